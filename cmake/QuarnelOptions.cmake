@@ -1,0 +1,13 @@
+# Compiler settings every target of the project takes through quarnel_options.
+add_library(quarnel_options INTERFACE)
+target_compile_options(quarnel_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
+target_include_directories(quarnel_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+if(QUARNEL_SANITIZE)
+  set(QUARNEL_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(quarnel_options INTERFACE ${QUARNEL_SAN_FLAGS})
+  target_link_options(quarnel_options INTERFACE ${QUARNEL_SAN_FLAGS})
+  target_compile_definitions(quarnel_options INTERFACE QUARNEL_SANITIZED=1)
+endif()

@@ -1,0 +1,32 @@
+# quarnel_subsystem(<name> [DEPS <targets>...])
+# Makes the static library quarnel_<name> from every .cpp below the calling
+# folder. Sources are globbed so that adding a file needs no list edit.
+function(quarnel_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT srcs)
+    set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(quarnel_${name} STATIC ${srcs})
+  target_link_libraries(quarnel_${name} PUBLIC quarnel_options ${ARG_DEPS})
+endfunction()
+
+# quarnel_test(<folder> [DEPS <targets>...])
+# One gtest executable per tested folder; every test case runs in its own
+# process under ctest, so process-wide state starts fresh for each.
+function(quarnel_test folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe quarnel_tests_${folder})
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE quarnel_game quarnel_testdata quarnel_options
+    GTest::gtest GTest::gtest_main GTest::gmock ${ARG_DEPS})
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QUARNEL_VIDEO=headless")
+endfunction()
