@@ -1,0 +1,3 @@
+#include "data/boot.h"
+
+OSMesgQueue g_MainMesgQueue;

@@ -1,0 +1,48 @@
+#include "platform/debug_print.h"
+#include "platform/os/os_services.h"
+#include "platform/tasker/Source/Tasker.h"
+
+namespace {
+
+// Console threads ask for these; TaskCreate raises the stack to what the host
+// needs.
+constexpr uint32_t kThreadStack = 4096;
+constexpr uint32_t kThreadExtra = 4096;
+
+uint32_t g_taskCounter = 0;
+bool g_retraceTaskExists = false;
+
+int LogWord(const void* p)
+{
+    return static_cast<int>(reinterpret_cast<uintptr_t>(p));
+}
+
+}  // namespace
+
+void OSCreateThread(OSThread* thread, int32_t id, OSThreadEntry entry, void* arg, void* stack,
+                    int32_t priority)
+{
+    DebugPrintf("OSCreateThread: ThreadAddr=%d, ID=%d FuncAddr=%d, Args=%d, Stack=%d, Prio %d.\n",
+                LogWord(thread), id, LogWord(reinterpret_cast<const void*>(entry)), LogWord(arg),
+                LogWord(stack), priority);
+    auto value = reinterpret_cast<uintptr_t>(arg);
+    TaskCreate(g_taskCounter, entry, kThreadStack, kThreadExtra, value);
+    ++g_taskCounter;
+    if (!g_retraceTaskExists) {
+        TaskCreate(g_taskCounter, RetraceTask, kThreadStack, kThreadExtra, value);
+        ++g_taskCounter;
+        g_retraceTaskExists = true;
+    }
+}
+
+void OSDestroyThread(OSThread* thread)
+{
+    DebugPrintf("OSDestroyThread %d.\n", LogWord(thread));
+}
+
+void OSStartThread(OSThread*)
+{
+}
+void OSSetThreadPri(OSThread*, int32_t)
+{
+}
