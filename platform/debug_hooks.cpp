@@ -1,0 +1,9 @@
+#include "platform/debug_hooks.h"
+
+void GbiNullAddressHook()
+{
+}
+
+void SceneDetachHook()
+{
+}
