@@ -1,5 +1,7 @@
 #include "race/vector_math.h"
 
+#include "platform/debug_print.h"
+
 #include "render/float_matrix.h"
 
 #include <cmath>
@@ -372,6 +374,7 @@ void AlignBasis(Mtx* out, float fx, float fy, float fz, float ux, float uy, floa
 
 void KemAlign(Mtx* out, float fx, float fy, float fz, float ux, float uy, float uz)
 {
+    DebugPrintf("KemAlign\n");
     Basis b = NegatedDirections(fx, fy, fz, ux, uy, uz);
     if (b.f[0] == 0.0f && b.f[1] == 0.0f && b.f[2] == 0.0f) {
         b.f[2] = 1.0f;
@@ -389,6 +392,7 @@ void KemAlign(Mtx* out, float fx, float fy, float fz, float ux, float uy, float 
 
 void KemAlignCamera2F(Mtx* out, float fx, float fy, float fz, float ux, float uy, float uz)
 {
+    DebugPrintf("KemAlignCamera2F\n");
     Basis b = NegatedDirections(fx, fy, fz, ux, uy, uz);
     Cross(b.f, b.u, b.r);
     Cross(b.f, b.r, b.u);
@@ -404,6 +408,7 @@ void KemAlignCamera2F(Mtx* out, float fx, float fy, float fz, float ux, float uy
 void KemAlignCamera(Mtx* out, float ex, float ey, float ez, float tx, float ty, float tz, float ux, float uy,
                     float uz)
 {
+    DebugPrintf("KemAlignCamera\n");
     Mtx translate;
     MatTranslate(&translate, ex, ey, ez);
     float d[3] = {tx - ex, ty - ey, -(tz - ez)};

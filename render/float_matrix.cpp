@@ -1,5 +1,7 @@
 #include "render/float_matrix.h"
 
+#include "platform/debug_print.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -291,8 +293,8 @@ void MatLookAtF(float mf[16], float xEye, float yEye, float zEye, float xAt, flo
 void MatLookAt(Mtx* m, float xEye, float yEye, float zEye, float xAt, float yAt, float zAt, float xUp,
                float yUp, float zUp)
 {
-    // The console library reports a zero up vector (" VPN==0!!") through the
-    // debug print, which emits nothing, and builds the matrix all the same.
+    if (xUp == 0.0f && yUp == 0.0f && zUp == 0.0f)
+        DebugPrintf(" VPN==0!!\n");
     float mf[16];
     MatLookAtF(mf, xEye, yEye, zEye, xAt, yAt, zAt, xUp, yUp, zUp);
     MatF2L(mf, m);
