@@ -20,6 +20,7 @@ namespace {
 const GUID kJoystickInstance = {0x51A7C0DE, 0, 0x11D0, {0x8A, 0x4C, 0x00, 0x51, 0x55, 0x41, 0x52, 0x4E}};
 
 uint64_t g_focusEpoch = 0;
+bool g_foreground = true;
 int g_liveObjects = 0;
 
 GUID JoystickInstance(int joystick)
@@ -241,6 +242,8 @@ HRESULT IDirectInputDevice::Acquire()
         return DIERR_INVALIDPARAM;
     if (acquired_ && focusEpoch_ == g_focusEpoch)
         return DI_NOEFFECT;
+    if ((cooperation_ & DISCL_FOREGROUND) && !g_foreground)
+        return DIERR_OTHERAPPHASPRIO;
     acquired_ = true;
     focusEpoch_ = g_focusEpoch;
     return DI_OK;
@@ -401,6 +404,12 @@ namespace host {
 void DirectInputLoseFocus()
 {
     ++g_focusEpoch;
+    g_foreground = false;
+}
+
+void DirectInputGainFocus()
+{
+    g_foreground = true;
 }
 
 int DirectInputLiveObjects()

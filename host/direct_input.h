@@ -9,9 +9,12 @@
 // (in ten-thousandths of the half range; a position inside it reads as the
 // centre and the rest of the travel is spread over the whole range).
 //
-// An acquired device loses its acquisition when host::DirectInputLoseFocus is
-// called (the application went to the background); its next read reports
-// DIERR_INPUTLOST, and after that DIERR_NOTACQUIRED until Acquire succeeds.
+// When the application goes to the background (host::DirectInputLoseFocus)
+// every acquired device loses its acquisition: its next read reports
+// DIERR_INPUTLOST, and after that DIERR_NOTACQUIRED until Acquire succeeds. A
+// device with the foreground cooperative level cannot be acquired while the
+// application is in the background (DIERR_OTHERAPPHASPRIO) until
+// host::DirectInputGainFocus.
 #pragma once
 
 #include "host/win32_types.h"
@@ -250,9 +253,11 @@ HRESULT DirectInputCreate(HINSTANCE instance, DWORD version, IDirectInput** out,
 
 namespace host {
 
-// The application lost the foreground: every acquired device loses its
-// acquisition (the window stand-in calls this on deactivation).
+// The application went to the background or came back to the foreground
+// (the window stand-in calls these on deactivation and activation). The
+// application starts in the foreground.
 void DirectInputLoseFocus();
+void DirectInputGainFocus();
 
 // Number of DirectInput objects and devices not yet released (tests).
 int DirectInputLiveObjects();

@@ -15,6 +15,7 @@ protected:
         auto source = std::make_unique<FakeInputSource>();
         fake_ = source.get();
         host::SetInputSource(std::move(source));
+        host::DirectInputGainFocus();
     }
 
     void TearDown() override
@@ -101,10 +102,13 @@ TEST_F(DirectInputTest, FocusLossThenReacquire)
 {
     fake_->AddJoystick();
     IDirectInputDevice2* joystick = OpenJoystick(0);
+    ASSERT_EQ(joystick->SetCooperativeLevel(nullptr, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
     DIJOYSTATE2 state;
     host::DirectInputLoseFocus();
     EXPECT_EQ(joystick->GetDeviceState(sizeof(state), &state), DIERR_INPUTLOST);
     EXPECT_EQ(joystick->Poll(), DIERR_NOTACQUIRED);
+    EXPECT_EQ(joystick->Acquire(), DIERR_OTHERAPPHASPRIO);
+    host::DirectInputGainFocus();
     EXPECT_EQ(joystick->Acquire(), DI_OK);
     EXPECT_EQ(joystick->GetDeviceState(sizeof(state), &state), DI_OK);
 

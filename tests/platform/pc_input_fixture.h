@@ -35,6 +35,9 @@ protected:
         auto source = std::make_unique<FakeInputSource>();
         fake_ = source.get();
         host::SetInputSource(std::move(source));
+        host::DirectInputGainFocus();
+        std::memset(g_PadButtonMaps, 0, sizeof(g_PadButtonMaps));  // as in a fresh process
+        std::memset(g_PadAnalogueCodes, 0, sizeof(g_PadAnalogueCodes));
         g_FirstRun = 0;
         g_KeyStickStep = 4;
         g_KeyStickCentreStep = 11;

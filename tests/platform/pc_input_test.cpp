@@ -64,12 +64,12 @@ TEST_F(PcInputTest, JoystickAxesSetTheStickByTheSensitivityLevel)
     // the axis reads (position past the dead zone) * 7000 / 100 * 100 / sensitivity.
     const Case cases[] = {
         {0, 0.5f, 40},  {1, 0.5f, 35},  {2, 0.5f, 31},  {1, -0.5f, -35}, {0, 1.0f, 70},
-        {1, 1.0f, 70},  {2, 1.0f, 70},  {1, -1.0f, -70}, {1, 0.15f, 0},  {0, 0.25f, 0},
+        {1, 1.0f, 70},  {2, 1.0f, 70},  {1, -1.0f, -70}, {1, 0.15f, 19}, {0, 0.25f, 19},
     };
     for (const Case& c : cases) {
         SetGlobalSensitivity(c.level);
         fake_->samples[0].axes[0] = c.position;
-        g_ContPads[0].stickX = 0;
+        g_ContPads[0].stickX = 30;  // an axis sets the stick outright; inside the dead zone it falls back
         Pass();
         EXPECT_EQ(int{g_ContPads[0].stickX}, c.x) << "level " << c.level << " at " << c.position;
     }
@@ -202,6 +202,7 @@ TEST_F(PcInputTest, JoysticksThatAreUnusableOrGoneDriveNothing)
     g_PcInput.joysticks[0].usable = 0;
     g_PcInput.joysticks[1].usable = 0;
     Pass();
+    Pass();
     EXPECT_EQ(g_ContPads[0].button & (kPadA | kPadB), 0);
 
     // An unplugged joystick reads centred and released.
@@ -223,8 +224,28 @@ TEST_F(PcInputTest, DevicesAreReacquiredAfterTheApplicationLosesFocus)
     fake_->samples[0].buttons[0] = 1;
     g_PadButtonMaps[0].entries[1].code = JoyButtonCode(0, 0);
     host::DirectInputLoseFocus();
+    Pass();  // in the background nothing can be read
+    EXPECT_EQ(g_ContPads[0].button & (kPadA | kPadB), 0);
+    host::DirectInputGainFocus();
     Pass();
     EXPECT_EQ(g_ContPads[0].button & (kPadA | kPadB), kPadA | kPadB);
+}
+
+TEST_F(PcInputTest, AStartThatCannotTakeTheKeyboardStillSetsUpTheKeys)
+{
+    fake_->AddJoystick();
+    host::DirectInputLoseFocus();  // started behind another window
+    EXPECT_EQ(InitPCInput(nullptr, nullptr), 0);
+    EXPECT_EQ(g_PcInput.joystickCount, 0);
+    EXPECT_EQ(g_PadButtonMaps[0].entries[0].code, KeyCode(DIK_G));
+    EXPECT_NE(Settings().find("cont1digital"), std::string::npos);
+
+    fake_->Key(DIK_G, true);
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & kPadA, 0);
+    host::DirectInputGainFocus();  // the keyboard is taken on the next read
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & kPadA, kPadA);
 }
 
 TEST_F(PcInputTest, WithoutDevicesThePadsKeepTheirValuesAndShutDownIsSafe)
