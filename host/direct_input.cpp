@@ -12,7 +12,8 @@ const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), 16, 0x2, 256, 256};
 const DIDATAFORMAT c_dfDIJoystick2 = {sizeof(DIDATAFORMAT), 16, 0x1, sizeof(DIJOYSTATE2), 164};
 
 const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-const GUID IID_IDirectInputDevice2 = {0x5944E682, 0xC92E, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+const GUID IID_IDirectInputDevice2 = {
+    0x5944E682, 0xC92E, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 namespace {
 
@@ -58,7 +59,7 @@ LONG ScaleAxis(float position, LONG min, LONG max, DWORD deadZone)
     return static_cast<LONG>(std::lround(centre + std::copysign(magnitude, n) * half));
 }
 
-const char* const kAxisNames[8] = {"X Axis", "Y Axis", "Z Axis", "X Rotation",
+const char* const kAxisNames[8] = {"X Axis",     "Y Axis",     "Z Axis", "X Rotation",
                                    "Y Rotation", "Z Rotation", "Slider", "Slider"};
 
 }  // namespace
@@ -293,7 +294,7 @@ HRESULT IDirectInputDevice::ReadJoystickState(DIJOYSTATE2& state)
     }
     host::JoystickDesc desc = source.DescribeJoystick(joystick_);
     std::memset(&state, 0, sizeof(state));
-    LONG* axes[8] = {&state.lX, &state.lY, &state.lZ, &state.lRx,
+    LONG* axes[8] = {&state.lX,  &state.lY,  &state.lZ,           &state.lRx,
                      &state.lRy, &state.lRz, &state.rglSlider[0], &state.rglSlider[1]};
     for (int i = 0; i < 8; ++i)
         if ((desc.axisMask >> i) & 1)

@@ -3,13 +3,13 @@
 #include "host/scan_codes.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <cerrno>
-#include <cctype>
 
 namespace host {
 namespace {
@@ -24,8 +24,8 @@ struct HatWord {
     int32_t value;
 };
 const HatWord kHatWords[] = {
-    {"centre", kHatCentred}, {"center", kHatCentred}, {"up", 0},         {"up-right", 4500},
-    {"right", 9000},         {"down-right", 13500},   {"down", 18000},   {"down-left", 22500},
+    {"centre", kHatCentred}, {"center", kHatCentred}, {"up", 0},       {"up-right", 4500},
+    {"right", 9000},         {"down-right", 13500},   {"down", 18000}, {"down-left", 22500},
     {"left", 27000},         {"up-left", 31500},
 };
 
@@ -217,7 +217,8 @@ private:
             if (w.size() != 7)
                 return "expected: at <pass> joy <n> button <b> down|up";
             if (!ParseIndex(w[5], desc.buttons, event_.index))
-                return "joystick " + std::to_string(event_.joystick) + " has no button '" + std::string(w[5]) + "'";
+                return "joystick " + std::to_string(event_.joystick) + " has no button '" +
+                       std::string(w[5]) + "'";
             if (!ParseUpDown(w[6], event_.down))
                 return "a button goes 'down' or 'up'";
             event_.kind = ScriptInputSource::EventKind::Button;
@@ -228,7 +229,8 @@ private:
                 return "expected: at <pass> joy <n> axis <name> <-1.0..1.0>";
             event_.index = AxisByWord(w[5]);
             if (event_.index < 0 || !((desc.axisMask >> event_.index) & 1))
-                return "joystick " + std::to_string(event_.joystick) + " has no axis '" + std::string(w[5]) + "'";
+                return "joystick " + std::to_string(event_.joystick) + " has no axis '" + std::string(w[5]) +
+                       "'";
             if (!ParseAxisValue(w[6], event_.axis))
                 return "an axis position is a number from -1.0 to 1.0";
             event_.kind = ScriptInputSource::EventKind::Axis;
@@ -238,7 +240,8 @@ private:
             if (w.size() != 7)
                 return "expected: at <pass> joy <n> hat <h> <direction|hundredths>";
             if (!ParseIndex(w[5], desc.hats, event_.index))
-                return "joystick " + std::to_string(event_.joystick) + " has no hat '" + std::string(w[5]) + "'";
+                return "joystick " + std::to_string(event_.joystick) + " has no hat '" + std::string(w[5]) +
+                       "'";
             if (!ParseHat(w[6], event_.hat))
                 return "a hat position is centre, a direction such as up-left, or 0 to 35999";
             event_.kind = ScriptInputSource::EventKind::Hat;
@@ -341,10 +344,9 @@ std::unique_ptr<ScriptInputSource> ParseInputScript(std::string_view text, std::
         if (head == "at")
             source->events_.push_back(event);
     }
-    std::stable_sort(source->events_.begin(), source->events_.end(),
-                     [](const ScriptInputSource::Event& a, const ScriptInputSource::Event& b) {
-                         return a.pass < b.pass;
-                     });
+    std::stable_sort(
+        source->events_.begin(), source->events_.end(),
+        [](const ScriptInputSource::Event& a, const ScriptInputSource::Event& b) { return a.pass < b.pass; });
     source->samples_.resize(source->joysticks_.size());
     for (JoystickSample& sample : source->samples_)
         std::fill(std::begin(sample.hats), std::end(sample.hats), kHatCentred);
@@ -355,7 +357,8 @@ std::unique_ptr<ScriptInputSource> LoadInputScript(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        std::fprintf(stderr, "quarnel: cannot read the input script %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "quarnel: cannot read the input script %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         return nullptr;
     }
     std::string text;

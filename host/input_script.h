@@ -24,7 +24,7 @@ public:
         uint64_t pass = 0;
         EventKind kind = EventKind::Key;
         int joystick = 0;
-        int index = 0;     // key code, button, axis or hat number
+        int index = 0;      // key code, button, axis or hat number
         bool down = false;  // keys and buttons
         float axis = 0.0f;
         int32_t hat = kHatCentred;

@@ -31,8 +31,8 @@ struct JoystickDesc {
 };
 
 struct JoystickSample {
-    float axes[kSourceAxes] = {};    // -1.0 (left, up) .. 1.0 (right, down)
-    int32_t hats[kSourceHats] = {};  // hundredths of a degree clockwise from up, or kHatCentred
+    float axes[kSourceAxes] = {};          // -1.0 (left, up) .. 1.0 (right, down)
+    int32_t hats[kSourceHats] = {};        // hundredths of a degree clockwise from up, or kHatCentred
     uint8_t buttons[kSourceButtons] = {};  // non-zero while pressed
 };
 

@@ -1,7 +1,6 @@
 #include "host/registry.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -139,7 +138,8 @@ std::string Serialise(const Store& store)
         for (const Value& v : key.values) {
             out += "value \"" + v.name + "\" ";
             if (v.type == REG_DWORD && v.data.size() == 4) {
-                uint32_t d = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | static_cast<uint32_t>(v.data[3]) << 24;
+                uint32_t d =
+                    v.data[0] | v.data[1] << 8 | v.data[2] << 16 | static_cast<uint32_t>(v.data[3]) << 24;
                 char text[16];
                 std::snprintf(text, sizeof(text), "0x%08x", d);
                 out += "dword ";
@@ -214,8 +214,9 @@ bool Parse(std::string_view text, Store& store, std::string& error)
     if (!first.empty() && first.back() == '\r')
         first.remove_suffix(1);
     if (first != kMagic) {
-        error = first.substr(0, kMagicPrefix.size()) == kMagicPrefix ? "written by another version of the game"
-                                                                      : "not a settings file of this game";
+        error = first.substr(0, kMagicPrefix.size()) == kMagicPrefix
+                    ? "written by another version of the game"
+                    : "not a settings file of this game";
         return false;
     }
     Key* current = nullptr;
@@ -314,7 +315,8 @@ void Load()
     std::string text;
     char buffer[16384];
     ssize_t n = 0;
-    while (text.size() <= kMaxFileBytes && ((n = read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR)))
+    while (text.size() <= kMaxFileBytes &&
+           ((n = read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR)))
         if (n > 0)
             text.append(buffer, static_cast<size_t>(n));
     int readError = n < 0 ? errno : 0;
@@ -331,10 +333,11 @@ void Load()
         r.state = FileState::Writable;
         return;
     }
-    std::fprintf(stderr,
-                 "quarnel: the settings file %s is ignored (%s); it is left as it is and settings will not be "
-                 "kept this run\n",
-                 r.path.c_str(), error.c_str());
+    std::fprintf(
+        stderr,
+        "quarnel: the settings file %s is ignored (%s); it is left as it is and settings will not be "
+        "kept this run\n",
+        r.path.c_str(), error.c_str());
 }
 
 Registry& Current()
@@ -370,21 +373,22 @@ bool Save(const Store& store)
     std::string temp = path + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) {
-        std::fprintf(stderr, "quarnel: cannot write the settings file %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "quarnel: cannot write the settings file %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     bool ok = WriteAll(fd, Serialise(store)) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(temp.c_str(), path.c_str()) == 0)
         return true;
-    std::fprintf(stderr, "quarnel: cannot write the settings file %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "quarnel: cannot write the settings file %s: %s\n", path.c_str(),
+                 std::strerror(errno));
     unlink(temp.c_str());
     return false;
 }
 
 // Applies a change to a copy of the store, and keeps it only once saved.
-template <typename Change>
-LONG Commit(Change change)
+template <typename Change> LONG Commit(Change change)
 {
     Registry& r = Current();
     if (r.state != FileState::Writable)
@@ -452,8 +456,8 @@ Value* FindValue(Key& key, const char* name)
 
 }  // namespace
 
-LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options, REGSAM access,
-                    void* security, HKEY* result, DWORD* disposition)
+LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options,
+                    REGSAM access, void* security, HKEY* result, DWORD* disposition)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
@@ -529,8 +533,8 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const
         return ERROR_INVALID_HANDLE;
     std::string canonical = *found;
     std::string valueName = name ? name : "";
-    if (!GoodName(valueName) || (type != REG_BINARY && type != REG_DWORD) || (type == REG_DWORD && size != 4) ||
-        (size && !data) || size > kMaxFileBytes / 4)
+    if (!GoodName(valueName) || (type != REG_BINARY && type != REG_DWORD) ||
+        (type == REG_DWORD && size != 4) || (size && !data) || size > kMaxFileBytes / 4)
         return ERROR_INVALID_PARAMETER;
     if (!Current().store.count(canonical))
         return ERROR_KEY_DELETED;

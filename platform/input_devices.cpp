@@ -32,7 +32,8 @@ BOOL SetUpAxis(const DIDEVICEOBJECTINSTANCE* object, void* context)
         DebugPrintf("failed to set axis range for joystick");
         joystick->usable = 0;
     }
-    // mended: only the eight axes of the joystick state have a bit; a larger offset would shift past the mask.
+    // mended: only the eight axes of the joystick state have a bit; a larger offset would shift past the
+    // mask.
     if (object->dwOfs / 4 < 8)
         joystick->axisMask |= 1u << (object->dwOfs / 4);
     return DIENUM_CONTINUE;
@@ -131,7 +132,8 @@ bool OpenDevices(HWND window, HINSTANCE instance)
         return false;
     }
     s.joystickCount = 0;
-    if (FAILED(s.directInput->EnumDevices(DIDEVTYPE_JOYSTICK, RecordJoystick, nullptr, DIEDFL_ATTACHEDONLY))) {
+    if (FAILED(
+            s.directInput->EnumDevices(DIDEVTYPE_JOYSTICK, RecordJoystick, nullptr, DIEDFL_ATTACHEDONLY))) {
         DebugPrintf("Unable to enumerate joysticks\n");
         return false;
     }
@@ -170,8 +172,8 @@ bool ReadJoystickState(JoystickRecord& joystick, DIJOYSTATE2& state)
 int InitPCInput(HWND window, HINSTANCE instance)
 {
     bool opened = OpenDevices(window, instance);
-    // mended: the mapping set-up runs even when a device failed, so the keyboard still drives races and a later
-    // save from the key-redefinition screen does not overwrite the stored mappings with empty tables.
+    // mended: the mapping set-up runs even when a device failed, so the keyboard still drives races and a
+    // later save from the key-redefinition screen does not overwrite the stored mappings with empty tables.
     SetDefaultGameKeys();
     LoadControllerRegInfo();
     LoadSensitivityRegInfo();

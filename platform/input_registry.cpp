@@ -42,8 +42,8 @@ void ValueName(char (&name)[24], int controller, const char* kind)
     std::snprintf(name, sizeof(name), "cont%d%s", controller + 1, kind);
 }
 
-// mended: stored mappings are checked one by one; a pair whose mask is not the one of its place, or whose code
-// names a source beyond what the input layer holds, is ignored and the mapping in force kept.
+// mended: stored mappings are checked one by one; a pair whose mask is not the one of its place, or whose
+// code names a source beyond what the input layer holds, is ignored and the mapping in force kept.
 void TakeButtons(int controller, const uint8_t* bytes)
 {
     PadButtonTable& table = g_PadButtonMaps[controller];
@@ -147,17 +147,20 @@ void LoadSensitivityRegInfo()
         SensitivityLevel& current = g_SensitivityLevels[level];
         int32_t sensitivity = 0;
         int32_t deadZone = 0;
-        bool found = QueryInt(kSensitivityNames[level], sensitivity) && QueryInt(kDeadZoneNames[level], deadZone);
-        // mended: values outside the ranges a dead zone (percent) and a sensitivity can have are ignored; a large
-        // dead zone would overflow its conversion to the device's units.
-        bool inRange = deadZone >= 0 && deadZone <= kMaxDeadZone && sensitivity >= 0 && sensitivity <= kMaxSensitivity;
+        bool found =
+            QueryInt(kSensitivityNames[level], sensitivity) && QueryInt(kDeadZoneNames[level], deadZone);
+        // mended: values outside the ranges a dead zone (percent) and a sensitivity can have are ignored; a
+        // large dead zone would overflow its conversion to the device's units.
+        bool inRange =
+            deadZone >= 0 && deadZone <= kMaxDeadZone && sensitivity >= 0 && sensitivity <= kMaxSensitivity;
         if (found && inRange) {
             current = {deadZone, sensitivity};
             DebugPrintf("got reg info for sensitivity level %d - ( deadzone = %d, Sens = %d )\n", level,
                         current.deadZone, current.sensitivity);
         } else {
-            DebugPrintf("no reg info for sensitivity level %d - using defaults ( deadzone = %d, Sens = %d )\n", level,
-                        current.deadZone, current.sensitivity);
+            DebugPrintf(
+                "no reg info for sensitivity level %d - using defaults ( deadzone = %d, Sens = %d )\n", level,
+                current.deadZone, current.sensitivity);
         }
     }
 }

@@ -36,7 +36,8 @@ bool BindJoystick(PadButtonMap& mapping)
             if (directions == 0 || directions == HatDirections(before.rgdwPOV[h]))
                 continue;
             mapping.code = JoyHatCode(j, h, directions);
-            DebugPrintf("assigning joy pov %d dir %d to pad button\n", static_cast<int>(h), static_cast<int>(directions));
+            DebugPrintf("assigning joy pov %d dir %d to pad button\n", static_cast<int>(h),
+                        static_cast<int>(directions));
             return true;
         }
     }

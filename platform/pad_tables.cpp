@@ -16,20 +16,19 @@ constexpr PadButtonTable Table(const InputCode (&codes)[kPadButtonCount])
 constexpr PadButtonTable kUnassignedTable = Table({});
 
 // Columns: A, B, L, R, Z, Start, D-pad up, left, right, down, C up, left, right, down.
-constexpr PadButtonTable kDefaultTable = Table({
-    KeyCode(DIK_G), KeyCode(DIK_K), KeyCode(DIK_N), KeyCode(DIK_H), KeyCode(DIK_J), KeyCode(DIK_ESCAPE),
-    KeyCode(DIK_I), 0, 0, KeyCode(DIK_O), KeyCode(DIK_M), KeyCode(DIK_D), KeyCode(DIK_F), KeyCode(DIK_SPACE),
-});
-constexpr PadButtonTable kMenuTable = Table({
-    KeyCode(DIK_1), KeyCode(DIK_ESCAPE), 0, KeyCode(DIK_SPACE), 0, KeyCode(DIK_RETURN), 0, 0, 0, 0, 0, 0, 0, 0,
-});
-constexpr PadButtonTable kTextEntryTable = Table({
-    KeyCode(DIK_SPACE), KeyCode(DIK_BACK), 0, 0, KeyCode(DIK_ESCAPE), KeyCode(DIK_RETURN), 0, 0, 0, 0, 0, 0, 0, 0,
-});
+constexpr PadButtonTable kDefaultTable =
+    Table({KeyCode(DIK_G), KeyCode(DIK_K), KeyCode(DIK_N), KeyCode(DIK_H), KeyCode(DIK_J),
+           KeyCode(DIK_ESCAPE), KeyCode(DIK_I), 0, 0, KeyCode(DIK_O), KeyCode(DIK_M), KeyCode(DIK_D),
+           KeyCode(DIK_F), KeyCode(DIK_SPACE)});
+constexpr PadButtonTable kMenuTable = Table({KeyCode(DIK_1), KeyCode(DIK_ESCAPE), 0, KeyCode(DIK_SPACE), 0,
+                                             KeyCode(DIK_RETURN), 0, 0, 0, 0, 0, 0, 0, 0});
+constexpr PadButtonTable kTextEntryTable =
+    Table({KeyCode(DIK_SPACE), KeyCode(DIK_BACK), 0, 0, KeyCode(DIK_ESCAPE), KeyCode(DIK_RETURN), 0, 0, 0, 0,
+           0, 0, 0, 0});
 // Escape is both Z and Start in cut-scenes, so one key leaves them.
-constexpr PadButtonTable kCutsceneTable = Table({
-    KeyCode(DIK_SPACE), KeyCode(DIK_BACK), 0, 0, KeyCode(DIK_ESCAPE), KeyCode(DIK_ESCAPE), 0, 0, 0, 0, 0, 0, 0, 0,
-});
+constexpr PadButtonTable kCutsceneTable =
+    Table({KeyCode(DIK_SPACE), KeyCode(DIK_BACK), 0, 0, KeyCode(DIK_ESCAPE), KeyCode(DIK_ESCAPE), 0, 0, 0, 0,
+           0, 0, 0, 0});
 
 }  // namespace
 
@@ -37,17 +36,17 @@ const PadButtonTable kDefaultButtonMaps[kNumControllers] = {kDefaultTable, kUnas
                                                             kUnassignedTable};
 const PadButtonTable kMenuButtonMaps[kNumControllers] = {kMenuTable, kUnassignedTable, kUnassignedTable,
                                                          kUnassignedTable};
-const PadButtonTable kTextEntryButtonMaps[kNumControllers] = {kTextEntryTable, kUnassignedTable, kUnassignedTable,
-                                                              kUnassignedTable};
-const PadButtonTable kCutsceneButtonMaps[kNumControllers] = {kCutsceneTable, kUnassignedTable, kUnassignedTable,
-                                                             kUnassignedTable};
+const PadButtonTable kTextEntryButtonMaps[kNumControllers] = {kTextEntryTable, kUnassignedTable,
+                                                              kUnassignedTable, kUnassignedTable};
+const PadButtonTable kCutsceneButtonMaps[kNumControllers] = {kCutsceneTable, kUnassignedTable,
+                                                             kUnassignedTable, kUnassignedTable};
 
 // x negative, x positive, y negative, y positive. The first pad's stick also
 // follows joystick 0: its X axis on the positive x code and its Y axis
 // (positive towards the player) on the negative y code.
 const InputCode kDefaultAnalogueCodes[kNumControllers][4] = {
-    {KeyCode(DIK_LEFT), KeyCode(DIK_RIGHT) | JoyAxisCode(0, kAxisX), KeyCode(DIK_DOWN) | JoyAxisCode(0, kAxisY),
-     KeyCode(DIK_UP)},
+    {KeyCode(DIK_LEFT), KeyCode(DIK_RIGHT) | JoyAxisCode(0, kAxisX),
+     KeyCode(DIK_DOWN) | JoyAxisCode(0, kAxisY), KeyCode(DIK_UP)},
 };
 const InputCode kArrowAnalogueCodes[kNumControllers][4] = {
     {KeyCode(DIK_LEFT), KeyCode(DIK_RIGHT), KeyCode(DIK_DOWN), KeyCode(DIK_UP)},

@@ -6,10 +6,10 @@
 // mapping leaves its button as it was. Sticks move by steps while a key (or a
 // joystick button or hat) pushes them and fall back towards the centre when
 // nothing does; a joystick axis sets its stick outright.
+#include "platform/pc_input.h"
 #include "frontend/frontend_flags.h"
 #include "platform/debug_print.h"
 #include "platform/main_globals.h"
-#include "platform/pc_input.h"
 #include "platform/pc_input_internal.h"
 
 #include <algorithm>
@@ -122,8 +122,8 @@ void ReadPCInput(OSContPad* pads, uint32_t inputMode)
     PcInputState& s = g_PcInput;
     if (inputMode != s.previousMode) {
         DebugPrintf("clearing buttons.\n");
-        // mended: every pad is cleared; in menus pads 3 and 4 have no mappings, so a button held at the switch
-        // would otherwise stay down for the whole menu.
+        // mended: every pad is cleared; in menus pads 3 and 4 have no mappings, so a button held at the
+        // switch would otherwise stay down for the whole menu.
         for (int c = 0; c < kNumContPads; ++c)
             pads[c].button = 0;
     }

@@ -69,7 +69,8 @@ TEST_F(DirectInputTest, AxesFollowRangeAndDeadZone)
         LONG x;  // dead zone of 20 %
         LONG y;  // no dead zone
     };
-    const Case cases[] = {{0.0f, 0, 0}, {0.15f, 0, 1050}, {0.6f, 3500, 4200}, {-1.0f, -7000, -7000}, {1.0f, 7000, 7000}};
+    const Case cases[] = {
+        {0.0f, 0, 0}, {0.15f, 0, 1050}, {0.6f, 3500, 4200}, {-1.0f, -7000, -7000}, {1.0f, 7000, 7000}};
     for (const Case& c : cases) {
         fake_->samples[0].axes[0] = c.position;
         fake_->samples[0].axes[1] = c.position;

@@ -53,8 +53,8 @@ protected:
     {
         HKEY key = nullptr;
         DWORD disposition = 0;
-        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                 nullptr, &key, &disposition),
+        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, &key, &disposition),
                   ERROR_SUCCESS);
         return key;
     }
@@ -74,7 +74,8 @@ TEST_F(RegistryTest, ValuesSurviveARestartInTheirBytesAndTypes)
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 
     host::ResetRegistry();  // as a new run would
-    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "software\\HALVORN ENTERTAINMENT\\brevanta\\1.00", 0, KEY_READ, &key),
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "software\\HALVORN ENTERTAINMENT\\brevanta\\1.00", 0, KEY_READ,
+                           &key),
               ERROR_SUCCESS);
     BYTE data[8] = {};
     DWORD type = 0;
@@ -84,7 +85,8 @@ TEST_F(RegistryTest, ValuesSurviveARestartInTheirBytesAndTypes)
     size = sizeof(data);
     ASSERT_EQ(RegQueryValueEx(key, "cont1digital", nullptr, &type, data, &size), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_BINARY);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), std::string(reinterpret_cast<const char*>(table), 5));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size),
+              std::string(reinterpret_cast<const char*>(table), 5));
     size = sizeof(data);
     ASSERT_EQ(RegQueryValueEx(key, "MedSens", nullptr, &type, data, &size), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_DWORD);
@@ -142,7 +144,8 @@ TEST_F(RegistryTest, AFailedWriteChangesNothing)
     testing::internal::CaptureStderr();
     const BYTE next[1] = {8};
     EXPECT_EQ(RegSetValueEx(key, "v", 0, REG_BINARY, next, 1), ERROR_WRITE_FAULT);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write the settings file"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write the settings file"),
+              std::string::npos);
 
     BYTE data[1] = {};
     DWORD size = 1;
@@ -155,7 +158,8 @@ TEST_F(RegistryTest, AFailedWriteChangesNothing)
 
 TEST_F(RegistryTest, DamagedOrForeignFilesAreIgnoredAndLeftAlone)
 {
-    const std::string good = "quarnel-registry 1\nkey HKEY_LOCAL_MACHINE \"Software\\Halvorn Entertainment\\Brevanta\\1.00\"\n";
+    const std::string good =
+        "quarnel-registry 1\nkey HKEY_LOCAL_MACHINE \"Software\\Halvorn Entertainment\\Brevanta\\1.00\"\n";
     const struct {
         std::string text;
         const char* why;
@@ -180,8 +184,9 @@ TEST_F(RegistryTest, DamagedOrForeignFilesAreIgnoredAndLeftAlone)
         std::string message = testing::internal::GetCapturedStderr();
         EXPECT_NE(message.find(c.why), std::string::npos) << message;
         EXPECT_NE(message.find("left as it is"), std::string::npos);
-        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_ACCESS_DENIED);
+        EXPECT_EQ(
+            RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_ACCESS_DENIED);
         EXPECT_EQ(ReadFile(file_), c.text);
     }
 }

@@ -39,9 +39,10 @@ void Store(const char* name, const std::vector<uint8_t>& data, DWORD type = REG_
 // The default tables in their stored byte form.
 std::vector<uint8_t> DefaultDigital()
 {
-    return LE32s({0x8000, 0x04000022, 0x4000, 0x04000025, 0x0020, 0x04000031, 0x0010, 0x04000023, 0x2000, 0x04000024,
-                  0x1000, 0x04000001, 0x0800, 0x04000017, 0x0200, 0, 0x0100, 0, 0x0400, 0x04000018, 0x0008,
-                  0x04000032, 0x0002, 0x04000020, 0x0001, 0x04000021, 0x0004, 0x04000039});
+    return LE32s({0x8000,     0x04000022, 0x4000,     0x04000025, 0x0020,     0x04000031, 0x0010,
+                  0x04000023, 0x2000,     0x04000024, 0x1000,     0x04000001, 0x0800,     0x04000017,
+                  0x0200,     0,          0x0100,     0,          0x0400,     0x04000018, 0x0008,
+                  0x04000032, 0x0002,     0x04000020, 0x0001,     0x04000021, 0x0004,     0x04000039});
 }
 
 TEST_F(PcInputTest, StartWritesTheMappingsInForceAndAFirstRunIgnoresStoredOnes)
@@ -82,10 +83,10 @@ TEST_F(PcInputTest, StoredValuesOutOfRangeAreIgnoredAndTheDefaultsKept)
         std::copy(pair.begin(), pair.end(), digital.begin() + 8 * entry);
     };
     put(0, kPadA, kCodeJoystick | kCodeButton | 63u << 11);  // button 63: beyond the 63 a joystick may have
-    put(1, kPadB, KeyCode(DIK_M));                             // good
-    put(2, 0x0040, KeyCode(DIK_H));                            // not the mask of its place
-    put(3, kPadR, kCodeHat | 2u << 17 | 4u << 19);             // a hat without its joystick
-    put(4, kPadZ, JoyHatCode(7, 3, kHatUp | kHatLeft));        // good
+    put(1, kPadB, KeyCode(DIK_M));                           // good
+    put(2, 0x0040, KeyCode(DIK_H));                          // not the mask of its place
+    put(3, kPadR, kCodeHat | 2u << 17 | 4u << 19);           // a hat without its joystick
+    put(4, kPadZ, JoyHatCode(7, 3, kHatUp | kHatLeft));      // good
     Store("cont1digital", digital);
     Store("cont2analogue", LE32s({KeyCode(DIK_D), JoyHatCode(1, 0, 0), KeyCode(0), JoyAxisCode(2, kAxisZ)}));
     Store("cont3digital", std::vector<uint8_t>(digital.begin(), digital.end() - 1));  // 111 bytes

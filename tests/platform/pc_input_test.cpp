@@ -63,8 +63,8 @@ TEST_F(PcInputTest, JoystickAxesSetTheStickByTheSensitivityLevel)
     // Dead zone and sensitivity: low 30 %/50, medium 20 %/75, high 10 %/100;
     // the axis reads (position past the dead zone) * 7000 / 100 * 100 / sensitivity.
     const Case cases[] = {
-        {0, 0.5f, 40},  {1, 0.5f, 35},  {2, 0.5f, 31},  {1, -0.5f, -35}, {0, 1.0f, 70},
-        {1, 1.0f, 70},  {2, 1.0f, 70},  {1, -1.0f, -70}, {1, 0.15f, 19}, {0, 0.25f, 19},
+        {0, 0.5f, 40}, {1, 0.5f, 35}, {2, 0.5f, 31},   {1, -0.5f, -35}, {0, 1.0f, 70},
+        {1, 1.0f, 70}, {2, 1.0f, 70}, {1, -1.0f, -70}, {1, 0.15f, 19},  {0, 0.25f, 19},
     };
     for (const Case& c : cases) {
         SetGlobalSensitivity(c.level);
@@ -84,9 +84,12 @@ TEST_F(PcInputTest, HatPositionsGiveDirectionSetsAndMatchOnlyExactly)
     const struct {
         uint32_t value;
         uint32_t directions;
-    } hats[] = {{0xFFFFFFFF, 0}, {0x0000FFFF, 0}, {0, kHatUp}, {4500, kHatUp | kHatRight}, {9000, kHatRight},
-                {13500, kHatDown | kHatRight}, {18000, kHatDown}, {22500, kHatDown | kHatLeft}, {27000, kHatLeft},
-                {31500, kHatUp | kHatLeft}, {35999, kHatUp}};
+    } hats[] = {{0xFFFFFFFF, 0},   {0x0000FFFF, 0},
+                {0, kHatUp},       {4500, kHatUp | kHatRight},
+                {9000, kHatRight}, {13500, kHatDown | kHatRight},
+                {18000, kHatDown}, {22500, kHatDown | kHatLeft},
+                {27000, kHatLeft}, {31500, kHatUp | kHatLeft},
+                {35999, kHatUp}};
     for (const auto& h : hats)
         EXPECT_EQ(HatDirections(h.value), h.directions) << h.value;
 
@@ -112,9 +115,9 @@ TEST_F(PcInputTest, AnAxisUsedAsAButtonPressesBeyond63InItsDirection)
         float position;
         uint16_t buttons;
     } steps[] = {
-        {1.0f, kPadA},   // right: A pressed, B (beyond 63 the wrong way) left as it was
-        {0.5f, 0},       // 35: both released
-        {-1.0f, kPadB},  // left: B pressed
+        {1.0f, kPadA},          // right: A pressed, B (beyond 63 the wrong way) left as it was
+        {0.5f, 0},              // 35: both released
+        {-1.0f, kPadB},         // left: B pressed
         {1.0f, kPadA | kPadB},  // B is only released at 63 or less
         {0.0f, 0},
     };
@@ -137,14 +140,22 @@ TEST_F(PcInputTest, InputModeAndScreenFlagsChooseTheKeys)
         uint16_t buttons;
     };
     const Case cases[] = {
-        {0, 0, 0, DIK_G, kPadA},         {0, 0, 0, DIK_1, 0},
-        {1, 0, 0, DIK_1, kPadA},         {1, 0, 0, DIK_RETURN, kPadStart},
-        {1, 0, 0, DIK_SPACE, kPadR},     {1, 0, 0, DIK_ESCAPE, kPadB},
-        {1, 0, 0, DIK_G, 0},             {1, 1, 0, DIK_SPACE, kPadA},
-        {1, 1, 0, DIK_BACK, kPadB},      {1, 1, 0, DIK_ESCAPE, kPadZ},
-        {1, 1, 0, DIK_RETURN, kPadStart}, {1, 1, 1, DIK_ESCAPE, kPadZ | kPadStart},
-        {1, 0, 1, DIK_RETURN, 0},        {0, 1, 0, DIK_SPACE, kPadA},
-        {0, 1, 0, DIK_G, 0},             {0, 0, 1, DIK_G, kPadA},
+        {0, 0, 0, DIK_G, kPadA},
+        {0, 0, 0, DIK_1, 0},
+        {1, 0, 0, DIK_1, kPadA},
+        {1, 0, 0, DIK_RETURN, kPadStart},
+        {1, 0, 0, DIK_SPACE, kPadR},
+        {1, 0, 0, DIK_ESCAPE, kPadB},
+        {1, 0, 0, DIK_G, 0},
+        {1, 1, 0, DIK_SPACE, kPadA},
+        {1, 1, 0, DIK_BACK, kPadB},
+        {1, 1, 0, DIK_ESCAPE, kPadZ},
+        {1, 1, 0, DIK_RETURN, kPadStart},
+        {1, 1, 1, DIK_ESCAPE, kPadZ | kPadStart},
+        {1, 0, 1, DIK_RETURN, 0},
+        {0, 1, 0, DIK_SPACE, kPadA},
+        {0, 1, 0, DIK_G, 0},
+        {0, 0, 1, DIK_G, kPadA},
     };
     for (const Case& c : cases) {
         std::memset(fake_->keys, 0, sizeof(fake_->keys));
