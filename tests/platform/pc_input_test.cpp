@@ -1,0 +1,278 @@
+#include "pc_input_fixture.h"
+
+#include <vector>
+
+namespace {
+
+TEST_F(PcInputTest, KeysStepTheStickAndItFallsBackToCentre)
+{
+    Start();
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        int start;
+        uint32_t mode;
+        std::vector<int> x;  // stick x after each pass
+    };
+    const Case cases[] = {
+        {"released", {}, 40, 0, {29, 18, 7, 0, 0}},
+        {"released from the left", {}, -15, 0, {-4, 0}},
+        {"right held", {DIK_RIGHT}, 60, 0, {64, 68, 70, 70}},
+        {"left held", {DIK_LEFT}, 0, 0, {-4, -8, -12}},
+        {"left held in a menu", {DIK_LEFT}, 0, 1, {-8, -16}},
+        {"both held", {DIK_LEFT, DIK_RIGHT}, 40, 0, {29, 18}},
+    };
+    for (const Case& c : cases) {
+        std::memset(fake_->keys, 0, sizeof(fake_->keys));
+        for (int key : c.keys)
+            fake_->Key(key, true);
+        g_KeyStickStep = c.mode ? 8 : 4;
+        g_ContPads[0].stickX = static_cast<int8_t>(c.start);
+        for (size_t i = 0; i < c.x.size(); ++i) {
+            Pass(c.mode);
+            EXPECT_EQ(int{g_ContPads[0].stickX}, c.x[i]) << c.what << ", pass " << i;
+        }
+    }
+}
+
+TEST_F(PcInputTest, UpAndDownDriveStickYAndKeyRedefinitionCentresIt)
+{
+    Start();
+    fake_->Key(DIK_UP, true);
+    Pass();
+    Pass();
+    EXPECT_EQ(int{g_ContPads[0].stickY}, 8);
+    fake_->Key(DIK_UP, false);
+    fake_->Key(DIK_DOWN, true);
+    Pass();
+    EXPECT_EQ(int{g_ContPads[0].stickY}, 4);
+    g_KeyRedefineActive = 1;
+    Pass();
+    EXPECT_EQ(int{g_ContPads[0].stickY}, 0);
+}
+
+TEST_F(PcInputTest, JoystickAxesSetTheStickByTheSensitivityLevel)
+{
+    fake_->AddJoystick(12, 1, 0x7);
+    Start();
+    struct Case {
+        int level;
+        float position;
+        int x;
+    };
+    // Dead zone and sensitivity: low 30 %/50, medium 20 %/75, high 10 %/100;
+    // the axis reads (position past the dead zone) * 7000 / 100 * 100 / sensitivity.
+    const Case cases[] = {
+        {0, 0.5f, 40}, {1, 0.5f, 35}, {2, 0.5f, 31},   {1, -0.5f, -35}, {0, 1.0f, 70},
+        {1, 1.0f, 70}, {2, 1.0f, 70}, {1, -1.0f, -70}, {1, 0.15f, 19},  {0, 0.25f, 19},
+    };
+    for (const Case& c : cases) {
+        SetGlobalSensitivity(c.level);
+        fake_->samples[0].axes[0] = c.position;
+        g_ContPads[0].stickX = 30;  // an axis sets the stick outright; inside the dead zone it falls back
+        Pass();
+        EXPECT_EQ(int{g_ContPads[0].stickX}, c.x) << "level " << c.level << " at " << c.position;
+    }
+    // Joystick Y pulled towards the player is down on the stick.
+    fake_->samples[0].axes[1] = 1.0f;
+    Pass();
+    EXPECT_EQ(int{g_ContPads[0].stickY}, -70);
+}
+
+TEST_F(PcInputTest, HatPositionsGiveDirectionSetsAndMatchOnlyExactly)
+{
+    const struct {
+        uint32_t value;
+        uint32_t directions;
+    } hats[] = {{0xFFFFFFFF, 0},   {0x0000FFFF, 0},
+                {0, kHatUp},       {4500, kHatUp | kHatRight},
+                {9000, kHatRight}, {13500, kHatDown | kHatRight},
+                {18000, kHatDown}, {22500, kHatDown | kHatLeft},
+                {27000, kHatLeft}, {31500, kHatUp | kHatLeft},
+                {35999, kHatUp}};
+    for (const auto& h : hats)
+        EXPECT_EQ(HatDirections(h.value), h.directions) << h.value;
+
+    fake_->AddJoystick();
+    Start();
+    fake_->samples[0].hats[0] = 4500;
+    g_PadButtonMaps[0].entries[0].code = JoyHatCode(0, 0, kHatUp | kHatRight);
+    g_PadButtonMaps[0].entries[1].code = JoyHatCode(0, 0, kHatUp);
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & (kPadA | kPadB), kPadA);
+    fake_->samples[0].hats[0] = 0;
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & (kPadA | kPadB), kPadB);
+}
+
+TEST_F(PcInputTest, AnAxisUsedAsAButtonPressesBeyond63InItsDirection)
+{
+    fake_->AddJoystick();
+    Start();  // medium sensitivity: full travel reads 93
+    g_PadButtonMaps[0].entries[0].code = JoyAxisCode(0, kAxisX) | kCodeAxisPositive;  // A on X right
+    g_PadButtonMaps[0].entries[1].code = JoyAxisCode(0, kAxisX);                      // B on X left
+    const struct {
+        float position;
+        uint16_t buttons;
+    } steps[] = {
+        {1.0f, kPadA},          // right: A pressed, B (beyond 63 the wrong way) left as it was
+        {0.5f, 0},              // 35: both released
+        {-1.0f, kPadB},         // left: B pressed
+        {1.0f, kPadA | kPadB},  // B is only released at 63 or less
+        {0.0f, 0},
+    };
+    for (const auto& s : steps) {
+        fake_->samples[0].axes[0] = s.position;
+        Pass();
+        EXPECT_EQ(g_ContPads[0].button & (kPadA | kPadB), s.buttons) << s.position;
+    }
+}
+
+TEST_F(PcInputTest, InputModeAndScreenFlagsChooseTheKeys)
+{
+    fake_->AddJoystick();
+    Start();
+    struct Case {
+        uint32_t mode;
+        uint32_t textEntry;
+        uint32_t cutscene;
+        int key;
+        uint16_t buttons;
+    };
+    const Case cases[] = {
+        {0, 0, 0, DIK_G, kPadA},
+        {0, 0, 0, DIK_1, 0},
+        {1, 0, 0, DIK_1, kPadA},
+        {1, 0, 0, DIK_RETURN, kPadStart},
+        {1, 0, 0, DIK_SPACE, kPadR},
+        {1, 0, 0, DIK_ESCAPE, kPadB},
+        {1, 0, 0, DIK_G, 0},
+        {1, 1, 0, DIK_SPACE, kPadA},
+        {1, 1, 0, DIK_BACK, kPadB},
+        {1, 1, 0, DIK_ESCAPE, kPadZ},
+        {1, 1, 0, DIK_RETURN, kPadStart},
+        {1, 1, 1, DIK_ESCAPE, kPadZ | kPadStart},
+        {1, 0, 1, DIK_RETURN, 0},
+        {0, 1, 0, DIK_SPACE, kPadA},
+        {0, 1, 0, DIK_G, 0},
+        {0, 0, 1, DIK_G, kPadA},
+    };
+    for (const Case& c : cases) {
+        std::memset(fake_->keys, 0, sizeof(fake_->keys));
+        fake_->Key(c.key, true);
+        g_TextEntryKeys = c.textEntry;
+        g_CutsceneKeys = c.cutscene;
+        g_ContPads[0].button = 0;
+        Pass(c.mode);
+        EXPECT_EQ(g_ContPads[0].button, c.buttons)
+            << "mode " << c.mode << " text " << c.textEntry << " cut " << c.cutscene << " key " << c.key;
+    }
+
+    // Menus steer by the arrow keys only, not by the race's joystick axis.
+    fake_->samples[0].axes[0] = 1.0f;
+    g_TextEntryKeys = g_CutsceneKeys = 0;
+    std::memset(fake_->keys, 0, sizeof(fake_->keys));
+    fake_->Key(DIK_RIGHT, true);
+    g_KeyStickStep = 8;
+    g_ContPads[0].stickX = 0;
+    Pass(1);
+    EXPECT_EQ(int{g_ContPads[0].stickX}, 8);
+}
+
+TEST_F(PcInputTest, ChangingTheInputModeClearsEveryPadOnce)
+{
+    Start();
+    Pass(0);
+    for (OSContPad& pad : g_ContPads)
+        pad.button = 0xFFFF;
+    Pass(0);
+    EXPECT_EQ(g_ContPads[3].button, 0xFFFF);  // unassigned mappings leave buttons alone
+    Pass(1);
+    for (const OSContPad& pad : g_ContPads)
+        EXPECT_EQ(pad.button, 0);
+    g_ContPads[2].button = kPadA;
+    Pass(1);
+    EXPECT_EQ(g_ContPads[2].button, kPadA);
+}
+
+TEST_F(PcInputTest, JoysticksThatAreUnusableOrGoneDriveNothing)
+{
+    for (int i = 0; i < 9; ++i)
+        fake_->AddJoystick();
+    Start();
+    EXPECT_EQ(g_PcInput.joystickCount, 8);  // a ninth is not recorded
+
+    g_PadButtonMaps[0].entries[0].code = JoyButtonCode(0, 3);
+    g_PadButtonMaps[0].entries[1].code = JoyHatCode(1, 0, kHatDown);
+    fake_->samples[0].buttons[3] = 1;
+    fake_->samples[1].hats[0] = 18000;
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & (kPadA | kPadB), kPadA | kPadB);
+
+    g_ContPads[0].button = 0;
+    g_PcInput.joysticks[0].usable = 0;
+    g_PcInput.joysticks[1].usable = 0;
+    Pass();
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & (kPadA | kPadB), 0);
+
+    // An unplugged joystick reads centred and released.
+    g_PcInput.joysticks[0].usable = 1;
+    g_ContPads[0].button = 0;
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & kPadA, kPadA);
+    fake_->attached[0] = false;
+    Pass();
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & kPadA, 0);
+}
+
+TEST_F(PcInputTest, DevicesAreReacquiredAfterTheApplicationLosesFocus)
+{
+    fake_->AddJoystick();
+    Start();
+    fake_->Key(DIK_G, true);
+    fake_->samples[0].buttons[0] = 1;
+    g_PadButtonMaps[0].entries[1].code = JoyButtonCode(0, 0);
+    host::DirectInputLoseFocus();
+    Pass();  // in the background nothing can be read
+    EXPECT_EQ(g_ContPads[0].button & (kPadA | kPadB), 0);
+    host::DirectInputGainFocus();
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & (kPadA | kPadB), kPadA | kPadB);
+}
+
+TEST_F(PcInputTest, AStartThatCannotTakeTheKeyboardStillSetsUpTheKeys)
+{
+    fake_->AddJoystick();
+    host::DirectInputLoseFocus();  // started behind another window
+    EXPECT_EQ(InitPCInput(nullptr, nullptr), 0);
+    EXPECT_EQ(g_PcInput.joystickCount, 0);
+    EXPECT_EQ(g_PadButtonMaps[0].entries[0].code, KeyCode(DIK_G));
+    EXPECT_NE(Settings().find("cont1digital"), std::string::npos);
+
+    fake_->Key(DIK_G, true);
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & kPadA, 0);
+    host::DirectInputGainFocus();  // the keyboard is taken on the next read
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button & kPadA, kPadA);
+}
+
+TEST_F(PcInputTest, WithoutDevicesThePadsKeepTheirValuesAndShutDownIsSafe)
+{
+    g_ContPads[0] = {kPadA, 12, -3, 0, 0};
+    Pass();
+    EXPECT_EQ(g_ContPads[0].button, kPadA);
+    EXPECT_EQ(int{g_ContPads[0].stickX}, 12);
+    EXPECT_EQ(IsEscapeKeyUp(), 1);
+    TermInput();
+    TermInput();
+    EXPECT_EQ(host::DirectInputLiveObjects(), 0);
+
+    Start();
+    TermInput();
+    EXPECT_EQ(host::DirectInputLiveObjects(), 0);
+}
+
+}  // namespace
