@@ -1,11 +1,18 @@
-// The few Win32 base types the platform layer's code is written against.
+// The few Win32 base types the platform layer's code is written against:
+// sized integers, result codes, interface identifiers, handles, rectangles
+// and palette entries, shared by every stand-in under host/.
 //
-// Only what the input and registry stand-ins need; the window stand-in adds
-// its own beside these. Handles are opaque pointers that nothing here
-// dereferences.
+// Handles are opaque pointers that nothing outside their stand-in
+// dereferences. Results are HRESULT-style: zero or positive is success,
+// negative is failure; codes are written as their unsigned 32-bit values and
+// stored in a signed word, so `code < 0` tests for failure.
+//
+// Message parameters, results and the window and dialog user words are
+// pointer-sized, as on the 64-bit platform, because they carry pointers.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 using BYTE = uint8_t;
 using WORD = uint16_t;
@@ -14,11 +21,31 @@ using LONG = int32_t;
 using ULONG = uint32_t;
 using BOOL = int32_t;
 using HRESULT = int32_t;
+using UINT = uint32_t;
+using ATOM = uint16_t;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using INT_PTR = intptr_t;
+using LONG_PTR = intptr_t;
 
 struct HWND__;
 using HWND = HWND__*;
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
+struct HDC__;
+using HDC = HDC__*;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HACCEL__;
+using HACCEL = HACCEL__*;
+using HGDIOBJ = void*;
 
 // The 16-byte interface and instance identifier.
 struct GUID {
@@ -27,25 +54,29 @@ struct GUID {
     uint16_t Data3;
     uint8_t Data4[8];
 };
+static_assert(sizeof(GUID) == 16);
 
 inline bool operator==(const GUID& a, const GUID& b)
 {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
-        return false;
-    for (int i = 0; i < 8; ++i)
-        if (a.Data4[i] != b.Data4[i])
-            return false;
-    return true;
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+using REFIID = const GUID&;
+using REFCLSID = const GUID&;
+
+constexpr HRESULT MakeHresult(uint32_t code)
+{
+    return static_cast<HRESULT>(code);
 }
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
-inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
-inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
+inline constexpr HRESULT E_NOTIMPL = MakeHresult(0x80004001);
+inline constexpr HRESULT E_NOINTERFACE = MakeHresult(0x80004002);
+inline constexpr HRESULT E_POINTER = MakeHresult(0x80004003);
+inline constexpr HRESULT E_FAIL = MakeHresult(0x80004005);
+inline constexpr HRESULT E_OUTOFMEMORY = MakeHresult(0x8007000E);
+inline constexpr HRESULT E_INVALIDARG = MakeHresult(0x80070057);
 
 inline constexpr bool SUCCEEDED(HRESULT hr)
 {
@@ -57,3 +88,39 @@ inline constexpr bool FAILED(HRESULT hr)
 }
 
 inline constexpr DWORD MAX_PATH = 260;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+// Palette entry flags kept beside the colour.
+inline constexpr BYTE PC_RESERVED = 0x01;
+
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+static_assert(sizeof(PALETTEENTRY) == 4);
+
+constexpr WORD LOWORD(uintptr_t value)
+{
+    return static_cast<WORD>(value & 0xFFFF);
+}
+constexpr WORD HIWORD(uintptr_t value)
+{
+    return static_cast<WORD>((value >> 16) & 0xFFFF);
+}
+constexpr WPARAM MAKEWPARAM(WORD low, WORD high)
+{
+    return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16);
+}
