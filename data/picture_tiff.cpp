@@ -308,18 +308,15 @@ bool TIFF_ReadStrips(const TiffFile& tf, const TiffInfo& info, uint8_t* packed, 
     uint64_t strips = (static_cast<uint64_t>(info.height) + rowsPerStrip - 1) / rowsPerStrip;
     if (strips > info.stripOffsets.count)
         return false;
-    size_t total = rowBytes * info.height;
     size_t filled = 0;
     for (uint32_t s = 0; s < strips; ++s) {
         uint64_t rows = info.height - static_cast<uint64_t>(s) * rowsPerStrip;
+        // mended: a strip is read only as far as the rows it holds, whatever
+        // its byte count says, so the strips never fill past the picture.
         uint64_t want = (rows < rowsPerStrip ? rows : rowsPerStrip) * rowBytes;
         if (info.stripByteCounts.data && s < info.stripByteCounts.count &&
             ArrayValue(info.stripByteCounts, s) < want)
             want = ArrayValue(info.stripByteCounts, s);
-        // mended: a strip never fills past the picture, whatever its byte
-        // count says.
-        if (want > total - filled)
-            want = total - filled;
         if (!picture::SeekTo(tf.file, ArrayValue(info.stripOffsets, s)) ||
             !picture::ReadExact(tf.file, packed + filled, static_cast<size_t>(want)))
             return false;

@@ -219,6 +219,9 @@ TEST(Picture, MalformedFilesFailOrStayInBounds)
          [](std::vector<uint8_t>& b) { b[TiffEntry(b, 273) + 7] = 0x7F; }, false},
         {"tiff compressed", TIFF_Convert, tiff, [](std::vector<uint8_t>& b) { b[TiffEntry(b, 259) + 8] = 5; },
          false},
+        // A byte count far past the picture's 24 bytes; the file holds them.
+        {"tiff strip byte count past the picture", TIFF_Convert, tiff,
+         [](std::vector<uint8_t>& b) { b[TiffEntry(b, 279) + 9] = 0x04; }, true},
         {"tiff short colour map", TIFF_Convert, tiff,
          [](std::vector<uint8_t>& b) { b[TiffEntry(b, 320) + 5] = 1; }, false},
         {"iff not a form", IFF_Convert, iff, set(0, 'X'), false},
