@@ -150,7 +150,10 @@ const std::array<WavName, kWavCount> kWavNames = {
 std::vector<uint8_t> BuildWav(uint32_t rate, uint32_t samples)
 {
     std::vector<uint8_t> out;
-    auto tag = [&](const char* text) { out.insert(out.end(), text, text + 4); };
+    auto tag = [&](const char* text) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(text[i]));
+    };
     tag("RIFF");
     uint32_t pad = samples % 2;  // chunks are padded to even lengths
     PutLe32(out, 36 + samples + pad);
