@@ -1,0 +1,3 @@
+#include "data/game_message.h"
+
+GameMessage g_GameMessages[kGameMessageRecords];
