@@ -230,9 +230,10 @@ HuffCoder* HuffCreateStatic(int n, const HuffSavedNode* saved, int count, int ro
     bool ok = made && stack && !(saved[root].left < 0 && saved[root].right < 0);
     if (ok) {
         std::memset(made, 0, sizeof(HuffNode*) * slots);
-        // Walk the tree from the root: every node must be reached exactly
-        // once, through a parent that it names, and leaves must hold
-        // distinct symbols of the alphabet.
+        // mended: the saved tree is checked before it is used. Walking from
+        // the root, every node must be reached exactly once, through a parent
+        // that it names, and leaves must hold distinct symbols of the
+        // alphabet.
         coder->escape = nullptr;
         int top = 0, reached = 0;
         stack[top++] = root;
@@ -331,8 +332,9 @@ int HuffDecodeBit(HuffCoder* coder, int bit)
             return 0;
         uint32_t symbol = coder->literal;
         ResetDecoding(coder);
-        // A literal is only ever sent for a symbol of the alphabet not yet
-        // seen; anything else cannot come from a matching encoder.
+        // mended: a literal names a symbol of the alphabet not yet seen, or
+        // the bits came from no matching encoder; it never indexes a leaf
+        // past the alphabet.
         if (symbol >= static_cast<uint32_t>(coder->n) || Seen(&coder->nodes[symbol]))
             return -1;
         coder->decoded = static_cast<int>(symbol);
@@ -419,6 +421,7 @@ int HuffReadStats(HuffCoder* coder, int n, const char* fileName)
         }
     }
     std::fclose(file);
+    // mended: negative counts and totals the weights cannot hold are refused.
     ok = ok && total <= 0xFFFFFFFFu;
     if (!ok)
         DataLog("huff: Illegal stats file\n");

@@ -43,6 +43,7 @@ GraphicFormat GraphicFormatFromName(const char* name)
 
 PictureRecord* get_graphic_file(FILE* file, int mode, const char* fileName)
 {
+    // mended: a mode without a name is not looked up past the names.
     if (mode >= GFX_REQ_INFO && mode <= GFX_REQ_TRUEC_NO_REDUCE)
         DataLog("get_graphic_file: Requested %s\n", kRequestNames[mode]);
     PictureRecord* picture = nullptr;

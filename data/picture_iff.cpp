@@ -134,6 +134,8 @@ bool PbmRows(Body* body, const BitmapHeader& h, uint8_t* out, uint8_t* line, boo
 
 bool IffReadBody(FILE* file, int64_t size, uint64_t fileSize, Body* body)
 {
+    // mended: a body the file cannot hold is refused before anything is
+    // allocated for it.
     long at = std::ftell(file);
     if (at < 0 || static_cast<uint64_t>(at) + static_cast<uint64_t>(size) > fileSize) {
         DataLog("Error reading file");

@@ -50,7 +50,8 @@ void RomStreamOpen(RomStream* stream, uint32_t romAddress, uint32_t length)
 
 void RomStreamOpenBuffer(RomStream* stream, const void* data, uint32_t size)
 {
-    stream->host = static_cast<const uint8_t*>(data);
+    static const uint8_t kNothing = 0;
+    stream->host = data ? static_cast<const uint8_t*>(data) : &kNothing;
     stream->hostSize = data ? size : 0;
     StreamReset(stream, 0, size);
     RomStreamStartDma(stream);

@@ -104,6 +104,21 @@ TEST(Picture, EveryFormatReadsItsPixelsAndPalette)
     }
 }
 
+TEST(Picture, GreyTiffGetsARamp)
+{
+    TestPicture p = MakePicture(6, 2, 16);
+    for (uint8_t& i : p.indices)
+        i = static_cast<uint8_t>(i >> 4);
+    PictureRecord* pic = Load(TIFF_Convert, testdata::BuildTiff(p, {.bitsPerSample = 4, .colourMap = false}),
+                              GFX_REQ_PAL_NO_REDUCE);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(pic->pixels, pic->pixels + 12), p.indices);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(pic->palette[i][1], i * 17) << i;
+    EXPECT_EQ(pic->coloursBefore, 16u);
+    PictureFree(pic);
+}
+
 TEST(Picture, RequestModesShapeTheRecord)
 {
     TestPicture few = MakePicture(9, 5, 8);  // uses 8 of 256 entries

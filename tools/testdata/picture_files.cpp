@@ -250,9 +250,8 @@ std::vector<uint8_t> BuildIff(const TestPicture& picture, const IffOptions& opti
         }
     }
 
-    std::vector<uint8_t> form;
     const char* type = options.pbm ? "PBM " : "ILBM";
-    form.insert(form.end(), type, type + 4);
+    std::vector<uint8_t> form(type, type + 4);
     PutChunk(form, "BMHD", bmhd);
     PutChunk(form, "CMAP", cmap);
     PutChunk(form, "BODY", body);
