@@ -1,7 +1,7 @@
 #include "data/huff.h"
 
 #include "data/codec_memory.h"
-#include "data/data_log.h"
+#include "platform/debug_print.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -208,7 +208,7 @@ HuffCoder* HuffCreateFromStats(int n, const char* fileName)
         return nullptr;
     FILE* file = std::fopen(fileName, "r");
     if (!file) {
-        DataLog("huff: Warning: no stats file found, assuming empty\n");
+        DebugPrintf("huff: Warning: no stats file found, assuming empty\n");
         return coder;
     }
     std::fclose(file);
@@ -380,7 +380,7 @@ bool HuffWriteStats(const HuffCoder* coder, const char* fileName)
 {
     FILE* file = std::fopen(fileName, "w");
     if (!file) {
-        DataLog("huff: Fopen failed on stats file");
+        DebugPrintf("huff: Fopen failed on stats file");
         return false;
     }
     std::fprintf(file, "%d ", coder->n);
@@ -395,17 +395,17 @@ int HuffReadStats(HuffCoder* coder, int n, const char* fileName)
         return 0;
     FILE* file = std::fopen(fileName, "r");
     if (!file) {
-        DataLog("huff: Failed opening stats file");
+        DebugPrintf("huff: Failed opening stats file");
         return 0;
     }
     int size = 0;
     if (std::fscanf(file, "%d", &size) != 1) {
-        DataLog("huff: Illegal stats file\n");
+        DebugPrintf("huff: Illegal stats file\n");
         std::fclose(file);
         return 0;
     }
     if (size != n || n != coder->n) {
-        DataLog("huff: Inconsistent alphabet size\n");
+        DebugPrintf("huff: Inconsistent alphabet size\n");
         std::fclose(file);
         return 0;
     }
@@ -424,7 +424,7 @@ int HuffReadStats(HuffCoder* coder, int n, const char* fileName)
     // mended: negative counts and totals the weights cannot hold are refused.
     ok = ok && total <= 0xFFFFFFFFu;
     if (!ok)
-        DataLog("huff: Illegal stats file\n");
+        DebugPrintf("huff: Illegal stats file\n");
     ok = ok && PrimeTree(coder, counts);
     CodecFree(counts);
     if (!ok) {

@@ -1,8 +1,8 @@
 #include "data/picture.h"
 
 #include "data/codec_memory.h"
-#include "data/data_log.h"
 #include "data/picture_internal.h"
+#include "platform/debug_print.h"
 
 #include <strings.h>
 
@@ -45,7 +45,7 @@ PictureRecord* get_graphic_file(FILE* file, int mode, const char* fileName)
 {
     // mended: a mode without a name is not looked up past the names.
     if (mode >= GFX_REQ_INFO && mode <= GFX_REQ_TRUEC_NO_REDUCE)
-        DataLog("get_graphic_file: Requested %s\n", kRequestNames[mode]);
+        DebugPrintf("get_graphic_file: Requested %s\n", kRequestNames[mode]);
     PictureRecord* picture = nullptr;
     switch (GraphicFormatFromName(fileName)) {
     case GraphicFormat::Iff:
@@ -58,11 +58,11 @@ PictureRecord* get_graphic_file(FILE* file, int mode, const char* fileName)
         picture = TGA_Convert(file, mode);
         break;
     case GraphicFormat::Unknown:
-        DataLog("get_graphic_file: Unsupported graphic file format!\n");
+        DebugPrintf("get_graphic_file: Unsupported graphic file format!\n");
         return nullptr;
     }
     if (!picture)
-        DataLog("get_graphic_file: Conversion fault! Have a guess...\n");
+        DebugPrintf("get_graphic_file: Conversion fault! Have a guess...\n");
     return picture;
 }
 
@@ -97,7 +97,7 @@ void PicError(const char* message, int code)
 {
     // mended: a reader that runs out of memory reports it and fails instead
     // of ending the program.
-    DataLog("%s (%d)\n", message, code);
+    DebugPrintf("%s (%d)\n", message, code);
 }
 
 void PictureFree(PictureRecord* picture)
@@ -125,7 +125,7 @@ PictureRecord* NewPicture(uint32_t width, uint32_t height, int mode, const Reade
         break;
     default:
         if (text.nothingRequested)
-            DataLog("%s", text.nothingRequested);
+            DebugPrintf("%s", text.nothingRequested);
         return nullptr;
     }
     // mended: a header cannot make the reader ask for gigabytes; no picture

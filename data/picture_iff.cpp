@@ -1,9 +1,9 @@
 // IFF reader: "FORM" files of type "ILBM" (bit planes) or "PBM " (one byte
 // per pixel), uncompressed or ByteRun1-compressed, with up to 8 planes.
 #include "data/codec_memory.h"
-#include "data/data_log.h"
 #include "data/picture.h"
 #include "data/picture_internal.h"
+#include "platform/debug_print.h"
 
 #include <cstring>
 
@@ -138,7 +138,7 @@ bool IffReadBody(FILE* file, int64_t size, uint64_t fileSize, Body* body)
     // allocated for it.
     long at = std::ftell(file);
     if (at < 0 || static_cast<uint64_t>(at) + static_cast<uint64_t>(size) > fileSize) {
-        DataLog("Error reading file");
+        DebugPrintf("Error reading file");
         return false;
     }
     auto* data = static_cast<uint8_t*>(CodecAlloc(static_cast<size_t>(size)));
@@ -147,7 +147,7 @@ bool IffReadBody(FILE* file, int64_t size, uint64_t fileSize, Body* body)
         return false;
     }
     if (!picture::ReadExact(file, data, static_cast<size_t>(size))) {
-        DataLog("Error reading file");
+        DebugPrintf("Error reading file");
         CodecFree(data);
         return false;
     }
@@ -165,9 +165,9 @@ bool DecodeBody(Body* body, const BitmapHeader& h, bool pbm, uint8_t* out)
         return false;
     }
     if (pbm)
-        DataLog(compressed ? "decomp PBM\n" : "decode PBM\n");
+        DebugPrintf(compressed ? "decomp PBM\n" : "decode PBM\n");
     else
-        DataLog(compressed ? "decomp ILBM\n" : "decode ILBM\n");
+        DebugPrintf(compressed ? "decomp ILBM\n" : "decode ILBM\n");
     bool ok = pbm ? PbmRows(body, h, out, line, compressed) : IlbmRows(body, h, out, line, compressed);
     CodecFree(line);
     return ok;
@@ -181,13 +181,14 @@ bool ReadHeaderAndPalette(FILE* file, uint64_t formEnd, BitmapHeader* h, uint8_t
         return false;
     *h = {static_cast<uint16_t>(b[0] << 8 | b[1]), static_cast<uint16_t>(b[2] << 8 | b[3]), b[8], b[9],
           b[10]};
-    DataLog("size %dx%d type %d, colours %d\n", h->width, h->height, h->compression, 1 << (h->planes & 15));
+    DebugPrintf("size %dx%d type %d, colours %d\n", h->width, h->height, h->compression,
+                1 << (h->planes & 15));
 
     size = IffFindChunk(file, "CMAP", formEnd);
     if (size < 0)
         return false;
     int64_t colours = size / 3;
-    DataLog("colours %d\n", static_cast<int>(colours));
+    DebugPrintf("colours %d\n", static_cast<int>(colours));
     // mended: colours past the 256 a palette holds are not read into it.
     for (int64_t i = 0; i < colours && i < 256; ++i) {
         if (!picture::ReadExact(file, palette[i], 3))

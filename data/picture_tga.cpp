@@ -1,9 +1,9 @@
 // TGA reader: colour-mapped pictures (image type 1) and their run-length
 // encoded form (type 9), with a 24-bit colour map.
 #include "data/codec_memory.h"
-#include "data/data_log.h"
 #include "data/picture.h"
 #include "data/picture_internal.h"
+#include "platform/debug_print.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,7 +51,7 @@ bool TGA_FetchPalette(FILE* file, const TgaHeader& h, PictureRecord* picture)
     for (uint32_t i = 0; i < h.mapLength; ++i) {
         uint8_t bgr[3];
         if (!picture::ReadExact(file, bgr, sizeof bgr)) {
-            DataLog("TGA_Convert: Error reading palette.\n");
+            DebugPrintf("TGA_Convert: Error reading palette.\n");
             return false;
         }
         // mended: entries past the 256 a palette holds are read and dropped

@@ -1,9 +1,9 @@
 // TIFF reader: the first directory of a file in either byte order, one
 // uncompressed sample of 1, 2, 4 or 8 bits per pixel, palette or grey.
 #include "data/codec_memory.h"
-#include "data/data_log.h"
 #include "data/picture.h"
 #include "data/picture_internal.h"
+#include "platform/debug_print.h"
 
 #include <bit>
 #include <cstring>
@@ -291,9 +291,9 @@ bool TIFF_ParseTagList(const TiffFile& tf, const TiffEntry* entries, uint16_t co
             *array = values;
         }
     }
-    DataLog("TIFF compression: %s\n", CompressionName(info->compression));
+    DebugPrintf("TIFF compression: %s\n", CompressionName(info->compression));
     if (!info->stripOffsets.data) {
-        DataLog("TIFF_ParseTagList: No stripped image!\n");
+        DebugPrintf("TIFF_ParseTagList: No stripped image!\n");
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "data/screenshot.h"
 
-#include "data/data_log.h"
+#include "platform/debug_print.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ FILE* OpenPicFile(const char* name)
 {
     FILE* file = std::fopen(name, "wb");
     if (!file)
-        DataLog("fuckin couldnt open pic file!!\n");
+        DebugPrintf("fuckin couldnt open pic file!!\n");
     return file;
 }
 
