@@ -1,0 +1,3 @@
+#include "platform/os/cont_pad.h"
+
+OSContPad g_ContPads[kNumContPads];
