@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/os/os_services.h"
-#include "platform/tasker/Source/Tasker.h"
 #include "present/frame/clear_screen.h"
 #include "race/game_message.h"
 

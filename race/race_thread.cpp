@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "data/boot.h"
 #include "frontend/game_data.h"
 #include "platform/os/os_services.h"
 #include "platform/tasker/Source/Tasker.h"
