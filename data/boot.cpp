@@ -1,13 +1,16 @@
 #include "data/boot.h"
 
+#include "data/viewports.h"
+
 #include "data/arena.h"
-#include "data/game_message.h"
 #include "platform/os/os_services.h"
 #include "race/game_manager.h"
+#include "race/game_message.h"
 
 OSMesgQueue g_MainMesgQueue;
 OSMesgQueue g_ForwardMesgQueue;
 OSMesgQueue g_DmaMesgQueue;
+int32_t g_FirstController = -1;
 OSViMode g_VideoMode;
 
 namespace {
@@ -34,23 +37,11 @@ OSMesg g_piManagerSlots[kPiManagerMessages];
 OSThread g_mainThread;
 OSThread g_forwardThread;
 
-// The codes the main thread writes; the game manager writes the others.
-constexpr GameMessageCode kBootCodes[] = {
-    kMsgControllerData, kMsgRetrace,          kMsgGraphicsDone,   kMsgDisplayDone,         kMsgUnused5,
-    kMsgEvent6,         kMsgBuffersSwapped,   kMsgConsoleReset,   kMsgFrameBuilt,          kMsgRaceTickDone,
-    kMsgRaceReady,      kMsgFrontEndTickDone, kMsgFrontEndReady,  kMsgStartRace,           kMsgRaceToIdle,
-    kMsgReleaseRace,    kMsgRaceOver,         kMsgFrontEndToIdle, kMsgStartControllerRead, kMsgUnused25,
-    kMsgGameManager,
-};
-
 }  // namespace
 
 void SetVideoMode(OSViMode* videoRecord, int32_t width, int32_t height)
 {
-    // The size matters only to the viewport table, which the race-world
-    // loaders scale; the console mode itself is the window's business here.
-    (void)width;
-    (void)height;
+    SetViewportScale(width, height);
     OSViSetMode(videoRecord);
     OSWritebackDCacheAll();
 }
@@ -72,13 +63,12 @@ void MainThread(TaskRecord*)
 {
     OSCreateMesgQueue(&g_DmaMesgQueue, g_dmaSlots, kQueueSlots);
     ArenaReset();
-    for (GameMessageCode code : kBootCodes)
-        g_GameMessages[code].type = code;
+    WriteBootMessageCodes();
 
     OSCreateMesgQueue(&g_MainMesgQueue, g_mainSlots, kQueueSlots);
     OSSetEventMesg(kEventGraphicsDone, &g_MainMesgQueue, GameMessageRecord(kMsgGraphicsDone));
     OSSetEventMesg(kEventDisplayDone, &g_MainMesgQueue, GameMessageRecord(kMsgDisplayDone));
-    OSSetEventMesg(kEvent6, &g_MainMesgQueue, GameMessageRecord(kMsgEvent6));
+    OSSetEventMesg(kEvent6, &g_MainMesgQueue, GameMessageRecord(kMsgConsoleEvent6));
     OSSetEventMesg(kEventReset, &g_MainMesgQueue, GameMessageRecord(kMsgConsoleReset));
     OSViSetEvent(&g_MainMesgQueue, GameMessageRecord(kMsgRetrace), 1);
 

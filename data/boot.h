@@ -29,6 +29,9 @@ extern OSMesgQueue g_DmaMesgQueue;
 
 extern OSViMode g_VideoMode;
 
+// The first connected controller (0..3), or -1 when none was found.
+extern int32_t g_FirstController;
+
 // Sets the video mode for a width and height.
 void SetVideoMode(OSViMode* videoRecord, int32_t width, int32_t height);
 

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "data/arena.h"
-#include "data/game_message.h"
 #include "data/rom_image.h"
 #include "platform/console_memory_setup.h"
 #include "platform/os/os_services.h"
 #include "platform/tasker/Source/Tasker.h"
+#include "race/game_manager.h"
+#include "race/game_message.h"
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 
@@ -36,15 +37,14 @@ TEST_F(BootTest, TheMainThreadSetsUpQueuesCodesAndTheForwarder)
     EXPECT_EQ(g_MainMesgQueue.msgCount, kQueueSlots);
     EXPECT_EQ(g_ForwardMesgQueue.msgCount, kQueueSlots);
     EXPECT_EQ(g_DmaMesgQueue.msgCount, kQueueSlots);
-    EXPECT_EQ(TaskCount(), 3);  // main thread, retrace task, forwarder
-    EXPECT_EQ(g_ArenaPtr, ArenaStart());
+    // Retrace task, main thread, forwarder, and the race and front-end
+    // threads the game manager starts.
+    EXPECT_EQ(TaskCount(), 5);
 
-    for (int code = 1; code <= 26; ++code) {
-        bool byManager = code == 19 || code == 20 || code == 21 || code == 22 || code == 23;
-        EXPECT_EQ(g_GameMessages[code].type, byManager ? 0 : code) << code;
-    }
-    EXPECT_EQ(g_GameMessages[27].type, 0);
-    EXPECT_EQ(g_GameMessages[28].type, 0);
+    // The main thread writes its codes, the game manager the rest; 21 is
+    // never assigned.
+    for (int code = 1; code <= 28; ++code)
+        EXPECT_EQ(g_GameMessages[code].type, code == 21 ? 0 : code) << code;
 }
 
 TEST_F(BootTest, TheForwarderPassesMessagesOnButStartsControllerReads)
@@ -62,12 +62,14 @@ TEST_F(BootTest, TheForwarderPassesMessagesOnButStartsControllerReads)
     EXPECT_EQ(g_MainMesgQueue.validCount, 0);
 }
 
-TEST_F(BootTest, RetracesReachTheMainThread)
+TEST_F(BootTest, RetracesReachTheGameManager)
 {
+    uint32_t before = g_RetraceCount;
     g_RetraceTicks = 2.0f;
     TaskSchedulerPass();
+    TaskSchedulerPass();
     EXPECT_LT(g_RetraceTicks, 1.0f);
-    EXPECT_EQ(g_MainMesgQueue.validCount, 0);  // four retraces posted and received
+    EXPECT_EQ(g_RetraceCount - before, 4u);  // two retraces for each whole unit
 }
 
 }  // namespace

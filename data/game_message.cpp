@@ -1,3 +1,0 @@
-#include "data/game_message.h"
-
-GameMessage g_GameMessages[kGameMessageRecords];
