@@ -433,7 +433,9 @@ protected:
 
 class IDirectDraw2 : public IDirectDraw {
 public:
-    // Needs the exclusive full-screen level; only listed modes are accepted.
+    // Needs the exclusive full-screen level; only listed modes are accepted
+    // (the refresh rate is not looked at); refused while a primary surface
+    // lives, as the primary takes the mode's size when it is made.
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate, DWORD flags);
 
 protected:

@@ -292,7 +292,7 @@ HRESULT IDirectDraw2::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPix
     if (!(state_->cooperativeFlags & DDSCL_EXCLUSIVE)) {
         return DDERR_NOEXCLUSIVEMODE;
     }
-    if (!host::IsListedMode(width, height, bitsPerPixel) || (refreshRate != 0 && refreshRate != 60)) {
+    if (!host::IsListedMode(width, height, bitsPerPixel)) {
         return DDERR_INVALIDMODE;
     }
     if (state_->primary) {
