@@ -102,16 +102,17 @@ bool IsLinearFilter(DWORD filter)
     return filter == 2 || filter == 4 || filter == 6;
 }
 
-raster::ClipRect ViewportClip(const IDirect3DViewport2* viewport, const SurfaceState& target, bool set,
-                              const D3DVIEWPORT2& data)
+// The viewport's rectangle within the render target; the whole target
+// when no viewport data was given.
+raster::ClipRect ViewportClip(const D3DVIEWPORT2* data, const SurfaceState& target)
 {
     raster::ClipRect clip{0, 0, static_cast<int>(target.width), static_cast<int>(target.height)};
-    if (viewport && set) {
+    if (data) {
         auto clampTo = [](int64_t v, int64_t hi) { return static_cast<int>(std::clamp<int64_t>(v, 0, hi)); };
-        clip.x0 = clampTo(data.dwX, target.width);
-        clip.y0 = clampTo(data.dwY, target.height);
-        clip.x1 = clampTo(int64_t{data.dwX} + data.dwWidth, target.width);
-        clip.y1 = clampTo(int64_t{data.dwY} + data.dwHeight, target.height);
+        clip.x0 = clampTo(data->dwX, target.width);
+        clip.y0 = clampTo(data->dwY, target.height);
+        clip.x1 = clampTo(int64_t{data->dwX} + data->dwWidth, target.width);
+        clip.y1 = clampTo(int64_t{data->dwY} + data->dwHeight, target.height);
     }
     return clip;
 }
@@ -163,8 +164,7 @@ HRESULT DeviceState::Draw(const D3DTLVERTEX* vertices, DWORD count)
         t.depth = reinterpret_cast<float*>(z->pixels.get());
         t.depthPitch = z->pitch / 4;
     }
-    t.clip = ViewportClip(current, *target, current && current->dataSet_,
-                          current ? current->data_ : D3DVIEWPORT2{});
+    t.clip = ViewportClip(current && current->dataSet_ ? &current->data_ : nullptr, *target);
 
     const DWORD* rs = renderStates;
     raster::Setup s;
