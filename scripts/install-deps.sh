@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config ccache clang-format
-          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,4 +16,8 @@ scripts/check-format.sh
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QUARNEL_VIDEO=headless
+
+# The fuzz targets run first so that ctest's summary closes the output.
+scripts/fuzz.sh
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+

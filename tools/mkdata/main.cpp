@@ -1,5 +1,8 @@
 // quarnel-mkdata DIR: writes a complete synthetic data directory.
 #include <cstdio>
+#include <string>
+
+#include "tools/testdata/data_set.h"
 
 int main(int argc, char** argv)
 {
@@ -7,6 +10,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: quarnel-mkdata DIR\n");
         return 2;
     }
-    // The data formats are added as their loaders are written.
+    testdata::DataSet set = testdata::BuildDataSet();
+    std::string error;
+    if (!testdata::WriteDataSet(set, argv[1], &error)) {
+        std::fprintf(stderr, "quarnel-mkdata: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("quarnel-mkdata: wrote %zu files to %s\n", set.files.size(), argv[1]);
     return 0;
 }

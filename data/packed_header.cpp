@@ -1,0 +1,56 @@
+#include "data/packed_header.h"
+
+#include "data/lzhuf.h"
+#include "data/lzss.h"
+#include "data/rom_read.h"
+
+namespace {
+
+uint32_t LoadLe32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+PackedHeader PackedHeaderFromBytes(const uint8_t* bytes)
+{
+    PackedHeader h;
+    h.unused0 = LoadLe32(bytes + 0);
+    h.unused4 = LoadLe32(bytes + 4);
+    h.dataOffset = LoadLe32(bytes + 8);
+    h.method = LoadLe32(bytes + 12);
+    h.unpackedSize = LoadLe32(bytes + 16);
+    h.packedSize = LoadLe32(bytes + 20);
+    return h;
+}
+
+bool ReadPackedHeader(uint32_t romAddress, PackedHeader* header)
+{
+    uint8_t bytes[kPackedHeaderSize];
+    if (RomRead(romAddress, bytes, sizeof bytes) != sizeof bytes)
+        return false;
+    *header = PackedHeaderFromBytes(bytes);
+    return true;
+}
+
+UnpackResult UnpackByMethod(uint32_t method, uint32_t romAddress, void* dst, uint32_t unpackedSize,
+                            uint32_t packedSize)
+{
+    uint32_t got;
+    switch (static_cast<PackMethod>(method)) {
+    case PackMethod::COPY:
+        got = RomRead(romAddress, dst, unpackedSize);
+        break;
+    case PackMethod::LHUF:
+        got = LzhufDecode(romAddress, dst, unpackedSize);
+        break;
+    case PackMethod::LZSS:
+        got = LzssDecode(romAddress, dst, unpackedSize, packedSize);
+        break;
+    default:
+        return UnpackResult::UnknownMethod;
+    }
+    return got == unpackedSize ? UnpackResult::Unpacked : UnpackResult::Truncated;
+}

@@ -1,0 +1,198 @@
+#include "data/relocatable_file.h"
+
+#include <cstring>
+
+#include "data/arena.h"
+#include "data/lzhuf.h"
+#include "data/lzss.h"
+#include "data/resource_bank.h"
+#include "data/rom_transfer.h"
+#include "platform/debug_print.h"
+#include "platform/tasker/Source/support_lib.h"
+
+namespace {
+
+constexpr uint32_t kOffsetBits = 0x00FFFFFF;
+
+// The loaders copy the start of each file here and use its first word.
+uint8_t g_modelHeader[kModelFileHeaderBytes];
+
+uint32_t ReadWord(const uint8_t* base, uint32_t offset)
+{
+    uint32_t word;
+    std::memcpy(&word, base + offset, 4);
+    return word;
+}
+
+void WriteWord(uint8_t* base, uint32_t offset, uint32_t word)
+{
+    std::memcpy(base + offset, &word, 4);
+}
+
+bool Fits(uint32_t offset, uint32_t length, uint32_t size)
+{
+    return static_cast<uint64_t>(offset) + length <= size;
+}
+
+uint32_t ModelUnpackedSize(uint32_t romAddress)
+{
+    RomCopy(romAddress, g_modelHeader, kModelFileHeaderBytes);
+    return ReadWord(g_modelHeader, 0);
+}
+
+using Allocator = void* (*)(uint32_t size);
+
+void* LoadLzss(uint32_t romAddress, Allocator allocate, uint32_t* sizeOut)
+{
+    *sizeOut = 0;
+    if (romAddress == 0)
+        return nullptr;
+    uint32_t size = ModelUnpackedSize(romAddress);
+    void* block = allocate(size);
+    RomLzssLoad(romAddress + kModelFileDataOffset, block, size);
+    *sizeOut = size;
+    return block;
+}
+
+void ApplyPointerFixups(uint8_t* host, console::Addr base, uint32_t table, uint32_t size)
+{
+    for (uint32_t entry = table;; entry += 8) {
+        if (!Fits(entry, 8, size)) {
+            DebugPrintf("RelocateBlock: pointer fix-up table runs past the block\n");
+            return;
+        }
+        uint32_t offset = ReadWord(host, entry);
+        if (offset == 0)
+            return;
+        uint32_t mask = ReadWord(host, entry + 4);
+        uint32_t at = offset & kOffsetBits;
+        if (!Fits(at, 4, size)) {
+            DebugPrintf("RelocateBlock: pointer fix-up at %u outside the block\n", at);
+            continue;
+        }
+        uint32_t word = ReadWord(host, at);
+        WriteWord(host, at, (word & ~mask) | ((base + (word & mask & kOffsetBits)) & mask));
+    }
+}
+
+void ApplyListFixups(uint8_t* host, console::Addr base, uint32_t list, uint32_t segment, uint32_t size)
+{
+    for (uint32_t entry = list;; entry += 4) {
+        if (!Fits(entry, 4, size)) {
+            DebugPrintf("RelocateBlock: display-list fix-up list runs past the block\n");
+            return;
+        }
+        uint32_t offset = ReadWord(host, entry);
+        if (offset == 0)
+            return;
+        uint32_t at = offset & kOffsetBits;
+        if (!Fits(at, 8, size)) {
+            DebugPrintf("RelocateBlock: display-list fix-up at %u outside the block\n", at);
+            continue;
+        }
+        WriteWord(host, at, SegmentLoadWord(segment));
+        WriteWord(host, at + 4, base);
+    }
+}
+
+RelocatableBlock* Relocate(void* data, uint32_t size, const RomFileRef* fileRef)
+{
+    if (!data)
+        return nullptr;
+    // mended: a block too small for its own header is refused.
+    if (size < sizeof(RelocatableBlock)) {
+        DebugPrintf("LoadRelocated: block of %u bytes has no header\n", size);
+        return nullptr;
+    }
+    auto* block = static_cast<RelocatableBlock*>(data);
+    console::Addr base = console::ToConsole(data);
+    RelocateBlock(block, fileRef, base, size);
+    block->root = base + (block->root & kOffsetBits);
+    return block;
+}
+
+}  // namespace
+
+void* RomLoadLzss(uint32_t romAddress)
+{
+    uint32_t size;
+    return LoadLzss(romAddress, ArenaAlloc, &size);
+}
+
+void* RomLoadLzssHigh(uint32_t romAddress)
+{
+    uint32_t size;
+    return LoadLzss(romAddress, HighArenaAlloc, &size);
+}
+
+void* RomLoadLzhuf(uint32_t romAddress)
+{
+    if (romAddress == 0)
+        return nullptr;
+    uint32_t size = ModelUnpackedSize(romAddress);
+    void* block = ArenaAlloc(size);
+    LzhufDecode(romAddress + kModelFileDataOffset, block, size);
+    return block;
+}
+
+void RomUnpackLzhufInto(uint32_t romAddress, void* dst)
+{
+    if (romAddress == 0)
+        return;
+    RomCopy(romAddress, dst, kModelFileHeaderBytes);
+    LzhufDecode(romAddress + kModelFileDataOffset, dst, ReadWord(static_cast<uint8_t*>(dst), 0));
+}
+
+void* RomLoadRaw(uint32_t romAddress, uint32_t size)
+{
+    void* block = ArenaAlloc(size);
+    RomCopy(romAddress, block, size);
+    return block;
+}
+
+void RelocateBlock(RelocatableBlock* block, const RomFileRef* fileRef, console::Addr base, uint32_t size)
+{
+    auto* host = static_cast<uint8_t*>(console::ToHost(base));
+    if (block->pointerFixups != 0)
+        ApplyPointerFixups(host, base, block->pointerFixups, size);
+    if (block->listFixups != 0)
+        ApplyListFixups(host, base, block->listFixups, fileRef->segment, size);
+}
+
+RelocatableBlock* LoadRelocated(const RomFileRef* fileRef)
+{
+    uint32_t size;
+    void* data = LoadLzss(fileRef->romAddress, ArenaAlloc, &size);
+    return Relocate(data, size, fileRef);
+}
+
+RelocatableBlock* LoadRelocatedHigh(const RomFileRef* fileRef)
+{
+    uint32_t size;
+    void* data = LoadLzss(fileRef->romAddress, HighArenaAlloc, &size);
+    return Relocate(data, size, fileRef);
+}
+
+RelocatableBlock* LoadRawRelocated(const RomFileRef* fileRef)
+{
+    uint32_t size = fileRef->size;
+    uint32_t rootOffset = fileRef->rootOffset & kOffsetBits;
+    // mended: the arena pointer moves on by the size rounded up to 16 like
+    // every other allocation (unrounded, every later block would start
+    // unaligned); the room is measured up to the lowest resource bank, which
+    // may lie below the arena's end; the header must lie inside the file.
+    uint64_t rounded = (static_cast<uint64_t>(size) + kArenaAlign - 1) & ~uint64_t{kArenaAlign - 1};
+    if (fileRef->romAddress == 0 || g_ArenaPtr + rounded > g_BankTop || (rootOffset & 3) != 0 ||
+        !Fits(rootOffset, sizeof(RelocatableBlock), size)) {
+        AssertFail("file fits the arena", "boot", __LINE__);
+        return nullptr;
+    }
+    console::Addr base = g_ArenaPtr;
+    auto* host = static_cast<uint8_t*>(console::ToHost(base));
+    RomCopy(fileRef->romAddress, host, size);
+    auto* block = reinterpret_cast<RelocatableBlock*>(host + rootOffset);
+    RelocateBlock(block, fileRef, base, size);
+    block->root = base + (block->root & kOffsetBits);
+    g_ArenaPtr += static_cast<uint32_t>(rounded);
+    return block;
+}

@@ -1,0 +1,65 @@
+// Model files: unpacked from the data image into an arena and relocated.
+//
+// A model file (PackedRomFile) is its unpacked size as a little-endian word
+// followed by LZSS data. Unpacked, it is a RelocatableBlock whose pointers
+// are stored as 24-bit offsets from the block's start:
+//   word 0  the root's offset (replaced by the root's address after loading)
+//   word 1  offset of the pointer fix-up table: {offset, mask} pairs up to an
+//           offset of 0; the masked bits of the word at each offset are a
+//           24-bit offset that is made absolute, the other bits are kept
+//   word 2  offset of the display-list fix-up list: offsets up to 0; the
+//           8-byte command at each becomes a segment load that points the
+//           file's segment at the block
+// Relocated words hold console addresses: the arenas lie in console RAM,
+// whose addresses fit in 24 bits, so a 24-bit field can hold them.
+#pragma once
+
+#include <cstdint>
+
+#include "data/rom_image.h"
+#include "platform/os/console_address.h"
+
+struct RelocatableBlock {
+    uint32_t root;           // +0
+    uint32_t pointerFixups;  // +4  0 = none
+    uint32_t listFixups;     // +8  0 = none
+};
+static_assert(sizeof(RelocatableBlock) == 12);
+
+// The unpacked size word and the start of the LZSS data of a model file.
+inline constexpr uint32_t kModelFileHeaderBytes = 16;
+inline constexpr uint32_t kModelFileDataOffset = 4;
+
+// G_MOVEWORD of a segment base: {SegmentLoadWord(segment), base}.
+constexpr uint32_t SegmentLoadWord(uint32_t segment)
+{
+    return 0xBC000006u | (((segment * 4) & 0xFFFF) << 8);
+}
+inline constexpr uint32_t kModelSegment = 5;
+static_assert(SegmentLoadWord(kModelSegment) == 0xBC001406);
+
+// Unpacks the model file at romAddress into the main (or the high) arena.
+// mended: null for an absent file (address 0).
+void* RomLoadLzss(uint32_t romAddress);
+void* RomLoadLzssHigh(uint32_t romAddress);
+void* RomLoadLzhuf(uint32_t romAddress);
+// Reads the file's header into dst, then LZHUF-decodes the file over it.
+void RomUnpackLzhufInto(uint32_t romAddress, void* dst);
+// A plain copy into the main arena.
+void* RomLoadRaw(uint32_t romAddress, uint32_t size);
+
+// Applies the block's two fix-up tables against base, a block of `size`
+// bytes (the tables' offsets are relative to base), with the reference's
+// segment.
+// mended: fix-ups whose offsets fall outside the block are skipped and
+// logged instead of writing outside it, so `size` is passed too.
+void RelocateBlock(RelocatableBlock* block, const RomFileRef* fileRef, console::Addr base, uint32_t size);
+
+// Unpacks and relocates a model file; the block's word 0 is then the root.
+// null for an absent file or one too small to hold a block header.
+RelocatableBlock* LoadRelocated(const RomFileRef* fileRef);
+RelocatableBlock* LoadRelocatedHigh(const RomFileRef* fileRef);
+
+// For an unpacked file: copied to the main arena and relocated there; the
+// header sits at the file's root offset. null when it does not fit.
+RelocatableBlock* LoadRawRelocated(const RomFileRef* fileRef);

@@ -1,0 +1,194 @@
+#include "data/resource_bank.h"
+
+#include <cstring>
+
+#include "data/arena.h"
+#include "data/packed_header.h"
+#include "data/relocatable_file.h"
+#include "data/rom_image.h"
+#include "platform/debug_print.h"
+
+console::Addr g_ResourceBanks[kResourceBankSlots];
+uint32_t g_ResourceBankSizes[kResourceBankSlots];
+console::Addr g_BankTop = 0;
+uint32_t g_BanksLoaded = 0;
+int32_t g_TrackNumber = 0;
+
+namespace {
+
+constexpr uint32_t kOffsetBits = 0x00FFFFFF;
+constexpr uint32_t kListCommandOffset = 8;  // the segment load inside each list
+
+// Unpacks a bank below g_BankTop; its unpacked size goes to sizeOut.
+void* UnpackBank(uint32_t romAddress, uint32_t* sizeOut)
+{
+    *sizeOut = 0;
+    PackedHeader header{};
+    if (romAddress == 0 || !ReadPackedHeader(romAddress, &header))
+        return nullptr;
+    uint64_t rounded = (static_cast<uint64_t>(header.unpackedSize) + 15) & ~uint64_t{15};
+    // mended: the banks must stay above the main arena; a bank that would
+    // reach down into it stops the program with both positions named.
+    if (rounded > g_BankTop || g_BankTop - rounded < g_ArenaPtr)
+        ArenaCrossingFault(g_ArenaPtr, 0, g_BankTop, rounded);
+    g_BankTop -= static_cast<uint32_t>(rounded);
+    void* bank = console::ToHost(g_BankTop);
+    UnpackResult result = UnpackByMethod(header.method, romAddress + header.dataOffset, bank,
+                                         header.unpackedSize, header.packedSize);
+    // mended: a bank whose method is unknown or whose data ends early is left
+    // out (its slot stays empty) instead of serving undecoded bytes.
+    if (result != UnpackResult::Unpacked) {
+        DebugPrintf("UnpackResourceBank: bank at %08X not unpacked\n", romAddress);
+        return nullptr;
+    }
+    *sizeOut = header.unpackedSize;
+    return bank;
+}
+
+void LoadSlot(int slot, int file)
+{
+    uint32_t size = 0;
+    void* bank = UnpackBank(g_RomFileAddress[file], &size);
+    g_ResourceBanks[slot] = console::ToConsole(bank);
+    g_ResourceBankSizes[slot] = bank ? size : 0;
+}
+
+// The entry of an id, with its data checked to lie inside the bank.
+ResourceEntry* FindChecked(ResourceId id, uint8_t** data)
+{
+    void* source = nullptr;
+    ResourceEntry* entry = FindResourceEntry(id, &source);
+    if (!entry)
+        return nullptr;
+    int slot = static_cast<int>(id >> 16) - 1;
+    // mended: an entry whose data runs past the bank's end is refused.
+    if (static_cast<uint64_t>(entry->offset) + entry->size > g_ResourceBankSizes[slot]) {
+        DebugPrintf("GetResource: resource %08X lies outside its bank\n", id);
+        return nullptr;
+    }
+    *data = static_cast<uint8_t*>(source);
+    return entry;
+}
+
+uint8_t* MakeCopy(const ResourceEntry* entry, const uint8_t* data)
+{
+    auto* copy = static_cast<uint8_t*>(ArenaAlloc(entry->size));
+    std::memmove(copy, data, entry->size);
+    return copy;
+}
+
+// Each word of the list at the copy's start names a display list in the
+// copy; the list's second command becomes the load of segment 5 with the
+// copy's base.
+void RelocateDisplayLists(uint8_t* copy, uint32_t size)
+{
+    console::Addr base = console::ToConsole(copy);
+    for (uint32_t at = 0; at + 4 <= size; at += 4) {
+        uint32_t word;
+        std::memcpy(&word, copy + at, 4);
+        if (word == 0)
+            return;
+        uint32_t list = word & kOffsetBits;
+        // mended: a list whose segment command would lie outside the copy is
+        // not patched.
+        if (static_cast<uint64_t>(list) + kListCommandOffset + 8 > size) {
+            DebugPrintf("GetDisplayListResource: list at %u outside the resource\n", list);
+            continue;
+        }
+        uint32_t address = base + list;
+        uint32_t command[2] = {SegmentLoadWord(kModelSegment), base};
+        std::memcpy(copy + at, &address, 4);
+        std::memcpy(copy + list + kListCommandOffset, command, 8);
+    }
+}
+
+}  // namespace
+
+void LoadResourceBanks(uint32_t commonOnly)
+{
+    for (int slot = 0; slot < kResourceBankSlots; ++slot) {
+        g_ResourceBanks[slot] = 0;
+        g_ResourceBankSizes[slot] = 0;
+    }
+    g_BankTop = g_ArenaEnd;
+    LoadSlot(kCommonBankSlot, kRomFileCommonBank);
+    int file = RomTrackFileIndex(g_TrackNumber);
+    if (commonOnly == 0 && file >= 0)
+        LoadSlot(1 + g_TrackNumber, file - kRomFileFirstTrackGeometry + kRomFileFirstTrackBank);
+    g_BanksLoaded = 1;
+}
+
+void* UnpackResourceBank(uint32_t romAddress)
+{
+    uint32_t size;
+    return UnpackBank(romAddress, &size);
+}
+
+ResourceEntry* FindResourceEntry(ResourceId id, void** dataOut)
+{
+    uint32_t slotPlusOne = id >> 16;
+    if (slotPlusOne < 1 || slotPlusOne > kResourceBankSlots)
+        return nullptr;
+    int slot = static_cast<int>(slotPlusOne) - 1;
+    if (g_ResourceBanks[slot] == 0)
+        return nullptr;
+    uint32_t index = id & 0xFFFF;
+    // mended: the index is checked against the bank's size, so an id past the
+    // entry array cannot read an entry out of whatever lies beyond the bank.
+    if ((static_cast<uint64_t>(index) + 1) * sizeof(ResourceEntry) > g_ResourceBankSizes[slot]) {
+        DebugPrintf("FindResourceEntry: resource %08X past the end of its bank\n", id);
+        return nullptr;
+    }
+    auto* bank = static_cast<uint8_t*>(console::ToHost(g_ResourceBanks[slot]));
+    auto* entry = reinterpret_cast<ResourceEntry*>(bank) + index;
+    if (dataOut)
+        *dataOut = bank + entry->offset;
+    return entry;
+}
+
+void* GetResource(ResourceId id)
+{
+    uint8_t* data = nullptr;
+    ResourceEntry* entry = FindChecked(id, &data);
+    if (!entry)
+        return nullptr;
+    if (entry->copy == 0)
+        entry->copy = console::ToConsole(MakeCopy(entry, data));
+    return console::ToHost(entry->copy);
+}
+
+void* GetDisplayListResource(ResourceId id)
+{
+    uint8_t* data = nullptr;
+    ResourceEntry* entry = FindChecked(id, &data);
+    if (!entry)
+        return nullptr;
+    // quirk: the cache word is shared with GetResource, so a resource is
+    // relocated only when this is the call that makes its copy; each
+    // resource is fetched through one of the two, never both.
+    if (entry->copy == 0) {
+        uint8_t* copy = MakeCopy(entry, data);
+        RelocateDisplayLists(copy, entry->size);
+        entry->copy = console::ToConsole(copy);
+    }
+    return console::ToHost(entry->copy);
+}
+
+void* GetResourceSource(ResourceId id)
+{
+    uint8_t* data = nullptr;
+    return FindChecked(id, &data) ? data : nullptr;
+}
+
+void* CopyResource(ResourceId id)
+{
+    uint8_t* data = nullptr;
+    ResourceEntry* entry = FindChecked(id, &data);
+    return entry ? MakeCopy(entry, data) : nullptr;
+}
+
+uint32_t GetResourceSize(ResourceId id)
+{
+    ResourceEntry* entry = FindResourceEntry(id, nullptr);
+    return entry ? entry->size : 0;
+}

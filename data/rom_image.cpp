@@ -1,0 +1,164 @@
+#include "data/rom_image.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/debug_print.h"
+
+alignas(64) uint8_t g_RomImage[kRomImageSize];
+uint32_t g_RomImageUsed = 0;
+
+uint32_t g_RomFileAddress[kRomFileCount];
+uint32_t g_RomFileSize[kRomFileCount];
+
+RomFileRef g_BikeModelRefs[kBikeModelSlots];
+RomFileRef g_RiderModelRefs[kRiderModelSlots];
+uint32_t g_TrackFiles[kTrackFileSlots];
+
+namespace {
+
+constexpr const char* kRomFileNames[kRomFileCount] = {
+    "tracks/aqua2.pcb",       "tracks/canous1.pcb",    "tracks/canous2.pcb",    "tracks/forge2.pcb",
+    "tracks/earth2.pcb",      "tracks/farron1.pcb",    "tracks/farron2.pcb",    "tracks/aqua1.pcb",
+    "tracks/earth1.pcb",      "tracks/forge1.pcb",     "tracks/tart1.pcb",      "tracks/tart2.pcb",
+    "bulk/data/aqua2.bin",    "bulk/data/canous1.bin", "bulk/data/canous2.bin", "bulk/data/forge2.bin",
+    "bulk/data/earth2.bin",   "bulk/data/farron1.bin", "bulk/data/farron2.bin", "bulk/data/aqua1.bin",
+    "bulk/data/earth1.bin",   "bulk/data/forge1.bin",  "bulk/data/tart1.bin",   "bulk/data/tart2.bin",
+    "bulk/data/bulk.bin",     "bulk/data/font.bin",    "bulk/data/general.bin", "bulk/data/motion.bin",
+    "bulk/data/alien.cmp",    "bulk/data/tiger.cmp",   "bulk/data/toxic.cmp",   "bulk/data/honda2.cmp",
+    "bulk/data/grimace.cmp",  "bulk/data/roxy.cmp",    "bikes/enemy.cmp",       "bikes/bike1.cmp",
+    "bikes/bike2.cmp",        "bikes/bike3.cmp",       "bikes/bike4.cmp",       "bikes/bike5.cmp",
+    "bikes/bike6.cmp",        "bikes/bike7.cmp",       "bikes/bike8.cmp",       "bikes/bike9.cmp",
+    "bikes/bike10a.cmp",      "bikes/bike11.cmp",      "bikes/bike12.cmp",      "bikes/bike13.cmp",
+    "bikes/bike99.cmp",       "bikes/entex.cmp",       "bulk/data/phlux.cmp",   "bulk/data/albeano.cmp",
+    "bulk/data/iva.cmp",      "bulk/data/bird1.cmp",   "bulk/data/billy.cmp",   "bulk/data/mooga.cmp",
+    "bulk/data/velocity.cmp",
+};
+
+// Track number to table position: aqua1, aqua2, farron1, farron2, forge1,
+// forge2, canous1, canous2, earth1, earth2, tart1, tart2.
+constexpr int kTrackFileIndex[kTracksWithFiles] = {7, 0, 5, 6, 9, 3, 1, 2, 8, 4, 10, 11};
+
+constexpr uint32_t kModelSegment = 5;
+
+template <int... I> constexpr RomFileTable MakeTable(std::integer_sequence<int, I...>)
+{
+    return {{RomFileEntry{kRomFileNames[I], &g_RomFileAddress[I], &g_RomFileSize[I]}...,
+             RomFileEntry{nullptr, nullptr, nullptr}}};
+}
+
+int BikeSlotFile(int slot)
+{
+    if (slot < 13)
+        return kRomFileFirstBike + slot;
+    return slot == 13 ? kRomFileEnemyBike : kRomFileBike99;
+}
+
+// Why a file was left out of the image, for the report on standard error.
+void ReportFile(const char* name, const char* problem)
+{
+    std::fprintf(stderr, "quarnel: data file \"%s\" %s (data directory \"%s\")\n", name, problem,
+                 RomDataDirectory().c_str());
+}
+
+// Reads one file to the image cursor; false when it was left out.
+bool LoadRomFile(const RomFileEntry& entry)
+{
+    *entry.addressWord = 0;
+    *entry.sizeWord = 0;
+    std::string path = RomDataDirectory() + "/" + entry.name;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        DebugPrintf("Error: couldnt open..\n");
+        ReportFile(entry.name, "is missing");
+        return false;
+    }
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+
+    // mended: an empty file would share its address with the next file and
+    // give its loader nothing to read; it is refused like a missing one.
+    if (size <= 0) {
+        std::fclose(file);
+        ReportFile(entry.name, size == 0 ? "is empty" : "cannot be read");
+        return false;
+    }
+    // mended: a file that does not fit is refused whole and leaves its words
+    // at 0, instead of being read past the end of the image.
+    uint32_t left = kRomImageSize - g_RomImageUsed;
+    if (static_cast<unsigned long>(size) > left) {
+        std::fclose(file);
+        DebugPrintf(" SHIT!!! OUT OF RAM FOR ROM IMAGE!\n");
+        char problem[96];
+        std::snprintf(problem, sizeof problem, "does not fit in the data image (%ld bytes, %u left)", size,
+                      left);
+        ReportFile(entry.name, problem);
+        return false;
+    }
+    auto bytes = static_cast<uint32_t>(size);
+    size_t read = std::fread(g_RomImage + g_RomImageUsed, 1, bytes, file);
+    std::fclose(file);
+    if (read != bytes) {
+        ReportFile(entry.name, "cannot be read");
+        return false;
+    }
+    *entry.addressWord = console::kImageBase + g_RomImageUsed;
+    *entry.sizeWord = bytes;
+    g_RomImageUsed += bytes;
+    return true;
+}
+
+}  // namespace
+
+constinit const RomFileTable g_RomFileTable = MakeTable(std::make_integer_sequence<int, kRomFileCount>{});
+
+std::string RomDataDirectory()
+{
+    const char* directory = std::getenv("QUARNEL_DATA");
+    return directory && *directory ? directory : ".";
+}
+
+int RomFileIndexOf(const char* name)
+{
+    for (int i = 0; i < kRomFileCount; ++i) {
+        if (std::strcmp(kRomFileNames[i], name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int RomTrackFileIndex(int track)
+{
+    return track >= 0 && track < kTracksWithFiles ? kTrackFileIndex[track] : -1;
+}
+
+bool LoadRomImage()
+{
+    console::MapWindow(console::kImageWindow, g_RomImage, kRomImageSize);
+    g_RomImageUsed = 0;
+    bool complete = true;
+    for (const RomFileEntry* entry = g_RomFileTable.data(); entry->addressWord; ++entry)
+        complete = LoadRomFile(*entry) && complete;
+    DebugPrintf("Size of ROM files is %d\n", static_cast<int>(g_RomImageUsed));
+    FixupRomTables();
+    return complete;
+}
+
+// The tables hold the values themselves rather than pointers to the file
+// words, so running this again after a reload just refreshes them.
+void FixupRomTables()
+{
+    for (int slot = 0; slot < kBikeModelSlots; ++slot) {
+        int file = BikeSlotFile(slot);
+        g_BikeModelRefs[slot] = {g_RomFileAddress[file], g_RomFileSize[file], 0, kModelSegment};
+    }
+    for (RomFileRef& ref : g_RiderModelRefs)
+        ref = {0, 0, 0, kModelSegment};
+    for (int track = 0; track < kTrackFileSlots; ++track) {
+        int file = RomTrackFileIndex(track);
+        g_TrackFiles[track] = file >= 0 ? g_RomFileAddress[file] : 0;
+    }
+}

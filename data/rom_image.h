@@ -1,0 +1,95 @@
+// The data image: every data file of the game, loaded once at start-up.
+//
+// The game reads its data as if from a cartridge. `LoadRomImage` lays the 57
+// data files back to back, in a fixed order and without padding, into one
+// static area of 9,000,000 bytes that is window 1 of the console address
+// space; from then on a file is named by its console address in the image.
+// Each file has a pair of words that receive its address and size (0 and 0
+// while it is not loaded), and `FixupRomTables` copies those values into the
+// tables through which the model and track loaders find their files.
+//
+// The files are looked up in the directory named by QUARNEL_DATA (the
+// current directory when it is not set), under their relative names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/os/console_address.h"
+
+inline constexpr uint32_t kRomImageSize = 9000000;
+inline constexpr int kRomFileCount = 57;
+
+// Positions in the file table of the files other loaders fetch by name.
+enum RomFileIndex : int {
+    kRomFileFirstTrackGeometry = 0,  // twelve ".pcb" files
+    kRomFileFirstTrackBank = 12,     // the twelve track banks, same order
+    kRomFileBulkDirectory = 24,      // "bulk/data/bulk.bin"
+    kRomFileFont = 25,               // "bulk/data/font.bin"
+    kRomFileCommonBank = 26,         // "bulk/data/general.bin"
+    kRomFileMotion = 27,             // "bulk/data/motion.bin"
+    kRomFileEnemyBike = 34,          // "bikes/enemy.cmp"
+    kRomFileFirstBike = 35,          // "bikes/bike1.cmp" ... "bikes/bike13.cmp"
+    kRomFileBike99 = 48,             // "bikes/bike99.cmp"
+    kRomFileEntex = 49,              // "bikes/entex.cmp"
+};
+
+// One row of the file table; the table ends at the row whose address word is
+// null.
+struct RomFileEntry {
+    const char* name;
+    uint32_t* addressWord;
+    uint32_t* sizeWord;
+};
+using RomFileTable = std::array<RomFileEntry, kRomFileCount + 1>;
+extern const RomFileTable g_RomFileTable;
+
+// The address and size word of each file, by table position.
+extern uint32_t g_RomFileAddress[kRomFileCount];
+extern uint32_t g_RomFileSize[kRomFileCount];
+
+// The image and the bytes of it in use.
+extern uint8_t g_RomImage[kRomImageSize];
+extern uint32_t g_RomImageUsed;
+
+// A relocatable file in the image, as the model loaders take it.
+struct RomFileRef {
+    uint32_t romAddress;  // +0  console address of the file, 0 = not loaded
+    uint32_t size;        // +4  bytes
+    uint32_t rootOffset;  // +8  used only by LoadRawRelocated
+    uint32_t segment;     // +12 display-list segment of the file's data
+};
+static_assert(sizeof(RomFileRef) == 16);
+
+inline constexpr int kBikeModelSlots = 15;
+inline constexpr int kRiderModelSlots = 13;
+inline constexpr int kTrackFileSlots = 19;
+inline constexpr int kTracksWithFiles = 12;
+
+// Slots 0-12 bike1-bike13 (slot 9 is "bike10a"), 13 "enemy", 14 "bike99".
+extern RomFileRef g_BikeModelRefs[kBikeModelSlots];
+// No file fills these; they stay empty.
+extern RomFileRef g_RiderModelRefs[kRiderModelSlots];
+// Image address of each track's ".pcb" file by track number; 12-18 stay 0.
+extern uint32_t g_TrackFiles[kTrackFileSlots];
+
+// Loads every file of the table into the image and fixes up the tables.
+// mended: returns false when a file was missing, empty, unreadable or too
+// large for what is left of the image (each is reported by name on standard
+// error and left out); start-up must then stop instead of running on address 0.
+bool LoadRomImage();
+
+// Copies each file's address and size into the bike, rider and track tables.
+void FixupRomTables();
+
+// The table position of a file name, or -1.
+int RomFileIndexOf(const char* name);
+
+// The table position of track `track`'s ".pcb" file (add
+// kRomFileFirstTrackBank - kRomFileFirstTrackGeometry for its bank), or -1
+// for a track without files.
+int RomTrackFileIndex(int track);
+
+// The directory the data files are read from.
+std::string RomDataDirectory();

@@ -1,0 +1,3 @@
+#include "race/bike_chassis.h"
+
+BikeChassis g_BikeChassis[8];

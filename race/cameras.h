@@ -1,0 +1,51 @@
+// The cameras of the race views.
+#pragma once
+
+#include <cstdint>
+
+#include "race/track_tracker.h"
+
+struct BikeRecord;
+
+inline constexpr int kMaxViews = 4;
+inline constexpr int kMaxViewCameras = kMaxViews + 1;  // the views, then the inset camera
+
+// The fields the race core uses; the camera code owns the rest of the record.
+struct ViewCamera {
+    float eye[3];
+    float target[3];
+    float up[3];
+    float eyeVelocity[3];
+    int32_t farDistance;  // 6000 by default
+    int32_t nearValue;    // 920 by default
+    int32_t visible;      // 1 by default
+    float extraOffset[3];
+    BikeRecord* followedBike;
+    uint8_t markerFlagA[8];
+    uint8_t markerFlagB[8];
+    int32_t markerShownTicks[8];
+    int32_t markerHiddenTicks[8];
+    uint8_t markerFade[8];
+    float fieldOfView;
+    TrackTracker tracker;
+    uint32_t mode;  // camera mode 0..13
+    uint32_t cut;   // 1: the next update snaps
+    uint32_t scratch;
+    float lookAheadDirection[3];
+    float lookAheadWeight;
+    float zoom;  // -1.0..1.0
+    float forward[3];
+    float eyeOffset[3];
+    uint32_t pauseWord;
+    float clearance;  // 500 by default
+    float rangeScale;
+};
+
+extern ViewCamera g_ViewCameras[kMaxViewCameras];
+extern int32_t g_NumViews;    // views on screen
+extern int32_t g_NumCameras;  // views plus the inset camera when there is one
+
+// One camera update; cut = 1 snaps instead of smoothing.
+void UpdateCamera(ViewCamera* camera, int32_t cut);
+// Picks the camera event the inset shows; once per logic tick.
+void ChooseCameraEvent();

@@ -1,0 +1,6 @@
+#include "race/challenge_mode.h"
+
+// The targets come with the challenge mode.
+void UpdateChallengeMode()
+{
+}

@@ -1,0 +1,6 @@
+#include "race/ghost.h"
+
+// The ghost comes with the time trial.
+void UpdateGhost()
+{
+}

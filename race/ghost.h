@@ -1,0 +1,5 @@
+// The time-trial ghost.
+#pragma once
+
+// Advances the ghost on render ticks (acts in time trial only).
+void UpdateGhost();

@@ -1,0 +1,33 @@
+// Race order, finish order and the proximity buckets.
+#pragma once
+
+#include <cstdint>
+
+struct BikeRecord;
+
+inline constexpr int kProximityBuckets = 32;
+inline constexpr int kFinishEntries = 8;
+
+struct FinishEntry {
+    int32_t bike;
+    int32_t time;
+};
+
+struct FinishOrder {
+    FinishEntry entry[kFinishEntries];
+    int32_t count;
+};
+
+extern FinishOrder g_FinishOrder;
+
+// Bikes by bucket ((progress >> 11) & 31), linked through each bike's bucket
+// link.
+extern BikeRecord* g_ProximityBuckets[kProximityBuckets];
+
+// Appends a finishing rider (the table holds one entry per bike at most).
+void AppendFinishOrder(int32_t bike, int32_t time);
+
+// Refills the buckets from every bike not left out of them; on render ticks.
+void RebuildProximityBuckets();
+// Recomputes the race positions; on render ticks after the buckets.
+void SortRaceOrder();

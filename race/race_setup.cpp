@@ -1,0 +1,9 @@
+#include "race/race_setup.h"
+
+int32_t g_PlacedStartMode = 0;
+int32_t g_ChallengeActive = 0;
+
+// Loading and placing come with the race set-up.
+void RaceSetup()
+{
+}

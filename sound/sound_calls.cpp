@@ -1,0 +1,23 @@
+#include "sound/sound_calls.h"
+
+// Playing comes with the sound layer.
+uint32_t SoundPlay(int32_t, float, int32_t, int32_t, int32_t)
+{
+    return 0;
+}
+
+void SetSfxVolume(int32_t)
+{
+}
+
+void SetSpeechVolume(int32_t)
+{
+}
+
+void ApplySavedSoundLevels()
+{
+}
+
+void AudioFrameTick(int32_t)
+{
+}

@@ -1,0 +1,90 @@
+#include "data/packed_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "data/arena.h"
+#include "data/handle_heap.h"
+#include "data/rom_image.h"
+#include "tests/data/data_dir.h"
+#include "tools/testdata/data_set.h"
+#include "tools/testdata/packed_directory.h"
+
+namespace {
+
+std::vector<uint8_t> Sample(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 3);
+    return bytes;
+}
+
+class PackedDirectoryTest : public ::testing::Test {
+protected:
+    void Load(std::vector<uint8_t> bulk)
+    {
+        testdata::DataSet set = testdata::BuildDataSet();
+        set.files["bulk/data/bulk.bin"] = std::move(bulk);
+        dir_ = std::make_unique<TempDataDir>(set);
+        ASSERT_TRUE(LoadRomImage());
+        InitArenas();
+        HandleHeapInit();
+    }
+
+    std::unique_ptr<TempDataDir> dir_;
+};
+
+TEST_F(PackedDirectoryTest, EntriesOfEveryPackingLoadIntoHandles)
+{
+    std::vector<testdata::PackedDirItem> items = {{testdata::Packing::Stored, Sample(40, 1)},
+                                                  {testdata::Packing::Lzss, Sample(300, 2)},
+                                                  {testdata::Packing::Lzhuf, Sample(1000, 3)}};
+    Load(testdata::BuildPackedDirectory(items));
+    ASSERT_EQ(g_PackedDirCount, 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(PackedEntrySize(i), items[i].data.size());
+        uint16_t handle = PackedEntryLoad(i);
+        ASSERT_NE(handle, 0) << i;
+        EXPECT_EQ(std::memcmp(HandleToPointer(handle), items[i].data.data(), items[i].data.size()), 0) << i;
+    }
+    EXPECT_EQ(PackedEntryAddress(0), g_RomFileAddress[kRomFileBulkDirectory] + 8 + 3 * 16);
+    EXPECT_EQ(PackedEntryLoad(3), 0);
+    EXPECT_EQ(PackedEntrySize(3), 0u);
+    void* top = PackedEntryLoadTop(1);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(std::memcmp(top, items[1].data.data(), items[1].data.size()), 0);
+}
+
+TEST_F(PackedDirectoryTest, AnUnknownMethodFailsAndGivesItsHandleBack)
+{
+    std::vector<uint8_t> bulk = testdata::BuildPackedDirectory({{testdata::Packing::Stored, Sample(32, 4)}});
+    bulk[12] = 'Q';  // the method word of entry 0
+    Load(bulk);
+    uint32_t freeBefore = 0;
+    HandleHeapStats(&freeBefore, nullptr, nullptr);
+    EXPECT_EQ(PackedEntryLoad(0), 0);
+    uint8_t buffer[32];
+    EXPECT_EQ(PackedEntryUnpack(0, buffer), 0);
+    uint32_t freeAfter = 0;
+    HandleHeapStats(&freeAfter, nullptr, nullptr);
+    EXPECT_EQ(freeAfter, freeBefore);
+    for (int i = 1; i <= 63; ++i)
+        ASSERT_EQ(HandleAlloc(1), i);
+}
+
+TEST_F(PackedDirectoryTest, ACountBeyondTheFileIsCutToTheEntriesItHolds)
+{
+    std::vector<uint8_t> bulk = testdata::BuildPackedDirectory({{testdata::Packing::Stored, Sample(16, 5)}});
+    bulk[0] = 0xFF;
+    bulk[1] = 0xFF;  // 65535 entries claimed
+    Load(bulk);
+    uint32_t held = (static_cast<uint32_t>(bulk.size()) - 8) / 16;
+    EXPECT_EQ(g_PackedDirCount, held);
+    EXPECT_NE(PackedEntryLoad(0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+#include "data/codec_memory.h"
+#include "data/picture.h"
+#include "tools/testdata/picture_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using testdata::TestPicture;
+
+namespace {
+
+// A picture whose indices use `colours` palette entries spread over 0-255.
+TestPicture MakePicture(uint32_t width, uint32_t height, int colours)
+{
+    TestPicture p;
+    p.width = width;
+    p.height = height;
+    for (uint32_t i = 0; i < width * height; ++i)
+        p.indices.push_back(
+            static_cast<uint8_t>((i * 7 + i / width) % static_cast<uint32_t>(colours) * (256 / colours)));
+    for (int c = 0; c < 256; ++c)
+        p.palette.push_back(
+            {static_cast<uint8_t>(c), static_cast<uint8_t>(255 - c), static_cast<uint8_t>(c * 3)});
+    return p;
+}
+
+// Runs a reader over bytes held in memory.
+PictureRecord* Load(PictureRecord* (*reader)(FILE*, int), const std::vector<uint8_t>& bytes, int mode)
+{
+    std::vector<uint8_t> copy = bytes;
+    FILE* file = fmemopen(copy.empty() ? nullptr : copy.data(), copy.size(), "rb");
+    if (!file)
+        return nullptr;
+    PictureRecord* picture = reader(file, mode);
+    std::fclose(file);
+    return picture;
+}
+
+void ExpectPixels(const PictureRecord* pic, const TestPicture& p)
+{
+    bool used[256] = {};
+    int coloursUsed = 0;
+    for (uint8_t index : p.indices) {
+        coloursUsed += !used[index];
+        used[index] = true;
+    }
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->width, p.width);
+    EXPECT_EQ(pic->height, p.height);
+    ASSERT_NE(pic->pixels, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(pic->pixels, pic->pixels + p.width * p.height), p.indices);
+    EXPECT_EQ(pic->colours, coloursUsed <= 16 ? 16u : 256u);
+    for (uint8_t index : p.indices)
+        EXPECT_EQ(0, std::memcmp(pic->palette[index], p.palette[index].data(), 3));
+}
+
+struct FormatCase {
+    const char* name;
+    PictureRecord* (*reader)(FILE*, int);
+    std::function<std::vector<uint8_t>(const TestPicture&)> build;
+    int bits;  // index bits the format variant holds
+};
+
+std::vector<FormatCase> Formats()
+{
+    using namespace testdata;
+    return {
+        {"tga bottom-left", TGA_Convert, [](const TestPicture& p) { return BuildTga(p); }, 8},
+        {"tga top-left", TGA_Convert, [](const TestPicture& p) { return BuildTga(p, {.topLeft = true}); }, 8},
+        {"tga rle", TGA_Convert,
+         [](const TestPicture& p) { return BuildTga(p, {.rle = true, .idLength = 5}); }, 8},
+        {"tiff intel", TIFF_Convert, [](const TestPicture& p) { return BuildTiff(p); }, 8},
+        {"tiff motorola strips", TIFF_Convert,
+         [](const TestPicture& p) { return BuildTiff(p, {.bigEndian = true, .rowsPerStrip = 2}); }, 8},
+        {"tiff 4-bit", TIFF_Convert, [](const TestPicture& p) { return BuildTiff(p, {.bitsPerSample = 4}); },
+         4},
+        {"tiff 1-bit motorola", TIFF_Convert,
+         [](const TestPicture& p) { return BuildTiff(p, {.bigEndian = true, .bitsPerSample = 1}); }, 1},
+        {"ilbm", IFF_Convert, [](const TestPicture& p) { return BuildIff(p); }, 8},
+        {"ilbm byterun1 with mask", IFF_Convert,
+         [](const TestPicture& p) { return BuildIff(p, {.compress = true, .planes = 5, .mask = true}); }, 5},
+        {"pbm", IFF_Convert, [](const TestPicture& p) { return BuildIff(p, {.pbm = true}); }, 8},
+        {"pbm byterun1", IFF_Convert,
+         [](const TestPicture& p) { return BuildIff(p, {.pbm = true, .compress = true}); }, 8},
+    };
+}
+
+TEST(Picture, EveryFormatReadsItsPixelsAndPalette)
+{
+    for (const FormatCase& f : Formats()) {
+        SCOPED_TRACE(f.name);
+        // An odd width exercises the row padding of every format.
+        TestPicture p = MakePicture(21, 7, f.bits >= 5 ? 32 : 1 << f.bits);
+        for (uint8_t& i : p.indices)
+            i = static_cast<uint8_t>(i >> (8 - f.bits));
+        PictureRecord* pic = Load(f.reader, f.build(p), GFX_REQ_PAL_NO_REDUCE);
+        ExpectPixels(pic, p);
+        PictureFree(pic);
+    }
+}
+
+TEST(Picture, GreyTiffGetsARamp)
+{
+    TestPicture p = MakePicture(6, 2, 16);
+    for (uint8_t& i : p.indices)
+        i = static_cast<uint8_t>(i >> 4);
+    PictureRecord* pic = Load(TIFF_Convert, testdata::BuildTiff(p, {.bitsPerSample = 4, .colourMap = false}),
+                              GFX_REQ_PAL_NO_REDUCE);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(pic->pixels, pic->pixels + 12), p.indices);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(pic->palette[i][1], i * 17) << i;
+    EXPECT_EQ(pic->coloursBefore, 16u);
+    PictureFree(pic);
+}
+
+TEST(Picture, RequestModesShapeTheRecord)
+{
+    TestPicture few = MakePicture(9, 5, 8);  // uses 8 of 256 entries
+    std::vector<uint8_t> file = testdata::BuildTga(few);
+
+    PictureRecord* info = Load(TGA_Convert, file, GFX_REQ_INFO);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->pixels, nullptr);
+    EXPECT_EQ(info->width, 9u);
+    EXPECT_EQ(info->colours, 16u);
+    EXPECT_EQ(info->coloursBefore, 256u);
+    PictureFree(info);
+
+    // Reduced: the used colours renumbered 0..7 in order of their index.
+    PictureRecord* pal = Load(TGA_Convert, file, GFX_REQ_PAL);
+    ASSERT_NE(pal, nullptr);
+    for (size_t i = 0; i < few.indices.size(); ++i) {
+        ASSERT_EQ(pal->pixels[i], few.indices[i] / 32);
+        ASSERT_EQ(0, std::memcmp(pal->palette[pal->pixels[i]], few.palette[few.indices[i]].data(), 3));
+    }
+    EXPECT_EQ(pal->palette[8][0] | pal->palette[255][1], 0);  // the rest cleared
+
+    // True colour: each pixel's red, green, blue, the same with or without
+    // the reduction.
+    for (int mode : {GFX_REQ_TRUEC, GFX_REQ_TRUEC_NO_REDUCE}) {
+        PictureRecord* rgb = Load(TGA_Convert, file, mode);
+        ASSERT_NE(rgb, nullptr);
+        for (size_t i = 0; i < few.indices.size(); ++i)
+            ASSERT_EQ(0, std::memcmp(rgb->pixels + 3 * i, few.palette[few.indices[i]].data(), 3)) << i;
+        PictureFree(rgb);
+    }
+    PictureFree(pal);
+    EXPECT_EQ(Load(TGA_Convert, file, 5), nullptr);
+    EXPECT_EQ(Load(TGA_Convert, file, -1), nullptr);
+}
+
+TEST(Picture, ReducePaletteCountsAndRenumbers)
+{
+    PictureRecord pic = {};
+    uint8_t pixels[4] = {5, 9, 5, 200};
+    pic.width = 2;
+    pic.height = 2;
+    pic.pixels = pixels;
+    pic.palette[9][0] = 99;
+    EXPECT_EQ(PictureReducePalette(&pic, GFX_REQ_PAL_NO_REDUCE), 3);
+    EXPECT_EQ(pixels[3], 200);
+    EXPECT_EQ(PictureReducePalette(&pic, GFX_REQ_PAL), 3);
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 4), (std::vector<uint8_t>{0, 1, 0, 2}));
+    EXPECT_EQ(pic.palette[1][0], 99);
+
+    std::vector<uint8_t> many(17);
+    for (int i = 0; i < 17; ++i)
+        many[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 10);
+    pic.width = 17;
+    pic.height = 1;
+    pic.pixels = many.data();
+    EXPECT_EQ(PictureReducePalette(&pic, GFX_REQ_PAL), 256);
+    EXPECT_EQ(many[16], 160);
+}
+
+// The offset of a TIFF directory entry, in an "II" file.
+size_t TiffEntry(const std::vector<uint8_t>& b, uint16_t tag)
+{
+    size_t dir = b[4] | b[5] << 8 | b[6] << 16 | static_cast<size_t>(b[7]) << 24;
+    for (size_t i = dir + 2; i + 12 <= b.size(); i += 12) {
+        if ((b[i] | b[i + 1] << 8) == tag)
+            return i;
+    }
+    ADD_FAILURE() << "no tag " << tag;
+    return 0;
+}
+
+// Malformed files: each must fail, or load without reaching outside its
+// buffers (the address sanitizer watches), never end the program.
+TEST(Picture, MalformedFilesFailOrStayInBounds)
+{
+    TestPicture p = MakePicture(6, 4, 32);
+    std::vector<uint8_t> tga = testdata::BuildTga(p);
+    std::vector<uint8_t> tiff = testdata::BuildTiff(p);
+    std::vector<uint8_t> iff = testdata::BuildIff(p, {.compress = true});
+    struct Case {
+        const char* name;
+        PictureRecord* (*reader)(FILE*, int);
+        std::vector<uint8_t> bytes;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        bool loads;
+    };
+    auto cut = [](size_t keep) { return [keep](std::vector<uint8_t>& b) { b.resize(keep); }; };
+    auto set = [](size_t at, uint8_t v) { return [at, v](std::vector<uint8_t>& b) { b[at] = v; }; };
+    const size_t tgaPixels = 18 + 256 * 3;
+    const Case cases[] = {
+        {"tga short header", TGA_Convert, tga, cut(10), false},
+        {"tga without colour map", TGA_Convert, tga, set(1, 0), false},
+        {"tga 16-bit pixels", TGA_Convert, tga, set(16, 16), false},
+        {"tga 16-bit colour map", TGA_Convert, tga, set(7, 16), false},
+        {"tga short colour map", TGA_Convert, tga, cut(18 + 100), false},
+        {"tga short pixels", TGA_Convert, tga, cut(tgaPixels + 5), false},
+        // The colour map's 256 entries start at index 200: 200 land.
+        {"tga colour map past 256", TGA_Convert, tga, set(3, 200), true},
+        // One packet repeating 128 times overruns a 24-pixel picture.
+        {"tga rle packet past the end", TGA_Convert, tga,
+         [=](std::vector<uint8_t>& b) {
+             b[2] = 9;
+             b.resize(tgaPixels);
+             b.push_back(0xFF);
+             b.push_back(7);
+         },
+         true},
+        {"tiff bad magic", TIFF_Convert, tiff, set(2, 43), false},
+        {"tiff directory past the end", TIFF_Convert, tiff, set(7, 0x7F), false},
+        {"tiff cut short", TIFF_Convert, tiff, cut(8 + 10), false},
+        {"tiff huge strip count", TIFF_Convert, tiff,
+         [](std::vector<uint8_t>& b) { b[TiffEntry(b, 273) + 7] = 0x7F; }, false},
+        {"tiff compressed", TIFF_Convert, tiff, [](std::vector<uint8_t>& b) { b[TiffEntry(b, 259) + 8] = 5; },
+         false},
+        // A byte count far past the picture's 24 bytes; the file holds them.
+        {"tiff strip byte count past the picture", TIFF_Convert, tiff,
+         [](std::vector<uint8_t>& b) { b[TiffEntry(b, 279) + 9] = 0x04; }, true},
+        {"tiff short colour map", TIFF_Convert, tiff,
+         [](std::vector<uint8_t>& b) { b[TiffEntry(b, 320) + 5] = 1; }, false},
+        {"iff not a form", IFF_Convert, iff, set(0, 'X'), false},
+        {"iff eleven planes", IFF_Convert, iff, set(12 + 8 + 8, 11), false},
+        {"iff body cut short", IFF_Convert, iff, cut(iff.size() - 9), false},
+        // The first count byte asks for 128 literal bytes where a plane's
+        // line holds 2; the body is lengthened so that the bytes are there.
+        {"iff run past the row", IFF_Convert, iff,
+         [](std::vector<uint8_t>& b) {
+             size_t body = b.size() - 8;
+             while (std::memcmp(&b[body], "BODY", 4) != 0)
+                 --body;
+             b[body + 8] = 127;
+             b.insert(b.end(), 256, 0);
+             b[body + 6] = static_cast<uint8_t>(b[body + 6] + 1);  // size + 256
+             b[6] = static_cast<uint8_t>(b[6] + 1);                // the form's too
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = c.bytes;
+        c.damage(bytes);
+        for (int mode : {GFX_REQ_INFO, GFX_REQ_PAL, GFX_REQ_TRUEC}) {
+            PictureRecord* pic = Load(c.reader, bytes, mode);
+            EXPECT_EQ(pic != nullptr, c.loads) << mode;
+            PictureFree(pic);
+        }
+    }
+}
+
+TEST(Picture, OutOfMemoryFailsWithoutEndingTheProgram)
+{
+    TestPicture p = MakePicture(8, 8, 32);
+    const std::vector<uint8_t> files[] = {testdata::BuildTga(p), testdata::BuildTiff(p),
+                                          testdata::BuildIff(p)};
+    PictureRecord* (*const readers[])(FILE*, int) = {TGA_Convert, TIFF_Convert, IFF_Convert};
+    for (int r = 0; r < 3; ++r) {
+        for (int failAt = 0; failAt < 6; ++failAt) {
+            static int s_left;
+            s_left = failAt;
+            SetCodecMemory({[](size_t size) { return s_left-- > 0 ? std::malloc(size) : nullptr; }, nullptr});
+            PictureRecord* pic = Load(readers[r], files[r], GFX_REQ_INFO);
+            SetCodecMemory({});
+            if (failAt == 0) {
+                EXPECT_EQ(pic, nullptr);
+            }
+            PictureFree(pic);
+        }
+    }
+}
+
+TEST(Picture, ReaderIsPickedByTheFileName)
+{
+    TestPicture p = MakePicture(4, 4, 4);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"shot.tga", testdata::BuildTga(p), true},     {"SHOT.TGA", testdata::BuildTga(p), true},
+        {"scan.tif", testdata::BuildTiff(p), true},    {"art.lbm", testdata::BuildIff(p), true},
+        {"art.IFF", testdata::BuildIff(p), true},      {"shot.tif", testdata::BuildTga(p), false},
+        {"pic.bmp", testdata::BuildTga(p), false},     {"dir.tga\\pic", testdata::BuildTga(p), false},
+        {"dir.tga/pic", testdata::BuildTga(p), false}, {"noext", testdata::BuildTga(p), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> copy = c.bytes;
+        FILE* file = fmemopen(copy.data(), copy.size(), "rb");
+        PictureRecord* pic = get_graphic_file(file, GFX_REQ_PAL, c.name);
+        EXPECT_EQ(pic != nullptr, c.loads);
+        PictureFree(pic);
+        std::fclose(file);
+    }
+}
+
+}  // namespace

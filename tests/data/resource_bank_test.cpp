@@ -1,0 +1,188 @@
+#include "data/resource_bank.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "data/arena.h"
+#include "data/rom_image.h"
+#include "tests/data/data_dir.h"
+#include "tools/testdata/data_set.h"
+#include "tools/testdata/resource_bank.h"
+
+namespace {
+
+uint32_t WordAt(const void* base, uint32_t offset)
+{
+    uint32_t word;
+    std::memcpy(&word, static_cast<const uint8_t*>(base) + offset, 4);
+    return word;
+}
+
+class ResourceBankTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitArenas(); }
+
+    // Puts an unpacked bank straight into a slot, as the unpacking would.
+    uint8_t* InstallBank(int slot, const std::vector<uint8_t>& bank)
+    {
+        auto* copy = static_cast<uint8_t*>(ArenaAlloc(static_cast<uint32_t>(bank.size())));
+        std::memcpy(copy, bank.data(), bank.size());
+        g_ResourceBanks[slot] = console::ToConsole(copy);
+        g_ResourceBankSizes[slot] = static_cast<uint32_t>(bank.size());
+        return copy;
+    }
+};
+
+TEST_F(ResourceBankTest, IdsNameASlotAndAnEntry)
+{
+    testdata::BankBuilder small;
+    for (uint8_t i = 0; i < 12; ++i)
+        small.Add(std::vector<uint8_t>(4, i));
+    InstallBank(1, small.Build());
+    InstallBank(19, small.Build());
+
+    struct {
+        ResourceId id;
+        int slot;           // -1: no entry
+        uint8_t firstByte;  // of the entry's data
+    } cases[] = {
+        {0x2000A, 1, 10},  {0x20000, 1, 0},  {0x14000B, 19, 11}, {0x5, -1, 0},
+        {0x150000, -1, 0}, {0x10000, -1, 0}, {0x3000A, -1, 0},  // slots 0 and 2 are empty
+    };
+    for (auto c : cases) {
+        void* data = nullptr;
+        ResourceEntry* entry = FindResourceEntry(c.id, &data);
+        if (c.slot < 0) {
+            EXPECT_EQ(entry, nullptr) << std::hex << c.id;
+            continue;
+        }
+        ASSERT_NE(entry, nullptr) << std::hex << c.id;
+        EXPECT_EQ(entry, console::ToHostAs<ResourceEntry>(g_ResourceBanks[c.slot]) + (c.id & 0xFFFF));
+        EXPECT_EQ(*static_cast<uint8_t*>(data), c.firstByte) << std::hex << c.id;
+    }
+}
+
+TEST_F(ResourceBankTest, AnIndexPastTheBanksEndFindsNothing)
+{
+    testdata::BankBuilder bank;
+    bank.Add({1, 2, 3, 4});
+    std::vector<uint8_t> bytes = bank.Build();
+    InstallBank(0, bytes);
+    uint32_t lastWhole = static_cast<uint32_t>(bytes.size() / sizeof(ResourceEntry)) - 1;
+    EXPECT_NE(FindResourceEntry(MakeResourceId(0, lastWhole), nullptr), nullptr);
+    EXPECT_EQ(FindResourceEntry(MakeResourceId(0, lastWhole + 1), nullptr), nullptr);
+    EXPECT_EQ(FindResourceEntry(MakeResourceId(0, 0xFFFF), nullptr), nullptr);
+    EXPECT_EQ(GetResource(MakeResourceId(0, 0xFFFF)), nullptr);
+}
+
+TEST_F(ResourceBankTest, AResourceWhoseDataLeavesTheBankIsRefused)
+{
+    testdata::BankBuilder bank;
+    bank.Add({1, 2, 3, 4});
+    uint8_t* installed = InstallBank(0, bank.Build());
+    reinterpret_cast<ResourceEntry*>(installed)->size = 0x100000;
+    EXPECT_EQ(GetResource(0x10000), nullptr);
+    EXPECT_EQ(GetResourceSource(0x10000), nullptr);
+}
+
+TEST_F(ResourceBankTest, GetResourceCopiesOnceAndThenReturnsTheCopy)
+{
+    testdata::BankBuilder bank;
+    bank.Add({9, 8, 7});
+    bank.Add({1, 2, 3, 4, 5});
+    InstallBank(0, bank.Build());
+
+    auto* source = static_cast<uint8_t*>(GetResourceSource(0x10001));
+    auto* copy = static_cast<uint8_t*>(GetResource(0x10001));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(std::memcmp(copy, source, 5), 0);
+    EXPECT_EQ(GetResourceSize(0x10001), 5u);
+
+    console::Addr arena = g_ArenaPtr;
+    source[0] = 0x77;
+    EXPECT_EQ(GetResource(0x10001), copy);
+    EXPECT_EQ(copy[0], 1);
+    EXPECT_EQ(g_ArenaPtr, arena);
+
+    auto* fresh = static_cast<uint8_t*>(CopyResource(0x10001));
+    EXPECT_NE(fresh, copy);
+    EXPECT_EQ(fresh[0], 0x77);
+}
+
+TEST_F(ResourceBankTest, DisplayListResourcesPointSegmentFiveAtTheirCopy)
+{
+    testdata::BankBuilder bank;
+    bank.Add(testdata::BuildDisplayListResource({{{0xFA000000, 0xFF}}, {}}));
+    InstallBank(0, bank.Build());
+
+    void* copy = GetDisplayListResource(0x10000);
+    ASSERT_NE(copy, nullptr);
+    console::Addr base = console::ToConsole(copy);
+    for (uint32_t i = 0; i < 2; ++i) {
+        uint32_t list = WordAt(copy, 4 * i);
+        ASSERT_GT(list, base) << i;
+        auto* commands = console::ToHostAs<uint32_t>(list);
+        EXPECT_EQ(commands[0], 0xE7000000u) << i;
+        EXPECT_EQ(commands[2], 0xBC001406u) << i;
+        EXPECT_EQ(commands[3], base) << i;
+    }
+    EXPECT_EQ(WordAt(copy, 8), 0u);
+    uint32_t first = WordAt(copy, 0);
+    EXPECT_EQ(GetDisplayListResource(0x10000), copy);
+    EXPECT_EQ(WordAt(copy, 0), first);  // relocated once only
+}
+
+TEST_F(ResourceBankTest, LoadResourceBanksUnpacksTheCommonAndTheTracksBankDownFromTheArenaEnd)
+{
+    TempDataDir dir(testdata::BuildDataSet());
+    ASSERT_TRUE(LoadRomImage());
+    g_TrackNumber = 3;
+    LoadResourceBanks(0);
+
+    EXPECT_EQ(g_BanksLoaded, 1u);
+    for (int slot = 0; slot < kResourceBankSlots; ++slot)
+        EXPECT_EQ(g_ResourceBanks[slot] != 0, slot == 0 || slot == 4) << slot;
+    EXPECT_EQ(g_ResourceBanks[0] + ((g_ResourceBankSizes[0] + 15) & ~15u), g_ArenaEnd);
+    EXPECT_EQ(g_BankTop, g_ResourceBanks[4]);
+    // The track's object stream is entry 0 of its bank; the common bank's
+    // gantry lists are display lists.
+    auto* stream = static_cast<uint8_t*>(GetResourceSource(MakeResourceId(4, 0)));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream[0], 0xFF);
+    void* gantry = GetDisplayListResource(0x10047);
+    ASSERT_NE(gantry, nullptr);
+    EXPECT_EQ(console::ToHostAs<uint32_t>(WordAt(gantry, 0))[2], 0xBC001406u);
+
+    g_TrackNumber = 14;  // a track without files: the common bank only
+    LoadResourceBanks(0);
+    for (int slot = 1; slot < kResourceBankSlots; ++slot)
+        EXPECT_EQ(g_ResourceBanks[slot], 0u) << slot;
+    EXPECT_NE(g_ResourceBanks[0], 0u);
+}
+
+TEST_F(ResourceBankTest, ABankOfUnknownMethodLeavesItsSlotEmpty)
+{
+    std::vector<uint8_t> file =
+        testdata::BuildPackedFile(testdata::Packing::Stored, std::vector<uint8_t>(48, 1));
+    file[12] = 'X';
+    std::vector<uint8_t> image = file;
+    console::MapWindow(console::kImageWindow, image.data(), image.size());
+    EXPECT_EQ(UnpackResourceBank(console::kImageBase), nullptr);
+    EXPECT_EQ(UnpackResourceBank(0), nullptr);
+    console::UnmapWindow(console::kImageWindow);
+}
+
+using ResourceBankDeathTest = ResourceBankTest;
+
+TEST_F(ResourceBankDeathTest, BanksThatWouldReachTheArenaStopTheProgram)
+{
+    TempDataDir dir(testdata::BuildDataSet());
+    ASSERT_TRUE(LoadRomImage());
+    ArenaAlloc(kMainArenaSize - 64);  // the arena reaches up near its end
+    EXPECT_EXIT(LoadResourceBanks(1), ::testing::ExitedWithCode(1), "main arena.*resource banks");
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "tools/testdata/data_set.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/testdata/minimal_files.h"
+#include "tools/testdata/packed_directory.h"
+#include "tools/testdata/relocatable_block.h"
+#include "tools/testdata/resource_bank.h"
+#include "tools/testdata/wav_file.h"
+
+namespace testdata {
+
+const std::array<const char*, kImageFileCount> kImageFileNames = {
+    "tracks/aqua2.pcb",       "tracks/canous1.pcb",    "tracks/canous2.pcb",    "tracks/forge2.pcb",
+    "tracks/earth2.pcb",      "tracks/farron1.pcb",    "tracks/farron2.pcb",    "tracks/aqua1.pcb",
+    "tracks/earth1.pcb",      "tracks/forge1.pcb",     "tracks/tart1.pcb",      "tracks/tart2.pcb",
+    "bulk/data/aqua2.bin",    "bulk/data/canous1.bin", "bulk/data/canous2.bin", "bulk/data/forge2.bin",
+    "bulk/data/earth2.bin",   "bulk/data/farron1.bin", "bulk/data/farron2.bin", "bulk/data/aqua1.bin",
+    "bulk/data/earth1.bin",   "bulk/data/forge1.bin",  "bulk/data/tart1.bin",   "bulk/data/tart2.bin",
+    "bulk/data/bulk.bin",     "bulk/data/font.bin",    "bulk/data/general.bin", "bulk/data/motion.bin",
+    "bulk/data/alien.cmp",    "bulk/data/tiger.cmp",   "bulk/data/toxic.cmp",   "bulk/data/honda2.cmp",
+    "bulk/data/grimace.cmp",  "bulk/data/roxy.cmp",    "bikes/enemy.cmp",       "bikes/bike1.cmp",
+    "bikes/bike2.cmp",        "bikes/bike3.cmp",       "bikes/bike4.cmp",       "bikes/bike5.cmp",
+    "bikes/bike6.cmp",        "bikes/bike7.cmp",       "bikes/bike8.cmp",       "bikes/bike9.cmp",
+    "bikes/bike10a.cmp",      "bikes/bike11.cmp",      "bikes/bike12.cmp",      "bikes/bike13.cmp",
+    "bikes/bike99.cmp",       "bikes/entex.cmp",       "bulk/data/phlux.cmp",   "bulk/data/albeano.cmp",
+    "bulk/data/iva.cmp",      "bulk/data/bird1.cmp",   "bulk/data/billy.cmp",   "bulk/data/mooga.cmp",
+    "bulk/data/velocity.cmp",
+};
+
+const std::array<const char*, 12> kTrackNames = {
+    "aqua1",   "aqua2",   "farron1", "farron2", "forge1", "forge2",
+    "canous1", "canous2", "earth1",  "earth2",  "tart1",  "tart2",
+};
+
+namespace {
+
+// Resources of the common bank that the race start draws.
+constexpr uint32_t kCommonBankEntries = 0x75;
+constexpr uint32_t kGantryLists[] = {0x47, 0x48};
+constexpr uint32_t kWavSamples = 64;
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    std::string tail(end);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::vector<uint8_t> ImageFile(const std::string& name)
+{
+    if (EndsWith(name, ".pcb"))
+        return BuildMinimalTrackFile();
+    if (name.rfind("bikes/", 0) == 0)
+        return BuildMinimalModelFile();
+    if (name == "bulk/data/bulk.bin")
+        return BuildBulkDirectoryFile();
+    if (name == "bulk/data/font.bin")
+        return BuildMinimalFont();
+    if (name == "bulk/data/general.bin")
+        return BuildCommonBankFile();
+    if (name == "bulk/data/motion.bin")
+        return BuildMinimalAnimationBank();
+    if (EndsWith(name, ".cmp"))
+        return BuildMinimalCharacterModel();
+    for (size_t track = 0; track < kTrackNames.size(); ++track) {
+        if (name == std::string("bulk/data/") + kTrackNames[track] + ".bin")
+            return BuildTrackBankFile(static_cast<int>(track));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildCommonBankFile()
+{
+    BankBuilder bank;
+    while (bank.Count() < kCommonBankEntries) {
+        bool isList = false;
+        for (uint32_t list : kGantryLists)
+            isList = isList || list == bank.Count();
+        bank.Add(isList ? BuildDisplayListResource({{}}) : std::vector<uint8_t>(16, 0));
+    }
+    return bank.BuildFile(Packing::Lzss);
+}
+
+std::vector<uint8_t> BuildTrackBankFile(int track)
+{
+    (void)track;
+    BankBuilder bank;
+    bank.Add(BuildEmptyObjectStream());
+    return bank.BuildFile(Packing::Lzhuf);
+}
+
+std::vector<uint8_t> BuildBulkDirectoryFile()
+{
+    std::vector<uint8_t> sample(64);
+    for (size_t i = 0; i < sample.size(); ++i)
+        sample[i] = static_cast<uint8_t>(i % 7);
+    return BuildPackedDirectory(
+        {{Packing::Stored, sample}, {Packing::Lzss, sample}, {Packing::Lzhuf, sample}});
+}
+
+DataSet BuildDataSet()
+{
+    DataSet set;
+    for (const char* name : kImageFileNames)
+        set.files[name] = ImageFile(name);
+    for (const WavName& wav : kWavNames)
+        set.files[std::string("wavs/") + wav.name + ".wav"] = BuildWav(wav.rate, kWavSamples);
+    return set;
+}
+
+bool WriteDataSet(const DataSet& set, const std::string& dir, std::string* error)
+{
+    namespace fs = std::filesystem;
+    for (const auto& [name, bytes] : set.files) {
+        fs::path path = fs::path(dir) / name;
+        std::error_code code;
+        fs::create_directories(path.parent_path(), code);
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!file) {
+            if (error)
+                *error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace testdata

@@ -1,0 +1,41 @@
+// A whole data directory: the files of the data image and the samples.
+//
+// BuildDataSet gives every file a minimal well-formed content; tests and later
+// builders replace single files by name before writing the set out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testdata {
+
+inline constexpr int kImageFileCount = 57;
+// The data image's files in load order.
+extern const std::array<const char*, kImageFileCount> kImageFileNames;
+
+// Track number to the base name of its files ("aqua1" for "tracks/aqua1.pcb"
+// and "bulk/data/aqua1.bin").
+extern const std::array<const char*, 12> kTrackNames;
+
+struct DataSet {
+    std::map<std::string, std::vector<uint8_t>> files;  // relative path to bytes
+};
+
+// The common bank: 117 entries, of which 0x47 and 0x48 are display lists
+// and the rest placeholders of 16 zero bytes.
+std::vector<uint8_t> BuildCommonBankFile();
+// Track t's bank: entry 0 is its (empty) object stream.
+std::vector<uint8_t> BuildTrackBankFile(int track);
+// The packed directory with one small entry of each packing.
+std::vector<uint8_t> BuildBulkDirectoryFile();
+
+DataSet BuildDataSet();
+
+// Writes every file under dir, creating folders; false (with the reason in
+// *error) when a file cannot be written.
+bool WriteDataSet(const DataSet& set, const std::string& dir, std::string* error);
+
+}  // namespace testdata

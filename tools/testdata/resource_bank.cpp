@@ -1,0 +1,79 @@
+#include "tools/testdata/resource_bank.h"
+
+namespace testdata {
+namespace {
+
+constexpr uint32_t kEntryBytes = 12;
+
+void PadTo(std::vector<uint8_t>& bytes, size_t step)
+{
+    while (bytes.size() % step != 0)
+        bytes.push_back(0);
+}
+
+}  // namespace
+
+uint32_t BankBuilder::Add(std::vector<uint8_t> data)
+{
+    resources_.push_back(std::move(data));
+    return Count() - 1;
+}
+
+std::vector<uint8_t> BankBuilder::Build() const
+{
+    std::vector<uint8_t> data;
+    std::vector<std::pair<uint32_t, uint32_t>> placed;
+    uint32_t start = Count() * kEntryBytes;
+    uint32_t padded = (start + 15) & ~15u;
+    for (const auto& resource : resources_) {
+        PadTo(data, 16);
+        placed.emplace_back(padded + static_cast<uint32_t>(data.size()),
+                            static_cast<uint32_t>(resource.size()));
+        data.insert(data.end(), resource.begin(), resource.end());
+    }
+    std::vector<uint8_t> bank;
+    for (auto [offset, size] : placed) {
+        PutLe32(bank, offset);
+        PutLe32(bank, size);
+        PutLe32(bank, 0);
+    }
+    bank.resize(padded, 0);
+    bank.insert(bank.end(), data.begin(), data.end());
+    return bank;
+}
+
+std::vector<uint8_t> BankBuilder::BuildFile(Packing packing) const
+{
+    return BuildPackedFile(packing, Build());
+}
+
+std::vector<uint8_t> BuildDisplayListResource(const std::vector<std::vector<Command>>& lists)
+{
+    std::vector<uint8_t> out;
+    uint32_t tableBytes = static_cast<uint32_t>(lists.size() + 1) * 4;
+    uint32_t offset = (tableBytes + 7) & ~7u;
+    std::vector<uint8_t> body;
+    for (const auto& list : lists) {
+        PutLe32(out, offset + static_cast<uint32_t>(body.size()));
+        auto put = [&](uint32_t w0, uint32_t w1) {
+            PutLe32(body, w0);
+            PutLe32(body, w1);
+        };
+        put(0xE7000000, 0);  // pipe sync
+        put(0, 0);           // becomes the segment load
+        for (auto [w0, w1] : list)
+            put(w0, w1);
+        put(0xB8000000, 0);  // end of list
+    }
+    PutLe32(out, 0);
+    out.resize(offset, 0);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<uint8_t> BuildEmptyObjectStream()
+{
+    return {0xFF, 0, 0, 0};
+}
+
+}  // namespace testdata

@@ -1,0 +1,5 @@
+// The track's animated objects.
+#pragma once
+
+// Advances them; once per rendered race frame.
+void TrackAnimsUpdate();
