@@ -57,7 +57,8 @@ LRESULT ComboMessage(WindowRecord& combo, UINT message, WPARAM wParam, LPARAM lP
     case CB_GETLBTEXT:
         if (!valid || !lParam)
             return CB_ERR;
-        std::copy(combo.items[index].text.begin(), combo.items[index].text.end(), reinterpret_cast<char*>(lParam));
+        std::copy(combo.items[index].text.begin(), combo.items[index].text.end(),
+                  reinterpret_cast<char*>(lParam));
         reinterpret_cast<char*>(lParam)[combo.items[index].text.size()] = '\0';
         return static_cast<LRESULT>(combo.items[index].text.size());
     default:

@@ -33,7 +33,8 @@ void SendSize(HWND window, WPARAM kind)
     WindowRecord* record = FindWindowRecord(window);
     if (!record)
         return;
-    LPARAM size = static_cast<LPARAM>(MAKEWPARAM(static_cast<WORD>(record->width), static_cast<WORD>(record->height)));
+    LPARAM size =
+        static_cast<LPARAM>(MAKEWPARAM(static_cast<WORD>(record->width), static_cast<WORD>(record->height)));
     SendMessageA(window, WM_SIZE, kind, size);
 }
 
@@ -409,7 +410,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (!record)
         return 0;
     bool moved = !(position.flags & SWP_NOMOVE) && (position.x != record->x || position.y != record->y);
-    bool sized = !(position.flags & SWP_NOSIZE) && (position.cx != record->width || position.cy != record->height);
+    bool sized =
+        !(position.flags & SWP_NOSIZE) && (position.cx != record->width || position.cy != record->height);
     if (moved) {
         record->x = position.x;
         record->y = position.y;
@@ -419,8 +421,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         record->height = position.cy;
     }
     if (moved)
-        SendMessageA(window, WM_MOVE, 0, static_cast<LPARAM>(MAKEWPARAM(static_cast<WORD>(position.x),
-                                                                       static_cast<WORD>(position.y))));
+        SendMessageA(
+            window, WM_MOVE, 0,
+            static_cast<LPARAM>(MAKEWPARAM(static_cast<WORD>(position.x), static_cast<WORD>(position.y))));
     if (sized)
         host::SendSize(window, SIZE_RESTORED);
     return 1;

@@ -61,8 +61,8 @@ bool SetSize(const char* what, std::string_view token, int32_t low, int32_t high
         return false;
     }
     if (read == NumberRead::OutOfRange || value < low || value > high) {
-        std::fprintf(stderr, "quarnel: option \"%s\": the %s must be %d to %d; keeping %d\n", text.c_str(), what,
-                     low, high, size);
+        std::fprintf(stderr, "quarnel: option \"%s\": the %s must be %d to %d; keeping %d\n", text.c_str(),
+                     what, low, high, size);
         return false;
     }
     size = value;

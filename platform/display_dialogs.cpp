@@ -27,7 +27,8 @@ bool HasControl(HWND dialog, int id)
 
 void AddItem(HWND dialog, int comboId, const std::string& text, const void* record, bool select)
 {
-    LRESULT index = SendDlgItemMessageA(dialog, comboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    LRESULT index =
+        SendDlgItemMessageA(dialog, comboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (index == CB_ERR)
         return;
     SendDlgItemMessageA(dialog, comboId, CB_SETITEMDATA, static_cast<WPARAM>(index),
@@ -37,8 +38,7 @@ void AddItem(HWND dialog, int comboId, const std::string& text, const void* reco
 }
 
 // The record of the selected item, or null when nothing is selected.
-template <typename Record>
-Record* SelectedRecord(HWND dialog, int comboId)
+template <typename Record> Record* SelectedRecord(HWND dialog, int comboId)
 {
     if (!HasControl(dialog, comboId))
         return nullptr;
@@ -56,7 +56,8 @@ DriverRecord* ListedDriver(const DriverRecord* driver)
     if (!driver)
         return nullptr;
     for (DriverRecord* listed = g_DriverList.head; listed; listed = listed->next) {
-        bool same = driver->IsPrimary() ? listed->IsPrimary() : !listed->IsPrimary() && listed->guid == driver->guid;
+        bool same =
+            driver->IsPrimary() ? listed->IsPrimary() : !listed->IsPrimary() && listed->guid == driver->guid;
         if (listed->IsValid() && same)
             return listed;
     }
@@ -95,8 +96,10 @@ bool FillModeList(HWND dialog, const DisplaySelection& selection)
     DriverRecord* driver = selection.newDriver;
     if (!driver)
         return false;
-    DeviceRecord* device = selection.newDevice ? selection.newDevice : FindDriverDevice(driver, nullptr, nullptr);
-    ModeRecord* marked = selection.newMode ? selection.newMode : FindDriverMode(driver, 640, 480, 16, 0, device);
+    DeviceRecord* device =
+        selection.newDevice ? selection.newDevice : FindDriverDevice(driver, nullptr, nullptr);
+    ModeRecord* marked =
+        selection.newMode ? selection.newMode : FindDriverMode(driver, 640, 480, 16, 0, device);
     std::vector<ModeRecord*> modes;
     for (ModeRecord* mode = driver->modeHead; mode; mode = mode->next)
         modes.push_back(mode);
@@ -129,7 +132,8 @@ void OnSelectionConfirmed(HWND dialog, DisplaySelection& selection, int comboId)
 {
     switch (comboId) {
     case kComboDrivers:
-        if (auto* driver = SelectedRecord<DriverRecord>(dialog, kComboDrivers); driver && driver != selection.newDriver) {
+        if (auto* driver = SelectedRecord<DriverRecord>(dialog, kComboDrivers);
+            driver && driver != selection.newDriver) {
             selection.newDriver = driver;
             selection.newDevice = nullptr;
             selection.newMode = nullptr;
@@ -138,7 +142,8 @@ void OnSelectionConfirmed(HWND dialog, DisplaySelection& selection, int comboId)
         }
         break;
     case kComboDevices:
-        if (auto* device = SelectedRecord<DeviceRecord>(dialog, kComboDevices); device && device != selection.newDevice) {
+        if (auto* device = SelectedRecord<DeviceRecord>(dialog, kComboDevices);
+            device && device != selection.newDevice) {
             selection.newDevice = device;
             Refill(dialog, kComboModes, selection);
         }
@@ -153,8 +158,7 @@ void OnSelectionConfirmed(HWND dialog, DisplaySelection& selection, int comboId)
 }
 
 // Takes a list's selection as the new value when it differs from the old.
-template <typename Record>
-bool TakeChoice(HWND dialog, int comboId, Record* oldValue, Record*& newValue)
+template <typename Record> bool TakeChoice(HWND dialog, int comboId, Record* oldValue, Record*& newValue)
 {
     Record* chosen = SelectedRecord<Record>(dialog, comboId);
     if (chosen && chosen != oldValue) {
@@ -183,7 +187,8 @@ std::string DisplayModeText(const ModeRecord& mode)
     auto height = static_cast<int>(mode.Height());
     auto depth = static_cast<int>(mode.BitDepth());
     if (refresh)
-        std::snprintf(text, sizeof text, "%4d x %4d x %4d (%4d Hz)", width, height, depth, static_cast<int>(refresh));
+        std::snprintf(text, sizeof text, "%4d x %4d x %4d (%4d Hz)", width, height, depth,
+                      static_cast<int>(refresh));
     else
         std::snprintf(text, sizeof text, "%4d x %4d x %4d", width, height, depth);
     return text;
@@ -237,8 +242,8 @@ void ChangeDisplayDialog(HWND window, int dialogId)
                                object->device, object->mode,   object->mode};
     const WindowServices& services = CurrentWindowServices();
     services.pause(object, 1);
-    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(static_cast<WORD>(dialogId)), window, DisplayDialogProc,
-                                     reinterpret_cast<LPARAM>(&selection));
+    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(static_cast<WORD>(dialogId)), window,
+                                     DisplayDialogProc, reinterpret_cast<LPARAM>(&selection));
     services.pause(object, 0);
     if (result != 1)
         return;

@@ -41,7 +41,8 @@ HRESULT ChangeModeOf(D3DWindow* object, DWORD width, DWORD height, DWORD depth)
 }
 
 const WindowServices kDefaultServices = {
-    RestoreSurfacesOf, RestorePaletteOf, PauseOf, RestoreAllTextures, ChangeDriverOf, ChangeDeviceOf, ChangeModeOf,
+    RestoreSurfacesOf, RestorePaletteOf, PauseOf,      RestoreAllTextures,
+    ChangeDriverOf,    ChangeDeviceOf,   ChangeModeOf,
 };
 
 const WindowServices* g_services = &kDefaultServices;

@@ -57,7 +57,7 @@ struct WindowServices {
     HRESULT (*restorePalette)(D3DWindow* object);
     HRESULT (*pause)(D3DWindow* object, BOOL on);
     void (*restoreAllTextures)();
-    HRESULT (*changeDriver)(D3DWindow* object, const GUID* driverGuid, DeviceRecord* device, ModeRecord* mode);
+    HRESULT (*changeDriver)(D3DWindow* object, const GUID* guid, DeviceRecord* device, ModeRecord* mode);
     HRESULT (*changeDevice)(D3DWindow* object, const GUID* deviceGuid, ModeRecord* mode);
     HRESULT (*changeMode)(D3DWindow* object, DWORD width, DWORD height, DWORD depth);
 };

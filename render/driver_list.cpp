@@ -1,8 +1,8 @@
 #include "render/driver_list.h"
+#include "host/win32_user.h"
 #include "platform/debug_print.h"
 #include "platform/main_globals.h"
 #include "render/d3d_window.h"
-#include "host/win32_user.h"
 
 DriverList g_DriverList;
 
@@ -15,8 +15,7 @@ struct EnumContext {
     void* owner = nullptr;
 };
 
-template <typename Record>
-void Append(Record* record, uint32_t& count, Record*& head, Record*& tail)
+template <typename Record> void Append(Record* record, uint32_t& count, Record*& head, Record*& tail)
 {
     record->prev = tail;
     record->next = nullptr;
@@ -28,8 +27,7 @@ void Append(Record* record, uint32_t& count, Record*& head, Record*& tail)
     ++count;
 }
 
-template <typename Record>
-void FreeAll(uint32_t& count, Record*& head, Record*& tail)
+template <typename Record> void FreeAll(uint32_t& count, Record*& head, Record*& tail)
 {
     for (Record* record = head; record;) {
         Record* next = record->next;
@@ -79,8 +77,8 @@ HRESULT FormatCallback(DDSURFACEDESC* desc, void* context)
     return DDENUMRET_OK;
 }
 
-HRESULT DeviceCallback(GUID* guid, char* description, char* name, D3DDEVICEDESC* hardware, D3DDEVICEDESC* software,
-                       void* context)
+HRESULT DeviceCallback(GUID* guid, char* description, char* name, D3DDEVICEDESC* hardware,
+                       D3DDEVICEDESC* software, void* context)
 {
     auto* enumeration = static_cast<EnumContext*>(context);
     auto* device = new DeviceRecord;
@@ -116,8 +114,7 @@ bool Counted(HRESULT hr, const EnumContext& context, uint32_t listCount)
     return SUCCEEDED(hr) && context.valid && context.count != 0 && context.count == listCount;
 }
 
-template <typename Interface>
-void ReleaseInterface(Interface*& object)
+template <typename Interface> void ReleaseInterface(Interface*& object)
 {
     if (object)
         object->Release();
@@ -148,7 +145,8 @@ DeviceRecord* PreferredDevice(DeviceRecord* start)
     return start;
 }
 
-bool DesktopModeDevice(DriverRecord* driver, const GUID* deviceGuid, ModeRecord** outMode, DeviceRecord** outDevice)
+bool DesktopModeDevice(DriverRecord* driver, const GUID* deviceGuid, ModeRecord** outMode,
+                       DeviceRecord** outDevice)
 {
     HWND desktop = GetDesktopWindow();
     HDC dc = GetDC(desktop);
@@ -341,7 +339,8 @@ ModeRecord* DriverRecord::FindMode(DWORD width, DWORD height, DWORD depth, DWORD
 }
 
 ModeRecord* DriverRecord::FindModeForDevice(DWORD width, DWORD height, DWORD depth, DWORD,
-                                            const DeviceRecord* device, ModeRecord** alternative, ModeRecord* start)
+                                            const DeviceRecord* device, ModeRecord** alternative,
+                                            ModeRecord* start)
 {
     if (alternative)
         *alternative = nullptr;
@@ -461,7 +460,8 @@ int ChooseModeDevice(DriverRecord* driver, const GUID* deviceGuid, DWORD width, 
         depth = 16;
     }
     ModeRecord* alternativeMode = nullptr;
-    ModeRecord* mode = driver->FindModeForDevice(width, height, depth, refresh, device, &alternativeMode, nullptr);
+    ModeRecord* mode =
+        driver->FindModeForDevice(width, height, depth, refresh, device, &alternativeMode, nullptr);
     if (!mode)
         mode = alternativeMode;
     if (!mode)
@@ -487,8 +487,9 @@ HRESULT ChooseDriverModeDevice(const GUID* driverGuid, DWORD width, DWORD height
         return APPERR_INVALIDPARAMS;
     ModeRecord* mode = nullptr;
     DeviceRecord* device = nullptr;
-    bool found = useGivenMode ? ChooseModeDevice(driver, deviceGuid, width, height, depth, refresh, &mode, &device)
-                              : DesktopModeDevice(driver, deviceGuid, &mode, &device);
+    bool found = useGivenMode
+                     ? ChooseModeDevice(driver, deviceGuid, width, height, depth, refresh, &mode, &device)
+                     : DesktopModeDevice(driver, deviceGuid, &mode, &device);
     if (!found)
         return APPERR_GENERIC;
     *outDriver = driver;
@@ -503,8 +504,9 @@ ModeRecord* FindDriverMode(DriverRecord* driver, DWORD width, DWORD height, DWOR
     if (!driver)
         return nullptr;
     ModeRecord* alternative = nullptr;
-    ModeRecord* mode = device ? driver->FindModeForDevice(width, height, depth, refresh, device, &alternative, nullptr)
-                              : driver->FindMode(width, height, depth, refresh, &alternative, nullptr);
+    ModeRecord* mode =
+        device ? driver->FindModeForDevice(width, height, depth, refresh, device, &alternative, nullptr)
+               : driver->FindMode(width, height, depth, refresh, &alternative, nullptr);
     return mode ? mode : alternative;
 }
 
@@ -560,5 +562,6 @@ DWORD SmallestDepthFlag(DWORD mask)
 
 bool IsPaletteIndexed(const DDPIXELFORMAT& format)
 {
-    return format.dwFlags & (DDPF_PALETTEINDEXED1 | DDPF_PALETTEINDEXED2 | DDPF_PALETTEINDEXED4 | DDPF_PALETTEINDEXED8);
+    return format.dwFlags &
+           (DDPF_PALETTEINDEXED1 | DDPF_PALETTEINDEXED2 | DDPF_PALETTEINDEXED4 | DDPF_PALETTEINDEXED8);
 }

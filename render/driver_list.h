@@ -108,11 +108,11 @@ struct DriverRecord {
 
     ModeRecord* FindMode(DWORD width, DWORD height, DWORD depth, DWORD refresh, ModeRecord** alternative,
                          ModeRecord* start);
-    ModeRecord* FindModeForDevice(DWORD width, DWORD height, DWORD depth, DWORD refresh, const DeviceRecord* device,
-                                  ModeRecord** alternative, ModeRecord* start);
+    ModeRecord* FindModeForDevice(DWORD width, DWORD height, DWORD depth, DWORD refresh,
+                                  const DeviceRecord* device, ModeRecord** alternative, ModeRecord* start);
     DeviceRecord* FindDeviceByGuid(const GUID* deviceGuid, DeviceRecord** alternative, DeviceRecord* start);
-    DeviceRecord* FindDeviceForMode(const GUID* deviceGuid, const ModeRecord* mode, DeviceRecord** alternative,
-                                    DeviceRecord* start);
+    DeviceRecord* FindDeviceForMode(const GUID* deviceGuid, const ModeRecord* mode,
+                                    DeviceRecord** alternative, DeviceRecord* start);
 };
 
 inline constexpr uint32_t kDriversEnumerated = 1u << 0;

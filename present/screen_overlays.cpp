@@ -1,0 +1,3 @@
+#include "present/screen_overlays.h"
+
+uint32_t g_MenuSceneFlag;
