@@ -444,6 +444,13 @@ BOOL SetForegroundWindow(HWND window)
     WindowRecord* record = FindWindowRecord(window);
     if (!record || !host::TopLevel(*record))
         return 0;
+    host::WindowingState& state = Windowing();
+    if (!state.foreground) {
+        // The application itself comes to the front with its window.
+        state.foreground = true;
+        state.active = nullptr;
+        host::DirectInputGainFocus();
+    }
     host::Activate(window);
     return 1;
 }
