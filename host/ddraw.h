@@ -22,7 +22,7 @@
 //   a lost display for tests, and host::InjectFailure makes chosen calls fail.
 #pragma once
 
-#include "host/win_base.h"
+#include "host/win32_types.h"
 
 // Result codes.
 constexpr HRESULT MakeDdHresult(uint32_t code)

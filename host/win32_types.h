@@ -1,11 +1,16 @@
-// The few Win32 base types the platform layer's code is written against.
+// The basic types of the operating system's programming interface that the
+// stand-ins and their callers share: sized integers, handles, result codes,
+// interface identifiers, rectangles and palette entries. This is the one
+// place for them; every stand-in includes it.
 //
-// Only what the input and registry stand-ins need; the window stand-in adds
-// its own beside these. Handles are opaque pointers that nothing here
-// dereferences.
+// Results are HRESULT-style: zero or positive is success, negative is
+// failure. Codes are written as their unsigned 32-bit values and stored in a
+// signed word, so `code < 0` tests for failure. Handles are opaque pointers
+// that nothing here dereferences.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 using BYTE = uint8_t;
 using WORD = uint16_t;
@@ -19,6 +24,33 @@ struct HWND__;
 using HWND = HWND__*;
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
+struct HDC__;
+using HDC = HDC__*;
+
+constexpr HRESULT MakeHresult(uint32_t code)
+{
+    return static_cast<HRESULT>(code);
+}
+
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOTIMPL = MakeHresult(0x80004001);
+inline constexpr HRESULT E_NOINTERFACE = MakeHresult(0x80004002);
+inline constexpr HRESULT E_POINTER = MakeHresult(0x80004003);
+inline constexpr HRESULT E_FAIL = MakeHresult(0x80004005);
+inline constexpr HRESULT E_OUTOFMEMORY = MakeHresult(0x8007000E);
+inline constexpr HRESULT E_INVALIDARG = MakeHresult(0x80070057);
+
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
+
+inline constexpr DWORD MAX_PATH = 260;
 
 // The 16-byte interface and instance identifier.
 struct GUID {
@@ -27,33 +59,30 @@ struct GUID {
     uint16_t Data3;
     uint8_t Data4[8];
 };
+static_assert(sizeof(GUID) == 16);
 
 inline bool operator==(const GUID& a, const GUID& b)
 {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
-        return false;
-    for (int i = 0; i < 8; ++i)
-        if (a.Data4[i] != b.Data4[i])
-            return false;
-    return true;
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
 }
 
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
-inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
-inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
+using REFIID = const GUID&;
+using REFCLSID = const GUID&;
 
-inline constexpr bool SUCCEEDED(HRESULT hr)
-{
-    return hr >= 0;
-}
-inline constexpr bool FAILED(HRESULT hr)
-{
-    return hr < 0;
-}
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
 
-inline constexpr DWORD MAX_PATH = 260;
+// Palette entry flags kept beside the colour.
+inline constexpr BYTE PC_RESERVED = 0x01;
+
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+static_assert(sizeof(PALETTEENTRY) == 4);
