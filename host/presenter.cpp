@@ -1,0 +1,166 @@
+#include "host/presenter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "host/png_writer.h"
+
+namespace host {
+namespace {
+
+class HeadlessVideo : public VideoBackend {
+public:
+    void Show(const uint16_t*, int, int, int) override {}
+    bool Pump() override { return false; }
+};
+
+const char* Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+std::vector<uint8_t> ToRgb(const std::vector<uint16_t>& frame)
+{
+    std::vector<uint8_t> rgb;
+    rgb.reserve(frame.size() * 3);
+    for (uint16_t p : frame) {
+        uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
+        rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
+        rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
+    }
+    return rgb;
+}
+
+void ShutdownAtExit()
+{
+    ThePresenter().Shutdown();
+}
+
+}  // namespace
+
+PresenterConfig PresenterConfigFromEnvironment()
+{
+    PresenterConfig config;
+    bool display = Env("DISPLAY") || Env("WAYLAND_DISPLAY");
+    config.backend = display ? VideoBackendKind::Sdl : VideoBackendKind::Headless;
+    if (const char* video = Env("QUARNEL_VIDEO")) {
+        if (std::strcmp(video, "sdl") == 0) {
+            config.backend = VideoBackendKind::Sdl;
+        } else if (std::strcmp(video, "headless") == 0) {
+            config.backend = VideoBackendKind::Headless;
+        } else {
+            std::fprintf(stderr, "QUARNEL_VIDEO=%s is neither \"sdl\" nor \"headless\"; ignored\n", video);
+        }
+    }
+    if (const char* path = Env("QUARNEL_SCREENSHOT")) {
+        config.screenshotPath = path;
+    }
+    if (const char* frames = Env("QUARNEL_FRAMES")) {
+        char* end = nullptr;
+        long n = std::strtol(frames, &end, 10);
+        if (*end != '\0' || n <= 0) {
+            std::fprintf(stderr, "QUARNEL_FRAMES=%s is not a positive number; ignored\n", frames);
+        } else {
+            config.frameLimit = n;
+        }
+    }
+    return config;
+}
+
+Presenter::Presenter(PresenterConfig config) : config_(std::move(config)), kind_(config_.backend)
+{
+    if (kind_ == VideoBackendKind::Sdl) {
+        video_ = MakeSdlVideo();
+        if (!video_) {
+            std::fprintf(stderr, "SDL video could not start; running headless\n");
+            kind_ = VideoBackendKind::Headless;
+        }
+    }
+    if (!video_) {
+        video_ = std::make_unique<HeadlessVideo>();
+    }
+}
+
+Presenter::~Presenter()
+{
+    Shutdown();
+}
+
+void Presenter::Present(const uint16_t* pixels, int width, int height, int pitchBytes)
+{
+    if (shutDown_) {
+        return;
+    }
+    lastFrame_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(pitchBytes) * y;
+        std::memcpy(&lastFrame_[static_cast<size_t>(width) * y], row, static_cast<size_t>(width) * 2);
+    }
+    lastWidth_ = width;
+    lastHeight_ = height;
+    video_->Show(pixels, width, height, pitchBytes);
+    ++frames_;
+    PumpEvents();
+    Pace();
+}
+
+void Presenter::PumpEvents()
+{
+    if (!shutDown_ && video_->Pump()) {
+        closeRequested_ = true;
+    }
+}
+
+void Presenter::Pace()
+{
+    if (kind_ != VideoBackendKind::Sdl) {
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPeriod = std::chrono::microseconds(16667);
+    Clock::time_point now = Clock::now();
+    if (now < nextPresent_) {
+        std::this_thread::sleep_until(nextPresent_);
+        nextPresent_ += kPeriod;
+    } else {
+        // Late (or the first frame): start the rhythm again from now rather
+        // than hurrying to catch up.
+        nextPresent_ = now + kPeriod;
+    }
+}
+
+bool Presenter::Shutdown()
+{
+    if (shutDown_) {
+        return true;
+    }
+    shutDown_ = true;
+    bool ok = true;
+    if (!config_.screenshotPath.empty() && !lastFrame_.empty()) {
+        std::vector<uint8_t> rgb = ToRgb(lastFrame_);
+        ok = WritePngFile(config_.screenshotPath, rgb.data(), lastWidth_, lastHeight_);
+        if (!ok) {
+            std::fprintf(stderr, "could not write the screenshot %s\n", config_.screenshotPath.c_str());
+        }
+    }
+    video_.reset();
+    return ok;
+}
+
+Presenter& ThePresenter()
+{
+    // Never destroyed: Flip may present during the destruction of other
+    // statics; the exit handler writes the screenshot and closes the window.
+    static Presenter* presenter = [] {
+        auto* p = new Presenter(PresenterConfigFromEnvironment());
+        std::atexit(ShutdownAtExit);
+        return p;
+    }();
+    return *presenter;
+}
+
+}  // namespace host

@@ -1,0 +1,124 @@
+// Presentation of finished frames.
+//
+// Flip hands every new front buffer (16-bit 5-6-5 pixels) to the process's
+// presenter. The presenter shows it through a video back end, counts it,
+// keeps a copy of it for the screenshot, and in SDL mode paces presentation
+// to about 60 frames a second; the headless back end shows nothing and
+// never sleeps.
+//
+// Settings, read once when the process's presenter is first used:
+//   QUARNEL_VIDEO       "sdl" or "headless"; by default SDL when a display
+//                       exists (DISPLAY or WAYLAND_DISPLAY is set) and SDL's
+//                       video starts, else headless. A wanted SDL back end
+//                       that cannot start falls back to headless.
+//   QUARNEL_SCREENSHOT  path: the last presented frame is written there as a
+//                       PNG file when the presenter shuts down (at process
+//                       exit at the latest).
+//   QUARNEL_FRAMES      N > 0: once N frames have been presented,
+//                       FrameLimitReached() answers true and the main loop
+//                       should end the program.
+//
+// Every presentation also pumps the desktop's events (PumpEvents): a close
+// request of the window raises CloseRequested(). Other host parts read the
+// keyboard and joystick state from SDL after the pump.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class VideoBackendKind { Sdl, Headless };
+
+// The desktop side of presentation: a window, or nothing.
+class VideoBackend {
+public:
+    virtual ~VideoBackend() = default;
+    // Shows a frame of 5-6-5 pixels (rows `pitchBytes` apart).
+    virtual void Show(const uint16_t* pixels, int width, int height, int pitchBytes) = 0;
+    // Takes the pending desktop events; returns true when a close was asked.
+    virtual bool Pump() = 0;
+};
+
+// The SDL window back end, or null when SDL's video cannot start (or the
+// build has no SDL).
+std::unique_ptr<VideoBackend> MakeSdlVideo();
+
+struct PresenterConfig {
+    VideoBackendKind backend = VideoBackendKind::Headless;
+    std::string screenshotPath;  // empty: none
+    long frameLimit = 0;         // 0: none
+};
+
+// The settings as the environment gives them (backend not yet checked
+// against SDL: Sdl means wanted).
+PresenterConfig PresenterConfigFromEnvironment();
+
+class Presenter {
+public:
+    explicit Presenter(PresenterConfig config);
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    void Present(const uint16_t* pixels, int width, int height, int pitchBytes);
+    void PumpEvents();
+
+    // Writes the screenshot (when asked for and a frame was presented) and
+    // closes the back end; later calls do nothing. Returns false when the
+    // file could not be written.
+    bool Shutdown();
+
+    VideoBackendKind Backend() const { return kind_; }
+    long FramesPresented() const { return frames_; }
+    bool FrameLimitReached() const { return config_.frameLimit > 0 && frames_ >= config_.frameLimit; }
+    bool CloseRequested() const { return closeRequested_; }
+    void ClearCloseRequest() { closeRequested_ = false; }
+
+    // The last presented frame, 5-6-5, rows packed (empty before the first).
+    const std::vector<uint16_t>& LastFrame() const { return lastFrame_; }
+    int LastWidth() const { return lastWidth_; }
+    int LastHeight() const { return lastHeight_; }
+
+private:
+    void Pace();
+
+    PresenterConfig config_;
+    VideoBackendKind kind_;
+    std::unique_ptr<VideoBackend> video_;
+    long frames_ = 0;
+    bool closeRequested_ = false;
+    bool shutDown_ = false;
+    std::vector<uint16_t> lastFrame_;
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
+    std::chrono::steady_clock::time_point nextPresent_{};
+};
+
+// The process's presenter, made from the environment on first use; its
+// Shutdown runs at process exit.
+Presenter& ThePresenter();
+
+// Shortcuts to the process's presenter for the main loop and the window
+// procedure.
+inline void PumpEvents()
+{
+    ThePresenter().PumpEvents();
+}
+inline bool FrameLimitReached()
+{
+    return ThePresenter().FrameLimitReached();
+}
+inline bool CloseRequested()
+{
+    return ThePresenter().CloseRequested();
+}
+inline void ClearCloseRequest()
+{
+    ThePresenter().ClearCloseRequest();
+}
+
+}  // namespace host

@@ -1,0 +1,633 @@
+#include "host/raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+// The per-pixel helpers must melt into the span loops.
+#define QUARNEL_ALWAYS_INLINE inline __attribute__((always_inline))
+
+namespace host::raster {
+namespace {
+
+// Pixels are shaded with the four channels side by side in the lanes of a
+// small vector, in the byte order of 0xAARRGGBB: blue, green, red, alpha.
+using U8x4 = uint8_t __attribute__((vector_size(4)));
+using U8x8 = uint8_t __attribute__((vector_size(8)));
+using U16x4 = uint16_t __attribute__((vector_size(8)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
+
+constexpr U16x4 kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0};
+constexpr U16x4 kAlphaLane = {0, 0, 0, 0xFFFF};
+
+QUARNEL_ALWAYS_INLINE U16x4 Lanes(uint32_t argb)
+{
+    U8x4 bytes;
+    std::memcpy(&bytes, &argb, sizeof(bytes));
+    return __builtin_convertvector(bytes, U16x4);
+}
+
+QUARNEL_ALWAYS_INLINE U16x8 Lanes(uint32_t first, uint32_t second)
+{
+    uint64_t both = first | uint64_t{second} << 32;
+    U8x8 bytes;
+    std::memcpy(&bytes, &both, sizeof(bytes));
+    return __builtin_convertvector(bytes, U16x8);
+}
+
+// Beyond this distance from the clip rectangle a triangle is clipped in
+// screen space before its edges are walked, which keeps the fixed-point
+// edge arithmetic far from overflow.
+constexpr float kGuardBand = 16384.0f;
+constexpr int64_t kSubpixel = 256;
+
+struct Vtx {
+    float x, y, z;
+    float q;     // 1/w, or 1 without perspective correction
+    float s, t;  // texture coordinates x q
+    float r, g, b, a, f;
+};
+
+Vtx Lerp(const Vtx& p, const Vtx& n, float k)
+{
+    auto mix = [k](float from, float to) { return from + (to - from) * k; };
+    return {mix(p.x, n.x), mix(p.y, n.y), mix(p.z, n.z), mix(p.q, n.q), mix(p.s, n.s), mix(p.t, n.t),
+            mix(p.r, n.r), mix(p.g, n.g), mix(p.b, n.b), mix(p.a, n.a), mix(p.f, n.f)};
+}
+
+struct Plane {
+    float at0, dx, dy;
+};
+
+struct Gradients {
+    float x0, y0;
+    Plane z, q, s, t, r, g, b, a, f;
+};
+
+Gradients MakeGradients(const Vtx& v0, const Vtx& v1, const Vtx& v2)
+{
+    double ex1 = double{v1.x} - v0.x, ey1 = double{v1.y} - v0.y;
+    double ex2 = double{v2.x} - v0.x, ey2 = double{v2.y} - v0.y;
+    double inv = 1.0 / (ex1 * ey2 - ex2 * ey1);
+    if (!std::isfinite(inv)) {
+        inv = 0.0;  // too thin to tell directions apart: values of the first corner throughout
+    }
+    auto plane = [&](float a0, float a1, float a2) {
+        double d1 = double{a1} - a0, d2 = double{a2} - a0;
+        return Plane{a0, static_cast<float>((d1 * ey2 - d2 * ey1) * inv),
+                     static_cast<float>((d2 * ex1 - d1 * ex2) * inv)};
+    };
+    return {v0.x,
+            v0.y,
+            plane(v0.z, v1.z, v2.z),
+            plane(v0.q, v1.q, v2.q),
+            plane(v0.s, v1.s, v2.s),
+            plane(v0.t, v1.t, v2.t),
+            plane(v0.r, v1.r, v2.r),
+            plane(v0.g, v1.g, v2.g),
+            plane(v0.b, v1.b, v2.b),
+            plane(v0.a, v1.a, v2.a),
+            plane(v0.f, v1.f, v2.f)};
+}
+
+// Span values and their per-pixel steps.
+struct SpanValues {
+    float z, q, s, t;
+    I32x4 color;  // blue, green, red, alpha in 16.16, 0..255
+    int32_t f;    // fog factor in 16.16, 0..255
+};
+
+int32_t ToFixed(float v)
+{
+    float scaled = v * 65536.0f;
+    scaled = scaled > -1.0e9f ? scaled : -1.0e9f;
+    scaled = scaled < 1.0e9f ? scaled : 1.0e9f;
+    return static_cast<int32_t>(scaled);
+}
+
+struct Sampler {
+    const uint32_t* argb = nullptr;
+    const uint8_t* keyed = nullptr;
+    int width = 0, height = 0;
+    float fwidth = 0, fheight = 0;
+    int maskU = -1, maskV = -1;  // size - 1 for powers of two
+    bool clampU = false, clampV = false;
+    bool hasAlpha = false;
+};
+
+struct SpanContext {
+    Sampler sampler;
+    bool zTest = false;
+    bool zWrite = false;
+    uint32_t zPasses = 7;  // D3DCMPFUNC - 1
+    DWORD srcBlend = D3DBLEND_ONE;
+    DWORD destBlend = D3DBLEND_ZERO;
+    U16x4 fog = {0, 0, 0, 0};  // fog colour in the colour lanes
+};
+
+using SpanFn = void (*)(const SpanContext&, uint16_t*, float*, int, SpanValues, const SpanValues&);
+
+// A texture coordinate in texels, in 16.16 fixed point. Bounded first so
+// the conversion never overflows (NaN gives the lower bound); so far out
+// nothing sensible is drawn anyway.
+QUARNEL_ALWAYS_INLINE int64_t TexelFixed(float texels)
+{
+    texels = texels > -1.0e9f ? texels : -1.0e9f;
+    texels = texels < 1.0e9f ? texels : 1.0e9f;
+    return static_cast<int64_t>(texels * 65536.0f);
+}
+
+QUARNEL_ALWAYS_INLINE int Address(int64_t i, int size, int mask, bool clamp)
+{
+    if (clamp) {
+        return static_cast<int>(i < 0 ? 0 : (i >= size ? size - 1 : i));
+    }
+    if (mask >= 0) {
+        return static_cast<int>(i & mask);
+    }
+    int r = static_cast<int>(i % size);
+    return r < 0 ? r + size : r;
+}
+
+QUARNEL_ALWAYS_INLINE uint32_t Clamp255(int32_t v)
+{
+    return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+QUARNEL_ALWAYS_INLINE bool SamplePoint(const Sampler& s, float u, float v, U16x4& texel)
+{
+    int x = Address(TexelFixed(u * s.fwidth) >> 16, s.width, s.maskU, s.clampU);
+    int y = Address(TexelFixed(v * s.fheight) >> 16, s.height, s.maskV, s.clampV);
+    size_t i = static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x);
+    if (s.keyed && s.keyed[i]) {
+        return false;
+    }
+    texel = Lanes(s.argb[i]);
+    return true;
+}
+
+// Filter of four texels some of which are keyed: the keyed ones drop out
+// and the others are weighted up; false when the keyed ones weigh half or
+// more.
+bool MixUnkeyed(const std::array<uint32_t, 4>& texels, const std::array<bool, 4>& keyed,
+                const std::array<uint32_t, 4>& weights, U16x4& texel)
+{
+    uint32_t total = 0;
+    uint32_t sum[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        if (keyed[k]) {
+            continue;
+        }
+        total += weights[k];
+        for (int c = 0; c < 4; ++c) {
+            sum[c] += ((texels[k] >> (8 * c)) & 0xFF) * weights[k];
+        }
+    }
+    if (total * 2 <= 65536) {
+        return false;
+    }
+    for (int c = 0; c < 4; ++c) {
+        texel[c] = static_cast<uint16_t>((sum[c] + total / 2) / total);
+    }
+    return true;
+}
+
+QUARNEL_ALWAYS_INLINE bool SampleLinear(const Sampler& s, float u, float v, U16x4& texel)
+{
+    // Texel centres lie at half texels.
+    int64_t fx = TexelFixed(u * s.fwidth) - 32768;
+    int64_t fy = TexelFixed(v * s.fheight) - 32768;
+    auto wx = static_cast<uint32_t>((fx >> 8) & 0xFF);
+    auto wy = static_cast<uint32_t>((fy >> 8) & 0xFF);
+    int64_t ix = fx >> 16, iy = fy >> 16;
+    size_t x0 = static_cast<size_t>(Address(ix, s.width, s.maskU, s.clampU));
+    size_t x1 = static_cast<size_t>(Address(ix + 1, s.width, s.maskU, s.clampU));
+    size_t row0 =
+        static_cast<size_t>(Address(iy, s.height, s.maskV, s.clampV)) * static_cast<size_t>(s.width);
+    size_t row1 =
+        static_cast<size_t>(Address(iy + 1, s.height, s.maskV, s.clampV)) * static_cast<size_t>(s.width);
+    std::array<size_t, 4> index = {row0 + x0, row0 + x1, row1 + x0, row1 + x1};
+    std::array<uint32_t, 4> t = {s.argb[index[0]], s.argb[index[1]], s.argb[index[2]], s.argb[index[3]]};
+    if (s.keyed && (s.keyed[index[0]] | s.keyed[index[1]] | s.keyed[index[2]] | s.keyed[index[3]])) {
+        std::array<bool, 4> keyed = {s.keyed[index[0]] != 0, s.keyed[index[1]] != 0, s.keyed[index[2]] != 0,
+                                     s.keyed[index[3]] != 0};
+        std::array<uint32_t, 4> weights = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy,
+                                           wx * wy};
+        return MixUnkeyed(t, keyed, weights, texel);
+    }
+    // Down the two columns at once, then across.
+    U16x8 columns = (Lanes(t[0], t[1]) * static_cast<uint16_t>(256 - wy) +
+                     Lanes(t[2], t[3]) * static_cast<uint16_t>(wy)) >>
+                    8;
+    U16x4 left = __builtin_shufflevector(columns, columns, 0, 1, 2, 3);
+    U16x4 right = __builtin_shufflevector(columns, columns, 4, 5, 6, 7);
+    texel = (left * static_cast<uint16_t>(256 - wx) + right * static_cast<uint16_t>(wx)) >> 8;
+    return true;
+}
+
+// D3DCMPFUNC - 1 has one bit per outcome: 1 passes less, 2 equal, 4
+// greater.
+QUARNEL_ALWAYS_INLINE bool DepthPasses(uint32_t outcomes, float z, float stored)
+{
+    unsigned outcome = z > stored ? 2 : (z == stored ? 1 : 0);
+    return (outcomes >> outcome) & 1;
+}
+
+// Blend factor as a weight 0..255; factors the renderer never asks for act
+// as ONE.
+QUARNEL_ALWAYS_INLINE uint32_t BlendFactor(DWORD factor, uint32_t alpha)
+{
+    switch (factor) {
+    case D3DBLEND_ZERO:
+        return 0;
+    case D3DBLEND_SRCALPHA:
+        return alpha;
+    case D3DBLEND_INVSRCALPHA:
+        return 255 - alpha;
+    default:
+        return 255;
+    }
+}
+
+struct Expand565 {
+    uint8_t five[32];
+    uint8_t six[64];
+    constexpr Expand565() : five(), six()
+    {
+        for (uint32_t i = 0; i < 32; ++i) {
+            five[i] = static_cast<uint8_t>((i * 255 + 15) / 31);
+        }
+        for (uint32_t i = 0; i < 64; ++i) {
+            six[i] = static_cast<uint8_t>((i * 255 + 31) / 63);
+        }
+    }
+};
+constexpr Expand565 kExpand;
+
+// (a x b + 255) / 256 per lane: a x b / 255 within one, exact when either
+// is 0 or 255.
+QUARNEL_ALWAYS_INLINE U16x4 Modulate(U16x4 a, U16x4 b)
+{
+    return (a * b + 255) >> 8;
+}
+
+template <bool Tex, bool Linear, bool Fog, bool Blend>
+QUARNEL_ALWAYS_INLINE void ShadePixel(const SpanContext& c, const SpanValues& v, uint16_t& color,
+                                      float* depth)
+{
+    float z = v.z < 0.0f ? 0.0f : (v.z > 1.0f ? 1.0f : v.z);
+    if (c.zTest && !DepthPasses(c.zPasses, z, *depth)) {
+        return;
+    }
+    I32x4 whole = v.color >> 16;
+    whole = whole < 0 ? 0 : whole;
+    whole = whole > 255 ? 255 : whole;
+    U16x4 out = __builtin_convertvector(whole, U16x4);
+    if constexpr (Tex) {
+        float w = 1.0f / v.q;
+        U16x4 texel;
+        bool drawn = Linear ? SampleLinear(c.sampler, v.s * w, v.t * w, texel)
+                            : SamplePoint(c.sampler, v.s * w, v.t * w, texel);
+        if (!drawn) {
+            return;
+        }
+        // The texture's alpha replaces the vertex's; without one it stays.
+        U16x4 alpha = c.sampler.hasAlpha ? texel : out;
+        out = (Modulate(out, texel) & kColourLanes) | (alpha & kAlphaLane);
+    }
+    if constexpr (Fog) {
+        auto f = static_cast<uint16_t>(Clamp255(v.f >> 16));
+        U16x4 fogged = (out * f + c.fog * static_cast<uint16_t>(255 - f) + 255) >> 8;
+        out = (fogged & kColourLanes) | (out & kAlphaLane);
+    }
+    if constexpr (Blend) {
+        uint32_t d = color;
+        auto sf = static_cast<uint16_t>(BlendFactor(c.srcBlend, out[3]));
+        auto df = static_cast<uint16_t>(BlendFactor(c.destBlend, out[3]));
+        U16x4 dest = {kExpand.five[d & 31], kExpand.six[(d >> 5) & 63], kExpand.five[d >> 11], 0};
+        U16x4 sum = ((out * sf + 255) >> 8) + ((dest * df + 255) >> 8);
+        out = sum > 255 ? 255 : sum;
+    }
+    color = static_cast<uint16_t>((out[2] >> 3) << 11 | (out[1] >> 2) << 5 | out[0] >> 3);
+    if (c.zTest && c.zWrite) {
+        *depth = z;
+    }
+}
+
+template <bool Tex, bool Linear, bool Fog, bool Blend>
+void DrawSpan(const SpanContext& c, uint16_t* color, float* depth, int count, SpanValues v,
+              const SpanValues& d)
+{
+    for (int i = 0; i < count; ++i) {
+        ShadePixel<Tex, Linear, Fog, Blend>(c, v, color[i], depth ? depth + i : nullptr);
+        v.z += d.z;
+        v.color += d.color;
+        if constexpr (Tex) {
+            v.q += d.q;
+            v.s += d.s;
+            v.t += d.t;
+        }
+        if constexpr (Fog) {
+            v.f += d.f;
+        }
+    }
+}
+
+template <bool Tex, bool Linear, bool Fog>
+constexpr std::array<SpanFn, 2> kByBlend = {DrawSpan<Tex, Linear, Fog, false>,
+                                            DrawSpan<Tex, Linear, Fog, true>};
+template <bool Tex, bool Linear>
+constexpr std::array<std::array<SpanFn, 2>, 2> kByFog = {kByBlend<Tex, Linear, false>,
+                                                         kByBlend<Tex, Linear, true>};
+constexpr std::array<std::array<std::array<SpanFn, 2>, 2>, 3> kSpans = {
+    kByFog<false, false>, kByFog<true, false>, kByFog<true, true>};
+
+inline int64_t CeilDiv(int64_t n, int64_t d)
+{
+    int64_t q = n / d;
+    return q + (n % d > 0);
+}
+
+inline int64_t FloorDiv(int64_t n, int64_t d)
+{
+    int64_t q = n / d;
+    return q - (n % d < 0);
+}
+
+// An edge from its upper to its lower end, in 1/256 pixel.
+struct Edge {
+    int64_t x0, y0, dx, dy;
+};
+
+// Walks an edge down the rows: on each row, the first pixel column at or
+// right of the edge (a pixel centre on the edge counts as right of it).
+// The edge's x at a row centre is the fraction n / d; its whole part and
+// remainder are stepped row by row, so only the first row divides.
+class EdgeWalker {
+public:
+    void Start(const Edge& e, int64_t yc)
+    {
+        d_ = kSubpixel * e.dy;
+        int64_t n = e.x0 * e.dy + (yc - e.y0) * e.dx;
+        q_ = FloorDiv(n, d_);
+        r_ = n - q_ * d_;
+        int64_t step = kSubpixel * e.dx;
+        stepQ_ = FloorDiv(step, d_);
+        stepR_ = step - stepQ_ * d_;
+    }
+    int64_t Column() const { return q_ + (r_ > 0); }
+    void NextRow()
+    {
+        q_ += stepQ_;
+        r_ += stepR_;
+        if (r_ >= d_) {
+            r_ -= d_;
+            ++q_;
+        }
+    }
+
+private:
+    int64_t q_ = 0, r_ = 0, d_ = 1, stepQ_ = 0, stepR_ = 0;
+};
+
+struct Triangle {
+    const Target* target;
+    const SpanContext* context;
+    SpanFn span;
+    bool textured;
+    bool fogged;
+};
+
+void RasterTriangle(const Triangle& tri, const Vtx& a, const Vtx& b, const Vtx& c)
+{
+    struct Corner {
+        int64_t x, y;
+    };
+    // Coordinates are within the guard band here, far from overflow.
+    auto round = [](float v) {
+        double scaled = double{v} * kSubpixel;
+        return static_cast<int64_t>(scaled + (scaled >= 0 ? 0.5 : -0.5));
+    };
+    auto snap = [&round](const Vtx& v) { return Corner{round(v.x), round(v.y)}; };
+    std::array<Corner, 3> p = {snap(a), snap(b), snap(c)};
+    std::sort(p.begin(), p.end(),
+              [](const Corner& l, const Corner& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    int64_t cross = (p[2].x - p[0].x) * (p[1].y - p[0].y) - (p[1].x - p[0].x) * (p[2].y - p[0].y);
+    if (cross == 0) {
+        return;
+    }
+    bool middleOnRight = cross < 0;
+    Edge longEdge{p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y};
+    Edge upperEdge{p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y};
+    Edge lowerEdge{p[1].x, p[1].y, p[2].x - p[1].x, p[2].y - p[1].y};
+
+    const Target& target = *tri.target;
+    const ClipRect& clip = target.clip;
+    int64_t yStart = std::max<int64_t>(CeilDiv(p[0].y, kSubpixel), clip.y0);
+    int64_t yEnd = std::min<int64_t>(CeilDiv(p[2].y, kSubpixel), clip.y1);
+    if (yStart >= yEnd) {
+        return;
+    }
+    Gradients g = MakeGradients(a, b, c);
+    SpanValues step{g.z.dx,
+                    g.q.dx,
+                    g.s.dx,
+                    g.t.dx,
+                    I32x4{ToFixed(g.b.dx), ToFixed(g.g.dx), ToFixed(g.r.dx), ToFixed(g.a.dx)},
+                    ToFixed(g.f.dx)};
+
+    EdgeWalker longWalk, shortWalk;
+    longWalk.Start(longEdge, yStart * kSubpixel);
+    bool upperHalf = yStart * kSubpixel < p[1].y;
+    shortWalk.Start(upperHalf ? upperEdge : lowerEdge, yStart * kSubpixel);
+    for (int64_t y = yStart; y < yEnd; ++y, longWalk.NextRow(), shortWalk.NextRow()) {
+        int64_t yc = y * kSubpixel;
+        if (upperHalf && yc >= p[1].y) {
+            upperHalf = false;
+            shortWalk.Start(lowerEdge, yc);
+        }
+        int64_t left = longWalk.Column();
+        int64_t right = shortWalk.Column();
+        if (!middleOnRight) {
+            std::swap(left, right);
+        }
+        left = std::max<int64_t>(left, clip.x0);
+        right = std::min<int64_t>(right, clip.x1);
+        if (left >= right) {
+            continue;
+        }
+        float dx = static_cast<float>(left) - g.x0;
+        float dy = static_cast<float>(y) - g.y0;
+        auto at = [dx, dy](const Plane& pl) { return pl.at0 + pl.dx * dx + pl.dy * dy; };
+        SpanValues start{at(g.z),
+                         1.0f,
+                         0.0f,
+                         0.0f,
+                         I32x4{ToFixed(at(g.b)), ToFixed(at(g.g)), ToFixed(at(g.r)), ToFixed(at(g.a))},
+                         255 << 16};
+        if (tri.textured) {
+            start.q = at(g.q);
+            start.s = at(g.s);
+            start.t = at(g.t);
+        }
+        if (tri.fogged) {
+            start.f = ToFixed(at(g.f));
+        }
+        uint16_t* color = target.color + y * target.colorPitch + left;
+        float* depth = target.depth ? target.depth + y * target.depthPitch + left : nullptr;
+        tri.span(*tri.context, color, depth, static_cast<int>(right - left), start, step);
+    }
+}
+
+// Sutherland-Hodgman against the band around the clip rectangle; the
+// attributes are affine on the screen, so clipping mixes them linearly.
+int ClipToBand(const ClipRect& clip, std::array<Vtx, 9>& poly, int count)
+{
+    const float lo[2] = {static_cast<float>(clip.x0) - 1.0f, static_cast<float>(clip.y0) - 1.0f};
+    const float hi[2] = {static_cast<float>(clip.x1) + 1.0f, static_cast<float>(clip.y1) + 1.0f};
+    for (int plane = 0; plane < 4; ++plane) {
+        int axis = plane & 1;
+        bool upper = plane >= 2;
+        auto coord = [axis](const Vtx& v) { return axis ? v.y : v.x; };
+        auto distance = [&](const Vtx& v) { return upper ? hi[axis] - coord(v) : coord(v) - lo[axis]; };
+        std::array<Vtx, 9> out{};
+        int outCount = 0;
+        for (int i = 0; i < count; ++i) {
+            const Vtx& cur = poly[static_cast<size_t>(i)];
+            const Vtx& next = poly[static_cast<size_t>((i + 1) % count)];
+            float dc = distance(cur), dn = distance(next);
+            if (dc >= 0) {
+                out[static_cast<size_t>(outCount++)] = cur;
+            }
+            if ((dc >= 0) != (dn >= 0)) {
+                out[static_cast<size_t>(outCount++)] = Lerp(cur, next, dc / (dc - dn));
+            }
+        }
+        poly = out;
+        count = outCount;
+        if (count < 3) {
+            return 0;
+        }
+    }
+    return count;
+}
+
+bool Finite(float v)
+{
+    return std::isfinite(v);
+}
+
+Vtx Convert(const D3DTLVERTEX& in, bool perspective)
+{
+    float q = perspective ? in.rhw : 1.0f;
+    float tu = Finite(in.tu) ? in.tu : 0.0f;
+    float tv = Finite(in.tv) ? in.tv : 0.0f;
+    auto byte = [](DWORD c, int shift) { return static_cast<float>((c >> shift) & 0xFF); };
+    return {in.sx,
+            in.sy,
+            in.sz,
+            q,
+            tu * q,
+            tv * q,
+            byte(in.color, 16),
+            byte(in.color, 8),
+            byte(in.color, 0),
+            byte(in.color, 24),
+            byte(in.specular, 24)};
+}
+
+bool UsesLinearFilter(const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c)
+{
+    if (setup.linearMag == setup.linearMin) {
+        return setup.linearMag;
+    }
+    // Minification when a pixel covers more than a texel, judged over the
+    // whole triangle.
+    const Texture& t = setup.texture;
+    double screen =
+        (double{b.sx} - a.sx) * (double{c.sy} - a.sy) - (double{c.sx} - a.sx) * (double{b.sy} - a.sy);
+    double texels =
+        ((double{b.tu} - a.tu) * (double{c.tv} - a.tv) - (double{c.tu} - a.tu) * (double{b.tv} - a.tv)) *
+        t.width * t.height;
+    return std::fabs(texels) > std::fabs(screen) ? setup.linearMin : setup.linearMag;
+}
+
+Sampler MakeSampler(const Setup& setup)
+{
+    const Texture& t = setup.texture;
+    Sampler s;
+    s.argb = t.argb;
+    s.keyed = t.keyed;
+    s.width = t.width;
+    s.height = t.height;
+    s.fwidth = static_cast<float>(t.width);
+    s.fheight = static_cast<float>(t.height);
+    s.maskU = (t.width & (t.width - 1)) == 0 ? t.width - 1 : -1;
+    s.maskV = (t.height & (t.height - 1)) == 0 ? t.height - 1 : -1;
+    s.clampU = setup.clampU;
+    s.clampV = setup.clampV;
+    s.hasAlpha = t.hasAlpha;
+    return s;
+}
+
+}  // namespace
+
+void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
+                  const D3DTLVERTEX& c)
+{
+    const ClipRect& clip = target.clip;
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
+        return;
+    }
+    for (const D3DTLVERTEX* v : {&a, &b, &c}) {
+        if (!Finite(v->sx) || !Finite(v->sy) || !Finite(v->sz)) {
+            return;
+        }
+    }
+    double area =
+        (double{b.sx} - a.sx) * (double{c.sy} - a.sy) - (double{c.sx} - a.sx) * (double{b.sy} - a.sy);
+    if (area == 0 || (setup.cull == D3DCULL_CW && area > 0) || (setup.cull == D3DCULL_CCW && area < 0)) {
+        return;
+    }
+
+    bool textured = setup.texture.argb && setup.texture.width > 0 && setup.texture.height > 0;
+    bool perspective = textured && setup.perspective;
+    for (const D3DTLVERTEX* v : {&a, &b, &c}) {
+        if (!(v->rhw > 0.0f) || !Finite(v->rhw)) {
+            perspective = false;  // no usable 1/w: map the texture affinely
+        }
+    }
+    bool linear = textured && UsesLinearFilter(setup, a, b, c);
+
+    SpanContext context;
+    context.zTest = setup.zTest && target.depth;
+    context.zWrite = setup.zWrite;
+    // Numbers outside the enumeration pass everything.
+    context.zPasses = setup.zFunc >= D3DCMP_NEVER && setup.zFunc <= D3DCMP_ALWAYS ? setup.zFunc - 1 : 7;
+    context.srcBlend = setup.srcBlend;
+    context.destBlend = setup.destBlend;
+    context.fog = Lanes(setup.fogColor & 0xFFFFFF);
+    if (textured) {
+        context.sampler = MakeSampler(setup);
+    }
+    size_t kind = textured ? (linear ? 2 : 1) : 0;
+    Triangle tri{&target, &context, kSpans[kind][setup.fog][setup.blend], textured, setup.fog};
+
+    std::array<Vtx, 9> poly = {Convert(a, perspective), Convert(b, perspective), Convert(c, perspective)};
+    bool inBand = std::all_of(poly.begin(), poly.begin() + 3, [&](const Vtx& v) {
+        return v.x > clip.x0 - kGuardBand && v.x < clip.x1 + kGuardBand && v.y > clip.y0 - kGuardBand &&
+               v.y < clip.y1 + kGuardBand;
+    });
+    if (inBand) {
+        RasterTriangle(tri, poly[0], poly[1], poly[2]);
+        return;
+    }
+    int count = ClipToBand(clip, poly, 3);
+    for (int i = 1; i + 1 < count; ++i) {
+        RasterTriangle(tri, poly[0], poly[static_cast<size_t>(i)], poly[static_cast<size_t>(i + 1)]);
+    }
+}
+
+}  // namespace host::raster

@@ -1,0 +1,63 @@
+// The software rasteriser behind the Direct3D stand-in's DrawPrimitive.
+//
+// A triangle of pre-transformed vertices is cut into horizontal spans: edges
+// are walked in fixed point (1/256 pixel), pixel centres lie at whole
+// coordinates, and the top-left rule decides pixels whose centre lies on an
+// edge, so neighbouring triangles never share a pixel. Attributes come from
+// plane equations evaluated at each span start and stepped per pixel: depth,
+// 1/w and texture coordinates x 1/w in float, colour, alpha and fog in
+// 16.16 fixed point. Triangles that reach far outside the clip rectangle
+// (vertices near the eye's plane give enormous screen coordinates) are first
+// clipped in screen space to a band around it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/d3d.h"
+
+namespace host::raster {
+
+// Pixels drawn: x0 <= x < x1, y0 <= y < y1.
+struct ClipRect {
+    int x0, y0, x1, y1;
+};
+
+struct Target {
+    uint16_t* color = nullptr;  // 5-6-5
+    ptrdiff_t colorPitch = 0;   // in pixels
+    float* depth = nullptr;     // null: no Z-buffer
+    ptrdiff_t depthPitch = 0;   // in pixels
+    ClipRect clip{};
+};
+
+struct Texture {
+    const uint32_t* argb = nullptr;  // null: untextured
+    const uint8_t* keyed = nullptr;  // null: no colour keying
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+};
+
+struct Setup {
+    Texture texture;
+    bool clampU = false;
+    bool clampV = false;
+    bool linearMag = false;
+    bool linearMin = false;
+    bool perspective = true;
+    bool zTest = false;  // false: Z neither compared nor written
+    DWORD zFunc = D3DCMP_LESSEQUAL;
+    bool zWrite = true;
+    bool blend = false;
+    DWORD srcBlend = D3DBLEND_ONE;
+    DWORD destBlend = D3DBLEND_ZERO;
+    bool fog = false;
+    uint32_t fogColor = 0;  // 0x00RRGGBB
+    DWORD cull = D3DCULL_NONE;
+};
+
+void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
+                  const D3DTLVERTEX& c);
+
+}  // namespace host::raster

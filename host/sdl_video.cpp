@@ -1,0 +1,138 @@
+// The SDL2 window of the presenter: the front buffer scaled to the window,
+// keeping its proportions.
+#include "host/presenter.h"
+
+#ifdef QUARNEL_HAVE_SDL2
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+class SdlVideo : public VideoBackend {
+public:
+    ~SdlVideo() override
+    {
+        if (texture_) {
+            SDL_DestroyTexture(texture_);
+        }
+        if (renderer_) {
+            SDL_DestroyRenderer(renderer_);
+        }
+        if (window_) {
+            SDL_DestroyWindow(window_);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void Show(const uint16_t* pixels, int width, int height, int pitchBytes) override
+    {
+        if (failed_ || !Prepare(width, height)) {
+            return;
+        }
+        SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    bool Pump() override
+    {
+        bool close = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+                close = true;
+            }
+        }
+        return close;
+    }
+
+private:
+    // Makes the window, renderer and texture for frames of this size.
+    bool Prepare(int width, int height)
+    {
+        if (!window_ && !OpenWindow(width, height)) {
+            return Fail("window");
+        }
+        if (texture_ && width == textureWidth_ && height == textureHeight_) {
+            return true;
+        }
+        if (texture_) {
+            SDL_DestroyTexture(texture_);
+            SDL_SetWindowSize(window_, width, height);
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture_) {
+            return Fail("texture");
+        }
+        SDL_RenderSetLogicalSize(renderer_, width, height);
+        textureWidth_ = width;
+        textureHeight_ = height;
+        return true;
+    }
+
+    bool OpenWindow(int width, int height)
+    {
+        // A frame larger than the desktop opens a smaller window of the same
+        // proportions.
+        SDL_Rect usable{0, 0, width, height};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        double scale = std::min({1.0, usable.w / double(width), usable.h / double(height)});
+        int w = std::max(1, int(width * scale));
+        int h = std::max(1, int(height * scale));
+        window_ = SDL_CreateWindow("Quarnel PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE);
+        if (!window_) {
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        return renderer_ != nullptr;
+    }
+
+    bool Fail(const char* what)
+    {
+        std::fprintf(stderr, "SDL could not make the %s: %s; frames are not shown\n", what, SDL_GetError());
+        failed_ = true;
+        return false;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<VideoBackend> MakeSdlVideo()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return nullptr;
+    }
+    return std::make_unique<SdlVideo>();
+}
+
+}  // namespace host
+
+#else
+
+namespace host {
+
+std::unique_ptr<VideoBackend> MakeSdlVideo()
+{
+    return nullptr;
+}
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,111 @@
+// The presenter: settings from the environment, the frame limit and the
+// screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "host/presenter.h"
+
+namespace {
+
+// Sets or clears one environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        Set(value);
+    }
+    ~ScopedEnv() { Set(old_); }
+
+private:
+    void Set(const std::optional<std::string>& value)
+    {
+        if (value) {
+            setenv(name_, value->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(Presenter, EnvironmentChoosesTheBackend)
+{
+    using Kind = host::VideoBackendKind;
+    struct Case {
+        std::optional<std::string> video;
+        std::optional<std::string> display;
+        Kind want;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, Kind::Headless}, {std::nullopt, ":0", Kind::Sdl},
+        {"headless", ":0", Kind::Headless},           {"sdl", std::nullopt, Kind::Sdl},
+        {"bogus", std::nullopt, Kind::Headless},
+    };
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    for (const Case& c : cases) {
+        ScopedEnv video("QUARNEL_VIDEO", c.video);
+        ScopedEnv display("DISPLAY", c.display);
+        EXPECT_EQ(host::PresenterConfigFromEnvironment().backend, c.want) << c.video.value_or("-");
+    }
+    ScopedEnv frames("QUARNEL_FRAMES", "25");
+    ScopedEnv shot("QUARNEL_SCREENSHOT", "/tmp/x.png");
+    host::PresenterConfig config = host::PresenterConfigFromEnvironment();
+    EXPECT_EQ(config.frameLimit, 25);
+    EXPECT_EQ(config.screenshotPath, "/tmp/x.png");
+    ScopedEnv badFrames("QUARNEL_FRAMES", "ten");
+    EXPECT_EQ(host::PresenterConfigFromEnvironment().frameLimit, 0);
+}
+
+TEST(Presenter, FrameLimitIsReachedAfterThatManyFrames)
+{
+    host::Presenter p({host::VideoBackendKind::Headless, "", 3});
+    uint16_t frame[4] = {};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(p.FrameLimitReached()) << i;
+        p.Present(frame, 2, 2, 4);
+    }
+    EXPECT_TRUE(p.FrameLimitReached());
+    EXPECT_FALSE(p.CloseRequested());
+}
+
+TEST(Presenter, ScreenshotHoldsTheLastFrame)
+{
+    std::string path = testing::TempDir() + "quarnel_presenter_shot.png";
+    std::remove(path.c_str());
+    {
+        host::Presenter p({host::VideoBackendKind::Headless, path, 0});
+        ASSERT_TRUE(p.Shutdown());  // nothing presented: no file
+    }
+    EXPECT_FALSE(std::ifstream(path).good());
+    {
+        host::Presenter p({host::VideoBackendKind::Headless, path, 0});
+        // Rows 3 pixels apart in memory; the last frame is white then red.
+        uint16_t first[6] = {1, 2, 0, 3, 4, 0};
+        uint16_t last[6] = {0xFFFF, 0xF800, 0xDEAD, 0x07E0, 0x001F, 0xDEAD};
+        p.Present(first, 2, 2, 6);
+        p.Present(last, 2, 2, 6);
+        EXPECT_EQ(p.LastFrame(), (std::vector<uint16_t>{0xFFFF, 0xF800, 0x07E0, 0x001F}));
+    }  // the destructor shuts down and writes
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Header width and height, then the stored image of the last frame.
+    ASSERT_GT(png.size(), 60u);
+    EXPECT_EQ(png[19], 2);  // width
+    EXPECT_EQ(png[23], 2);  // height
+    const std::vector<uint8_t> rows = {0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 0, 0, 0, 255};
+    EXPECT_NE(std::search(png.begin(), png.end(), rows.begin(), rows.end()), png.end());
+    std::remove(path.c_str());
+}
+
+}  // namespace
