@@ -120,6 +120,33 @@ TEST(TriangleDraw, TriangleReachingBehindTheEyeCoversTheRightRegion)
     EXPECT_EQ(rig.Pixel(50, 400), 0);
 }
 
+TEST(TriangleDraw, LitCutVerticesBlendTheShadedEnds)
+{
+    // a (behind) faces the light, b and c face away: a cut vertex halfway
+    // along an edge takes the mean of the two lit colours.
+    Rig rig;
+    alignas(16) const uint8_t light0[16] = {200, 200, 200, 0, 0, 0, 0, 0, 0, 0, 127, 0};
+    alignas(16) const uint8_t ambient[16] = {20, 20, 20, 0};
+    const uint32_t towards = 0x00007FFF, away = 0x000081FF;
+    List list;
+    PerspectiveScene(list)
+        .SetGeometry(kGeomLighting)
+        .LightCount(1)
+        .Cmd(0x03860010, InRam(light0, 16))
+        .Cmd(0x03880010, InRam(ambient, 16))
+        .Vertices({V(0, 0, -100, towards), V(-50, -50, 100, away), V(50, -50, 100, away)})
+        .Tri1(0, 1, 2)
+        .End();
+    rig.Run(list);
+    auto draws = rig.Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    const D3DTLVERTEX& cut = draws[0]->vertices[0];  // cut(b -> a), half way
+    ASSERT_NEAR(cut.rhw, 1.0f / kNearW, 1.0f);
+    int red = static_cast<int>((cut.color >> 16) & 0xFF);
+    EXPECT_NEAR(red, (20 + 218) / 2, 1);
+    EXPECT_EQ(draws[0]->vertices[1].color & 0xFFFFFF, 0x141414u);  // b: ambient only
+}
+
 TEST(TriangleDraw, FarOnlyTrianglesAreDrawnAndCullingKeepsFrontFaces)
 {
     Rig rig;
