@@ -71,7 +71,7 @@ constexpr GbiCommandInfo kGbiCommands[] = {
     {G_TRI1, "G_TRI1", GbiTri1},
     // rectangle corners here, texture origin and steps in the next two commands
     {G_TEXRECT, "G_TEXRECT", GbiTexRect},
-    // w0[14:23] x0, w0[2:11] y0, w1[14:23] x1, w1[2:11] y1 (10.2 pixels of the 320 x 240 frame)
+    // w0[14:23] x0, w0[2:11] y0, w1[14:23] x1, w1[2:11] y1 (10.2 pixels of the console frame)
     {G_SETSCISSOR, "G_SETSCISSOR", GbiSetScissor},
     // accepted, no effect
     {G_SETFILLCOLOR, "G_SETFILLCOLOR", GbiSetFillColor},
@@ -81,6 +81,8 @@ constexpr GbiCommandInfo kGbiCommands[] = {
     {G_SETPRIMCOLOR, "G_SETPRIMCOLOR", GbiSetPrimColor},
     // w1 0xRRGGBBAA
     {G_SETENVCOLOR, "G_SETENVCOLOR", GbiSetEnvColor},
+    // w0[0:11] frame width - 1; w1 frame buffer (nothing is drawn there)
+    {G_SETCIMG, "G_SETCIMG", GbiSetColourImage},
 };
 
 constexpr std::array<GbiCommandInfo, 256> BuildDispatch()
@@ -271,6 +273,16 @@ float DisplayHeightF()
     return static_cast<float>(g_DisplayHeight);
 }
 
+float FrameToDisplayX()
+{
+    return ConsoleToDisplayScale(g_Gbi.frame, g_DisplayWidth, g_DisplayHeight).x;
+}
+
+float FrameToDisplayY()
+{
+    return ConsoleToDisplayScale(g_Gbi.frame, g_DisplayWidth, g_DisplayHeight).y;
+}
+
 void RunDisplayList(const GbiCommand* list)
 {
     g_Geometry.depth = 0;
@@ -407,10 +419,10 @@ GbiFlow GbiTexture(uint32_t, uint32_t w1, GbiCursor&)
 
 GbiFlow GbiSetScissor(uint32_t w0, uint32_t w1, GbiCursor&)
 {
-    float x0 = static_cast<float>(ScreenCoordinate<14>(w0)) * DisplayWidthF() / 320.0f;
-    float y0 = static_cast<float>(ScreenCoordinate<2>(w0)) * DisplayHeightF() / 240.0f;
-    float x1 = static_cast<float>(ScreenCoordinate<14>(w1)) * DisplayWidthF() / 320.0f;
-    float y1 = static_cast<float>(ScreenCoordinate<2>(w1)) * DisplayHeightF() / 240.0f;
+    float x0 = static_cast<float>(ScreenCoordinate<14>(w0)) * FrameToDisplayX();
+    float y0 = static_cast<float>(ScreenCoordinate<2>(w0)) * FrameToDisplayY();
+    float x1 = static_cast<float>(ScreenCoordinate<14>(w1)) * FrameToDisplayX();
+    float y1 = static_cast<float>(ScreenCoordinate<2>(w1)) * FrameToDisplayY();
     if (x0 == g_Gbi.clipX0 && x1 == g_Gbi.clipX1 && y0 == g_Gbi.clipY0 && y1 == g_Gbi.clipY1)
         return GbiFlow::Next;
     g_Gbi.clipX0 = x0;
@@ -456,6 +468,14 @@ GbiFlow GbiSetPrimColor(uint32_t, uint32_t w1, GbiCursor&)
 GbiFlow GbiSetEnvColor(uint32_t, uint32_t w1, GbiCursor&)
 {
     g_Gbi.envColour = ColourOf(w1);
+    return GbiFlow::Next;
+}
+
+GbiFlow GbiSetColourImage(uint32_t w0, uint32_t w1, GbiCursor&)
+{
+    // Every pixel coordinate that follows is a pixel of this frame; the
+    // frame buffer itself is the device's back buffer.
+    g_Gbi.frame = ConsoleFrameFromColourImage(GbiCommand{w0, w1});
     return GbiFlow::Next;
 }
 

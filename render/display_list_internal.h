@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/os/console_address.h"
+#include "render/console_frame.h"
 #include "render/display_list.h"
 #include "render/gbi_fields.h"
 
@@ -59,6 +60,9 @@ void ForgetRenderStateCache();
 // Display size as the scaling formulas use it.
 float DisplayWidthF();
 float DisplayHeightF();
+// Display pixels per console pixel of the current frame.
+float FrameToDisplayX();
+float FrameToDisplayY();
 
 // ---- State commands ----
 
@@ -85,6 +89,8 @@ struct GbiState {
     uint32_t tlutMode;
     float textureScaleS = 1.0f;
     float textureScaleT = 1.0f;
+    // The console frame the list draws into, from its G_SETCIMG.
+    ConsoleFrameSize frame = kDesignFrameSize;
     // The last scissor in display pixels.
     float clipX0, clipX1, clipY0, clipY1;
 };
@@ -256,3 +262,4 @@ GbiFlow GbiSetFillColor(uint32_t w0, uint32_t w1, GbiCursor& cursor);
 GbiFlow GbiSetFogColor(uint32_t w0, uint32_t w1, GbiCursor& cursor);
 GbiFlow GbiSetPrimColor(uint32_t w0, uint32_t w1, GbiCursor& cursor);
 GbiFlow GbiSetEnvColor(uint32_t w0, uint32_t w1, GbiCursor& cursor);
+GbiFlow GbiSetColourImage(uint32_t w0, uint32_t w1, GbiCursor& cursor);

@@ -120,15 +120,14 @@ void TransformLight(int light)
 void SetViewport(const int16_t scale[3], const int16_t translation[3])
 {
     GeometryState& g = g_Geometry;
-    float w = DisplayWidthF();
     float h = DisplayHeightF();
-    g.viewScaleX = scale[0] * (w / 320.0f) / 4.0f;
-    g.viewScaleY = scale[1] * (h / 240.0f) / 4.0f;
+    g.viewScaleX = scale[0] * FrameToDisplayX() / 4.0f;
+    g.viewScaleY = scale[1] * FrameToDisplayY() / 4.0f;
     g.viewScaleZ = scale[2] / 4.0f;
     // mended: the x translation was W minus this, which mirrored every
     // viewport that is not centred (insets, split views) about the middle.
-    g.viewTransX = translation[0] * (w / 320.0f) / 4.0f;
-    g.viewTransY = h - translation[1] * (h / 240.0f) / 4.0f;
+    g.viewTransX = translation[0] * FrameToDisplayX() / 4.0f;
+    g.viewTransY = h - translation[1] * FrameToDisplayY() / 4.0f;
     g.viewTransZ = translation[2] / 4.0f + 512.0f;
 }
 

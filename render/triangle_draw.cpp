@@ -279,11 +279,10 @@ void DrawScreenRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, float tu
         SetRenderStateChecked(D3DRENDERSTATE_ALPHABLENDENABLE, g_Presets.rectBlend);
     }
 
-    float w = DisplayWidthF(), h = DisplayHeightF();
-    float X0 = static_cast<float>(static_cast<int32_t>(static_cast<float>(x0) * w / 320.0f));
-    float X1 = static_cast<float>(static_cast<int32_t>(static_cast<float>(x1) * w / 320.0f));
-    float Y0 = static_cast<float>(static_cast<int32_t>(static_cast<float>(y0) * h / 240.0f));
-    float Y1 = static_cast<float>(static_cast<int32_t>(static_cast<float>(y1) * h / 240.0f));
+    float X0 = static_cast<float>(static_cast<int32_t>(static_cast<float>(x0) * FrameToDisplayX()));
+    float X1 = static_cast<float>(static_cast<int32_t>(static_cast<float>(x1) * FrameToDisplayX()));
+    float Y0 = static_cast<float>(static_cast<int32_t>(static_cast<float>(y0) * FrameToDisplayY()));
+    float Y1 = static_cast<float>(static_cast<int32_t>(static_cast<float>(y1) * FrameToDisplayY()));
     const GbiState& s = g_Gbi;
     bool clip = X0 < s.clipX0 || X1 < s.clipX0 || X0 > s.clipX1 || X1 >= s.clipX1 || Y0 < s.clipY0 ||
                 Y1 < s.clipY0 || Y0 > s.clipY1 || Y1 >= s.clipY1;

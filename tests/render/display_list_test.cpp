@@ -412,3 +412,18 @@ TEST(DisplayList, SelfCallingListAndMissingEndStopSafely)
 }
 
 }  // namespace
+
+TEST(DisplayList, EachFrameIsMappedByTheWidthItsColourImageStates)
+{
+    // The full-frame scissor of a 192-, 320- and 448-wide frame covers the
+    // whole display once, whatever the frame's width.
+    for (uint32_t width : {192u, 320u, 448u}) {
+        Rig rig(640, 480);
+        List list;
+        list.Cmd(0xFF100000 | (width - 1), 0).Scissor(0, 0, width, width * 240 / 320).End();
+        rig.Run(list);
+        EXPECT_FLOAT_EQ(g_Gbi.clipX0, 0.0f) << width;
+        EXPECT_FLOAT_EQ(g_Gbi.clipX1, 640.0f) << width;
+        EXPECT_FLOAT_EQ(g_Gbi.clipY1, 480.0f) << width;
+    }
+}
