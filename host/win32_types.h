@@ -1,11 +1,12 @@
-// The few Win32 base types the platform layer's code is written against:
-// sized integers, result codes, interface identifiers, handles, rectangles
-// and palette entries, shared by every stand-in under host/.
+// The basic types of the operating system's programming interface that the
+// stand-ins and their callers share: sized integers, handles, result codes,
+// interface identifiers, rectangles and palette entries. This is the one
+// place for them; every stand-in includes it.
 //
-// Handles are opaque pointers that nothing outside their stand-in
-// dereferences. Results are HRESULT-style: zero or positive is success,
-// negative is failure; codes are written as their unsigned 32-bit values and
-// stored in a signed word, so `code < 0` tests for failure.
+// Results are HRESULT-style: zero or positive is success, negative is
+// failure. Codes are written as their unsigned 32-bit values and stored in a
+// signed word, so `code < 0` tests for failure. Handles are opaque pointers
+// that nothing outside their stand-in dereferences.
 //
 // Message parameters, results and the window and dialog user words are
 // pointer-sized, as on the 64-bit platform, because they carry pointers.
@@ -47,6 +48,31 @@ struct HACCEL__;
 using HACCEL = HACCEL__*;
 using HGDIOBJ = void*;
 
+constexpr HRESULT MakeHresult(uint32_t code)
+{
+    return static_cast<HRESULT>(code);
+}
+
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOTIMPL = MakeHresult(0x80004001);
+inline constexpr HRESULT E_NOINTERFACE = MakeHresult(0x80004002);
+inline constexpr HRESULT E_POINTER = MakeHresult(0x80004003);
+inline constexpr HRESULT E_FAIL = MakeHresult(0x80004005);
+inline constexpr HRESULT E_OUTOFMEMORY = MakeHresult(0x8007000E);
+inline constexpr HRESULT E_INVALIDARG = MakeHresult(0x80070057);
+
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
+
+inline constexpr DWORD MAX_PATH = 260;
+
 // The 16-byte interface and instance identifier.
 struct GUID {
     uint32_t Data1;
@@ -63,31 +89,6 @@ inline bool operator==(const GUID& a, const GUID& b)
 
 using REFIID = const GUID&;
 using REFCLSID = const GUID&;
-
-constexpr HRESULT MakeHresult(uint32_t code)
-{
-    return static_cast<HRESULT>(code);
-}
-
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOTIMPL = MakeHresult(0x80004001);
-inline constexpr HRESULT E_NOINTERFACE = MakeHresult(0x80004002);
-inline constexpr HRESULT E_POINTER = MakeHresult(0x80004003);
-inline constexpr HRESULT E_FAIL = MakeHresult(0x80004005);
-inline constexpr HRESULT E_OUTOFMEMORY = MakeHresult(0x8007000E);
-inline constexpr HRESULT E_INVALIDARG = MakeHresult(0x80070057);
-
-inline constexpr bool SUCCEEDED(HRESULT hr)
-{
-    return hr >= 0;
-}
-inline constexpr bool FAILED(HRESULT hr)
-{
-    return hr < 0;
-}
-
-inline constexpr DWORD MAX_PATH = 260;
 
 struct POINT {
     LONG x;

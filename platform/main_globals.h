@@ -56,8 +56,9 @@ extern uint32_t g_CapsRead;
 // Palette scratch buffer of the texel converter.
 extern uint16_t g_PaletteBuffer[256];
 
-// Device capabilities read once by the main loop for the texel converter and
-// the display-list interpreter.
+// Capabilities of the Direct3D device, read once when the device exists:
+// texture sizes must be powers of two, textures must be square, wrap or
+// clamp can be chosen per texture, the device is a hardware device.
 extern uint8_t g_TexCapsPow2;
 extern uint8_t g_TexCapsSquareOnly;
 extern uint8_t g_TexCapsAlpha;

@@ -11,9 +11,11 @@
 #include "platform/win_main.h"
 #include "platform/window_procedure.h"
 #include "present/character_models.h"
-#include "present/screen_overlays.h"
 #include "race/race_thread.h"
+#include "render/d3d_device.h"
 #include "render/d3d_window.h"
+#include "render/display_list.h"
+#include "render/menu_scene_flag.h"
 #include "render/texture_cache.h"
 #include "sound/cd_audio.h"
 #include "sound/pc_sound.h"
@@ -95,6 +97,9 @@ void RunPass(const MainLoopServices& services)
     services.schedulerPass();
     services.schedulerPass();
     services.renderMainWindow(g_hMainWindow);
+    // The renderer's per-pass count; its other per-frame counters are cleared
+    // by the scene render.
+    g_DisplayListStats.renderStateChanges = 0;
     g_InputMode = g_MenuSceneFlag;
     if (g_RacePaused)
         g_InputMode = 1;

@@ -14,7 +14,7 @@
 #include "platform/window_procedure.h"
 #include "render/d3d_scene.h"
 #include "render/d3d_window.h"
-#include "render/fog_ramp.h"
+#include "render/display_list.h"
 #include "sound/pc_sound.h"
 
 #include <cstdio>

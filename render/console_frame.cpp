@@ -3,7 +3,8 @@
 ConsoleFrameSize ConsoleFrameFromColourImage(const GbiCommand& setColourImage)
 {
     int32_t width = static_cast<int32_t>(setColourImage.w0 & 0xFFF) + 1;
-    return {width, width * 240 / 320};
+    int32_t height = width * 240 / 320;
+    return {width, height > 0 ? height : 1};  // a list from a file may state any width
 }
 
 ConsoleToDisplay ConsoleToDisplayScale(ConsoleFrameSize frame, int32_t displayWidth, int32_t displayHeight)

@@ -4,6 +4,7 @@
 #include "host/win32_user.h"
 #include "platform/debug_print.h"
 #include "platform/main_globals.h"
+#include "render/d3d_device.h"
 #include "render/d3d_scene.h"
 #include "render/driver_list.h"
 #include "render/scene_lists.h"
@@ -12,8 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
-
-IDirect3DDevice2* g_D3DDevice;
 
 namespace {
 
@@ -406,6 +405,8 @@ HRESULT D3DWindow::FiniRender()
     state &= ~kStateDevice;
     if (g_D3DDevice == device3D)
         g_D3DDevice = nullptr;
+    if (g_D3DViewport == viewport)
+        g_D3DViewport = nullptr;
     ReleaseInterface(device3D);
     if (zBuffer && backBuffer)
         backBuffer->DeleteAttachedSurface(0, zBuffer);

@@ -129,7 +129,3 @@ private:
     HRESULT TrySetDisplayMode(DWORD width, DWORD height, DWORD depth, DWORD flagsForMode);
     HRESULT RebuildAfterFailure(ModeRecord* oldMode, DeviceRecord* oldDevice, HRESULT failure);
 };
-
-// The Direct3D device the display-list interpreter and the texture cache
-// draw with; the scene render publishes it every frame.
-extern IDirect3DDevice2* g_D3DDevice;

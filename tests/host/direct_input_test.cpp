@@ -1,6 +1,6 @@
 #include "host/direct_input.h"
 
-#include "fake_input_source.h"
+#include "tests/host/fake_input_source.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "platform/main_loop.h"
 #include "platform/resources.h"
 #include "platform/tasker/Source/Tasker.h"
-#include "present/screen_overlays.h"
 #include "race/race_thread.h"
+#include "render/menu_scene_flag.h"
 #include "render/texture_cache.h"
 
 #include <gtest/gtest.h>

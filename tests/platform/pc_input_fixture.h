@@ -2,7 +2,7 @@
 // file in a private folder.
 #pragma once
 
-#include "fake_input_source.h"
+#include "tests/host/fake_input_source.h"
 
 #include "frontend/frontend_flags.h"
 #include "host/registry.h"

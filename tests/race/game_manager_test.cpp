@@ -276,7 +276,7 @@ TEST_F(GameManagerTest, WithNoThreadRunningEveryFrameIsTheClearScreenAlone)
         const GbiCommand* list = g_FrameTasks[task].list;
         // The frame start, the clear, the frame end.
         EXPECT_EQ(list[7].w0, 0xAA0000FEu);
-        EXPECT_EQ(GbiOpcode(list[13]), 0xE4);
+        EXPECT_EQ(GbiCommandOpcode(list[13]), 0xE4);
         EXPECT_EQ(list[18].w0, 0xAA000000u);
         EXPECT_EQ(list[18].w1, 4u);
         EXPECT_EQ(list[19].w0, 0xE9000000u);

@@ -1,6 +1,5 @@
 #include "host/ddraw.h"
 #include "render/d3d_helpers.h"
-#include "render/fog_ramp.h"
 
 #include <gtest/gtest.h>
 
@@ -113,15 +112,6 @@ TEST(D3DHelpers, AMaterialIsMadeAndAppliedOnce)
     }
     direct3D->Release();
     directDraw->Release();
-}
-
-TEST(FogRamp, FallsFromNoFogToAlmostFull)
-{
-    InitFogRamp();
-    EXPECT_EQ(g_FogRamp[0], 255);
-    EXPECT_EQ(g_FogRamp[16], 255);
-    EXPECT_EQ(g_FogRamp[128], 239);
-    EXPECT_EQ(g_FogRamp[254], 7);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "host/win32_user.h"
 #include "platform/main_globals.h"
 #include "platform/os/os_services.h"
+#include "render/d3d_device.h"
 #include "render/d3d_scene.h"
 #include "render/d3d_window.h"
 #include "render/scene_lists.h"

@@ -1,0 +1,132 @@
+// Display-list interpreter: runs the game's console-format display lists
+// through the Direct3D device.
+//
+// A list is a chain of 8-byte commands ending with G_ENDDL. Address operands
+// are segmented console addresses: bits 24-27 pick one of 16 segment bases
+// set by G_MOVEWORD (0 = a plain address, used unchanged), bits 0-23 the
+// offset. Everything the interpreter keeps (segments, matrices, lights,
+// vertices, colour registers, mode words, render presets, the current
+// texture) lives for the whole process and carries over from list to list;
+// RunDisplayList resets only the modelview depth.
+//
+// Lists also come from data files, so every index a command carries is
+// checked: a command that reaches outside its table, its buffer or console
+// memory ends the list it is in, with a debug message, and drawing goes on
+// with the caller's next command.
+#pragma once
+
+#include <cstdint>
+
+#include "render/gbi_command.h"
+#include "render/gbi_types.h"
+
+// G_MTX parameters (w0 bits 16-23).
+inline constexpr uint32_t kMtxProjection = 0x01;
+inline constexpr uint32_t kMtxLoad = 0x02;
+inline constexpr uint32_t kMtxPush = 0x04;
+
+// Geometry-mode bits the interpreter keeps.
+inline constexpr uint32_t kGeomZBuffer = 0x00000001;
+inline constexpr uint32_t kGeomShade = 0x00000004;
+inline constexpr uint32_t kGeomSmooth = 0x00000200;
+inline constexpr uint32_t kGeomCullFront = 0x00001000;
+inline constexpr uint32_t kGeomCullBack = 0x00002000;
+inline constexpr uint32_t kGeomFog = 0x00010000;
+inline constexpr uint32_t kGeomLighting = 0x00020000;
+inline constexpr uint32_t kGeomTextureGen = 0x00040000;
+inline constexpr uint32_t kGeomTextureGenLinear = 0x00080000;
+inline constexpr uint32_t kGeomKeptBits = 0x000F3205;
+
+// G_MOVEMEM indices (w0 bits 16-23).
+inline constexpr uint32_t kMoveMemViewport = 0x80;
+inline constexpr uint32_t kMoveMemLookAtY = 0x82;
+inline constexpr uint32_t kMoveMemLookAtX = 0x84;
+inline constexpr uint32_t kMoveMemLight0 = 0x86;  // light n at 0x86 + 2n, n = 0..7
+
+// G_MOVEWORD indices (w0 bits 0-7).
+inline constexpr uint32_t kMoveWordNumLights = 2;
+inline constexpr uint32_t kMoveWordSegment = 6;
+
+// G_MODIFYVTX targets (w0 bits 16-23).
+inline constexpr uint32_t kModifyColour = 0x10;
+inline constexpr uint32_t kModifyTexCoords = 0x14;
+inline constexpr uint32_t kModifyScreen = 0x18;
+inline constexpr uint32_t kModifyZScreen = 0x1C;
+
+// Render-mode bits of G_SETOTHERMODE_L shift 3.
+inline constexpr uint32_t kRenderModeFogBlender = 0xC8000000;
+inline constexpr uint32_t kRenderModeZModeMask = 0x00000C00;
+inline constexpr uint32_t kZModeOpaque = 0x000;
+inline constexpr uint32_t kZModeInterpenetrating = 0x400;
+inline constexpr uint32_t kZModeTranslucent = 0x800;
+inline constexpr uint32_t kZModeDecal = 0xC00;
+inline constexpr uint32_t kRenderModeZCompare = 0x10;
+inline constexpr uint32_t kRenderModeZUpdate = 0x20;
+
+// TLUT modes of G_SETOTHERMODE_H shift 14.
+inline constexpr uint32_t kTlutNone = 0;
+inline constexpr uint32_t kTlutRgba16 = 0x8000;
+inline constexpr uint32_t kTlutIa16 = 0xC000;
+
+// Numbers of G_RENDERPRESET (w1); the argument is w0 bits 0-7.
+enum RenderPreset : uint32_t {
+    kPresetConstantAlpha = 0,
+    kPresetOpaque = 1,
+    kPresetEnvColour = 2,
+    kPresetColourKey = 3,
+    kPresetPrimColour = 4,
+    kPresetPremultiply = 5,
+    kPresetModulate = 6,
+    kPresetAlphaAsFog = 7,
+    kPresetConstantDepth = 8,
+    kPresetAutoReset = 9,
+    kPresetPrimModulate = 10,
+    kPresetEnvAlpha = 11,
+    kPresetPrimFog = 12,
+    kPresetZWrite = 13,
+    kPresetZCompare = 14,
+    kPresetTwoPass = 15,
+    kPresetNothing = 16,
+    kPresetRectBlend = 17,
+    kPresetDebugTint = 18,
+};
+
+// Runs a list from the top: the modelview depth starts at 0. Called by the
+// scene render for the one-shot list and the frame list.
+void RunDisplayList(const GbiCommand* list);
+
+// Runs a list until G_ENDDL or until G_CULLDL culls it; G_DL calls it again.
+void ExecuteDisplayList(const GbiCommand* list);
+
+// The only way to touch the device's render states (0 to 49). An unchanged
+// value makes no device call.
+void SetRenderStateChecked(uint32_t state, uint32_t value);
+void GetRenderStateChecked(uint32_t state, uint32_t* value);
+
+// The segment table by hand (the command loop sets it with G_MOVEWORD).
+void SetSegmentBase(uint32_t segment, uint32_t base);
+uint32_t SegmentAddress(uint32_t segment, uint32_t offset);
+
+// Copies the 16 words of a matrix; game code uses it to fill display-list
+// matrices.
+void MtxCopy(const Mtx* src, Mtx* dst);
+// out = a x b for row-major 4 x 4 floats; out must be distinct from a and b.
+void MtxMul44(float out[16], const float a[16], const float b[16]);
+
+// Builds the 255-entry fog ramp; called once at start-up.
+void InitFogRamp();
+
+// Counters of the interpreter. The scene render clears the first three before
+// the frame list, the main loop the render-state changes every pass.
+struct DisplayListStats {
+    uint32_t culledLists;
+    uint32_t vertices;
+    uint32_t triangles;
+    uint32_t renderStateChanges;
+    uint32_t stoppedLists;  // lists ended because a command reached out of bounds
+};
+extern DisplayListStats g_DisplayListStats;
+
+// Set by preset 18 and by the frame renderer: the next G_SETTEXTURE_TINTED
+// commands tint the primitive colour.
+extern uint32_t g_DebugTintCounter;

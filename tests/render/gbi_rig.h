@@ -1,0 +1,396 @@
+// Test set-up for the display-list interpreter: a Direct3D stand-in device
+// at a chosen display size with the fixed states the scene render gives it,
+// a recorder of its calls, and a builder of small lists in console RAM.
+//
+// The standard scene (Scene) maps design coordinates straight to the screen:
+// an orthographic projection diag(1/160, 1/120, 1/256, 1) with the full-frame
+// viewport puts design (x, y) at display (W/2 + x W/320, H/2 - y H/240), and
+// z at screen depth (639.75 + z/256 x 127.75) / 1024.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/main_globals.h"
+#include "platform/os/console_address.h"
+#include "render/d3d_device.h"
+#include "render/display_list.h"
+#include "render/display_list_internal.h"
+#include "render/menu_scene_flag.h"
+#include "render/texture_cache.h"
+
+namespace gbi {
+
+constexpr uint16_t Rgb565(uint32_t r, uint32_t g, uint32_t b)
+{
+    return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+}
+
+// Copies records into console RAM and gives their console address.
+template <typename T> console::Addr InRam(const T* records, size_t count = 1)
+{
+    void* p = console::RamReserve(sizeof(T) * count, 16, "test records");
+    std::memcpy(p, records, sizeof(T) * count);
+    return console::ToConsole(p);
+}
+template <typename T> console::Addr InRam(const std::vector<T>& records)
+{
+    return InRam(records.data(), records.size());
+}
+
+inline Mtx Diagonal(float x, float y, float z, float w)
+{
+    Mtx m{};
+    m.m[0] = x;
+    m.m[5] = y;
+    m.m[10] = z;
+    m.m[15] = w;
+    return m;
+}
+inline Mtx Identity()
+{
+    return Diagonal(1, 1, 1, 1);
+}
+// x, y unchanged, w = z: depth in front of the eye becomes the clip w.
+inline Mtx PerspectiveW()
+{
+    Mtx m{};
+    m.m[0] = 1;
+    m.m[5] = 1;
+    m.m[10] = 1;
+    m.m[11] = 1;
+    return m;
+}
+
+inline Vtx V(int16_t x, int16_t y, int16_t z, uint32_t rgba = 0xFFFFFFFF, int16_t s = 0, int16_t t = 0)
+{
+    Vtx v{};
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.s = s;
+    v.t = t;
+    v.rgba[0] = static_cast<uint8_t>(rgba >> 24);
+    v.rgba[1] = static_cast<uint8_t>(rgba >> 16);
+    v.rgba[2] = static_cast<uint8_t>(rgba >> 8);
+    v.rgba[3] = static_cast<uint8_t>(rgba);
+    return v;
+}
+
+// A list in console RAM, built command by command.
+class List {
+public:
+    explicit List(size_t capacity = 96)
+        : base_(static_cast<GbiCommand*>(console::RamReserve(capacity * sizeof(GbiCommand), 8, "test list"))),
+          capacity_(capacity)
+    {
+    }
+
+    List& Cmd(uint32_t w0, uint32_t w1 = 0)
+    {
+        EXPECT_LT(count_, capacity_);
+        base_[count_++] = {w0, w1};
+        return *this;
+    }
+
+    const GbiCommand* get() const { return base_; }
+    console::Addr addr() const { return console::ToConsole(base_); }
+
+    List& End() { return Cmd(0xB8000000); }
+    List& Call(console::Addr list) { return Cmd(0x06000000, list); }
+    List& Matrix(const Mtx& m, uint32_t params) { return Cmd(0x01000040 | params << 16, InRam(&m)); }
+    List& Pop() { return Cmd(0xBD000000); }
+    List& Vertices(const std::vector<Vtx>& v, uint32_t first = 0)
+    {
+        return VerticesAt(InRam(v), static_cast<uint32_t>(v.size()), first);
+    }
+    List& VerticesAt(console::Addr address, uint32_t count, uint32_t first = 0)
+    {
+        return Cmd(0x04000000 | (first * 2) << 16 | count << 10 | ((count * 16 - 1) & 0x3FF), address);
+    }
+    List& Tri1(uint32_t a, uint32_t b, uint32_t c)
+    {
+        return Cmd(0xBF000000, a * 2 << 16 | b * 2 << 8 | c * 2);
+    }
+    List& Tri2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f)
+    {
+        return Cmd(0xB1000000 | a * 2 << 16 | b * 2 << 8 | c * 2, d * 2 << 16 | e * 2 << 8 | f * 2);
+    }
+    List& Viewport(int16_t sx, int16_t sy, int16_t sz, int16_t tx, int16_t ty, int16_t tz)
+    {
+        const int16_t record[8] = {sx, sy, sz, 0, tx, ty, tz, 0};
+        return Cmd(0x03800010, InRam(record, 8));
+    }
+    // Whole pixels of the 320 x 240 frame.
+    List& Scissor(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+    {
+        return Cmd(0xED000000 | (x0 * 4) << 12 | y0 * 4, (x1 * 4) << 12 | y1 * 4);
+    }
+    List& RenderMode(uint32_t mode) { return Cmd(0xB900031D, mode); }
+    List& SetGeometry(uint32_t bits) { return Cmd(0xB7000000, bits); }
+    List& ClearGeometry(uint32_t bits) { return Cmd(0xB6000000, bits); }
+    List& Prim(uint32_t rgba) { return Cmd(0xFA000000, rgba); }
+    List& Env(uint32_t rgba) { return Cmd(0xFB000000, rgba); }
+    List& FogColour(uint32_t rgba) { return Cmd(0xF8000000, rgba); }
+    List& Preset(uint32_t preset, uint32_t arg) { return Cmd(0xAA000000 | arg, preset); }
+    List& Segment(uint32_t segment, uint32_t base) { return Cmd(0xBC000006 | (segment * 4) << 8, base); }
+    List& LightCount(uint32_t lights) { return Cmd(0xBC000002, 0x80000000 | (lights + 1) << 5); }
+    // Upper-left (xl, yl) to lower-right (xh, yh) in whole pixels; s, t whole
+    // texels; steps in 1/1024 texel per pixel.
+    List& TexRect(uint32_t xl, uint32_t yl, uint32_t xh, uint32_t yh, uint32_t s, uint32_t t, uint32_t dsdx,
+                  uint32_t dtdy)
+    {
+        Cmd(0xE4000000 | (xh * 4) << 12 | yh * 4, (xl * 4) << 12 | yl * 4);
+        Cmd(0xB4000000, s << 21 | t << 5);
+        return Cmd(0xB3000000, dsdx << 16 | dtdy);
+    }
+    // Full-frame viewport and scissor, the orthographic projection, an
+    // identity modelview, no geometry modes, opaque Z-buffered render mode.
+    List& Scene()
+    {
+        Viewport(640, 480, 511, 640, 480, 511);
+        Scissor(0, 0, 320, 240);
+        Matrix(Diagonal(1.0f / 160, 1.0f / 120, 1.0f / 256, 1), kMtxProjection | kMtxLoad);
+        Matrix(Identity(), kMtxLoad);
+        ClearGeometry(0x001F3205);
+        return RenderMode(0x30);
+    }
+
+private:
+    GbiCommand* base_;
+    size_t capacity_;
+    size_t count_ = 0;
+};
+
+// The device, its surfaces and the globals the interpreter reads.
+class Rig {
+public:
+    explicit Rig(int width = 640, int height = 480, bool withDevice = true) : width_(width), height_(height)
+    {
+        console::RamInit();
+        ResetInterpreter();
+        g_DisplayWidth = width;
+        g_DisplayHeight = height;
+        InitFogRamp();
+        if (withDevice)
+            Open();
+    }
+
+    ~Rig()
+    {
+        g_D3DDevice = nullptr;
+        g_D3DViewport = nullptr;
+        for (IDirectDrawSurface* t : textures_)
+            t->Release();
+        if (device_) {
+            viewport_->Release();
+            device_->Release();
+            back_->DeleteAttachedSurface(0, zbuffer_);
+            zbuffer_->Release();
+            back_->Release();
+            primary_->Release();
+            d3d_->Release();
+            dd2_->Release();
+            dd_->Release();
+        }
+    }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    D3DDeviceRecorder recorder;
+
+    // Runs a list inside a scene, recording the device calls.
+    void Run(const List& list) { Run(list.get()); }
+    void Run(const GbiCommand* list)
+    {
+        if (device_) {
+            ASSERT_EQ(device_->BeginScene(), D3D_OK);
+        }
+        RunDisplayList(list);
+        if (device_) {
+            ASSERT_EQ(device_->EndScene(), D3D_OK);
+        }
+    }
+
+    std::vector<const D3DRecordedCall*> Draws() const
+    {
+        return recorder.Of(D3DRecordedCall::Kind::DrawPrimitive);
+    }
+    std::vector<const D3DRecordedCall*> States() const
+    {
+        return recorder.Of(D3DRecordedCall::Kind::RenderState);
+    }
+    // Values the device was given for one render state, in order.
+    std::vector<DWORD> StateValues(DWORD state) const
+    {
+        std::vector<DWORD> values;
+        for (const D3DRecordedCall* c : States())
+            if (c->state == state)
+                values.push_back(c->value);
+        return values;
+    }
+    DWORD Device(DWORD state) const
+    {
+        DWORD value = 0;
+        device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value);
+        return value;
+    }
+
+    void Fill(uint16_t colour)
+    {
+        DDBLTFX fx{sizeof(DDBLTFX), colour};
+        EXPECT_EQ(back_->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    }
+    void FillDepth(float z)
+    {
+        Lock(zbuffer_, [&](uint8_t* row, DWORD width) {
+            auto* p = reinterpret_cast<float*>(row);
+            std::fill(p, p + width, z);
+        });
+    }
+    uint16_t Pixel(int x, int y) { return Read<uint16_t>(back_, x, y); }
+    float Depth(int x, int y) { return Read<float>(zbuffer_, x, y); }
+
+    // A 16-bit 5-6-5 texture with the black colour key; returns its handle.
+    D3DTEXTUREHANDLE MakeTexture(int w, int h, const std::vector<uint16_t>& texels)
+    {
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
+        desc.dwWidth = static_cast<DWORD>(w);
+        desc.dwHeight = static_cast<DWORD>(h);
+        IDirectDrawSurface* surface = nullptr;
+        EXPECT_EQ(dd2_->CreateSurface(&desc, &surface), DD_OK);
+        textures_.push_back(surface);
+        int y = 0;
+        Lock(surface, [&](uint8_t* row, DWORD) {
+            std::memcpy(row, texels.data() + y * w, static_cast<size_t>(w) * 2);
+            ++y;
+        });
+        DDCOLORKEY key{0, 0};
+        EXPECT_EQ(surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        IDirect3DTexture2* texture = nullptr;
+        EXPECT_EQ(surface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture)), DD_OK);
+        D3DTEXTUREHANDLE handle = 0;
+        EXPECT_EQ(texture->GetHandle(device_, &handle), D3D_OK);
+        texture->Release();
+        return handle;
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    IDirect3DDevice2* device() const { return device_; }
+
+private:
+    // Every case starts from the interpreter's start-up state.
+    static void ResetInterpreter()
+    {
+        g_Gbi = GbiState{};
+        g_Geometry = GeometryState{};
+        g_Presets = PresetState{};
+        g_CurrentTexture = CurrentTexture{};
+        g_PendingTlut = PendingTlut{};
+        g_DisplayListStats = DisplayListStats{};
+        g_DebugTintCounter = 0;
+        g_MenuSceneFlag = 0;
+        for (TextureCacheSlot& slot : g_TextureCache)
+            slot = TextureCacheSlot{};
+        ForgetRenderStateCache();
+    }
+
+    template <typename F> void Lock(IDirectDrawSurface* surface, F row)
+    {
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+        for (DWORD y = 0; y < desc.dwHeight; ++y)
+            row(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch, desc.dwWidth);
+        surface->Unlock(nullptr);
+    }
+
+    template <typename T> T Read(IDirectDrawSurface* surface, int x, int y)
+    {
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        T value{};
+        EXPECT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+        std::memcpy(&value, static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * sizeof(T),
+                    sizeof(T));
+        surface->Unlock(nullptr);
+        return value;
+    }
+
+    void Open()
+    {
+        host::AddDisplayMode(static_cast<DWORD>(width_), static_cast<DWORD>(height_));
+        ASSERT_EQ(DirectDrawCreate(nullptr, &dd_), DD_OK);
+        ASSERT_EQ(dd_->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2_)), DD_OK);
+        ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&d3d_)), DD_OK);
+        ASSERT_EQ(dd2_->SetCooperativeLevel(reinterpret_cast<HWND>(1), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
+                  DD_OK);
+        ASSERT_EQ(dd2_->SetDisplayMode(static_cast<DWORD>(width_), static_cast<DWORD>(height_), 16, 0, 0),
+                  DD_OK);
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+        desc.dwBackBufferCount = 1;
+        ASSERT_EQ(dd2_->CreateSurface(&desc, &primary_), DD_OK);
+        DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
+        ASSERT_EQ(primary_->GetAttachedSurface(&backCaps, &back_), DD_OK);
+        DDSURFACEDESC z{};
+        z.dwSize = sizeof z;
+        z.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
+        z.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
+        z.dwWidth = static_cast<DWORD>(width_);
+        z.dwHeight = static_cast<DWORD>(height_);
+        z.dwZBufferBitDepth = 32;
+        ASSERT_EQ(dd2_->CreateSurface(&z, &zbuffer_), DD_OK);
+        ASSERT_EQ(back_->AddAttachedSurface(zbuffer_), DD_OK);
+        ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_), D3D_OK);
+        ASSERT_EQ(d3d_->CreateViewport(&viewport_), D3D_OK);
+        ASSERT_EQ(device_->AddViewport(viewport_), D3D_OK);
+        D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2),        0, 0, static_cast<DWORD>(width_),
+                        static_cast<DWORD>(height_), 0, 0, static_cast<float>(width_),
+                        static_cast<float>(height_), 0, 1};
+        ASSERT_EQ(viewport_->SetViewport2(&vp), D3D_OK);
+        ASSERT_EQ(device_->SetCurrentViewport(viewport_), D3D_OK);
+        // The fixed states the scene render gives the device.
+        const DWORD fixed[][2] = {
+            {D3DRENDERSTATE_FOGENABLE, 1},
+            {D3DRENDERSTATE_FOGCOLOR, 0xFF},
+            {D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1},
+            {D3DRENDERSTATE_SPECULARENABLE, 0},
+            {D3DRENDERSTATE_ZENABLE, 1},
+            {D3DRENDERSTATE_CULLMODE, D3DCULL_NONE},
+            {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR},
+            {D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_LINEAR},
+            {D3DRENDERSTATE_COLORKEYENABLE, 1},
+        };
+        for (const auto& s : fixed)
+            ASSERT_EQ(device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s[0]), s[1]), D3D_OK);
+        device_->SetRecorder(&recorder);
+        g_D3DDevice = device_;
+        g_D3DViewport = viewport_;
+        Fill(0);
+        FillDepth(1.0f);
+    }
+
+    int width_, height_;
+    IDirectDraw* dd_ = nullptr;
+    IDirectDraw2* dd2_ = nullptr;
+    IDirect3D2* d3d_ = nullptr;
+    IDirectDrawSurface* primary_ = nullptr;
+    IDirectDrawSurface* back_ = nullptr;
+    IDirectDrawSurface* zbuffer_ = nullptr;
+    IDirect3DDevice2* device_ = nullptr;
+    IDirect3DViewport2* viewport_ = nullptr;
+    std::vector<IDirectDrawSurface*> textures_;
+};
+
+}  // namespace gbi

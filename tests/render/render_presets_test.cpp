@@ -1,0 +1,246 @@
+// Render presets, texture selection by key, texture offsets and palette
+// conversion.
+#include <gtest/gtest.h>
+
+#include "tests/render/gbi_rig.h"
+
+namespace {
+
+using gbi::InRam;
+using gbi::List;
+using gbi::Rgb565;
+using gbi::Rig;
+using gbi::V;
+
+constexpr TexturePixelLayout k565 = {11, 5, 0, 31, 63, 31, 1};
+
+void InstallSlot(int32_t slot, uint32_t key, uint32_t handle, uint32_t width, uint8_t sMode = 0)
+{
+    TextureCacheSlot& s = g_TextureCache[slot];
+    s = {};
+    s.key = key;
+    s.handle = handle;
+    s.width = s.height = width;
+    s.inverseWidth = s.inverseHeight = 1.0f / static_cast<float>(width);
+    s.sMode = sMode;
+    s.lastUse = 5;
+}
+
+TEST(RenderPresets, ConstantAlphaBlendsHalfwayAndKeepsItsStates)
+{
+    Rig rig;
+    const uint32_t red = 0xFF0000FF, blue = 0x0000FFFF;
+    List list;
+    list.Scene()
+        .Vertices({V(-50, -50, 10, blue), V(50, -50, 10, blue), V(0, 50, 10, blue)})
+        .Tri1(0, 1, 2)
+        .Preset(kPresetConstantAlpha, 128)
+        .Vertices({V(-50, -50, 0, red), V(50, -50, 0, red), V(0, 50, 0, red)})
+        .Tri1(0, 1, 2)
+        .End();
+    rig.Run(list);
+    uint16_t p = rig.Pixel(320, 240);
+    int r = p >> 11, b = p & 31;
+    EXPECT_NEAR(r, 16, 1);
+    EXPECT_NEAR(b, 15, 1);
+    EXPECT_EQ(rig.Device(D3DRENDERSTATE_ZWRITEENABLE), 0u);
+    EXPECT_EQ(rig.Device(D3DRENDERSTATE_DESTBLEND), static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+    EXPECT_EQ(rig.Draws()[1]->vertices[0].color >> 24, 128u);
+
+    List opaque;
+    opaque.Preset(kPresetOpaque, 0).End();
+    rig.Run(opaque);
+    EXPECT_FALSE(g_Presets.constantAlphaMode);
+    EXPECT_EQ(rig.Device(D3DRENDERSTATE_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(rig.Device(D3DRENDERSTATE_ZWRITEENABLE), 1u);
+}
+
+TEST(RenderPresets, PresetValues)
+{
+    struct Case {
+        uint32_t preset, arg;
+        DWORD state, value;  // state 0: none checked
+        float depth;
+    };
+    const Case cases[] = {
+        {kPresetConstantDepth, 255, 0, 0, 0.9999995f},
+        {kPresetConstantDepth, 51, 0, 0, 0.2f},
+        {kPresetConstantDepth, 0, 0, 0, 0.0f},
+        {kPresetZCompare, 0x63, D3DRENDERSTATE_ZFUNC, D3DCMP_EQUAL, 0},
+        {kPresetZCompare, 1, D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL, 0},
+        {kPresetZCompare, 0, D3DRENDERSTATE_ZFUNC, D3DCMP_LESS, 0},
+        {kPresetZWrite, 0, D3DRENDERSTATE_ZWRITEENABLE, 0, 0},
+        {kPresetColourKey, 0, D3DRENDERSTATE_COLORKEYENABLE, 0, 0},
+        {kPresetPremultiply, 1, D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE, 0},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        List list;
+        list.Preset(kPresetZCompare, 1).Preset(c.preset, c.arg).End();
+        rig.Run(list);
+        SCOPED_TRACE(testing::Message() << "preset " << c.preset << " arg " << c.arg);
+        if (c.state) {
+            EXPECT_EQ(rig.Device(c.state), c.value);
+        } else {
+            EXPECT_FLOAT_EQ(g_Presets.constantDepth, c.depth);
+        }
+    }
+}
+
+TEST(RenderPresets, AutoResetPresetsAndTheColourModes)
+{
+    Rig rig;
+    // Preset 9 clears the colour modes and arms the reset; the list end then
+    // clears what was switched on after it.
+    List list;
+    list.Preset(kPresetEnvColour, 1).Preset(kPresetModulate, 1).Preset(kPresetAutoReset, 1).End();
+    rig.Run(list);
+    EXPECT_FALSE(g_Presets.envColourMode || g_Presets.modulateMode);
+    EXPECT_EQ(g_Presets.autoReset, 1u);
+
+    List prim;
+    prim.Preset(kPresetPrimModulate, 1).End();
+    rig.Run(prim);
+    EXPECT_FALSE(g_Presets.primColourMode || g_Presets.modulateMode);
+
+    // The modes shade: environment colour replaces, the primitive colour
+    // with modulate scales, premultiply folds the alpha in.
+    List shade;
+    shade.Scene()
+        .Env(0x20406080)
+        .Prim(0x80808080)
+        .Preset(kPresetEnvColour, 1)
+        .Preset(kPresetPrimColour, 1)
+        .Preset(kPresetModulate, 1)
+        .Preset(kPresetPremultiply, 1)
+        .Vertices({V(-10, -10, 0), V(10, -10, 0), V(0, 10, 0)})
+        .Tri1(0, 1, 2)
+        .End();
+    rig.recorder.Clear();
+    rig.Run(shade);
+    auto draws = rig.Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    // White x env (0x20, 0x40, 0x60, 0x80) >> 8 = (31, 63, 95, 127); x prim
+    // 0x80 >> 8 = (15, 31, 47, 63); premultiplied by 63 >> 8, alpha 255.
+    EXPECT_EQ(draws[0]->vertices[0].color, 0xFF03070Bu);
+    EXPECT_EQ(draws[0]->vertices[0].specular, 0xFF000000u);
+    EXPECT_TRUE(g_Presets.premultiplyMode);  // auto-reset is off after preset 2
+}
+
+TEST(RenderPresets, TextureKeysHitTheirSlot)
+{
+    Rig rig;
+    g_TexCapsAlpha = 1;
+    g_TextureFrame = 1000;
+    const uint32_t texels = 0x00400000;
+    InstallSlot(2, texels + 3, 41, 64);     // size 0, format 0, no palette: size counts as 3
+    InstallSlot(3, texels + 4, 42, 16, 1);  // S mode 1 adds 1 to the key
+    struct Case {
+        uint32_t w0;
+        int32_t slot;
+        DWORD handle, addressU;
+    };
+    const Case cases[] = {
+        {0xAE004040, 2, 41, D3DTADDRESS_WRAP},
+        {0xAE104040, 3, 42, D3DTADDRESS_CLAMP},
+        {0xAE204040, -1, 0, D3DTADDRESS_CLAMP},  // S mode 2: another key, not built
+    };
+    for (const Case& c : cases) {
+        List list;
+        list.Cmd(c.w0, texels).End();
+        rig.Run(list);
+        SCOPED_TRACE(testing::Message() << std::hex << c.w0);
+        EXPECT_EQ(g_CurrentTexture.slot, c.slot);
+        EXPECT_EQ(rig.Device(D3DRENDERSTATE_TEXTUREHANDLE), c.handle);
+        EXPECT_EQ(rig.Device(D3DRENDERSTATE_TEXTUREADDRESSU), c.addressU);
+    }
+    EXPECT_EQ(g_TextureCache[2].lastUse, 1000);
+    EXPECT_EQ(g_CurrentTexture.width, 32u);  // a failed make leaves 32 x 32
+    EXPECT_FLOAT_EQ(g_CurrentTexture.inverseHeight, 1.0f / 32);
+
+    // Texture suppression keeps the handle at 0 while a texture is bound.
+    List suppressed;
+    suppressed.Cmd(0xAB000000, 1).Cmd(0xAE004040, texels).Cmd(0xBB000001, 0x80008000).End();
+    rig.Run(suppressed);
+    EXPECT_EQ(g_CurrentTexture.slot, 2);
+    EXPECT_EQ(rig.Device(D3DRENDERSTATE_TEXTUREHANDLE), 0u);
+    List released;
+    released.Cmd(0xAB000000, 0).Cmd(0xAE004040, texels).End();
+    rig.Run(released);
+    EXPECT_EQ(rig.Device(D3DRENDERSTATE_TEXTUREHANDLE), 41u);
+}
+
+TEST(RenderPresets, TexOffsetNeedsACurrentTexture)
+{
+    Rig rig;
+    List none;
+    none.Cmd(0xA8000000, 0x007F007F).End();
+    rig.Run(none);
+    EXPECT_EQ(g_CurrentTexture.uOffset, 0.0f);
+
+    InstallSlot(4, 0x00500003, 9, 32);
+    List list;
+    list.Cmd(0xAE002020, 0x00500000).Cmd(0xA8000000, 0x007F003F).End();
+    rig.Run(list);
+    EXPECT_FLOAT_EQ(g_CurrentTexture.uOffset, 63.0f / 127);
+    EXPECT_FLOAT_EQ(g_CurrentTexture.vOffset, 1.0f);
+    EXPECT_FLOAT_EQ(g_TextureCache[4].vOffset, 1.0f);
+}
+
+TEST(RenderPresets, TintedSelectionStepsThroughTheDebugTints)
+{
+    Rig rig;
+    List list;
+    list.Prim(0x01020304).Cmd(0xA7002020, 0x00600000).End();
+    rig.Run(list);
+    EXPECT_EQ(g_Gbi.primColour.r, 1);  // counter 0: exactly G_SETTEXTURE
+    EXPECT_EQ(g_DebugTintCounter, 0u);
+
+    List tint;
+    tint.Preset(kPresetDebugTint, 1).Cmd(0xA7002020, 0x00600000).Cmd(0xA7002020, 0x00600000).End();
+    rig.Run(tint);
+    EXPECT_EQ(g_DebugTintCounter, 3u);
+    EXPECT_EQ(g_Gbi.primColour.r, 127);
+    EXPECT_EQ(g_Gbi.primColour.g, 255);
+    EXPECT_EQ(g_Gbi.primColour.a, 96);
+}
+
+TEST(RenderPresets, PalettesConvertToTheTexturePixelLayout)
+{
+    struct Case {
+        const char* what;
+        uint32_t tlutMode, entries;
+        uint8_t twoPass;
+        uint16_t entry, want;
+    };
+    const Case cases[] = {
+        {"16 RGBA pure green gets blue 1", kTlutRgba16, 16, 0, 0x07C1, 62 << 5 | 1},
+        {"256 RGBA pure green", kTlutRgba16, 256, 0, 0x07C1, 62 << 5},
+        {"RGBA alpha 0 is the key", kTlutRgba16, 16, 0, 0xF800, 0},
+        {"256 RGBA black becomes 1", kTlutRgba16, 256, 0, 0x0001, 1},
+        {"16 RGBA black gets blue 1", kTlutRgba16, 16, 0, 0x0001, 1},
+        {"two-pass 2 inverts", kTlutRgba16, 16, 2, 0xF800, 0 << 11 | 62 << 5 | 31},
+        {"IA 32 is half", kTlutIa16, 16, 0, 0x0020, 15 << 11 | 31 << 5 | 15},
+        {"IA 64 saturates", kTlutIa16, 256, 0, 0x0040, 0xFFFF},
+        {"IA 0 is the key", kTlutIa16, 16, 0, 0xFF00, 0},
+        {"IA 1 is not the key", kTlutIa16, 16, 0, 0x0001, 1},
+    };
+    for (const Case& c : cases) {
+        Rig rig(640, 480, false);
+        g_TexturePixelLayout = k565;
+        std::vector<uint16_t> palette(c.entries, c.entry);
+        const console::Addr address = InRam(palette);
+        List list;
+        list.Preset(kPresetTwoPass, c.twoPass)
+            .Cmd(0xBA000E02, c.tlutMode)
+            .Cmd(c.entries == 16 ? 0xAD000000 : 0xAC000000, address)
+            .Cmd(0xAE001010, 0x00700000)
+            .End();
+        rig.Run(list);
+        EXPECT_EQ(g_ConvertedTlut[c.entries - 1], c.want) << c.what;
+        EXPECT_EQ(g_TlutAddress, address) << c.what;
+        EXPECT_EQ(g_PendingTlut.size, 0u) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+// The display-list interpreter on a frame of 5,000 lit, textured, fogged
+// triangles in 50 sub-lists at 640 x 480: interpretation alone (no device:
+// decoding, transform, clipping, projection, shading), rasterisation alone
+// (the recorded device calls replayed) and the two together. Counters give
+// triangles per second and the time per sub-list.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/d3d.h"
+#include "platform/main_globals.h"
+#include "platform/os/console_address.h"
+#include "render/d3d_device.h"
+#include "render/display_list.h"
+#include "render/texture_cache.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kSubLists = 50;
+constexpr int kTrianglesPerSubList = 100;
+constexpr int kTriangles = kSubLists * kTrianglesPerSubList;
+constexpr int kGridColumns = 8;
+constexpr int kGridRows = 4;
+constexpr uint32_t kTexelAddress = 0x00300000;
+
+template <typename T> T* Reserve(size_t count)
+{
+    return static_cast<T*>(console::RamReserve(sizeof(T) * count, 16, "display-list bench"));
+}
+
+console::Addr Addr(const void* p)
+{
+    return console::ToConsole(p);
+}
+
+class ListWriter {
+public:
+    explicit ListWriter(size_t capacity)
+        : start_(Reserve<GbiCommand>(capacity)), next_(start_), end_(start_ + capacity)
+    {
+    }
+    void Cmd(uint32_t w0, uint32_t w1)
+    {
+        if (next_ == end_)
+            std::abort();
+        *next_++ = {w0, w1};
+    }
+    const GbiCommand* start() const { return start_; }
+
+private:
+    GbiCommand* start_;
+    GbiCommand* next_;
+    GbiCommand* end_;
+};
+
+Mtx Matrix(float sx, float sy, float sz, float tx, float ty, float tz)
+{
+    Mtx m{};
+    m.m[0] = sx;
+    m.m[5] = sy;
+    m.m[10] = sz;
+    m.m[12] = tx;
+    m.m[13] = ty;
+    m.m[14] = tz;
+    m.m[15] = 1;
+    return m;
+}
+
+// The device, a 32 x 32 texture in cache slot 1 and the frame list.
+class Frame {
+public:
+    Frame()
+    {
+        console::RamInit();
+        g_DisplayWidth = kWidth;
+        g_DisplayHeight = kHeight;
+        InitFogRamp();
+        OpenDevice();
+        BuildList();
+    }
+
+    ~Frame()
+    {
+        g_D3DDevice = nullptr;
+        g_D3DViewport = nullptr;
+        texture_->Release();
+        viewport_->Release();
+        device_->Release();
+        back_->DeleteAttachedSurface(0, zbuffer_);
+        zbuffer_->Release();
+        back_->Release();
+        primary_->Release();
+        d3d_->Release();
+        dd2_->Release();
+        dd_->Release();
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    void Interpret() { RunDisplayList(list_); }
+
+    void InterpretAndDraw()
+    {
+        ClearDepth();
+        device_->BeginScene();
+        RunDisplayList(list_);
+        device_->EndScene();
+    }
+
+    // The device calls of one frame, for replaying without the interpreter.
+    void Record()
+    {
+        recorder_.calls.clear();
+        recorder_.drawPixels = false;
+        device_->SetRecorder(&recorder_);
+        InterpretAndDraw();
+        device_->SetRecorder(nullptr);
+    }
+
+    void Replay()
+    {
+        ClearDepth();
+        device_->BeginScene();
+        for (D3DRecordedCall& call : recorder_.calls) {
+            if (call.kind == D3DRecordedCall::Kind::RenderState)
+                device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(call.state), call.value);
+            else if (call.kind == D3DRecordedCall::Kind::DrawPrimitive)
+                device_->DrawPrimitive(call.primitive, call.vertexType, call.vertices.data(),
+                                       static_cast<DWORD>(call.vertices.size()), call.flags);
+        }
+        device_->EndScene();
+    }
+
+    void Detach() { g_D3DDevice = nullptr; }
+    void Attach() { g_D3DDevice = device_; }
+
+private:
+    void OpenDevice()
+    {
+        host::AddDisplayMode(kWidth, kHeight);
+        DirectDrawCreate(nullptr, &dd_);
+        dd_->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2_));
+        dd_->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&d3d_));
+        dd2_->SetCooperativeLevel(reinterpret_cast<HWND>(1), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+        dd2_->SetDisplayMode(kWidth, kHeight, 16, 0, 0);
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+        desc.dwBackBufferCount = 1;
+        dd2_->CreateSurface(&desc, &primary_);
+        DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
+        primary_->GetAttachedSurface(&backCaps, &back_);
+        DDSURFACEDESC z{};
+        z.dwSize = sizeof z;
+        z.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
+        z.ddsCaps.dwCaps = DDSCAPS_ZBUFFER;
+        z.dwWidth = kWidth;
+        z.dwHeight = kHeight;
+        z.dwZBufferBitDepth = 32;
+        dd2_->CreateSurface(&z, &zbuffer_);
+        back_->AddAttachedSurface(zbuffer_);
+        d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_);
+        d3d_->CreateViewport(&viewport_);
+        device_->AddViewport(viewport_);
+        D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2), 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 1};
+        viewport_->SetViewport2(&vp);
+        device_->SetCurrentViewport(viewport_);
+        // The scene render's fixed states.
+        const std::pair<D3DRENDERSTATETYPE, DWORD> states[] = {
+            {D3DRENDERSTATE_FOGENABLE, 1},
+            {D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1},
+            {D3DRENDERSTATE_ZENABLE, 1},
+            {D3DRENDERSTATE_CULLMODE, D3DCULL_NONE},
+            {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR},
+            {D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_LINEAR},
+            {D3DRENDERSTATE_COLORKEYENABLE, 1},
+        };
+        for (auto [state, value] : states)
+            device_->SetRenderState(state, value);
+        g_D3DDevice = device_;
+        g_D3DViewport = viewport_;
+        MakeTexture();
+    }
+
+    void MakeTexture()
+    {
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+        desc.dwWidth = 32;
+        desc.dwHeight = 32;
+        dd2_->CreateSurface(&desc, &texture_);
+        DDSURFACEDESC locked{};
+        locked.dwSize = sizeof locked;
+        texture_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr);
+        for (int y = 0; y < 32; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(static_cast<char*>(locked.lpSurface) + y * locked.lPitch);
+            for (int x = 0; x < 32; ++x)
+                row[x] = ((x ^ y) & 8) ? 0xFFFF : 0x8410;
+        }
+        texture_->Unlock(nullptr);
+        DDCOLORKEY key{0, 0};
+        texture_->SetColorKey(DDCKEY_SRCBLT, &key);
+        IDirect3DTexture2* texture = nullptr;
+        texture_->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture));
+        D3DTEXTUREHANDLE handle = 0;
+        texture->GetHandle(device_, &handle);
+        texture->Release();
+        TextureCacheSlot& slot = g_TextureCache[1];
+        slot = {};
+        slot.key = kTexelAddress + 3;  // 16-bit size fields 0 without a palette count as size 3
+        slot.handle = handle;
+        slot.width = slot.height = 32;
+        slot.inverseWidth = slot.inverseHeight = 1.0f / 32;
+    }
+
+    // 50 patches facing the eye in five rows at depths 150 to 1230 (fogged
+    // more with distance), scaled with depth so that each covers about 128
+    // x 41 pixels; each is a grid of 8 x 4 vertices loaded three times for
+    // 100 triangles.
+    void BuildList()
+    {
+        Vtx* grid = Reserve<Vtx>(kGridColumns * kGridRows);
+        for (int r = 0; r < kGridRows; ++r) {
+            for (int c = 0; c < kGridColumns; ++c) {
+                Vtx& v = grid[r * kGridColumns + c];
+                v = {};
+                v.x = static_cast<int16_t>(c * 20);
+                v.y = static_cast<int16_t>(r * 20);
+                v.z = 0;
+                v.s = static_cast<int16_t>(c * 256);
+                v.t = static_cast<int16_t>(r * 256);
+                v.normal[0] = 0;
+                v.normal[1] = 0;
+                v.normal[2] = -127;
+                v.normal[3] = static_cast<int8_t>(-1);
+            }
+        }
+        auto* light = Reserve<uint8_t>(32);
+        std::memset(light, 0, 32);
+        const uint8_t sun[16] = {200, 190, 170, 0, 200, 190, 170, 0, 40, 40, static_cast<uint8_t>(-100), 0};
+        const uint8_t ambient[16] = {50, 50, 60, 0, 50, 50, 60, 0};
+        std::memcpy(light, sun, 16);
+        std::memcpy(light + 16, ambient, 16);
+        auto* viewport = Reserve<int16_t>(8);
+        const int16_t vp[8] = {640, 480, 511, 0, 640, 480, 511, 0};
+        std::memcpy(viewport, vp, sizeof vp);
+        Mtx* matrices = Reserve<Mtx>(kSubLists + 2);
+        Mtx projection{};
+        projection.m[0] = 1;
+        projection.m[5] = 1;
+        projection.m[10] = 0.5f;
+        projection.m[11] = 1;
+        matrices[0] = projection;
+        matrices[1] = Matrix(1, 1, 1, 0, 0, 0);
+
+        ListWriter frame(64);
+        frame.Cmd(0x03800010, Addr(viewport));
+        frame.Cmd(0xED000000, (320 * 4) << 12 | 240 * 4);
+        frame.Cmd(0x01030040, Addr(&matrices[0]));
+        frame.Cmd(0x01020040, Addr(&matrices[1]));
+        frame.Cmd(0xB6000000, 0x001F3205);
+        frame.Cmd(0xB7000000, kGeomLighting | kGeomFog);
+        frame.Cmd(0xF8000000, 0x406080FF);
+        frame.Cmd(0xB900031D, 0xC8000030);
+        frame.Cmd(0xBC000002, 0x80000040);
+        frame.Cmd(0x03860010, Addr(light));
+        frame.Cmd(0x03880010, Addr(light + 16));
+        frame.Cmd(0xBB000001, 0x80008000);
+        for (int i = 0; i < kSubLists; ++i) {
+            float z = 150.0f + static_cast<float>(i / 10) * 270.0f;
+            float x = (-1.0f + 0.2f * static_cast<float>(i % 10)) * z;
+            float y = (-0.9f + 0.36f * static_cast<float>(i / 10)) * z;
+            float scale = z / 350.0f;
+            matrices[2 + i] = Matrix(scale, scale, scale, x, y, z);
+            ListWriter sub(64);
+            sub.Cmd(0x01040040, Addr(&matrices[2 + i]));
+            sub.Cmd(0xAE002020, kTexelAddress);
+            int remaining = kTrianglesPerSubList;
+            while (remaining > 0) {
+                sub.Cmd(0x040081FF, Addr(grid));
+                int triangles = std::min(remaining, (kGridColumns - 1) * (kGridRows - 1) * 2);
+                AppendGrid(sub, triangles);
+                remaining -= triangles;
+            }
+            sub.Cmd(0xBD000000, 0);
+            sub.Cmd(0xB8000000, 0);
+            frame.Cmd(0x06000000, Addr(sub.start()));
+        }
+        frame.Cmd(0xB8000000, 0);
+        list_ = frame.start();
+    }
+
+    // `triangles` (even) triangles of the grid, two per G_TRI2.
+    static void AppendGrid(ListWriter& list, int triangles)
+    {
+        int written = 0;
+        for (int r = 0; r + 1 < kGridRows && written < triangles; ++r) {
+            for (int c = 0; c + 1 < kGridColumns && written < triangles; ++c) {
+                uint32_t a = static_cast<uint32_t>(r * kGridColumns + c);
+                uint32_t b = a + 1, d = a + kGridColumns, e = d + 1;
+                list.Cmd(0xB1000000 | a * 2 << 16 | d * 2 << 8 | b * 2, b * 2 << 16 | d * 2 << 8 | e * 2);
+                written += 2;
+            }
+        }
+    }
+
+    void ClearDepth()
+    {
+        DDSURFACEDESC locked{};
+        locked.dwSize = sizeof locked;
+        zbuffer_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr);
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<float*>(static_cast<char*>(locked.lpSurface) + y * locked.lPitch);
+            std::fill(row, row + kWidth, 1.0f);
+        }
+        zbuffer_->Unlock(nullptr);
+    }
+
+    IDirectDraw* dd_ = nullptr;
+    IDirectDraw2* dd2_ = nullptr;
+    IDirect3D2* d3d_ = nullptr;
+    IDirectDrawSurface* primary_ = nullptr;
+    IDirectDrawSurface* back_ = nullptr;
+    IDirectDrawSurface* zbuffer_ = nullptr;
+    IDirectDrawSurface* texture_ = nullptr;
+    IDirect3DDevice2* device_ = nullptr;
+    IDirect3DViewport2* viewport_ = nullptr;
+    D3DDeviceRecorder recorder_;
+    const GbiCommand* list_ = nullptr;
+};
+
+Frame& TheFrame()
+{
+    static Frame frame;
+    return frame;
+}
+
+void Report(benchmark::State& state)
+{
+    state.counters["triangles/s"] =
+        benchmark::Counter(kTriangles, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["s/sublist"] = benchmark::Counter(
+        kSubLists, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_DisplayListInterpret(benchmark::State& state)
+{
+    Frame& frame = TheFrame();
+    frame.Detach();
+    for (auto _ : state)
+        frame.Interpret();
+    frame.Attach();
+    Report(state);
+}
+BENCHMARK(BM_DisplayListInterpret)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayListRasterise(benchmark::State& state)
+{
+    Frame& frame = TheFrame();
+    frame.Record();
+    for (auto _ : state)
+        frame.Replay();
+    Report(state);
+}
+BENCHMARK(BM_DisplayListRasterise)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayListInterpretAndDraw(benchmark::State& state)
+{
+    Frame& frame = TheFrame();
+    uint32_t drawn = 0;
+    for (auto _ : state) {
+        g_DisplayListStats.triangles = 0;
+        frame.InterpretAndDraw();
+        drawn = g_DisplayListStats.triangles;
+    }
+    Report(state);
+    state.counters["triangles/list"] = drawn;
+}
+BENCHMARK(BM_DisplayListInterpretAndDraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
