@@ -1,6 +1,7 @@
 #include "host/input_source.h"
 
 #include "host/input_script.h"
+#include "host/presenter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,9 @@ std::unique_ptr<InputSource> ChooseSource()
             return source;
         return MakeNullInputSource();
     }
+    // Keys reach SDL only through the presenter's window, so bring the
+    // presenter up first (it opens the window when the video is SDL).
+    ThePresenter();
     if (auto source = MakeSdlInputSource())
         return source;
     return MakeNullInputSource();
