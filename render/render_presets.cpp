@@ -64,7 +64,9 @@ void SelectTexture(uint32_t w0, uint32_t w1)
     uint32_t tlutMode = g_Gbi.tlutMode;
     if (tlutMode == 0 && size == 0 && format == 0)
         size = 3;
-    uint32_t key = texels + tMode + sMode + format + size + tlutMode;
+    // A palette still pending is the one a build would convert and use.
+    uint32_t palette = g_PendingTlut.size ? g_PendingTlut.address : g_TlutAddress;
+    TextureKey key = MakeTextureKey(width, height, format, size, tlutMode, texels, sMode, tMode, palette);
 
     int32_t hit = FindTextureSlot(key);
     if (hit >= 0) {
