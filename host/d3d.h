@@ -252,6 +252,12 @@ struct D3DVECTOR {
     D3DVALUE x, y, z;
 };
 
+// 16 values, row-major, used with row vectors (translation in row 3).
+struct D3DMATRIX {
+    D3DVALUE m[4][4];
+};
+static_assert(sizeof(D3DMATRIX) == 64);
+
 struct D3DTLVERTEX {
     D3DVALUE sx, sy, sz, rhw;
     D3DCOLOR color;

@@ -6,7 +6,10 @@
 // Results are HRESULT-style: zero or positive is success, negative is
 // failure. Codes are written as their unsigned 32-bit values and stored in a
 // signed word, so `code < 0` tests for failure. Handles are opaque pointers
-// that nothing here dereferences.
+// that nothing outside their stand-in dereferences.
+//
+// Message parameters, results and the window and dialog user words are
+// pointer-sized, as on the 64-bit platform, because they carry pointers.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,13 @@ using LONG = int32_t;
 using ULONG = uint32_t;
 using BOOL = int32_t;
 using HRESULT = int32_t;
+using UINT = uint32_t;
+using ATOM = uint16_t;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using INT_PTR = intptr_t;
+using LONG_PTR = intptr_t;
 
 struct HWND__;
 using HWND = HWND__*;
@@ -26,6 +36,17 @@ struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 struct HDC__;
 using HDC = HDC__*;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HACCEL__;
+using HACCEL = HACCEL__*;
+using HGDIOBJ = void*;
 
 constexpr HRESULT MakeHresult(uint32_t code)
 {
@@ -69,6 +90,11 @@ inline bool operator==(const GUID& a, const GUID& b)
 using REFIID = const GUID&;
 using REFCLSID = const GUID&;
 
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
 struct RECT {
     LONG left;
     LONG top;
@@ -86,3 +112,16 @@ struct PALETTEENTRY {
     BYTE peFlags;
 };
 static_assert(sizeof(PALETTEENTRY) == 4);
+
+constexpr WORD LOWORD(uintptr_t value)
+{
+    return static_cast<WORD>(value & 0xFFFF);
+}
+constexpr WORD HIWORD(uintptr_t value)
+{
+    return static_cast<WORD>((value >> 16) & 0xFFFF);
+}
+constexpr WPARAM MAKEWPARAM(WORD low, WORD high)
+{
+    return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16);
+}

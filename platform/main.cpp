@@ -1,48 +1,69 @@
-// The process entry of the game on Linux.
+// The process entry on Linux: it gives the game the command line it would
+// have had (the arguments joined by spaces), binds the program's resources
+// to the module and runs WinMain in the data directory.
 //
-// For now the program starts the console runtime, runs a few Tasker passes
-// with two threads exchanging messages, and ends.
-#include <cstdio>
+// QUARNEL_DATA names the directory the game runs in, where it finds its data
+// files, the first-run marker and the save file. Host settings that name
+// files (QUARNEL_SCREENSHOT, QUARNEL_INPUT, QUARNEL_CONFIG) stay relative to
+// the directory the program was started in.
+#include <unistd.h>
 
-#include "platform/console_memory_setup.h"
-#include "platform/os/os_services.h"
-#include "platform/tasker/Source/Tasker.h"
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/win32_user.h"
+#include "platform/resources.h"
+#include "platform/win_main.h"
 
 namespace {
 
-OSMesgQueue g_pingQueue;
-OSMesg g_pingSlots[8];
-GameMessage g_ping{1};
-int g_received = 0;
-
-void PingThread(TaskRecord*)
+std::string JoinArguments(int argc, char** argv)
 {
-    for (int i = 0; i < 4; ++i) {
-        OSSendMesg(&g_pingQueue, &g_ping, OS_MESG_NOBLOCK);
-        TaskSleep(1);
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
     }
+    return line;
 }
 
-void PongThread(TaskRecord*)
+void MakePathSettingAbsolute(const char* name)
 {
-    for (;;) {
-        OSMesg message = nullptr;
-        OSRecvMesg(&g_pingQueue, &message, OS_MESG_BLOCK);
-        ++g_received;
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(value, error);
+    if (!error)
+        setenv(name, path.c_str(), 1);
+}
+
+void EnterDataDirectory()
+{
+    const char* data = std::getenv("QUARNEL_DATA");
+    if (!data || !*data)
+        return;
+    std::error_code error;
+    std::filesystem::path directory = std::filesystem::absolute(data, error);
+    if (error || !std::filesystem::is_directory(directory, error) || chdir(directory.c_str()) != 0) {
+        std::fprintf(stderr, "quarnel: QUARNEL_DATA \"%s\" is not a directory; using the current directory\n",
+                     data);
+        return;
     }
+    setenv("QUARNEL_DATA", directory.c_str(), 1);
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    ConsoleMemorySetup(0x80000);
-    OSCreateMesgQueue(&g_pingQueue, g_pingSlots, 8);
-    OSThread ping{}, pong{};
-    OSCreateThread(&pong, 4, PongThread, nullptr, nullptr, 7);
-    OSCreateThread(&ping, 5, PingThread, nullptr, nullptr, 8);
-    for (int pass = 0; pass < 16; ++pass)
-        TaskSchedulerPass();
-    std::printf("quarnel: runtime up, %d tasks, %d messages exchanged\n", TaskCount(), g_received);
-    return g_received == 4 ? 0 : 1;
+    for (const char* setting : {"QUARNEL_SCREENSHOT", "QUARNEL_INPUT", "QUARNEL_CONFIG"})
+        MakePathSettingAbsolute(setting);
+    EnterDataDirectory();
+    host::SetModuleResources(&ProgramResources());
+    std::string commandLine = JoinArguments(argc, argv);
+    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.c_str(), SW_SHOWDEFAULT);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/debug_print.h"
+#include "platform/main_globals.h"
 #include "render/d3d_device.h"
 #include "render/display_list.h"
 
@@ -11,7 +12,6 @@ int32_t g_TextureFrame;
 uint32_t g_NewTextureSlot;
 uint32_t g_ReleaseTexturesRequest;
 uint32_t redopalette;
-uint32_t g_TexturesRestored;
 uint32_t g_TlutAddress;
 uint16_t g_ConvertedTlut[256];
 

@@ -1,0 +1,6 @@
+#include "data/race_world.h"
+
+// Preloading the bike models comes with the race world loader.
+void PreloadBikeModels()
+{
+}

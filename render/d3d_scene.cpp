@@ -1,0 +1,186 @@
+// The texture-cache release requests, the save-file requests and the palette
+// redo request of a frame come with the texture building and the save file;
+// until then a frame runs the display lists, the retrace clock and the CD
+// step only.
+#include "render/d3d_scene.h"
+#include "host/d3d.h"
+#include "host/millisecond_clock.h"
+#include "platform/debug_hooks.h"
+#include "platform/debug_print.h"
+#include "platform/os/os_services.h"
+#include "render/d3d_device.h"
+#include "render/d3d_helpers.h"
+#include "render/d3d_window.h"
+#include "render/display_list.h"
+#include "render/scene_lists.h"
+#include "render/texture_cache.h"
+#include "sound/cd_audio.h"
+
+#include <bit>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kMaxRestoreTries = 64;
+constexpr double kRetraceUnitMs = 30.0;
+constexpr float kFogEnd = 310.0f;
+constexpr DWORD kFogColour = 0x000000FF;
+
+uint32_t g_previousStamp;
+
+// Lost surfaces are restored, then the call is tried again; a display that
+// stays lost gives up after a bounded number of tries.
+HRESULT CallRestoring(D3DWindow* window, HRESULT (IDirect3DDevice2::*call)())
+{
+    HRESULT hr = (window->device3D->*call)();
+    for (int attempt = 0; hr == DDERR_SURFACELOST && attempt < kMaxRestoreTries; ++attempt) {
+        HRESULT restored = DDERR_SURFACELOST;
+        for (int tries = 0; restored == DDERR_SURFACELOST && tries < kMaxRestoreTries; ++tries) {
+            restored = window->RestoreSurfaces();
+            RestoreAllTextures();
+        }
+        hr = (window->device3D->*call)();
+    }
+    return hr;
+}
+
+D3DMaterialObject* MakeMaterial(D3DWindow* window, float grey, DWORD rampSize)
+{
+    auto* material = new D3DMaterialObject(window->direct3D, window->device3D);
+    material->description.diffuse = {grey, grey, grey, 1.0f};
+    material->description.dwRampSize = rampSize;
+    material->changed = 1;
+    return material;
+}
+
+// The fog, fill, shading and depth states, in order, up to the first the
+// device refuses (the perspective state may fail alone).
+void SetFixedStates(IDirect3DDevice2* device)
+{
+    if (FAILED(device->SetRenderState(D3DRENDERSTATE_FOGENABLE, 1)) ||
+        FAILED(device->SetLightState(D3DLIGHTSTATE_FOGMODE, D3DFOG_LINEAR)) ||
+        FAILED(device->SetLightState(D3DLIGHTSTATE_FOGEND, std::bit_cast<DWORD>(kFogEnd))) ||
+        FAILED(device->SetRenderState(D3DRENDERSTATE_FOGCOLOR, kFogColour)) ||
+        FAILED(device->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_SOLID)))
+        return;
+    device->SetRenderState(D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1);
+    if (FAILED(device->SetRenderState(D3DRENDERSTATE_DITHERENABLE, 1)) ||
+        FAILED(device->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, 0)) ||
+        FAILED(device->SetRenderState(D3DRENDERSTATE_ZENABLE, 1)))
+        return;
+    device->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+}
+
+}  // namespace
+
+void AdvanceRetraceClock()
+{
+    uint32_t now = timeGetTime();
+    g_RetraceTicks += static_cast<float>(static_cast<uint32_t>(now - g_previousStamp) / kRetraceUnitMs);
+    if (g_RetraceTicks < 0.0f)
+        g_RetraceTicks = 1.0f;
+    g_previousStamp = timeGetTime();
+}
+
+D3DScene::~D3DScene()
+{
+    Fini();
+    window = nullptr;
+}
+
+HRESULT D3DScene::Init(D3DWindow* owner)
+{
+    if (!owner)
+        return APPERR_INVALIDPARAMS;
+    window = owner;
+    // Seeded from the millisecond clock, so a run on the fixed clock repeats.
+    std::srand(timeGetTime());
+    return S_OK;
+}
+
+HRESULT D3DScene::Fini()
+{
+    Detach();
+    window = nullptr;
+    return S_OK;
+}
+
+HRESULT D3DScene::Attach()
+{
+    if (!window || !window->IsReady())
+        return APPERR_NOT_INITIALIZED;
+    return AttachViewport();
+}
+
+HRESULT D3DScene::Detach()
+{
+    return DetachViewport();
+}
+
+HRESULT D3DScene::Restore()
+{
+    return S_OK;
+}
+
+HRESULT D3DScene::AttachViewport()
+{
+    AppDebugPrintf("Attaching viewport\n");
+    if (!window || !window->IsReady() || !window->direct3D || !window->device3D || !window->viewport)
+        return E_FAIL;
+    DetachViewport();
+    IDirect3DDevice2* device = window->device3D;
+
+    background = MakeMaterial(window, 0.0f, 1);
+    background->Apply();
+    window->viewport->SetBackground(background->handle);
+
+    SetFixedStates(device);
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
+    device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_LINEAR);
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1);
+
+    lighting = MakeMaterial(window, 1.0f, 16);
+    lighting->Apply();
+    if (SUCCEEDED(device->SetLightState(D3DLIGHTSTATE_MATERIAL, lighting->handle)))
+        device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, lighting->description.hTexture);
+
+    spare = MakeMaterial(window, 1.0f, 16);  // made but never applied
+    return S_OK;
+}
+
+HRESULT D3DScene::DetachViewport()
+{
+    for (D3DMaterialObject** material : {&background, &spare, &lighting}) {
+        delete *material;
+        *material = nullptr;
+    }
+    SceneDetachHook();
+    return S_OK;
+}
+
+HRESULT D3DScene::Render()
+{
+    if (!window || !window->IsReady()) {
+        AppDebugPrintf("not initialised!\n");
+        return APPERR_NOT_INITIALIZED;
+    }
+    g_D3DDevice = window->device3D;
+    g_D3DViewport = window->viewport;
+    SetRenderStateChecked(D3DRENDERSTATE_COLORKEYENABLE, 1);
+    if (g_OneShotDisplayList) {
+        RunDisplayList(g_OneShotDisplayList);
+        g_OneShotDisplayList = nullptr;
+    }
+    if (FAILED(CallRestoring(window, &IDirect3DDevice2::BeginScene)))
+        return S_OK;
+    if (g_FrameDisplayList) {
+        g_DisplayListStats.culledLists = 0;
+        g_DisplayListStats.vertices = 0;
+        g_DisplayListStats.triangles = 0;
+        RunDisplayList(g_FrameDisplayList);
+    }
+    AdvanceRetraceClock();
+    UpdateCDAudio();
+    return CallRestoring(window, &IDirect3DDevice2::EndScene);
+}

@@ -1,0 +1,38 @@
+# Runs the game twice from an empty working folder with a synthetic data set
+# and checks its status, its screenshot and that both runs drew the same.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${MKDATA} ${WORK}/data RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "quarnel-mkdata failed: ${status}")
+endif()
+
+foreach(run first second)
+  set(ENV{QUARNEL_DATA} ${WORK}/data)
+  set(ENV{QUARNEL_CONFIG} ${WORK}/settings)
+  set(ENV{QUARNEL_SCREENSHOT} ${WORK}/${run}.png)
+  execute_process(COMMAND ${QUARNEL} -w640 -h480 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status
+                  ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the ${run} run ended with ${status}:\n${errors}")
+  endif()
+  if(NOT EXISTS ${WORK}/${run}.png)
+    message(FATAL_ERROR "the ${run} run wrote no screenshot:\n${errors}")
+  endif()
+endforeach()
+
+# The PNG header: signature, then the IHDR chunk with width and height.
+file(READ ${WORK}/first.png header LIMIT 24 HEX)
+string(SUBSTRING "${header}" 0 16 signature)
+string(SUBSTRING "${header}" 32 16 size)
+if(NOT signature STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "the screenshot is not a PNG file: ${signature}")
+endif()
+if(NOT size STREQUAL "00000280000001e0")
+  message(FATAL_ERROR "the screenshot is not 640 x 480: ${size}")
+endif()
+file(SHA256 ${WORK}/first.png first)
+file(SHA256 ${WORK}/second.png second)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "two runs on the fixed clock drew different pictures")
+endif()
