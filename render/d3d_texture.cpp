@@ -136,6 +136,12 @@ void SelectTextureFormat(IDirect3DDevice2* device)
     s_formatChosen = true;
 }
 
+void SelectTextureFormatOnce(IDirect3DDevice2* device)
+{
+    if (!s_formatChosen && device)
+        SelectTextureFormat(device);
+}
+
 IDirectDraw* GetDD(IDirect3DDevice2* device)
 {
     if (!device)
@@ -172,8 +178,7 @@ uint32_t D3DTexture::LoadN64(IDirect3DDevice2* device, uint32_t width, uint32_t 
         AppDebugPrintf(" load:getdd failed.\n");
         return 0;
     }
-    if (!s_formatChosen)
-        SelectTextureFormat(device);
+    SelectTextureFormatOnce(device);
 
     // mended: the texels were read from an unchecked address; lists from the
     // data files must not make the converter read outside console memory.

@@ -74,6 +74,9 @@ HRESULT FindTexture(DDSURFACEDESC* desc, void* context);
 // Chooses the texture format for a device that has just been set up, so that
 // palettes converted before the first texture use the device's layout.
 void SelectTextureFormat(IDirect3DDevice2* device);
+// The same, only when no format has been chosen yet and there is a device;
+// before the first palette conversion.
+void SelectTextureFormatOnce(IDirect3DDevice2* device);
 
 // The device's DirectDraw object, without a reference of its own (the device
 // keeps it alive); null when the device is null or a step fails.

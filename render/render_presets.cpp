@@ -73,7 +73,9 @@ void SelectTexture(uint32_t w0, uint32_t w1)
         BindSlot(hit);
         return;
     }
-    // A palette is converted only when a texture that may use it is built.
+    // A palette is converted only when a texture that may use it is built,
+    // in the layout of the device's texture format.
+    SelectTextureFormatOnce(g_D3DDevice);
     ConvertPendingTlut();
     if (MakeMatN64(width, height, format, size, tlutMode, texels, sMode, tMode) &&
         g_NewTextureSlot < static_cast<uint32_t>(kTextureCacheSlots)) {
