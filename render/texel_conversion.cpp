@@ -156,8 +156,8 @@ uint16_t ConvertTexels(const uint8_t* source, uint32_t width, uint32_t height, u
     case TexelKind::None:
         break;
     }
-    // Nothing to convert: the original left whatever the staging image last
-    // held; a transparent texture is the same on every run.
+    // Nothing to convert: rather than whatever the staging image last held,
+    // a transparent texture, the same on every run.
     for (uint32_t y = 0; y < height; ++y)
         std::fill_n(staging + y * pitch, width, uint16_t{0});
     return 0;
