@@ -464,8 +464,9 @@ enum class FaultPoint {
     Count
 };
 
-// The next `count` calls of `point` fail with `code` before doing anything.
-void InjectFailure(FaultPoint point, HRESULT code, int count = 1);
+// After `skip` calls of `point` that go through, the next `count` fail with
+// `code` before doing anything.
+void InjectFailure(FaultPoint point, HRESULT code, int count = 1, int skip = 0);
 void ClearInjectedFailures();
 
 // Marks every live surface outside system memory lost, as a display taken

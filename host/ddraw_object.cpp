@@ -26,6 +26,7 @@ std::vector<ModeSize>& DisplayModes()
 struct InjectedFailure {
     HRESULT code = 0;
     int count = 0;
+    int skip = 0;  // calls let through before the failures begin
 };
 
 std::array<InjectedFailure, static_cast<size_t>(FaultPoint::Count)>& InjectedFailures()
@@ -61,9 +62,9 @@ void AddDisplayMode(DWORD width, DWORD height)
     modes.insert(std::upper_bound(modes.begin(), modes.end(), added, byArea), added);
 }
 
-void InjectFailure(FaultPoint point, HRESULT code, int count)
+void InjectFailure(FaultPoint point, HRESULT code, int count, int skip)
 {
-    InjectedFailures()[static_cast<size_t>(point)] = {code, count};
+    InjectedFailures()[static_cast<size_t>(point)] = {code, count, skip};
 }
 
 void ClearInjectedFailures()
@@ -75,6 +76,10 @@ HRESULT TakeInjectedFailure(FaultPoint point)
 {
     InjectedFailure& f = InjectedFailures()[static_cast<size_t>(point)];
     if (f.count <= 0) {
+        return 0;
+    }
+    if (f.skip > 0) {
+        --f.skip;
         return 0;
     }
     --f.count;

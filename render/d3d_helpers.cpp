@@ -1,4 +1,5 @@
 #include "render/d3d_helpers.h"
+#include "render/random15.h"
 
 #include <cfloat>
 #include <cmath>
@@ -151,9 +152,9 @@ D3DLightObject* D3DLightObject::MakeParallelPoint(IDirect3D2* direct3D, D3DCOLOR
 
 float D3DRandom()
 {
-    // mended: this runtime's rand reaches 2^31 - 1, not 32767, so only its
-    // low 15 bits are taken and the number stays within 0..1.
-    return static_cast<float>((std::rand() & 0x7FFF) / 32767.0);
+    // mended: the C library's rand reaches 2^31 - 1 here, not 32767; an
+    // explicit 15-bit generator keeps the number within 0..1.
+    return static_cast<float>(Random15() / 32767.0);
 }
 
 void ZeroMatrix(D3DMATRIX& m)

@@ -1,8 +1,5 @@
-// The texture-cache release requests, the save-file requests and the palette
-// redo request of a frame come with the texture building and the save file;
-// until then a frame runs the display lists, the retrace clock and the CD
-// step only.
 #include "render/d3d_scene.h"
+#include "frontend/save_file.h"
 #include "host/d3d.h"
 #include "host/millisecond_clock.h"
 #include "platform/debug_hooks.h"
@@ -10,23 +7,29 @@
 #include "platform/os/os_services.h"
 #include "render/d3d_device.h"
 #include "render/d3d_helpers.h"
+#include "render/d3d_texture.h"
 #include "render/d3d_window.h"
 #include "render/display_list.h"
+#include "render/display_list_internal.h"
+#include "render/random15.h"
 #include "render/scene_lists.h"
 #include "render/texture_cache.h"
 #include "sound/cd_audio.h"
 
+#include <algorithm>
 #include <bit>
-#include <cstdlib>
 
 namespace {
 
 constexpr int kMaxRestoreTries = 64;
-constexpr double kRetraceUnitMs = 30.0;
 constexpr float kFogEnd = 310.0f;
 constexpr DWORD kFogColour = 0x000000FF;
+const char kBitmapMaterial[] = "mtex_l02.bmp";
 
+// Owned by the scene for the life of the process.
 uint32_t g_previousStamp;
+bool g_clockStarted;
+bool g_materialMade;
 
 // Lost surfaces are restored, then the call is tried again; a display that
 // stays lost gives up after a bounded number of tries.
@@ -76,7 +79,18 @@ void SetFixedStates(IDirect3DDevice2* device)
 void AdvanceRetraceClock()
 {
     uint32_t now = timeGetTime();
-    g_RetraceTicks += static_cast<float>(static_cast<uint32_t>(now - g_previousStamp) / kRetraceUnitMs);
+    // mended: the previous stamp started at 0, so the first frame added the
+    // whole uptime; the clock now starts at the first frame.
+    if (!g_clockStarted) {
+        g_previousStamp = now;
+        g_clockStarted = true;
+    }
+    // mended: an unbounded step (a long stall, or a clock read lower than the
+    // stamp, which gives a huge unsigned difference) could push the float so
+    // high that taking 1.0 off it no longer changes it, and the retrace task
+    // then never caught up; one step is now at most kMaxRetraceStepMs.
+    uint32_t elapsed = std::min(static_cast<uint32_t>(now - g_previousStamp), kMaxRetraceStepMs);
+    g_RetraceTicks += static_cast<float>(elapsed / kRetraceUnitMs);
     if (g_RetraceTicks < 0.0f)
         g_RetraceTicks = 1.0f;
     g_previousStamp = timeGetTime();
@@ -94,7 +108,7 @@ HRESULT D3DScene::Init(D3DWindow* owner)
         return APPERR_INVALIDPARAMS;
     window = owner;
     // Seeded from the millisecond clock, so a run on the fixed clock repeats.
-    std::srand(timeGetTime());
+    SeedRandom15(timeGetTime());
     return S_OK;
 }
 
@@ -129,6 +143,13 @@ HRESULT D3DScene::AttachViewport()
         return E_FAIL;
     DetachViewport();
     IDirect3DDevice2* device = window->device3D;
+    // Palettes are converted before the first texture is built, so the
+    // texture format of this device is chosen now.
+    SelectTextureFormat(device);
+    // mended: the render-state cache kept the values of the device it was
+    // primed on, so a new device after a mode or device change missed every
+    // state equal to an old one; it primes again from this device.
+    ForgetRenderStateCache();
 
     background = MakeMaterial(window, 0.0f, 1);
     background->Apply();
@@ -168,19 +189,44 @@ HRESULT D3DScene::Render()
     g_D3DDevice = window->device3D;
     g_D3DViewport = window->viewport;
     SetRenderStateChecked(D3DRENDERSTATE_COLORKEYENABLE, 1);
+    if (!g_materialMade) {
+        g_materialMade = true;
+        MakeMat(kBitmapMaterial);
+    }
+
+    if (g_ReleaseTexturesRequest) {
+        ReleaseUsedTextures();
+        g_ReleaseTexturesRequest = 0;
+    }
+    SaveFileWrite();
+    SaveFileLoad();
+    if (redopalette != 0 && redopalette != 1) {
+        ReleaseTexturesByOwner(redopalette);
+        // mended: textures whose texels the game rewrites in place were never
+        // converted again; the word may name such texels as well as a palette.
+        ReleaseTexturesByTexels(redopalette);
+        redopalette = 0;
+    }
     if (g_OneShotDisplayList) {
         RunDisplayList(g_OneShotDisplayList);
         g_OneShotDisplayList = nullptr;
     }
+
     if (FAILED(CallRestoring(window, &IDirect3DDevice2::BeginScene)))
         return S_OK;
     if (g_FrameDisplayList) {
         g_DisplayListStats.culledLists = 0;
         g_DisplayListStats.vertices = 0;
         g_DisplayListStats.triangles = 0;
+        // Left set: the window object clears it once the frame is presented.
         RunDisplayList(g_FrameDisplayList);
     }
     AdvanceRetraceClock();
     UpdateCDAudio();
+    // The debug line is a single blank; this host has no text output, so the
+    // device context is only taken and given back.
+    HDC dc = nullptr;
+    if (window->backBuffer && SUCCEEDED(window->backBuffer->GetDC(&dc)))
+        window->backBuffer->ReleaseDC(dc);
     return CallRestoring(window, &IDirect3DDevice2::EndScene);
 }

@@ -1,8 +1,12 @@
 // The per-frame half of the renderer. Attached to the window object, it sets
-// the device's fixed state whenever a device and viewport are made, and once
-// per main-loop pass renders one frame: the one-shot display list before the
-// Direct3D scene, the frame list inside it, then the retrace clock that
-// paces the game's threads and the CD music step.
+// the device's fixed state and chooses the texture format whenever a device
+// and viewport are made, and once per main-loop pass renders one frame, in
+// this order: the bitmap material (first frame only), the texture-cache
+// release request, the save-file write and load, the palette redo request,
+// the one-shot display list before the Direct3D scene, the frame list inside
+// it, the retrace clock that paces the game's threads, the CD music step and
+// the end of the scene. The window object then presents the frame and clears
+// the frame-list pointer.
 #pragma once
 
 #include "host/win32_types.h"
@@ -35,6 +39,11 @@ public:
     D3DMaterialObject* spare = nullptr;
 };
 
-// Adds the milliseconds since the previous frame to g_RetraceTicks, one unit
-// per 30 ms.
+inline constexpr double kRetraceUnitMs = 30.0;
+// The most one frame adds to the retrace clock: a stall pays back at most
+// this much time.
+inline constexpr uint32_t kMaxRetraceStepMs = 250;
+
+// Adds the milliseconds since the previous frame (none on the first frame) to
+// g_RetraceTicks, one unit per 30 ms, at most kMaxRetraceStepMs at a time.
 void AdvanceRetraceClock();

@@ -64,14 +64,18 @@ void SelectTexture(uint32_t w0, uint32_t w1)
     uint32_t tlutMode = g_Gbi.tlutMode;
     if (tlutMode == 0 && size == 0 && format == 0)
         size = 3;
-    uint32_t key = texels + tMode + sMode + format + size + tlutMode;
+    // A palette still pending is the one a build would convert and use.
+    uint32_t palette = g_PendingTlut.size ? g_PendingTlut.address : g_TlutAddress;
+    TextureKey key = MakeTextureKey(width, height, format, size, tlutMode, texels, sMode, tMode, palette);
 
     int32_t hit = FindTextureSlot(key);
     if (hit >= 0) {
         BindSlot(hit);
         return;
     }
-    // A palette is converted only when a texture that may use it is built.
+    // A palette is converted only when a texture that may use it is built,
+    // in the layout of the device's texture format.
+    SelectTextureFormatOnce(g_D3DDevice);
     ConvertPendingTlut();
     if (MakeMatN64(width, height, format, size, tlutMode, texels, sMode, tMode) &&
         g_NewTextureSlot < static_cast<uint32_t>(kTextureCacheSlots)) {

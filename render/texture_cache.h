@@ -1,30 +1,64 @@
 // Texture cache: Direct3D textures built from console texel data, found again
-// by a key made from the texture command.
+// by the texture command that asked for them.
 //
-// The key of a texture command is the 32-bit wrapping sum of the resolved
-// texel address (its top bit marks a texture that never expires), the TLUT
-// mode in force, the texel format, the texel size (3 when the TLUT mode, the
-// format and the size are all 0) and the S and T address modes. Slot 0 is
-// never built by MakeMatN64; slots 1 to 2047 are the cache proper. A slot
-// with key 0 is free.
+// The display-list interpreter describes each texture command by a key: the
+// resolved texel address word (its top bit marks a texture that never
+// expires), the texel format and size (size 3 when the TLUT mode, the format
+// and the size are all 0), the TLUT mode, the S and T address modes, the
+// width and height, and the address of the palette the texels are looked up
+// in (0 for texels that use none). It searches the table in index order for
+// a used slot with an equal key, binds it on a hit, and asks MakeMatN64 to
+// build the texture into the first free slot on a miss.
 //
-// The display-list interpreter looks the key up, binds the slot it finds and
-// asks MakeMatN64 to build a texture when none matches. Building textures
-// (texel conversion into device surfaces) is not here yet: MakeMatN64 builds
-// nothing, so every miss draws untextured.
+// Slot 0 is never built by MakeMatN64 and never touched by the releases: the
+// one bitmap material of MakeMat lands there, keyless, so no lookup finds it.
+//
+// Slots leave the cache by release: all of them, every used one (a request
+// of the front end), those built under one palette or from one texel address
+// (palettes and texels the game rewrites in place), or by expiry. A slot's
+// last use is the cache generation when it was built or last bound. The
+// generation starts at 1000 and moves on only when a device surface cannot
+// be made: each such failure frees the first 8 used slots and opens a new
+// generation, and the next expiry frees the slots not bound during the last
+// 8 generations. While every build succeeds nothing expires.
 #pragma once
 
 #include <cstdint>
 
+#include "render/d3d_texture.h"
+
 inline constexpr int kTextureCacheSlots = 2048;
 inline constexpr int32_t kTextureNeverExpires = 0x7FFFFFFF;
+// The top bit of a texel address word: the texture never expires.
+inline constexpr uint32_t kTexelsNeverExpire = 0x80000000;
+inline constexpr int32_t kTextureFirstGeneration = 1000;
+inline constexpr int32_t kTextureExpiryGenerations = 8;
+// Last use of every slot after ReleaseAllTextures.
+inline constexpr int32_t kTextureReleasedAll = -5;
+
+// What one texture command asks for, compared field by field.
+struct TextureKey {
+    uint32_t texels;    // texel address word, top bit included
+    uint32_t palette;   // palette address; 0 when the texels use no palette
+    uint32_t tlutMode;  // 0, 0x8000 or 0xC000
+    uint16_t width;     // 1 to 256
+    uint16_t height;    // 0 to 255
+    uint8_t format;
+    uint8_t size;
+    uint8_t sMode;
+    uint8_t tMode;
+
+    bool operator==(const TextureKey&) const = default;
+};
 
 struct TextureCacheSlot {
-    uint32_t key;       // 0 = free
-    int32_t lastUse;    // g_TextureFrame when built or last bound; kTextureNeverExpires
+    bool used;
+    TextureKey key;
+    int32_t lastUse;    // generation when built or last bound; kTextureNeverExpires
     uint32_t ownerTag;  // g_TlutAddress when built
-    uint32_t handle;    // Direct3D texture handle
-    uint8_t sMode;      // texture-address modes, 0 to 3 (non-zero = clamp)
+    D3DTexture texture;
+    uint32_t handle;  // Direct3D texture handle
+    uint8_t sMode;    // texture-address modes, 0 to 3 (non-zero = clamp)
     uint8_t tMode;
     uint32_t width;  // of the device surface
     uint32_t height;
@@ -40,39 +74,57 @@ extern TextureCacheSlot g_TextureCache[kTextureCacheSlots];
 
 // The cache generation (1000 from the main loop's start).
 extern int32_t g_TextureFrame;
-// The slot MakeMatN64 filled last.
+// The slot MakeMatN64 filled last; MakeMat's material number.
 extern uint32_t g_NewTextureSlot;
+// Non-zero: the next frame render releases every used slot.
+extern uint32_t g_ReleaseTexturesRequest;
+// 0 or 1: nothing; else the address of a palette (or of texels) the game
+// rewrote: the next frame render releases the textures made from it.
+extern uint32_t redopalette;
 // The address of the console palette last converted into g_ConvertedTlut;
 // textures built from it carry it as their owner tag.
 extern uint32_t g_TlutAddress;
 // The converted palette in the texture pixel layout.
 extern uint16_t g_ConvertedTlut[256];
 
-// The one 16-bit texture pixel format of the process: where each channel
-// sits and its largest value; green widen is 1 when green has six bits.
-struct TexturePixelLayout {
-    uint32_t redShift, greenShift, blueShift;
-    uint32_t redMax, greenMax, blueMax;
-    uint32_t greenWiden;
-};
-extern TexturePixelLayout g_TexturePixelLayout;
+// True when texels of this format are looked up in the palette under this
+// TLUT mode.
+bool TexelsUsePalette(uint32_t format, uint32_t tlutMode);
 
-// The first slot whose key equals `key`, searched in index order; -1 when
-// none does.
-int32_t FindTextureSlot(uint32_t key);
+// The key of a texture command; `size` already substituted, `width` 0 means
+// 256, `palette` is ignored for texels that use none.
+TextureKey MakeTextureKey(uint32_t width, uint32_t height, uint32_t format, uint32_t size, uint32_t tlutMode,
+                          uint32_t texelAddress, uint32_t sMode, uint32_t tMode, uint32_t palette);
 
-// Builds a texture from console texels into a free slot and records its key;
-// 1 on success (g_NewTextureSlot names the slot), 0 when nothing was built.
-// A width of 0 means 256.
+// The first used slot whose key equals `key`, in index order; -1 when none.
+int32_t FindTextureSlot(const TextureKey& key);
+
+// Builds a texture from console texels into the first free slot 1 to 2047
+// with g_D3DDevice and records its key, the palette being g_TlutAddress;
+// 1 on success (g_NewTextureSlot names the slot), 0 when the table is full or
+// the build failed. A width of 0 means 256.
 uint32_t MakeMatN64(uint32_t width, uint32_t height, uint32_t format, uint32_t size, uint32_t tlutMode,
                     uint32_t texelAddress, uint32_t sMode, uint32_t tMode);
 
-// Frees every slot from 1 to 2047, whatever its state; before the main
-// loop's first pass.
+// Adds the bitmap material from a file as material g_NewTextureSlot, then
+// moves that number on. 1, also when the bitmap could not be loaded; 0 when
+// the number lies outside the table.
+uint32_t MakeMat(const char* name);
+
+// Frees slots 1 to 2047 whatever their state; last use becomes -5.
 void ReleaseAllTextures();
-// Frees the used slots not bound during the last 8 cache generations; once
-// per main-loop pass.
+// Frees the used slots not bound during the last 8 generations.
 void ExpireTextures();
-// Sets g_TexturesRestored and restores every used slot's texture after lost
-// surfaces were restored.
+// Frees the first 8 used slots and opens a new generation.
+void ReleaseSomeTextures();
+// Frees every used slot.
+void ReleaseUsedTextures();
+// Frees the used slots built while the palette at `palette` was in force.
+void ReleaseTexturesByOwner(uint32_t palette);
+// Frees the used slots built from the texels at `texels` (the top bit is not
+// compared), so that texels rewritten in place are converted again at their
+// next use.
+void ReleaseTexturesByTexels(uint32_t texels);
+// Restores the surfaces of every used slot after a lost display and sets
+// g_TexturesRestored.
 void RestoreAllTextures();

@@ -1,7 +1,10 @@
 #include "host/ddraw.h"
 #include "render/d3d_helpers.h"
+#include "render/random15.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
@@ -78,12 +81,18 @@ TEST(D3DHelpers, TheProjectionMatrixHasItsFiveElements)
 
 TEST(D3DHelpers, TheRandomNumberStaysWithinZeroToOne)
 {
-    std::srand(1);
-    for (int i = 0; i < 1000; ++i) {
+    SeedRandom15(1);
+    float lowest = 1.0f, highest = 0.0f;
+    for (int i = 0; i < 100000; ++i) {
         float r = D3DRandom();
         ASSERT_GE(r, 0.0f);
         ASSERT_LE(r, 1.0f);
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
     }
+    // The whole range is reached, not a sliver of it.
+    EXPECT_LT(lowest, 0.001f);
+    EXPECT_GT(highest, 0.999f);
 }
 
 TEST(D3DHelpers, AMaterialIsMadeAndAppliedOnce)

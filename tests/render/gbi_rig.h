@@ -30,6 +30,17 @@ constexpr uint16_t Rgb565(uint32_t r, uint32_t g, uint32_t b)
     return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
 }
 
+// The key the interpreter gives a G_SETTEXTURE command word w0 for texels at
+// `texels`, under a TLUT mode and palette.
+inline TextureKey CommandKey(uint32_t w0, uint32_t texels, uint32_t tlutMode = 0, uint32_t palette = 0)
+{
+    uint32_t size = (w0 >> 16) & 3, format = (w0 >> 18) & 3;
+    if (tlutMode == 0 && size == 0 && format == 0)
+        size = 3;
+    return MakeTextureKey((w0 >> 8) & 0xFF, w0 & 0xFF, format, size, tlutMode, texels, (w0 >> 20) & 3,
+                          (w0 >> 22) & 3, palette);
+}
+
 // Copies records into console RAM and gives their console address.
 template <typename T> console::Addr InRam(const T* records, size_t count = 1)
 {
@@ -182,6 +193,7 @@ public:
 
     ~Rig()
     {
+        ReleaseTextures();
         g_D3DDevice = nullptr;
         g_D3DViewport = nullptr;
         for (IDirectDrawSurface* t : textures_)
@@ -287,9 +299,17 @@ public:
     IDirect3DDevice2* device() const { return device_; }
 
 private:
+    // Textures the cache built (slot 0 included) give their surfaces back.
+    static void ReleaseTextures()
+    {
+        for (TextureCacheSlot& slot : g_TextureCache)
+            slot.texture.Release();
+    }
+
     // Every case starts from the interpreter's start-up state.
     static void ResetInterpreter()
     {
+        ReleaseTextures();
         g_Gbi = GbiState{};
         g_Geometry = GeometryState{};
         g_Presets = PresetState{};

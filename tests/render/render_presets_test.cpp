@@ -14,10 +14,11 @@ using gbi::V;
 
 constexpr TexturePixelLayout k565 = {11, 5, 0, 31, 63, 31, 1};
 
-void InstallSlot(int32_t slot, uint32_t key, uint32_t handle, uint32_t width, uint8_t sMode = 0)
+void InstallSlot(int32_t slot, const TextureKey& key, uint32_t handle, uint32_t width, uint8_t sMode = 0)
 {
     TextureCacheSlot& s = g_TextureCache[slot];
     s = {};
+    s.used = true;
     s.key = key;
     s.handle = handle;
     s.width = s.height = width;
@@ -133,21 +134,24 @@ TEST(RenderPresets, TextureKeysHitTheirSlot)
     g_TexCapsAlpha = 1;
     g_TextureFrame = 1000;
     const uint32_t texels = 0x00400000;
-    InstallSlot(2, texels + 3, 41, 64);     // size 0, format 0, no palette: size counts as 3
-    InstallSlot(3, texels + 4, 42, 16, 1);  // S mode 1 adds 1 to the key
+    const uint32_t unmapped = 0x70000000;  // no texture can be built from there
+    InstallSlot(2, gbi::CommandKey(0xAE004040, texels), 41, 64);
+    InstallSlot(3, gbi::CommandKey(0xAE104040, texels), 42, 16, 1);
+    InstallSlot(4, gbi::CommandKey(0xAE204040, unmapped + 1), 43, 16, 1);
     struct Case {
-        uint32_t w0;
+        uint32_t w0, texels;
         int32_t slot;
         DWORD handle, addressU;
     };
     const Case cases[] = {
-        {0xAE004040, 2, 41, D3DTADDRESS_WRAP},
-        {0xAE104040, 3, 42, D3DTADDRESS_CLAMP},
-        {0xAE204040, -1, 0, D3DTADDRESS_CLAMP},  // S mode 2: another key, not built
+        {0xAE004040, texels, 2, 41, D3DTADDRESS_WRAP},
+        {0xAE104040, texels, 3, 42, D3DTADDRESS_CLAMP},
+        // S mode 2 is another key; the one slot of the same sum is not it
+        {0xAE204040, unmapped, -1, 0, D3DTADDRESS_CLAMP},
     };
     for (const Case& c : cases) {
         List list;
-        list.Cmd(c.w0, texels).End();
+        list.Cmd(c.w0, c.texels).End();
         rig.Run(list);
         SCOPED_TRACE(testing::Message() << std::hex << c.w0);
         EXPECT_EQ(g_CurrentTexture.slot, c.slot);
@@ -178,7 +182,7 @@ TEST(RenderPresets, TexOffsetNeedsACurrentTexture)
     rig.Run(none);
     EXPECT_EQ(g_CurrentTexture.uOffset, 0.0f);
 
-    InstallSlot(4, 0x00500003, 9, 32);
+    InstallSlot(4, gbi::CommandKey(0xAE002020, 0x00500000), 9, 32);
     List list;
     list.Cmd(0xAE002020, 0x00500000).Cmd(0xA8000000, 0x007F003F).End();
     rig.Run(list);

@@ -21,10 +21,11 @@ constexpr uint32_t kRed = 0xFF0000FF;
 constexpr uint32_t kGreen = 0x00FF00FF;
 
 // A slot of the texture cache filled as a texture build would fill it.
-void InstallSlot(int32_t slot, uint32_t key, uint32_t handle, uint32_t width, uint32_t height)
+void InstallSlot(int32_t slot, const TextureKey& key, uint32_t handle, uint32_t width, uint32_t height)
 {
     TextureCacheSlot& s = g_TextureCache[slot];
     s = {};
+    s.used = true;
     s.key = key;
     s.handle = handle;
     s.width = width;
@@ -286,7 +287,8 @@ TEST(TriangleDraw, TexRectMapsTheTextureAndRestoresBlending)
     for (const Case& c : cases) {
         rig.recorder.Clear();
         if (c.width) {
-            InstallSlot(1, 0x00345678 + 3, 0, c.width, c.width);
+            InstallSlot(1, gbi::CommandKey(0xAE000000 | c.width << 8 | c.width, 0x00345678), 0, c.width,
+                        c.width);
             List select;
             select.Cmd(0xAE000000 | c.width << 8 | c.width, 0x00345678).End();
             rig.Run(select);
@@ -338,7 +340,7 @@ TEST(TriangleDraw, PaletteTextureThroughTexRectKeysItsTransparentQuadrant)
     const console::Addr texelAddress = InRam(texels);
 
     // The first selection misses: the palette is converted for the texel
-    // converter, and with no texture built the list draws untextured.
+    // converter and the texture is built from it into the first free slot.
     List first;
     first.Scene().Cmd(0xBA000E02, kTlutRgba16).Cmd(0xAD000000, tlut).Cmd(0xAE001010, texelAddress).End();
     rig.Run(first);
@@ -347,15 +349,8 @@ TEST(TriangleDraw, PaletteTextureThroughTexRectKeysItsTransparentQuadrant)
     EXPECT_EQ(g_ConvertedTlut[2], kPaletteGreen);
     EXPECT_EQ(g_ConvertedTlut[3], Rgb565(0, 0, 255));
     EXPECT_EQ(g_TlutAddress, tlut);
-    EXPECT_EQ(g_CurrentTexture.slot, -1);
-
-    // The texture as the converter builds it from those entries.
-    std::vector<uint16_t> surface(16 * 16);
-    for (int i = 0; i < 256; ++i) {
-        uint8_t byte = texels[static_cast<size_t>(i / 2)];
-        surface[static_cast<size_t>(i)] = g_ConvertedTlut[i % 2 ? byte & 15 : byte >> 4];
-    }
-    InstallSlot(1, texelAddress + kTlutRgba16, rig.MakeTexture(16, 16, surface), 16, 16);
+    EXPECT_EQ(g_CurrentTexture.slot, 1);
+    EXPECT_EQ(g_TextureCache[1].key, gbi::CommandKey(0xAE001010, texelAddress, kTlutRgba16, tlut));
 
     const uint16_t background = Rgb565(64, 64, 64);
     rig.Fill(background);
@@ -372,8 +367,8 @@ TEST(TriangleDraw, PaletteTextureThroughTexRectKeysItsTransparentQuadrant)
 TEST(TriangleDraw, TwoPassAddsTheOverlayTextureAndRestoresStates)
 {
     Rig rig;
-    InstallSlot(1, 0x00200000 + 3, 77, 32, 32);
-    InstallSlot(2, 0x00300000 + 3, 88, 32, 32);
+    InstallSlot(1, gbi::CommandKey(0xAE002020, 0x00200000), 77, 32, 32);
+    InstallSlot(2, gbi::CommandKey(0xAE002020, 0x00300000), 88, 32, 32);
     g_TextureCache[2].uOffset = 0.25f;
     List list;
     list.Scene()

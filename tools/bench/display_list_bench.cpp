@@ -215,7 +215,10 @@ private:
         texture->Release();
         TextureCacheSlot& slot = g_TextureCache[1];
         slot = {};
-        slot.key = kTexelAddress + 3;  // 16-bit size fields 0 without a palette count as size 3
+        slot.used = true;
+        // 0xAE002020: 32 x 32, size and format fields 0 without a palette
+        // count as size 3.
+        slot.key = MakeTextureKey(32, 32, 0, 3, 0, kTexelAddress, 0, 0, 0);
         slot.handle = handle;
         slot.width = slot.height = 32;
         slot.inverseWidth = slot.inverseHeight = 1.0f / 32;
