@@ -16,6 +16,7 @@
 #include "render/d3d_window.h"
 #include "render/display_list.h"
 #include "render/menu_scene_flag.h"
+#include "render/random15.h"
 #include "render/texture_cache.h"
 #include "sound/cd_audio.h"
 #include "sound/pc_sound.h"
@@ -176,9 +177,11 @@ void ReadDeviceCapsOnce()
 {
     if (!g_D3DDevice || g_CapsRead)
         return;
+    // mended: the scratch fill draws from an explicit 15-bit generator, not
+    // the C library's rand, whose range differs between libraries.
     for (uint16_t& entry : g_PaletteBuffer) {
-        int first = std::rand();
-        int second = std::rand();
+        uint32_t first = Random15();
+        uint32_t second = Random15();
         entry = static_cast<uint16_t>((first & 255) | ((second & 255) << 8));
     }
     g_CapsRead = 1;
