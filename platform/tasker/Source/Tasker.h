@@ -59,8 +59,9 @@ struct TaskRecord {
     TaskEntry entry;
     GalHandle handle;
     uint16_t margin;  // stack check margin in 32-bit words
-    uint32_t
-        highWater;  // bytes of stack used, from the last painted check; 32 bits, as host stacks exceed 64 KB
+    // Bytes of stack used, from the last painted check; 32 bits wide, as the
+    // host's stacks exceed 64 KB.
+    uint32_t highWater;
     uintptr_t value;     // the creator's argument
     uint8_t* guardPage;  // the inaccessible page below the stack
 };
