@@ -34,8 +34,8 @@ OSMesg g_forwardSlots[kQueueSlots];
 OSMesg g_dmaSlots[kQueueSlots];
 OSMesgQueue g_piManagerQueue;
 OSMesg g_piManagerSlots[kPiManagerMessages];
-OSThread g_mainThread;
-OSThread g_forwardThread;
+OSThreadRecord g_mainThread;
+OSThreadRecord g_forwardThread;
 
 }  // namespace
 

@@ -21,7 +21,7 @@ struct FrontEndArgs {
 
 OSMesg g_frontEndSlots[kQueueSlots];
 FrontEndArgs g_frontEndArgs;
-OSThread g_frontEndThread;
+OSThreadRecord g_frontEndThread;
 
 void Reply(int32_t code)
 {

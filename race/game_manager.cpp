@@ -51,7 +51,7 @@ constexpr uint32_t kViSpecialFeatures = 66;
 
 OSMesg g_raceSlots[kRaceQueueSlots];
 RaceThreadArgs g_raceArgs;
-OSThread g_raceThread;
+OSThreadRecord g_raceThread;
 OSViMode g_viModes[2];  // low and high resolution; the PC ignores them
 
 // The fill-rectangle state of the reset bars is all written after the call.

@@ -13,11 +13,11 @@
 struct TaskRecord;
 
 // Threads.
-void OSCreateThread(OSThread* thread, int32_t id, OSThreadEntry entry, void* arg, void* stack,
+void OSCreateThread(OSThreadRecord* thread, int32_t id, OSThreadEntry entry, void* arg, void* stack,
                     int32_t priority);
-void OSDestroyThread(OSThread* thread);
-void OSStartThread(OSThread* thread);
-void OSSetThreadPri(OSThread* thread, int32_t priority);
+void OSDestroyThread(OSThreadRecord* thread);
+void OSStartThread(OSThreadRecord* thread);
+void OSSetThreadPri(OSThreadRecord* thread, int32_t priority);
 
 // Message queues.
 void OSCreateMesgQueue(OSMesgQueue* queue, OSMesg* messages, int32_t count);

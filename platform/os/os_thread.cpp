@@ -19,7 +19,7 @@ int LogWord(const void* p)
 
 }  // namespace
 
-void OSCreateThread(OSThread* thread, int32_t id, OSThreadEntry entry, void* arg, void* stack,
+void OSCreateThread(OSThreadRecord* thread, int32_t id, OSThreadEntry entry, void* arg, void* stack,
                     int32_t priority)
 {
     DebugPrintf("OSCreateThread: ThreadAddr=%d, ID=%d FuncAddr=%d, Args=%d, Stack=%d, Prio %d.\n",
@@ -35,14 +35,14 @@ void OSCreateThread(OSThread* thread, int32_t id, OSThreadEntry entry, void* arg
     }
 }
 
-void OSDestroyThread(OSThread* thread)
+void OSDestroyThread(OSThreadRecord* thread)
 {
     DebugPrintf("OSDestroyThread %d.\n", LogWord(thread));
 }
 
-void OSStartThread(OSThread*)
+void OSStartThread(OSThreadRecord*)
 {
 }
-void OSSetThreadPri(OSThread*, int32_t)
+void OSSetThreadPri(OSThreadRecord*, int32_t)
 {
 }

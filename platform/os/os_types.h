@@ -24,7 +24,7 @@ struct GameMessage {
 };
 
 // Records the game hands to services that ignore them.
-struct OSThread {
+struct OSThreadRecord {
     uint32_t words[4];
 };
 struct OSIoMesg {

@@ -111,7 +111,7 @@ int DrainMainQueue()
 
 TEST_F(OSServicesTest, TheFirstThreadBringsTheRetraceTaskWhichPaysTwoMessagesAUnit)
 {
-    OSThread thread{};
+    OSThreadRecord thread{};
     OSCreateThread(&thread, 3, Idle, nullptr, nullptr, 10);
     // Both were created at boot: the retrace task heads the list.
     ASSERT_EQ(TaskCount(), 2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -155,13 +156,16 @@ TEST_F(TaskerTest, ABrokenGuardWordIsReportedAndTheTaskGoesOn)
     EXPECT_EQ(g_runs, 2);
 }
 
+// More than 64 KB used, which the host's stacks allow.
+constexpr int kDeepScratch = 70000;
+
 TEST_F(TaskerTest, PaintedStacksMeasureTheirHighWaterMark)
 {
     TaskSetPainting(true);
     auto body = [](TaskRecord* self) {
-        volatile char scratch[20000];
+        volatile char scratch[kDeepScratch];
         (void)scratch;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < kDeepScratch; ++i)
             scratch[i] = 1;
         TaskSleep(1);
     };
@@ -169,8 +173,28 @@ TEST_F(TaskerTest, PaintedStacksMeasureTheirHighWaterMark)
     EXPECT_TRUE(task->flags & kTaskPainted);
     TaskSchedulerPass();
     EXPECT_FALSE(TaskCheckStack(task));
-    EXPECT_GE(task->highWater, 20000);
+    EXPECT_GE(task->highWater, static_cast<uint32_t>(kDeepScratch));
     EXPECT_LT(task->highWater, task->stackSize);
+}
+
+TEST_F(TaskerTest, TaskBlocksStayAlignedAndOversizedRequestsAreRefused)
+{
+    // Extra areas of odd sizes must not shift the records of the task blocks
+    // below them off the host's alignment.
+    for (uint32_t extra : {4u, 12u, 6u}) {
+        TaskRecord* task = TaskCreate(1, ReturnsAtOnce, 4096, extra, 0);
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(task) % alignof(std::max_align_t), 0u) << extra;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(task->extra) % alignof(std::max_align_t), 0u) << extra;
+    }
+    TaskSchedulerPass();
+    EXPECT_EQ(g_runs, 3);
+
+    int freeBefore = GalFreeTotal(kWorkRamType);
+    EXPECT_EQ(TaskCreate(1, ReturnsAtOnce, 0xFFFFF000, 0, 0), nullptr);
+    EXPECT_EQ(TaskCreate(1, ReturnsAtOnce, 4096, 0xFFFFFFF8, 0), nullptr);
+    EXPECT_EQ(TaskCount(), 0);
+    EXPECT_EQ(GalFreeTotal(kWorkRamType), freeBefore);
 }
 
 void Sleeper(TaskRecord*)

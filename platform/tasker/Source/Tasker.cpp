@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -96,6 +97,12 @@ void FreeTask(TaskRecord* task)
     --g_tasker.count;
 }
 
+uint64_t AlignPiece(uint64_t size)
+{
+    constexpr uint64_t kAlign = alignof(std::max_align_t);
+    return (size + kAlign - 1) & ~(kAlign - 1);
+}
+
 void Paint(TaskRecord* task)
 {
     auto* words = reinterpret_cast<uint32_t*>(task->stackBase);
@@ -117,17 +124,24 @@ TaskRecord* TaskCreate(uint32_t taskClass, TaskEntry entry, uint32_t stackSize, 
                        uintptr_t value)
 {
     // mended: 64-bit code overruns stacks sized for the console at once.
-    if (stackSize < kTaskMinStack)
-        stackSize = kTaskMinStack;
+    uint64_t stack = stackSize < kTaskMinStack ? kTaskMinStack : stackSize;
     if (g_tasker.painting)
-        stackSize += g_tasker.marginWords * 4;
+        stack += g_tasker.marginWords * 4;
 
+    // mended: the pieces are rounded to the host's strictest alignment, as the
+    // work RAM type aligns only to 4 and an odd extra size used to leave the
+    // records of this block and of every block below it misaligned; a size
+    // that cannot fit one block is refused instead of wrapping round.
     // The stack piece also holds the guard page and the slack needed to put
     // that page on a page boundary.
+    uint64_t extraBytes = AlignPiece(extraSize);
+    uint64_t stackBytes = AlignPiece(stack + 2 * kPage);
+    if (extraBytes > UINT32_MAX || stackBytes > UINT32_MAX)
+        return nullptr;
     GalPiece pieces[] = {
-        {static_cast<uint32_t>(sizeof(TaskRecord)), 0},
-        {extraSize, 0},
-        {stackSize + 2 * kPage, 0},
+        {static_cast<uint32_t>(AlignPiece(sizeof(TaskRecord))), 0},
+        {static_cast<uint32_t>(extraBytes), 0},
+        {static_cast<uint32_t>(stackBytes), 0},
         {0xFFFFFFFF, 0},
     };
     GalHandle handle = GalAllocCompound(pieces, g_tasker.memType, "TASK");
@@ -157,7 +171,7 @@ TaskRecord* TaskCreate(uint32_t taskClass, TaskEntry entry, uint32_t stackSize, 
     if (task->flags & kTaskPainted)
         Paint(task);
     else
-        *reinterpret_cast<uint32_t*>(task->stackBase) = kTaskStackGuard;
+        *reinterpret_cast<uint32_t*>(task->stackBase) = TaskStackGuard;
     mprotect(task->guardPage, kPage, PROT_NONE);
 
     if (TaskRecord* creator = g_tasker.current) {
@@ -363,10 +377,10 @@ bool TaskCheckStack(TaskRecord* task)
 {
     const auto* words = reinterpret_cast<const uint32_t*>(task->stackBase);
     if (!(task->flags & kTaskPainted))
-        return words[0] != kTaskStackGuard;
+        return words[0] != TaskStackGuard;
     uint32_t untouched = 0;
     while (untouched < task->stackSize / 4 && words[untouched] == untouched)
         ++untouched;
-    task->highWater = static_cast<uint16_t>(task->stackSize - 4 * untouched);
+    task->highWater = task->stackSize - 4 * untouched;
     return untouched < task->margin;
 }

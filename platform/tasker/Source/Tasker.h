@@ -36,7 +36,7 @@ enum TaskFlags : uint32_t {
     kTaskPainted = 1u << 4,
 };
 
-inline constexpr uint32_t kTaskStackGuard = 0xABCD0123;
+inline constexpr uint32_t TaskStackGuard = 0xABCD0123;
 
 // Stacks of console threads were sized for a 32-bit console; 64-bit code and
 // the sanitizers need far more, so no task gets less than this.
@@ -58,8 +58,10 @@ struct TaskRecord {
     TaskContext context;
     TaskEntry entry;
     GalHandle handle;
-    uint16_t margin;     // stack check margin in 32-bit words
-    uint16_t highWater;  // bytes of stack used, from the last painted check
+    uint16_t margin;  // stack check margin in 32-bit words
+    // Bytes of stack used, from the last painted check; 32 bits wide, as the
+    // host's stacks exceed 64 KB.
+    uint32_t highWater;
     uintptr_t value;     // the creator's argument
     uint8_t* guardPage;  // the inaccessible page below the stack
 };

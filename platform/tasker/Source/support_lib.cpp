@@ -27,13 +27,13 @@ void CallOnStack(TaskContext* context, void* stackBase, uint32_t stackSize)
 void SetStackGuard(void* base, uint32_t size)
 {
     (void)size;
-    *static_cast<uint32_t*>(base) = kTaskStackGuard;
+    *static_cast<uint32_t*>(base) = TaskStackGuard;
 }
 
 int CheckStackGuard(const void* base, uint32_t size)
 {
     (void)size;
-    return *static_cast<const uint32_t*>(base) != kTaskStackGuard;
+    return *static_cast<const uint32_t*>(base) != TaskStackGuard;
 }
 
 void AssertFail(const char* expression, const char* file, int line)
