@@ -34,8 +34,14 @@ OSMesg g_forwardSlots[kQueueSlots];
 OSMesg g_dmaSlots[kQueueSlots];
 OSMesgQueue g_piManagerQueue;
 OSMesg g_piManagerSlots[kPiManagerMessages];
+OSThreadRecord g_idleThread;
 OSThreadRecord g_mainThread;
 OSThreadRecord g_forwardThread;
+
+void IdleThreadEntry(TaskRecord*)
+{
+    BootIdleThread();
+}
 
 }  // namespace
 
@@ -44,6 +50,14 @@ void SetVideoMode(OSViMode* videoRecord, int32_t width, int32_t height)
     SetViewportScale(width, height);
     OSViSetMode(videoRecord);
     OSWritebackDCacheAll();
+}
+
+void BootStart()
+{
+    OSInitialize();
+    g_HiResMode = 0;
+    OSCreateThread(&g_idleThread, kIdleThreadId, IdleThreadEntry, nullptr, nullptr, kIdleThreadPriority);
+    OSStartThread(&g_idleThread);
 }
 
 void BootIdleThread()

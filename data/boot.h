@@ -35,6 +35,13 @@ extern int32_t g_FirstController;
 // Sets the video mode for a width and height.
 void SetVideoMode(OSViMode* videoRecord, int32_t width, int32_t height);
 
+inline constexpr int32_t kIdleThreadId = 1;
+inline constexpr int32_t kIdleThreadPriority = 10;
+
+// The console's entry: platform set-up, then thread 1 running BootIdleThread.
+// Start-up on the PC calls BootIdleThread itself instead.
+void BootStart();
+
 // Console thread 1, run on the PC as a plain call: video set-up, then the
 // main game thread (3, priority 10).
 void BootIdleThread();

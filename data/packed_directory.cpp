@@ -67,6 +67,8 @@ int32_t PackedEntryUnpack(uint32_t index, void* dst)
         return 0;
     UnpackResult result =
         UnpackByMethod(entry->method, PackedEntryAddress(index), dst, entry->unpackedSize, entry->packedSize);
+    // mended: data that ends before its unpacked size is reported like an
+    // unknown method, instead of handing out a block partly undecoded.
     return result == UnpackResult::Unpacked ? 1 : 0;
 }
 

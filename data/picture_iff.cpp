@@ -155,6 +155,30 @@ bool IffReadBody(FILE* file, int64_t size, uint64_t fileSize, Body* body)
     return true;
 }
 
+bool IlbmDecompress(Body* body, const BitmapHeader& h, uint8_t* out, uint8_t* line)
+{
+    DebugPrintf("decomp ILBM\n");
+    return IlbmRows(body, h, out, line, true);
+}
+
+bool IlbmDecode(Body* body, const BitmapHeader& h, uint8_t* out, uint8_t* line)
+{
+    DebugPrintf("decode ILBM\n");
+    return IlbmRows(body, h, out, line, false);
+}
+
+bool PbmDecompress(Body* body, const BitmapHeader& h, uint8_t* out, uint8_t* line)
+{
+    DebugPrintf("decomp PBM\n");
+    return PbmRows(body, h, out, line, true);
+}
+
+bool PbmDecode(Body* body, const BitmapHeader& h, uint8_t* out, uint8_t* line)
+{
+    DebugPrintf("decode PBM\n");
+    return PbmRows(body, h, out, line, false);
+}
+
 bool DecodeBody(Body* body, const BitmapHeader& h, bool pbm, uint8_t* out)
 {
     bool compressed = h.compression == 1;
@@ -164,11 +188,11 @@ bool DecodeBody(Body* body, const BitmapHeader& h, bool pbm, uint8_t* out)
         PicError("Error : Not enough memory to decompact picture!\n", 1);
         return false;
     }
+    bool ok;
     if (pbm)
-        DebugPrintf(compressed ? "decomp PBM\n" : "decode PBM\n");
+        ok = compressed ? PbmDecompress(body, h, out, line) : PbmDecode(body, h, out, line);
     else
-        DebugPrintf(compressed ? "decomp ILBM\n" : "decode ILBM\n");
-    bool ok = pbm ? PbmRows(body, h, out, line, compressed) : IlbmRows(body, h, out, line, compressed);
+        ok = compressed ? IlbmDecompress(body, h, out, line) : IlbmDecode(body, h, out, line);
     CodecFree(line);
     return ok;
 }

@@ -72,4 +72,21 @@ TEST_F(BootTest, RetracesReachTheGameManager)
     EXPECT_EQ(g_RetraceCount - before, 4u);  // two retraces for each whole unit
 }
 
+TEST(BootStartTest, TheConsoleEntryRunsBootAsThreadOne)
+{
+    ConsoleMemorySetup(0x80000);
+    TempDataDir dir(testdata::BuildDataSet());
+    ASSERT_TRUE(LoadRomImage());
+    g_RetraceTicks = 0.0f;
+    g_HiResMode = 1;
+    BootStart();
+    EXPECT_EQ(g_HiResMode, 0u);
+    for (int pass = 0; pass < 3; ++pass)
+        TaskSchedulerPass();
+    // Thread 1 has returned; what it started is as after a plain call.
+    EXPECT_EQ(g_MainMesgQueue.msgCount, kQueueSlots);
+    EXPECT_EQ(g_ForwardMesgQueue.msgCount, kQueueSlots);
+    EXPECT_EQ(TaskCount(), 5);
+}
+
 }  // namespace

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "tools/testdata/lzss_encoder.h"
+#include "tools/testdata/packed_directory.h"
+#include "tools/testdata/relocatable_block.h"
+#include "tools/testdata/resource_bank.h"
 #include "tools/testdata/wav_file.h"
 
 namespace {
@@ -43,6 +47,74 @@ TEST(DataSetTest, SamplesArePcmWaveFiles)
         EXPECT_EQ(std::memcmp(file.data() + 36, "data", 4), 0);
         EXPECT_EQ(Le32(file, 40) + 44, file.size()) << wav.name;
     }
+}
+
+// The builder's containers checked byte by byte against the layouts the
+// loaders read, not through the loaders: a builder that shared a loader's
+// misreading would otherwise hide it.
+TEST(BuilderFormats, ContainersAreLaidOutAsTheLoadersReadThem)
+{
+    using testdata::Packing;
+    std::vector<uint8_t> dir =
+        testdata::BuildPackedDirectory({{Packing::Stored, {1, 2, 3, 4, 5}}, {Packing::Lzhuf, {9}}});
+    EXPECT_EQ(Le32(dir, 0), 2u);   // count; +4 unread, entries from +8
+    EXPECT_EQ(Le32(dir, 8), 40u);  // data offset from the file start
+    EXPECT_EQ(std::string(dir.begin() + 12, dir.begin() + 16), "YPOC");
+    EXPECT_EQ(Le32(dir, 16), 5u);  // unpacked
+    EXPECT_EQ(Le32(dir, 20), 5u);  // packed
+    EXPECT_EQ(std::string(dir.begin() + 28, dir.begin() + 32), "FUHL");
+    EXPECT_EQ(std::vector<uint8_t>(dir.begin() + 40, dir.begin() + 45),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+
+    testdata::BankBuilder bank;
+    bank.Add({7, 8, 9});
+    bank.Add({6});
+    std::vector<uint8_t> b = bank.Build();
+    // {offset from the bank, size, cached copy 0} per entry, then the data.
+    EXPECT_EQ(Le32(b, 0), 32u);
+    EXPECT_EQ(Le32(b, 4), 3u);
+    EXPECT_EQ(Le32(b, 8), 0u);
+    EXPECT_EQ(Le32(b, 12), 48u);
+    EXPECT_EQ(Le32(b, 16), 1u);
+    EXPECT_EQ(b[32], 7);
+    EXPECT_EQ(b[48], 6);
+    std::vector<uint8_t> packedBank = bank.BuildFile(Packing::Lzss);
+    EXPECT_EQ(Le32(packedBank, 8), 24u);  // data right after the 24-byte header
+    EXPECT_EQ(std::string(packedBank.begin() + 12, packedBank.begin() + 16), "SSZL");
+    EXPECT_EQ(Le32(packedBank, 16), b.size());
+    EXPECT_EQ(Le32(packedBank, 20), packedBank.size() - 24);
+
+    // Root, pointer fix-ups {offset, mask} up to offset 0, list fix-ups up to 0.
+    testdata::RelocatableBlockBuilder block;
+    uint32_t pointer = block.AddPointer(0x20, 0x00FFFFFF, 0x86000000);
+    uint32_t load = block.AddSegmentLoad();
+    block.SetRoot(pointer);
+    std::vector<uint8_t> r = block.Build();
+    EXPECT_EQ(Le32(r, 0), 12u);
+    EXPECT_EQ(Le32(r, pointer), 0x86000020u);
+    EXPECT_EQ(Le32(r, 4), 24u);
+    EXPECT_EQ(Le32(r, 24), pointer);
+    EXPECT_EQ(Le32(r, 28), 0x00FFFFFFu);
+    EXPECT_EQ(Le32(r, 32), 0u);
+    EXPECT_EQ(Le32(r, 8), 40u);
+    EXPECT_EQ(Le32(r, 40), load);
+    EXPECT_EQ(Le32(r, 44), 0u);
+    EXPECT_EQ(Le32(testdata::BuildPackedRomFile(r), 0), r.size());  // unpacked size, then LZSS
+
+    // A list table ended by 0, each list with its segment-load slot 8 bytes in.
+    std::vector<uint8_t> lists = testdata::BuildDisplayListResource({{}});
+    EXPECT_EQ(Le32(lists, 0), 8u);
+    EXPECT_EQ(Le32(lists, 4), 0u);
+    EXPECT_EQ(Le32(lists, 8), 0xE7000000u);
+    EXPECT_EQ(Le32(lists, 24), 0xB8000000u);
+
+    // LZSS: flag bits from the lowest, 1 = literal; a match is the low byte of
+    // its absolute ring position, then the high nibble over length - 3.
+    testdata::LzssWriter lzss;
+    lzss.Literal('a');
+    lzss.Match(0xFEE, 18);
+    lzss.Match(0x123, 3);
+    EXPECT_EQ(lzss.Bytes(), (std::vector<uint8_t>{0x01, 'a', 0xEE, 0xFF, 0x23, 0x10}));
 }
 
 }  // namespace

@@ -59,21 +59,34 @@ TEST_F(PackedDirectoryTest, EntriesOfEveryPackingLoadIntoHandles)
     EXPECT_EQ(std::memcmp(top, items[1].data.data(), items[1].data.size()), 0);
 }
 
-TEST_F(PackedDirectoryTest, AnUnknownMethodFailsAndGivesItsHandleBack)
+TEST_F(PackedDirectoryTest, AnUnknownMethodOrShortDataFailsAndGivesItsHandleBack)
 {
-    std::vector<uint8_t> bulk = testdata::BuildPackedDirectory({{testdata::Packing::Stored, Sample(32, 4)}});
-    bulk[12] = 'Q';  // the method word of entry 0
-    Load(bulk);
-    uint32_t freeBefore = 0;
-    HandleHeapStats(&freeBefore, nullptr, nullptr);
-    EXPECT_EQ(PackedEntryLoad(0), 0);
-    uint8_t buffer[32];
-    EXPECT_EQ(PackedEntryUnpack(0, buffer), 0);
-    uint32_t freeAfter = 0;
-    HandleHeapStats(&freeAfter, nullptr, nullptr);
-    EXPECT_EQ(freeAfter, freeBefore);
-    for (int i = 1; i <= 63; ++i)
-        ASSERT_EQ(HandleAlloc(1), i);
+    struct Case {
+        const char* name;
+        testdata::Packing packing;
+        size_t at;  // byte of the directory to spoil
+        uint8_t value;
+    } cases[] = {
+        {"unknown method", testdata::Packing::Stored, 12, 'Q'},     // entry 0's method word
+        {"packed size too short", testdata::Packing::Lzss, 20, 2},  // entry 0's packed size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bulk = testdata::BuildPackedDirectory({{c.packing, Sample(300, 4)}});
+        for (size_t i = 0; i < 4; ++i)
+            bulk[c.at + i] = i == 0 ? c.value : 0;
+        Load(bulk);
+        uint32_t freeBefore = 0;
+        HandleHeapStats(&freeBefore, nullptr, nullptr);
+        EXPECT_EQ(PackedEntryLoad(0), 0);
+        std::vector<uint8_t> buffer(300);
+        EXPECT_EQ(PackedEntryUnpack(0, buffer.data()), 0);
+        uint32_t freeAfter = 0;
+        HandleHeapStats(&freeAfter, nullptr, nullptr);
+        EXPECT_EQ(freeAfter, freeBefore);
+        for (int i = 1; i <= 63; ++i)
+            ASSERT_EQ(HandleAlloc(1), i);
+    }
 }
 
 TEST_F(PackedDirectoryTest, ACountBeyondTheFileIsCutToTheEntriesItHolds)
