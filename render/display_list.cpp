@@ -410,8 +410,9 @@ GbiFlow GbiTexture(uint32_t, uint32_t w1, GbiCursor&)
     constexpr float kScaleUnit = 1.0f / (1 << 21);
     g_Gbi.textureScaleS = static_cast<float>(Bits<0, 15>(w1)) * kScaleUnit;
     g_Gbi.textureScaleT = static_cast<float>(Bits<16, 31>(w1)) * kScaleUnit;
-    // quirk: every scale the game writes has a zero low byte, so this
-    // unbinds the texture; lists select their texture after it.
+    // quirk: the game's usual scale 0x80008000 has a zero low byte, so it
+    // unbinds the texture (0xFFFFFFFF does not); lists select their texture
+    // after it.
     if (Bits<0, 7>(w1) == 0 && !g_Presets.textureSuppressed)
         SetRenderStateChecked(D3DRENDERSTATE_TEXTUREHANDLE, 0);
     return GbiFlow::Next;

@@ -25,7 +25,10 @@ inline float At(const float mf[16], int row, int col)
 // wrap into two's complement.
 int8_t LookAtByte(float d)
 {
-    double v = std::fmin(d * 128.0, 127.0);
+    // mended: an up vector too short to normalise gave an axis of minus
+    // infinity, whose conversion to an integer is undefined; it now stores
+    // -128, as -1 does (a not-a-number still stores 127).
+    double v = std::fmax(std::fmin(d * 128.0, 127.0), -128.0);
     return static_cast<int8_t>(static_cast<int>(v));
 }
 

@@ -160,6 +160,10 @@ TEST(FloatMatrix, LookAtReflectFillsTheLookAtRecord)
     // A right axis of -x gives -128, stored in two's complement.
     MatLookAtReflectF(m, &l, 0, 0, -10, 0, 0, 0, 0, 1, 0);
     EXPECT_EQ(l.entry[0].direction[0], -128);
+    // An up vector whose cross product underflows gives an axis of minus
+    // infinity, which stores -128 as well.
+    MatLookAtReflectF(m, &l, 0, 0, 10, 0, 0, 0, 0, -1e-30f, 0);
+    EXPECT_EQ(l.entry[0].direction[0], -128);
 }
 
 TEST(FloatMatrix, PerspectiveNormalisation)

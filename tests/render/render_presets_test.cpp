@@ -128,6 +128,105 @@ TEST(RenderPresets, AutoResetPresetsAndTheColourModes)
     EXPECT_TRUE(g_Presets.premultiplyMode);  // auto-reset is off after preset 2
 }
 
+struct PresetArg {
+    uint32_t preset, arg;
+};
+
+TEST(RenderPresets, TriangleColourAndSpecularFollowTheModes)
+{
+    // Vertex colour r 0x10, g 0x20, b 0x30, a 0x40; primitive alpha 0xD0,
+    // environment alpha 0x44.
+    struct Case {
+        const char* what;
+        std::vector<PresetArg> presets;
+        bool fogBlender;
+        D3DCOLOR colour, specular;
+    };
+    const Case cases[] = {
+        {"no mode", {}, false, 0x40102030, 0xFF000000},
+        {"alpha as fog", {{kPresetAlphaAsFog, 1}}, false, 0x40102030, 0xBF000000},
+        {"fog flag before alpha as fog", {{kPresetAlphaAsFog, 1}}, true, 0x40102030, 0xFF000000},
+        {"primitive fog", {{kPresetPrimFog, 1}, {kPresetAlphaAsFog, 1}}, true, 0xFFFFFFFF, 0xD0000000},
+        {"premultiply after primitive fog",
+         {{kPresetPrimFog, 1}, {kPresetPremultiply, 1}},
+         false,
+         0xFFFFFFFF,
+         0xFF000000},
+        {"environment alpha", {{kPresetEnvAlpha, 1}}, false, 0x44102030, 0xFF000000},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        List list;
+        list.Scene().Prim(0xA0B0C0D0).Env(0x11223344);
+        for (const PresetArg& p : c.presets)
+            list.Preset(p.preset, p.arg);
+        if (c.fogBlender)
+            list.RenderMode(0xC8000030);  // clip w 1: fog ramp[0], no fog
+        list.Vertices({V(-10, -10, 0, 0x10203040), V(10, -10, 0, 0x10203040), V(0, 10, 0, 0x10203040)})
+            .Tri1(0, 1, 2)
+            .End();
+        rig.Run(list);
+        SCOPED_TRACE(c.what);
+        auto draws = rig.Draws();
+        ASSERT_EQ(draws.size(), 1u);
+        for (const D3DTLVERTEX& v : draws[0]->vertices) {
+            EXPECT_EQ(v.color, c.colour);
+            EXPECT_EQ(v.specular, c.specular);
+        }
+    }
+
+    // The primitive fog takes the primitive colour as the fog colour.
+    Rig rig;
+    List list;
+    list.Prim(0xA0B0C0D0).Preset(kPresetPrimFog, 1).End();
+    rig.Run(list);
+    EXPECT_EQ(rig.Device(D3DRENDERSTATE_FOGCOLOR), 0xA0B0C0u);
+}
+
+TEST(RenderPresets, RectangleColourAndBlendFollowTheModes)
+{
+    // Primitive colour r 0x80, g 0x40, b 0x20, a 0x10; environment alpha 0xFF.
+    struct Case {
+        const char* what;
+        std::vector<PresetArg> presets;
+        D3DCOLOR colour;
+        std::vector<DWORD> blendEnable;  // ALPHABLENDENABLE values sent around the rectangle
+        DWORD destBlend;                 // after it
+    };
+    const Case cases[] = {
+        {"no mode", {}, 0x10804020, {1, 0}, D3DBLEND_ZERO},
+        {"modulate squares", {{kPresetModulate, 1}}, 0x01401004, {1, 0}, D3DBLEND_ZERO},
+        {"opaque environment alpha", {{kPresetEnvAlpha, 1}}, 0xFF804020, {1, 0}, D3DBLEND_ZERO},
+        {"premultiply", {{kPresetPremultiply, 1}}, 0xFF080402, {}, D3DBLEND_ONE},
+        {"rectangle blend off", {{kPresetRectBlend, 0}}, 0x10804020, {}, D3DBLEND_ZERO},
+        {"constant alpha keeps its blend",
+         {{kPresetConstantAlpha, 0x80}},
+         0x10804020,
+         {},
+         D3DBLEND_INVSRCALPHA},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        List setUp;
+        setUp.Scene().Prim(0x80402010).Env(0x000000FF);
+        for (const PresetArg& p : c.presets)
+            setUp.Preset(p.preset, p.arg);
+        setUp.End();
+        rig.Run(setUp);
+        rig.recorder.Clear();
+        List rect;
+        rect.TexRect(0, 0, 10, 10, 0, 0, 0, 0).End();
+        rig.Run(rect);
+        SCOPED_TRACE(c.what);
+        auto draws = rig.Draws();
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_EQ(draws[0]->vertices[0].color, c.colour);
+        EXPECT_EQ(draws[1]->vertices[2].color, c.colour);
+        EXPECT_EQ(rig.StateValues(D3DRENDERSTATE_ALPHABLENDENABLE), c.blendEnable);
+        EXPECT_EQ(rig.Device(D3DRENDERSTATE_DESTBLEND), c.destBlend);
+    }
+}
+
 TEST(RenderPresets, TextureKeysHitTheirSlot)
 {
     Rig rig;
