@@ -50,6 +50,7 @@ constexpr uint32_t kNarrowScreenCheat = 0x1000;
 constexpr uint32_t kViSpecialFeatures = 66;
 
 OSMesg g_raceSlots[kRaceQueueSlots];
+OSMesg g_dmaSlots[kQueueSlots];
 RaceThreadArgs g_raceArgs;
 OSThreadRecord g_raceThread;
 OSViMode g_viModes[2];  // low and high resolution; the PC ignores them
@@ -118,6 +119,8 @@ void Start()
     // Later resets keep what was just taken.
     g_ArenaBase = g_ArenaPtr;
 
+    // Transfer completions from before the loop started are forgotten.
+    OSCreateMesgQueue(&g_DmaMesgQueue, g_dmaSlots, kQueueSlots);
     OSMesg stale = nullptr;
     while (OSRecvMesg(&g_MainMesgQueue, &stale, OS_MESG_NOBLOCK) == 0) {
     }

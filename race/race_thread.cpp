@@ -200,7 +200,11 @@ void BlowUp(BikeRecord& bike, int32_t i)
 void UpdateKnockedOut(BikeRecord& bike, int32_t i)
 {
     if (bike.knockOutCounter < kKnockOutEnd) {
-        if (bike.playerIndex < g_NumPlayers) {
+        // mended: a bike whose player index was never set (a placed start
+        // without its record) counted as a human and, from slot 4 on, read a
+        // pad and a control map past the four players'; it now rides as a
+        // computer rider.
+        if (bike.playerIndex < g_NumPlayers && i < kRacePlayers) {
             S.riderUpdate(&g_PlayerPads[i], i, i, g_LastButtons[i], &g_RiderControlMaps[i], g_RenderTick,
                           g_RaceTickCount);
         } else {

@@ -1,5 +1,7 @@
 #include "present/frame/game_frame.h"
 
+#include <cstring>
+
 #include "data/boot.h"
 #include "data/viewports.h"
 #include "platform/os/console_address.h"
@@ -123,6 +125,55 @@ void EndGameFrame()
     g_FrameDisplayList = g_FrameListStart;
     g_FrameParity ^= 1;
     g_MatrixCount = 0;
+}
+
+namespace {
+
+constexpr uint32_t kGraphicsTask = 1;
+constexpr uint32_t kTaskCodeSize = 4096;
+constexpr uint32_t kTaskCodeDataSize = 2048;
+constexpr uint32_t kTaskStackSize = 1024;
+constexpr uint32_t kTaskYieldSize = 2304;
+
+// No microcode runs on this platform, so the boot code, stack, output and
+// yield buffers that only it would use are not reserved: their address words
+// stay 0 beside the sizes it would be given.
+GfxTaskHeader* SubmitGfxTask(FrameTask* task, uint32_t length)
+{
+    GfxTaskHeader& header = task->task;
+    header.type = kGraphicsTask;
+    header.flags = 0;
+    header.bootCode = 0;
+    header.bootCodeSize = 0;
+    header.codeSize = kTaskCodeSize;
+    header.codeDataSize = kTaskCodeDataSize;
+    header.stack = 0;
+    header.stackSize = kTaskStackSize;
+    header.outputBuffer = 0;
+    header.outputBufferEnd = 0;
+    header.displayList = console::ToConsole(task->list);
+    header.displayListLength = length;
+    header.yieldBuffer = 0;
+    header.yieldBufferSize = kTaskYieldSize;
+    static_assert(sizeof(OSTask) == sizeof(GfxTaskHeader));
+    OSTask submitted;
+    std::memcpy(&submitted, &header, sizeof submitted);
+    OSSpTaskLoad(&submitted);
+    OSSpTaskStartGo(&submitted);
+    return &header;
+}
+
+}  // namespace
+
+GfxTaskHeader* BuildGfxTask(FrameTask* task)
+{
+    auto bytes = static_cast<uint32_t>(g_DisplayListPtr - task->list) * sizeof(GbiCommand);
+    return SubmitGfxTask(task, bytes & ~7u);
+}
+
+GfxTaskHeader* BuildGfxTaskSized(FrameTask* task, uint32_t length)
+{
+    return SubmitGfxTask(task, length);
 }
 
 void AllocMatrixPool()

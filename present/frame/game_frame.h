@@ -95,5 +95,11 @@ inline void AppendGbi(uint32_t w0, uint32_t w1)
 void BeginGameFrame(FrameTask* task);
 void EndGameFrame();
 
+// Fill the task's graphics task header for the list built so far (or for
+// length bytes of it) and submit it. The game manager never submits frames
+// this way; the renderer runs g_FrameDisplayList instead.
+GfxTaskHeader* BuildGfxTask(FrameTask* task);
+GfxTaskHeader* BuildGfxTaskSized(FrameTask* task, uint32_t length);
+
 // Takes the 500-slot matrix pool once.
 void AllocMatrixPool();

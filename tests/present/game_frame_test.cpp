@@ -90,6 +90,25 @@ TEST_F(GameFrameTest, EndingAFrameHandsTheListOverAndFlipsTheParity)
     EXPECT_EQ(posted, (std::vector<int32_t>{kMsgDisplayDone, kMsgGraphicsDone}));
 }
 
+TEST_F(GameFrameTest, TheTaskBuildersDescribeTheListInBytes)
+{
+    BeginGameFrame(task);
+    task->task.code = 0x1111;
+    task->task.codeData = 0x2222;
+    GfxTaskHeader* header = BuildGfxTask(task);
+    ASSERT_EQ(header, &task->task);
+    EXPECT_EQ(header->type, 1u);
+    EXPECT_EQ(header->codeSize, 4096u);
+    EXPECT_EQ(header->codeDataSize, 2048u);
+    EXPECT_EQ(header->stackSize, 1024u);
+    EXPECT_EQ(header->yieldBufferSize, 2304u);
+    EXPECT_EQ(console::ToHost(header->displayList), task->list);
+    EXPECT_EQ(header->displayListLength, 7u * 8u);  // the frame start
+    EXPECT_EQ(header->code, 0x1111u);               // left as they are
+    EXPECT_EQ(header->codeData, 0x2222u);
+    EXPECT_EQ(BuildGfxTaskSized(task, 100)->displayListLength, 100u);
+}
+
 TEST_F(GameFrameTest, TheClearScreenIsBlackWhateverColourItIsGiven)
 {
     BeginGameFrame(task);

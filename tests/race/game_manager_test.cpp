@@ -43,6 +43,7 @@ OSMesg g_raceSlots[32];
 OSMesg g_frontEndSlots[32];
 OSMesg g_mainSlots[32];
 OSMesg g_forwardSlots[32];
+OSMesg g_dmaSlots[32];
 int g_framesClosed = 0;
 
 void Post(int32_t code)
@@ -136,7 +137,13 @@ protected:
 
 TEST_F(GameManagerTest, BootShowsAClearedScreenAndSetsTheFrontEndUp)
 {
+    // Messages left from before the loop started are dropped.
+    OSCreateMesgQueue(&g_DmaMesgQueue, g_dmaSlots, 32);
+    OSSendMesg(&g_DmaMesgQueue, GameMessageRecord(kMsgSetUp), OS_MESG_NOBLOCK);
+    Post(kMsgStartRace);
     Boot();
+    OSMesg stale = nullptr;
+    EXPECT_EQ(OSRecvMesg(&g_DmaMesgQueue, &stale, OS_MESG_NOBLOCK), -1);
     EXPECT_EQ(g_frontEnd.received, (std::vector<int32_t>{kMsgSetUp}));
     EXPECT_TRUE(g_race.received.empty());
     EXPECT_EQ(M().frontEndThread, 0u);

@@ -454,6 +454,17 @@ TEST_F(RaceThreadTest, AKnockedOutBikeSoundsEvery16TicksAndBlowsUpAtThe255th)
     Send(kMsgLogicTick);
     EXPECT_EQ(g_Bikes[1].raceState, kRaceStateOut);
     EXPECT_EQ(g_FinishOrder.count, 1);
+
+    // A wreck beyond the players' slots whose player index was never set
+    // rides as a computer rider.
+    g_NumBikes = 6;
+    for (int i = 2; i < 5; ++i)
+        g_Bikes[i].raceState = kRaceStateOut;
+    g_Bikes[5].raceState = kRaceStateKnockedOut;
+    g_Bikes[5].playerIndex = 0;
+    g_calls.clear();
+    Send(kMsgLogicTick);
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "rider 5 cpu"), g_calls.end());
 }
 
 TEST_F(RaceThreadTest, SkippingTheIntroFlashesTheViewsThenJumpsToTick420)
