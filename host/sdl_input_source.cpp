@@ -167,7 +167,7 @@ struct Device {
 };
 
 // Game controllers appear as a common gamepad does to the platform: left
-// stick X/Y, triggers together on Z, right stick on RX/RY, ten buttons and
+// stick X/Y, triggers together on Z, right stick on RX/RY, eleven buttons and
 // the direction pad as hat 0.
 const SDL_GameControllerButton kControllerButtons[] = {
     SDL_CONTROLLER_BUTTON_A,
@@ -230,16 +230,17 @@ public:
         if (joystick < 0 || joystick >= JoystickCount())
             return false;
         Device& d = devices_[joystick];
+        // A joystick that is gone leaves the sample as it was.
+        bool attached =
+            d.controller ? SDL_GameControllerGetAttached(d.controller) : SDL_JoystickGetAttached(d.joystick);
+        if (!attached)
+            return false;
         sample = JoystickSample();
         std::fill(std::begin(sample.hats), std::end(sample.hats), kHatCentred);
         if (d.controller) {
-            if (!SDL_GameControllerGetAttached(d.controller))
-                return false;
             ReadController(d.controller, sample);
             return true;
         }
-        if (!SDL_JoystickGetAttached(d.joystick))
-            return false;
         for (int i = 0; i < kSourceAxes && i < SDL_JoystickNumAxes(d.joystick); ++i)
             sample.axes[i] = Normalise(SDL_JoystickGetAxis(d.joystick, i));
         for (int i = 0; i < d.desc.hats; ++i)

@@ -79,6 +79,48 @@ TEST_F(PcInputTest, JoystickAxesSetTheStickByTheSensitivityLevel)
     EXPECT_EQ(int{g_ContPads[0].stickY}, -70);
 }
 
+TEST_F(PcInputTest, JoystickButtonsAndHatsStepTheStickAndTheLastSourceOfAButtonDecides)
+{
+    fake_->AddJoystick();
+    fake_->AddJoystick();
+    Start();
+    // Each stick code reads the joystick it names: button 2 of joystick 0
+    // pushes left, the hat of joystick 1 held right pushes right.
+    g_PadAnalogueCodes[0][kStickXNegative] = JoyButtonCode(0, 2);
+    g_PadAnalogueCodes[0][kStickXPositive] = JoyHatCode(1, 0, kHatRight);
+    // A on key G and on button 1 of joystick 0: the button is read last.
+    g_PadButtonMaps[0].entries[0].code = KeyCode(DIK_G) | JoyButtonCode(0, 1);
+    struct Case {
+        const char* what;
+        bool button2;
+        int32_t hat;
+        bool keyG;
+        bool button1;
+        int start;
+        int x;
+        uint16_t a;
+    };
+    const Case cases[] = {
+        {"button pushes left", true, host::kHatCentred, false, false, 10, 6, 0},
+        {"hat pushes right", false, 9000, false, false, 10, 14, 0},
+        {"a diagonal is not right", false, 4500, false, false, 10, 0, 0},
+        {"both cancel and the stick centres", true, 9000, false, false, 30, 19, 0},
+        {"the key alone is overruled by the button", false, host::kHatCentred, true, false, 0, 0, 0},
+        {"the button alone presses", false, host::kHatCentred, false, true, 0, 0, kPadA},
+    };
+    for (const Case& c : cases) {
+        fake_->samples[0].buttons[2] = c.button2;
+        fake_->samples[0].buttons[1] = c.button1;
+        fake_->samples[1].hats[0] = c.hat;
+        fake_->Key(DIK_G, c.keyG);
+        g_ContPads[0].stickX = static_cast<int8_t>(c.start);
+        g_ContPads[0].button = kPadA;
+        Pass();
+        EXPECT_EQ(int{g_ContPads[0].stickX}, c.x) << c.what;
+        EXPECT_EQ(g_ContPads[0].button & kPadA, c.a) << c.what;
+    }
+}
+
 TEST_F(PcInputTest, HatPositionsGiveDirectionSetsAndMatchOnlyExactly)
 {
     const struct {
