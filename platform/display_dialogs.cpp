@@ -50,7 +50,10 @@ template <typename Record> Record* SelectedRecord(HWND dialog, int comboId)
 }
 
 // The list's own record of a driver, by its GUID (the primary driver by its
-// mark), without the command line's driver offset.
+// mark).
+// mended: the lookup skips the command line's driver offset, which would
+// otherwise mark the driver after the current one, or fail the fill when the
+// current driver is the last.
 DriverRecord* ListedDriver(const DriverRecord* driver)
 {
     if (!driver)

@@ -384,3 +384,38 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+LRESULT SimpleWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        break;
+    case WM_ACTIVATE:
+        g_AppInactive = wParam == 0 ? 1 : 0;
+        ex_syncacquire(window);
+        break;
+    case WM_ENTERMENULOOP:
+    case WM_ENTERSIZEMOVE:
+        g_AppInactive = 1;
+        ex_syncacquire(window);
+        break;
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE:
+        g_AppInactive = GetActiveWindow() != window || IsIconic(window) ? 1 : 0;
+        ex_syncacquire(window);
+        PostMessageA(window, kMsgSyncAcquire, 0, 0);
+        break;
+    case WM_SYSCOMMAND: {
+        LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+        ex_syncacquire(window);
+        return result;
+    }
+    case kMsgSyncAcquire:
+        ex_syncacquire(window);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -46,6 +46,11 @@ extern uint32_t g_WindowMaximised;
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// A plainer procedure for a window without a window object: it keeps
+// g_AppInactive and the input re-synchronisation as the main one does and
+// leaves everything else to the default. No class uses it.
+LRESULT SimpleWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The input re-synchronisation point: the read routines re-acquire lost
 // devices themselves, so this only logs.
 void ex_syncacquire(HWND window);

@@ -16,8 +16,8 @@
 
 namespace {
 
-// A display that stays lost, or a flip that stays busy, gives up the frame
-// after this many tries instead of spinning for ever.
+// mended: a display that stays lost, or a flip that stays busy, gives up the
+// frame after this many tries instead of spinning for ever.
 constexpr int kMaxFrameRetries = 64;
 
 template <typename Interface> void ReleaseInterface(Interface*& object)
@@ -346,8 +346,8 @@ HRESULT D3DWindow::initrender()
 {
     if (!IsWindow(window) || !device || !mode || !directDraw2 || !direct3D || !primary)
         return APPERR_NOT_INITIALIZED;
-    // A step that fails takes down what the earlier steps made, so a rebuild
-    // after it starts from nothing.
+    // mended: a step that fails takes down what the earlier steps made, so a
+    // rebuild after it starts from nothing instead of leaking the back buffer.
     auto fail = [this](HRESULT hr) {
         FiniRender();
         return hr;

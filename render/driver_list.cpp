@@ -86,6 +86,8 @@ HRESULT DeviceCallback(GUID* guid, char* description, char* name, D3DDEVICEDESC*
         device->guid = *guid;
     device->description = description ? description : "UNKNOWN";
     device->name = name ? name : "UNKNOWN";
+    // mended: a description of another size is not copied, so the copy never
+    // reads past the record the enumeration handed over.
     if (hardware && hardware->dwSize == sizeof(D3DDEVICEDESC))
         device->hardware = *hardware;
     if (software && software->dwSize == sizeof(D3DDEVICEDESC))

@@ -189,4 +189,24 @@ TEST_F(DisplayDialogTest, AnotherDriverRefillsItsDevicesAndModes)
               (std::vector<std::string>{"pause", "resume", "change driver guid Hardware 640x480x16"}));
 }
 
+TEST_F(DisplayDialogTest, WithTheDriverOptionTheCurrentDriverIsStillTheOneMarked)
+{
+    g_DeviceIndex = 1;  // the object runs on the driver after the primary one
+    object_.driver = second_;
+    object_.device = second_->deviceHead;
+    object_.mode = second_->modeTail;
+    std::vector<std::string> drivers;
+    LRESULT selected = CB_ERR;
+    host::SetDialogDriver([&](HWND dialog) {
+        drivers = Items(dialog, kComboDrivers);
+        selected = Selected(dialog, kComboDrivers);
+        host::PressButton(dialog, IDOK);
+    });
+    ChangeDisplayDialog(window_, kDialogDriver);
+    g_DeviceIndex = 0;
+    EXPECT_EQ(drivers, (std::vector<std::string>{"Primary display (Primary)", "Accelerator"}));
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"pause", "resume"}));
+}
+
 }  // namespace

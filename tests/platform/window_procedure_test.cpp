@@ -232,4 +232,39 @@ TEST_F(MainWindowTest, ASecondStartBringsTheFirstWindowForward)
     EXPECT_EQ(CheckPreviousInstance(), 1);
 }
 
+TEST(SimpleWindowProc, KeepsTheInactiveFlagAndAsksForInputAgainAfterALoop)
+{
+    host::ResetWindowing();
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = SimpleWindowProc;
+    windowClass.lpszClassName = "Simple";
+    RegisterClassA(&windowClass);
+    HWND window =
+        CreateWindowExA(0, "Simple", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    EXPECT_EQ(g_AppInactive, 0u);
+
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        uint32_t inactive;
+        int queued;  // re-synchronisations waiting
+    } cases[] = {
+        {WM_ENTERMENULOOP, 0, 1, 0}, {WM_EXITMENULOOP, 0, 0, 1}, {WM_ACTIVATE, WA_INACTIVE, 1, 1},
+        {WM_ENTERSIZEMOVE, 0, 1, 1}, {WM_EXITSIZEMOVE, 0, 0, 2}, {WM_SYSCOMMAND, SC_MINIMIZE, 0, 2},
+        {WM_EXITMENULOOP, 0, 1, 3},  {kMsgSyncAcquire, 0, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        SendMessageA(window, c.message, c.wParam, 0);
+        EXPECT_EQ(g_AppInactive, c.inactive);
+        EXPECT_EQ(host::QueuedMessageCount(), c.queued);
+    }
+    EXPECT_TRUE(IsIconic(window));  // the default handled the minimise
+
+    DestroyWindow(window);
+    EXPECT_EQ(host::QueuedMessageCount(), 4);  // the quit message
+    host::ResetWindowing();
+}
+
 }  // namespace
