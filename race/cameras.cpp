@@ -12,3 +12,7 @@ void UpdateCamera(ViewCamera*, int32_t)
 void ChooseCameraEvent()
 {
 }
+
+void EndObjectCameraEvent(SpecialObject*)
+{
+}

@@ -6,6 +6,7 @@
 #include "race/track_tracker.h"
 
 struct BikeRecord;
+struct SpecialObject;
 
 inline constexpr int kMaxViews = 4;
 inline constexpr int kMaxViewCameras = kMaxViews + 1;  // the views, then the inset camera
@@ -49,3 +50,6 @@ extern int32_t g_NumCameras;  // views plus the inset camera when there is one
 void UpdateCamera(ViewCamera* camera, int32_t cut);
 // Picks the camera event the inset shows; once per logic tick.
 void ChooseCameraEvent();
+// Lets the camera event of a special object run out; when the pool takes the
+// object back.
+void EndObjectCameraEvent(SpecialObject* object);

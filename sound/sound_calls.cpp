@@ -6,6 +6,10 @@ uint32_t SoundPlay(int32_t, float, int32_t, int32_t, int32_t)
     return 0;
 }
 
+void SoundStop(uint32_t)
+{
+}
+
 void SetSfxVolume(int32_t)
 {
 }

@@ -8,6 +8,9 @@
 // sample id, 0 = none.
 uint32_t SoundPlay(int32_t wav, float pitch, int32_t volume, int32_t pan, int32_t extra);
 
+// Stops one sample.
+void SoundStop(uint32_t id);
+
 void SetSfxVolume(int32_t level);
 void SetSpeechVolume(int32_t level);
 // Applies the saved music, effects and speech levels; once at start.

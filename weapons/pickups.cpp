@@ -2,7 +2,16 @@
 
 PickupRecord* g_PickupBuckets[kPickupBuckets];
 
-// Collection comes with the pickup manager.
+// The pickups and their collection come with the pickup manager.
+void CreatePickupManager()
+{
+}
+
+uint32_t CreatePickup(TrackObjectRecord*, int32_t, int32_t)
+{
+    return 40;
+}
+
 void MarkPickupTaken(PickupRecord*, BikeRecord*)
 {
 }

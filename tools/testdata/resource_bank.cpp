@@ -1,5 +1,7 @@
 #include "tools/testdata/resource_bank.h"
 
+#include "tools/testdata/object_stream.h"
+
 namespace testdata {
 namespace {
 
@@ -73,7 +75,7 @@ std::vector<uint8_t> BuildDisplayListResource(const std::vector<std::vector<Comm
 
 std::vector<uint8_t> BuildEmptyObjectStream()
 {
-    return {0xFF, 0, 0, 0};
+    return ObjectStreamBuilder().Build();
 }
 
 }  // namespace testdata

@@ -32,7 +32,8 @@ using Command = std::pair<uint32_t, uint32_t>;
 // and an end-of-list command.
 std::vector<uint8_t> BuildDisplayListResource(const std::vector<std::vector<Command>>& lists);
 
-// The object stream of a track with no objects: the end-of-stream type.
+// The object stream of a track with no objects: the end-of-stream type
+// (tools/testdata/object_stream.h writes streams with records).
 std::vector<uint8_t> BuildEmptyObjectStream();
 
 }  // namespace testdata
