@@ -3,6 +3,7 @@
 #include "data/viewports.h"
 
 #include "data/arena.h"
+#include "data/race_world.h"
 #include "platform/os/os_services.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
@@ -77,6 +78,7 @@ void MainThread(TaskRecord*)
 {
     OSCreateMesgQueue(&g_DmaMesgQueue, g_dmaSlots, kQueueSlots);
     ArenaReset();
+    g_FirstController = FindFirstController();
     WriteBootMessageCodes();
 
     OSCreateMesgQueue(&g_MainMesgQueue, g_mainSlots, kQueueSlots);

@@ -35,6 +35,8 @@ extern int32_t g_HumanCount;
 extern ProfileRecord* g_RacerProfiles[kRacerSlots];  // humans first
 extern uint32_t g_HiResOption;                       // 1: the 448-pixel-wide screen
 extern uint32_t g_RaceCheatFlags;                    // the cheat bits of this race
+extern int32_t g_TrackVariant;                       // course variant 0..5 of the selected track
+extern uint32_t g_RaceCounter;                       // races set up so far
 extern VolumeLevels g_VolumeLevels;
 
 // Fills the game data with its defaults; called first by the game manager.

@@ -12,12 +12,22 @@
 
 #include "present/lighting/object_lights.h"
 #include "race/track_tracker.h"
+#include "render/gbi_types.h"
 
-struct BikeModelRecord;
+struct BikeModelRoot;
 struct BikeTypeRecord;
 struct ViewCamera;
+struct WeaponLauncher;
+struct WorldObject;
 
 inline constexpr int kMaxBikes = 8;
+
+// A link of a bike to a place on the track, kept for the restart logic:
+// six words 0, then -1, 0, -1 when cleared.
+struct TrackerLink {
+    int32_t words[9];
+};
+static_assert(sizeof(TrackerLink) == 36);
 
 enum RaceState : int32_t {
     kRaceStateHuman = 0,       // a human racing
@@ -29,7 +39,7 @@ enum RaceState : int32_t {
 
 struct BikeRecord {
     float position[3];
-    const BikeModelRecord* model;  // null for an unused slot
+    const BikeModelRoot* model;  // null for an unused slot; a rider's is its character record
     float frontPoint[3];
     float frontPointPrev[3];
     float backPoint[3];
@@ -39,7 +49,7 @@ struct BikeRecord {
     float velocity[3];
     float speed;
     const BikeTypeRecord* bikeType;
-    Lights7 lights[2];  // one per frame parity
+    ObjectLights lights;  // one Lights7 block per frame parity
     int32_t lapStartTime;
     float skillFactor;  // computer riders: 1.0 - 0.1 × index among them
     float energy;       // knocked out once no longer above 0
@@ -64,6 +74,41 @@ struct BikeRecord {
     int32_t hurryWait;     // ticks a finished human is shown before the race may end
     int32_t chassisMode;   // 1: the four-point chassis step; 0: the two-point rider update
     BikeRecord* bucketNext;
+
+    // Set when the bike is placed on the track (PlaceRider); the rider
+    // update, the restart logic and the weapons give these their meaning.
+    Mtx orientation;          // basis of the placing direction and up
+    float upSmoothed[3];      // (0, 1, 0) at placement, like up
+    float upGoal[3];          // (0, 1, 0) at placement, like up
+    float axis[3];            // unit vector from the back point to the front point
+    float wheelbase;          // distance between the two points
+    float gravity[3];         // (0, -0.7, 0) at placement
+    float heading[3];         // unit front-minus-back direction
+    float wheelHeading[3];    // the same at placement
+    float side[3];            // unit heading x up
+    int32_t noneIndex[3];     // -1: no index yet
+    int32_t pairFlag;         // 1: one bike of a pair
+    int32_t counterPair[2];   // 6, 6 for a pair; else 3, 3, or 1, 1 in time trial
+    uint16_t sectionList[8];  // 0xFFFF: none
+    int32_t slots[7];         // -1: empty
+    int32_t timer;            // 10800 ticks in game mode 4
+    float scale;              // 1.0
+    int32_t restartHold;      // 1020 at placement
+    TrackerLink trackerLinks[4];
+
+    // Weapon fields.
+    int32_t weaponObjectsMade;  // the launcher and glow exist (made once per bike)
+    WeaponLauncher* launcher;
+    WorldObject* chargeGlow;
+    int32_t heldWeapon;     // 60: none held
+    int32_t weaponRequest;  // -1: none
+    int32_t fireLatch;
+    float chargeEnergy;
+    float shieldEnergy;
+    int32_t fadeLevel;
+    int32_t stunTime;
+    int32_t weaponActiveHold;
+    int32_t weaponReleaseCount;
 };
 
 extern BikeRecord g_Bikes[kMaxBikes];

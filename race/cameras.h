@@ -27,10 +27,18 @@ struct ViewCamera {
     int32_t markerShownTicks[8];
     int32_t markerHiddenTicks[8];
     uint8_t markerFade[8];
+    // Six words the camera set-up gives -1, 2147483648.0, 0, (kept), (kept), 0.
+    int32_t markerWord0;
+    float markerWord1;
+    int32_t markerWord2;
+    int32_t markerWord3;
+    int32_t markerWord4;
+    int32_t markerWord5;
     float fieldOfView;
     TrackTracker tracker;
-    uint32_t mode;  // camera mode 0..13
-    uint32_t cut;   // 1: the next update snaps
+    uint32_t fogWord;  // first of the fog fields, 255 at set-up
+    uint32_t mode;     // camera mode 0..13
+    uint32_t cut;      // 1: the next update snaps
     uint32_t scratch;
     float lookAheadDirection[3];
     float lookAheadWeight;
@@ -38,6 +46,7 @@ struct ViewCamera {
     float forward[3];
     float eyeOffset[3];
     uint32_t pauseWord;
+    uint32_t pauseWord2;
     float clearance;  // 500 by default
     float rangeScale;
 };

@@ -19,3 +19,8 @@ struct TrackTracker {
     int32_t progress;     // 16.16: whole laps in the high half, lap fraction in the low half
     uint16_t group[2];    // section group of each lane's current section
 };
+
+// Moves the tracker to `position`: both lanes advance along the sections and
+// the current lane's gravity goes to `gravityOut`. Returns the lap-line
+// crossing (0 = none).
+int32_t TrackTrackerUpdate(TrackTracker* tracker, const float position[3], float gravityOut[3]);

@@ -30,3 +30,18 @@ struct Lights7 {
     ConsoleLight light[7];  // +8
 };
 static_assert(sizeof(Lights7) == 120);
+
+// An object's lights: a block per frame parity, so the block the renderer is
+// reading is never the one being lit for the next frame.
+struct ObjectLights {
+    Lights7 parity[2];       // +0
+    uint32_t flag;           // +240 1 after set-up, 0 once reset for lighting
+    uint32_t word;           // +244
+    int32_t lightCount[2];   // +248 lights in use, per parity
+    uint32_t frameStamp[2];  // +256 per parity
+};
+static_assert(sizeof(ObjectLights) == 264);
+
+// Flag word 0 and the current parity's ambient colour mid grey, ready to be
+// lit afresh.
+void ResetObjectLights(ObjectLights* lights);

@@ -41,6 +41,9 @@ TEST_F(BootTest, TheMainThreadSetsUpQueuesCodesAndTheForwarder)
     // threads the game manager starts.
     EXPECT_EQ(TaskCount(), 5);
 
+    // The keyboard's port is the first controller.
+    EXPECT_EQ(g_FirstController, 0);
+
     // The main thread writes its codes, the game manager the rest; 21 is
     // never assigned.
     for (int code = 1; code <= 28; ++code)

@@ -9,7 +9,14 @@
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
+#include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
+
+#include "data/arena.h"
+#include "data/lzhuf.h"
+#include "data/rom_image.h"
+#include "data/track_geometry.h"
+#include "tests/data/data_dir.h"
 
 namespace {
 
@@ -115,6 +122,71 @@ TEST(BuilderFormats, ContainersAreLaidOutAsTheLoadersReadThem)
     lzss.Match(0xFEE, 18);
     lzss.Match(0x123, 3);
     EXPECT_EQ(lzss.Bytes(), (std::vector<uint8_t>{0x01, 'a', 0xEE, 0xFF, 0x23, 0x10}));
+}
+
+uint16_t Le16(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+std::vector<uint8_t> Unpack(const std::vector<uint8_t>& file, uint32_t offset, uint32_t size)
+{
+    std::vector<uint8_t> out(size);
+    LzhufDecodeBuffer(file.data() + offset, static_cast<uint32_t>(file.size() - offset), out.data(), size);
+    return out;
+}
+
+TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
+{
+    std::vector<uint8_t> f = testdata::BuildSampleTrackFile(0);
+    EXPECT_EQ(Le32(f, 0), 0u);   // the only piece
+    EXPECT_EQ(Le32(f, 4), 80u);  // group headers right after the header
+    EXPECT_EQ(Le32(f, 8), 1u);
+    EXPECT_EQ(Le32(f, 20), 3u);                                // textures
+    EXPECT_EQ(Le32(f, 40), 2u);                                // vertex blocks: one full, one compact
+    EXPECT_EQ(Le32(f, 44), 4u);                                // vertices
+    EXPECT_EQ(Le32(f, 48), 4u);                                // compact vertices
+    EXPECT_EQ(Le32(f, 52), Le32(f, 32));                       // the mesh opens the data block
+    EXPECT_EQ(static_cast<int32_t>(Le32(f, 80 + 12)), -1000);  // group corner 1 x
+
+    // Entry {width, height, kind, -, texel offset, palette offset}.
+    std::vector<uint8_t> table = Unpack(f, Le32(f, 16), 36);
+    EXPECT_EQ((std::vector<uint8_t>(table.begin(), table.begin() + 3)), (std::vector<uint8_t>{8, 8, 1}));
+    EXPECT_EQ(Le32(table, 4), 0u);
+    EXPECT_EQ(Le32(table, 8), 64u);
+    EXPECT_EQ(table[12 + 2], 2);
+    EXPECT_EQ(table[24 + 2], 3);
+
+    std::vector<uint8_t> block = Unpack(f, Le32(f, 32), Le32(f, 36));
+    EXPECT_EQ(Le32(block, 56), 376u);  // sections after the mesh head
+    EXPECT_EQ(Le32(block, 64), 8u);
+    EXPECT_EQ(Le32(block, 72), 2u);           // triangles
+    EXPECT_EQ(Le32(block, 96), 0x3F800000u);  // identity matrices
+    EXPECT_EQ(Le32(block, 96 + 4), 0u);
+    uint32_t sections = Le32(block, 56);
+    EXPECT_EQ(Le16(block, sections + 24), 0x8000);              // record 0 ends a list
+    EXPECT_EQ(Le16(block, sections + 56 + 24), 1);              // section 1 links to itself
+    EXPECT_EQ(Le16(block, sections + 7 * 56 + 24), 0x8001);     // the loop closes
+    EXPECT_EQ(Le16(block, sections + 2 * 56 + 44), 65536 / 6);  // lap positions per variant
+    uint32_t triangles = Le32(block, 80);
+    EXPECT_EQ(Le16(block, triangles), 0 | 2 << 5 | 1 << 10);  // a, b, c from the low bits
+    EXPECT_EQ(block[triangles + 2], 7);                       // routes
+    EXPECT_EQ(Le16(block, triangles + 4), 1);                 // block 1 ...
+    EXPECT_EQ(Le16(block, triangles + 12 + 4), 0);            // ... as differences
+    uint32_t nodes = Le32(block, 352);
+    EXPECT_EQ(Le16(block, nodes + 4), 0xFE01);  // the root's back leaf
+}
+
+TEST(DataSetTest, EveryTrackLoads)
+{
+    TempDataDir dir(testdata::BuildDataSet());
+    ASSERT_TRUE(LoadRomImage());
+    InitArenas();
+    for (int track = 0; track < kTracksWithFiles; ++track) {
+        ArenaReset();
+        EXPECT_TRUE(LoadTrackGeometry(track)) << track;
+    }
+    EXPECT_FALSE(LoadTrackGeometry(12));
 }
 
 }  // namespace

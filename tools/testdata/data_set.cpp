@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/testdata/bike_model.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
+#include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 
 namespace testdata {
@@ -49,10 +51,8 @@ bool EndsWith(const std::string& text, const char* end)
 
 std::vector<uint8_t> ImageFile(const std::string& name)
 {
-    if (EndsWith(name, ".pcb"))
-        return BuildMinimalTrackFile();
     if (name.rfind("bikes/", 0) == 0)
-        return BuildMinimalModelFile();
+        return BuildBikeModelFile();
     if (name == "bulk/data/bulk.bin")
         return BuildBulkDirectoryFile();
     if (name == "bulk/data/font.bin")
@@ -64,6 +64,8 @@ std::vector<uint8_t> ImageFile(const std::string& name)
     if (EndsWith(name, ".cmp"))
         return BuildMinimalCharacterModel();
     for (size_t track = 0; track < kTrackNames.size(); ++track) {
+        if (name == std::string("tracks/") + kTrackNames[track] + ".pcb")
+            return BuildSampleTrackFile(static_cast<int>(track));
         if (name == std::string("bulk/data/") + kTrackNames[track] + ".bin")
             return BuildTrackBankFile(static_cast<int>(track));
     }

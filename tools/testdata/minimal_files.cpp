@@ -4,35 +4,6 @@
 
 namespace testdata {
 
-std::vector<uint8_t> BuildMinimalTrackFile()
-{
-    constexpr uint32_t kHeaderBytes = 80;
-    std::vector<uint8_t> out;
-    PutLe32(out, 0);             // +0  last piece
-    PutLe32(out, kHeaderBytes);  // +4  group headers
-    PutLe32(out, 0);             // +8  no groups
-    PutLe32(out, 0);
-    PutLe32(out, kHeaderBytes);  // +16 texture table
-    PutLe32(out, 0);             // +20 no textures
-    PutLe32(out, kHeaderBytes);  // +24 texture data
-    PutLe32(out, 0);
-    PutLe32(out, kHeaderBytes);  // +32 data block
-    PutLe32(out, 0);
-    PutLe32(out, 0);             // +40 vertex blocks
-    PutLe32(out, 0);             // +44 vertices
-    PutLe32(out, 0);             // +48 compact vertices
-    PutLe32(out, kHeaderBytes);  // +52 collision mesh (start of the data block)
-    PutLe32(out, kHeaderBytes);  // +56 texture coordinates
-    PutLe32(out, 0);
-    PutLe32(out, kHeaderBytes);  // +64 token stream
-    PutLe32(out, 0);
-    PutLe32(out, 0);  // +72, +76 copied to the piece record
-    PutLe32(out, 0);
-    PutLe32(out, 0);  // bytes for the readers of the empty blocks
-    PutLe32(out, 0);
-    return out;
-}
-
 std::vector<uint8_t> BuildMinimalFont()
 {
     std::vector<uint8_t> out;

@@ -1,7 +1,7 @@
 // The smallest well-formed files of the formats whose own builders are still
-// to come (track geometry, font, animation bank, character models). Each has
-// the right container and empty content; a builder of the real content
-// replaces it in the data set.
+// to come (font, animation bank, character models). Each has the right
+// container and empty content; a builder of the real content replaces it in
+// the data set.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 
 namespace testdata {
 
-// One piece, no groups, no textures, empty blocks.
-std::vector<uint8_t> BuildMinimalTrackFile();
 // No character ranges.
 std::vector<uint8_t> BuildMinimalFont();
 // One animation entry pointing at an empty animation, packed.

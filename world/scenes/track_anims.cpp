@@ -1,5 +1,7 @@
 #include "world/scenes/track_anims.h"
 
+TrackAnimObject* g_TrackAnimList = nullptr;
+
 // The animated objects come with the scene player.
 void TrackAnimsUpdate()
 {

@@ -3,6 +3,7 @@
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/lzss_encoder.h"
 #include "tools/testdata/picture_files.h"
+#include "tools/testdata/track_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -63,7 +64,8 @@ int main(int argc, char** argv)
         return 2;
     }
     fs::path root = argv[1];
-    for (const char* target : {"lzss", "lzhuf", "lzhuf-stream", "tga", "tiff", "iff", "huff"})
+    for (const char* target :
+         {"lzss", "lzhuf", "lzhuf-stream", "tga", "tiff", "iff", "huff", "track-geometry"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -105,5 +107,12 @@ int main(int argc, char** argv)
     // and 4 (symbols 0 and 1), then some bits.
     Write(root / "huff", 3, {2, 0, 2, 5,    0, 3, 0xFF, 1,    2, 0xFF, 1, 0,    0xFF, 0xFF, 2,    2,
                              0, 3, 4, 0xFF, 1, 2, 0xFF, 0xFF, 0, 1,    2, 0xFF, 0xFF, 1,    0x5A, 0xC3});
+
+    testdata::TrackPieceDesc piece = testdata::SampleTrackPiece();
+    piece.groups[0].tokens.SharedTexture(0, 1);
+    piece.groups[0].tokens.Plain(15);
+    Write(root / "track-geometry", 0, Header({0}, testdata::BuildTrackFile({piece})));
+    Write(root / "track-geometry", 1, Header({1 | 2 | 8}, testdata::BuildTrackFile({piece, piece})));
+    Write(root / "track-geometry", 2, Header({16}, testdata::BuildSampleTrackFile(4)));
     return 0;
 }

@@ -1,0 +1,458 @@
+#include "tools/testdata/track_file.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "tools/testdata/lzhuf_encoder.h"
+#include "tools/testdata/packed_file.h"
+
+namespace testdata {
+
+namespace {
+
+constexpr uint32_t kHeaderBytes = 80;
+constexpr uint32_t kGroupHeaderBytes = 40;
+constexpr uint32_t kMeshBytes = 376;
+constexpr uint32_t kSectionBytes = 56;
+constexpr uint32_t kTriangleBytes = 12;
+constexpr uint32_t kStreamPadding = 4;
+
+void PutS32(std::vector<uint8_t>& out, int32_t v)
+{
+    PutLe32(out, static_cast<uint32_t>(v));
+}
+
+void PutS16(std::vector<uint8_t>& out, int16_t v)
+{
+    PutLe16(out, static_cast<uint16_t>(v));
+}
+
+void SetLe32(std::vector<uint8_t>& out, uint32_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void Align(std::vector<uint8_t>& out, size_t step)
+{
+    while (out.size() % step != 0)
+        out.push_back(0);
+}
+
+void PutIdentity(std::vector<uint8_t>& out)
+{
+    for (int i = 0; i < 16; ++i) {
+        float f = (i % 5 == 0) ? 1.0f : 0.0f;
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        PutLe32(out, bits);
+    }
+}
+
+void PutSection(std::vector<uint8_t>& out, const TrackSectionDesc& s)
+{
+    for (int32_t v : s.position)
+        PutS32(out, v);  // +0
+    for (int16_t v : s.gravity)
+        PutS16(out, v);        // +12
+    PutLe16(out, 0);           // +18 lap position, set at load
+    PutLe16(out, 0);           // +20
+    PutLe16(out, s.flags);     // +22
+    PutLe16(out, s.link);      // +24
+    out.push_back(s.extent1);  // +26
+    out.push_back(s.extent2);  // +27
+    for (int i = 0; i < 6; ++i)
+        out.push_back(0x40);  // +28 fog colour, +31 light colour
+    PutLe16(out, 6000);       // +34 fog far
+    out.push_back(50);        // +36 fog near
+    out.push_back(0);         // +37 vertex groups
+    PutLe16(out, 0);          // +38
+    PutLe16(out, 0);          // +40 frame stamp
+    out.push_back(0);         // +42 environment
+    out.push_back(0);
+    for (uint16_t lap : s.lap)
+        PutLe16(out, lap);      // +44
+    PutLe16(out, s.clearance);  // +50
+    PutLe32(out, s.carrier);    // +52
+}
+
+void PutTriangles(std::vector<uint8_t>& out, const std::vector<MeshTriangleDesc>& triangles)
+{
+    uint16_t previous = 0;
+    for (const MeshTriangleDesc& t : triangles) {
+        PutLe16(out, TrackTokens::Pack(t.c, t.b, t.a));  // a in bits 0-4
+        out.push_back(t.routes);
+        out.push_back(t.type);
+        PutLe16(out, static_cast<uint16_t>((t.block - previous) & 0x7FFF));
+        previous = t.block;
+        PutLe16(out, t.normal);
+        PutLe32(out, 0);  // no neighbours
+    }
+}
+
+uint32_t PutTable(std::vector<uint8_t>& out, const std::vector<uint16_t>& words)
+{
+    if (words.empty())
+        return 0;
+    Align(out, 4);
+    uint32_t at = static_cast<uint32_t>(out.size());
+    for (uint16_t w : words)
+        PutLe16(out, w);
+    return at;
+}
+
+// The texture data of a piece and each entry's {texel, palette} offsets.
+std::vector<uint8_t> TextureData(const std::vector<TrackTextureDesc>& textures,
+                                 std::vector<std::array<uint32_t, 2>>* offsets)
+{
+    std::vector<uint8_t> data;
+    for (const TrackTextureDesc& t : textures) {
+        Align(data, 8);
+        uint32_t texels = static_cast<uint32_t>(data.size());
+        data.insert(data.end(), t.texels.begin(), t.texels.end());
+        uint32_t palette = 0;
+        if (t.sharePaletteWith >= 0) {
+            palette = (*offsets)[static_cast<size_t>(t.sharePaletteWith)][1];
+        } else if (!t.palette.empty()) {
+            Align(data, 8);
+            palette = static_cast<uint32_t>(data.size());
+            data.insert(data.end(), t.palette.begin(), t.palette.end());
+        }
+        offsets->push_back({texels, palette});
+    }
+    return data;
+}
+
+uint32_t AppendPacked(std::vector<uint8_t>& file, const std::vector<uint8_t>& data)
+{
+    uint32_t at = static_cast<uint32_t>(file.size());
+    std::vector<uint8_t> packed = LzhufEncode(data);
+    file.insert(file.end(), packed.begin(), packed.end());
+    file.insert(file.end(), kStreamPadding, 0);
+    return at;
+}
+
+// Appends one piece at the end of `file`; returns the offset of its header.
+uint32_t AppendPiece(std::vector<uint8_t>& file, const TrackPieceDesc& piece)
+{
+    uint32_t header = static_cast<uint32_t>(file.size());
+    file.resize(file.size() + kHeaderBytes, 0);
+
+    uint32_t groupHeaders = static_cast<uint32_t>(file.size());
+    uint32_t blocks = 0, vertices = 0, compact = 0;
+    std::vector<uint8_t> tokens;
+    for (const TrackGroupDesc& g : piece.groups) {
+        for (int32_t v : g.origin)
+            PutS32(file, v);
+        for (int32_t v : g.corner1)
+            PutS32(file, v);
+        for (int32_t v : g.corner2)
+            PutS32(file, v);
+        PutLe32(file, 0);
+        const std::vector<uint8_t>& bytes = g.tokens.Bytes();
+        tokens.insert(tokens.end(), bytes.begin(), bytes.end());
+        tokens.push_back(0);
+        blocks += g.tokens.VertexBlocks();
+        vertices += g.tokens.VertexCount();
+        compact += g.tokens.CompactCount();
+    }
+
+    std::vector<uint8_t> table;
+    std::vector<std::array<uint32_t, 2>> offsets;
+    std::vector<uint8_t> textureData = TextureData(piece.textures, &offsets);
+    for (size_t i = 0; i < piece.textures.size(); ++i) {
+        const TrackTextureDesc& t = piece.textures[i];
+        table.push_back(t.width);
+        table.push_back(t.height);
+        table.push_back(t.kind);
+        table.push_back(0);
+        PutLe32(table, offsets[i][0]);
+        PutLe32(table, offsets[i][1]);
+    }
+    std::vector<uint8_t> coords;
+    for (const auto& st : piece.texCoords) {
+        PutS16(coords, st[0]);
+        PutS16(coords, st[1]);
+    }
+    std::vector<uint8_t> block = BuildTrackDataBlock(piece.data);
+
+    uint32_t tableAt = AppendPacked(file, table);
+    uint32_t textureAt = AppendPacked(file, textureData);
+    uint32_t blockAt = AppendPacked(file, block);
+    uint32_t coordsAt = AppendPacked(file, coords);
+    uint32_t tokensAt = AppendPacked(file, tokens);
+
+    uint32_t words[20] = {
+        0,                                             // +0 next, set by the chain
+        groupHeaders,                                  // +4
+        static_cast<uint32_t>(piece.groups.size()),    // +8
+        0,                                             // +12
+        tableAt,                                       // +16
+        static_cast<uint32_t>(piece.textures.size()),  // +20
+        textureAt,                                     // +24
+        static_cast<uint32_t>(textureData.size()),     // +28
+        blockAt,                                       // +32
+        static_cast<uint32_t>(block.size()),           // +36
+        blocks,                                        // +40
+        vertices,                                      // +44
+        compact,                                       // +48
+        blockAt,                                       // +52 the mesh opens the data block
+        coordsAt,                                      // +56
+        static_cast<uint32_t>(coords.size()),          // +60
+        tokensAt,                                      // +64
+        0,                                             // +68
+        piece.word72,                                  // +72
+        piece.word76,                                  // +76
+    };
+    for (uint32_t i = 0; i < 20; ++i)
+        SetLe32(file, header + 4 * i, words[i]);
+    return header;
+}
+
+std::vector<uint8_t> Pattern(size_t bytes, uint8_t seed)
+{
+    std::vector<uint8_t> out(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(i * 7 + seed);
+    return out;
+}
+
+}  // namespace
+
+void TrackTokens::Vertices(const std::vector<Vertex>& vertices)
+{
+    bytes_.push_back(1);
+    bytes_.push_back(static_cast<uint8_t>(vertices.size()));
+    for (const Vertex& v : vertices) {
+        PutS16(bytes_, v.x);
+        PutS16(bytes_, v.y);
+        PutS16(bytes_, v.z);
+        bytes_.push_back(v.coordinate);
+        bytes_.push_back(v.r);
+        bytes_.push_back(v.g);
+        bytes_.push_back(v.b);
+    }
+    ++blocks_;
+    vertices_ += static_cast<uint32_t>(vertices.size());
+}
+
+void TrackTokens::Texture(uint8_t entry)
+{
+    Raw({2, entry});
+}
+
+void TrackTokens::PrimColour(uint8_t r, uint8_t g, uint8_t b)
+{
+    Raw({3, r, g, b});
+}
+
+uint16_t TrackTokens::Pack(int a, int b, int c)
+{
+    return static_cast<uint16_t>((a & 31) << 10 | (b & 31) << 5 | (c & 31));
+}
+
+void TrackTokens::Triangle(uint8_t flags, int a, int b, int c)
+{
+    Raw({4, flags});
+    PutLe16(bytes_, Pack(a, b, c));
+}
+
+void TrackTokens::TrianglePair(uint8_t flags, std::array<int, 3> first, std::array<int, 3> second)
+{
+    Raw({5, flags});
+    PutLe16(bytes_, Pack(first[0], first[1], first[2]));
+    PutLe16(bytes_, Pack(second[0], second[1], second[2]));
+}
+
+void TrackTokens::CompactVertices(const std::vector<Point>& points)
+{
+    bytes_.push_back(8);
+    bytes_.push_back(static_cast<uint8_t>(points.size()));
+    for (const Point& p : points) {
+        for (int16_t v : p)
+            PutS16(bytes_, v);
+    }
+    ++blocks_;
+    compact_ += static_cast<uint32_t>(points.size());
+}
+
+void TrackTokens::ModifyVertex(uint8_t vertex, uint8_t coordinate)
+{
+    Raw({9, vertex, coordinate});
+}
+
+void TrackTokens::SharedTexture(int bank, uint8_t entry)
+{
+    Raw({static_cast<uint8_t>(12 + bank), entry});
+}
+
+void TrackTokens::TwoTextures(uint8_t first, uint8_t second)
+{
+    Raw({20, first, second});
+}
+
+void TrackTokens::Plain(uint8_t token)
+{
+    bytes_.push_back(token);
+}
+
+void TrackTokens::Raw(const std::vector<uint8_t>& bytes)
+{
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> BuildTrackDataBlock(const TrackDataDesc& data)
+{
+    std::vector<uint8_t> out(kMeshBytes, 0);
+    Align(out, 4);
+    uint32_t sections = 0;
+    if (!data.sections.empty()) {
+        sections = static_cast<uint32_t>(out.size());
+        for (const TrackSectionDesc& s : data.sections)
+            PutSection(out, s);
+    }
+    uint32_t triangles = 0;
+    if (!data.triangles.empty()) {
+        Align(out, 4);
+        triangles = static_cast<uint32_t>(out.size());
+        PutTriangles(out, data.triangles);
+    }
+    uint32_t nodes = PutTable(out, data.bspNodes);
+    uint32_t leaves = PutTable(out, data.leafLists);
+    uint32_t second = PutTable(out, data.secondTree);
+    Align(out, 4);
+
+    std::vector<uint8_t> head;
+    PutLe32(head, 0);  // +0
+    for (int32_t v : data.upper)
+        PutS32(head, v);  // +4
+    for (int32_t v : data.lower)
+        PutS32(head, v);  // +16
+    head.resize(56, 0);
+    PutLe32(head, sections);                                      // +56
+    PutLe32(head, second);                                        // +60
+    PutLe32(head, static_cast<uint32_t>(data.sections.size()));   // +64
+    PutLe32(head, 0);                                             // +68 vertex blocks, set at load
+    PutLe32(head, static_cast<uint32_t>(data.triangles.size()));  // +72
+    PutLe32(head, 0);                                             // +76 normals, set at load
+    PutLe32(head, triangles);                                     // +80
+    PutLe32(head, 0);                                             // +84
+    PutLe32(head, data.marker);                                   // +88
+    PutLe32(head, 0);                                             // +92
+    for (int m = 0; m < 4; ++m)
+        PutIdentity(head);       // +96 .. +351
+    PutLe32(head, nodes);        // +352
+    PutLe32(head, leaves);       // +356
+    head.resize(kMeshBytes, 0);  // +360 light tree, +372 neighbours: none
+    std::copy(head.begin(), head.end(), out.begin());
+    return out;
+}
+
+std::vector<uint8_t> BuildTrackFile(const std::vector<TrackPieceDesc>& pieces)
+{
+    std::vector<uint8_t> file;
+    uint32_t previous = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        uint32_t header = AppendPiece(file, pieces[i]);
+        if (i > 0)
+            SetLe32(file, previous, header);
+        previous = header;
+    }
+    return file;
+}
+
+std::vector<TrackSectionDesc> LoopSections(int count, int32_t radius)
+{
+    std::vector<TrackSectionDesc> sections;
+    TrackSectionDesc end;
+    end.link = kSectionEnd;
+    sections.push_back(end);
+    for (int i = 0; i < count; ++i) {
+        double angle = 2 * M_PI * i / count;
+        TrackSectionDesc s;
+        s.position = {static_cast<int32_t>(std::lround(radius * std::sin(angle))), 0,
+                      static_cast<int32_t>(std::lround(radius * std::cos(angle)))};
+        s.link = static_cast<uint16_t>(i + 1);
+        auto lap = static_cast<uint16_t>(i * 65536 / count);
+        s.lap = {lap, lap, lap};
+        sections.push_back(s);
+    }
+    TrackSectionDesc back;
+    back.link = static_cast<uint16_t>(kSectionEnd | 1);
+    sections.push_back(back);
+    return sections;
+}
+
+TrackTextureDesc SampleTexture(uint8_t kind, uint8_t seed)
+{
+    TrackTextureDesc t;
+    t.kind = kind;
+    switch (kind) {
+    case 1:
+        t.texels = Pattern(8 * 8, seed);
+        t.palette = Pattern(256 * 2, static_cast<uint8_t>(seed + 1));
+        break;
+    case 2:
+        t.texels = Pattern(8 * 8 / 2, seed);
+        t.palette = Pattern(16 * 2, static_cast<uint8_t>(seed + 1));
+        break;
+    default:
+        t.width = t.height = 4;
+        t.texels = Pattern(4 * 4 * 2, seed);
+        break;
+    }
+    return t;
+}
+
+TrackPieceDesc SampleTrackPiece(uint8_t seed)
+{
+    TrackPieceDesc piece;
+    for (uint8_t kind = 1; kind <= 3; ++kind)
+        piece.textures.push_back(SampleTexture(kind, static_cast<uint8_t>(seed + kind)));
+    piece.texCoords = {{0, 0}, {256, 0}, {256, 256}, {0, 256}};
+
+    constexpr int16_t kHalf = 1000;
+    TrackGroupDesc group;
+    group.corner1 = {-kHalf, -100, -kHalf};
+    group.corner2 = {kHalf, 200, kHalf};
+    TrackTokens& t = group.tokens;
+    t.Vertices({{-kHalf, 0, -kHalf, 0, 200, 200, 200},
+                {kHalf, 0, -kHalf, 1, 200, 200, 200},
+                {kHalf, 0, kHalf, 2, 200, 200, 200},
+                {-kHalf, 0, kHalf, 3, 200, 200, 200}});
+    t.Texture(0);
+    t.PrimColour(255, 255, 255);
+    t.TrianglePair(0x77, {0, 2, 1}, {0, 3, 2});
+    t.Plain(6);
+    t.Texture(1);
+    t.Triangle(0x0F, 0, 2, 1);
+    t.Texture(2);
+    t.Triangle(0x0F, 0, 3, 2);
+    t.ModifyVertex(0, 1);
+    t.Plain(10);
+    t.Plain(11);
+    t.TwoTextures(0, 2);
+    t.Plain(18);
+    t.Plain(19);
+    t.Plain(7);
+    t.CompactVertices({{-kHalf, 0, -kHalf}, {kHalf, 0, -kHalf}, {kHalf, 0, kHalf}, {-kHalf, 0, kHalf}});
+    piece.groups.push_back(group);
+
+    TrackDataDesc& data = piece.data;
+    data.upper = {kHalf, 200, kHalf};
+    data.lower = {-kHalf, -100, -kHalf};
+    data.sections = LoopSections(6, 600);
+    // The floor as two collision triangles of the compact block (block 1),
+    // wound so that their normals point up; one normal for both.
+    data.triangles = {{0, 2, 1, 7, 0, 1, 0}, {0, 3, 2, 7, 0, 1, 0}};
+    data.bspNodes = {0, 0xFE00, 0xFE01, 0, 0};  // triangle 0, its back leaf holds triangle 1
+    data.leafLists = {1};
+    return piece;
+}
+
+std::vector<uint8_t> BuildSampleTrackFile(int track)
+{
+    return BuildTrackFile({SampleTrackPiece(static_cast<uint8_t>(track))});
+}
+
+}  // namespace testdata

@@ -1,0 +1,137 @@
+// Track geometry files (".pcb") and the track data inside them.
+//
+// A file is a chain of pieces; each piece is an 80-byte header of
+// little-endian words followed by its group headers and five LZHUF blocks:
+// the texture table, the texture data, the data block (collision mesh,
+// sections, triangles, trees), the texture coordinates and one token stream
+// holding every group's tokens, each group ended by a 0 byte. The builder
+// counts the vertex blocks and vertices the tokens use and writes the counts
+// into the header.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace testdata {
+
+// The tokens of one group, without the 0 that ends it.
+class TrackTokens {
+public:
+    struct Vertex {
+        int16_t x, y, z;
+        uint8_t coordinate;  // index into the piece's texture coordinates
+        uint8_t r, g, b;
+    };
+    using Point = std::array<int16_t, 3>;
+
+    void Vertices(const std::vector<Vertex>& vertices);                                     // 1
+    void Texture(uint8_t entry);                                                            // 2
+    void PrimColour(uint8_t r, uint8_t g, uint8_t b);                                       // 3
+    void Triangle(uint8_t flags, int a, int b, int c);                                      // 4
+    void TrianglePair(uint8_t flags, std::array<int, 3> first, std::array<int, 3> second);  // 5
+    void CompactVertices(const std::vector<Point>& points);                                 // 8
+    void ModifyVertex(uint8_t vertex, uint8_t coordinate);                                  // 9
+    void SharedTexture(int bank, uint8_t entry);                                            // 12, 13
+    void TwoTextures(uint8_t first, uint8_t second);                                        // 20
+    // A token without operands (6, 7, 10, 11, 14 to 19, above 20).
+    void Plain(uint8_t token);
+    void Raw(const std::vector<uint8_t>& bytes);
+
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    uint32_t VertexBlocks() const { return blocks_; }
+    uint32_t VertexCount() const { return vertices_; }
+    uint32_t CompactCount() const { return compact_; }
+
+    // The packed triangle word: a in bits 10-14, b in 5-9, c in 0-4.
+    static uint16_t Pack(int a, int b, int c);
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint32_t blocks_ = 0;
+    uint32_t vertices_ = 0;
+    uint32_t compact_ = 0;
+};
+
+struct TrackGroupDesc {
+    std::array<int32_t, 3> origin{};
+    std::array<int32_t, 3> corner1{};
+    std::array<int32_t, 3> corner2{};
+    TrackTokens tokens;
+};
+
+struct TrackTextureDesc {
+    uint8_t width = 8;  // pixels, 0 = 256
+    uint8_t height = 8;
+    uint8_t kind = 1;  // 1: 8-bit indexed, 2: 4-bit indexed, 3: 16-bit
+    std::vector<uint8_t> texels;
+    std::vector<uint8_t> palette;  // empty for kind 3
+    int sharePaletteWith = -1;     // use this earlier entry's palette instead
+};
+
+struct TrackSectionDesc {
+    std::array<int32_t, 3> position{};
+    std::array<int16_t, 3> gravity{0, -4096, 0};
+    uint16_t flags = 0x1C;  // every route, group 0
+    uint16_t link = 0;
+    uint8_t extent1 = 16, extent2 = 16;
+    std::array<uint16_t, 3> lap{};  // lap position per route variant
+    uint16_t clearance = 0;
+    uint32_t carrier = 0;
+};
+
+inline constexpr uint16_t kSectionEnd = 0x8000;
+
+struct MeshTriangleDesc {
+    int a = 0, b = 0, c = 0;
+    uint8_t routes = 7;
+    uint8_t type = 0;    // surface type and axis bits
+    uint16_t block = 0;  // absolute; the file holds the difference from the triangle before
+    uint16_t normal = 0;
+};
+
+struct TrackDataDesc {
+    std::array<int32_t, 3> upper{};
+    std::array<int32_t, 3> lower{};
+    std::vector<TrackSectionDesc> sections;
+    std::vector<MeshTriangleDesc> triangles;
+    std::vector<uint16_t> bspNodes;  // u16 words; root node at word 0
+    std::vector<uint16_t> leafLists;
+    std::vector<uint16_t> secondTree;  // empty = none
+    uint32_t marker = 0;
+};
+
+// The data block: the 376-byte mesh head (identity matrices), then the
+// sections, the triangles and the trees, with the head's table words as
+// offsets from the block's start.
+std::vector<uint8_t> BuildTrackDataBlock(const TrackDataDesc& data);
+
+struct TrackPieceDesc {
+    std::vector<TrackGroupDesc> groups;
+    std::vector<TrackTextureDesc> textures;
+    std::vector<std::array<int16_t, 2>> texCoords;  // s, t pairs
+    TrackDataDesc data;
+    uint32_t word72 = 0;
+    uint32_t word76 = 0;
+};
+
+std::vector<uint8_t> BuildTrackFile(const std::vector<TrackPieceDesc>& pieces);
+
+// `count` sections round a circle of `radius` at height 0, on every route,
+// lap positions rising from 0, between an end-of-list record at index 0 and
+// a record at count + 1 that continues at 1, so the list is a loop.
+std::vector<TrackSectionDesc> LoopSections(int count, int32_t radius);
+
+// One texture of a kind: 8 × 8 (4 × 4 for kind 3) with a pattern and, for
+// the indexed kinds, a palette.
+TrackTextureDesc SampleTexture(uint8_t kind, uint8_t seed);
+
+// A small piece: a floor quad drawn with every kind of texture and most
+// token kinds, the same floor as a compact block with two collision
+// triangles under a one-node tree, and six sections in a loop.
+TrackPieceDesc SampleTrackPiece(uint8_t seed = 0);
+
+// The track file the data set carries for each of the twelve tracks.
+std::vector<uint8_t> BuildSampleTrackFile(int track);
+
+}  // namespace testdata
