@@ -4,8 +4,8 @@
 // request and a volume request, and the frame render's CD step carries them
 // out once per frame and clears them, so a request counts once and the last
 // value written in a frame wins. A playing track is started again when its
-// length has passed. This host has no CD drive: the device never opens, so
-// requested tracks are logged as unplayable and nothing loops.
+// length has passed. Without a disc the device never opens: requested tracks
+// are logged as unplayable and nothing loops, and the game runs silent.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,10 @@
 // The CD step of the frame render: each request is carried out once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "host/millisecond_clock.h"
 #include "sound/cd_audio.h"
 
 namespace {
@@ -25,6 +29,35 @@ TEST(CdAudio, RequestsCountOnceAndTheLastVolumeWins)
         EXPECT_EQ(g_CdVolumeRequest, -1) << c.track;
         EXPECT_EQ(g_CdVolume, c.wantVolume) << c.track;
     }
+}
+
+TEST(CdAudio, WithoutADiscTheGameRunsSilent)
+{
+    host::SetClockMode(host::ClockMode::Fixed);
+    setenv("QUARNEL_DEBUG", "1", 1);
+    testing::internal::CaptureStderr();
+    FindCDAuxDevice();
+    OpenCDAudio();
+    CdTrackRequest = 2;  // tune 1: track 8
+    UpdateCDAudio();
+    for (int i = 0; i < 100; ++i) {
+        host::ClockPass();
+        UpdateCDAudio();
+    }
+    CdTrackRequest = -1;
+    UpdateCDAudio();
+    StopCDAudio();
+    std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("QUARNEL_DEBUG");
+    EXPECT_NE(log.find("couldnt find no CD devices!"), std::string::npos) << log;
+    EXPECT_NE(log.find("Actual volume is 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("PlayAudioTrack() - unable to open CD - error: "), std::string::npos) << log;
+    // One play error for the request and none from a replay: nothing started.
+    const std::string play = "PlayAudioTrack() - unable to play track 8 - error: ";
+    size_t at = log.find(play);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(play, at + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("CD started"), std::string::npos) << log;
 }
 
 }  // namespace
