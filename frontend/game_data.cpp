@@ -9,7 +9,6 @@
 GameData g_GameData{.volumeLevels = {0xC000, 0xC000, 0xC000}};
 GameData g_SavedGameData;
 uint8_t g_StoredGhost[kGhostRecordSize];
-uint32_t g_LanguageTag = kEnglishLanguageTag;
 uint32_t g_LoadedLanguageTag = kEnglishLanguageTag;
 uint32_t g_RaceCheatFlags = 0;
 

@@ -121,8 +121,7 @@ extern GameData g_SavedGameData;
 // The kept best time-trial ghost in its stored form; the first two bytes are
 // 255 while none is kept.
 extern uint8_t g_StoredGhost[kGhostRecordSize];
-// The language tag of the loaded text bank, and the one the last save named.
-extern uint32_t g_LanguageTag;
+// The language tag the last loaded save named.
 extern uint32_t g_LoadedLanguageTag;
 
 inline uint32_t& g_UnsavedChanges = g_GameData.unsavedChanges;

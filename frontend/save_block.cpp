@@ -6,6 +6,7 @@
 
 #include "frontend/mem_helpers.h"
 #include "frontend/save_file.h"
+#include "frontend/text_bank.h"
 #include "platform/debug_print.h"
 #include "sound/music.h"
 #include "sound/sound_calls.h"
@@ -98,7 +99,7 @@ void WriteBody(SaveWriter* w, const GameData& g)
 {
     SavePutU16(w, kSaveMagic);
     SavePutU16(w, kSaveVersion);
-    SavePutU32(w, g_LanguageTag);
+    SavePutU32(w, TextBankLanguage());
     for (const TrackRecords& records : g.trackRecords)
         for (int c = 0; c < kCoursesPerTrack; ++c)
             WriteTrackEntry(w, records, c);

@@ -9,6 +9,7 @@
 #include "frontend/game_data.h"
 #include "frontend/save_block.h"
 #include "frontend/save_file.h"
+#include "frontend/text_bank.h"
 
 namespace {
 
@@ -16,7 +17,11 @@ using Bytes = std::vector<uint8_t>;
 
 class SaveBlockTest : public testing::Test {
 protected:
-    void SetUp() override { InitDefaultSaveData(); }
+    void SetUp() override
+    {
+        InitDefaultSaveData();
+        g_LanguageTag = kEnglishLanguageTag;
+    }
 
     // The block written from the saved copy.
     static Bytes Written()
