@@ -3,7 +3,8 @@
 // Front-end screens never touch the file: they leave a request (the buffer
 // to write or to read into), and the frame render performs it on its next
 // pass, the write first, then the load. A request is one-shot: the next file
-// step clears it whether the file could be opened or not.
+// step clears it whether the file could be opened or not. A save request
+// builds its image when it is made, so later changes do not reach that save.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +22,28 @@ extern uint8_t* g_PendingSaveLoad;
 // The buffer whose first g_SaveSize bytes the next SaveFileWrite stores; null
 // when no save is pending.
 extern const uint8_t* g_PendingSave;
+// 1 when the last save reached the disk whole, 0 when it failed; the file
+// then keeps its previous contents.
+extern uint32_t g_LastSaveWritten;
 
 // Reads a loaded file (the save block's reader); its result is not examined.
 using SaveBlockParser = uint32_t (*)(const uint8_t* data, uint32_t length);
+// Builds the image to save into the buffer; sets g_SaveSize.
+using SaveImageBuilder = uint32_t (*)(uint8_t* buffer);
+// The reply a pak request names; nothing calls it on this platform.
+using PakReplyCallback = void (*)(void* owner, int32_t result);
 // The parser the load request named; null passes the bytes to nobody.
 extern SaveBlockParser g_SaveLoadParser;
 
-// Performs a pending save; once per frame, before SaveFileLoad.
-void SaveFileWrite();
+// Asks the next frame to read the file into g_SaveImage and hand it to parser.
+void RequestSaveLoad(void* owner, PakReplyCallback reply, int32_t mode, SaveBlockParser parser);
+// Builds the image now with builder and asks the next frame to write it;
+// returns 1 (the request is always taken here).
+int32_t RequestSave(void* owner, PakReplyCallback reply, int32_t mode, uint32_t size,
+                    SaveImageBuilder builder);
+
+// Performs a pending save; once per frame, before SaveFileLoad. Returns false
+// when a pending save could not be written.
+bool SaveFileWrite();
 // Performs a pending load; once per frame, after SaveFileWrite.
 void SaveFileLoad();

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "frontend/game_data.h"
+#include "frontend/save_block.h"
 #include "frontend/save_file.h"
 
 namespace {
@@ -33,6 +35,14 @@ protected:
         g_PendingSaveLoad = nullptr;
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(dir_);
+    }
+
+    static void WriteFile(const std::vector<uint8_t>& bytes)
+    {
+        std::FILE* f = std::fopen("newfile.dat", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
     }
 
     static uint32_t Parse(const uint8_t* data, uint32_t length)
@@ -84,23 +94,81 @@ TEST_F(SaveFileTest, AMissingFileClearsTheLoadAndParsesNothing)
     EXPECT_EQ(g_PendingSave, nullptr);
 }
 
-TEST_F(SaveFileTest, AFileLongerThanTheBufferIsReadToTheBuffersEnd)
+TEST_F(SaveFileTest, AFileLongerThanTheBufferIsRefused)
 {
     std::vector<uint8_t> big(kSaveImageSize + 100, 0x7E);
-    std::FILE* f = std::fopen("newfile.dat", "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(big.data(), 1, big.size(), f);
-    std::fclose(f);
+    WriteFile(big);
     g_PendingSaveLoad = buffer_;
     SaveFileLoad();
-    EXPECT_EQ(g_SaveSize, kSaveImageSize);
-    EXPECT_EQ(parsed_.size(), kSaveImageSize);
+    EXPECT_EQ(g_PendingSaveLoad, nullptr);
+    EXPECT_EQ(parses_, 0);
 
-    // A size past the buffer writes the buffer only.
+    // A size past the buffer is not written at all.
     g_SaveSize = kSaveImageSize * 2;
     g_PendingSave = g_SaveImage;
+    EXPECT_FALSE(SaveFileWrite());
+    EXPECT_EQ(g_LastSaveWritten, 0u);
+    EXPECT_EQ(std::filesystem::file_size("newfile.dat"), big.size());
+}
+
+TEST_F(SaveFileTest, AFailedWriteIsReportedAndKeepsTheOldFile)
+{
+    WriteFile({1, 2, 3});
+    std::filesystem::create_directory("newfile.dat.new");  // the side file cannot be made
+    std::memset(g_SaveImage, 9, 8);
+    g_SaveSize = 8;
+    g_PendingSave = g_SaveImage;
+    EXPECT_FALSE(SaveFileWrite());
+    EXPECT_EQ(g_PendingSave, nullptr);
+    EXPECT_EQ(g_LastSaveWritten, 0u);
+    EXPECT_EQ(std::filesystem::file_size("newfile.dat"), 3u);
+
+    std::filesystem::remove("newfile.dat.new");
+    g_PendingSave = g_SaveImage;
+    EXPECT_TRUE(SaveFileWrite());
+    EXPECT_EQ(g_LastSaveWritten, 1u);
+    EXPECT_EQ(std::filesystem::file_size("newfile.dat"), 8u);
+    EXPECT_FALSE(std::filesystem::exists("newfile.dat.new"));
+}
+
+TEST_F(SaveFileTest, RequestsBuildAtOnceAndTheFrameWritesThenReads)
+{
+    InitDefaultSaveData();
+    g_UnsavedChanges = 1;
+    g_SavedGameData.trackRecords[1].lapRecords[0].time = 111;
+    EXPECT_EQ(RequestSave(nullptr, nullptr, 1, SaveBlockSize(), BuildSaveImage), 1);
+    EXPECT_EQ(g_UnsavedChanges, 0u);
+    // A second request before the frame rebuilds; the newer image is written.
+    g_SavedGameData.trackRecords[1].lapRecords[0].time = 222;
+    RequestSave(nullptr, nullptr, 1, SaveBlockSize(), BuildSaveImage);
+    // Changes after the request do not reach this save.
+    g_SavedGameData.trackRecords[1].lapRecords[0].time = 333;
+    RequestSaveLoad(nullptr, nullptr, 1, ReadSaveBlock);
+    EXPECT_EQ(g_PendingSaveLoad, g_SaveImage);
+
+    EXPECT_TRUE(SaveFileWrite());
+    SaveFileLoad();
+    EXPECT_EQ(std::filesystem::file_size("newfile.dat"), kSaveBlockSize);
+    EXPECT_EQ(g_GameData.trackRecords[1].lapRecords[0].time, 222u);
+    EXPECT_EQ(g_SavedGameData.trackRecords[1].lapRecords[0].time, 222u);
+}
+
+TEST_F(SaveFileTest, ADamagedOrMissingFileKeepsTheDefaults)
+{
+    InitDefaultSaveData();
+    RequestSaveLoad(nullptr, nullptr, 1, ReadSaveBlock);
+    SaveFileLoad();  // no file yet
+    EXPECT_EQ(g_PendingSaveLoad, nullptr);
+    EXPECT_EQ(g_VolumeLevels.music, 0xC000);
+
+    RequestSave(nullptr, nullptr, 1, SaveBlockSize(), BuildSaveImage);
     SaveFileWrite();
-    EXPECT_EQ(std::filesystem::file_size("newfile.dat"), kSaveImageSize);
+    std::filesystem::resize_file("newfile.dat", 4000);  // an interrupted copy
+    g_VolumeLevels.music = 0x1234;
+    RequestSaveLoad(nullptr, nullptr, 1, ReadSaveBlock);
+    SaveFileLoad();
+    EXPECT_EQ(g_VolumeLevels.music, 0x1234);
+    EXPECT_EQ(g_GameData.lapCount, 3);
 }
 
 }  // namespace
