@@ -170,8 +170,9 @@ TEST_F(SaveBlockTest, TheHeaderAndTheLengthDecideAcceptance)
         g_GameData.volumeLevels.music = 0x4000;
         const GameData before = g_GameData;
         EXPECT_EQ(Read(c.block), c.want) << c.name;
-        if (c.want == 0)
+        if (c.want == 0) {
             EXPECT_EQ(std::memcmp(&before, &g_GameData, sizeof(GameData)), 0) << c.name;
+        }
     }
 }
 
