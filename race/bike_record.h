@@ -109,6 +109,11 @@ struct BikeRecord {
     int32_t stunTime;
     int32_t weaponActiveHold;
     int32_t weaponReleaseCount;
+
+    // Race order, rebuilt every rendered frame.
+    int32_t racePosition;     // 1-based place by progress
+    int32_t overtakes;        // places gained since the start
+    int32_t lapFractionRank;  // 0-based place by position within the lap
 };
 
 extern BikeRecord g_Bikes[kMaxBikes];

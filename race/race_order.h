@@ -24,10 +24,22 @@ extern FinishOrder g_FinishOrder;
 // link.
 extern BikeRecord* g_ProximityBuckets[kProximityBuckets];
 
+// Bike indices by position within the lap, ascending.
+extern int32_t g_RaceOrderByFraction[8];
+
+// The head of a progress's bucket.
+BikeRecord* ProximityBucket(int32_t progress);
+// The bucket beside a progress's own when the progress lies within 256 units
+// of its edge (before it near the start, after it near the end); else null.
+BikeRecord* ProximityNeighbourBucket(int32_t progress16);
+BikeRecord* ProximityBucketPrev(int32_t progress);
+BikeRecord* ProximityBucketNext(int32_t progress);
+
 // Appends a finishing rider (the table holds one entry per bike at most).
 void AppendFinishOrder(int32_t bike, int32_t time);
 
 // Refills the buckets from every bike not left out of them; on render ticks.
 void RebuildProximityBuckets();
-// Recomputes the race positions; on render ticks after the buckets.
+// Recomputes the race positions, the overtakes and the order within the
+// lap; on render ticks after the buckets.
 void SortRaceOrder();

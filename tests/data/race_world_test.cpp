@@ -157,8 +157,8 @@ TEST_F(PlacementTest, APlacedBikeStandsOnItsTwoWheelPoints)
     EXPECT_NEAR(bike.side[0] * bike.heading[0] + bike.side[2] * bike.heading[2], 0.0f, 1e-5);
     EXPECT_FLOAT_EQ(bike.frontPointPrev[0], bike.frontPoint[0]);
     EXPECT_FLOAT_EQ(bike.up[1], 1.0f);
-    EXPECT_FLOAT_EQ(bike.gravity[1], -0.7f);
-    EXPECT_EQ(bike.tracker.node[0], 2);  // found from the back point
+    EXPECT_FLOAT_EQ(bike.gravity[1], -1.0f);  // the track's, from the tracker at the back point
+    EXPECT_EQ(bike.tracker.node[0], 2);       // found from the back point
 
     EXPECT_EQ(bike.chassisMode, 1);
     EXPECT_EQ(bike.timer, 10800);
