@@ -1,4 +1,13 @@
 // Collision queries against the loaded track pieces.
+//
+// Every query runs over the instances of g_TrackPieces: the first is the
+// static track and is tested with the points as given; every further one is
+// tested in its own space (A moved with its previous pose, B with its
+// current pose) and the rewritten B moved back to the world. Vectors a test
+// accumulates reach the caller through the instance's vector matrix.
+//
+// The queries share one static context and a mark list, so they are not
+// reentrant; all callers run on the race thread.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +30,35 @@ struct CollisionHit {
     CollisionMesh* mesh;  // mesh of the last solid contact, null when none
 };
 
+// Surface types the queries treat specially.
+inline constexpr int kSurfaceRoad = 0;
+inline constexpr int kSurfaceRough = 1;
+inline constexpr int kSurfaceMarkA = 2;     // touched and remembered, not solid
+inline constexpr int kSurfaceMarkB = 3;     // touched and remembered, not solid
+inline constexpr int kSurfaceGhost = 13;    // touched, never solid
+inline constexpr int kSurfaceOwnPush = 14;  // solid, its push kept apart
+inline constexpr int kSurfaceRayStop = 15;  // stops rays, never pushes spheres
+
+// At most this many triangles are marked as tested in one instance test.
+inline constexpr int kCollisionMarkListSize = 128;
+
+// A sphere of `radius` moved from a to b: b is rewritten with the end pushed
+// out of every solid surface it reaches.
+void CollideSweptSphere(const float a[3], float b[3], int32_t radius, CollisionHit* hit);
+
+// As CollideSweptSphere, first trying the neighbours of the triangle the
+// previous call left in hit (its triangle and mesh are the cache). 0 when
+// that walk found a contact, 1 when the full query ran.
+uint32_t CollideSweptSphereCached(const float a[3], float b[3], int32_t radius, CollisionHit* hit);
+
 // A segment from p0 to p1: p1 is pulled back to `standoff` units in front of
 // the first solid surface it crosses.
 void CollideRay(const float p0[3], float p1[3], int32_t standoff, CollisionHit* hit);
+
+// A segment from a to b over every surface type: b is moved to the crossing
+// point and out is the sum of the crossed triangles' world normals; 1 when
+// any was crossed.
+int32_t CollidePointVector(const float a[3], float b[3], float out[3]);
+
+// As CollidePointVector, counting only road, rough and type-14 surfaces.
+int32_t CollidePointVectorGround(const float a[3], float b[3], float out[3]);
