@@ -266,8 +266,9 @@ TEST_F(CollisionTest, SurfaceTypesDecideWhatStopsRaysAndPushesSpheres)
         }
         EXPECT_EQ(hit.type2Triangle, c.type == 2 ? &Triangles(mesh)[1] : nullptr);
         EXPECT_EQ(hit.type3Triangle, c.type == 3 ? &Triangles(mesh)[1] : nullptr);
-        if (c.type == 2)
+        if (c.type == 2) {
             EXPECT_EQ(hit.type2Block, console::ToHostAs<VertexBlock>(mesh->vertexBlocks));
+        }
         ExpectMarksClear(mesh);
     }
 }
