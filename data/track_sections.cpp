@@ -194,6 +194,12 @@ void MeasureSection(Preparation& prep, uint32_t i)
         for (int k = 0; k < 3; ++k)
             p[k] += kClearanceStep * up[k];
     }
+    // mended: positions from a damaged file can put c far outside any int,
+    // where the conversion is undefined; it is held to the field's range.
+    if (!(c > -65536.0f))
+        c = -65536.0f;
+    if (c > 65536.0f)
+        c = 65536.0f;
     int32_t clearance = static_cast<int32_t>(c) + kClearanceMargin;
     section.clearance = static_cast<uint16_t>(clearance < 0 ? 0 : clearance > 0xFFFF ? 0xFFFF : clearance);
 

@@ -24,8 +24,11 @@ for bin in "$fuzz"/tools/quarnel-fuzz-*; do
   [ "$name" = seeds ] && continue
   mkdir -p "$fuzz/corpus/$name"
   log="$fuzz/logs/$name.log"
+  # Inputs that once found a fault run first, every time.
+  regressions=""
+  [ -d "tools/fuzz/regressions/$name" ] && regressions="tools/fuzz/regressions/$name"
   if "$bin" -max_total_time=8 -timeout=10 -max_len=8192 -rss_limit_mb=2048 \
-       -artifact_prefix="$fuzz/findings/$name-" "$fuzz/corpus/$name" >"$log" 2>&1; then
+       -artifact_prefix="$fuzz/findings/$name-" "$fuzz/corpus/$name" $regressions >"$log" 2>&1; then
     echo "fuzz $name: ok, $(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#') runs"
     passed=$((passed + 1))
   else
