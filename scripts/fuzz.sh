@@ -27,7 +27,11 @@ for bin in "$fuzz"/tools/quarnel-fuzz-*; do
   # Inputs that once found a fault run first, every time.
   regressions=""
   [ -d "tools/fuzz/regressions/$name" ] && regressions="tools/fuzz/regressions/$name"
-  if "$bin" -max_total_time=8 -timeout=10 -max_len=8192 -rss_limit_mb=2048 \
+  # A fixed seed and run count make every run explore the same inputs, so a
+  # result here is the result CI gets; QUARNEL_FUZZ_RUNS and
+  # QUARNEL_FUZZ_SEED explore further by hand.
+  if "$bin" -seed="${QUARNEL_FUZZ_SEED:-1}" -runs="${QUARNEL_FUZZ_RUNS:-15000}" -max_total_time=60 \
+       -timeout=10 -max_len=8192 -rss_limit_mb=2048 \
        -artifact_prefix="$fuzz/findings/$name-" "$fuzz/corpus/$name" $regressions >"$log" 2>&1; then
     echo "fuzz $name: ok, $(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#') runs"
     passed=$((passed + 1))
