@@ -1,18 +1,349 @@
 #include "race/cameras.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "race/bike_record.h"
+#include "race/collision.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/special_objects.h"
+#include "race/start_sequence.h"
+#include "race/vector_math.h"
+
 ViewCamera g_ViewCameras[kMaxViewCameras];
 int32_t g_NumViews = 1;
 int32_t g_NumCameras = 1;
 
-// The camera modes come with the cameras.
-void UpdateCamera(ViewCamera*, int32_t)
+CameraEvent g_CameraEvents[kNumCameraEvents];
+int32_t g_CameraEventShown = -1;
+SpecialObject* g_CameraEventObject = nullptr;
+float g_InsetFade = 0.0f;
+
+namespace {
+
+void Set3(float v[3], float x, float y, float z)
 {
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+}
+
+// mended: a zero vector (a degenerate bike or gravity) would turn the camera
+// into NaN for the rest of the race; it gives (0, 1, 0) instead.
+void Unit(float v[3])
+{
+    const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (len < 0.001f) {
+        Set3(v, 0.0f, 1.0f, 0.0f);
+        return;
+    }
+    v[0] /= len;
+    v[1] /= len;
+    v[2] /= len;
+}
+
+// out = a + b × s + c × t
+void Combine(float out[3], const float a[3], const float b[3], float s, const float c[3], float t)
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = a[i] + b[i] * s + c[i] * t;
+}
+
+// The camera's tracker follows `position`; up is the negated, normalised
+// gravity there.
+void TrackUp(ViewCamera* camera, const float position[3], float up[3])
+{
+    float g[3] = {0.0f, -1.0f, 0.0f};
+    TrackTrackerUpdate(&camera->tracker, position, g);
+    Set3(up, -g[0], -g[1], -g[2]);
+    Unit(up);
+}
+
+// Mode 7: ahead of the bike, looking back at it.
+void LookBackView(ViewCamera* camera, const BikeRecord* bike)
+{
+    float g[3] = {0.0f, -1.0f, 0.0f};
+    TrackTrackerUpdate(&camera->tracker, camera->eye, g);
+    Unit(g);
+    const float front = g_PlacedStartMode ? 7.0f : 2.0f;
+    float p[3];
+    float fromRear[3];
+    for (int i = 0; i < 3; ++i) {
+        p[i] = front * bike->frontPoint[i] - (front - 1.0f) * bike->backPoint[i];
+        fromRear[i] = bike->frontPoint[i] - bike->backPoint[i];
+    }
+    float bikeUp[3] = {bike->up[0], bike->up[1], bike->up[2]};
+    Unit(bikeUp);
+    float up[3];
+    for (int i = 0; i < 3; ++i)
+        up[i] = bikeUp[i] - 2.0f * g[i];
+    Unit(up);
+    const float eyeHeight = g_PlacedStartMode ? 96.0f : 112.0f;
+    const float targetHeight = g_PlacedStartMode ? 92.0f : 88.0f;
+    Combine(camera->eye, p, up, eyeHeight, fromRear, 0.0f);
+    Combine(camera->target, p, up, targetHeight, fromRear, -1.0f);
+    Set3(camera->up, up[0], up[1], up[2]);
+}
+
+// Modes 11 to 13: a shot fixed at each new event, clipped against the world.
+void FixedShotView(ViewCamera* camera, int32_t cut)
+{
+    if (!cut || g_CameraEventObject == nullptr)
+        return;
+    const float* objectPos = g_CameraEventObject->position;
+    float up[3];
+    TrackUp(camera, objectPos, up);
+    const TrackTracker& t = camera->tracker;
+    const float* f = t.forward[t.lane & 1];
+    const float* p = camera->mode == 12 ? objectPos : t.centre[t.lane & 1];
+    switch (camera->mode) {
+    case 11:
+        Combine(camera->eye, p, f, 3072.0f, up, 512.0f);
+        Combine(camera->target, p, f, 1024.0f, up, -128.0f);
+        break;
+    case 12:
+        Combine(camera->eye, p, f, 1024.0f, up, 256.0f);
+        Combine(camera->target, p, f, 0.0f, up, 200.0f);
+        break;
+    default:
+        Combine(camera->eye, p, f, 2048.0f, up, 1024.0f);
+        Combine(camera->target, p, f, 0.0f, up, -64.0f);
+        break;
+    }
+    Set3(camera->up, up[0], up[1], up[2]);
+    CollisionHit hit;
+    CollideSweptSphere(camera->target, camera->eye, 10, &hit);
+}
+
+bool InsetEventsAllowed(const BikeRecord* bike)
+{
+    return g_NumPlayers == 1 && bike == &g_Bikes[0];
+}
+
+int32_t FreeEventSlot()
+{
+    for (int32_t i = 0; i < kNumCameraEvents; ++i)
+        if (g_CameraEvents[i].hold == 0)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+float CameraSmooth(float value, float target, int32_t ticks, float k)
+{
+    const float w = std::min(static_cast<float>(ticks) * k, 1.0f);
+    return value * (1.0f - w) + target * w;
+}
+
+void UpdateRiderMarkers(ViewCamera* camera)
+{
+    if (g_StartSequenceState != 0)
+        return;
+    const int32_t riders = std::clamp(g_NumBikes, 0, kMaxBikes);
+    for (int32_t r = 0; r < riders; ++r) {
+        int32_t& shown = camera->markerShownTicks[r];
+        int32_t& hidden = camera->markerHiddenTicks[r];
+        uint8_t& fade = camera->markerFade[r];
+        const bool a = camera->markerFlagA[r] != 0;
+        const bool b = camera->markerFlagB[r] != 0;
+        if ((!a && !b) || (a && shown <= 0)) {
+            ++hidden;
+            if (hidden >= 300) {
+                shown = 0;
+                fade = 0;
+            } else if (shown >= 1 && shown <= 149) {
+                --shown;
+                fade = static_cast<uint8_t>(std::max(fade - 16, 0));
+            }
+        } else {
+            ++shown;
+            hidden = 0;
+            if (g_PlacedStartMode || shown < 150)
+                fade = static_cast<uint8_t>(std::min(fade + 16, 192));
+            else
+                fade = static_cast<uint8_t>(std::max(fade - 16, 0));
+        }
+    }
+}
+
+void UpdateCamera(ViewCamera* camera, int32_t cut)
+{
+    camera->scratch = 0;
+    UpdateRiderMarkers(camera);
+    BikeRecord* bike = camera->followedBike;
+    if (bike == nullptr)
+        return;
+    if (bike->finished && bike->hurryWait == 0) {
+        Set3(camera->extraOffset, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    if (bike->forcedCamera)
+        camera->mode = 2;
+    switch (camera->mode) {
+    case 2: {
+        float g[3];
+        TrackTrackerUpdate(&camera->tracker, camera->eye, g);
+        break;
+    }
+    case 7:
+        LookBackView(camera, bike);
+        break;
+    case 11:
+    case 12:
+    case 13:
+        FixedShotView(camera, cut);
+        break;
+    default:
+        break;
+    }
+}
+
+void ClearCameraEvents()
+{
+    for (CameraEvent& e : g_CameraEvents)
+        e = CameraEvent{};
+    g_CameraEventShown = -1;
+    g_CameraEventObject = nullptr;
+    g_InsetFade = 0.0f;
+}
+
+int32_t CameraEventPriority(int32_t type)
+{
+    return type == 8 ? 2 : 1;
 }
 
 void ChooseCameraEvent()
 {
+    if (g_NumPlayers != 1)
+        return;
+    int32_t best = -1;
+    for (int32_t i = 0; i < kNumCameraEvents; ++i) {
+        CameraEvent& e = g_CameraEvents[i];
+        if (e.hold > 0)
+            --e.hold;
+        if (e.hold == 0 || (e.object == nullptr && e.key == 0 && i != g_CameraEventShown))
+            continue;
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        const CameraEvent& b = g_CameraEvents[best];
+        const int32_t pe = CameraEventPriority(e.type);
+        const int32_t pb = CameraEventPriority(b.type);
+        if (pe > pb || (pe == pb && e.postTick >= b.postTick))
+            best = i;
+    }
+
+    ViewCamera& first = g_ViewCameras[0];
+    ViewCamera& inset = g_ViewCameras[std::clamp(g_NumViews, 0, kMaxViewCameras - 1)];
+    int32_t index = best;
+    int32_t type = best >= 0 ? g_CameraEvents[best].type : 0;
+    if (first.mode == 7) {
+        index = -2;
+        type = first.zoom >= 0.0f ? 0 : 1;
+        inset.zoom = first.zoom;
+        g_InsetFade = 1.0f;
+    }
+
+    if (index == -1) {
+        g_InsetFade -= 0.05f;
+        if (g_InsetFade <= 0.0f) {
+            g_InsetFade = 0.0f;
+            g_NumCameras = 1;
+        }
+        g_CameraEventObject = nullptr;
+        g_CameraEventShown = -1;
+        return;
+    }
+
+    g_InsetFade = std::min(g_InsetFade + 0.1f, 1.0f);
+    g_CameraEventObject = index >= 0 ? g_CameraEvents[index].object : nullptr;
+    g_NumCameras = 2;
+    inset.cut = 1;
+    if (g_CameraEventShown == index && inset.mode == static_cast<uint32_t>(type))
+        return;
+    inset.mode = static_cast<uint32_t>(type);
+    if (index >= 0 && g_CameraEvents[index].tracker != nullptr)
+        inset.tracker = *g_CameraEvents[index].tracker;
+    if (inset.followedBike == nullptr)
+        inset.followedBike = first.followedBike;
+    UpdateCamera(&inset, 1);
+    g_CameraEventShown = index;
 }
 
-void EndObjectCameraEvent(SpecialObject*)
+void PostObjectCameraEvent(const BikeRecord* bike, SpecialObject* object, const TrackTracker* tracker)
 {
+    if (!InsetEventsAllowed(bike) || object == nullptr)
+        return;
+    int32_t type;
+    int32_t hold = -1;
+    switch (object->kind) {
+    case 12:
+    case 13:
+        type = 9;
+        break;
+    case 17:
+        type = 10;
+        break;
+    case 18:
+        type = 11;
+        hold = 600;
+        break;
+    case 20:
+    case 22:
+    case 25:
+        type = 7;
+        break;
+    case 23:
+        type = 8;
+        break;
+    case 24:
+        type = 12;
+        break;
+    case 29:
+        type = 13;
+        break;
+    default:
+        return;
+    }
+    const int32_t slot = FreeEventSlot();
+    if (slot < 0)
+        return;
+    g_CameraEvents[slot] = CameraEvent{object, 0, tracker, type, hold, g_FrameCounter};
+}
+
+void PostCameraEvent(const BikeRecord* bike, int32_t key, const TrackTracker* tracker, int32_t type)
+{
+    if (!InsetEventsAllowed(bike))
+        return;
+    const int32_t slot = FreeEventSlot();
+    if (slot < 0)
+        return;
+    g_CameraEvents[slot] = CameraEvent{nullptr, key, tracker, type, -1, g_FrameCounter};
+}
+
+void EndObjectCameraEvent(SpecialObject* object)
+{
+    if (object == nullptr)
+        return;
+    for (CameraEvent& e : g_CameraEvents) {
+        if (e.object != object || e.hold == 0)
+            continue;
+        e.hold = e.type == 8 ? 90 : (e.type == 9 ? 30 : 1);
+        e.object = nullptr;
+        return;
+    }
+}
+
+void EndCameraEvent(int32_t key)
+{
+    for (CameraEvent& e : g_CameraEvents) {
+        if (e.key != key || e.hold == 0 || e.object != nullptr)
+            continue;
+        e.hold = 1;
+        e.key = 0;
+        return;
+    }
 }

@@ -1,0 +1,183 @@
+#include "race/cameras.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "race/bike_record.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/special_objects.h"
+#include "race/start_sequence.h"
+
+namespace {
+
+class CameraEvents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_NumPlayers = 1;
+        g_NumViews = 1;
+        g_NumCameras = 1;
+        g_NumBikes = 1;
+        g_FrameCounter = 0;
+        g_StartSequenceState = 0;
+        g_PlacedStartMode = 0;
+        for (ViewCamera& camera : g_ViewCameras)
+            camera = ViewCamera{};
+        g_Bikes[0] = BikeRecord{};
+        g_ViewCameras[0].followedBike = &g_Bikes[0];
+        ClearCameraEvents();
+        for (SpecialObject& o : objects)
+            o = SpecialObject{};
+    }
+
+    SpecialObject* Object(int i, uint16_t kind)
+    {
+        objects[i].kind = kind;
+        return &objects[i];
+    }
+
+    SpecialObject objects[8];
+};
+
+TEST(CameraSmooth, BlendsByTicksAndClampsTheWeight)
+{
+    struct Case {
+        float value, target;
+        int32_t ticks;
+        float k, expected;
+    } cases[] = {
+        {0.0f, 100.0f, 1, 0.1f, 10.0f},    // one tick: a tenth of the way
+        {0.0f, 100.0f, 3, 0.1f, 30.0f},    // three ticks in one step
+        {0.0f, 100.0f, 20, 0.1f, 100.0f},  // w capped at 1: never overshoots
+        {50.0f, 50.0f, 2, 0.3f, 50.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(CameraSmooth(c.value, c.target, c.ticks, c.k), c.expected);
+}
+
+TEST_F(CameraEvents, ObjectKindsGiveTypesAndHolds)
+{
+    struct Case {
+        uint16_t kind;
+        int32_t type, hold;
+    } cases[] = {{12, 9, -1}, {17, 10, -1}, {18, 11, 600}, {22, 7, -1},
+                 {23, 8, -1}, {24, 12, -1}, {29, 13, -1}};
+    for (const Case& c : cases) {
+        ClearCameraEvents();
+        PostObjectCameraEvent(&g_Bikes[0], Object(0, c.kind), nullptr);
+        EXPECT_EQ(g_CameraEvents[0].type, c.type) << c.kind;
+        EXPECT_EQ(g_CameraEvents[0].hold, c.hold) << c.kind;
+    }
+    ClearCameraEvents();
+    PostObjectCameraEvent(&g_Bikes[0], Object(0, 5), nullptr);   // no camera for this kind
+    PostObjectCameraEvent(&g_Bikes[1], Object(1, 12), nullptr);  // only bike 0 posts
+    EXPECT_EQ(g_CameraEvents[0].hold, 0);
+}
+
+TEST_F(CameraEvents, SeventhEventIsDroppedWhenAllSlotsAreBusy)
+{
+    for (int i = 0; i < 7; ++i)
+        PostObjectCameraEvent(&g_Bikes[0], Object(i, 12), nullptr);
+    for (int i = 0; i < kNumCameraEvents; ++i)
+        EXPECT_EQ(g_CameraEvents[i].object, &objects[i]);
+}
+
+TEST_F(CameraEvents, PriorityThenLaterPostWins)
+{
+    g_FrameCounter = 10;
+    PostCameraEvent(&g_Bikes[0], 1, nullptr, 9);
+    g_FrameCounter = 20;
+    PostCameraEvent(&g_Bikes[0], 2, nullptr, 11);
+    ChooseCameraEvent();
+    EXPECT_EQ(g_CameraEventShown, 1);  // equal priority: the later post
+    EXPECT_EQ(g_ViewCameras[1].mode, 11u);
+    EXPECT_EQ(g_NumCameras, 2);
+
+    g_FrameCounter = 5;
+    PostObjectCameraEvent(&g_Bikes[0], Object(0, 23), nullptr);  // type 8, older
+    ChooseCameraEvent();
+    EXPECT_EQ(g_CameraEventShown, 2);
+    EXPECT_EQ(g_ViewCameras[1].mode, 8u);
+}
+
+TEST_F(CameraEvents, EndedTypeNineKeepsTheInsetThirtyTicks)
+{
+    PostObjectCameraEvent(&g_Bikes[0], Object(0, 12), nullptr);
+    ChooseCameraEvent();
+    EndObjectCameraEvent(&objects[0]);
+    for (int t = 0; t < 29; ++t)
+        ChooseCameraEvent();
+    EXPECT_EQ(g_CameraEventShown, 0);
+    ChooseCameraEvent();
+    EXPECT_EQ(g_CameraEventShown, -1);
+}
+
+TEST_F(CameraEvents, InsetFadesInOverTenTicksAndOutOverTwenty)
+{
+    PostCameraEvent(&g_Bikes[0], 7, nullptr, 9);
+    for (int t = 0; t < 9; ++t)
+        ChooseCameraEvent();
+    EXPECT_LT(g_InsetFade, 1.0f);
+    ChooseCameraEvent();
+    EXPECT_FLOAT_EQ(g_InsetFade, 1.0f);
+
+    EndCameraEvent(7);  // hold 1: gone at the next choice
+    int ticks = 0;
+    while (g_NumCameras == 2 && ticks < 100) {
+        ChooseCameraEvent();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 20);
+    EXPECT_FLOAT_EQ(g_InsetFade, 0.0f);
+}
+
+TEST_F(CameraEvents, LookingBackShowsTheChaseViewInTheInset)
+{
+    g_ViewCameras[0].mode = 7;
+    g_ViewCameras[0].zoom = -0.5f;
+    ChooseCameraEvent();
+    EXPECT_EQ(g_CameraEventShown, -2);
+    EXPECT_EQ(g_ViewCameras[1].mode, 1u);
+    EXPECT_FLOAT_EQ(g_ViewCameras[1].zoom, -0.5f);
+    EXPECT_FLOAT_EQ(g_InsetFade, 1.0f);
+}
+
+TEST_F(CameraEvents, RiderMarkerFadesInAndResetsAfterLongHiding)
+{
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.markerFlagB[0] = 1;
+    for (int t = 0; t < 20; ++t)
+        UpdateRiderMarkers(&camera);
+    EXPECT_EQ(camera.markerFade[0], 192);  // capped
+    EXPECT_EQ(camera.markerShownTicks[0], 20);
+
+    camera.markerFlagB[0] = 0;
+    for (int t = 0; t < 299; ++t)
+        UpdateRiderMarkers(&camera);
+    EXPECT_EQ(camera.markerShownTicks[0], 0);
+    EXPECT_EQ(camera.markerHiddenTicks[0], 299);
+    camera.markerShownTicks[0] = 100;  // as if shown again long ago
+    camera.markerFade[0] = 150;
+    UpdateRiderMarkers(&camera);
+    EXPECT_EQ(camera.markerFade[0], 0);
+    EXPECT_EQ(camera.markerShownTicks[0], 0);
+}
+
+TEST_F(CameraEvents, LookBackSitsAheadOfTheBikeLookingBack)
+{
+    BikeRecord& bike = g_Bikes[0];
+    bike.frontPoint[2] = 100.0f;
+    bike.backPoint[2] = 0.0f;
+    bike.up[1] = 1.0f;
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.mode = 7;
+    UpdateCamera(&camera, 1);
+    EXPECT_FLOAT_EQ(camera.eye[2], 200.0f);
+    EXPECT_GT(camera.eye[1], 0.0f);
+    EXPECT_LT(camera.target[2], camera.eye[2]);  // facing back towards the bike
+    EXPECT_FALSE(std::isnan(camera.up[0]));
+}
+
+}  // namespace
