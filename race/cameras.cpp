@@ -60,6 +60,86 @@ void TrackUp(ViewCamera* camera, const float position[3], float up[3])
     Unit(up);
 }
 
+// Mode 0: the chase camera on a spring behind the bike.
+void ChaseView(ViewCamera* camera, BikeRecord* bike, int32_t cut)
+{
+    const bool paused = g_RacePaused != 0;
+    if (paused && camera->pauseWord == 0)
+        return;
+    if (!paused)
+        camera->pauseWord = 0;
+
+    // The up the camera leans to is the bike's lane up.
+    const TrackTracker& lane = bike->tracker;
+    float laneUp[3] = {-lane.gravity[lane.lane & 1][0], -lane.gravity[lane.lane & 1][1],
+                       -lane.gravity[lane.lane & 1][2]};
+    Unit(laneUp);
+    for (int i = 0; i < 3; ++i)
+        camera->up[i] = cut ? laneUp[i] : camera->up[i] + (laneUp[i] - camera->up[i]) * 0.06f;
+    float up[3] = {camera->up[0], camera->up[1], camera->up[2]};
+    Unit(up);
+
+    float dir[3];
+    for (int i = 0; i < 3; ++i)
+        dir[i] = bike->frontPoint[i] - bike->backPoint[i];
+    Unit(dir);
+    Set3(camera->forward, dir[0], dir[1], dir[2]);
+
+    float mid[3];
+    for (int i = 0; i < 3; ++i)
+        mid[i] = (bike->frontPoint[i] + bike->backPoint[i]) * 0.5f;
+    Combine(camera->target, mid, up, 70.0f, dir, -8.0f);
+
+    float back = -280.0f - 160.0f * camera->zoom;
+    float height = -14.0f - 120.0f * camera->zoom;
+    height = std::max(height, 180.0f - camera->clearance);
+
+    float spring[3];
+    Combine(spring, camera->target, up, height, dir, back);
+    if (cut || camera->cut) {
+        Set3(camera->eye, spring[0], spring[1], spring[2]);
+        Set3(camera->eyeVelocity, bike->motion[0], bike->motion[1], bike->motion[2]);
+        Set3(camera->eyeOffset, 0.0f, 0.0f, 0.0f);
+    } else if (paused) {
+        for (int i = 0; i < 3; ++i)
+            camera->eye[i] = camera->eye[i] * 0.9f + (spring[i] + camera->eyeOffset[i]) * 0.1f;
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            camera->eyeVelocity[i] += (spring[i] - camera->eye[i]) * 0.043f;
+            camera->eye[i] += camera->eyeVelocity[i];
+            camera->eyeVelocity[i] *= 0.8f;
+            camera->eyeVelocity[i] += (bike->motion[i] - camera->eyeVelocity[i] * 0.85f) * 0.44f;
+            camera->eyeOffset[i] = camera->eye[i] - spring[i];
+        }
+    }
+    camera->cut = 0;
+
+    // Too near the target: pushed out along the same line, easing in.
+    float toEye[3];
+    for (int i = 0; i < 3; ++i)
+        toEye[i] = camera->eye[i] - camera->target[i];
+    const float d = std::sqrt(toEye[0] * toEye[0] + toEye[1] * toEye[1] + toEye[2] * toEye[2]);
+    // mended: an eye exactly on the target has no direction to be pushed along; it stays.
+    if (d < 300.0f && d > 0.001f) {
+        const float e = 1.0f - d / 300.0f;
+        const float scale = (d + e * e * 256.0f) / d;
+        for (int i = 0; i < 3; ++i)
+            camera->eye[i] = camera->target[i] + toEye[i] * scale;
+    }
+
+    float g[3];
+    TrackTrackerUpdate(&camera->tracker, camera->eye, g);
+
+    if (!cut && !paused && d >= 900.0f) {
+        float swept[3] = {camera->eye[0], camera->eye[1], camera->eye[2]};
+        CollisionHit hit;
+        CollideSweptSphere(camera->target, swept, 50, &hit);
+        float moved[3] = {swept[0] - camera->eye[0], swept[1] - camera->eye[1], swept[2] - camera->eye[2]};
+        if (moved[0] * moved[0] + moved[1] * moved[1] + moved[2] * moved[2] < 100.0f * 100.0f)
+            Set3(camera->eye, swept[0], swept[1], swept[2]);
+    }
+}
+
 // Mode 7: ahead of the bike, looking back at it.
 void LookBackView(ViewCamera* camera, const BikeRecord* bike)
 {
@@ -182,6 +262,9 @@ void UpdateCamera(ViewCamera* camera, int32_t cut)
     if (bike->forcedCamera)
         camera->mode = 2;
     switch (camera->mode) {
+    case 0:
+        ChaseView(camera, bike, cut);
+        break;
     case 2: {
         float g[3];
         TrackTrackerUpdate(&camera->tracker, camera->eye, g);

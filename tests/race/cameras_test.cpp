@@ -38,6 +38,13 @@ protected:
         return &objects[i];
     }
 
+    // A bike 100 long pointing along +z with its back point at z.
+    static void Set(BikeRecord& bike, float z)
+    {
+        bike.backPoint[2] = z;
+        bike.frontPoint[2] = z + 100.0f;
+    }
+
     SpecialObject objects[8];
 };
 
@@ -178,6 +185,60 @@ TEST_F(CameraEvents, LookBackSitsAheadOfTheBikeLookingBack)
     EXPECT_GT(camera.eye[1], 0.0f);
     EXPECT_LT(camera.target[2], camera.eye[2]);  // facing back towards the bike
     EXPECT_FALSE(std::isnan(camera.up[0]));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraEvents, ChaseCameraFollowsABikeAlongAStraight)
+{
+    BikeRecord& bike = g_Bikes[0];
+    bike.tracker.gravity[0][1] = -1.0f;
+    bike.up[1] = 1.0f;
+    Set(bike, 0.0f);
+    bike.motion[2] = 10.0f;
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.mode = 0;
+    camera.clearance = 500.0f;
+    UpdateCamera(&camera, 1);
+    // Snapped to the spring target behind the bike, then eased out from the
+    // target because it lies nearer than 300.
+    const float d = std::hypot(280.0f, 14.0f);
+    const float e = 1.0f - d / 300.0f;
+    const float pushed = (d + e * e * 256.0f) / d;
+    EXPECT_FLOAT_EQ(camera.eye[2], 42.0f - 280.0f * pushed);
+    EXPECT_FLOAT_EQ(camera.eye[1], 70.0f - 14.0f * pushed);
+
+    for (int t = 1; t <= 300; ++t) {
+        Set(bike, 10.0f * t);
+        UpdateCamera(&camera, 0);
+        EXPECT_FALSE(std::isnan(camera.eye[2]));
+    }
+    const float spring = 3000.0f + 50.0f - 8.0f - 280.0f;
+    EXPECT_NEAR(camera.eye[2], spring, 60.0f);  // lags a little, never overtakes the bike
+    EXPECT_LT(camera.eye[2], 3000.0f);
+    EXPECT_NEAR(camera.eye[0], 0.0f, 0.01f);
+    EXPECT_FLOAT_EQ(camera.target[2], 3042.0f);
+}
+
+TEST_F(CameraEvents, FinishedBikeLeavesTheCameraWhereItIs)
+{
+    BikeRecord& bike = g_Bikes[0];
+    bike.finished = 1;
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.eye[0] = 5.0f;
+    camera.extraOffset[1] = 3.0f;
+    camera.mode = 0;
+    UpdateCamera(&camera, 1);
+    EXPECT_FLOAT_EQ(camera.eye[0], 5.0f);
+    EXPECT_FLOAT_EQ(camera.extraOffset[1], 0.0f);
+
+    bike.finished = 0;
+    bike.forcedCamera = 1;  // held by its owner
+    UpdateCamera(&camera, 1);
+    EXPECT_EQ(camera.mode, 2u);
+    EXPECT_FLOAT_EQ(camera.eye[0], 5.0f);
 }
 
 }  // namespace
