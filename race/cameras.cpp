@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/track_section.h"
+#include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/collision.h"
 #include "race/race_setup.h"
@@ -60,6 +62,60 @@ void TrackUp(ViewCamera* camera, const float position[3], float up[3])
     Unit(up);
 }
 
+bool SectionValid(int32_t index)
+{
+    return index >= 0 && static_cast<uint32_t>(index) < TrackSectionCount();
+}
+
+// The clearance walk: `dir` 1 forwards, -1 backwards; branches into groups
+// not yet seen are walked with the steps left.
+void ClearanceWalk(const TrackSection* sections, int32_t index, int32_t steps, int32_t dir, uint32_t& seen,
+                   int32_t& smallest)
+{
+    uint32_t jumps = 0;
+    while (steps > 0 && SectionValid(index)) {
+        const TrackSection& s = sections[index];
+        if (s.link == kSectionEndOfList)
+            return;
+        if (s.link & kSectionJump) {
+            // mended: a loop of continuation records in bad data would walk for ever.
+            if (++jumps > TrackSectionCount())
+                return;
+            index = s.link & 0x7FFF;
+            continue;
+        }
+        --steps;
+        seen |= 1u << SectionGroup(s);
+        smallest = std::min<int32_t>(smallest, s.clearance);
+        if (s.link != index && SectionValid(s.link) && !(seen & (1u << SectionGroup(sections[s.link]))))
+            ClearanceWalk(sections, s.link, steps, dir, seen, smallest);
+        index += dir;
+    }
+}
+
+// The mean position of up to 24 sections ahead of `start` along the route;
+// returns how many were walked.
+int32_t LookAheadPoint(int32_t start, float mean[3])
+{
+    const TrackSection* sections = TrackSections();
+    Set3(mean, 0.0f, 0.0f, 0.0f);
+    if (sections == nullptr)
+        return 0;
+    int32_t walked = 0;
+    int32_t index = start;
+    while (walked < 24) {
+        index = TrackNodeNext(sections, index);
+        if (index < 0)
+            break;
+        for (int i = 0; i < 3; ++i)
+            mean[i] += static_cast<float>(sections[index].position[i]);
+        ++walked;
+    }
+    for (int i = 0; i < 3 && walked > 0; ++i)
+        mean[i] /= static_cast<float>(walked);
+    return walked;
+}
+
 // Mode 0: the chase camera on a spring behind the bike.
 void ChaseView(ViewCamera* camera, BikeRecord* bike, int32_t cut)
 {
@@ -89,6 +145,43 @@ void ChaseView(ViewCamera* camera, BikeRecord* bike, int32_t cut)
     for (int i = 0; i < 3; ++i)
         mid[i] = (bike->frontPoint[i] + bike->backPoint[i]) * 0.5f;
     Combine(camera->target, mid, up, 70.0f, dir, -8.0f);
+
+    // Lean the chase direction towards the track ahead, by the zoom.
+    const bool insetCut = cut && camera == &g_ViewCameras[g_NumViews];
+    float mean[3];
+    const int32_t walked =
+        g_PlacedStartMode || insetCut ? -1 : LookAheadPoint(lane.node[lane.lane & 1], mean);
+    if (walked == 0) {
+        Set3(camera->lookAheadDirection, 0.0f, 0.0f, 0.0f);
+        camera->lookAheadWeight = 0.0f;
+    } else if (walked > 0) {
+        float ahead[3];
+        for (int i = 0; i < 3; ++i)
+            ahead[i] = mean[i] - camera->eye[i];
+        Unit(ahead);
+        if (cut) {
+            Set3(camera->lookAheadDirection, ahead[0], ahead[1], ahead[2]);
+        } else if (!paused) {
+            for (int i = 0; i < 3; ++i)
+                camera->lookAheadDirection[i] = camera->lookAheadDirection[i] * 0.95f + ahead[i] * 0.05f;
+            camera->clearance =
+                camera->clearance * 0.8f + static_cast<float>(CameraGroundClearance(camera)) * 0.2f;
+        }
+        const float target = static_cast<float>(walked) / (g_GameMode == 14 ? 32.0f : 64.0f) * camera->zoom;
+        if (cut || camera->lookAheadWeight > target)
+            camera->lookAheadWeight = target;
+        else
+            camera->lookAheadWeight = std::min(camera->lookAheadWeight + 0.01f, target);
+        const float* laneForward = lane.forward[lane.lane & 1];
+        const float dot = dir[0] * laneForward[0] + dir[1] * laneForward[1] + dir[2] * laneForward[2];
+        if (dot >= 0.0f) {
+            const float w = dot * camera->lookAheadWeight;
+            for (int i = 0; i < 3; ++i)
+                dir[i] = dir[i] * (1.0f - w) + camera->lookAheadDirection[i] * w;
+            Unit(dir);
+        }
+        Set3(camera->forward, dir[0], dir[1], dir[2]);
+    }
 
     float back = -280.0f - 160.0f * camera->zoom;
     float height = -14.0f - 120.0f * camera->zoom;
@@ -246,6 +339,24 @@ void UpdateRiderMarkers(ViewCamera* camera)
                 fade = static_cast<uint8_t>(std::max(fade - 16, 0));
         }
     }
+}
+
+int32_t CameraGroundClearance(const ViewCamera* camera)
+{
+    const TrackTracker& t = camera->tracker;
+    const float* f = t.forward[t.lane & 1];
+    float k = (camera->forward[0] * f[0] + camera->forward[1] * f[1] + camera->forward[2] * f[2]) * 20.0f;
+    if (k >= -1.0f && k < 1.0f)
+        k = 1.0f;
+    const int32_t steps = static_cast<int32_t>(k);
+    int32_t smallest = 500;
+    const TrackSection* sections = TrackSections();
+    if (sections == nullptr)
+        return smallest;
+    uint32_t seen = 0;
+    ClearanceWalk(sections, t.node[t.lane & 1], steps <= 0 ? -steps : steps, steps <= 0 ? -1 : 1, seen,
+                  smallest);
+    return smallest;
 }
 
 void UpdateCamera(ViewCamera* camera, int32_t cut)

@@ -80,6 +80,10 @@ void UpdateCamera(ViewCamera* camera, int32_t cut);
 // The rider marker counts and fades, at the start of every update.
 void UpdateRiderMarkers(ViewCamera* camera);
 
+// The smallest section clearance within about 20 sections along the camera's
+// forward vector (500 when there is none smaller).
+int32_t CameraGroundClearance(const ViewCamera* camera);
+
 void ClearCameraEvents();
 int32_t CameraEventPriority(int32_t type);
 // Picks the camera event the inset shows; once per logic tick.

@@ -3,6 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
+
+#include "data/arena.h"
+#include "data/race_world.h"
+#include "data/rom_image.h"
+#include "data/track_geometry.h"
+#include "data/track_section.h"
+#include "frontend/game_data.h"
+#include "tests/data/codec_fixtures.h"
+#include "tools/testdata/track_file.h"
 
 #include "race/bike_record.h"
 #include "race/race_setup.h"
@@ -239,6 +250,123 @@ TEST_F(CameraEvents, FinishedBikeLeavesTheCameraWhereItIs)
     UpdateCamera(&camera, 1);
     EXPECT_EQ(camera.mode, 2u);
     EXPECT_FLOAT_EQ(camera.eye[0], 5.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using testdata::TrackSectionDesc;
+
+TrackSectionDesc Section(int32_t x, int32_t z, uint16_t link)
+{
+    TrackSectionDesc s;
+    s.position = {x, 0, z};
+    s.link = link;
+    s.lap = {1, 1, 1};
+    s.flags = 0x1C;
+    return s;
+}
+
+TrackSectionDesc Link(uint16_t link)
+{
+    TrackSectionDesc s;
+    s.link = link;
+    return s;
+}
+
+// A closed rectangle of eight sections, up +z along x = 0 and back along
+// x = -4000; record 0 continues at 8 and record 9 at 1.
+class CameraOnTrack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitArenas();
+        g_RouteMask = 1;
+        g_MirrorTrack = 0;
+        g_TrackVariant = 0;
+        g_GameMode = 0;
+        g_NumViews = 1;
+        g_NumBikes = 1;
+        g_PlacedStartMode = 0;
+        g_StartSequenceState = 0;
+        g_RacePaused = 0;
+        testdata::TrackPieceDesc piece = testdata::SampleTrackPiece();
+        piece.data.sections = {Link(0x8008),
+                               Section(0, 0, 1),
+                               Section(0, 2000, 2),
+                               Section(0, 4000, 3),
+                               Section(0, 6000, 4),
+                               Section(-4000, 6000, 5),
+                               Section(-4000, 4000, 6),
+                               Section(-4000, 2000, 7),
+                               Section(-4000, 0, 8),
+                               Link(0x8001),
+                               Link(0x8000)};
+        image_ = std::make_unique<fixtures::ImageWindow>(testdata::BuildTrackFile({piece}));
+        g_TrackFiles[3] = image_->Address();
+        ASSERT_TRUE(LoadTrackGeometry(3));
+        ASSERT_NE(TrackSections(), nullptr);
+        for (int i = 1; i <= 8; ++i)
+            TrackSections()[i].clearance = 600;
+    }
+    void TearDown() override { g_Track = nullptr; }
+
+    // A camera chasing bike 0, which sits on section 1 heading +z.
+    ViewCamera& Chase(float zoom)
+    {
+        BikeRecord& bike = g_Bikes[0];
+        bike = BikeRecord{};
+        bike.backPoint[2] = 900.0f;
+        bike.frontPoint[2] = 1000.0f;
+        bike.tracker.node[0] = 1;
+        bike.tracker.node[1] = -1;
+        bike.tracker.gravity[0][1] = -1.0f;
+        bike.tracker.forward[0][2] = 1.0f;
+        ViewCamera& camera = g_ViewCameras[0];
+        camera = ViewCamera{};
+        camera.followedBike = &bike;
+        camera.zoom = zoom;
+        camera.clearance = 500.0f;
+        camera.tracker = bike.tracker;
+        return camera;
+    }
+
+    std::unique_ptr<fixtures::ImageWindow> image_;
+};
+
+TEST_F(CameraOnTrack, LookAheadLeansTheChaseTowardsTheTrackAheadByZoom)
+{
+    ViewCamera& straight = Chase(0.0f);
+    UpdateCamera(&straight, 1);
+    EXPECT_NEAR(straight.forward[0], 0.0f, 1e-6f);
+
+    ViewCamera& zoomed = Chase(1.0f);
+    UpdateCamera(&zoomed, 1);
+    EXPECT_FLOAT_EQ(zoomed.lookAheadWeight, 24.0f / 64.0f);
+    EXPECT_LT(zoomed.forward[0], -0.1f);  // the course turns to -x
+    EXPECT_GT(zoomed.eye[0], 0.0f);       // so the eye swings out to +x
+}
+
+TEST_F(CameraOnTrack, GroundClearanceIsTheSmallestOfTheSectionsAlongTheView)
+{
+    TrackSections()[3].clearance = 200;
+    TrackSections()[7].clearance = 300;
+    ViewCamera& camera = Chase(0.0f);
+    struct Case {
+        float forwardZ;
+        int32_t expected;
+    } cases[] = {
+        {0.1f, 500},    // two sections: 1 and 2
+        {0.15f, 200},   // three: reaches 3
+        {0.0f, 500},    // across the track: one section
+        {-0.15f, 300},  // backwards: 1, then on at 8 and 7
+    };
+    for (const Case& c : cases) {
+        camera.forward[0] = camera.forward[1] = 0.0f;
+        camera.forward[2] = c.forwardZ;
+        EXPECT_EQ(CameraGroundClearance(&camera), c.expected) << c.forwardZ;
+    }
 }
 
 }  // namespace
