@@ -7,6 +7,7 @@
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/collision.h"
+#include "race/game_manager.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/special_objects.h"
@@ -14,6 +15,8 @@
 #include "race/vector_math.h"
 
 ViewCamera g_ViewCameras[kMaxViewCameras];
+float g_HighViewBack = 768.0f;
+float g_HighViewHeight = 2048.0f;
 int32_t g_NumViews = 1;
 int32_t g_NumCameras = 1;
 
@@ -233,6 +236,79 @@ void ChaseView(ViewCamera* camera, BikeRecord* bike, int32_t cut)
     }
 }
 
+// Mode 1: the close camera just above the rider, looking along the bike.
+void CloseView(ViewCamera* camera, const BikeRecord* bike, int32_t cut)
+{
+    float up[3] = {bike->up[0], bike->up[1], bike->up[2]};
+    Unit(up);
+    float eye[3];
+    float target[3];
+    for (int i = 0; i < 3; ++i) {
+        const float along = bike->frontPoint[i] - bike->backPoint[i];
+        eye[i] = (2.0f * bike->frontPoint[i] + bike->backPoint[i]) / 3.0f + 60.0f * up[i];
+        target[i] = eye[i] + along * 4.0f;
+    }
+    if (!g_PlacedStartMode || cut) {
+        Set3(camera->eye, eye[0], eye[1], eye[2]);
+        Set3(camera->target, target[0], target[1], target[2]);
+    } else {
+        float eyeGoal[3];
+        float targetGoal[3];
+        for (int i = 0; i < 3; ++i) {
+            eyeGoal[i] = eye[i] - camera->eye[i];
+            targetGoal[i] = target[i] - camera->target[i];
+        }
+        const float eyeUp = eyeGoal[0] * up[0] + eyeGoal[1] * up[1] + eyeGoal[2] * up[2];
+        const float targetUp = targetGoal[0] * up[0] + targetGoal[1] * up[1] + targetGoal[2] * up[2];
+        for (int i = 0; i < 3; ++i) {
+            camera->eye[i] += eyeGoal[i] * 0.5f + up[i] * eyeUp * 0.1f;
+            camera->target[i] += targetGoal[i] * 0.25f + up[i] * targetUp * 0.05f;
+        }
+    }
+    Set3(camera->up, up[0], up[1], up[2]);
+    float g[3];
+    TrackTrackerUpdate(&camera->tracker, camera->eye, g);
+}
+
+// Mode 5: high above and behind the bike; the distances are shared by every
+// camera and steered from the D-pad unless the cheat fixes them.
+void HighView(ViewCamera* camera, const BikeRecord* bike)
+{
+    if (g_RaceCheatFlags & kHighViewCheat) {
+        g_HighViewBack = 768.0f;
+        g_HighViewHeight = 2048.0f;
+    } else {
+        // mended: a bike without a human pad index would read past the pad array.
+        const int32_t player = std::clamp(bike->playerIndex, 0, kPlayerPads - 1);
+        const uint16_t buttons = g_PlayerPads[player].button;
+        const float ticks = static_cast<float>(g_FrameTicks);
+        if (buttons & 0x0200)
+            g_HighViewBack += 5.0f * ticks;
+        if (buttons & 0x0100)
+            g_HighViewBack -= 5.0f * ticks;
+        if (buttons & 0x0800)
+            g_HighViewHeight += 4.0f * ticks;
+        if (buttons & 0x0400)
+            g_HighViewHeight -= 4.0f * ticks;
+    }
+    const TrackTracker& lane = bike->tracker;
+    float up[3] = {-lane.gravity[lane.lane & 1][0], -lane.gravity[lane.lane & 1][1],
+                   -lane.gravity[lane.lane & 1][2]};
+    Unit(up);
+    float mid[3];
+    float toRear[3];
+    for (int i = 0; i < 3; ++i) {
+        mid[i] = (bike->frontPoint[i] + bike->backPoint[i]) * 0.5f;
+        toRear[i] = bike->backPoint[i] - bike->frontPoint[i];
+    }
+    Unit(toRear);
+    Combine(camera->target, mid, up, 64.0f, toRear, 0.0f);
+    Combine(camera->eye, mid, toRear, g_HighViewBack, up, g_HighViewHeight);
+    Set3(camera->up, up[0], up[1], up[2]);
+    float g[3];
+    TrackTrackerUpdate(&camera->tracker, camera->eye, g);
+}
+
 // Mode 7: ahead of the bike, looking back at it.
 void LookBackView(ViewCamera* camera, const BikeRecord* bike)
 {
@@ -376,6 +452,12 @@ void UpdateCamera(ViewCamera* camera, int32_t cut)
     case 0:
         ChaseView(camera, bike, cut);
         break;
+    case 1:
+        CloseView(camera, bike, cut);
+        break;
+    case 5:
+        HighView(camera, bike);
+        break;
     case 2: {
         float g[3];
         TrackTrackerUpdate(&camera->tracker, camera->eye, g);
@@ -436,7 +518,10 @@ void ChooseCameraEvent()
     int32_t type = best >= 0 ? g_CameraEvents[best].type : 0;
     if (first.mode == 7) {
         index = -2;
-        type = first.zoom >= 0.0f ? 0 : 1;
+        if (g_RaceCheatFlags & kHighViewCheat)
+            type = 5;
+        else
+            type = first.zoom >= 0.0f ? 0 : 1;
         inset.zoom = first.zoom;
         g_InsetFade = 1.0f;
     }

@@ -52,6 +52,12 @@ struct ViewCamera {
 };
 
 extern ViewCamera g_ViewCameras[kMaxViewCameras];
+// The high view's distance behind and above the bike, shared by every camera.
+extern float g_HighViewBack;
+extern float g_HighViewHeight;
+// The race cheat bit that puts every chase camera in the high view.
+inline constexpr uint32_t kHighViewCheat = 8;
+
 extern int32_t g_NumViews;    // views on screen
 extern int32_t g_NumCameras;  // views plus the inset camera when there is one
 

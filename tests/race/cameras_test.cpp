@@ -16,6 +16,7 @@
 #include "tools/testdata/track_file.h"
 
 #include "race/bike_record.h"
+#include "race/game_manager.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/special_objects.h"
@@ -367,6 +368,59 @@ TEST_F(CameraOnTrack, GroundClearanceIsTheSmallestOfTheSectionsAlongTheView)
         camera.forward[2] = c.forwardZ;
         EXPECT_EQ(CameraGroundClearance(&camera), c.expected) << c.forwardZ;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraEvents, HighViewDistancesFollowTheDPadUnlessTheCheatFixesThem)
+{
+    BikeRecord& bike = g_Bikes[0];
+    bike.tracker.gravity[0][1] = -1.0f;
+    bike.frontPoint[2] = 100.0f;
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.mode = 5;
+    g_RaceCheatFlags = 0;
+    g_FrameTicks = 2;
+    g_HighViewBack = 768.0f;
+    g_HighViewHeight = 2048.0f;
+    g_PlayerPads[0].button = 0x0200 | 0x0400;  // left and down
+    UpdateCamera(&camera, 0);
+    EXPECT_FLOAT_EQ(g_HighViewBack, 778.0f);
+    EXPECT_FLOAT_EQ(g_HighViewHeight, 2040.0f);
+    EXPECT_FLOAT_EQ(camera.eye[2], 50.0f - 778.0f);  // behind the middle of the bike
+    EXPECT_FLOAT_EQ(camera.eye[1], 2040.0f);
+    EXPECT_FLOAT_EQ(camera.target[1], 64.0f);
+
+    g_RaceCheatFlags = kHighViewCheat;
+    UpdateCamera(&camera, 0);
+    EXPECT_FLOAT_EQ(g_HighViewBack, 768.0f);
+    EXPECT_FLOAT_EQ(g_HighViewHeight, 2048.0f);
+    g_RaceCheatFlags = 0;
+    g_PlayerPads[0].button = 0;
+    g_FrameTicks = 1;
+}
+
+TEST_F(CameraEvents, CloseCameraSitsOnTheRiderLookingAhead)
+{
+    BikeRecord& bike = g_Bikes[0];
+    bike.up[1] = 1.0f;
+    bike.frontPoint[2] = 90.0f;
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.mode = 1;
+    UpdateCamera(&camera, 0);
+    EXPECT_FLOAT_EQ(camera.eye[2], 60.0f);
+    EXPECT_FLOAT_EQ(camera.eye[1], 60.0f);
+    EXPECT_GT(camera.target[2], camera.eye[2]);
+
+    // Placed starts ease the eye half way each update.
+    g_PlacedStartMode = 1;
+    bike.frontPoint[2] = 390.0f;
+    bike.backPoint[2] = 300.0f;
+    UpdateCamera(&camera, 0);
+    EXPECT_FLOAT_EQ(camera.eye[2], 60.0f + 150.0f);
+    g_PlacedStartMode = 0;
 }
 
 }  // namespace
