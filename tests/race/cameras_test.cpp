@@ -13,6 +13,7 @@
 #include "data/track_section.h"
 #include "frontend/game_data.h"
 #include "tests/data/codec_fixtures.h"
+#include "tests/race/collision_fixture.h"
 #include "tools/testdata/track_file.h"
 
 #include "race/bike_record.h"
@@ -421,6 +422,36 @@ TEST_F(CameraEvents, CloseCameraSitsOnTheRiderLookingAhead)
     UpdateCamera(&camera, 0);
     EXPECT_FLOAT_EQ(camera.eye[2], 60.0f + 150.0f);
     g_PlacedStartMode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraEvents, FixedShotEyeIsPulledInFrontOfAWall)
+{
+    using namespace collision_fixture;
+    InitArenas();
+    g_RouteMask = 7;
+    // A wall across z = -500 between the object and the shot's eye.
+    std::vector<Point> wall = {Point{-2000, -2000, -500}, Point{2000, -2000, -500}, Point{2000, 2000, -500},
+                               Point{-2000, 2000, -500}};
+    SetPieces({BuildMesh(wall, {Tri{0, 1, 2}, Tri{0, 2, 3}}, 4000)});
+    PostObjectCameraEvent(&g_Bikes[0], Object(0, 24), nullptr);  // mode 12
+    ChooseCameraEvent();
+    const ViewCamera& inset = g_ViewCameras[1];
+    EXPECT_EQ(inset.mode, 12u);
+    EXPECT_FLOAT_EQ(inset.target[1], 200.0f);
+    EXPECT_GT(inset.eye[2], -500.0f);  // would be -1024 without the wall
+    EXPECT_LT(inset.eye[2], -400.0f);
+    g_TrackPieces = nullptr;
+
+    // Without a wall the eye keeps its shot.
+    ClearCameraEvents();
+    PostObjectCameraEvent(&g_Bikes[0], Object(1, 24), nullptr);
+    ChooseCameraEvent();
+    EXPECT_FLOAT_EQ(inset.eye[2], -1024.0f);
+    EXPECT_FLOAT_EQ(inset.eye[1], 256.0f);
 }
 
 }  // namespace
