@@ -188,10 +188,16 @@ void ChaseView(ViewCamera* camera, BikeRecord* bike, int32_t cut)
 
     float back = -280.0f - 160.0f * camera->zoom;
     float height = -14.0f - 120.0f * camera->zoom;
+    if ((g_RaceCheatFlags & kFarChaseCheat) && bike->raceState == kRaceStateHuman && !g_PlacedStartMode) {
+        height *= 1.1f;
+        back *= 1.4f;
+    }
     height = std::max(height, 180.0f - camera->clearance);
 
+    // The chase heights are measured down the chase up vector (negative is
+    // above the target), so a low clearance ahead lowers the eye.
     float spring[3];
-    Combine(spring, camera->target, up, height, dir, back);
+    Combine(spring, camera->target, up, -height, dir, back);
     if (cut || camera->cut) {
         Set3(camera->eye, spring[0], spring[1], spring[2]);
         Set3(camera->eyeVelocity, bike->motion[0], bike->motion[1], bike->motion[2]);

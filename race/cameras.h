@@ -57,6 +57,8 @@ extern float g_HighViewBack;
 extern float g_HighViewHeight;
 // The race cheat bit that puts every chase camera in the high view.
 inline constexpr uint32_t kHighViewCheat = 8;
+// The race cheat bit that pulls the human riders' chase cameras farther back.
+inline constexpr uint32_t kFarChaseCheat = 0x400;
 
 extern int32_t g_NumViews;    // views on screen
 extern int32_t g_NumCameras;  // views plus the inset camera when there is one

@@ -221,7 +221,7 @@ TEST_F(CameraEvents, ChaseCameraFollowsABikeAlongAStraight)
     const float e = 1.0f - d / 300.0f;
     const float pushed = (d + e * e * 256.0f) / d;
     EXPECT_FLOAT_EQ(camera.eye[2], 42.0f - 280.0f * pushed);
-    EXPECT_FLOAT_EQ(camera.eye[1], 70.0f - 14.0f * pushed);
+    EXPECT_FLOAT_EQ(camera.eye[1], 70.0f + 14.0f * pushed);  // above the target
 
     for (int t = 1; t <= 300; ++t) {
         Set(bike, 10.0f * t);
@@ -233,6 +233,39 @@ TEST_F(CameraEvents, ChaseCameraFollowsABikeAlongAStraight)
     EXPECT_LT(camera.eye[2], 3000.0f);
     EXPECT_NEAR(camera.eye[0], 0.0f, 0.01f);
     EXPECT_FLOAT_EQ(camera.target[2], 3042.0f);
+}
+
+TEST_F(CameraEvents, FarChaseCheatPullsOnlyHumanCamerasBack)
+{
+    BikeRecord& bike = g_Bikes[0];
+    bike.tracker.gravity[0][1] = -1.0f;
+    Set(bike, 0.0f);
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.mode = 0;
+    camera.zoom = 1.0f;  // back 440, 134 above the target: far enough not to be eased out
+    camera.clearance = 500.0f;
+    struct Case {
+        int32_t raceState, placed;
+        float back, height;
+    } cases[] = {
+        {kRaceStateHuman, 0, 440.0f * 1.4f, 134.0f * 1.1f},
+        {kRaceStateComputer, 0, 440.0f, 134.0f},
+        {kRaceStateHuman, 1, 440.0f, 134.0f},
+    };
+    g_RaceCheatFlags = kFarChaseCheat;
+    for (const Case& c : cases) {
+        bike.raceState = c.raceState;
+        g_PlacedStartMode = c.placed;
+        UpdateCamera(&camera, 1);
+        EXPECT_FLOAT_EQ(camera.eye[2], 42.0f - c.back) << c.raceState << c.placed;
+        EXPECT_FLOAT_EQ(camera.eye[1], 70.0f + c.height) << c.raceState << c.placed;
+    }
+    g_RaceCheatFlags = 0;
+    g_PlacedStartMode = 0;
+
+    camera.clearance = 100.0f;  // a low roof ahead brings the eye down to 180 - 100 below the target
+    UpdateCamera(&camera, 1);
+    EXPECT_FLOAT_EQ(camera.eye[1], 70.0f - 80.0f);
 }
 
 TEST_F(CameraEvents, FinishedBikeLeavesTheCameraWhereItIs)
