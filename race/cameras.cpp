@@ -5,6 +5,7 @@
 
 #include "data/track_section.h"
 #include "frontend/game_data.h"
+#include "platform/os/cont_pad.h"
 #include "race/bike_record.h"
 #include "race/collision.h"
 #include "race/game_manager.h"
@@ -13,6 +14,7 @@
 #include "race/special_objects.h"
 #include "race/start_sequence.h"
 #include "race/vector_math.h"
+#include "render/float_matrix.h"
 
 ViewCamera g_ViewCameras[kMaxViewCameras];
 float g_HighViewBack = 768.0f;
@@ -315,6 +317,71 @@ void HighView(ViewCamera* camera, const BikeRecord* bike)
     TrackTrackerUpdate(&camera->tracker, camera->eye, g);
 }
 
+// Turns `v` by `degrees` about `axis`.
+void Turn(float v[3], float degrees, const float axis[3])
+{
+    float m[16];
+    MatRotateF(m, degrees, axis[0], axis[1], axis[2]);
+    MatXFMF(m, v[0], v[1], v[2], &v[0], &v[1], &v[2]);
+}
+
+// Mode 6: a camera flown from the fourth controller, for looking round a
+// track.
+void FreeView(ViewCamera* camera)
+{
+    const OSContPad& pad = g_ContPads[3];
+    float look[3];
+    for (int i = 0; i < 3; ++i)
+        look[i] = camera->target[i] - camera->eye[i];
+    float length = std::sqrt(look[0] * look[0] + look[1] * look[1] + look[2] * look[2]);
+    if (length < 1.0f)
+        length = 100.0f;
+    Unit(look);
+    float up[3] = {camera->up[0], camera->up[1], camera->up[2]};
+    Unit(up);
+    float side[3];
+    CrossProduct(look, up, side);
+    Unit(side);
+
+    const float y = static_cast<float>(pad.stickY);
+    const float move = (y < 0.0f ? -1.0f : 1.0f) * y * y / 128.0f;
+    if (std::fabs(move) >= 1.0f)
+        for (int i = 0; i < 3; ++i)
+            camera->eye[i] += look[i] * move;
+    const float x = static_cast<float>(pad.stickX);
+    const float turn = (x < 0.0f ? -1.0f : 1.0f) * x * x / 2048.0f;
+    if (turn != 0.0f)
+        Turn(look, -turn, up);
+
+    const float ticks = static_cast<float>(g_FrameTicks);
+    const uint16_t buttons = pad.button;
+    if (buttons & 0x0200)
+        Turn(look, ticks, up);
+    if (buttons & 0x0100)
+        Turn(look, -ticks, up);
+    if (buttons & 0x0800) {
+        Turn(look, ticks, side);
+        Turn(up, ticks, side);
+    }
+    if (buttons & 0x0400) {
+        Turn(look, -ticks, side);
+        Turn(up, -ticks, side);
+    }
+    // The camera buttons slide the eye up, down and sideways.
+    const float step = 16.0f * ticks;
+    const float slide[4][2] = {{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
+    for (int b = 0; b < 4; ++b)
+        if (buttons & (1u << b))
+            Combine(camera->eye, camera->eye, up, slide[b][0] * step, side, slide[b][1] * step);
+
+    Unit(look);
+    Unit(up);
+    Combine(camera->target, camera->eye, look, length, up, 0.0f);
+    Set3(camera->up, up[0], up[1], up[2]);
+    float g[3];
+    TrackTrackerUpdate(&camera->tracker, camera->eye, g);
+}
+
 // Mode 7: ahead of the bike, looking back at it.
 void LookBackView(ViewCamera* camera, const BikeRecord* bike)
 {
@@ -463,6 +530,9 @@ void UpdateCamera(ViewCamera* camera, int32_t cut)
         break;
     case 5:
         HighView(camera, bike);
+        break;
+    case 6:
+        FreeView(camera);
         break;
     case 2: {
         float g[3];

@@ -16,6 +16,7 @@
 #include "tests/race/collision_fixture.h"
 #include "tools/testdata/track_file.h"
 
+#include "platform/os/cont_pad.h"
 #include "race/bike_record.h"
 #include "race/game_manager.h"
 #include "race/race_setup.h"
@@ -485,6 +486,38 @@ TEST_F(CameraEvents, FixedShotEyeIsPulledInFrontOfAWall)
     ChooseCameraEvent();
     EXPECT_FLOAT_EQ(inset.eye[2], -1024.0f);
     EXPECT_FLOAT_EQ(inset.eye[1], 256.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraEvents, FreeCameraFliesFromTheFourthPad)
+{
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.mode = 6;
+    camera.target[2] = 100.0f;
+    camera.up[1] = 1.0f;
+    g_FrameTicks = 1;
+    g_ContPads[3] = OSContPad{};
+
+    g_ContPads[3].stickY = 8;  // 8 x 8 / 128 is under a unit: no move
+    UpdateCamera(&camera, 0);
+    EXPECT_FLOAT_EQ(camera.eye[2], 0.0f);
+    g_ContPads[3].stickY = -64;
+    UpdateCamera(&camera, 0);
+    EXPECT_FLOAT_EQ(camera.eye[2], -32.0f);
+    EXPECT_FLOAT_EQ(camera.target[2], 68.0f);  // the view keeps its length
+
+    g_ContPads[3].stickY = 0;
+    g_ContPads[3].button = 0x0200;  // left a degree, then right again
+    UpdateCamera(&camera, 0);
+    EXPECT_GT(std::fabs(camera.target[0]), 1.0f);
+    g_ContPads[3].button = 0x0100;
+    UpdateCamera(&camera, 0);
+    EXPECT_NEAR(camera.target[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(camera.target[2], 68.0f, 1e-3f);
+    g_ContPads[3] = OSContPad{};
 }
 
 }  // namespace
