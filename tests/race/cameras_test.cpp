@@ -521,3 +521,31 @@ TEST_F(CameraEvents, FreeCameraFliesFromTheFourthPad)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CameraEvents, PausedChaseMovesOnlyWhenItsPauseWordIsSet)
+{
+    BikeRecord& bike = g_Bikes[0];
+    bike.tracker.gravity[0][1] = -1.0f;
+    Set(bike, 0.0f);
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.mode = 0;
+    camera.zoom = 1.0f;
+    camera.clearance = 500.0f;
+    UpdateCamera(&camera, 1);
+    const float restZ = camera.eye[2];
+
+    g_RacePaused = 1;
+    camera.eye[2] = restZ - 100.0f;
+    UpdateCamera(&camera, 0);
+    EXPECT_FLOAT_EQ(camera.eye[2], restZ - 100.0f);  // left alone
+    camera.pauseWord = 1;
+    UpdateCamera(&camera, 0);
+    EXPECT_NEAR(camera.eye[2], restZ - 90.0f, 1e-3f);  // a tenth of the way back
+    g_RacePaused = 0;
+    UpdateCamera(&camera, 0);
+    EXPECT_EQ(camera.pauseWord, 0u);
+}
+
+}  // namespace
