@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kHighViewCheat = 8;
 constexpr int32_t kTimeTrialMode = 1;
 constexpr int32_t kTimedMode = 4;
 constexpr int32_t kCaptionMode = 14;

@@ -52,13 +52,53 @@ struct ViewCamera {
 };
 
 extern ViewCamera g_ViewCameras[kMaxViewCameras];
+// The high view's distance behind and above the bike, shared by every camera.
+extern float g_HighViewBack;
+extern float g_HighViewHeight;
+// The race cheat bit that puts every chase camera in the high view.
+inline constexpr uint32_t kHighViewCheat = 8;
+// The race cheat bit that pulls the human riders' chase cameras farther back.
+inline constexpr uint32_t kFarChaseCheat = 0x400;
+
 extern int32_t g_NumViews;    // views on screen
 extern int32_t g_NumCameras;  // views plus the inset camera when there is one
 
+// A cut-away request for the inset camera of one-player races.
+struct CameraEvent {
+    SpecialObject* object;        // or null
+    int32_t key;                  // the poster's own key, 0 with an object
+    const TrackTracker* tracker;  // copied into the inset camera, or null
+    int32_t type;                 // camera mode 7..13
+    int32_t hold;                 // ticks left; -1 until ended; 0 = slot free
+    int32_t postTick;             // g_FrameCounter when posted
+};
+
+inline constexpr int kNumCameraEvents = 6;
+
+extern CameraEvent g_CameraEvents[kNumCameraEvents];
+extern int32_t g_CameraEventShown;  // slot shown; -1 none, -2 look-back, -3 profile cut-away
+extern SpecialObject* g_CameraEventObject;
+extern float g_InsetFade;  // 0..1.0
+
+// Per-tick smoothing: value × (1 - w) + target × w with w = min(ticks × k, 1).
+float CameraSmooth(float value, float target, int32_t ticks, float k);
+
 // One camera update; cut = 1 snaps instead of smoothing.
 void UpdateCamera(ViewCamera* camera, int32_t cut);
+// The rider marker counts and fades, at the start of every update.
+void UpdateRiderMarkers(ViewCamera* camera);
+
+// The smallest section clearance within about 20 sections along the camera's
+// forward vector (500 when there is none smaller).
+int32_t CameraGroundClearance(const ViewCamera* camera);
+
+void ClearCameraEvents();
+int32_t CameraEventPriority(int32_t type);
 // Picks the camera event the inset shows; once per logic tick.
 void ChooseCameraEvent();
+void PostObjectCameraEvent(const BikeRecord* bike, SpecialObject* object, const TrackTracker* tracker);
+void PostCameraEvent(const BikeRecord* bike, int32_t key, const TrackTracker* tracker, int32_t type);
 // Lets the camera event of a special object run out; when the pool takes the
 // object back.
 void EndObjectCameraEvent(SpecialObject* object);
+void EndCameraEvent(int32_t key);

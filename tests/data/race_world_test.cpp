@@ -215,9 +215,18 @@ TEST_F(PlacementTest, AViewCameraFollowsItsBikeInTheRidersMode)
     ViewCamera camera;
     std::memset(&camera, 0x44, sizeof camera);
     g_GameMode = 6;
+    g_RaceCheatFlags = 0;
+    // A bike on the first section: the set-up's update starts the chase
+    // camera from its fixed start point towards it.
+    const int32_t* at = TrackSections()[1].position;
+    for (int i = 0; i < 3; ++i) {
+        g_Bikes[0].backPoint[i] = static_cast<float>(at[i]);
+        g_Bikes[0].frontPoint[i] = static_cast<float>(at[i]);
+    }
+    g_Bikes[0].frontPoint[2] += 100.0f;
     InitViewCamera(&camera, &g_Bikes[0]);
-    EXPECT_FLOAT_EQ(camera.eye[0], -23270.0f);
-    EXPECT_FLOAT_EQ(camera.target[2], -28286.0f);
+    EXPECT_FLOAT_EQ(camera.target[1], static_cast<float>(at[1]) + 70.0f);
+    EXPECT_NE(camera.eye[0], -23270.0f);
     EXPECT_EQ(camera.farDistance, 6000);
     EXPECT_EQ(camera.nearValue, 920);
     EXPECT_EQ(camera.markerShownTicks[7], 0xFFFF);
