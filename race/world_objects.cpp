@@ -6,7 +6,7 @@
 #include "data/arena.h"
 #include "present/frame/game_frame.h"
 #include "race/cameras.h"
-#include "race/special_objects.h"
+#include "race/object_pool.h"
 #include "race/world_object_services.h"
 #include "render/gbi_command.h"
 #include "world/scenes/animated_scenes.h"

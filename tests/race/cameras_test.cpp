@@ -19,9 +19,9 @@
 #include "platform/os/cont_pad.h"
 #include "race/bike_record.h"
 #include "race/game_manager.h"
+#include "race/object_pool.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
-#include "race/special_objects.h"
 #include "race/start_sequence.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "data/arena.h"
 #include "data/resource_bank.h"
 #include "race/cameras.h"
-#include "race/special_objects.h"
+#include "race/object_pool.h"
 #include "race/track_objects.h"
 #include "race/world_object_services.h"
 #include "race/world_objects.h"

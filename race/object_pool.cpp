@@ -1,4 +1,4 @@
-#include "race/special_objects.h"
+#include "race/object_pool.h"
 
 #include "platform/os/console_address.h"
 #include "race/cameras.h"
