@@ -1,9 +1,9 @@
 // IFF reader: "FORM" files of type "ILBM" (bit planes) or "PBM " (one byte
 // per pixel), uncompressed or ByteRun1-compressed, with up to 8 planes.
+#include "console/debug_print.h"
 #include "data/codec_memory.h"
 #include "data/picture.h"
 #include "data/picture_internal.h"
-#include "platform/debug_print.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // TGA reader: colour-mapped pictures (image type 1) and their run-length
 // encoded form (type 9), with a 24-bit colour map.
+#include "console/debug_print.h"
 #include "data/codec_memory.h"
 #include "data/picture.h"
 #include "data/picture_internal.h"
-#include "platform/debug_print.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "console/debug_print.h"
+#include "console/tasker/support_lib.h"
 #include "data/arena.h"
 #include "data/lzhuf.h"
 #include "data/lzss.h"
 #include "data/resource_bank.h"
 #include "data/rom_transfer.h"
-#include "platform/debug_print.h"
-#include "platform/tasker/Source/support_lib.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "console/debug_print.h"
 #include "data/arena.h"
 #include "data/packed_header.h"
 #include "data/relocatable_file.h"
 #include "data/rom_image.h"
-#include "platform/debug_print.h"
 
 console::Addr g_ResourceBanks[kResourceBankSlots];
 uint32_t g_ResourceBankSizes[kResourceBankSlots];

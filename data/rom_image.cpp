@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/debug_print.h"
+#include "console/debug_print.h"
 
 alignas(64) uint8_t g_RomImage[kRomImageSize];
 uint32_t g_RomImageUsed = 0;

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 
 inline constexpr uint32_t kRomImageSize = 9000000;
 inline constexpr int kRomFileCount = 57;

@@ -1,6 +1,6 @@
 #include "data/rom_read.h"
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 
 #include <cstring>
 
