@@ -1,21 +1,7 @@
 #include "common/big_endian.h"
+#include "common/byte_order.h"
 
 #include <cstring>
-
-namespace {
-
-uint16_t LoadBe16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-uint32_t LoadBe32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
-}  // namespace
 
 bool BigEndianReader::ReadU8(uint32_t offset, uint8_t* out) const
 {

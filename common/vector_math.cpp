@@ -425,3 +425,12 @@ void KemAlignCamera(Mtx* out, float ex, float ey, float ez, float tx, float ty, 
     SetRows(&rotation, r, u, d);
     MatCatL(&rotation, &translate, out);
 }
+
+void Normalise3InPlace(float v[3])
+{
+    float length = std::sqrt(Dot3(v, v));
+    if (length == 0.0f)
+        return;
+    for (int i = 0; i < 3; ++i)
+        v[i] /= length;
+}

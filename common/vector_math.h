@@ -20,6 +20,36 @@
 
 #include <cstdint>
 
+// Three-float vectors in place.
+inline void Set3(float v[3], float x, float y, float z)
+{
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+}
+inline void Copy3(const float from[3], float to[3])
+{
+    for (int i = 0; i < 3; ++i)
+        to[i] = from[i];
+}
+inline void Sub3(const float a[3], const float b[3], float out[3])
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = a[i] - b[i];
+}
+inline float Dot3(const float a[3], const float b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline void Lerp3(const float a[3], const float b[3], float t, float out[3])
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = a[i] + (b[i] - a[i]) * t;
+}
+// Scales v to unit length; a zero vector stays zero rather than becoming
+// non-finite.
+void Normalise3InPlace(float v[3]);
+
 // Lengths and normals.
 void Normalise3(float* x, float* y, float* z);          // a zero vector gives non-finite components
 void SafeNormalise3(float* x, float* y, float* z);      // length below 0.001: (0, 0, 0)

@@ -5,6 +5,7 @@
 // "cont1analogue".."cont4analogue" its four stick codes (16 bytes);
 // "LowSens".."HighSens" and "LowDZ".."HighDZ" one 32-bit integer each.
 // Nothing here writes the sensitivities; they are read only.
+#include "common/byte_order.h"
 #include "console/debug_print.h"
 #include "host/registry.h"
 #include "pc/main_globals.h"
@@ -24,19 +25,6 @@ const char* const kDeadZoneNames[kNumSensitivityLevels] = {"LowDZ", "MedDZ", "Hi
 
 HKEY g_settingsKey;
 
-uint32_t GetLE32(const uint8_t* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 void ValueName(char (&name)[24], int controller, const char* kind)
 {
     std::snprintf(name, sizeof(name), "cont%d%s", controller + 1, kind);
@@ -48,8 +36,8 @@ void TakeButtons(int controller, const uint8_t* bytes)
 {
     PadButtonTable& table = g_PadButtonMaps[controller];
     for (int i = 0; i < kPadButtonCount; ++i) {
-        uint32_t mask = GetLE32(bytes + 8 * i);
-        InputCode code = GetLE32(bytes + 8 * i + 4);
+        uint32_t mask = LoadLe32(bytes + 8 * i);
+        InputCode code = LoadLe32(bytes + 8 * i + 4);
         if (mask == kPadButtonOrder[i] && IsValidInputCode(code))
             table.entries[i] = {mask, code};
         else
@@ -60,7 +48,7 @@ void TakeButtons(int controller, const uint8_t* bytes)
 void TakeSticks(int controller, const uint8_t* bytes)
 {
     for (int i = 0; i < 4; ++i) {
-        InputCode code = GetLE32(bytes + 4 * i);
+        InputCode code = LoadLe32(bytes + 4 * i);
         if (IsValidInputCode(code))
             g_PadAnalogueCodes[controller][i] = code;
         else
@@ -74,7 +62,7 @@ bool QueryInt(const char* name, int32_t& value)
     uint32_t size = sizeof(bytes);
     if (QueryRegValue(name, bytes, &size) != 0 || size != sizeof(bytes))
         return false;
-    value = static_cast<int32_t>(GetLE32(bytes));
+    value = static_cast<int32_t>(LoadLe32(bytes));
     return true;
 }
 
@@ -173,8 +161,8 @@ void StoreControllerRegInfo()
         char name[24];
         uint8_t digital[kDigitalBytes];
         for (int i = 0; i < kPadButtonCount; ++i) {
-            PutLE32(digital + 8 * i, g_PadButtonMaps[c].entries[i].mask);
-            PutLE32(digital + 8 * i + 4, g_PadButtonMaps[c].entries[i].code);
+            StoreLe32(digital + 8 * i, g_PadButtonMaps[c].entries[i].mask);
+            StoreLe32(digital + 8 * i + 4, g_PadButtonMaps[c].entries[i].code);
         }
         ValueName(name, c, "digital");
         if (SetRegValue(name, digital, sizeof(digital)) != 0)
@@ -182,7 +170,7 @@ void StoreControllerRegInfo()
 
         uint8_t analogue[kAnalogueBytes];
         for (int i = 0; i < 4; ++i)
-            PutLE32(analogue + 4 * i, g_PadAnalogueCodes[c][i]);
+            StoreLe32(analogue + 4 * i, g_PadAnalogueCodes[c][i]);
         ValueName(name, c, "analogue");
         if (SetRegValue(name, analogue, sizeof(analogue)) != 0)
             DebugPrintf("unable to store reg info for controller %d ( analogue )\n", c);

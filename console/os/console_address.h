@@ -45,6 +45,16 @@ inline constexpr unsigned kRamWindow = 0;
 inline constexpr unsigned kImageWindow = 1;
 inline constexpr unsigned kStaticWindow = 2;
 inline constexpr Addr kImageBase = kImageWindow << kWindowShift;
+
+// The window an address lies in, and its offset inside that window.
+constexpr unsigned WindowOf(Addr address)
+{
+    return address >> kWindowShift;
+}
+constexpr uint32_t OffsetOf(Addr address)
+{
+    return address & kOffsetMask;
+}
 inline constexpr uint32_t kPageSize = 4096;
 inline constexpr uint32_t kRamSize = kWindowSpan;
 

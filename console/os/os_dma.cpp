@@ -12,8 +12,8 @@ int32_t OSPiStartDma(OSIoMesg*, int32_t, int32_t, uint32_t deviceAddress, void* 
 
     // mended: a read that runs past the end of the image copies what the
     // image holds and zero-fills the rest instead of reading beyond it.
-    unsigned window = deviceAddress >> console::kWindowShift;
-    uint32_t offset = deviceAddress & console::kOffsetMask;
+    unsigned window = console::WindowOf(deviceAddress);
+    uint32_t offset = console::OffsetOf(deviceAddress);
     size_t windowSize = console::WindowSize(window);
     uint32_t available = source && offset < windowSize ? static_cast<uint32_t>(windowSize - offset) : 0;
     uint32_t copied = length < available ? length : available;

@@ -1,4 +1,5 @@
 #include "frontend/text_bank.h"
+#include "common/byte_order.h"
 
 #include "console/tasker/support_lib.h"
 #include "data/handle_heap.h"
@@ -17,11 +18,6 @@ constexpr uint16_t kSpace = 32;
 uint16_t g_BankHandle = 0;
 uint32_t g_TextCount = 0;  // ids the offset table holds
 uint32_t g_BankSize = 0;   // bytes of the unpacked bank
-
-uint32_t Swap32(uint32_t v)
-{
-    return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
-}
 
 // Turns the offset table and the texts to host order and finds how many ids
 // the table holds: the texts start where the table ends.

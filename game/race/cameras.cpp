@@ -29,13 +29,6 @@ float g_InsetFade = 0.0f;
 
 namespace {
 
-void Set3(float v[3], float x, float y, float z)
-{
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-}
-
 // mended: a zero vector (a degenerate bike or gravity) would turn the camera
 // into NaN for the rest of the race; it gives (0, 1, 0) instead.
 void Unit(float v[3])

@@ -54,11 +54,6 @@ struct QueryContext {
 
 QueryContext g_Query;
 
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 template <typename T> T* Table(uint32_t address)
 {
     return address ? console::ToHostAs<T>(address) : nullptr;
@@ -130,7 +125,7 @@ bool LoadFace(uint32_t index, Face* f)
 float Distance(const Face& f, const float p[3])
 {
     float d[3] = {p[0] - f.v[0][0], p[1] - f.v[0][1], p[2] - f.v[0][2]};
-    return Dot(d, f.n);
+    return Dot3(d, f.n);
 }
 
 // The three edge cross products (a-b, b-c, c-a) of the vertices taken
@@ -247,14 +242,14 @@ bool SphereFace(uint32_t index, const Face& f)
         float s[3] = {q.push14[0] + q.pushOther[0], q.push14[1] + q.pushOther[1],
                       q.push14[2] + q.pushOther[2]};
         bool slid = false;
-        if (Dot(s, f.n) < 0) {
+        if (Dot3(s, f.n) < 0) {
             float u[3] = {s[0], s[1], s[2]};
             SafeNormalise3(&u[0], &u[1], &u[2]);
             float m[3];
-            float nu = Dot(f.n, u);
+            float nu = Dot3(f.n, u);
             for (int k = 0; k < 3; ++k)
                 m[k] = f.n[k] - nu * u[k];
-            float mn = Dot(m, f.n);
+            float mn = Dot3(m, f.n);
             // mended: a surface facing straight against the earlier push has
             // no crease to slide along (m is zero); it pushes plainly.
             if (mn > 1e-6f) {

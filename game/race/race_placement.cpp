@@ -18,19 +18,6 @@ constexpr int32_t kTimedMode = 4;
 constexpr int32_t kCaptionMode = 14;
 constexpr int32_t kNoWeapon = 60;
 
-void Set3(float v[3], float x, float y, float z)
-{
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-}
-
-void Copy3(const float from[3], float to[3])
-{
-    for (int k = 0; k < 3; ++k)
-        to[k] = from[k];
-}
-
 // The camera distance of the rider whose bike this is.
 float RiderZoom(const BikeRecord* bike)
 {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/debug_print.h"
+#include "console/os/console_address.h"
 #include "data/arena.h"
 #include "data/resource_bank.h"
 #include "race/collision_mesh.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kOffsetBits = 0x00FFFFFF;
 constexpr uint16_t kLeafReference = 0xFE00;
 constexpr uint16_t kSecondTreeEnd = 0x8000;
 constexpr uint16_t kBlockIndexBits = 0x7FFF;
@@ -40,7 +40,7 @@ bool Relocate(MeshContext& c, uint32_t* word)
 {
     if (*word == 0)
         return true;
-    uint32_t offset = *word & kOffsetBits;
+    uint32_t offset = *word & console::kOffsetMask;
     if (offset >= c.blockSize)
         return false;
     *word = c.blockAddress + offset;

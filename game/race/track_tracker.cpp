@@ -36,33 +36,6 @@ int32_t LinkTarget(uint16_t link)
     return link & 0x7FFF;
 }
 
-void Sub(const float a[3], const float b[3], float out[3])
-{
-    for (int i = 0; i < 3; ++i)
-        out[i] = a[i] - b[i];
-}
-
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Lerp(const float a[3], const float b[3], float t, float out[3])
-{
-    for (int i = 0; i < 3; ++i)
-        out[i] = a[i] + (b[i] - a[i]) * t;
-}
-
-// A zero vector stays zero rather than becoming non-finite.
-void Normalise(float v[3])
-{
-    float length = std::sqrt(Dot(v, v));
-    if (length == 0.0f)
-        return;
-    for (int i = 0; i < 3; ++i)
-        v[i] /= length;
-}
-
 void Gravity(const TrackSection* s, float out[3])
 {
     for (int i = 0; i < 3; ++i)
@@ -92,7 +65,7 @@ Frame SectionFrame(const TrackSection* s, const float from[3], const float to[3]
     Frame f;
     float g[3], along[3];
     Gravity(s, g);
-    Sub(to, from, along);
+    Sub3(to, from, along);
     CrossNormalise(g, along, f.side);
     CrossNormalise(f.side, g, f.forward);
     CrossNormalise(f.side, f.forward, f.up);
@@ -120,10 +93,10 @@ void SetAxesAndExtents(TrackTracker* tracker, const Segment& seg, const TrackSec
 {
     *extent2 = (a->extent2 + (b->extent2 - a->extent2) * t) * 16.0f;
     *extent1 = (a->extent1 + (b->extent1 - a->extent1) * t) * 16.0f;
-    Lerp(seg.atA.side, seg.atB.side, t, tracker->side[lane]);
-    Normalise(tracker->side[lane]);
-    Lerp(seg.atA.forward, seg.atB.forward, t, tracker->forward[lane]);
-    Normalise(tracker->forward[lane]);
+    Lerp3(seg.atA.side, seg.atB.side, t, tracker->side[lane]);
+    Normalise3InPlace(tracker->side[lane]);
+    Lerp3(seg.atA.forward, seg.atB.forward, t, tracker->forward[lane]);
+    Normalise3InPlace(tracker->forward[lane]);
 }
 
 void RadialGravity(TrackTracker* tracker, const float position[3], const TrackSection* a, int32_t lane)
@@ -132,10 +105,10 @@ void RadialGravity(TrackTracker* tracker, const float position[3], const TrackSe
     if (g_SuppressRadialGravity || (mode != 1 && mode != 2))
         return;
     float* g = tracker->gravity[lane];
-    float strength = std::sqrt(Dot(g, g));
+    float strength = std::sqrt(Dot3(g, g));
     float out[3];
-    Sub(position, tracker->centre[lane], out);
-    float length = std::sqrt(Dot(out, out));
+    Sub3(position, tracker->centre[lane], out);
+    float length = std::sqrt(Dot3(out, out));
     if (strength == 0.0f || length == 0.0f)
         return;
     float scale = (mode == 1 ? strength : -strength) / length;
@@ -264,7 +237,7 @@ int32_t TrackNodePrev(const TrackSection* sections, int32_t index)
 void CrossNormalise(const float a[3], const float b[3], float out[3])
 {
     CrossProduct(a, b, out);
-    Normalise(out);
+    Normalise3InPlace(out);
 }
 
 int32_t TrackSegmentSide(const float position[3], const TrackSection* a, const TrackSection* b,
@@ -276,11 +249,11 @@ int32_t TrackSegmentSide(const float position[3], const TrackSection* a, const T
         Point(s, false, p);
         Point(next, false, q);
         Gravity(s, g);
-        Sub(q, p, along);
+        Sub3(q, p, along);
         CrossProduct(g, along, across);
         CrossProduct(across, g, normal);
-        Sub(position, p, offset);
-        return Dot(offset, normal);
+        Sub3(position, p, offset);
+        return Dot3(offset, normal);
     };
     if (behind(a, b) < 0.0f)
         return -1;
@@ -292,32 +265,32 @@ void TrackSegmentLocate(TrackTracker* tracker, const float position[3], const Tr
 {
     Segment seg = MakeSegment(a, b, d, true);
     float offsetA[3], offsetB[3], along[3];
-    Sub(position, seg.a, offsetA);
-    Sub(position, seg.b, offsetB);
-    Sub(seg.b, seg.a, along);
-    float dA = Dot(offsetA, seg.atA.forward);
-    float dB = Dot(offsetB, seg.atB.forward);
+    Sub3(position, seg.a, offsetA);
+    Sub3(position, seg.b, offsetB);
+    Sub3(seg.b, seg.a, along);
+    float dA = Dot3(offsetA, seg.atA.forward);
+    float dB = Dot3(offsetB, seg.atB.forward);
     // mended: two coincident section planes no longer divide by zero.
     float t = dB != dA ? -dA / (dB - dA) : 0.0f;
     tracker->fraction[lane] = t;
 
-    Lerp(seg.a, seg.b, t, tracker->centre[lane]);
+    Lerp3(seg.a, seg.b, t, tracker->centre[lane]);
 
     float up[3], side[3];
-    Lerp(seg.atA.up, seg.atB.up, t, up);
+    Lerp3(seg.atA.up, seg.atB.up, t, up);
     CrossNormalise(along, up, side);
-    tracker->lateral[lane] = Dot(offsetA, side);
+    tracker->lateral[lane] = Dot3(offsetA, side);
 
     float gA[3], gB[3];
     Gravity(a, gA);
     Gravity(b, gB);
     float* g = tracker->gravity[lane];
-    Lerp(gA, gB, t, g);
+    Lerp3(gA, gB, t, g);
     // mended: at most a hundred steps back, so two zero gravity vectors
     // cannot loop for ever.
     for (int i = 0; i < 100 && g[0] == 0.0f && g[1] == 0.0f && g[2] == 0.0f; ++i) {
         t -= 0.01f;
-        Lerp(gA, gB, t, g);
+        Lerp3(gA, gB, t, g);
     }
 
     SetAxesAndExtents(tracker, seg, a, b, lane, t, &tracker->extent2, &tracker->extent1);
@@ -348,8 +321,8 @@ void TrackTrackerChooseLane(const TrackSection* sections, TrackTracker* tracker,
     }
     auto distance2 = [&](int lane) {
         float offset[3];
-        Sub(position, tracker->centre[lane], offset);
-        return Dot(offset, offset);
+        Sub3(position, tracker->centre[lane], offset);
+        return Dot3(offset, offset);
     };
     if (distance2(tracker->lane ^ 1) < distance2(tracker->lane))
         tracker->lane ^= 1;
@@ -407,8 +380,8 @@ int32_t TrackTrackerUpdateHeading(TrackTracker* tracker, const float position[3]
 {
     int32_t crossing = TrackTrackerUpdate(tracker, position, gravityOut);
     int32_t lane = tracker->lane & 1;
-    if (tracker->node[0] != -1 && tracker->node[1] != -1 && Dot(heading, tracker->forward[lane]) < 0.0f &&
-        Dot(heading, tracker->forward[lane ^ 1]) > 0.0f)
+    if (tracker->node[0] != -1 && tracker->node[1] != -1 && Dot3(heading, tracker->forward[lane]) < 0.0f &&
+        Dot3(heading, tracker->forward[lane ^ 1]) > 0.0f)
         tracker->lane = static_cast<uint16_t>(lane ^ 1);
     return crossing;
 }
@@ -418,7 +391,7 @@ void TrackNodePairOffset(TrackTracker* tracker, const TrackSection* a, const Tra
 {
     Segment seg = MakeSegment(a, b, d, false);
     float t = tracker->fraction[lane];
-    Lerp(seg.a, seg.b, t, tracker->centre[lane]);
+    Lerp3(seg.a, seg.b, t, tracker->centre[lane]);
     float extent2, extent1;
     SetAxesAndExtents(tracker, seg, a, b, lane, t, &extent2, &extent1);
     if (extent2 < tracker->extent2)

@@ -1,4 +1,5 @@
 #include "race/world_objects.h"
+#include "common/vector_math.h"
 
 #include <cstdint>
 #include <cstring>
@@ -28,11 +29,6 @@ struct DeferredLists {
     DeferredList entry[kDeferredListsPerView];
     int count = 0;
 };
-
-float Dot3(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 // A coordinate truncated towards zero, held to the 32-bit range.
 int64_t Truncate(float value)
