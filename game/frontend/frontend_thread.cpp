@@ -27,7 +27,7 @@ void Reply(int32_t code)
     OSSendMesg(g_frontEndArgs.replyQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
 }
 
-// Until the menus exist the front end answers the game manager and draws a
+// stand-in: until the menus exist the front end answers the game manager and draws a
 // cleared screen, so the game runs with a black picture.
 void FrontEndThread(TaskRecord*)
 {

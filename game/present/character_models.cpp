@@ -1,6 +1,6 @@
 #include "present/character_models.h"
 
-// Loading the rider models comes with the rider model code.
+// stand-in: loading the rider models comes with the rider model code.
 void LoadAllCharacterModels()
 {
 }

@@ -1,6 +1,6 @@
 #include "race/challenge_mode.h"
 
-// The targets come with the challenge mode.
+// stand-in: the targets come with the challenge mode.
 void UpdateChallengeMode()
 {
 }

@@ -1,6 +1,6 @@
 #include "race/ghost.h"
 
-// The ghost comes with the time trial.
+// stand-in: the ghost comes with the time trial.
 void UpdateGhost()
 {
 }

@@ -5,7 +5,7 @@ int32_t g_ChallengeActive = 0;
 uint32_t g_RouteMask = 1;
 int32_t g_MirrorTrack = 0;
 
-// Loading and placing come with the race set-up.
+// stand-in: loading and placing come with the race set-up.
 void RaceSetup()
 {
 }

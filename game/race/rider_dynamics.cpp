@@ -1,6 +1,6 @@
 #include "race/rider_dynamics.h"
 
-// The rider model comes with the rider dynamics.
+// stand-in: the rider model comes with the rider dynamics.
 void RiderUpdate(const OSContPad*, int32_t, int32_t, uint16_t, const RiderControlMap*, int32_t, int32_t)
 {
 }

@@ -1,6 +1,6 @@
 #include "race/rider_start.h"
 
-// Placed starts come with the rider start records.
+// stand-in: placed starts come with the rider start records.
 uint32_t RiderStartCreate(TrackObjectRecord*)
 {
     return 24;

@@ -1,6 +1,6 @@
 #include "race/rider_weapon_control.h"
 
-// The weapon use comes with the special objects.
+// stand-in: the weapon use comes with the special objects.
 void RiderWeaponControl(const OSContPad*, BikeRecord*, uint16_t, const RiderControlMap*)
 {
 }

@@ -2,7 +2,7 @@
 
 int32_t g_StartSequenceState = 0;
 
-// The countdown comes with the start sequence.
+// stand-in: the countdown comes with the start sequence.
 void RunStartCountdown()
 {
 }

@@ -1,6 +1,6 @@
 #include "sound/announcer.h"
 
-// The queue comes with the sound layer.
+// stand-in: the queue comes with the sound layer.
 void QueueAnnouncer(int32_t, int32_t)
 {
 }

@@ -1,6 +1,6 @@
 #include "sound/engine_sounds.h"
 
-// Engine sounds come with the sound layer.
+// stand-in: engine sounds come with the sound layer.
 void UpdateEngineSounds()
 {
 }

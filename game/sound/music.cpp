@@ -1,6 +1,6 @@
 #include "sound/music.h"
 
-// The state machine comes with the CD-audio music.
+// stand-in: the state machine comes with the CD-audio music.
 void UpdateMusic()
 {
 }

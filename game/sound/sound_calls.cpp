@@ -2,7 +2,7 @@
 
 #include "sound/pc_sound.h"
 
-// Playing comes with the sound layer.
+// stand-in: playing comes with the sound layer.
 uint32_t SoundPlay(int32_t, float, int32_t, int32_t, int32_t)
 {
     return 0;

@@ -2,7 +2,7 @@
 
 PickupRecord* g_PickupBuckets[kPickupBuckets];
 
-// The pickups and their collection come with the pickup manager.
+// stand-in: the pickups and their collection come with the pickup manager.
 void CreatePickupManager()
 {
 }

@@ -1,6 +1,6 @@
 #include "weapons/shots.h"
 
-// The shots come with the weapons.
+// stand-in: the shots come with the weapons.
 void ResetShots()
 {
 }

@@ -1,6 +1,6 @@
 #include "weapons/weapon_launcher.h"
 
-// The launcher and its glow come with the weapons.
+// stand-in: the launcher and its glow come with the weapons.
 WeaponLauncher* CreateWeaponLauncher(BikeRecord*)
 {
     return nullptr;

@@ -1,6 +1,6 @@
 #include "present/text/font.h"
 
-// The font bank comes with the text printer.
+// stand-in: the font bank comes with the text printer.
 void LoadFont()
 {
 }

@@ -1,6 +1,6 @@
 #include "world/effects/track_emitters.h"
 
-// The emitters and the wind come with the effects.
+// stand-in: the emitters and the wind come with the effects.
 uint32_t CreateTrackEmitter(TrackObjectRecord*)
 {
     return 32;

@@ -1,6 +1,6 @@
 #include "world/effects/vertex_grid.h"
 
-// The grids come with the effects.
+// stand-in: the grids come with the effects.
 int32_t CreateVertexGridObject()
 {
     return 0;

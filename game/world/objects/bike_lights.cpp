@@ -1,6 +1,6 @@
 #include "world/objects/bike_lights.h"
 
-// The flash itself comes with the bike lights.
+// stand-in: the flash itself comes with the bike lights.
 void SetBikeViewFlash(BikeRecord*, float, float, int32_t)
 {
 }

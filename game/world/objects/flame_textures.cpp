@@ -1,6 +1,6 @@
 #include "world/objects/flame_textures.h"
 
-// The flame textures come with the world objects.
+// stand-in: the flame textures come with the world objects.
 uint32_t CreateTextureAnimObject(TrackObjectRecord*)
 {
     return 32;

@@ -1,6 +1,6 @@
 #include "world/objects/flash_bursts.h"
 
-// The bursts come with the world objects.
+// stand-in: the bursts come with the world objects.
 uint32_t CreateFlashBurstObject(TrackObjectRecord*)
 {
     return 24;

@@ -1,6 +1,6 @@
 #include "world/objects/lens_flares.h"
 
-// The flares come with the world objects.
+// stand-in: the flares come with the world objects.
 uint32_t CreateLensFlare(TrackObjectRecord*, uint32_t, FlareManager*, int32_t)
 {
     return 32;

@@ -1,6 +1,6 @@
 #include "world/objects/model_glows.h"
 
-// The glows come with the world objects.
+// stand-in: the glows come with the world objects.
 uint32_t CreateModelLinkedObject(TrackObjectRecord*)
 {
     return 32;

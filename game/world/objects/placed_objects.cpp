@@ -1,6 +1,6 @@
 #include "world/objects/placed_objects.h"
 
-// The placed objects come with the world objects.
+// stand-in: the placed objects come with the world objects.
 uint32_t SpawnPlacedObject(TrackObjectRecord*)
 {
     return 64;

@@ -1,6 +1,6 @@
 #include "world/objects/swarms.h"
 
-// The swarms come with the world objects.
+// stand-in: the swarms come with the world objects.
 uint32_t CreateSwarmObject(TrackObjectRecord*)
 {
     return 24;

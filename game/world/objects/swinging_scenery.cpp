@@ -1,6 +1,6 @@
 #include "world/objects/swinging_scenery.h"
 
-// The swinging pieces come with the world objects.
+// stand-in: the swinging pieces come with the world objects.
 uint32_t CreateSwingObject(TrackObjectRecord*)
 {
     return 40;

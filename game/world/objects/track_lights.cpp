@@ -1,6 +1,6 @@
 #include "world/objects/track_lights.h"
 
-// The lights come with the world objects.
+// stand-in: the lights come with the world objects.
 uint32_t CreateTrackLight(TrackObjectRecord*)
 {
     return 56;

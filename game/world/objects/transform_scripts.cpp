@@ -1,6 +1,6 @@
 #include "world/objects/transform_scripts.h"
 
-// The scripts come with the transform-script player.
+// stand-in: the scripts come with the transform-script player.
 void UpdateScriptModels(int32_t, int32_t)
 {
 }

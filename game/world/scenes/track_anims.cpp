@@ -2,7 +2,7 @@
 
 TrackAnimObject* g_TrackAnimList = nullptr;
 
-// The animated objects come with the scene player.
+// stand-in: the animated objects come with the scene player.
 void TrackAnimsUpdate()
 {
 }
