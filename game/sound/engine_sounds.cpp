@@ -159,7 +159,8 @@ void MixHeardBike(int32_t k)
     for (int l = 0; l < kEngineLayers; ++l) {
         if (slot.wav[l] == -1)
             continue;
-        auto v = static_cast<int32_t>(static_cast<float>(fade) * static_cast<float>(slot.volume[l]) / 55000.0f);
+        auto v =
+            static_cast<int32_t>(static_cast<float>(fade) * static_cast<float>(slot.volume[l]) / 55000.0f);
         KeepEngine(&slot.id[l], slot.wav[l], pitch.w[l], v, pan, extra);
     }
 }
@@ -268,8 +269,9 @@ void InitEngineSounds(int32_t cutscene)
     CpuEngineSounds& c = g_CpuEngines;
     c = {};
     if (g_GameMode != kGameModeChallenge && g_GameMode != kGameModeFourHeard)
-        c.count = std::clamp(std::min(std::min(g_NumBikes, kMaxBikes) - g_HeardBikeCount, 4 - g_HeardBikeCount), 0,
-                             kMaxCpuEngines);
+        c.count =
+            std::clamp(std::min(std::min(g_NumBikes, kMaxBikes) - g_HeardBikeCount, 4 - g_HeardBikeCount), 0,
+                       kMaxCpuEngines);
     for (int32_t s = 0; s < c.count; ++s)
         c.bike[s] = g_HeardBikeCount + s;
 }

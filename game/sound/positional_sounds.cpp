@@ -82,7 +82,8 @@ int32_t PanFrom(float pan)
     return static_cast<int32_t>(std::clamp(pan, 0.0f, 127.0f));
 }
 
-bool KeepLooping(bool audible, int32_t wav, float pitch, int32_t volume, int32_t pan, int32_t extra, uint32_t* id)
+bool KeepLooping(bool audible, int32_t wav, float pitch, int32_t volume, int32_t pan, int32_t extra,
+                 uint32_t* id)
 {
     if (!audible) {
         if (*id != 0)
@@ -128,10 +129,12 @@ bool ComputeSound3D(float x, float y, float z, float vx, float vy, float vz, flo
         Normalise3InPlace(right);
         panShift = Dot3(unit, right);
     }
-    *pan = PanFrom(static_cast<float>(*pan) - 64.0f * panShift + static_cast<float>(ViewPanOffsetOf(h.index)));
+    *pan =
+        PanFrom(static_cast<float>(*pan) - 64.0f * panShift + static_cast<float>(ViewPanOffsetOf(h.index)));
     *extra = h.view->blend / 3;
     if (h.view->followedBike)
-        *volume = static_cast<int32_t>(static_cast<float>(*volume) * (1.0f - BikeDeafness(h.view->followedBike)));
+        *volume =
+            static_cast<int32_t>(static_cast<float>(*volume) * (1.0f - BikeDeafness(h.view->followedBike)));
     return true;
 }
 
@@ -178,12 +181,12 @@ void UpdateBikeLoopSound(BikeRecord* bike, int32_t wav, float pitch, int32_t vol
     KeepLooping(audible, wav, pitch, volume, pan, extra, id);
 }
 
-void UpdateLoopSound3D(const float position[3], const float motion[3], int32_t wav, float pitch, int32_t volume,
-                       uint32_t* id)
+void UpdateLoopSound3D(const float position[3], const float motion[3], int32_t wav, float pitch,
+                       int32_t volume, uint32_t* id)
 {
     int32_t pan = 64, extra = 0;
-    bool audible = ComputeSound3D(position[0], position[1], position[2], motion[0], motion[1], motion[2], &pitch,
-                                  &volume, &pan, &extra, nullptr);
+    bool audible = ComputeSound3D(position[0], position[1], position[2], motion[0], motion[1], motion[2],
+                                  &pitch, &volume, &pan, &extra, nullptr);
     KeepLooping(audible, wav, pitch, volume, pan, extra, id);
 }
 
@@ -211,7 +214,8 @@ bool FindNearestListener(float x, float y, float z, int32_t* volume, int32_t* ex
     const ViewCamera& view = g_ViewCameras[index];
     *extra = view.blend / 3;
     if (view.followedBike)
-        *volume = static_cast<int32_t>(static_cast<float>(*volume) * (1.0f - BikeDeafness(view.followedBike)));
+        *volume =
+            static_cast<int32_t>(static_cast<float>(*volume) * (1.0f - BikeDeafness(view.followedBike)));
     return true;
 }
 

@@ -37,8 +37,8 @@ void PlayBikeSoundEx(BikeRecord* bike, int32_t wav, float pitch, int32_t volume)
 
 // Keep-alives of looping sounds: start, change, restart or stop *id.
 void UpdateBikeLoopSound(BikeRecord* bike, int32_t wav, float pitch, int32_t volume, uint32_t* id);
-void UpdateLoopSound3D(const float position[3], const float motion[3], int32_t wav, float pitch, int32_t volume,
-                       uint32_t* id);
+void UpdateLoopSound3D(const float position[3], const float motion[3], int32_t wav, float pitch,
+                       int32_t volume, uint32_t* id);
 // With the Doppler shift softened: a quarter of the new pitch, three quarters of `pitch`.
 void UpdateLoopSound3DSmoothed(const float position[3], const float motion[3], int32_t wav, float pitch,
                                int32_t volume, uint32_t* id);
