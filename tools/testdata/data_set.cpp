@@ -23,7 +23,6 @@ namespace {
 // Resources of the common bank that the race start draws.
 constexpr uint32_t kCommonBankEntries = 0x75;
 constexpr uint32_t kGantryLists[] = {0x47, 0x48};
-constexpr uint32_t kWavSamples = 64;
 
 bool EndsWith(const std::string& text, const char* end)
 {
@@ -90,8 +89,9 @@ DataSet BuildDataSet()
     DataSet set;
     for (const char* name : kImageFileNames)
         set.files[name] = ImageFile(name);
-    for (const WavName& wav : kWavNames)
-        set.files[std::string("wavs/") + wav.name + ".wav"] = BuildWav(wav.rate, kWavSamples);
+    for (int id = 0; id < kWavCount; ++id)
+        set.files[std::string("wavs/") + kWavNames[static_cast<size_t>(id)].name + ".wav"] =
+            BuildSoundWav(id);
     return set;
 }
 

@@ -20,13 +20,23 @@ constexpr int kEngine = 0;       // looping, 22050 Hz
 constexpr int kPickup = 8;       // one-shot, 22050 Hz
 constexpr int kAnnouncer = 106;  // may take a voice
 
-// A data directory with every wav (64 samples each, about 3 ms at 22050 Hz)
-// except those a test replaces; the layer starts in it on the fixed clock.
+// The data set with every wav cut to 64 samples (about 3 ms at 22050 Hz), so
+// that one-shots end within a pass.
+testdata::DataSet ShortSamples()
+{
+    testdata::DataSet set = testdata::BuildDataSet();
+    for (const testdata::WavName& wav : testdata::kWavNames)
+        set.files[std::string("wavs/") + wav.name + ".wav"] = testdata::BuildWav(wav.rate, 64);
+    return set;
+}
+
+// A data directory with every short wav except those a test replaces; the
+// layer starts in it on the fixed clock.
 class PcSound : public testing::Test {
 protected:
     void SetUp() override { setenv("QUARNEL_AUDIO", "none", 1); }
 
-    void Start(testdata::DataSet set = testdata::BuildDataSet())
+    void Start(testdata::DataSet set = ShortSamples())
     {
         dir_ = std::filesystem::path(testing::TempDir()) / ("quarnel-sound-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
@@ -99,7 +109,7 @@ TEST_F(PcSound, OneShotsEndOnTheClockAndLoopsRunUntilStopped)
 
 TEST_F(PcSound, AChangeSlowsAPlayingSampleAndIgnoresAnEndedOne)
 {
-    testdata::DataSet set = testdata::BuildDataSet();
+    testdata::DataSet set = ShortSamples();
     set.files["wavs/pickup.wav"] = testdata::BuildWav(22050, 441);  // 20 ms
     Start(set);
     uint32_t id = PCSoundPlay(kPickup, 1.0f, 0x10000, 64);
@@ -192,7 +202,7 @@ TEST_F(PcSound, AFullQueueDropsRequestsButStillHandsOutIds)
 
 TEST_F(PcSound, MissingAndDamagedFilesAreNamedAndStaySilent)
 {
-    testdata::DataSet set = testdata::BuildDataSet();
+    testdata::DataSet set = ShortSamples();
     set.files.erase("wavs/pickup.wav");
     std::vector<uint8_t> cut = testdata::BuildWav(22050, 64);
     cut.resize(50);  // the data chunk runs past the end
