@@ -2,17 +2,9 @@
 // limits, voices, the wave table and damaged files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-#include "host/millisecond_clock.h"
 #include "host/sample_library.h"
 #include "host/wav_format.h"
-#include "sound/pc_sound_internal.h"
-#include "tools/testdata/data_set.h"
-#include "tools/testdata/wav_file.h"
+#include "tests/game/sound/sound_layer_fixture.h"
 
 namespace {
 
@@ -20,49 +12,7 @@ constexpr int kEngine = 0;       // looping, 22050 Hz
 constexpr int kPickup = 8;       // one-shot, 22050 Hz
 constexpr int kAnnouncer = 106;  // may take a voice
 
-// The data set with every wav cut to 64 samples (about 3 ms at 22050 Hz), so
-// that one-shots end within a pass.
-testdata::DataSet ShortSamples()
-{
-    testdata::DataSet set = testdata::BuildDataSet();
-    for (const testdata::WavName& wav : testdata::kWavNames)
-        set.files[std::string("wavs/") + wav.name + ".wav"] = testdata::BuildWav(wav.rate, 64);
-    return set;
-}
-
-// A data directory with every short wav except those a test replaces; the
-// layer starts in it on the fixed clock.
-class PcSound : public testing::Test {
-protected:
-    void SetUp() override { setenv("QUARNEL_AUDIO", "none", 1); }
-
-    void Start(testdata::DataSet set = ShortSamples())
-    {
-        dir_ = std::filesystem::path(testing::TempDir()) / ("quarnel-sound-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        std::string error;
-        ASSERT_TRUE(testdata::WriteDataSet(set, dir_.string(), &error)) << error;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        host::SetClockMode(host::ClockMode::Fixed);
-        InitPCSound();
-    }
-
-    void TearDown() override
-    {
-        TermPCSound();
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
-
-    // Advances the clock by whole main-loop passes.
-    static void Passes(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            host::ClockPass();
-    }
-
-    std::filesystem::path dir_;
-};
+class PcSound : public SoundLayerTest {};
 
 TEST_F(PcSound, TwelveVoicesAndTheWholeTableLoad)
 {
