@@ -185,15 +185,19 @@ std::vector<uint8_t> WavFromSamples(uint32_t rate, const std::vector<float>& sam
     return out;
 }
 
-// Whole periods of the fundamental, about `seconds` long and of even length,
-// so that a looping sound repeats without a click.
-size_t LoopLength(uint32_t rate, float hz, float seconds, size_t* period)
+// A loop of about `seconds` (even length) holding a whole number of cycles
+// of `hz`, so that it repeats without a click; returns the cycle count.
+size_t LoopLength(uint32_t rate, float hz, float seconds, size_t* cycles)
 {
-    *period = std::max<size_t>(2, static_cast<size_t>(std::lround(rate / hz)));
-    size_t periods = std::max<size_t>(1, static_cast<size_t>(seconds * static_cast<float>(rate)) / *period);
-    if ((periods * *period) % 2 != 0)
-        ++periods;
-    return periods * *period;
+    size_t n = static_cast<size_t>(seconds * static_cast<float>(rate)) & ~size_t{1};
+    *cycles = std::max<size_t>(1, static_cast<size_t>(std::lround(hz * static_cast<float>(n) / rate)));
+    return n;
+}
+
+// The phase 0..1 of sample i in a loop of n samples holding `cycles` cycles.
+float LoopPhase(size_t i, size_t n, size_t cycles)
+{
+    return static_cast<float>((i * cycles) % n) / static_cast<float>(n);
 }
 
 float Envelope(size_t i, size_t n, uint32_t rate)
@@ -207,22 +211,23 @@ float Envelope(size_t i, size_t n, uint32_t rate)
 std::vector<float> Render(const SoundRecipe& r, uint32_t rate, int id)
 {
     std::vector<float> s;
-    size_t period = 0;
     switch (r.kind) {
     case SoundKind::Buzz: {
         // A sawtooth with a square an octave down: rough, like an engine.
-        size_t n = LoopLength(rate, r.hz[0] / 2.0f, r.seconds, &period);
+        size_t cycles = 0;
+        size_t n = LoopLength(rate, r.hz[0] / 2.0f, r.seconds, &cycles);
         for (size_t i = 0; i < n; ++i) {
-            float phase = static_cast<float>(i % (period / 2)) / static_cast<float>(period / 2);
-            float square = i % period < period / 2 ? 0.3f : -0.3f;
-            s.push_back(0.6f * (2.0f * phase - 1.0f) + square);
+            float saw = LoopPhase(i, n, 2 * cycles);
+            float square = LoopPhase(i, n, cycles) < 0.5f ? 0.3f : -0.3f;
+            s.push_back(0.6f * (2.0f * saw - 1.0f) + square);
         }
         break;
     }
     case SoundKind::Tone: {
-        size_t n = LoopLength(rate, r.hz[0], r.seconds, &period);
+        size_t cycles = 0;
+        size_t n = LoopLength(rate, r.hz[0], r.seconds, &cycles);
         for (size_t i = 0; i < n; ++i)
-            s.push_back(0.8f * static_cast<float>(std::sin(2.0 * kPi * static_cast<double>(i) / period)));
+            s.push_back(0.8f * static_cast<float>(std::sin(2.0 * kPi * LoopPhase(i, n, cycles))));
         break;
     }
     case SoundKind::Beep:
@@ -291,7 +296,8 @@ SoundRecipe RecipeOf(int id)
                  1200.0f + 100.0f * static_cast<float>(k % 5)},
                 0.24f};
     }
-    float hz = std::min(200.0f + 13.0f * static_cast<float>(id), top);
+    // Spread over the file's range by id, so that no two sounds share a pitch.
+    float hz = 150.0f + (top - 150.0f) * static_cast<float>(id) / static_cast<float>(kWavCount);
     return {wav.loop ? SoundKind::Tone : SoundKind::DecayingTone, {hz, 0, 0}, 0.2f};
 }
 
