@@ -14,6 +14,7 @@
 #include "host/wav_format.h"
 #include "race/race.h"
 #include "sound/sound.h"
+#include "tests/game/sound/race_listeners.h"
 #include "tests/game/sound/sound_layer_fixture.h"
 
 namespace {
@@ -22,8 +23,6 @@ constexpr int kPassMs = 15;
 constexpr int kCountdown = 21;
 constexpr int kBlast = 63;
 constexpr int kFirstLine = 106;  // its first note is 550 Hz in the test data
-
-ProfileRecord g_profile;
 
 class Capture : public SoundLayerTest {
 protected:
@@ -69,20 +68,10 @@ protected:
 
     static void SetUpOneBike()
     {
-        g_NumPlayers = g_NumBikes = g_NumViews = 1;
+        PlaceBikesAndViews(1, 1);
         g_ScreenLayout = kLayoutOneViewWithInset;
-        g_profile = ProfileRecord{};
-        g_RacerProfiles[0] = &g_profile;
-        BikeRecord& bike = g_Bikes[0];
-        bike = BikeRecord{};
-        bike.speed = 100.0f;
-        bike.throttle = 1;
-        ViewCamera& view = g_ViewCameras[0];
-        view = ViewCamera{};
-        Set3(view.eye, 0, 0, -100);
-        Set3(view.up, 0, 1, 0);
-        view.followedBike = &bike;
-        bike.camera = &view;
+        g_Bikes[0].speed = 100.0f;
+        g_Bikes[0].throttle = 1;
     }
 };
 

@@ -11,10 +11,9 @@
 #include "sound/engine_sounds_internal.h"
 #include "sound/pc_sound_internal.h"
 #include "sound/sound.h"
+#include "tests/game/sound/race_listeners.h"
 
 namespace {
-
-ProfileRecord g_profiles[4];
 
 class EngineSounds : public testing::Test {
 protected:
@@ -24,33 +23,7 @@ protected:
         g_PlacedStartMode = 0;
         g_RaceCheatFlags = 0;
         g_ScreenLayout = kLayoutOneViewWithInset;
-        SetPlayers(1, 1);
-    }
-
-    // n human bikes with views, each at its view's target, then computer bikes.
-    static void SetPlayers(int players, int bikes)
-    {
-        g_NumPlayers = players;
-        g_NumBikes = bikes;
-        g_NumViews = players;
-        for (int k = 0; k < kMaxBikes; ++k) {
-            BikeRecord& b = g_Bikes[k];
-            b = BikeRecord{};
-            b.model = reinterpret_cast<const BikeModelRoot*>(&g_profiles[0]);  // in use
-            b.raceState = k < players ? kRaceStateHuman : kRaceStateComputer;
-            Set3(b.position, 0, 0, 100.0f * static_cast<float>(k + 1));
-        }
-        for (int k = 0; k < players; ++k) {
-            g_profiles[k] = ProfileRecord{};
-            g_RacerProfiles[k] = &g_profiles[k];
-            ViewCamera& c = g_ViewCameras[k];
-            c = ViewCamera{};
-            Set3(c.eye, 0, 0, -100);
-            Copy3(g_Bikes[k].position, c.target);
-            Set3(c.up, 0, 1, 0);
-            c.followedBike = &g_Bikes[k];
-            g_Bikes[k].camera = &c;
-        }
+        PlaceBikesAndViews(1, 1);
     }
 
     // The requests of one update, from an empty queue.
@@ -106,7 +79,7 @@ TEST_F(EngineSounds, SpeedShapesTheLayers)
 
 TEST_F(EngineSounds, TwoHeardPlayersAreQuieterAndFinishedBikesSilent)
 {
-    SetPlayers(2, 2);
+    PlaceBikesAndViews(2, 2);
     InitEngineSounds(0);
     Update();
     EXPECT_EQ(g_EngineSlots[0].volume[1], 14745);  // 0.25 less a tenth
@@ -129,7 +102,7 @@ TEST_F(EngineSounds, ComputerVoicesByHeardPlayers)
         {3, 8, 0, 1}, {4, 8, 0, 0}, {1, 8, 0, 3}, {1, 2, 0, 1}, {1, 8, 2, 0}, {1, 8, 14, 0},
     };
     for (const Case& c : cases) {
-        SetPlayers(c.players, c.bikes);
+        PlaceBikesAndViews(c.players, c.bikes);
         g_GameMode = c.mode;
         InitEngineSounds(0);
         EXPECT_EQ(g_CpuEngines.count, c.voices) << c.players << " " << c.bikes << " " << c.mode;
@@ -140,7 +113,7 @@ TEST_F(EngineSounds, ComputerVoicesByHeardPlayers)
 
 TEST_F(EngineSounds, ComputerVoicesFollowTheNearestBikes)
 {
-    SetPlayers(1, 5);
+    PlaceBikesAndViews(1, 5);
     InitEngineSounds(0);                     // slots on bikes 1, 2, 3
     Set3(g_Bikes[2].position, 0, 0, 20000);  // far from the one view
     for (int t = 0; t < 8; ++t)
