@@ -202,10 +202,11 @@ void UpdateLoopSound3DSmoothed(const float position[3], const float motion[3], i
 
 bool FindNearestListener(float x, float y, float z, int32_t* volume, int32_t* extra)
 {
-    // mended: this search measured against 7340032, which is the hearing
-    // range 28672 in 1/256 units, while the distances are in world units, so
-    // a sound anywhere on the track was heard; it uses the same range as the
-    // other positional sounds.
+    // mended: this search's limit, 7340032, is the hearing range 28672 scaled
+    // by 256; taken as it stood, against distances in world units, it heard a
+    // sound from anywhere on the track (against squared distances, only within
+    // 2709 units), unlike every other positional sound. It uses the hearing
+    // range itself.
     const float source[3] = {x, y, z};
     float distance;
     int32_t index = NearestView(source, &distance);

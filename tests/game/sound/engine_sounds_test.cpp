@@ -109,6 +109,11 @@ TEST_F(EngineSounds, ComputerVoicesByHeardPlayers)
         for (int s = 0; s < g_CpuEngines.count; ++s)
             EXPECT_EQ(g_CpuEngines.bike[s], g_HeardBikeCount + s);
     }
+    g_NumPlayers = 9;  // more players than heard slots
+    g_GameMode = 0;
+    InitEngineSounds(0);
+    EXPECT_EQ(g_HeardBikeCount, 4);
+    EXPECT_EQ(g_CpuEngines.count, 0);
 }
 
 TEST_F(EngineSounds, ComputerVoicesFollowTheNearestBikes)
