@@ -4,8 +4,9 @@
 //
 // QUARNEL_DATA names the directory the game runs in, where it finds its data
 // files, the first-run marker and the save file. Host settings that name
-// files (QUARNEL_SCREENSHOT, QUARNEL_INPUT, QUARNEL_CONFIG) stay relative to
-// the directory the program was started in.
+// files (QUARNEL_SCREENSHOT, QUARNEL_INPUT, QUARNEL_CONFIG, and QUARNEL_AUDIO
+// when it names a capture file) stay relative to the directory the program
+// was started in.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/audio_capture.h"
 #include "host/win32_user.h"
 #include "pc/resources.h"
 #include "pc/win_main.h"
@@ -62,6 +64,8 @@ int main(int argc, char** argv)
 {
     for (const char* setting : {"QUARNEL_SCREENSHOT", "QUARNEL_INPUT", "QUARNEL_CONFIG"})
         MakePathSettingAbsolute(setting);
+    if (host::AudioCapturePath())
+        MakePathSettingAbsolute("QUARNEL_AUDIO");
     EnterDataDirectory();
     host::SetModuleResources(&ProgramResources());
     std::string commandLine = JoinArguments(argc, argv);
