@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kEngine = 0;  // looping
-constexpr int kPickup = 8;  // one-shot
 
 class SoundCalls : public SoundLayerTest {};
 
@@ -70,7 +69,6 @@ TEST_F(SoundCalls, EffectsLevelActsOnStartsAndChangesOnly)
     SoundChange(before, 1.0f, 0x10000, 64, 0);
     UpdatePCSound();
     EXPECT_EQ(host::SampleSettingsOf(g_VoiceHandle[0]).volume, 0);
-    (void)kPickup;
 }
 
 TEST(SoundLevels, TheSavedLevelsAreAppliedWithATwoSecondMusicFade)
