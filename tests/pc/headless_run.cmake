@@ -2,6 +2,14 @@
 # and checks its status, its screenshot and that both runs drew the same; the
 # runs' sound is captured to a WAV file named relative to the working folder,
 # and both captures are the same.
+function(expect_same_in_both_runs extension what)
+  file(SHA256 ${WORK}/first.${extension} first)
+  file(SHA256 ${WORK}/second.${extension} second)
+  if(NOT first STREQUAL second)
+    message(FATAL_ERROR "two runs on the fixed clock ${what}")
+  endif()
+endfunction()
+
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${MKDATA} ${WORK}/data RESULT_VARIABLE status OUTPUT_QUIET)
@@ -37,11 +45,7 @@ endif()
 if(NOT size STREQUAL "00000280000001e0")
   message(FATAL_ERROR "the screenshot is not 640 x 480: ${size}")
 endif()
-file(SHA256 ${WORK}/first.png first)
-file(SHA256 ${WORK}/second.png second)
-if(NOT first STREQUAL second)
-  message(FATAL_ERROR "two runs on the fixed clock drew different pictures")
-endif()
+expect_same_in_both_runs(png "drew different pictures")
 
 # The WAV header: RIFF, WAVE, 16-bit PCM mono at 22050 Hz; then some sound time.
 file(READ ${WORK}/first.wav header LIMIT 44 HEX)
@@ -55,8 +59,4 @@ file(SIZE ${WORK}/first.wav bytes)
 if(bytes LESS 10000)
   message(FATAL_ERROR "the capture holds almost no time: ${bytes} bytes")
 endif()
-file(SHA256 ${WORK}/first.wav first)
-file(SHA256 ${WORK}/second.wav second)
-if(NOT first STREQUAL second)
-  message(FATAL_ERROR "two runs on the fixed clock captured different sound")
-endif()
+expect_same_in_both_runs(wav "captured different sound")
