@@ -31,10 +31,11 @@ constexpr uint16_t Rgb565(uint32_t r, uint32_t g, uint32_t b)
     return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
 }
 
-// The key the interpreter gives a G_SETTEXTURE command word w0 for texels at
-// `texels`, under a TLUT mode and palette.
-inline TextureKey CommandKey(uint32_t w0, uint32_t texels, uint32_t tlutMode = 0, uint32_t palette = 0)
+// The key the interpreter gives a G_SETTEXTURE command under a TLUT mode and
+// palette.
+inline TextureKey CommandKey(GbiCommand select, uint32_t tlutMode = 0, uint32_t palette = 0)
 {
+    const uint32_t w0 = select.w0, texels = select.w1;
     uint32_t size = GbiTexSize::Get(w0), format = GbiTexFormat::Get(w0);
     if (tlutMode == 0 && size == 0 && format == 0)
         size = 3;
