@@ -458,11 +458,11 @@ void DrawResetBars(float t)
     auto quarters = [](int32_t pixels) { return static_cast<uint32_t>(pixels) * 4; };
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::Call(console::ToConsole(g_FillModeSetupDL)));
-    AppendGbi(dl::SetOtherModeH(kModeCycleType, 0x300000));  // fill
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleFill));
     AppendGbi(dl::RenderMode(0));
     AppendGbi(dl::SetFillColor(colour << 16 | colour));  // both halves
     AppendGbi(dl::FillRect(0, 0, quarters(w - 1), quarters(b)));
     AppendGbi(dl::FillRect(0, quarters(h - 1 - b), quarters(w - 1), quarters(h - 1)));
     AppendGbi(dl::PipeSync());
-    AppendGbi(dl::SetOtherModeH(kModeCycleType, 0));  // back to one cycle
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleOne));
 }

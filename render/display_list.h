@@ -94,6 +94,18 @@ inline constexpr GbiModeField kModeTexturePersp = {19, 1};
 inline constexpr GbiModeField kModeCycleType = {20, 2};
 inline constexpr GbiModeField kModePipeline = {23, 1};
 
+// Values the game gives those fields, in place in the mode word.
+inline constexpr uint32_t kAlphaCompareThreshold = 1;
+inline constexpr uint32_t kDepthSourcePrimitive = 4;
+inline constexpr uint32_t kAlphaDitherNoise = 0x20;
+inline constexpr uint32_t kColourDitherNoise = 0x80;
+inline constexpr uint32_t kTextureConvertFiltered = 0xC00;
+inline constexpr uint32_t kTextureFilterBilerp = 0x2000;
+inline constexpr uint32_t kTexturePerspOn = 0x80000;
+inline constexpr uint32_t kCycleOne = 0;
+inline constexpr uint32_t kCycleTwo = 0x100000;
+inline constexpr uint32_t kCycleFill = 0x300000;
+
 // Render-mode bits of G_SETOTHERMODE_L kModeRenderMode.
 inline constexpr uint32_t kRenderModeFogBlender = 0xC8000000;
 inline constexpr uint32_t kRenderModeZModeMask = 0x00000C00;

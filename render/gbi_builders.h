@@ -22,6 +22,7 @@
 
 namespace dl {
 
+// The opcode in place in a first word.
 constexpr uint32_t Op(GbiOpcode opcode)
 {
     return GbiOpcodeField::Put(opcode);
@@ -45,7 +46,7 @@ constexpr GbiCommand End()
 // bounding box just before) all lie outside one clip plane.
 constexpr GbiCommand CullDl(uint32_t first, uint32_t count)
 {
-    return {Op(G_CULLDL) | 2 * first, 2 * (first + count)};
+    return {Op(G_CULLDL) | GbiCullEntry::Put(2 * first), GbiCullEntry::Put(2 * (first + count))};
 }
 
 // G_MTX: load or multiply the matrix at `matrix`; params kMtxProjection |

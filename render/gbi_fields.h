@@ -48,6 +48,8 @@ using GbiVtxFirst = GbiField<17, 23>;  // w0: first buffer entry
 using GbiVtxCount = GbiField<10, 15>;  // w0
 using GbiVtxLength = GbiField<0, 9>;   // w0: bytes of the vertices - 1
 
+using GbiCullEntry = GbiField<0, 15>;  // G_CULLDL: w0 first entry, w1 end entry, doubled
+
 // G_TRI1 (w1) and G_TRI2 (w0 and w1): vertex entries, doubled.
 using GbiTriA = GbiField<16, 23>;
 using GbiTriB = GbiField<8, 15>;

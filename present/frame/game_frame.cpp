@@ -52,17 +52,17 @@ CONSOLE_STATIC GbiCommand g_FrameRdpSetupDL[kFrameRdpSetupCommands] = {
     dl::SetOtherModeH(kModePipeline, 0),
     dl::SetOtherModeH(kModeTextureLod, 0),
     dl::SetOtherModeH(kModeTlut, kTlutNone),
-    dl::SetOtherModeH(kModeTextureDetail, 0),            // clamp
-    dl::SetOtherModeH(kModeTexturePersp, 0x00080000),    // on
-    dl::SetOtherModeH(kModeTextureFilter, 0x00002000),   // bilerp
-    dl::SetOtherModeH(kModeTextureConvert, 0x00000C00),  // filtered
+    dl::SetOtherModeH(kModeTextureDetail, 0),  // clamp
+    dl::SetOtherModeH(kModeTexturePersp, kTexturePerspOn),
+    dl::SetOtherModeH(kModeTextureFilter, kTextureFilterBilerp),
+    dl::SetOtherModeH(kModeTextureConvert, kTextureConvertFiltered),
     dl::SetOtherModeH(kModeColourKey, 0),
-    dl::SetOtherModeL(kModeAlphaCompare, 0x00000001),  // threshold
-    dl::RenderMode(0x0F0A4000),                        // opaque surface
+    dl::SetOtherModeL(kModeAlphaCompare, kAlphaCompareThreshold),
+    dl::RenderMode(0x0F0A4000),  // opaque surface
     dl::SetOtherModeH(kModeTlut, kTlutRgba16),
-    dl::SetOtherModeH(kModeColourDither, 0x00000080),  // noise
-    dl::SetOtherModeH(kModeCycleType, 0),              // one cycle
-    dl::SetOtherModeH(kModeAlphaDither, 0x00000020),   // noise
+    dl::SetOtherModeH(kModeColourDither, kColourDitherNoise),
+    dl::SetOtherModeH(kModeCycleType, kCycleOne),
+    dl::SetOtherModeH(kModeAlphaDither, kAlphaDitherNoise),
     dl::PipeSync(),
     dl::End(),
 };
@@ -91,7 +91,7 @@ void AppendDepthClear()
     uint32_t right = static_cast<uint32_t>(g_ScreenWidth - 1);
     uint32_t bottom = static_cast<uint32_t>(g_ScreenHeight - 1);
     AppendGbi(dl::PipeSync());
-    AppendGbi(dl::SetOtherModeH(kModeCycleType, 0x00300000));  // fill
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleFill));
     AppendGbi(SetColourImage16(g_DepthImage));
     AppendGbi(dl::SetFillColor(0xFFFCFFFC));  // the farthest depth, twice
     AppendGbi(dl::FillRect(0, 0, right * 4, bottom * 4));
