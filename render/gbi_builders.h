@@ -15,10 +15,10 @@
 
 #include <cstdint>
 
+#include "common/gbi_types.h"
 #include "render/display_list.h"
 #include "render/gbi_command.h"
 #include "render/gbi_fields.h"
-#include "render/gbi_types.h"
 
 namespace dl {
 
