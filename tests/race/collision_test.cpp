@@ -15,6 +15,7 @@
 #include "tools/testdata/track_file.h"
 
 #include "tests/race/collision_fixture.h"
+#include "tests/race/race_globals.h"
 
 namespace {
 
@@ -37,11 +38,9 @@ protected:
     void SetUp() override
     {
         InitArenas();
+        ResetRaceGlobals();
         g_RouteMask = 7;  // every triangle prepared
-        g_MirrorTrack = 0;
-        g_PlacedStartMode = 0;
         g_NumPlayers = 1;
-        g_TrackPieces = nullptr;
     }
     void TearDown() override { g_TrackPieces = nullptr; }
 

@@ -14,6 +14,7 @@
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "tests/data/codec_fixtures.h"
+#include "tests/race/race_globals.h"
 #include "tools/testdata/track_file.h"
 
 namespace {
@@ -64,13 +65,7 @@ protected:
     void SetUp() override
     {
         InitArenas();
-        g_RouteMask = 1;
-        g_MirrorTrack = 0;
-        g_TrackVariant = 0;
-        g_GameMode = 0;
-        g_NumViews = 1;
-        g_RaceCheatFlags = 0;
-        g_SuppressRadialGravity = 0;
+        ResetRaceGlobals();
     }
     void TearDown() override { g_Track = nullptr; }
 
