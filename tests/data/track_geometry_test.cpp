@@ -16,6 +16,7 @@
 #include "race/race_setup.h"
 #include "render/scene_lists.h"
 #include "tests/data/codec_fixtures.h"
+#include "tests/support/race_globals.h"
 #include "tools/testdata/track_file.h"
 
 namespace {
@@ -71,12 +72,7 @@ protected:
     void SetUp() override
     {
         InitArenas();
-        g_RouteMask = 1;
-        g_MirrorTrack = 0;
-        g_NumViews = 1;
-        g_RaceCheatFlags = 0;
-        g_TrackVariant = 0;
-        g_GameMode = 0;
+        ResetRaceGlobals();
         g_OneShotDisplayList = nullptr;
     }
 

@@ -10,6 +10,7 @@
 #include "data/track_geometry.h"
 #include "frontend/game_data.h"
 #include "race/race_setup.h"
+#include "tests/support/race_globals.h"
 #include "world/scenes/track_anims.h"
 
 namespace {
@@ -44,10 +45,7 @@ protected:
     void SetUp() override
     {
         InitArenas();
-        g_RouteMask = 1;
-        g_MirrorTrack = 0;
-        g_TrackVariant = 0;
-        g_GameMode = 0;
+        ResetRaceGlobals();
         g_TrackAnimList = nullptr;
     }
     void TearDown() override { g_Track = nullptr; }

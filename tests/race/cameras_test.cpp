@@ -23,7 +23,7 @@
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/start_sequence.h"
-#include "tests/race/race_globals.h"
+#include "tests/support/race_globals.h"
 
 namespace {
 

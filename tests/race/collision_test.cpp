@@ -15,7 +15,7 @@
 #include "tools/testdata/track_file.h"
 
 #include "tests/race/collision_fixture.h"
-#include "tests/race/race_globals.h"
+#include "tests/support/race_globals.h"
 
 namespace {
 

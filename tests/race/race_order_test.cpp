@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "race/bike_record.h"
-#include "tests/race/race_globals.h"
+#include "tests/support/race_globals.h"
 
 namespace {
 

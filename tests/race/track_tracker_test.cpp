@@ -14,7 +14,7 @@
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "tests/data/codec_fixtures.h"
-#include "tests/race/race_globals.h"
+#include "tests/support/race_globals.h"
 #include "tools/testdata/track_file.h"
 
 namespace {

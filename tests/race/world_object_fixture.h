@@ -15,7 +15,7 @@
 #include "race/track_objects.h"
 #include "race/world_object_services.h"
 #include "race/world_objects.h"
-#include "tests/race/race_globals.h"
+#include "tests/support/race_globals.h"
 
 namespace world_object_test {
 
