@@ -364,6 +364,21 @@ TEST_F(TrackGeometryTest, PiecesChainUntilANextOfZero)
     EXPECT_FALSE(g_TrackPieces->next);
 }
 
+// The texture-coordinate table takes four times its size from the arena.
+TEST_F(TrackGeometryTest, QuirkTheTextureCoordinatesTakeFourTimesTheirSize)
+{
+    auto taken = [this](size_t pairs) {
+        TrackPieceDesc piece = testdata::SampleTrackPiece();
+        piece.texCoords.resize(pairs, {0, 0});
+        InitArenas();
+        console::Addr before = g_ArenaPtr;
+        EXPECT_TRUE(Load(testdata::BuildTrackFile({piece})));
+        return static_cast<int64_t>(g_ArenaPtr) - static_cast<int64_t>(before);
+    };
+    // Four more pairs: 16 more bytes in the file, 64 more taken.
+    EXPECT_EQ(taken(8) - taken(4), 64);
+}
+
 TEST_F(TrackGeometryTest, ATrackWithoutAFileIsRefused)
 {
     g_TrackFiles[12] = 0;

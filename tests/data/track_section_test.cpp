@@ -150,7 +150,7 @@ TEST_F(TrackSectionTest, PreparationSetsLapPositionsMirrorsAndClearances)
     EXPECT_EQ(s[0].clearance, 0);
 }
 
-TEST_F(TrackSectionTest, AnimatedTrackObjectsKeepTheFilesClearances)
+TEST_F(TrackSectionTest, QuirkAnimatedTrackObjectsKeepTheFilesClearances)
 {
     int anyObject = 0;
     g_TrackAnimList = reinterpret_cast<TrackAnimObject*>(&anyObject);

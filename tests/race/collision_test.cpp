@@ -265,6 +265,31 @@ TEST_F(CollisionTest, PointVectorGroundCountsOnlyGroundSurfaces)
     }
 }
 
+// Rays and spheres test an instance when any one coordinate of either end
+// lies in the box's slab on that axis (widened by the radius): the box as a
+// whole is not what culls.
+TEST_F(CollisionTest, QuirkAnInstanceIsCulledByItsSlabsNotByItsBox)
+{
+    CollisionMesh* floor = BuildMesh(FloorPoints(0), FloorTris(), 100);
+    SetPieces({floor});
+    struct Case {
+        float from[3], to[3];
+        bool hits;
+    } cases[] = {
+        // Both ends outside the box, their x and z inside the slabs: tested.
+        {{10, 300, -50}, {10, -300, -50}, true},
+        // Through the floor's middle, no coordinate of either end in its
+        // slab: culled, so the floor is missed.
+        {{-200, 300, -200}, {200, -300, 200}, false},
+    };
+    for (const Case& c : cases) {
+        float p0[3] = {c.from[0], c.from[1], c.from[2]}, p1[3] = {c.to[0], c.to[1], c.to[2]};
+        CollisionHit hit;
+        CollideRay(p0, p1, 8, &hit);
+        EXPECT_EQ(hit.mesh == floor, c.hits) << c.from[0];
+    }
+}
+
 TEST_F(CollisionTest, MovedInstanceIsTestedInItsOwnSpace)
 {
     CollisionMesh* ground = BuildMesh(FloorPoints(0), FloorTris());

@@ -210,7 +210,7 @@ TEST_F(RaceThreadTest, PlainTicksSkipTheComputerDriveAndTheOncePerFrameWork)
     EXPECT_EQ(g_FrameTicks, 3);
 }
 
-TEST_F(RaceThreadTest, PickupsAreWalkedInTheBikesBucketAndOneNeighbour)
+TEST_F(RaceThreadTest, QuirkPickupsAreWalkedInTheBikesBucketThenANeighbourOrItAgain)
 {
     struct Case {
         int32_t progress;
