@@ -218,6 +218,50 @@ TEST(Picture, HandWrittenFilesGiveTheirPixels)
          1,
          {0, 2, 3},
          {{0, 255, 255, 255}, {2, 85, 85, 85}, {3, 0, 0, 0}}},
+        // TGA with a 2-byte image id to skip and a colour map that starts
+        // at index 1 (one entry), 1 x 1.
+        {"tga id and a map from index 1",
+         TGA_Convert,
+         {2, 1, 1, 1, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0, 'i', 'd', 0x33, 0x22, 0x11, 1},
+         1,
+         1,
+         {1},
+         {{1, 0x11, 0x22, 0x33}}},
+        // ILBM, 2 x 1, one plane with a mask plane (masking 1), ByteRun1:
+        // an odd-sized ANNO chunk first (3 bytes and a pad byte), then the
+        // row's plane line 0x01 (copy two bytes) C0 00 and its mask line
+        // 0xFF (twice) 55, which is dropped; the 5-byte BODY is padded too.
+        // FORM size 4 + 12 + 28 + 14 + 14 = 72.
+        {"ilbm byterun1 with a mask after an odd chunk",
+         IFF_Convert,
+         {'F', 'O', 'R', 'M', 0, 0, 0, 72, 'I',  'L',  'B',  'M',  //
+          'A', 'N', 'N', 'O', 0, 0, 0, 3,  'a',  'b',  'c',  0,    //
+          'B', 'M', 'H', 'D', 0, 0, 0, 20, 0,    2,    0,    1,    0,    0,
+          0,   0,   1,   1,   1, 0, 0, 0,  1,    1,    0,    2,    0,    1,     //
+          'C', 'M', 'A', 'P', 0, 0, 0, 6,  0,    0,    0,    0x12, 0x34, 0x56,  //
+          'B', 'O', 'D', 'Y', 0, 0, 0, 5,  0x01, 0xC0, 0x00, 0xFF, 0x55, 0},
+         2,
+         1,
+         {1, 1},
+         {{1, 0x12, 0x34, 0x56}}},
+        // TIFF "MM", 2 x 2 grey, 8 bits, one row a strip (rows per strip
+        // 1); the two strip offsets are shorts held in the entry itself
+        // (88, 86): the second row's strip comes first in the file.
+        {"tiff motorola strips out of order",
+         TIFF_Convert,
+         {'M',  'M',  0,    42,  0, 0, 0, 8, 0, 6,          //
+          1,    0x00, 0,    3,   0, 0, 0, 1, 0, 2,  0, 0,   //
+          1,    0x01, 0,    3,   0, 0, 0, 1, 0, 2,  0, 0,   //
+          1,    0x02, 0,    3,   0, 0, 0, 1, 0, 8,  0, 0,   //
+          1,    0x06, 0,    3,   0, 0, 0, 1, 0, 1,  0, 0,   //
+          1,    0x11, 0,    3,   0, 0, 0, 2, 0, 88, 0, 86,  //
+          1,    0x16, 0,    3,   0, 0, 0, 1, 0, 1,  0, 0,   //
+          0,    0,    0,    0,                              //
+          0x30, 0x40, 0x10, 0x20},
+         2,
+         2,
+         {0x10, 0x20, 0x30, 0x40},
+         {{0x10, 0x10, 0x10, 0x10}, {0x40, 0x40, 0x40, 0x40}}},
     };
     for (const Vector& v : vectors) {
         SCOPED_TRACE(v.name);
