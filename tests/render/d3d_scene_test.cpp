@@ -12,13 +12,14 @@
 
 #include <unistd.h>
 
+#include "console/os/os_services.h"
 #include "driver_fixture.h"
 #include "frontend/save_file.h"
 #include "host/millisecond_clock.h"
 #include "host/presenter.h"
 #include "host/win32_user.h"
-#include "platform/main_globals.h"
-#include "platform/os/os_services.h"
+#include "pc/main_globals.h"
+#include "pc/scene_services.h"
 #include "render/d3d_scene.h"
 #include "render/d3d_window.h"
 #include "render/scene_lists.h"
@@ -59,6 +60,7 @@ protected:
         console::RamInit();
         OpenWindow("SceneTest", DefWindowProcA);
         InitFogRamp();
+        InstallSceneServices();
         ASSERT_EQ(object_->Create(window_, nullptr, 0, 0, 0, 0, nullptr, true), S_OK);
         scene_ = std::make_unique<D3DScene>();
         ASSERT_EQ(object_->AttachScene(scene_.get()), S_OK);

@@ -5,7 +5,7 @@
 #include "host/millisecond_clock.h"
 #include "host/presenter.h"
 #include "host/win32_user.h"
-#include "platform/main_globals.h"
+#include "pc/main_globals.h"
 #include "render/d3d_scene.h"
 #include "render/d3d_window.h"
 #include "render/driver_list.h"

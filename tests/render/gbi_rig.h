@@ -15,14 +15,14 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/main_globals.h"
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
+#include "pc/main_globals.h"
 #include "render/d3d_device.h"
 #include "render/display_list.h"
 #include "render/display_list_internal.h"
 #include "render/menu_scene_flag.h"
 #include "render/texture_cache.h"
-#include "tests/support/device_rig.h"
+#include "tools/testdata/device_rig.h"
 
 namespace gbi {
 

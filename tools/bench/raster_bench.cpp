@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/d3d.h"
-#include "tests/support/device_rig.h"
+#include "tools/testdata/device_rig.h"
 
 namespace {
 
