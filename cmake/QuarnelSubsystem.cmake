@@ -28,5 +28,5 @@ function(quarnel_test folder)
   target_link_libraries(${exe} PRIVATE quarnel_game quarnel_testdata quarnel_options
     GTest::gtest GTest::gtest_main GTest::gmock ${ARG_DEPS})
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUARNEL_VIDEO=headless;QUARNEL_AUDIO=none;QUARNEL_CONFIG=${CMAKE_BINARY_DIR}/test-settings/settings")
+    PROPERTIES ENVIRONMENT "QUARNEL_VIDEO=headless;QUARNEL_AUDIO=none;QUARNEL_CONFIG=${CMAKE_BINARY_DIR}/test-settings/settings;QUARNEL_USER_DATA=${CMAKE_BINARY_DIR}/test-user-data")
 endfunction()

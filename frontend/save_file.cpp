@@ -1,9 +1,14 @@
 #include "frontend/save_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "host/user_data_dir.h"
 #include "platform/debug_print.h"
 
 uint8_t g_SaveImage[kSaveImageSize];
@@ -16,25 +21,79 @@ SaveBlockParser g_SaveLoadParser;
 namespace {
 
 const char kSaveFileName[] = "newfile.dat";
-const char kSaveTempName[] = "newfile.dat.new";
+constexpr int kSideNameTries = 100;
 
-// Writes the whole image to the side file, then puts it in place.
+bool WriteAll(int fd, const uint8_t* data, uint32_t length)
+{
+    uint32_t done = 0;
+    while (done < length) {
+        ssize_t n = write(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
+// Makes a new side file beside the save: never one that exists, never
+// through a link planted under its name.
+int CreateSideFile(const std::string& path, std::string* sideName)
+{
+    for (int attempt = 0; attempt < kSideNameTries; ++attempt) {
+        *sideName = path + ".new." + std::to_string(getpid()) + "." + std::to_string(attempt);
+        int fd = open(sideName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Flushes the folder, so the rename survives a power cut as well.
+void SyncFolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+void ReportSaveError(const std::string& path)
+{
+    DebugPrintf("FILE SAVE WRITE ERROR!\n");
+    DebugPrintf("%s\n", std::strerror(errno));
+    std::fprintf(stderr, "quarnel: the game could not be saved to %s: %s\n", path.c_str(),
+                 std::strerror(errno));
+}
+
+// Writes the whole image to a side file, flushes it, then puts it in place.
+// mended: the side file had a fixed name, followed a link planted under that
+// name, and nothing reached the disk before the rename, so a power cut could
+// leave an empty save in place of the old one.
 bool WriteWhole(const uint8_t* data, uint32_t length)
 {
-    std::FILE* file = std::fopen(kSaveTempName, "wb");
-    if (!file) {
+    if (!host::MakeUserDataDirectory())
+        return false;
+    const std::string path = host::UserDataPath(kSaveFileName);
+    std::string side;
+    int fd = CreateSideFile(path, &side);
+    if (fd < 0) {
         DebugPrintf("FILE SAVE OPEN ERROR!\n");
-        DebugPrintf("%s\n", std::strerror(errno));
+        ReportSaveError(path);
         return false;
     }
-    const bool written = std::fwrite(data, 1, length, file) == length;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(kSaveTempName, kSaveFileName) != 0) {
-        DebugPrintf("FILE SAVE WRITE ERROR!\n");
-        DebugPrintf("%s\n", std::strerror(errno));
-        std::remove(kSaveTempName);
+    bool ok = WriteAll(fd, data, length) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(side.c_str(), path.c_str()) != 0) {
+        ReportSaveError(path);
+        unlink(side.c_str());
         return false;
     }
+    SyncFolderOf(path);
     return true;
 }
 
@@ -84,7 +143,7 @@ void SaveFileLoad()
         return;
     uint8_t* buffer = g_PendingSaveLoad;
     g_PendingSaveLoad = nullptr;
-    std::FILE* file = std::fopen(kSaveFileName, "rb");
+    std::FILE* file = std::fopen(host::UserDataPath(kSaveFileName).c_str(), "rb");
     if (!file) {
         DebugPrintf("FILE LOAD OPEN ERROR!\n");
         DebugPrintf("%s\n", std::strerror(errno));
