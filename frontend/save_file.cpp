@@ -1,13 +1,11 @@
 #include "frontend/save_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "host/replace_file.h"
 #include "host/user_data_dir.h"
 #include "platform/debug_print.h"
 
@@ -21,47 +19,6 @@ SaveBlockParser g_SaveLoadParser;
 namespace {
 
 const char kSaveFileName[] = "newfile.dat";
-constexpr int kSideNameTries = 100;
-
-bool WriteAll(int fd, const uint8_t* data, uint32_t length)
-{
-    uint32_t done = 0;
-    while (done < length) {
-        ssize_t n = write(fd, data + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<uint32_t>(n);
-    }
-    return true;
-}
-
-// Makes a new side file beside the save: never one that exists, never
-// through a link planted under its name.
-int CreateSideFile(const std::string& path, std::string* sideName)
-{
-    for (int attempt = 0; attempt < kSideNameTries; ++attempt) {
-        *sideName = path + ".new." + std::to_string(getpid()) + "." + std::to_string(attempt);
-        int fd = open(sideName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// Flushes the folder, so the rename survives a power cut as well.
-void SyncFolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
-
 void ReportSaveError(const std::string& path)
 {
     DebugPrintf("FILE SAVE WRITE ERROR!\n");
@@ -79,21 +36,10 @@ bool WriteWhole(const uint8_t* data, uint32_t length)
     if (!host::MakeUserDataDirectory())
         return false;
     const std::string path = host::UserDataPath(kSaveFileName);
-    std::string side;
-    int fd = CreateSideFile(path, &side);
-    if (fd < 0) {
-        DebugPrintf("FILE SAVE OPEN ERROR!\n");
+    if (!host::ReplaceFileWhole(path, data, length)) {
         ReportSaveError(path);
         return false;
     }
-    bool ok = WriteAll(fd, data, length) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(side.c_str(), path.c_str()) != 0) {
-        ReportSaveError(path);
-        unlink(side.c_str());
-        return false;
-    }
-    SyncFolderOf(path);
     return true;
 }
 
