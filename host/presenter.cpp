@@ -117,7 +117,7 @@ void Presenter::PumpEvents()
 
 void Presenter::Pace()
 {
-    if (kind_ != VideoBackendKind::Sdl) {
+    if (kind_ != VideoBackendKind::Sdl || video_->PacedByDisplay()) {
         return;
     }
     using Clock = std::chrono::steady_clock;

@@ -3,8 +3,8 @@
 // Flip hands every new front buffer (16-bit 5-6-5 pixels) to the process's
 // presenter. The presenter shows it through a video back end, counts it,
 // keeps a copy of it for the screenshot, and in SDL mode paces presentation
-// to about 60 frames a second; the headless back end shows nothing and
-// never sleeps.
+// to the display's refresh where SDL offers it (else to about 60 frames a
+// second); the headless back end shows nothing and never sleeps.
 //
 // Settings, read once when the process's presenter is first used:
 //   QUARNEL_VIDEO       "sdl" or "headless"; by default SDL when a display
@@ -41,6 +41,9 @@ public:
     virtual void Show(const uint16_t* pixels, int width, int height, int pitchBytes) = 0;
     // Takes the pending desktop events; returns true when a close was asked.
     virtual bool Pump() = 0;
+    // True when Show waits for the display's refresh, so no other pacing is
+    // needed.
+    virtual bool PacedByDisplay() const { return false; }
 };
 
 // The SDL window back end, or null when SDL's video cannot start (or the

@@ -40,6 +40,8 @@ public:
         SDL_RenderPresent(renderer_);
     }
 
+    bool PacedByDisplay() const override { return vsync_; }
+
     bool Pump() override
     {
         bool close = false;
@@ -93,7 +95,14 @@ private:
         if (!window_) {
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        // Presenting on the display's refresh, where the driver offers it,
+        // waits instead of spinning.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        SDL_RendererInfo info{};
+        vsync_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         return renderer_ != nullptr;
     }
 
@@ -110,6 +119,7 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     bool failed_ = false;
+    bool vsync_ = false;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "host/presenter.h"
 #include "host/win32_user.h"
 #include "platform/main_globals.h"
+#include "platform/os/os_services.h"
 #include "platform/pc_input.h"
 #include "platform/tasker/Source/Tasker.h"
 #include "platform/win_main.h"
@@ -13,6 +14,7 @@
 #include "present/character_models.h"
 #include "race/race_thread.h"
 #include "render/d3d_device.h"
+#include "render/d3d_scene.h"
 #include "render/d3d_window.h"
 #include "render/display_list.h"
 #include "render/menu_scene_flag.h"
@@ -21,9 +23,12 @@
 #include "sound/cd_audio.h"
 #include "sound/pc_sound.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -111,13 +116,15 @@ void RunPass(const MainLoopServices& services)
     services.expireTextures();
     services.updatePCSound();
     services.readDeviceCaps();
+    if (services.waitForWork)
+        services.waitForWork();
 }
 
 const MainLoopServices kDefaultServices = {
     ReleaseAllTextures, FindCDAuxDevice, OpenCDAudio,        PreloadBikeModels, LoadAllCharacterModels,
     HostPassBegins,     SchedulerPass,   RenderMainWindow,   ReadPCInput,       host::AdvanceInputPass,
     ExpireTextures,     UpdatePCSound,   ReadDeviceCapsOnce, TermInput,         TermPCSound,
-    TermMainWindow,     StopCDAudio,
+    TermMainWindow,     StopCDAudio,     WaitForWork,
 };
 
 }  // namespace
@@ -195,6 +202,27 @@ void ReadDeviceCapsOnce()
     g_TexCapsSquareOnly = (textureCaps & D3DPTEXTURECAPS_SQUAREONLY) ? 1 : 0;
     g_TexCapsAlpha = (textureCaps & D3DPTEXTURECAPS_ALPHA) ? 1 : 0;
     g_HardwareDevice = g_hardwareDesc.dcmColorModel ? 1 : 0;
+}
+
+uint32_t IdleWaitMilliseconds(float retraceTicks, bool threadsMoved)
+{
+    if (threadsMoved || !(retraceTicks < 1.0f))
+        return 0;
+    double due = std::ceil((1.0 - std::max(retraceTicks, 0.0f)) * kRetraceUnitMs);
+    return static_cast<uint32_t>(std::clamp(due, 1.0, kRetraceUnitMs));
+}
+
+// mended: the loop spun between frames, taking a whole core to wait for the
+// next retrace; it now sleeps when nothing can happen before it.
+void WaitForWork()
+{
+    static uint32_t s_lastTraffic = 0;
+    bool moved = g_MesgTraffic != s_lastTraffic;
+    s_lastTraffic = g_MesgTraffic;
+    if (host::CurrentClockMode() == host::ClockMode::Fixed)
+        return;
+    if (uint32_t ms = IdleWaitMilliseconds(g_RetraceTicks, moved))
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void HostPassBegins()
