@@ -161,3 +161,4 @@ run_game(ENV --unset=QUARNEL_VIDEO)
 expect("a run without a display" 0 "running headless" "Ctrl+C" "QUARNEL_SCREENSHOT")
 run_game(ENV --unset=QUARNEL_VIDEO DISPLAY=:4093)
 expect("a display that points nowhere" 0 ":4093" "running headless")
+
