@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tools/testdata/bike_model.h"
+#include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
@@ -92,6 +93,7 @@ DataSet BuildDataSet()
     for (int id = 0; id < kWavCount; ++id)
         set.files[std::string("wavs/") + kWavNames[static_cast<size_t>(id)].name + ".wav"] =
             BuildSoundWav(id);
+    set.files[kBitmapMaterialName] = BuildBitmap(32, 32);
     return set;
 }
 
