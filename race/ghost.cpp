@@ -4,3 +4,7 @@
 void UpdateGhost()
 {
 }
+
+void SetupGhost()
+{
+}

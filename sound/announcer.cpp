@@ -8,3 +8,7 @@ void QueueAnnouncer(int32_t, int32_t)
 void UpdateAnnouncer()
 {
 }
+
+void ResetAnnouncer()
+{
+}

@@ -5,6 +5,8 @@
 
 // Queues an announcer line for a player.
 void QueueAnnouncer(int32_t wav, int32_t player);
+// Empties the queue and forgets the line being spoken; at race set-up.
+void ResetAnnouncer();
 // Plays the oldest queued line once the previous one has ended; every render
 // tick.
 void UpdateAnnouncer();

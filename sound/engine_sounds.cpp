@@ -4,3 +4,7 @@
 void UpdateEngineSounds()
 {
 }
+
+void InitEngineSounds(int32_t)
+{
+}

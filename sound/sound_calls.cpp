@@ -8,6 +8,10 @@ uint32_t SoundPlay(int32_t, float, int32_t, int32_t, int32_t)
     return 0;
 }
 
+void SoundChange(uint32_t, float, int32_t, int32_t)
+{
+}
+
 void SoundStop(uint32_t)
 {
 }

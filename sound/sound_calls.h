@@ -8,6 +8,9 @@
 // sample id, 0 = none.
 uint32_t SoundPlay(int32_t wav, float pitch, int32_t volume, int32_t pan, int32_t extra);
 
+// Changes a playing sample's pitch, volume and pan.
+void SoundChange(uint32_t id, float pitch, int32_t volume, int32_t pan);
+
 // Stops one sample.
 void SoundStop(uint32_t id);
 
