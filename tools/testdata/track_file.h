@@ -131,7 +131,15 @@ TrackTextureDesc SampleTexture(uint8_t kind, uint8_t seed);
 // triangles under a one-node tree, and six sections in a loop.
 TrackPieceDesc SampleTrackPiece(uint8_t seed = 0);
 
-// The track file the data set carries for each of the twelve tracks.
+// A race course: a closed stadium loop of 70 sections on a floor, the start
+// line 5000 units into the first straight (section 1, lap position 0), a
+// fork on the second straight whose other lane rejoins three sections on,
+// markers and respawn points every 20 sections, the straights longer on
+// higher track numbers.
+std::vector<TrackSectionDesc> CourseSections(int track);
+
+// The track file the data set carries for each of the twelve tracks: the
+// sample piece's drawing on a floor that holds the whole course.
 std::vector<uint8_t> BuildSampleTrackFile(int track);
 
 }  // namespace testdata
