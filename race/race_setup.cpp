@@ -50,6 +50,7 @@ constexpr int32_t kCharacters = 13;
 constexpr int32_t kReplacementModel = 14;  // every bike's model under the restart cheat
 constexpr uint32_t kRestartCheat = 0x400;
 constexpr int32_t kPlacedStartTick = 661;
+constexpr float kFullEnergy = 100.0f;
 constexpr float kFarAway = 4294967296.0f;  // 2^32: no view until the cameras are placed
 
 // The model the bikes of rider characters show; its first word is 0, which
@@ -205,6 +206,21 @@ bool LoadModelFor(BikeRecord& bike, int32_t slot, int32_t choice, int32_t modelI
     return true;
 }
 
+// mended: the race bookkeeping of every bike starts afresh, so a rider
+// does not begin a race finished, knocked out or without energy from the
+// race before.
+void ResetBikeRace(BikeRecord& bike, int32_t slot)
+{
+    bike.finished = bike.finishTime = bike.finishMarker = bike.lastLapTime = 0;
+    bike.knockOutCounter = bike.hurryWait = bike.notInBuckets = bike.lapStartTime = 0;
+    bike.companion = bike.touched = bike.forcedCamera = 0;
+    bike.energy = kFullEnergy;
+    bike.camera = nullptr;
+    bike.playerIndex = slot;
+    bike.racePosition = slot + 1;
+    bike.overtakes = 0;
+}
+
 bool SetUpBikes()
 {
     for (const BikeModelRoot*& entry : g_ModelCache)
@@ -213,6 +229,7 @@ bool SetUpBikes()
     int32_t count = g_ChallengeActive ? kMaxBikes : g_NumBikes;
     for (int32_t i = 0; i < count; ++i) {
         BikeRecord& bike = g_Bikes[i];
+        ResetBikeRace(bike, i);
         int32_t choice = BikeChoice(i);
         // mended: a choice read from the save file is held to the 26 choices,
         // and a computer rider on a character choice rides that character's
