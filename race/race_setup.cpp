@@ -349,6 +349,8 @@ bool LoadRace()
     if (!TrackHasFiles())
         return false;
     ArenaReset();
+    // The states lived in the arena just given back.
+    g_BikeRestartStates = nullptr;
     ClearSlotTable();
     if (g_GameMode == kCaptionMode)
         SplitCaptionText();
