@@ -28,7 +28,10 @@ uint32_t RiderStartCreate(TrackObjectRecord* record)
     if (!g_PlacedStartMode)
         return kRiderStartLength;
     if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20}) && g_MirrorTrack) {
-        SetTrackObjectS32(record, 8, -TrackObjectS32(record, 8));
+        // mended: x is negated as a 32-bit wrap, so the most negative
+        // position in a stream does not overflow.
+        auto x = static_cast<uint32_t>(TrackObjectS32(record, 8));
+        SetTrackObjectS32(record, 8, static_cast<int32_t>(0u - x));
         SetTrackObjectS16(record, 2, static_cast<int16_t>(-TrackObjectS16(record, 2)));
     }
     auto slot = static_cast<uint32_t>(TrackObjectS32(record, 20));

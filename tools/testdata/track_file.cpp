@@ -410,19 +410,20 @@ namespace {
 // `half` at height 0.
 TrackPieceDesc FloorPiece(uint8_t seed, int16_t half)
 {
+    const auto lo = static_cast<int16_t>(-half);
     TrackPieceDesc piece;
     for (uint8_t kind = 1; kind <= 3; ++kind)
         piece.textures.push_back(SampleTexture(kind, static_cast<uint8_t>(seed + kind)));
     piece.texCoords = {{0, 0}, {256, 0}, {256, 256}, {0, 256}};
 
     TrackGroupDesc group;
-    group.corner1 = {-half, -100, -half};
+    group.corner1 = {lo, -100, lo};
     group.corner2 = {half, 200, half};
     TrackTokens& t = group.tokens;
-    t.Vertices({{-half, 0, -half, 0, 200, 200, 200},
-                {half, 0, -half, 1, 200, 200, 200},
+    t.Vertices({{lo, 0, lo, 0, 200, 200, 200},
+                {half, 0, lo, 1, 200, 200, 200},
                 {half, 0, half, 2, 200, 200, 200},
-                {-half, 0, half, 3, 200, 200, 200}});
+                {lo, 0, half, 3, 200, 200, 200}});
     t.Texture(0);
     t.PrimColour(255, 255, 255);
     t.TrianglePair(0x77, {0, 2, 1}, {0, 3, 2});
@@ -438,12 +439,12 @@ TrackPieceDesc FloorPiece(uint8_t seed, int16_t half)
     t.Plain(18);
     t.Plain(19);
     t.Plain(7);
-    t.CompactVertices({{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}});
+    t.CompactVertices({{lo, 0, lo}, {half, 0, lo}, {half, 0, half}, {lo, 0, half}});
     piece.groups.push_back(group);
 
     TrackDataDesc& data = piece.data;
     data.upper = {half, 200, half};
-    data.lower = {-half, -100, -half};
+    data.lower = {lo, -100, lo};
     // The floor as two collision triangles of the compact block (block 1),
     // wound so that their normals point up; one normal for both.
     data.triangles = {{0, 2, 1, 7, 0, 1, 0}, {0, 3, 2, 7, 0, 1, 0}};
