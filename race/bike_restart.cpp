@@ -171,4 +171,6 @@ void RespawnAtMarker(BikeRecord* bike)
         s->position[k] = at[k] + s->up[k] * kRespawnHeight;
         s->velocity[k] = s->velocityCopy[k] = 0.0f;
     }
+    s->tracker = t;
+    RestoreBikeRestartState(s, bike);
 }

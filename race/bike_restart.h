@@ -10,6 +10,8 @@
 #include "race/track_tracker.h"
 
 struct BikeRecord;
+struct OSContPad;
+struct RiderControlMap;
 
 struct BikeRestartState {
     float position[3];
@@ -22,6 +24,7 @@ struct BikeRestartState {
     float gravity[3];      // gravity in use
     TrackTracker tracker;
     CollisionHit ground;  // the ground ray's result
+    float groundGap[3];   // from the body to where the ray ended
     int32_t groundDone;
 };
 
@@ -39,3 +42,7 @@ void RestoreBikeRestartState(const BikeRestartState* state, BikeRecord* bike);
 void ScaleBikeRestartVelocity(BikeRecord* bike, float factor, int32_t mode);
 // Puts a bike back at the first marked section after its last marker.
 void RespawnAtMarker(BikeRecord* bike);
+// The hover ride of a human bike under the restart cheat, in place of the
+// rider update's motion.
+void RiderAltUpdate(const OSContPad* pad, int32_t bike, int32_t player, uint16_t previousButtons,
+                    const RiderControlMap* map, int32_t renderTick);
