@@ -47,7 +47,6 @@ void Finish(BikeRecord* bike, int32_t index)
     bool human = bike->raceState == kRaceStateHuman;
     bike->finished = 1;
     bike->finishTime = g_FrameCounter;
-    bike->lastLapTime = g_FrameCounter - bike->lapStartTime;
     if (human && place >= 1 && place <= 3)
         bike->hurryWait = kFinishPause;
     if (bike->camera)

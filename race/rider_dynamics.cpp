@@ -198,6 +198,24 @@ void MovePoints(BikeRecord* bike, const float d[3], float k)
     AddScaled3(bike->position, d, k);
 }
 
+// Bikes that were shoved apart stop closing on each other: the wheels lose
+// their closing speed along the line between the bikes, shared equally.
+void StopClosing(BikeRecord* bike, BikeRecord* other, const float apart[3])
+{
+    float relative[3];
+    for (int i = 0; i < 3; ++i)
+        relative[i] = (bike->frontVelocity[i] + bike->backVelocity[i] - other->frontVelocity[i] -
+                       other->backVelocity[i]) /
+                      2.0f;
+    float closing = Dot3(relative, apart);
+    if (closing >= 0.0f)
+        return;
+    for (float* v : {bike->frontVelocity, bike->backVelocity})
+        AddScaled3(v, apart, -closing / 2.0f);
+    for (float* v : {other->frontVelocity, other->backVelocity})
+        AddScaled3(v, apart, closing / 2.0f);
+}
+
 // Step 12: shoves between bikes and the slipstream.
 void ShoveLaterBikes(Tick& t)
 {
@@ -223,6 +241,7 @@ void ShoveLaterBikes(Tick& t)
             float closing[3];
             Sub3(other->velocity, bike->velocity, closing);
             float speed = std::fabs(Dot3(closing, apart));
+            StopClosing(bike, other, apart);
             float zero[3] = {0, 0, 0}, zero2[3] = {0, 0, 0};
             S.applyBikeHitImpulse(bike, zero, speed * 0.005f);
             S.applyBikeHitImpulse(other, zero2, speed * 0.005f);
@@ -760,6 +779,11 @@ void ResetRiderMotion(BikeRecord* bike)
     bike->stuckHold = bike->stuckCount = 0;
     bike->shoveExempt = 0;
     bike->barrierActive = 0;
+    // mended: a bike placed just behind the start line whose tracker starts
+    // on the start section backs over the line at once and would ride a lap
+    // more than the rest of the grid; it starts on lap 0 like them.
+    if (bike->tracker.progress < 0)
+        bike->tracker.progress &= 0xFFFF;
     bike->lapsCounted = 0;
     bike->bestLap = 0;
     for (int32_t& lap : bike->lapTimes)

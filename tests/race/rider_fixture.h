@@ -111,6 +111,7 @@ protected:
     void SetUp() override
     {
         InitArenas();
+        g_TrackPieces = nullptr;
         g_RiderServices = RecordingServices();
         g_calls.clear();
         g_RandomState = {0xF676, 0x8770};
@@ -140,7 +141,12 @@ protected:
         model_.frontReference[2] = -60.0f;
         model_.rearReference[2] = 60.0f;
     }
-    void TearDown() override { g_Track = nullptr; }
+    void TearDown() override
+    {
+        g_Track = nullptr;
+        g_TrackPieces = nullptr;
+        g_RiderServices = saved_;
+    }
 
     void LoadRing()
     {
@@ -192,6 +198,7 @@ protected:
         }
     }
 
+    RiderServices saved_ = g_RiderServices;
     BikeModelRoot model_{};
     std::unique_ptr<fixtures::ImageWindow> image_;
 };
