@@ -29,9 +29,6 @@
 #include "weapons/bike_hits.h"
 #include "world/effects/rider_snapshot.h"
 
-const RiderControlMap kDefaultRiderControls = {
-    {0x2000, 0x0010, 0x0800, 0x0400, 0x4000, 0x0004, 0x8000, 0x0001, 0x0002, 0x0020, 0x0008}};
-
 RiderServices g_RiderServices = {
     SoundPlay,
     SoundStop,
@@ -676,10 +673,13 @@ void Axes(BikeRecord* bike)
     NormaliseOr3(bike->side, -1.0f, 0.0f, 0.0f);
 }
 
-// Step 28: a lost bike is put back through a snapshot.
+// Step 28: a lost bike is put back through a snapshot; nothing is lost
+// from the grid while the countdown runs.
 void Snapshot(Tick& t)
 {
     BikeRecord* bike = t.bike;
+    if (t.startSequence)
+        return;
     if (!g_PlacedStartMode && bike->snapshotState == 0) {
         float away[3];
         Sub3(bike->position, bike->tracker.centre[bike->tracker.lane & 1], away);

@@ -39,7 +39,8 @@ struct RiderControlMap {
 };
 
 // The defaults of every map: Z, R, up, down, B, 4, A, 1, 2, L, 8.
-extern const RiderControlMap kDefaultRiderControls;
+inline constexpr RiderControlMap kDefaultRiderControls = {
+    {0x2000, 0x0010, 0x0800, 0x0400, 0x4000, 0x0004, 0x8000, 0x0001, 0x0002, 0x0020, 0x0008}};
 
 inline constexpr int kBoostSlots = 6;
 inline constexpr int32_t kBoostSlotTicks = 360;

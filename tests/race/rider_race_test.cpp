@@ -29,6 +29,16 @@ protected:
         LoadRing();
         for (int i = 0; i < 8; ++i)
             Place(i, -6.0f - 3.0f * static_cast<float>(i / 2), (i & 1) ? 150.0f : -150.0f);
+        // The end of the countdown: nobody moves or is lost from the grid.
+        g_StartSequenceState = 1;
+        g_FrameCounter = 480;
+        float grid[3];
+        Copy3(g_Bikes[7].position, grid);
+        Run(180);
+        EXPECT_EQ(g_Bikes[7].position[0], grid[0]);
+        EXPECT_EQ(g_Bikes[7].position[2], grid[2]);
+        EXPECT_EQ(g_Bikes[7].snapshotState, 0);
+        g_StartSequenceState = 0;
         for (int tick = 0; tick < 20000 && g_FinishOrder.count < 8; ++tick) {
             Run(1);
             for (int i = 0; i < 8; ++i) {
