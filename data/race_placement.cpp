@@ -8,6 +8,7 @@
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
+#include "race/rider_dynamics.h"
 #include "race/vector_math.h"
 #include "weapons/weapon_launcher.h"
 
@@ -214,4 +215,5 @@ void PlaceRider(BikeRecord* bike, const float direction[3], const float position
     Copy3(heading, bike->wheelHeading);
     CrossProduct(heading, bike->up, bike->side);
     SafeNormalise3(&bike->side[0], &bike->side[1], &bike->side[2]);
+    ResetRiderMotion(bike);
 }

@@ -22,7 +22,6 @@ GameData g_SavedGameData;
 uint8_t g_StoredGhost[kGhostRecordSize];
 uint32_t g_LoadedLanguageTag = kEnglishLanguageTag;
 RecordEntry g_RecordToBeat;
-int32_t g_RaceLaps = 3;
 uint32_t g_RaceCheatFlags = 0;
 uint32_t g_RaceCounter = 0;
 

@@ -141,7 +141,6 @@ inline int32_t (&g_RaceOrder)[kRacerSlots] = g_GameData.raceOrder;
 inline ProfileRecord* (&g_RacerProfiles)[kRacerSlots] = g_GameData.racerProfiles;
 
 extern RecordEntry g_RecordToBeat;  // the record the coming time trial races against
-extern int32_t g_RaceLaps;          // laps of the coming race
 extern uint32_t g_RaceCheatFlags;   // the cheat bits of this race
 extern uint32_t g_RaceCounter;      // races set up so far
 

@@ -14,20 +14,20 @@ struct BikeModelRoot;
 struct BikeRecord;
 
 struct BikeTypeRecord {
-    float accel;           // +0 thrust multiplier
-    float grip;            // +4 rolling drag multiplier
-    float steerA;          // +8 steering gain at rest
-    float steerB;          // +12 steering fall-off with speed
-    float steerSpeedCap;   // +16 speed above which steering no longer falls off
-    float lateralFriction; // +20 share of the sideways velocity removed per tick
-    float mass;            // +24 share in shoves between bikes
-    uint32_t word7;        // +28
-    int32_t modelIndex;    // +32 bike model slot
-    uint32_t word9;        // +36
-    float thrustC10;       // +40 thrust curve: (v + c10) / (v + c11), 1 at speed c12
-    float thrustC11;       // +44
-    float thrustC12;       // +48
-    uint32_t word13;       // +52
+    float accel;            // +0 thrust multiplier
+    float grip;             // +4 rolling drag multiplier
+    float steerA;           // +8 steering gain at rest
+    float steerB;           // +12 steering fall-off with speed
+    float steerSpeedCap;    // +16 speed above which steering no longer falls off
+    float lateralFriction;  // +20 share of the sideways velocity removed per tick
+    float mass;             // +24 share in shoves between bikes
+    uint32_t word7;         // +28
+    int32_t modelIndex;     // +32 bike model slot
+    uint32_t word9;         // +36
+    float thrustC10;        // +40 thrust curve: (v + c10) / (v + c11), 1 at speed c12
+    float thrustC11;        // +44
+    float thrustC12;        // +48
+    uint32_t word13;        // +52
 };
 static_assert(sizeof(BikeTypeRecord) == 56);
 
@@ -40,7 +40,7 @@ inline constexpr int kCpuThrustSettings = 4;
 
 // The tables every bike reads.
 struct RideTables {
-    float surfaceDrag[kSurfaceTypes];  // rolling drag by the front contact's surface type
+    float surfaceDrag[kSurfaceTypes];     // rolling drag by the front contact's surface type
     float cpuThrust[kCpuThrustSettings];  // computer riders' thrust, by the skill setting
     float thrustScale;
 };
@@ -50,8 +50,9 @@ extern RideTables g_RideTables;
 const BikeTypeRecord* BikeHandling(const BikeRecord* bike);
 
 // Wheel radii of a bike model; a model without sensible values (0 or
-// beyond 200) gets the default.
-inline constexpr float kDefaultWheelRadius = 24.0f;
+// beyond 200) gets the default, which reaches the ground from the 48 units
+// a bike stands above it on the start grid.
+inline constexpr float kDefaultWheelRadius = 50.0f;
 float FrontWheelRadius(const BikeRecord* bike);
 float BackWheelRadius(const BikeRecord* bike);
 

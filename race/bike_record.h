@@ -136,15 +136,15 @@ struct BikeRecord {
     float revLevel;
     float wheelAngle;  // 0..65536
     float boostLevel;
-    float wobble;              // counts down by 1 per update
-    int32_t pendingTicks;      // ticks since the last update
-    CollisionHit frontHit;     // contact of this tick, or held for up to 20 ticks
+    float wobble;           // counts down by 1 per update
+    int32_t pendingTicks;   // ticks since the last update
+    CollisionHit frontHit;  // contact of this tick, or held for up to 20 ticks
     CollisionHit backHit;
     CollisionHit frontHitSaved;
     CollisionHit backHitSaved;
     int32_t frontHold;  // ticks the saved contact still counts
     int32_t backHold;
-    int32_t pushTimer;  // lateral friction is off while non-zero
+    int32_t pushTimer;   // lateral friction is off while non-zero
     float soundBarrier;  // 0..1
     int32_t throttle;
     int32_t started;  // the first racing tick has run
@@ -155,7 +155,7 @@ struct BikeRecord {
     float skidPitch;
     int32_t lastImpactSound;  // g_FrameCounter of the last crash or shove sound
     float condition;
-    float thrustFactor;  // 1 plus this tick's slipstream
+    float thrustFactor;   // 1 plus this tick's slipstream
     uint32_t statusBits;  // 1 boost, 8 hit, 0x20/0x40 lap marks, 0x80 sound barrier
     int32_t stuckHold;
     int32_t stuckCount;

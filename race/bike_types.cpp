@@ -29,7 +29,7 @@ constexpr Ride kRides[13] = {
 constexpr BikeTypeRecord Kind(int kind)
 {
     const Ride& r = kRides[kind % 13];
-    return Bike(r.accel, r.grip, r.steer, r.friction, r.mass, kind % 13, kind >= 13 ? 0.9f : 1.0f);
+    return Bike(r.accel, r.grip, r.steer, r.friction, r.mass, kind % 13);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/race_setup.h"
+#include "race/rider_dynamics.h"
 #include "race/race_thread.h"
 
 FinishOrder g_FinishOrder;

@@ -20,6 +20,7 @@
 #include "race/ghost.h"
 #include "race/race_order.h"
 #include "race/race_thread.h"
+#include "race/rider_dynamics.h"
 #include "race/start_sequence.h"
 #include "race/track_objects.h"
 #include "race/world_objects.h"
@@ -35,7 +36,6 @@ int32_t g_ChallengeActive = 0;
 uint32_t g_RouteMask = 1;
 int32_t g_MirrorTrack = 0;
 int32_t g_RaceSetupFailed = 0;
-int32_t g_HighestLap = -1;
 
 namespace {
 

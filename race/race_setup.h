@@ -22,8 +22,6 @@ extern uint32_t g_RouteMask;
 extern int32_t g_MirrorTrack;
 // 1 when the last set-up failed and its race was abandoned.
 extern int32_t g_RaceSetupFailed;
-// The lap bookkeeping's highest lap reached; -1 after set-up.
-extern int32_t g_HighestLap;
 
 inline constexpr int kModelCacheEntries = 22;
 

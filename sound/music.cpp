@@ -1,5 +1,7 @@
 #include "sound/music.h"
 
+int32_t g_MusicVolumeScale = 256;
+
 // The state machine comes with the CD-audio music.
 void UpdateMusic()
 {

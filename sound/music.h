@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Music volume scale, 0..256, written by the rider update in one-player races.
+extern int32_t g_MusicVolumeScale;
+
 // Advances the music; once per audio pass of the game manager.
 void UpdateMusic();
 void StopMusic();

@@ -7,3 +7,6 @@ struct BikeRecord;
 
 // A sample at the bike with pitch and volume (16.16).
 void PlayBikeSoundEx(BikeRecord* bike, int32_t wav, float pitch, int32_t volume);
+// Keeps one looping sample on the bike: an inaudible volume stops it and
+// clears *id, no id starts it, a playing one is changed.
+void UpdateBikeLoopSound(BikeRecord* bike, int32_t wav, float pitch, int32_t volume, uint32_t* id);

@@ -21,6 +21,7 @@
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/random.h"
+#include "race/rider_dynamics.h"
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 
@@ -99,7 +100,9 @@ bool RidersSound(int32_t track, int32_t tick)
         if (!finite || !onCourse) {
             ADD_FAILURE() << "track " << track << " tick " << tick << " rider " << i
                           << (finite ? " left the course" : " has a non-finite state") << " at ("
-                          << bike.position[0] << ", " << bike.position[1] << ", " << bike.position[2] << ")";
+                          << bike.position[0] << ", " << bike.position[1] << ", " << bike.position[2]
+                          << "), section " << t.node[lane] << ", " << std::sqrt(d2)
+                          << " from the centre line at speed " << bike.speed;
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
 #include "race/race_setup.h"
+#include "race/rider_dynamics.h"
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 

@@ -14,6 +14,7 @@
 #include "race/game_manager.h"
 #include "race/game_message.h"
 #include "race/race_setup.h"
+#include "race/rider_dynamics.h"
 #include "tools/bench/bench_data_dir.h"
 
 namespace {

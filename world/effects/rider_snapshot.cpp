@@ -1,0 +1,12 @@
+#include "world/effects/rider_snapshot.h"
+
+#include "race/bike_record.h"
+#include "race/rider_dynamics.h"
+
+// The snapshot object comes with the effects; until then the rider is put
+// straight back on the track and the snapshot is over at once.
+void CreateRiderSnapshot(BikeRecord* bike)
+{
+    PutRiderBack(bike);
+    bike->snapshotState = 2;
+}
