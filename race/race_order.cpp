@@ -5,8 +5,8 @@
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/race_setup.h"
-#include "race/rider_dynamics.h"
 #include "race/race_thread.h"
+#include "race/rider_dynamics.h"
 
 FinishOrder g_FinishOrder;
 BikeRecord* g_ProximityBuckets[kProximityBuckets];

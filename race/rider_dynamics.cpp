@@ -31,17 +31,9 @@
 #include "world/effects/rider_snapshot.h"
 
 RiderServices g_RiderServices = {
-    SoundPlay,
-    SoundStop,
-    PlayBikeSoundEx,
-    UpdateBikeLoopSound,
-    RumbleSet,
-    ApplyBikeHitImpulse,
-    CreateRiderSnapshot,
-    SelectRiderAnimation,
-    QueueAnnouncer,
-    RequestWeapon,
-    RiderAltUpdate,
+    SoundPlay,      SoundStop,           PlayBikeSoundEx,     UpdateBikeLoopSound,
+    RumbleSet,      ApplyBikeHitImpulse, CreateRiderSnapshot, SelectRiderAnimation,
+    QueueAnnouncer, RequestWeapon,       RiderAltUpdate,
 };
 
 namespace {
