@@ -7,6 +7,9 @@
 #include "data/race_world.h"
 #include "data/track_section.h"
 #include "race/bike_record.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
+#include "race/start_sequence.h"
 #include "tests/race/race_setup_fixture.h"
 
 namespace {
@@ -120,6 +123,53 @@ TEST_F(BikeRestartTest, RespawnLandsOnTheFirstRespawnPointAfterTheMarker)
     bike.tracker.marker = 68;
     RespawnAtMarker(&bike);
     EXPECT_EQ(bike.tracker.node[0], 12);
+}
+
+}  // namespace
+
+namespace {
+
+// A human rider on the hover ride, past the start: bike 0 on track 2.
+class HoverTest : public BikeRestartTest {
+protected:
+    void SetUp() override
+    {
+        BikeRestartTest::SetUp();
+        g_NumPlayers = 1;
+        g_Bikes[0].raceState = kRaceStateHuman;
+        g_StartSequenceState = 0;
+        g_FrameCounter = 700;
+    }
+
+    static void Ride(const OSContPad& pad, int32_t ticks)
+    {
+        for (int32_t t = 0; t < ticks; ++t, ++g_FrameCounter)
+            RiderAltUpdate(&pad, 0, 0, pad.button, &g_RiderControlMaps[0], t & 1);
+    }
+};
+
+TEST_F(HoverTest, AnIdleBikeHoversOverTheFloorAndAThrottledOneGoesWhereItFaces)
+{
+    g_RiderControlMaps[0] = kDefaultRiderControls;
+    BikeRecord& bike = g_Bikes[0];
+    Ride(OSContPad{}, 200);
+    EXPECT_GT(bike.position[1], 0.0f);
+    EXPECT_LT(bike.position[1], 512.0f);
+    EXPECT_LT(bike.speed, 1.0f);
+    EXPECT_NEAR(Distance(bike.frontPoint, bike.backPoint), 128.0f, 1e-2);
+
+    float start[3] = {bike.position[0], bike.position[1], bike.position[2]};
+    float facing[3] = {bike.axis[0], bike.axis[1], bike.axis[2]};
+    OSContPad throttle{};
+    throttle.button = static_cast<uint16_t>(kDefaultRiderControls.word[kControlThrottle]);
+    Ride(throttle, 60);
+    EXPECT_GT(bike.forwardSpeed, 20.0f);
+    float moved = 0;
+    for (int k = 0; k < 3; ++k)
+        moved += (bike.position[k] - start[k]) * facing[k];
+    EXPECT_GT(moved, 500.0f);
+    for (float c : bike.position)
+        EXPECT_TRUE(std::isfinite(c));
 }
 
 }  // namespace
