@@ -3,14 +3,14 @@
 // followed by a frame.
 #include <benchmark/benchmark.h>
 
+#include "console/console_memory_setup.h"
+#include "console/os/os_services.h"
+#include "console/tasker/Tasker.h"
 #include "data/arena.h"
-#include "data/boot.h"
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
-#include "platform/console_memory_setup.h"
-#include "platform/os/os_services.h"
-#include "platform/tasker/Source/Tasker.h"
 #include "race/bike_record.h"
+#include "race/boot.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
 #include "race/race_setup.h"

@@ -1,0 +1,10 @@
+#include "sound/engine_sounds.h"
+
+// stand-in: engine sounds come with the sound layer.
+void UpdateEngineSounds()
+{
+}
+
+void InitEngineSounds(int32_t)
+{
+}

@@ -1,9 +1,0 @@
-#include "present/lighting/dynamic_lights.h"
-
-uint32_t g_DynamicLights = 0;
-int32_t g_DynamicLightReset = 0;
-
-// The frame's light list comes with the frame renderer.
-void RegisterDynamicLight(DynamicLight*)
-{
-}
