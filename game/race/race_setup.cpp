@@ -12,6 +12,7 @@
 #include "race/bike_types.h"
 #include "race/cameras.h"
 #include "race/challenge_mode.h"
+#include "race/cpu_riders.h"
 #include "race/ghost.h"
 #include "race/race_order.h"
 #include "race/race_thread.h"
@@ -45,6 +46,7 @@ constexpr int32_t kReplacementModel = 14;  // every bike's model under the resta
 constexpr uint32_t kRestartCheat = 0x400;
 constexpr int32_t kPlacedStartTick = 661;
 constexpr float kFullEnergy = 100.0f;
+constexpr uint32_t kBranchTableEntry = 1;
 constexpr float kFarAway = 4294967296.0f;  // 2^32: no view until the cameras are placed
 
 // The model the bikes of rider characters show; its first word is 0, which
@@ -338,6 +340,16 @@ bool BanksLoaded()
     return true;
 }
 
+// The track bank's second entry holds the branch records the computer
+// riders weigh at forks; a track without one has no preferred branch.
+void LoadBranchTable()
+{
+    ResourceId id = MakeResourceId(1 + g_TrackNumber, kBranchTableEntry);
+    const void* table = GetResource(id);
+    g_BranchCount = table ? GetResourceSize(id) / sizeof(BranchRecord) : 0;
+    g_BranchTable = g_BranchCount ? static_cast<const BranchRecord*>(table) : nullptr;
+}
+
 bool LoadRace()
 {
     if (!TrackHasFiles())
@@ -351,6 +363,7 @@ bool LoadRace()
     LoadResourceBanks(0);
     if (!BanksLoaded())
         return false;
+    LoadBranchTable();
     SetupGhost();
     LoadLensFlareTextures(0);
     TrackAnimsCreate(g_TrackNumber);

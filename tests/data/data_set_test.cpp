@@ -159,7 +159,7 @@ TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
 
     std::vector<uint8_t> block = Unpack(f, Le32(f, 32), Le32(f, 36));
     EXPECT_EQ(Le32(block, 56), 376u);  // sections after the mesh head
-    EXPECT_EQ(Le32(block, 64), 78u);
+    EXPECT_EQ(Le32(block, 64), 79u);
     EXPECT_EQ(Le32(block, 72), 2u);           // triangles
     EXPECT_EQ(Le32(block, 96), 0x3F800000u);  // identity matrices
     EXPECT_EQ(Le32(block, 96 + 4), 0u);
@@ -169,7 +169,7 @@ TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
     EXPECT_EQ(Le16(block, sections + 71 * 56 + 24), 0x8001);       // the loop closes
     EXPECT_EQ(Le16(block, sections + 2 * 56 + 44), 65536 / 70);    // lap positions per variant
     EXPECT_EQ(Le16(block, sections + 34 * 56 + 24), 73);           // the fork's second lane
-    EXPECT_EQ(Le16(block, sections + 76 * 56 + 24), 0x8000 | 38);  // which rejoins the loop
+    EXPECT_EQ(Le16(block, sections + 77 * 56 + 24), 0x8000 | 38);  // which rejoins the loop
     uint32_t triangles = Le32(block, 80);
     EXPECT_EQ(Le16(block, triangles), 0 | 2 << 5 | 1 << 10);  // a, b, c from the low bits
     EXPECT_EQ(block[triangles + 2], 7);                       // routes

@@ -56,7 +56,7 @@ void PutSection(std::vector<uint8_t>& out, const TrackSectionDesc& s)
     for (int16_t v : s.gravity)
         PutS16(out, v);        // +12
     PutLe16(out, 0);           // +18 lap position, set at load
-    PutLe16(out, 0);           // +20
+    PutLe16(out, s.branch);    // +20 branch record index
     PutLe16(out, s.flags);     // +22
     PutLe16(out, s.link);      // +24
     out.push_back(s.extent1);  // +26
@@ -500,8 +500,13 @@ struct Stadium {
 constexpr int kCourseSections = 70;
 constexpr double kStartInto = 5000;  // the start line lies this far into the first straight
 constexpr int kForkAt = 34;          // the section whose link opens the fork
-constexpr int kForkLength = 3;       // sections of the second lane
-constexpr int32_t kForkOffset = 1500;
+constexpr int kForkLength = 4;       // sections of the second lane
+// How far the second lane runs outside the first, section by section: it
+// leaves from the fork section itself, so a rider there lies on both lanes
+// and the nearer one wins.
+constexpr int32_t kForkOffsets[kForkLength] = {0, 500, 800, 500};
+constexpr uint16_t kMainLaneBranch = 1;  // branch records of the fork's two lanes
+constexpr uint16_t kSecondLaneBranch = 2;
 constexpr uint16_t kSetMarker = 1 << 0;
 constexpr uint16_t kRespawnPoint = 1 << 1;
 constexpr uint16_t kEveryRoute = 0x1C;
@@ -532,7 +537,7 @@ TrackSectionDesc Link(uint16_t link)
 
 std::vector<TrackSectionDesc> CourseSections(int track)
 {
-    Stadium course{14000.0 + 500.0 * track, 6000.0};
+    Stadium course{14000.0 + 500.0 * track, 8000.0};
     double step = course.Length() / kCourseSections;
     auto lapAt = [](int i) { return static_cast<uint16_t>((i - 1) * 65536 / kCourseSections); };
     constexpr int kBranchStart = kCourseSections + 3;
@@ -542,6 +547,8 @@ std::vector<TrackSectionDesc> CourseSections(int track)
     for (int i = 1; i <= kCourseSections; ++i) {
         uint16_t link = static_cast<uint16_t>(i == kForkAt ? kBranchStart : i);
         TrackSectionDesc s = CourseSection(course.At(kStartInto + (i - 1) * step), lapAt(i), link, 0);
+        if (i == kForkAt)
+            s.branch = kMainLaneBranch;
         if (i % 20 == 10)
             s.flags |= kSetMarker;
         if (i % 20 == 12)
@@ -550,18 +557,35 @@ std::vector<TrackSectionDesc> CourseSections(int track)
     }
     sections.push_back(Link(static_cast<uint16_t>(kSectionEnd | 1)));  // the loop closes
     sections.push_back(Link(kSectionEnd));
-    // The second lane runs beside the first straight's twin, outside it, and
+    // The second lane runs beside the second straight, outside it, and
     // rejoins after kForkLength sections.
-    for (int j = 1; j <= kForkLength; ++j) {
+    for (int j = 0; j < kForkLength; ++j) {
         int twin = kForkAt + j;
         std::array<int32_t, 3> at = course.At(kStartInto + (twin - 1) * step);
-        at[0] += at[0] < 0 ? -kForkOffset : kForkOffset;
+        at[0] += at[0] < 0 ? -kForkOffsets[j] : kForkOffsets[j];
         auto index = static_cast<uint16_t>(sections.size());
         sections.push_back(CourseSection(at, lapAt(twin), index, 1));
+        if (j == 0)
+            sections.back().branch = kSecondLaneBranch;
     }
-    sections.push_back(Link(static_cast<uint16_t>(kSectionEnd | (kForkAt + kForkLength + 1))));
+    sections.push_back(Link(static_cast<uint16_t>(kSectionEnd | (kForkAt + kForkLength))));
     sections.push_back(Link(kSectionEnd));
     return sections;
+}
+
+std::vector<uint8_t> CourseBranchTable(int track)
+{
+    // Two weights and a percentage per record; record 0 weighs nothing. The
+    // second lane's weights differ between odd and even tracks, so the
+    // riders' choice at the fork does too.
+    const int32_t main[4] = {3, 3, 0, 50};
+    const int32_t second[4] = {track % 2 ? 2 : 4, track % 2 ? 2 : 4, 0, 40};
+    std::vector<uint8_t> out(16, 0);
+    for (int32_t v : main)
+        PutS32(out, v);
+    for (int32_t v : second)
+        PutS32(out, v);
+    return out;
 }
 
 std::vector<uint8_t> BuildSampleTrackFile(int track)

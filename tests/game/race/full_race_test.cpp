@@ -32,6 +32,8 @@ namespace {
 constexpr int32_t kTickLimit = 20000;
 // A rider farther than this from its lane's centre line has left the course.
 constexpr float kCourseReach = 2000.0f;
+// The first section of the courses' second lane at the fork.
+constexpr int16_t kSecondLaneFirst = 73;
 
 struct RiderResult {
     int32_t bike;
@@ -42,9 +44,10 @@ struct RiderResult {
 struct RaceResult {
     std::vector<RiderResult> riders;  // in finishing order
     int32_t ticks = 0;
+    uint32_t secondLane = 0;  // bit i: rider i rode the fork's second lane
     bool operator==(const RaceResult& o) const
     {
-        if (riders.size() != o.riders.size() || ticks != o.ticks)
+        if (riders.size() != o.riders.size() || ticks != o.ticks || secondLane != o.secondLane)
             return false;
         for (size_t i = 0; i < riders.size(); ++i) {
             const RiderResult &a = riders[i], &b = o.riders[i];
@@ -135,6 +138,11 @@ RaceResult RunRace(int32_t track)
         }
         if (!RidersSound(track, tick))
             return result;
+        for (int32_t i = 0; i < g_NumBikes; ++i) {
+            const TrackTracker& t = g_Bikes[i].tracker;
+            if (t.node[t.lane & 1] >= kSecondLaneFirst)
+                result.secondLane |= 1 << i;
+        }
     }
     EXPECT_TRUE(AllFinished()) << "track " << track << ": not every rider finished in " << kTickLimit
                                << " ticks";
@@ -151,7 +159,8 @@ RaceResult RunRace(int32_t track)
 
 void PrintResults(int32_t track, const RaceResult& result)
 {
-    std::printf("track %2d, %d ticks\n  place rider  time   lap 1\n", track, result.ticks);
+    std::printf("track %2d, %d ticks, second lane taken by riders %#x\n  place rider  time   lap 1\n", track,
+                result.ticks, result.secondLane);
     for (size_t p = 0; p < result.riders.size(); ++p) {
         const RiderResult& r = result.riders[p];
         std::printf("  %5zu %5d %5d %7d\n", p + 1, r.bike, r.finishTime, r.lapTimes[0]);

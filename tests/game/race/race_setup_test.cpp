@@ -5,6 +5,7 @@
 #include "race/bike_record.h"
 #include "race/bike_types.h"
 #include "race/cameras.h"
+#include "race/cpu_riders.h"
 #include "race/race_order.h"
 #include "race/race_thread.h"
 #include "race/start_sequence.h"
@@ -29,6 +30,7 @@ TEST_F(RaceSetupTest, EveryBuiltTrackSetsUpEightRidersOnTheGrid)
         EXPECT_EQ(g_FrameCounter, 0);
         EXPECT_EQ(g_StartSequenceState, 3);
         EXPECT_EQ(g_NumCameras, 2);
+        EXPECT_EQ(g_BranchCount, 3u) << "the fork's branch records";
         EXPECT_EQ(g_Bikes[0].camera, &g_ViewCameras[0]) << "the view, not the inset";
         for (int32_t slot = 0; slot < 8; ++slot) {
             const BikeRecord& bike = g_Bikes[GridBike(slot)];

@@ -80,7 +80,7 @@ TEST(ObjectLightsTest, SetUpThenResetForLighting)
 }
 
 // A loaded track of the test data: track 0's course, whose first straight
-// runs along +z at x = 6000.
+// runs along +z at x = 8000.
 class PlacementTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,7 +109,7 @@ TEST_F(PlacementTest, ATrackerStartsAtTheNearestSectionOrKeepsItsOwn)
 {
     TrackTracker tracker;
     std::memset(&tracker, 0x33, sizeof tracker);
-    float nearSection2[3] = {5980, 0, -1050};  // section 2 lies at (6000, 0, -1061)
+    float nearSection2[3] = {7980, 0, -870};  // section 2 lies at (8000, 0, -882)
     TrackTrackerInit(nearSection2, &tracker, 1);
     EXPECT_EQ(tracker.node[0], 2);
     EXPECT_EQ(tracker.node[1], -1);
@@ -144,7 +144,7 @@ TEST_F(PlacementTest, APlacedBikeStandsOnItsTwoWheelPoints)
     g_GameMode = 4;
     g_PlacedStartMode = 1;
     const float direction[3] = {1, 0, 0};
-    const float position[3] = {6000, 10, -1061};
+    const float position[3] = {8000, 10, -882};
     PlaceRider(&bike, direction, position, 1);
 
     // The model's points lie 60 either side of its centre.
