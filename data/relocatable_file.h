@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
+#include "console/os/console_address.h"
 #include "data/rom_image.h"
-#include "platform/os/console_address.h"
 
 struct RelocatableBlock {
     uint32_t root;           // +0

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/debug_print.h"
-#include "platform/main_globals.h"
+#include "console/debug_print.h"
 #include "render/d3d_device.h"
+#include "render/display_globals.h"
 #include "render/display_list_internal.h"
 
 GbiState g_Gbi;
@@ -104,7 +104,7 @@ bool ListCursor(console::Addr address, GbiCursor& cursor)
     const auto* start = static_cast<const uint8_t*>(ConsoleRange(address, sizeof(GbiCommand)));
     if (!start)
         return false;
-    unsigned window = address >> console::kWindowShift;
+    unsigned window = console::WindowOf(address);
     cursor.next = start;
     cursor.end = static_cast<const uint8_t*>(console::WindowBase(window)) + console::WindowSize(window);
     return true;
@@ -250,12 +250,12 @@ const void* ConsoleRange(console::Addr address, size_t bytes)
 {
     if (address == 0 || (address & console::kSegmentMask) != 0)
         return nullptr;
-    unsigned window = address >> console::kWindowShift;
+    unsigned window = console::WindowOf(address);
     if (window >= console::kWindowCount)
         return nullptr;
     const auto* base = static_cast<const uint8_t*>(console::WindowBase(window));
     size_t size = console::WindowSize(window);
-    uint32_t offset = address & console::kOffsetMask;
+    uint32_t offset = console::OffsetOf(address);
     if (!base || offset > size || bytes > size - offset)
         return nullptr;
     if (window == console::kRamWindow && offset < console::kPageSize)

@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
+#include "common/gbi_types.h"
 #include "render/gbi_command.h"
-#include "render/gbi_types.h"
 
 // G_MTX parameters (w0 bits 16-23).
 inline constexpr uint32_t kMtxProjection = 0x01;

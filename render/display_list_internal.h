@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 #include "render/console_frame.h"
 #include "render/display_list.h"
 #include "render/gbi_fields.h"

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/debug_print.h"
-#include "platform/main_globals.h"
+#include "console/debug_print.h"
 #include "render/d3d_device.h"
+#include "render/display_globals.h"
 #include "render/display_list_internal.h"
 #include "render/texture_cache.h"
 

@@ -8,7 +8,7 @@
 // device clips only what needs it.
 #include <cstdlib>
 
-#include "platform/debug_print.h"
+#include "console/debug_print.h"
 #include "render/d3d_device.h"
 #include "render/display_list_internal.h"
 #include "render/texture_cache.h"

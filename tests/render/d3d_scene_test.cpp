@@ -12,13 +12,14 @@
 
 #include <unistd.h>
 
+#include "console/os/os_services.h"
 #include "driver_fixture.h"
 #include "frontend/save_file.h"
 #include "host/millisecond_clock.h"
 #include "host/presenter.h"
 #include "host/win32_user.h"
-#include "platform/main_globals.h"
-#include "platform/os/os_services.h"
+#include "pc/main_globals.h"
+#include "pc/scene_services.h"
 #include "render/d3d_scene.h"
 #include "render/d3d_window.h"
 #include "render/scene_lists.h"
@@ -64,6 +65,7 @@ protected:
         g_DisplayWidth = 640;
         g_DisplayHeight = 480;
         InitFogRamp();
+        InstallSceneServices();
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.lpszClassName = "SceneTest";

@@ -15,8 +15,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/main_globals.h"
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
+#include "pc/main_globals.h"
 #include "render/d3d_device.h"
 #include "render/display_list.h"
 #include "render/display_list_internal.h"

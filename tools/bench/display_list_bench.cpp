@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "console/os/console_address.h"
 #include "host/d3d.h"
-#include "platform/main_globals.h"
-#include "platform/os/console_address.h"
+#include "pc/main_globals.h"
 #include "render/d3d_device.h"
 #include "render/display_list.h"
 #include "render/texture_cache.h"

@@ -1,0 +1,196 @@
+// The bike record: one rider's bike in a race.
+//
+// g_Bikes holds eight, indexed by rider; the first g_NumBikes are in use, the
+// humans first (below g_NumPlayers), then the computer riders or challenge
+// targets. An unused slot has no model. The record lives only in memory and is
+// sized by the compiler; the fields here are those the race core uses, and
+// the rider dynamics, chassis step, cameras, weapons and presentation add
+// theirs as they come.
+#pragma once
+
+#include <cstdint>
+
+#include "common/gbi_types.h"
+#include "present/present.h"
+#include "race/collision.h"
+#include "race/track_tracker.h"
+
+struct BikeModelRoot;
+struct BikeTypeRecord;
+struct SteerTarget;
+struct ViewCamera;
+struct WeaponLauncher;
+struct WorldObject;
+
+inline constexpr int kMaxBikes = 8;
+
+// A link of a bike to a place on the track, kept for the restart logic:
+// six words 0, then -1, 0, -1 when cleared.
+struct TrackerLink {
+    int32_t words[9];
+};
+static_assert(sizeof(TrackerLink) == 36);
+
+enum RaceState : int32_t {
+    kRaceStateHuman = 0,       // a human racing
+    kRaceStateComputer = 1,    // a computer rider
+    kRaceStateTarget = 3,      // a challenge target
+    kRaceStateKnockedOut = 4,  // counting down to its explosion
+    kRaceStateOut = 5,         // out of the race (finished and shown, or blown up)
+};
+
+struct BikeRecord {
+    float position[3];
+    const BikeModelRoot* model;  // null for an unused slot; a rider's is its character record
+    float frontPoint[3];
+    float frontPointPrev[3];
+    float backPoint[3];
+    float backPointPrev[3];
+    float up[3];
+    int32_t modelIndex;
+    float velocity[3];
+    float speed;
+    const BikeTypeRecord* bikeType;
+    ObjectLights lights;  // one Lights7 block per frame parity
+    int32_t lapStartTime;
+    float skillFactor;  // computer riders: 1.0 - 0.1 × index among them
+    float energy;       // knocked out once no longer above 0
+    uint16_t entityType;
+    float forward[3];
+    float motion[3];  // for positional sound and the wreck's blast
+    TrackTracker tracker;
+    int32_t finished;  // a finished human's bike is driven by the computer
+    int32_t finishTime;
+    int32_t finishMarker;  // 255 after an elimination
+    int32_t lastLapTime;
+    int32_t knockOutCounter;  // 0..255 while knocked out
+    int32_t playerIndex;
+    ViewCamera* camera;  // the rider's own camera, or null
+    int32_t companion;   // cleared after a tick in which the bike was not touched
+    int32_t touched;
+    int32_t forcedCamera;
+    float forwardSpeed;
+    int32_t raceState;  // RaceState
+    uint16_t setupCleared;
+    int32_t notInBuckets;  // 1: left out of the proximity buckets
+    int32_t hurryWait;     // ticks a finished human is shown before the race may end
+    int32_t chassisMode;   // 1: the four-point chassis step; 0: the two-point rider update
+    BikeRecord* bucketNext;
+
+    // Set when the bike is placed on the track (PlaceRider); the rider
+    // update, the restart logic and the weapons give these their meaning.
+    Mtx orientation;          // basis of the placing direction and up
+    float upSmoothed[3];      // (0, 1, 0) at placement, like up
+    float upGoal[3];          // (0, 1, 0) at placement, like up
+    float axis[3];            // unit vector from the back point to the front point
+    float wheelbase;          // distance between the two points
+    float gravity[3];         // (0, -0.7, 0) at placement
+    float heading[3];         // unit front-minus-back direction
+    float wheelHeading[3];    // the same at placement
+    float side[3];            // unit heading x up
+    int32_t noneIndex[3];     // -1: no index yet
+    int32_t pairFlag;         // 1: one bike of a pair
+    int32_t counterPair[2];   // boost count first: 6, 6 for a pair; else 3, 3, or 1, 1 in time trial
+    uint16_t sectionList[8];  // 0xFFFF: none
+    int32_t slots[7];         // boost slot countdowns, -1: unused (the rider update uses six)
+    int32_t timer;            // 10800 ticks in game mode 4
+    float scale;              // 1.0
+    int32_t restartHold;      // 1020 at placement
+    TrackerLink trackerLinks[4];
+
+    // Weapon fields.
+    int32_t weaponObjectsMade;  // the launcher and glow exist (made once per bike)
+    WeaponLauncher* launcher;
+    WorldObject* chargeGlow;
+    int32_t heldWeapon;     // 60: none held
+    int32_t weaponRequest;  // -1: none
+    int32_t fireLatch;
+    float chargeEnergy;
+    float shieldEnergy;
+    int32_t fadeLevel;
+    int32_t stunTime;
+    int32_t weaponActiveHold;
+    int32_t weaponReleaseCount;
+
+    // Race order, rebuilt every rendered frame.
+    int32_t racePosition;     // 1-based place by progress
+    int32_t overtakes;        // places gained since the start
+    int32_t lapFractionRank;  // 0-based place by position within the lap
+
+    // Two-point motion (rider update and chassis alignment). The forward
+    // axis is `axis`, the wheel heading `wheelHeading`, the average velocity
+    // `velocity`; `heading` is kept equal to the forward axis.
+    float frontVelocity[3];
+    float backVelocity[3];
+    float frontBody[3];  // body points on their springs above the wheels
+    float backBody[3];
+    float frontBodyVelocity[3];
+    float backBodyVelocity[3];
+    float frontSpringAxis[3];  // spring axis of the previous step
+    float backSpringAxis[3];
+    float axle[3];        // unit axis between the wheel centres
+    float leanOffset[3];  // smoothed lean of the up vector
+    float revLevel;
+    float wheelAngle;  // 0..65536
+    float boostLevel;
+    float wobble;           // counts down by 1 per update
+    int32_t pendingTicks;   // ticks since the last update
+    CollisionHit frontHit;  // contact of this tick, or held for up to 20 ticks
+    CollisionHit backHit;
+    CollisionHit frontHitSaved;
+    CollisionHit backHitSaved;
+    int32_t frontHold;  // ticks the saved contact still counts
+    int32_t backHold;
+    int32_t pushTimer;   // lateral friction is off while non-zero
+    float soundBarrier;  // 0..1
+    int32_t throttle;
+    int32_t started;  // the first racing tick has run
+    int32_t snapshotFlag;
+    int32_t snapshotState;  // 0..3
+    uint32_t skidSound;     // loop id of the skid sound, 0 = none
+    float skidVolume;
+    float skidPitch;
+    int32_t lastImpactSound;  // g_FrameCounter of the last crash or shove sound
+    float condition;
+    float thrustFactor;   // 1 plus this tick's slipstream
+    uint32_t statusBits;  // 1 boost, 8 hit, 0x20/0x40 lap marks, 0x80 sound barrier
+    int32_t stuckHold;
+    int32_t stuckCount;
+    int32_t shoveExempt;
+    int32_t barrierActive;  // a weapon barrier pushes the bike
+    float barrierEnds[2][3];
+    float barrierPush[3];
+    float hitImpulse[3];  // stored by the weapons' hit impulse
+    int32_t hitTick;
+
+    // Laps.
+    int32_t lapsCounted;  // highest lap counted; a lap backed over is not counted twice
+    int32_t bestLap;      // 0: none yet
+    int32_t lapTimes[8];
+    int32_t flashCounter;
+
+    // Computer riders.
+    int32_t recoveryDirection;  // -1, 0, 1
+    int32_t rivalCountdown;
+    int32_t attackFlag;
+    int32_t fireDelay;
+    int32_t passSide;  // -1, 0, 1
+    int32_t weaponCountdown;
+    int32_t targetCount;
+    float targetKey[4];
+    const SteerTarget* targets[4];  // registered by the objects the rider steers for
+    float effectLevel;
+    uint8_t effectBytes[3];
+
+    // Four-point chassis step.
+    float axlePoints[2][3];  // front axle A0, rear axle A1
+    float secondAxis[3];
+    float velocityCopy[3];
+    int32_t contactState;  // 0 in contact, -1 airborne
+    int32_t contactCounter;
+    int32_t accelHeld;
+};
+
+extern BikeRecord g_Bikes[kMaxBikes];
+extern int32_t g_NumBikes;
+extern int32_t g_NumPlayers;

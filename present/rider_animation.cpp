@@ -1,6 +1,0 @@
-#include "present/rider_animation.h"
-
-// The animation choice comes with the rider models.
-void SelectRiderAnimation(BikeRecord*)
-{
-}
