@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "common/gbi_types.h"
 #include "present/present.h"
 #include "race/collision.h"
 #include "race/track_tracker.h"

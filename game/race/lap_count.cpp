@@ -87,6 +87,27 @@ void LapCrossed(BikeRecord* bike, int32_t lap)
         bike->statusBits |= 0x40;
 }
 
+// The time trial's countdown to the best lap: beeps at square numbers of
+// ticks left and a tone when it runs out.
+void BestLapCountdown(BikeRecord* bike)
+{
+    if (bike->bestLap <= 0)
+        return;
+    int32_t ticks = std::clamp(bike->pendingTicks, 1, 64);
+    for (int32_t k = ticks - 1; k >= 0; --k) {
+        int32_t lapTicks = bike->lapStartTime >= 0 ? g_FrameCounter - k - bike->lapStartTime : 0;
+        int32_t remaining = bike->bestLap - lapTicks;
+        if (remaining == 0) {
+            S.soundPlay(9, 1.0f, 0x10000, 64, 0);
+            continue;
+        }
+        for (int32_t root = 1; root <= 23; ++root) {
+            if (remaining == root * root)
+                S.soundPlay(kLapSound, 0.8f, 50000, 64, 0);
+        }
+    }
+}
+
 }  // namespace
 
 void UpdateLapCount(BikeRecord* bike, float gravityOut[3])
@@ -99,6 +120,8 @@ void UpdateLapCount(BikeRecord* bike, float gravityOut[3])
     if (lap > bike->lapsCounted) {
         bike->lapsCounted = lap;
         LapCrossed(bike, lap);
+    } else if (g_GameMode == kTimeTrialMode) {
+        BestLapCountdown(bike);
     }
     int32_t index = static_cast<int32_t>(bike - g_Bikes);
     if (lap > g_RaceLaps && bike->finished == 0 && !g_PlacedStartMode && g_GameMode != kTimeTrialMode &&

@@ -1,7 +1,6 @@
-// Small inline helpers on float triples for the per-tick motion code, which
-// works on many short vector expressions. Lengths and normals that must
-// follow the game's own rounding go through common/vector_math.h instead;
-// the plainest (Set3, Copy3, Sub3, Dot3) are that header's.
+// More small inline helpers on float triples (beside those of
+// common/vector_math.h) for the per-tick motion code, which works on many
+// short vector expressions.
 #pragma once
 
 #include <cmath>

@@ -223,6 +223,31 @@ TEST_F(RiderTest, LapsCountForwardsOnceAndTheFinishPlacesLeaveOutRidersOutOfTheR
     EXPECT_EQ(g_FinishOrder.count, 2);  // a finisher is entered once
 }
 
+TEST_F(RiderTest, TheTimeTrialCountsDownToTheBestLap)
+{
+    LoadRing();
+    g_GameMode = 1;
+    BikeRecord* bike = Place(0, 90.0f);
+    bike->lapsCounted = 0;
+    bike->bestLap = 500;
+    bike->lapStartTime = 1000;
+    struct {
+        int32_t frame;
+        const char* sound;
+    } cases[] = {{1000 + 500 - 529, "sound 21"}, {1000 + 500 - 4, "sound 21"}, {1000 + 500, "sound 9"}};
+    for (const auto& c : cases) {
+        g_calls.clear();
+        g_FrameCounter = c.frame;
+        bike->pendingTicks = 1;
+        RideTo(bike, 90.0f);
+        EXPECT_EQ(Count(c.sound), 1) << c.frame;
+        g_calls.clear();
+        g_FrameCounter = c.frame + 1;
+        RideTo(bike, 90.0f);
+        EXPECT_TRUE(g_calls.empty()) << c.frame + 1;
+    }
+}
+
 TEST_F(RiderTest, BikesSideBySideArePushedApartAndShoved)
 {
     LoadRing();

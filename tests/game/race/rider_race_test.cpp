@@ -5,7 +5,7 @@
 
 #include "race/vec3.h"
 #include "tests/game/race/rider_fixture.h"
-#include "world/effects/rider_snapshot.h"
+#include "world/world.h"
 
 namespace rider_test {
 namespace {
