@@ -595,7 +595,9 @@ void Drive(Tick& t)
     }
     float forward[3], right[3];
     Copy3(bike->axis, forward);
-    Cross3(bike->up, forward, right);
+    // The lean's side comes from gravity's up, not from the leaning up, so a
+    // full lean cannot feed on itself and roll the bike over.
+    Cross3(t.baseUp, forward, right);
     NormaliseOr3(right, 1.0f, 0.0f, 0.0f);
     Lean(t, right);
 }
