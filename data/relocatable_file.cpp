@@ -10,6 +10,7 @@
 #include "data/lzss.h"
 #include "data/resource_bank.h"
 #include "data/rom_transfer.h"
+#include "render/gbi_builders.h"
 
 namespace {
 
@@ -89,8 +90,9 @@ void ApplyListFixups(uint8_t* host, console::Addr base, uint32_t list, uint32_t 
             DebugPrintf("RelocateBlock: display-list fix-up at %u outside the block\n", at);
             continue;
         }
-        WriteWord(host, at, SegmentLoadWord(segment));
-        WriteWord(host, at + 4, base);
+        GbiCommand load = dl::Segment(segment, base);
+        WriteWord(host, at, load.w0);
+        WriteWord(host, at + 4, load.w1);
     }
 }
 

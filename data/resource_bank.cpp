@@ -8,6 +8,7 @@
 #include "data/packed_header.h"
 #include "data/relocatable_file.h"
 #include "data/rom_image.h"
+#include "render/gbi_builders.h"
 
 console::Addr g_ResourceBanks[kResourceBankSlots];
 uint32_t g_ResourceBankSizes[kResourceBankSlots];
@@ -96,9 +97,9 @@ void RelocateDisplayLists(uint8_t* copy, uint32_t size)
             continue;
         }
         uint32_t address = base + list;
-        uint32_t command[2] = {SegmentLoadWord(kModelSegment), base};
+        GbiCommand command = dl::Segment(kModelSegment, base);
         std::memcpy(copy + at, &address, 4);
-        std::memcpy(copy + list + kListCommandOffset, command, 8);
+        std::memcpy(copy + list + kListCommandOffset, &command, sizeof command);
     }
 }
 

@@ -37,6 +37,10 @@ struct GbiCommandInfo {
     GbiHandler handler;
 };
 
+// The name of a command for messages and traces; null for an opcode the
+// interpreter does not know.
+const char* GbiCommandName(uint8_t opcode);
+
 // Takes the next command of the list into w0 and w1; false at the end of its
 // memory.
 bool TakeCommand(GbiCursor& cursor, uint32_t& w0, uint32_t& w1);

@@ -12,6 +12,7 @@
 #include "race/game_message.h"
 #include "race/race_thread.h"
 #include "race/viewports.h"
+#include "render/gbi_builders.h"
 #include "sound/sound.h"
 #include "world/world.h"
 
@@ -52,7 +53,7 @@ OSThreadRecord g_raceThread;
 OSViMode g_viModes[2];  // low and high resolution; the PC ignores them
 
 // The fill-rectangle state of the reset bars is all written after the call.
-CONSOLE_STATIC GbiCommand g_FillModeSetupDL[] = {{0xB8000000, 0}};  // G_ENDDL
+CONSOLE_STATIC GbiCommand g_FillModeSetupDL[] = {dl::End()};
 
 GameManagerState& M = g_GameManagerState;
 
@@ -450,16 +451,14 @@ void DrawResetBars(float t)
     uint32_t red = (static_cast<uint32_t>(level) >> 3) & 0x1F;
     uint32_t colour = red << 11 | 1;  // 5-5-5-1, alpha set
 
-    auto point = [](int32_t x, int32_t y) {
-        return (static_cast<uint32_t>(x) & 0x3FF) << 14 | (static_cast<uint32_t>(y) & 0x3FF) << 2;
-    };
-    AppendGbi(0xE7000000, 0);  // G_RDPPIPESYNC
-    AppendGbi(0x06000000, console::ToConsole(g_FillModeSetupDL));
-    AppendGbi(0xBA001402, 0x300000);  // cycle type fill
-    AppendGbi(0xB900031D, 0);
-    AppendGbi(0xF7000000, colour << 16 | colour);  // G_SETFILLCOLOR, both halves
-    AppendGbi(0xF6000000 | point(w - 1, b), point(0, 0));
-    AppendGbi(0xF6000000 | point(w - 1, h - 1), point(0, h - 1 - b));
-    AppendGbi(0xE7000000, 0);
-    AppendGbi(0xBA001402, 0);  // cycle type back to one-cycle
+    auto quarters = [](int32_t pixels) { return static_cast<uint32_t>(pixels) * 4; };
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::Call(console::ToConsole(g_FillModeSetupDL)));
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleFill));
+    AppendGbi(dl::RenderMode(0));
+    AppendGbi(dl::SetFillColor(colour << 16 | colour));  // both halves
+    AppendGbi(dl::FillRect(0, 0, quarters(w - 1), quarters(b)));
+    AppendGbi(dl::FillRect(0, quarters(h - 1 - b), quarters(w - 1), quarters(h - 1)));
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleOne));
 }

@@ -18,6 +18,7 @@
 #include "race/collision_mesh.h"
 #include "race/race_setup.h"
 #include "race/track_section.h"
+#include "render/gbi_builders.h"
 #include "render/scene_lists.h"
 
 TrackPieceNode* g_TrackPieces = nullptr;
@@ -31,11 +32,11 @@ SharedTextureBank g_SharedTextureBanks[2] = {};
 
 namespace {
 
-constexpr uint32_t kEndList = 0xB8000000;
-constexpr uint32_t kCallList = 0x06000000;
-constexpr uint32_t kPipeSync = 0xE7000000;
-constexpr uint32_t kSetTileSize = 0xF2000000;
 constexpr uint32_t kTexelFlag = 0x80000000;
+// Texel formats of the texture commands, by texture kind.
+constexpr uint32_t kFormatIndexed4 = 0;
+constexpr uint32_t kFormatIndexed8 = 1;
+constexpr uint32_t kFormatDirect16 = 2;
 constexpr uint32_t kDebugTextureCheat = 2;
 constexpr int kMaxTokenVertices = 32;
 constexpr int kBoxVertices = 8;
@@ -116,13 +117,13 @@ public:
     }
     GbiCommand* Here() const { return start_ + used_; }
     uint32_t HereAddress() const { return console::ToConsole(Here()); }
-    void Put(uint32_t w0, uint32_t w1)
+    void Put(GbiCommand command)
     {
         if (used_ >= room_) {
             ok_ = false;
             return;
         }
-        start_[used_++] = GbiCommand{w0, w1};
+        start_[used_++] = command;
     }
     bool ok() const { return ok_; }
     bool Claim()
@@ -315,9 +316,10 @@ bool PrepareTextureEntry(Piece& p, uint32_t i)
     return true;
 }
 
-uint32_t SizeCodes(const TextureEntry& e)
+// The texture command of entry e with its texels and format.
+GbiCommand SetEntryTexture(const TextureEntry& e, uint32_t format)
 {
-    return static_cast<uint32_t>(e.widthCode) << 8 | e.heightCode;
+    return dl::SetTexture(e.texels | kTexelFlag, e.widthCode, e.heightCode, format);
 }
 
 // The full list and the texels-only list of entry i; the texels-only list is
@@ -328,9 +330,9 @@ void BuildTextureLists(Piece& p, uint32_t i, const GbiCommand* emptyList)
     uint32_t* lists = p.lists + 2 * i;
     uint32_t full = p.out.HereAddress();
     if (g_RaceCheatFlags & kDebugTextureCheat) {
-        p.out.Put(0xAD000000, console::ToConsole(g_debugTexture.palette));
-        p.out.Put(0xAE002020, console::ToConsole(g_debugTexture.texels) | kTexelFlag);
-        p.out.Put(kEndList, 0);
+        p.out.Put(dl::SetTlut16(console::ToConsole(g_debugTexture.palette)));
+        p.out.Put(dl::SetTexture(console::ToConsole(g_debugTexture.texels) | kTexelFlag, 32, 32));
+        p.out.Put(dl::End());
         lists[0] = full;
         lists[1] = full + sizeof(GbiCommand);
         return;
@@ -338,17 +340,21 @@ void BuildTextureLists(Piece& p, uint32_t i, const GbiCommand* emptyList)
     switch (e.kind) {
     case kTextureIndexed8:
     case kTextureIndexed4:
-        p.out.Put(e.kind == kTextureIndexed8 ? 0xAC000000 : 0xAD000000, e.palette);
-        p.out.Put((e.kind == kTextureIndexed8 ? 0xAE040000 : 0xAE000000) | SizeCodes(e),
-                  e.texels | kTexelFlag);
-        p.out.Put(kEndList, 0);
+        if (e.kind == kTextureIndexed8) {
+            p.out.Put(dl::SetTlut256(e.palette));
+            p.out.Put(SetEntryTexture(e, kFormatIndexed8));
+        } else {
+            p.out.Put(dl::SetTlut16(e.palette));
+            p.out.Put(SetEntryTexture(e, kFormatIndexed4));
+        }
+        p.out.Put(dl::End());
         lists[0] = full;
         lists[1] = full + sizeof(GbiCommand);
         return;
     case kTextureDirect16:
-        p.out.Put(0xBA000E02, 0);  // palette off
-        p.out.Put(0xAE080000 | SizeCodes(e), e.texels | kTexelFlag);
-        p.out.Put(kEndList, 0);
+        p.out.Put(dl::SetOtherModeH(kModeTlut, kTlutNone));
+        p.out.Put(SetEntryTexture(e, kFormatDirect16));
+        p.out.Put(dl::End());
         lists[0] = lists[1] = full;
         return;
     default:
@@ -379,20 +385,20 @@ bool LoadTextures(Piece& p)
 
     p.out.Begin();
     const GbiCommand* emptyList = p.out.Here();
-    p.out.Put(kEndList, 0);
+    p.out.Put(dl::End());
     for (uint32_t i = 0; i < count; ++i)
         BuildTextureLists(p, i, emptyList);
     // The one-shot list loads every texture of the track once; a later
     // piece's list first runs the lists of the pieces before it.
     GbiCommand* oneShot = p.out.Here();
     if (g_pendingOneShot)
-        p.out.Put(kCallList, console::ToConsole(g_pendingOneShot));
+        p.out.Put(dl::Call(console::ToConsole(g_pendingOneShot)));
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t kind = p.textures[i].kind;
         if (kind >= kTextureIndexed8 && kind <= kTextureDirect16)
-            p.out.Put(kCallList, p.lists[2 * i]);
+            p.out.Put(dl::Call(p.lists[2 * i]));
     }
-    p.out.Put(kEndList, 0);
+    p.out.Put(dl::End());
     if (!p.out.Claim())
         return false;
     g_pendingOneShot = oneShot;
@@ -422,14 +428,23 @@ bool AllocatePiece(Piece& p)
     return true;
 }
 
-uint32_t Triangle(uint16_t packed)
+struct TriangleEntries {
+    uint32_t a, b, c;
+};
+
+TriangleEntries Triangle(uint16_t packed)
 {
     uint32_t a = (packed >> 10) & 31;
     uint32_t b = (packed >> 5) & 31;
     uint32_t c = packed & 31;
     if (g_MirrorTrack)
         std::swap(a, b);
-    return (a * 2) << 16 | (b * 2) << 8 | c * 2;
+    return {a, b, c};
+}
+
+GbiCommand Tri1(TriangleEntries t)
+{
+    return dl::Tri1(t.a, t.b, t.c);
 }
 
 // Negation without overflow: the most negative value stays as it is.
@@ -488,7 +503,7 @@ bool TokenVertices(Piece& p)
     }
     p.verticesUsed += n;
     uint32_t address = console::ToConsole(first);
-    p.out.Put(0x04000000 | (((n << 10) | (16 * n - 1)) & 0xFFFF), address);
+    p.out.Put(dl::Vertices(address, n));
     return TakeBlock(p, address, n);
 }
 
@@ -523,7 +538,7 @@ bool TokenTexture(Piece& p)
     if (!e)
         return false;
     bool samePalette = p.paletteLoaded && e->palette == p.lastPalette;
-    p.out.Put(kCallList, p.lists[2 * k + (samePalette ? 1 : 0)]);
+    p.out.Put(dl::Call(p.lists[2 * k + (samePalette ? 1 : 0)]));
     p.lastPalette = e->palette;
     p.paletteLoaded = true;
     return true;
@@ -539,7 +554,7 @@ void TokenTriangle(Piece& p)
     uint8_t flags = p.Byte();
     uint16_t packed = p.U16();
     if ((AllTrianglesKept() || (flags & 0x08)) && (flags & g_RouteMask))
-        p.out.Put(0xBF000000, Triangle(packed));
+        p.out.Put(Tri1(Triangle(packed)));
     ++p.extraCount;
 }
 
@@ -554,12 +569,13 @@ void TokenTrianglePair(Piece& p)
     bool firstOn = (flags & g_RouteMask) != 0;
     bool secondOn = ((flags >> 4) & g_RouteMask) != 0;
     if (firstOn && secondOn) {
-        p.out.Put(0xB1000000 | Triangle(first), Triangle(second));
+        TriangleEntries t0 = Triangle(first), t1 = Triangle(second);
+        p.out.Put(dl::Tri2(t0.a, t0.b, t0.c, t1.a, t1.b, t1.c));
         ++p.textureLoads;
     } else if (firstOn) {
-        p.out.Put(0xBF000000, Triangle(first));
+        p.out.Put(Tri1(Triangle(first)));
     } else if (secondOn) {
-        p.out.Put(0xBF000000, Triangle(second));
+        p.out.Put(Tri1(Triangle(second)));
     }
 }
 
@@ -572,10 +588,9 @@ bool TokenModifyVertex(Piece& p)
     int16_t s, t;
     std::memcpy(&s, p.texCoords + 4 * m, 2);
     std::memcpy(&t, p.texCoords + 4 * m + 2, 2);
-    // mended: each half is masked to 16 bits; a negative t filled the s half
+    // mended: each half is cut to its 16 bits; a negative t filled the s half
     // with its sign bits.
-    uint32_t st = (static_cast<uint32_t>(s / 2) & 0xFFFF) << 16 | (static_cast<uint32_t>(t / 2) & 0xFFFF);
-    p.out.Put(0xB2140000 | 2 * k, st);
+    p.out.Put(dl::ModifyTexCoords(k, s / 2, t / 2));
     return true;
 }
 
@@ -589,7 +604,7 @@ void TokenSharedTexture(Piece& p, int bankIndex)
     const SharedTextureEntry& e = bank.entries[k];
     uint32_t palette = bank.base + e.palette;
     if (!p.paletteLoaded || palette != p.lastPalette) {
-        p.out.Put(0xAC000000, palette);
+        p.out.Put(dl::SetTlut256(palette));
         p.lastPalette = palette;
         p.paletteLoaded = true;
     }
@@ -597,8 +612,8 @@ void TokenSharedTexture(Piece& p, int bankIndex)
     // fields of the command (256 is written as 0, as the command reads it).
     bool sizeFits = e.width > 0 && e.width <= 256 && e.height > 0 && e.height <= 256;
     if (sizeFits && e.width * e.height < 2049) {
-        uint32_t codes = static_cast<uint32_t>(e.width & 0xFF) << 8 | (e.height & 0xFF);
-        p.out.Put(0xAE040000 | codes, (bank.base + e.texels) | kTexelFlag);
+        p.out.Put(dl::SetTexture((bank.base + e.texels) | kTexelFlag, static_cast<uint32_t>(e.width),
+                                 static_cast<uint32_t>(e.height), kFormatIndexed8));
     }
 }
 
@@ -610,9 +625,10 @@ bool TokenTwoTextures(Piece& p)
     const TextureEntry* e2 = e1 ? TextureAt(p, k2) : nullptr;
     if (!e2)
         return false;
-    p.out.Put(0xBA000E02, 0);
-    p.out.Put(0xA7080000 | SizeCodes(*e1), e1->texels | kTexelFlag);
-    p.out.Put(0xA7040000 | SizeCodes(*e2), e2->texels | kTexelFlag);
+    p.out.Put(dl::SetOtherModeH(kModeTlut, kTlutNone));
+    // The two textures take formats 2 and 1 whatever their kinds.
+    p.out.Put(dl::SetTextureTinted(e1->texels | kTexelFlag, e1->widthCode, e1->heightCode, 2));
+    p.out.Put(dl::SetTextureTinted(e2->texels | kTexelFlag, e2->widthCode, e2->heightCode, 1));
     ++p.textureLoads;
     return true;
 }
@@ -646,7 +662,7 @@ bool ConvertToken(Piece& p, uint8_t t)
         return TokenTexture(p);
     case 3: {  // primitive colour
         uint32_t r = p.Byte(), g = p.Byte(), b = p.Byte();
-        p.out.Put(0xFA000000, r << 24 | g << 16 | b << 8 | 128);
+        p.out.Put(dl::SetPrimColor(r << 24 | g << 16 | b << 8 | 128));
         return true;
     }
     case 4:
@@ -657,17 +673,17 @@ bool ConvertToken(Piece& p, uint8_t t)
         return true;
     case 6:
     case 7:
-        p.out.Put(kPipeSync, 0);
+        p.out.Put(dl::PipeSync());
         return true;
     case 8:  // collision-only vertices
         return TokenCompactVertices(p);
     case 9:
         return TokenModifyVertex(p);
     case 10:
-        p.out.Put(kCallList, console::ToConsole(g_TexScrollDL));
+        p.out.Put(dl::Call(console::ToConsole(g_TexScrollDL)));
         return true;
     case 11:
-        p.out.Put(kSetTileSize, 0);
+        p.out.Put(dl::SetTileSize(0, 0, 0, 0, 0));
         p.paletteLoaded = false;
         return true;
     case 12:
@@ -675,10 +691,10 @@ bool ConvertToken(Piece& p, uint8_t t)
         TokenSharedTexture(p, t - 12);
         return true;
     case 18:
-        p.out.Put(kCallList, console::ToConsole(g_TileNoiseDL));
+        p.out.Put(dl::Call(console::ToConsole(g_TileNoiseDL)));
         return true;
     case 19:
-        p.out.Put(kSetTileSize, 0);
+        p.out.Put(dl::SetTileSize(0, 0, 0, 0, 0));
         return true;
     case 20:
         return TokenTwoTextures(p);
@@ -730,8 +746,8 @@ bool BeginGroup(Piece& p, const TrackGroupRecord& record)
         box[i].z = Relative(zCorner[2], record.origin[2]);
     }
     p.verticesUsed += kBoxVertices;
-    p.out.Put(0x0400207F, console::ToConsole(box));  // G_VTX, 8 vertices
-    p.out.Put(0xBE000000, 16);                       // G_CULLDL of them
+    p.out.Put(dl::Vertices(console::ToConsole(box), kBoxVertices));
+    p.out.Put(dl::CullDl(0, kBoxVertices));
     return true;
 }
 
@@ -765,7 +781,7 @@ bool ConvertGroups(Piece& p)
             if (p.truncated)
                 return Refuse("the token stream ends inside a token");
         }
-        p.out.Put(kEndList, 0);
+        p.out.Put(dl::End());
         if (!p.out.ok())
             return Refuse("no room for the group display lists");
     }
@@ -797,13 +813,13 @@ bool FinishPiece(Piece& p, bool first)
 void WriteFixedLists()
 {
     auto* top = static_cast<GbiCommand*>(ArenaTop());
-    top[0] = {0xA8000000, 0};  // texture offset
-    top[1] = {kEndList, 0};
-    top[2] = {kSetTileSize, 0};
-    top[3] = {kEndList, 0};
-    top[4] = {kSetTileSize, 0};
-    top[5] = {0xFB000000, 0};  // environment colour
-    top[6] = {kEndList, 0};
+    top[0] = dl::TexOffset(0, 0);
+    top[1] = dl::End();
+    top[2] = dl::SetTileSize(0, 0, 0, 0, 0);
+    top[3] = dl::End();
+    top[4] = dl::SetTileSize(0, 0, 0, 0, 0);
+    top[5] = dl::SetEnvColor(0);
+    top[6] = dl::End();
     g_TexScrollDL = top;
     g_TileScrollDL = top + 2;
     g_TileNoiseDL = top + 4;

@@ -1,6 +1,7 @@
 #include "race/viewports.h"
 
 #include "present/present.h"
+#include "render/gbi_builders.h"
 
 int32_t g_ScreenWidth = 320;
 int32_t g_ScreenHeight = 240;
@@ -34,7 +35,7 @@ constexpr int16_t kDepthScale = 511;
 
 CONSOLE_STATIC ConsoleViewport g_viewports[kViewportDefs][2];  // [entry][mirrored]
 CONSOLE_STATIC GbiCommand g_viewLists[kEntriesWithViewLists][2][kViewListCommands];
-CONSOLE_STATIC GbiCommand g_loneScissor[2] = {{0xED000000, 0}, {0xB8000000, 0}};
+CONSOLE_STATIC GbiCommand g_loneScissor[2] = {dl::SetScissor(0, 0, 0, 0), dl::End()};
 
 bool HasViewport(int entry)
 {
@@ -48,13 +49,14 @@ bool HasMirror(int entry)
 
 void BuildViewList(GbiCommand* list, const ConsoleViewport* viewport)
 {
-    list[0] = {0x03800010, console::ToConsole(viewport)};  // G_MOVEMEM viewport
-    list[1] = {0xED000000, 0};                             // G_SETSCISSOR, scaled later
-    list[2] = {0xBC000404, 2};                             // clip ratio 2: -x
-    list[3] = {0xBC000C04, 2};                             //               -y
-    list[4] = {0xBC001404, 0xFFFE};                        //               +x
-    list[5] = {0xBC001C04, 0xFFFE};                        //               +y
-    list[6] = {0xB8000000, 0};                             // G_ENDDL
+    list[0] = dl::MoveMem(kMoveMemViewport, console::ToConsole(viewport));
+    list[1] = dl::SetScissor(0, 0, 0, 0);  // scaled later
+    // clip ratio 2
+    list[2] = dl::ClipRatio(kClipNegX, 2);
+    list[3] = dl::ClipRatio(kClipNegY, 2);
+    list[4] = dl::ClipRatio(kClipPosX, 0xFFFE);
+    list[5] = dl::ClipRatio(kClipPosY, 0xFFFE);
+    list[6] = dl::End();
 }
 
 // The address words can be taken only once the static window is mapped.
@@ -107,16 +109,21 @@ void ScaleViewport(ConsoleViewport* vp, const ViewportDef& def, bool mirrored)
     vp->translate[3] = 0;
 }
 
-uint32_t ScissorCorner(int32_t x, int32_t y)
+// A design corner in 10.2 pixels of the screen.
+uint32_t ScaledX(int32_t x)
 {
-    return static_cast<uint32_t>((ScaleX(x * 4) & 0xFFF) << 12 | (ScaleY(y * 4) & 0xFFF));
+    return static_cast<uint32_t>(ScaleX(x * 4));
+}
+
+uint32_t ScaledY(int32_t y)
+{
+    return static_cast<uint32_t>(ScaleY(y * 4));
 }
 
 void ScaleScissor(GbiCommand* scissor, const ViewportDef& def)
 {
     const int16_t* s = def.designScissor;
-    scissor->w0 = 0xED000000 | ScissorCorner(s[0], s[1]);
-    scissor->w1 = ScissorCorner(s[2], s[3]);
+    *scissor = dl::SetScissor(ScaledX(s[0]), ScaledY(s[1]), ScaledX(s[2]), ScaledY(s[3]));
 }
 
 }  // namespace
@@ -140,9 +147,7 @@ void SetViewportScale(int32_t width, int32_t height)
         }
     }
 
-    GbiCommand& scissor = g_FrameRdpSetupDL[0];
-    scissor.w0 = 0xED000000;
-    scissor.w1 = ScissorCorner(kDesignWidth, kDesignHeight);
+    g_FrameRdpSetupDL[0] = dl::SetScissor(0, 0, ScaledX(kDesignWidth), ScaledY(kDesignHeight));
 }
 
 GbiCommand* ViewportViewList(int entry, bool mirrored)

@@ -9,7 +9,7 @@
 #include "race/cameras.h"
 #include "race/object_pool.h"
 #include "race/world_object_services.h"
-#include "render/gbi_command.h"
+#include "render/gbi_builders.h"
 #include "world/world.h"
 
 WorldObject* g_WorldObjectList = nullptr;
@@ -52,7 +52,7 @@ void Record(DeferredLists& lists, const float eye[3], const float position[3], u
     if (lists.count == kDeferredListsPerView) {
         // Past the table the list is called at once, unsorted, rather than
         // lost.
-        AppendGbi(G_DL << 24, list);
+        AppendGbi(dl::Call(list));
         return;
     }
     lists.entry[lists.count++] = {distance2, list};
@@ -70,7 +70,7 @@ void SortAndCall(DeferredLists& lists)
                 lists.entry[j + 1] = kept;
             }
     for (int i = 0; i < lists.count; ++i)
-        AppendGbi(G_DL << 24, lists.entry[i].list);
+        AppendGbi(dl::Call(lists.entry[i].list));
 }
 
 bool SeenByCamera(const ViewCamera& camera, const WorldObject& object, float range2)

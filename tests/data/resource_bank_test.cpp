@@ -7,6 +7,7 @@
 
 #include "data/arena.h"
 #include "data/rom_image.h"
+#include "render/gbi_builders.h"
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/resource_bank.h"
@@ -115,7 +116,7 @@ TEST_F(ResourceBankTest, GetResourceCopiesOnceAndThenReturnsTheCopy)
 TEST_F(ResourceBankTest, DisplayListResourcesPointSegmentFiveAtTheirCopy)
 {
     testdata::BankBuilder bank;
-    bank.Add(testdata::BuildDisplayListResource({{{0xFA000000, 0xFF}}, {}}));
+    bank.Add(testdata::BuildDisplayListResource({{dl::SetPrimColor(0xFF)}, {}}));
     InstallBank(0, bank.Build());
 
     void* copy = GetDisplayListResource(0x10000);
@@ -133,6 +134,22 @@ TEST_F(ResourceBankTest, DisplayListResourcesPointSegmentFiveAtTheirCopy)
     uint32_t first = WordAt(copy, 0);
     EXPECT_EQ(GetDisplayListResource(0x10000), copy);
     EXPECT_EQ(WordAt(copy, 0), first);  // relocated once only
+}
+
+// Both getters keep their copy in one cache word, so a resource first taken
+// as plain data comes back from the display-list getter unrelocated.
+TEST_F(ResourceBankTest, QuirkAResourceCopiedPlainIsNotRelocatedLater)
+{
+    testdata::BankBuilder bank;
+    bank.Add(testdata::BuildDisplayListResource({{{0xFA000000, 0xFF}}, {}}));
+    InstallBank(0, bank.Build());
+
+    void* plain = GetResource(0x10000);
+    ASSERT_NE(plain, nullptr);
+    uint32_t offset = WordAt(plain, 0);
+    EXPECT_EQ(GetDisplayListResource(0x10000), plain);
+    EXPECT_EQ(WordAt(plain, 0), offset);
+    EXPECT_LT(WordAt(plain, 0), console::ToConsole(plain));
 }
 
 TEST_F(ResourceBankTest, LoadResourceBanksUnpacksTheCommonAndTheTracksBankDownFromTheArenaEnd)

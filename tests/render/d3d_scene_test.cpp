@@ -53,26 +53,14 @@ private:
     std::filesystem::path path_, previous_;
 };
 
-class D3DSceneTest : public DriverListTest {
+class D3DSceneTest : public WindowedDeviceTest {
 protected:
     void SetUp() override
     {
         console::RamInit();
-        host::ResetWindowing();
-        host::ClearInjectedFailures();
-        host::SetClockMode(host::ClockMode::Fixed);
-        g_DeviceIndex = 0;
-        g_DisplayWidth = 640;
-        g_DisplayHeight = 480;
+        OpenWindow("SceneTest", DefWindowProcA);
         InitFogRamp();
         InstallSceneServices();
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "SceneTest";
-        RegisterClassA(&windowClass);
-        window_ =
-            CreateWindowExA(0, "SceneTest", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-        object_ = std::make_unique<D3DWindow>();
         ASSERT_EQ(object_->Create(window_, nullptr, 0, 0, 0, 0, nullptr, true), S_OK);
         scene_ = std::make_unique<D3DScene>();
         ASSERT_EQ(object_->AttachScene(scene_.get()), S_OK);
@@ -84,13 +72,8 @@ protected:
         g_TextureCache[0].texture.Release();
         if (object_ && object_->device3D)
             object_->device3D->SetRecorder(nullptr);
-        object_.reset();
-        scene_.reset();
-        g_FrameDisplayList = nullptr;
         g_OneShotDisplayList = nullptr;
-        host::ResetWindowing();
-        DriverListTest::TearDown();
-        EXPECT_EQ(host::LiveSurfaceCount(), 0);
+        WindowedDeviceTest::TearDown();
     }
 
     // Fills the back buffer, where the next frame is drawn.
@@ -100,10 +83,6 @@ protected:
         ASSERT_EQ(object_->backBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx),
                   DD_OK);
     }
-
-    HWND window_ = nullptr;
-    std::unique_ptr<D3DWindow> object_;
-    std::unique_ptr<D3DScene> scene_;
 };
 
 TEST(D3DScene, WithoutAWindowNothingIsHandled)
@@ -162,7 +141,7 @@ TEST_F(D3DSceneTest, AFrameHandlesItsRequestsAndListsInOrder)
     const uint8_t texels[16] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
                                 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
     const console::Addr texelAddress = InRam(texels, 16);
-    const uint32_t select = 0xAE000000 | 1 << 18 | 1 << 16 | 0x0404;
+    const GbiCommand select = dl::SetTexture(texelAddress, 4, 4, 1, 1);
     ASSERT_EQ(MakeMatN64(4, 4, 1, 1, kTlutNone, texelAddress, 0, 0), 1u);
     const uint32_t oldHandle = g_TextureCache[1].handle;
 
@@ -184,7 +163,7 @@ TEST_F(D3DSceneTest, AFrameHandlesItsRequestsAndListsInOrder)
     g_DisplayListStats.triangles = 99;
 
     List oneShot;
-    oneShot.Preset(kPresetZWrite, 0).Cmd(select, texelAddress).End();
+    oneShot.Preset(kPresetZWrite, 0).Cmd(select).End();
     List frame;
     frame.Scene().Vertices({V(-10, -10, 0), V(10, -10, 0), V(0, 10, 0)}).Tri1(0, 1, 2).End();
     g_OneShotDisplayList = const_cast<GbiCommand*>(oneShot.get());
@@ -337,20 +316,15 @@ TEST_F(D3DSceneTest, ATexturedRectangleReachesThePresentedFrame)
         for (int x = 0; x < 16; ++x)
             texels[static_cast<size_t>(y * 16 + x)] = quadrant[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)];
     const console::Addr texelAddress = InRam(texels);
-    const uint32_t select = 0xAE000000 | 2 << 18 | 2 << 16 | 0x1010;
+    const GbiCommand select = dl::SetTexture(texelAddress, 16, 16, 2, 2);
 
     // The one-shot list builds the texture before the scene; the frame list
     // finds it and draws it over design pixels 100..164 x 60..124, which is
     // display pixels 200..328 x 120..248: eight pixels a texel.
     List oneShot;
-    oneShot.Cmd(0xBA000E02, kTlutNone).Cmd(select, texelAddress).End();
+    oneShot.Cmd(dl::SetOtherModeH(kModeTlut, kTlutNone)).Cmd(select).End();
     List frame;
-    frame.Scene()
-        .RenderMode(0)
-        .Cmd(select, texelAddress)
-        .Prim(0xFFFFFFFF)
-        .TexRect(100, 60, 164, 124, 0, 0, 0, 0)
-        .End();
+    frame.Scene().RenderMode(0).Cmd(select).Prim(0xFFFFFFFF).TexRect(100, 60, 164, 124, 0, 0, 0, 0).End();
     const uint16_t grey = Rgb565(96, 96, 96);
     FillBackBuffer(grey);
     g_OneShotDisplayList = const_cast<GbiCommand*>(oneShot.get());

@@ -20,8 +20,10 @@
 #include "render/d3d_device.h"
 #include "render/display_list.h"
 #include "render/display_list_internal.h"
+#include "render/gbi_builders.h"
 #include "render/menu_scene_flag.h"
 #include "render/texture_cache.h"
+#include "tools/testdata/device_rig.h"
 
 namespace gbi {
 
@@ -30,15 +32,16 @@ constexpr uint16_t Rgb565(uint32_t r, uint32_t g, uint32_t b)
     return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
 }
 
-// The key the interpreter gives a G_SETTEXTURE command word w0 for texels at
-// `texels`, under a TLUT mode and palette.
-inline TextureKey CommandKey(uint32_t w0, uint32_t texels, uint32_t tlutMode = 0, uint32_t palette = 0)
+// The key the interpreter gives a G_SETTEXTURE command under a TLUT mode and
+// palette.
+inline TextureKey CommandKey(GbiCommand select, uint32_t tlutMode = 0, uint32_t palette = 0)
 {
-    uint32_t size = (w0 >> 16) & 3, format = (w0 >> 18) & 3;
+    const uint32_t w0 = select.w0, texels = select.w1;
+    uint32_t size = GbiTexSize::Get(w0), format = GbiTexFormat::Get(w0);
     if (tlutMode == 0 && size == 0 && format == 0)
         size = 3;
-    return MakeTextureKey((w0 >> 8) & 0xFF, w0 & 0xFF, format, size, tlutMode, texels, (w0 >> 20) & 3,
-                          (w0 >> 22) & 3, palette);
+    return MakeTextureKey(GbiTexWidth::Get(w0), GbiTexHeight::Get(w0), format, size, tlutMode, texels,
+                          GbiTexSMode::Get(w0), GbiTexTMode::Get(w0), palette);
 }
 
 // Copies records into console RAM and gives their console address.
@@ -101,63 +104,62 @@ public:
     {
     }
 
-    List& Cmd(uint32_t w0, uint32_t w1 = 0)
+    List& Cmd(GbiCommand command)
     {
         EXPECT_LT(count_, capacity_);
-        base_[count_++] = {w0, w1};
+        base_[count_++] = command;
         return *this;
     }
+    // A command given by its words, for encodings a test pins on purpose.
+    List& Cmd(uint32_t w0, uint32_t w1 = 0) { return Cmd(GbiCommand{w0, w1}); }
 
     const GbiCommand* get() const { return base_; }
     console::Addr addr() const { return console::ToConsole(base_); }
 
-    List& End() { return Cmd(0xB8000000); }
-    List& Call(console::Addr list) { return Cmd(0x06000000, list); }
-    List& Matrix(const Mtx& m, uint32_t params) { return Cmd(0x01000040 | params << 16, InRam(&m)); }
-    List& Pop() { return Cmd(0xBD000000); }
+    List& End() { return Cmd(dl::End()); }
+    List& Call(console::Addr list) { return Cmd(dl::Call(list)); }
+    List& Matrix(const Mtx& m, uint32_t params) { return Cmd(dl::Matrix(InRam(&m), params)); }
+    List& Pop() { return Cmd(dl::PopMatrix()); }
     List& Vertices(const std::vector<Vtx>& v, uint32_t first = 0)
     {
         return VerticesAt(InRam(v), static_cast<uint32_t>(v.size()), first);
     }
     List& VerticesAt(console::Addr address, uint32_t count, uint32_t first = 0)
     {
-        return Cmd(0x04000000 | (first * 2) << 16 | count << 10 | ((count * 16 - 1) & 0x3FF), address);
+        return Cmd(dl::Vertices(address, count, first));
     }
-    List& Tri1(uint32_t a, uint32_t b, uint32_t c)
-    {
-        return Cmd(0xBF000000, a * 2 << 16 | b * 2 << 8 | c * 2);
-    }
+    List& Tri1(uint32_t a, uint32_t b, uint32_t c) { return Cmd(dl::Tri1(a, b, c)); }
     List& Tri2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f)
     {
-        return Cmd(0xB1000000 | a * 2 << 16 | b * 2 << 8 | c * 2, d * 2 << 16 | e * 2 << 8 | f * 2);
+        return Cmd(dl::Tri2(a, b, c, d, e, f));
     }
     List& Viewport(int16_t sx, int16_t sy, int16_t sz, int16_t tx, int16_t ty, int16_t tz)
     {
         const int16_t record[8] = {sx, sy, sz, 0, tx, ty, tz, 0};
-        return Cmd(0x03800010, InRam(record, 8));
+        return Cmd(dl::MoveMem(kMoveMemViewport, InRam(record, 8)));
     }
     // Whole pixels of the 320 x 240 frame.
     List& Scissor(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
     {
-        return Cmd(0xED000000 | (x0 * 4) << 12 | y0 * 4, (x1 * 4) << 12 | y1 * 4);
+        return Cmd(dl::SetScissor(x0 * 4, y0 * 4, x1 * 4, y1 * 4));
     }
-    List& RenderMode(uint32_t mode) { return Cmd(0xB900031D, mode); }
-    List& SetGeometry(uint32_t bits) { return Cmd(0xB7000000, bits); }
-    List& ClearGeometry(uint32_t bits) { return Cmd(0xB6000000, bits); }
-    List& Prim(uint32_t rgba) { return Cmd(0xFA000000, rgba); }
-    List& Env(uint32_t rgba) { return Cmd(0xFB000000, rgba); }
-    List& FogColour(uint32_t rgba) { return Cmd(0xF8000000, rgba); }
-    List& Preset(uint32_t preset, uint32_t arg) { return Cmd(0xAA000000 | arg, preset); }
-    List& Segment(uint32_t segment, uint32_t base) { return Cmd(0xBC000006 | (segment * 4) << 8, base); }
-    List& LightCount(uint32_t lights) { return Cmd(0xBC000002, 0x80000000 | (lights + 1) << 5); }
+    List& RenderMode(uint32_t mode) { return Cmd(dl::RenderMode(mode)); }
+    List& SetGeometry(uint32_t bits) { return Cmd(dl::SetGeometryMode(bits)); }
+    List& ClearGeometry(uint32_t bits) { return Cmd(dl::ClearGeometryMode(bits)); }
+    List& Prim(uint32_t rgba) { return Cmd(dl::SetPrimColor(rgba)); }
+    List& Env(uint32_t rgba) { return Cmd(dl::SetEnvColor(rgba)); }
+    List& FogColour(uint32_t rgba) { return Cmd(dl::SetFogColor(rgba)); }
+    List& Preset(uint32_t preset, uint32_t arg) { return Cmd(dl::RenderPreset(preset, arg)); }
+    List& Segment(uint32_t segment, uint32_t base) { return Cmd(dl::Segment(segment, base)); }
+    List& LightCount(uint32_t lights) { return Cmd(dl::NumLights(lights)); }
     // Upper-left (xl, yl) to lower-right (xh, yh) in whole pixels; s, t whole
     // texels; steps in 1/1024 texel per pixel.
     List& TexRect(uint32_t xl, uint32_t yl, uint32_t xh, uint32_t yh, uint32_t s, uint32_t t, uint32_t dsdx,
                   uint32_t dtdy)
     {
-        Cmd(0xE4000000 | (xh * 4) << 12 | yh * 4, (xl * 4) << 12 | yl * 4);
-        Cmd(0xB4000000, s << 21 | t << 5);
-        return Cmd(0xB3000000, dsdx << 16 | dtdy);
+        Cmd(dl::TexRect(xl * 4, yl * 4, xh * 4, yh * 4));
+        Cmd(dl::TexRectOrigin(s << 5, t << 5));
+        return Cmd(dl::TexRectStep(dsdx, dtdy));
     }
     // Full-frame viewport and scissor, the orthographic projection, an
     // identity modelview, no geometry modes, opaque Z-buffered render mode.
@@ -180,7 +182,7 @@ private:
 // The device, its surfaces and the globals the interpreter reads.
 class Rig {
 public:
-    explicit Rig(int width = 640, int height = 480, bool withDevice = true) : width_(width), height_(height)
+    explicit Rig(int width = 640, int height = 480, bool withDevice = true)
     {
         console::RamInit();
         ResetInterpreter();
@@ -188,7 +190,7 @@ public:
         g_DisplayHeight = height;
         InitFogRamp();
         if (withDevice)
-            Open();
+            Open(width, height);
     }
 
     ~Rig()
@@ -196,19 +198,6 @@ public:
         ReleaseTextures();
         g_D3DDevice = nullptr;
         g_D3DViewport = nullptr;
-        for (IDirectDrawSurface* t : textures_)
-            t->Release();
-        if (device_) {
-            viewport_->Release();
-            device_->Release();
-            back_->DeleteAttachedSurface(0, zbuffer_);
-            zbuffer_->Release();
-            back_->Release();
-            primary_->Release();
-            d3d_->Release();
-            dd2_->Release();
-            dd_->Release();
-        }
     }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
@@ -219,12 +208,12 @@ public:
     void Run(const List& list) { Run(list.get()); }
     void Run(const GbiCommand* list)
     {
-        if (device_) {
-            ASSERT_EQ(device_->BeginScene(), D3D_OK);
+        if (device_.device) {
+            ASSERT_EQ(device_.device->BeginScene(), D3D_OK);
         }
         RunDisplayList(list);
-        if (device_) {
-            ASSERT_EQ(device_->EndScene(), D3D_OK);
+        if (device_.device) {
+            ASSERT_EQ(device_.device->EndScene(), D3D_OK);
         }
     }
 
@@ -248,55 +237,14 @@ public:
     DWORD Device(DWORD state) const
     {
         DWORD value = 0;
-        device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value);
+        device_.device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value);
         return value;
     }
 
-    void Fill(uint16_t colour)
-    {
-        DDBLTFX fx{sizeof(DDBLTFX), colour};
-        EXPECT_EQ(back_->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
-    }
-    void FillDepth(float z)
-    {
-        Lock(zbuffer_, [&](uint8_t* row, DWORD width) {
-            auto* p = reinterpret_cast<float*>(row);
-            std::fill(p, p + width, z);
-        });
-    }
-    uint16_t Pixel(int x, int y) { return Read<uint16_t>(back_, x, y); }
-    float Depth(int x, int y) { return Read<float>(zbuffer_, x, y); }
-
-    // A 16-bit 5-6-5 texture with the black colour key; returns its handle.
-    D3DTEXTUREHANDLE MakeTexture(int w, int h, const std::vector<uint16_t>& texels)
-    {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
-        desc.dwWidth = static_cast<DWORD>(w);
-        desc.dwHeight = static_cast<DWORD>(h);
-        IDirectDrawSurface* surface = nullptr;
-        EXPECT_EQ(dd2_->CreateSurface(&desc, &surface), DD_OK);
-        textures_.push_back(surface);
-        int y = 0;
-        Lock(surface, [&](uint8_t* row, DWORD) {
-            std::memcpy(row, texels.data() + y * w, static_cast<size_t>(w) * 2);
-            ++y;
-        });
-        DDCOLORKEY key{0, 0};
-        EXPECT_EQ(surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
-        IDirect3DTexture2* texture = nullptr;
-        EXPECT_EQ(surface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture)), DD_OK);
-        D3DTEXTUREHANDLE handle = 0;
-        EXPECT_EQ(texture->GetHandle(device_, &handle), D3D_OK);
-        texture->Release();
-        return handle;
-    }
-
-    int width() const { return width_; }
-    int height() const { return height_; }
-    IDirect3DDevice2* device() const { return device_; }
+    void Fill(uint16_t colour) { EXPECT_TRUE(device_.Fill(colour)); }
+    void FillDepth(float z) { EXPECT_TRUE(device_.FillDepth(z)); }
+    uint16_t Pixel(int x, int y) { return rig::Device::ReadAt<uint16_t>(device_.back, x, y); }
+    float Depth(int x, int y) { return rig::Device::ReadAt<float>(device_.zbuffer, x, y); }
 
 private:
     // Textures the cache built (slot 0 included) give their surfaces back.
@@ -323,63 +271,11 @@ private:
         ForgetRenderStateCache();
     }
 
-    template <typename F> void Lock(IDirectDrawSurface* surface, F row)
+    // The display-sized device with screen-pixel clip space.
+    void Open(int width, int height)
     {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
-        for (DWORD y = 0; y < desc.dwHeight; ++y)
-            row(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch, desc.dwWidth);
-        surface->Unlock(nullptr);
-    }
-
-    template <typename T> T Read(IDirectDrawSurface* surface, int x, int y)
-    {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        T value{};
-        EXPECT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
-        std::memcpy(&value, static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * sizeof(T),
-                    sizeof(T));
-        surface->Unlock(nullptr);
-        return value;
-    }
-
-    void Open()
-    {
-        host::AddDisplayMode(static_cast<DWORD>(width_), static_cast<DWORD>(height_));
-        ASSERT_EQ(DirectDrawCreate(nullptr, &dd_), DD_OK);
-        ASSERT_EQ(dd_->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2_)), DD_OK);
-        ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&d3d_)), DD_OK);
-        ASSERT_EQ(dd2_->SetCooperativeLevel(reinterpret_cast<HWND>(1), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
-                  DD_OK);
-        ASSERT_EQ(dd2_->SetDisplayMode(static_cast<DWORD>(width_), static_cast<DWORD>(height_), 16, 0, 0),
-                  DD_OK);
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-        desc.dwBackBufferCount = 1;
-        ASSERT_EQ(dd2_->CreateSurface(&desc, &primary_), DD_OK);
-        DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
-        ASSERT_EQ(primary_->GetAttachedSurface(&backCaps, &back_), DD_OK);
-        DDSURFACEDESC z{};
-        z.dwSize = sizeof z;
-        z.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-        z.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
-        z.dwWidth = static_cast<DWORD>(width_);
-        z.dwHeight = static_cast<DWORD>(height_);
-        z.dwZBufferBitDepth = 32;
-        ASSERT_EQ(dd2_->CreateSurface(&z, &zbuffer_), DD_OK);
-        ASSERT_EQ(back_->AddAttachedSurface(zbuffer_), DD_OK);
-        ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_), D3D_OK);
-        ASSERT_EQ(d3d_->CreateViewport(&viewport_), D3D_OK);
-        ASSERT_EQ(device_->AddViewport(viewport_), D3D_OK);
-        D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2),        0, 0, static_cast<DWORD>(width_),
-                        static_cast<DWORD>(height_), 0, 0, static_cast<float>(width_),
-                        static_cast<float>(height_), 0, 1};
-        ASSERT_EQ(viewport_->SetViewport2(&vp), D3D_OK);
-        ASSERT_EQ(device_->SetCurrentViewport(viewport_), D3D_OK);
+        ASSERT_STREQ(device_.Open({width, height, true, rig::ViewportSpace::Screen}), nullptr);
+        IDirect3DDevice2* device = device_.device;
         // The fixed states the scene render gives the device.
         const DWORD fixed[][2] = {
             {D3DRENDERSTATE_FOGENABLE, 1},
@@ -393,24 +289,15 @@ private:
             {D3DRENDERSTATE_COLORKEYENABLE, 1},
         };
         for (const auto& s : fixed)
-            ASSERT_EQ(device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s[0]), s[1]), D3D_OK);
-        device_->SetRecorder(&recorder);
-        g_D3DDevice = device_;
-        g_D3DViewport = viewport_;
+            ASSERT_EQ(device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s[0]), s[1]), D3D_OK);
+        device->SetRecorder(&recorder);
+        g_D3DDevice = device;
+        g_D3DViewport = device_.viewport;
         Fill(0);
         FillDepth(1.0f);
     }
 
-    int width_, height_;
-    IDirectDraw* dd_ = nullptr;
-    IDirectDraw2* dd2_ = nullptr;
-    IDirect3D2* d3d_ = nullptr;
-    IDirectDrawSurface* primary_ = nullptr;
-    IDirectDrawSurface* back_ = nullptr;
-    IDirectDrawSurface* zbuffer_ = nullptr;
-    IDirect3DDevice2* device_ = nullptr;
-    IDirect3DViewport2* viewport_ = nullptr;
-    std::vector<IDirectDrawSurface*> textures_;
+    rig::Device device_;
 };
 
 }  // namespace gbi

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "pc/main_globals.h"
 #include "render/d3d_device.h"
 #include "render/display_list.h"
+#include "render/gbi_builders.h"
 #include "render/texture_cache.h"
+#include "tools/testdata/device_rig.h"
 
 namespace {
 
@@ -44,11 +47,11 @@ public:
         : start_(Reserve<GbiCommand>(capacity)), next_(start_), end_(start_ + capacity)
     {
     }
-    void Cmd(uint32_t w0, uint32_t w1)
+    void Cmd(GbiCommand command)
     {
         if (next_ == end_)
             std::abort();
-        *next_++ = {w0, w1};
+        *next_++ = command;
     }
     const GbiCommand* start() const { return start_; }
 
@@ -88,16 +91,6 @@ public:
     {
         g_D3DDevice = nullptr;
         g_D3DViewport = nullptr;
-        texture_->Release();
-        viewport_->Release();
-        device_->Release();
-        back_->DeleteAttachedSurface(0, zbuffer_);
-        zbuffer_->Release();
-        back_->Release();
-        primary_->Release();
-        d3d_->Release();
-        dd2_->Release();
-        dd_->Release();
     }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -142,35 +135,11 @@ public:
 private:
     void OpenDevice()
     {
-        host::AddDisplayMode(kWidth, kHeight);
-        DirectDrawCreate(nullptr, &dd_);
-        dd_->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2_));
-        dd_->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&d3d_));
-        dd2_->SetCooperativeLevel(reinterpret_cast<HWND>(1), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
-        dd2_->SetDisplayMode(kWidth, kHeight, 16, 0, 0);
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-        desc.dwBackBufferCount = 1;
-        dd2_->CreateSurface(&desc, &primary_);
-        DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
-        primary_->GetAttachedSurface(&backCaps, &back_);
-        DDSURFACEDESC z{};
-        z.dwSize = sizeof z;
-        z.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-        z.ddsCaps.dwCaps = DDSCAPS_ZBUFFER;
-        z.dwWidth = kWidth;
-        z.dwHeight = kHeight;
-        z.dwZBufferBitDepth = 32;
-        dd2_->CreateSurface(&z, &zbuffer_);
-        back_->AddAttachedSurface(zbuffer_);
-        d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_);
-        d3d_->CreateViewport(&viewport_);
-        device_->AddViewport(viewport_);
-        D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2), 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 1};
-        viewport_->SetViewport2(&vp);
-        device_->SetCurrentViewport(viewport_);
+        if (const char* failure = rig_.Open({kWidth, kHeight, true, rig::ViewportSpace::Screen})) {
+            std::fprintf(stderr, "display-list bench: %s failed\n", failure);
+            std::abort();
+        }
+        device_ = rig_.device;
         // The scene render's fixed states.
         const std::pair<D3DRENDERSTATETYPE, DWORD> states[] = {
             {D3DRENDERSTATE_FOGENABLE, 1},
@@ -184,42 +153,24 @@ private:
         for (auto [state, value] : states)
             device_->SetRenderState(state, value);
         g_D3DDevice = device_;
-        g_D3DViewport = viewport_;
+        g_D3DViewport = rig_.viewport;
         MakeTexture();
     }
 
     void MakeTexture()
     {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-        desc.dwWidth = 32;
-        desc.dwHeight = 32;
-        dd2_->CreateSurface(&desc, &texture_);
-        DDSURFACEDESC locked{};
-        locked.dwSize = sizeof locked;
-        texture_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr);
+        std::vector<uint16_t> texels(32 * 32);
         for (int y = 0; y < 32; ++y) {
-            auto* row = reinterpret_cast<uint16_t*>(static_cast<char*>(locked.lpSurface) + y * locked.lPitch);
             for (int x = 0; x < 32; ++x)
-                row[x] = ((x ^ y) & 8) ? 0xFFFF : 0x8410;
+                texels[y * 32 + x] = ((x ^ y) & 8) ? 0xFFFF : 0x8410;
         }
-        texture_->Unlock(nullptr);
-        DDCOLORKEY key{0, 0};
-        texture_->SetColorKey(DDCKEY_SRCBLT, &key);
-        IDirect3DTexture2* texture = nullptr;
-        texture_->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture));
-        D3DTEXTUREHANDLE handle = 0;
-        texture->GetHandle(device_, &handle);
-        texture->Release();
         TextureCacheSlot& slot = g_TextureCache[1];
         slot = {};
         slot.used = true;
-        // 0xAE002020: 32 x 32, size and format fields 0 without a palette
-        // count as size 3.
+        // A 32 x 32 texture: size and format fields 0 without a palette count
+        // as size 3.
         slot.key = MakeTextureKey(32, 32, 0, 3, 0, kTexelAddress, 0, 0, 0);
-        slot.handle = handle;
+        slot.handle = rig_.MakeTexture(32, 32, texels.data());
         slot.width = slot.height = 32;
         slot.inverseWidth = slot.inverseHeight = 1.0f / 32;
     }
@@ -265,18 +216,18 @@ private:
         matrices[1] = Matrix(1, 1, 1, 0, 0, 0);
 
         ListWriter frame(64);
-        frame.Cmd(0x03800010, Addr(viewport));
-        frame.Cmd(0xED000000, (320 * 4) << 12 | 240 * 4);
-        frame.Cmd(0x01030040, Addr(&matrices[0]));
-        frame.Cmd(0x01020040, Addr(&matrices[1]));
-        frame.Cmd(0xB6000000, 0x001F3205);
-        frame.Cmd(0xB7000000, kGeomLighting | kGeomFog);
-        frame.Cmd(0xF8000000, 0x406080FF);
-        frame.Cmd(0xB900031D, 0xC8000030);
-        frame.Cmd(0xBC000002, 0x80000040);
-        frame.Cmd(0x03860010, Addr(light));
-        frame.Cmd(0x03880010, Addr(light + 16));
-        frame.Cmd(0xBB000001, 0x80008000);
+        frame.Cmd(dl::MoveMem(kMoveMemViewport, Addr(viewport)));
+        frame.Cmd(dl::SetScissor(0, 0, 320 * 4, 240 * 4));
+        frame.Cmd(dl::Matrix(Addr(&matrices[0]), kMtxProjection | kMtxLoad));
+        frame.Cmd(dl::Matrix(Addr(&matrices[1]), kMtxLoad));
+        frame.Cmd(dl::ClearGeometryMode(0x001F3205));
+        frame.Cmd(dl::SetGeometryMode(kGeomLighting | kGeomFog));
+        frame.Cmd(dl::SetFogColor(0x406080FF));
+        frame.Cmd(dl::RenderMode(0xC8000030));
+        frame.Cmd(dl::NumLights(1));
+        frame.Cmd(dl::MoveMem(MoveMemLight(0), Addr(light)));
+        frame.Cmd(dl::MoveMem(MoveMemLight(1), Addr(light + 16)));
+        frame.Cmd(dl::Texture(0x8000, 0x8000));
         for (int i = 0; i < kSubLists; ++i) {
             float z = 150.0f + static_cast<float>(i / 10) * 270.0f;
             float x = (-1.0f + 0.2f * static_cast<float>(i % 10)) * z;
@@ -284,20 +235,20 @@ private:
             float scale = z / 350.0f;
             matrices[2 + i] = Matrix(scale, scale, scale, x, y, z);
             ListWriter sub(64);
-            sub.Cmd(0x01040040, Addr(&matrices[2 + i]));
-            sub.Cmd(0xAE002020, kTexelAddress);
+            sub.Cmd(dl::Matrix(Addr(&matrices[2 + i]), kMtxPush));
+            sub.Cmd(dl::SetTexture(kTexelAddress, 32, 32));
             int remaining = kTrianglesPerSubList;
             while (remaining > 0) {
-                sub.Cmd(0x040081FF, Addr(grid));
+                sub.Cmd(dl::Vertices(Addr(grid), kGridColumns * kGridRows));
                 int triangles = std::min(remaining, (kGridColumns - 1) * (kGridRows - 1) * 2);
                 AppendGrid(sub, triangles);
                 remaining -= triangles;
             }
-            sub.Cmd(0xBD000000, 0);
-            sub.Cmd(0xB8000000, 0);
-            frame.Cmd(0x06000000, Addr(sub.start()));
+            sub.Cmd(dl::PopMatrix());
+            sub.Cmd(dl::End());
+            frame.Cmd(dl::Call(Addr(sub.start())));
         }
-        frame.Cmd(0xB8000000, 0);
+        frame.Cmd(dl::End());
         list_ = frame.start();
     }
 
@@ -309,33 +260,16 @@ private:
             for (int c = 0; c + 1 < kGridColumns && written < triangles; ++c) {
                 uint32_t a = static_cast<uint32_t>(r * kGridColumns + c);
                 uint32_t b = a + 1, d = a + kGridColumns, e = d + 1;
-                list.Cmd(0xB1000000 | a * 2 << 16 | d * 2 << 8 | b * 2, b * 2 << 16 | d * 2 << 8 | e * 2);
+                list.Cmd(dl::Tri2(a, d, b, b, d, e));
                 written += 2;
             }
         }
     }
 
-    void ClearDepth()
-    {
-        DDSURFACEDESC locked{};
-        locked.dwSize = sizeof locked;
-        zbuffer_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr);
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<float*>(static_cast<char*>(locked.lpSurface) + y * locked.lPitch);
-            std::fill(row, row + kWidth, 1.0f);
-        }
-        zbuffer_->Unlock(nullptr);
-    }
+    void ClearDepth() { rig_.FillDepth(1.0f); }
 
-    IDirectDraw* dd_ = nullptr;
-    IDirectDraw2* dd2_ = nullptr;
-    IDirect3D2* d3d_ = nullptr;
-    IDirectDrawSurface* primary_ = nullptr;
-    IDirectDrawSurface* back_ = nullptr;
-    IDirectDrawSurface* zbuffer_ = nullptr;
-    IDirectDrawSurface* texture_ = nullptr;
+    rig::Device rig_;
     IDirect3DDevice2* device_ = nullptr;
-    IDirect3DViewport2* viewport_ = nullptr;
     D3DDeviceRecorder recorder_;
     const GbiCommand* list_ = nullptr;
 };

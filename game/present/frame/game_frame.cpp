@@ -6,6 +6,7 @@
 #include "console/os/os_services.h"
 #include "present/lighting/object_lights.h"
 #include "race/race.h"
+#include "render/gbi_builders.h"
 #include "render/scene_lists.h"
 
 GbiCommand* g_DisplayListPtr = nullptr;
@@ -33,34 +34,35 @@ CONSOLE_STATIC ConsoleLight g_frameLights[2] = {
 // The address words (viewport, lights) are filled in at the first frame start,
 // when console addresses of static records can be taken.
 CONSOLE_STATIC GbiCommand g_FrameRspSetupDL[kFrameRspSetupCommands] = {
-    {0x03800010, 0},           // G_MOVEMEM viewport: the full-screen viewport
-    {0xB6000000, 0x001F3204},  // G_CLEARGEOMETRYMODE: shading, culling, fog, lighting, texgen, LOD
-    {0xBB000000, 0},           // G_TEXTURE off
-    {0xBC000002, 0x80000040},  // G_MOVEWORD number of lights = 1
-    {0x03860010, 0},           // G_MOVEMEM light 0
-    {0x03880010, 0},           // G_MOVEMEM light 1, the ambient light
-    {0xB8000000, 0},           // G_ENDDL
+    dl::MoveMem(kMoveMemViewport, 0),  // the full-screen viewport
+    // shading, culling, fog, lighting, texture generation, level of detail
+    dl::ClearGeometryMode(0x001F3204),
+    dl::Texture(0, 0, false),
+    dl::NumLights(1),
+    dl::MoveMem(MoveMemLight(0), 0),
+    dl::MoveMem(MoveMemLight(1), 0),  // the ambient light
+    dl::End(),
 };
 
 CONSOLE_STATIC GbiCommand g_FrameRdpSetupDL[kFrameRdpSetupCommands] = {
-    {0xED000000, (1280u << 12) | 960u},  // G_SETSCISSOR over the whole 320 × 240 screen
-    {0xBA000801, 0},                     // colour key off
-    {0xBA001701, 0},                     // pipeline mode
-    {0xBA001001, 0},                     // tile level of detail
-    {0xBA000E02, 0},                     // palette off
-    {0xBA001102, 0},                     // detail clamp
-    {0xBA001301, 0x00080000},            // perspective correction on
-    {0xBA000C02, 0x00002000},            // bilerp texture filtering
-    {0xBA000903, 0x00000C00},            // filtered conversion
-    {0xBA000801, 0},                     // colour key off
-    {0xB9000002, 0x00000001},            // alpha compare threshold
-    {0xB900031D, 0x0F0A4000},            // opaque surface render mode
-    {0xBA000E02, 0x00008000},            // palette RGBA16
-    {0xBA000602, 0x00000080},            // noise colour dither
-    {0xBA001402, 0},                     // one-cycle mode
-    {0xBA000402, 0x00000020},            // noise alpha dither
-    {0xE7000000, 0},                     // G_RDPPIPESYNC
-    {0xB8000000, 0},                     // G_ENDDL
+    dl::SetScissor(0, 0, 320 * 4, 240 * 4),  // the whole 320 × 240 screen
+    dl::SetOtherModeH(kModeColourKey, 0),
+    dl::SetOtherModeH(kModePipeline, 0),
+    dl::SetOtherModeH(kModeTextureLod, 0),
+    dl::SetOtherModeH(kModeTlut, kTlutNone),
+    dl::SetOtherModeH(kModeTextureDetail, 0),  // clamp
+    dl::SetOtherModeH(kModeTexturePersp, kTexturePerspOn),
+    dl::SetOtherModeH(kModeTextureFilter, kTextureFilterBilerp),
+    dl::SetOtherModeH(kModeTextureConvert, kTextureConvertFiltered),
+    dl::SetOtherModeH(kModeColourKey, 0),
+    dl::SetOtherModeL(kModeAlphaCompare, kAlphaCompareThreshold),
+    dl::RenderMode(0x0F0A4000),  // opaque surface
+    dl::SetOtherModeH(kModeTlut, kTlutRgba16),
+    dl::SetOtherModeH(kModeColourDither, kColourDitherNoise),
+    dl::SetOtherModeH(kModeCycleType, kCycleOne),
+    dl::SetOtherModeH(kModeAlphaDither, kAlphaDitherNoise),
+    dl::PipeSync(),
+    dl::End(),
 };
 
 namespace {
@@ -70,26 +72,27 @@ void LinkSetupLists()
     static bool linked = false;
     if (linked)
         return;
-    g_FrameRspSetupDL[0].w1 = console::ToConsole(&g_FullScreenViewport);
-    g_FrameRspSetupDL[4].w1 = console::ToConsole(&g_frameLights[0]);
-    g_FrameRspSetupDL[5].w1 = console::ToConsole(&g_frameLights[1]);
+    g_FrameRspSetupDL[0] = dl::MoveMem(kMoveMemViewport, console::ToConsole(&g_FullScreenViewport));
+    g_FrameRspSetupDL[4] = dl::MoveMem(MoveMemLight(0), console::ToConsole(&g_frameLights[0]));
+    g_FrameRspSetupDL[5] = dl::MoveMem(MoveMemLight(1), console::ToConsole(&g_frameLights[1]));
     linked = true;
 }
 
-uint32_t SetColourImage16(int32_t width)
+// A 16-bit colour image as wide as the screen.
+GbiCommand SetColourImage16(uint32_t image)
 {
-    return 0xFF100000 | (static_cast<uint32_t>(width - 1) & 0xFFF);
+    return dl::SetColourImage(0, 2, static_cast<uint32_t>(g_ScreenWidth), image);
 }
 
 void AppendDepthClear()
 {
     uint32_t right = static_cast<uint32_t>(g_ScreenWidth - 1);
     uint32_t bottom = static_cast<uint32_t>(g_ScreenHeight - 1);
-    AppendGbi(0xE7000000, 0);           // G_RDPPIPESYNC
-    AppendGbi(0xBA001402, 0x00300000);  // cycle type fill
-    AppendGbi(SetColourImage16(g_ScreenWidth), g_DepthImage);
-    AppendGbi(0xF7000000, 0xFFFCFFFC);  // G_SETFILLCOLOR: the farthest depth, twice
-    AppendGbi(0xF6000000 | (right & 0x3FF) << 14 | (bottom & 0x3FF) << 2, 0);
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleFill));
+    AppendGbi(SetColourImage16(g_DepthImage));
+    AppendGbi(dl::SetFillColor(0xFFFCFFFC));  // the farthest depth, twice
+    AppendGbi(dl::FillRect(0, 0, right * 4, bottom * 4));
 }
 
 }  // namespace
@@ -102,21 +105,21 @@ void BeginGameFrame(FrameTask* task)
     g_LookAtCount = 0;
     g_FrameColourImage = task->colourImage;
 
-    AppendGbi(0xBC000006, 0);  // segment 0 = 0
-    AppendGbi(0xBC000406, 0);  // segment 1 = 0
-    AppendGbi(0x06000000, console::ToConsole(g_FrameRspSetupDL));
-    AppendGbi(0x06000000, console::ToConsole(g_FrameRdpSetupDL));
-    AppendGbi(0xFE000000, g_DepthImage);  // G_SETZIMG
+    AppendGbi(dl::Segment(0, 0));
+    AppendGbi(dl::Segment(1, 0));
+    AppendGbi(dl::Call(console::ToConsole(g_FrameRspSetupDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_FrameRdpSetupDL)));
+    AppendGbi(dl::SetDepthImage(g_DepthImage));
     if (g_ClearDepthBuffer != 0)
         AppendDepthClear();
-    AppendGbi(0xE7000000, 0);  // G_RDPPIPESYNC
-    AppendGbi(SetColourImage16(g_ScreenWidth), task->colourImage);
+    AppendGbi(dl::PipeSync());
+    AppendGbi(SetColourImage16(task->colourImage));
 }
 
 void EndGameFrame()
 {
-    AppendGbi(0xE9000000, 0);  // G_RDPFULLSYNC
-    AppendGbi(0xB8000000, 0);  // G_ENDDL
+    AppendGbi(dl::FullSync());
+    AppendGbi(dl::End());
     OSWritebackDCacheAll();
     OSSendMesg(&g_MainMesgQueue, GameMessageRecord(kMsgDisplayDone), OS_MESG_NOBLOCK);
     OSSendMesg(&g_MainMesgQueue, GameMessageRecord(kMsgGraphicsDone), OS_MESG_NOBLOCK);

@@ -87,9 +87,10 @@ inline constexpr int kFrameRdpSetupCommands = 18;
 extern GbiCommand g_FrameRspSetupDL[kFrameRspSetupCommands];
 extern GbiCommand g_FrameRdpSetupDL[kFrameRdpSetupCommands];
 
-inline void AppendGbi(uint32_t w0, uint32_t w1)
+// Appends one command, made by a builder of render/gbi_builders.h.
+inline void AppendGbi(GbiCommand command)
 {
-    *g_DisplayListPtr++ = GbiCommand{w0, w1};
+    *g_DisplayListPtr++ = command;
 }
 
 void BeginGameFrame(FrameTask* task);

@@ -15,6 +15,7 @@
 #include "race/game_manager_internal.h"
 #include "race/game_message.h"
 #include "race/viewports.h"
+#include "render/gbi_builders.h"
 #include "render/scene_lists.h"
 
 namespace {
@@ -84,7 +85,7 @@ void StartFakeFrontEnd(OSMesgQueue*)
 // A display that shows a closed frame only when the test says so.
 void HeldEndGameFrame()
 {
-    AppendGbi(0xB8000000, 0);
+    AppendGbi(dl::End());
     ++g_framesClosed;
 }
 
