@@ -8,5 +8,6 @@
 #include "frontend/frontend_thread.h"  // IWYU pragma: export
 #include "frontend/game_data.h"        // IWYU pragma: export
 #include "frontend/menu_pads.h"        // IWYU pragma: export
+#include "frontend/rumble.h"           // IWYU pragma: export
 #include "frontend/save_file.h"        // IWYU pragma: export
 #include "frontend/text_bank.h"        // IWYU pragma: export

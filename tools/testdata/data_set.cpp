@@ -70,9 +70,9 @@ std::vector<uint8_t> BuildCommonBankFile()
 
 std::vector<uint8_t> BuildTrackBankFile(int track)
 {
-    (void)track;
     BankBuilder bank;
     bank.Add(BuildEmptyObjectStream());
+    bank.Add(CourseBranchTable(track));
     return bank.BuildFile(Packing::Lzhuf);
 }
 
