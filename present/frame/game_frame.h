@@ -92,6 +92,13 @@ inline void AppendGbi(uint32_t w0, uint32_t w1)
     *g_DisplayListPtr++ = GbiCommand{w0, w1};
 }
 
+// The same at a display-list cursor (the address of a write pointer), as the
+// 2D drawing routines take it.
+inline void AppendGbi(GbiCommand** dl, uint32_t w0, uint32_t w1)
+{
+    *(*dl)++ = GbiCommand{w0, w1};
+}
+
 void BeginGameFrame(FrameTask* task);
 void EndGameFrame();
 
