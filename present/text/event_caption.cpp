@@ -362,9 +362,6 @@ void DrawDecorations(int32_t f, int32_t titleWidth, int32_t o)
 {
     GbiCommand** dl = Dl();
     const uint32_t a = static_cast<uint32_t>(f / 2) << 24 | 0xFFFFFF;
-    // mended: the batch's quads have no texture of their own and took the
-    // last glyph's; texturing is off while they are drawn.
-    AppendGbi(dl, 0xAB000000, 1);
     const int32_t underline = titleWidth - o > 0 ? titleWidth - o : 0;
     Rule(1, 36, static_cast<int16_t>(underline), 3, a, 0, 0, a);
     switch (g_GameMode) {
@@ -392,7 +389,6 @@ void DrawDecorations(int32_t f, int32_t titleWidth, int32_t o)
         break;
     }
     FlushQuadBatch(dl);
-    AppendGbi(dl, 0xAB000000, 0);
 }
 
 }  // namespace

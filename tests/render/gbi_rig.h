@@ -265,6 +265,16 @@ public:
         });
     }
     uint16_t Pixel(int x, int y) { return Read<uint16_t>(back_, x, y); }
+    // The whole back buffer, rows top to bottom.
+    std::vector<uint16_t> Pixels()
+    {
+        std::vector<uint16_t> pixels;
+        Lock(back_, [&](uint8_t* row, DWORD width) {
+            const auto* p = reinterpret_cast<const uint16_t*>(row);
+            pixels.insert(pixels.end(), p, p + width);
+        });
+        return pixels;
+    }
     float Depth(int x, int y) { return Read<float>(zbuffer_, x, y); }
 
     // A 16-bit 5-6-5 texture with the black colour key; returns its handle.
