@@ -74,6 +74,11 @@ inline size_t CountOpcode(const std::vector<GbiCommand>& list, uint8_t opcode)
     return n;
 }
 
+// A 16-bit text from a literal, or from a string that outlives its use.
+inline const uint16_t* U16(const char16_t* literal)
+{
+    return reinterpret_cast<const uint16_t*>(literal);
+}
 inline const uint16_t* U16(const std::u16string& s)
 {
     return reinterpret_cast<const uint16_t*>(s.c_str());
