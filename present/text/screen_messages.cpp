@@ -306,6 +306,12 @@ void UpdateScreenMessages()
     for (uint32_t i = 0; q && i < g_Count; ++i) {
         ScreenMessage& e = q[i];
         const bool newest = i + 1 == g_Count;
+        // mended: a message closed before it was ever shown stayed queued for
+        // good, since only shown messages fade; it has nothing to fade and goes.
+        if (e.page == -1 && e.closing) {
+            RemoveAt(i--);
+            continue;
+        }
         if (e.page == -1) {
             if (newest)
                 ShowMessagePage(&e, 0);
