@@ -46,7 +46,8 @@ void PutVertex(Vtx* v, int16_t x, int16_t y, int16_t z, int16_t s, int16_t t, ui
 
 void AllocQuadBatch()
 {
-    g_QuadBatchBuffer = static_cast<QuadBatchSlot*>(HandleHeapAllocTop(sizeof(QuadBatchSlot) * kQuadBatchSlots));
+    g_QuadBatchBuffer =
+        static_cast<QuadBatchSlot*>(HandleHeapAllocTop(sizeof(QuadBatchSlot) * kQuadBatchSlots));
     if (g_QuadBatchBuffer)
         std::memset(g_QuadBatchBuffer, 0, sizeof(QuadBatchSlot) * kQuadBatchSlots);
     g_VertexBase = nullptr;
@@ -100,13 +101,16 @@ void FlushQuadBatch(GbiCommand** dl)
 {
     if (g_VertexCount != 0) {
         const uint32_t count = g_VertexCount;
-        AppendGbi(dl, 0x04000000 | (((count << 10) | (count * 16 - 1)) & 0xFFFF), console::ToConsole(g_VertexBase));
+        AppendGbi(dl, 0x04000000 | (((count << 10) | (count * 16 - 1)) & 0xFFFF),
+                  console::ToConsole(g_VertexBase));
         for (uint32_t i = 0; i < g_CommandCount; ++i) {
             const QuadBatchSlot& slot = Slots()[i];
             if (slot.texture != 0) {
                 const uint32_t w = (slot.p1 & 0xFFu) << 8 | (slot.p2 & 0xFFu);
                 const uint32_t m = slot.flag ? 0 : 0x20000;
-                const uint32_t base = slot.kind == 8 ? 0xAEA40000 | m : slot.kind == 16 ? 0xAEA80000 : 0xAEA00000 | m;
+                const uint32_t base = slot.kind == 8    ? 0xAEA40000 | m
+                                      : slot.kind == 16 ? 0xAEA80000
+                                                        : 0xAEA00000 | m;
                 AppendGbi(dl, base | w, slot.texture);
             }
             const uint32_t i0 = slot.index[0] & 0x7Fu, i1 = slot.index[1] & 0x7Fu, i2 = slot.index[2] & 0x7Fu,

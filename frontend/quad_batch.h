@@ -32,8 +32,8 @@ extern QuadBatchSlot* g_QuadBatchBuffer;
 
 void AllocQuadBatch();
 // Sets the texture of the next queued quad.
-void SetQuadBatchState(GbiCommand** dl, uint32_t texture, uint32_t kind, uint32_t flag, uint32_t p1, uint32_t p2,
-                       uint32_t p3);
+void SetQuadBatchState(GbiCommand** dl, uint32_t texture, uint32_t kind, uint32_t flag, uint32_t p1,
+                       uint32_t p2, uint32_t p3);
 // Queues a quad with corners P0 (x, y), P1 (x + w, y), P2 (x + w, y + h),
 // P3 (x, y + h), texture from (0, 0) to the texture extent and one colour per
 // corner (red in bits 0-7, alpha in bits 24-31); flushes by itself when full.

@@ -22,7 +22,7 @@ uint16_t* g_TimedCaptionText = nullptr;
 namespace {
 
 constexpr uint32_t kTrackNameIds[kCaptionTracks] = {241, 245, 269, 273, 277, 281, 253, 257, 261, 265,
-                                                     285, 289, 249, 2,   3,   4,   5,   6,   7};
+                                                    285, 289, 249, 2,   3,   4,   5,   6,   7};
 constexpr uint32_t kPictureEntries[kCaptionTracks] = {150, 151, 163, 164, 165, 166, 159, 160, 161, 162,
                                                       167, 168, 158, 152, 153, 154, 155, 156, 157};
 constexpr uint32_t kRoundIconFrames[13] = {2, 0, 14, 18, 10, 12, 4, 6, 8, 16, 20, 22, 24};
@@ -45,13 +45,13 @@ SpriteBank g_Picture{};
 SpriteBank g_RoundIcons{};
 
 CONSOLE_STATIC GbiCommand g_CaptionSetupDL[29] = {
-    {0xE7000000, 0},          {0xED000000, 0x005003C0}, {0xBA001402, 0},          {0xBA001701, 0x00800000},
-    {0xBA001001, 0},          {0xBA000E02, 0x8000},     {0xBA001102, 0},          {0xBA001301, 0x80000},
-    {0xF2000000, 0},          {0xF2000000, 0x01000000}, {0xF5000000, 0},          {0xF5000000, 0x01000000},
-    {0xBA000C02, 0x2000},     {0xBA000903, 0xC00},      {0xBA000801, 0},          {0xB9000002, 0},
-    {0xB9000201, 0},          {0xB900031D, 0x0F0A4000}, {0xC0000000, 0},          {0xBA000602, 0},
-    {0xBA000402, 0x20},       {0xBB000001, 0xFFFFFFFF}, {0xB6000000, 0xFFFFFFFF}, {0xB7000000, 0x00802207},
-    {0xBC000404, 1},          {0xBC000C04, 1},          {0xBC001404, 0xFFFF},     {0xBC001C04, 0xFFFF},
+    {0xE7000000, 0},      {0xED000000, 0x005003C0}, {0xBA001402, 0},          {0xBA001701, 0x00800000},
+    {0xBA001001, 0},      {0xBA000E02, 0x8000},     {0xBA001102, 0},          {0xBA001301, 0x80000},
+    {0xF2000000, 0},      {0xF2000000, 0x01000000}, {0xF5000000, 0},          {0xF5000000, 0x01000000},
+    {0xBA000C02, 0x2000}, {0xBA000903, 0xC00},      {0xBA000801, 0},          {0xB9000002, 0},
+    {0xB9000201, 0},      {0xB900031D, 0x0F0A4000}, {0xC0000000, 0},          {0xBA000602, 0},
+    {0xBA000402, 0x20},   {0xBB000001, 0xFFFFFFFF}, {0xB6000000, 0xFFFFFFFF}, {0xB7000000, 0x00802207},
+    {0xBC000404, 1},      {0xBC000C04, 1},          {0xBC001404, 0xFFFF},     {0xBC001C04, 0xFFFF},
     {0xB8000000, 0},
 };
 
@@ -213,7 +213,8 @@ void DrawRoundIcons(int32_t f)
         }
         int32_t x, y;
         RoundPosition(i, n, &x, &y);
-        DrawSprite(dl, &g_RoundIcons, frame, static_cast<int16_t>(4 * x), static_cast<int16_t>(4 * y), 0x8000);
+        DrawSprite(dl, &g_RoundIcons, frame, static_cast<int16_t>(4 * x), static_cast<int16_t>(4 * y),
+                   0x8000);
         AppendGbi(dl, 0xE7000000, 0);
     }
     EndSprites(dl);
@@ -224,8 +225,8 @@ void DrawRecordPanel(const RecordEntry& record, bool time)
     GbiCommand** dl = Dl();
     const uint32_t t = record.time;
     if (time)
-        PrintText(dl, "rsbdbibi", 160, 104, 1, 1, Slot(kCaptionRecordLabel), ' ', t / 3600, ':', t / 60 % 60, '.',
-                  t % 60 * 100 / 60);
+        PrintText(dl, "rsbdbibi", 160, 104, 1, 1, Slot(kCaptionRecordLabel), ' ', t / 3600, ':', t / 60 % 60,
+                  '.', t % 60 * 100 / 60);
     else
         PrintText(dl, "rsbd", 160, 104, 1, 1, Slot(kCaptionRecordLabel), ' ', t);
     char name[sizeof record.name + 1] = {};
@@ -276,13 +277,15 @@ void DrawStandings()
         Widen(name, ProfileName(i), kArgumentUnits);
         if (players != 2) {
             if (i == 0)
-                PrintText(dl, "rs", 160, 110, 1, 1,
-                          FormatBounded(out, Slot(kCaptionStandingOne), Slot(kCaptionStandings + s), nullptr));
+                PrintText(
+                    dl, "rs", 160, 110, 1, 1,
+                    FormatBounded(out, Slot(kCaptionStandingOne), Slot(kCaptionStandings + s), nullptr));
             continue;
         }
         PrintText(dl, "r", 160, 96 + 32 * i, 1, 1);
         if (s >= 1)
-            PrintText(dl, "s", FormatBounded(out, Slot(kCaptionStandingTwo), name, Slot(kCaptionStandings + s)));
+            PrintText(dl, "s",
+                      FormatBounded(out, Slot(kCaptionStandingTwo), name, Slot(kCaptionStandings + s)));
         else
             PrintText(dl, "s", FormatBounded(out, Slot(kCaptionStandings), name, nullptr));
     }
@@ -421,7 +424,8 @@ void PrepareEventCaptionTexts()
     InitOverlayMatrices();
     g_ArenaNext = console::ToHostAs<uint8_t>(g_ArenaEnd);
     g_ArenaLeft = g_ArenaNext ? kCaptionArenaSize : 0;
-    g_QuadBatchBuffer = static_cast<QuadBatchSlot*>(CaptionArenaAlloc(kQuadBatchSlots * sizeof(QuadBatchSlot)));
+    g_QuadBatchBuffer =
+        static_cast<QuadBatchSlot*>(CaptionArenaAlloc(kQuadBatchSlots * sizeof(QuadBatchSlot)));
     g_CaptionTexts = static_cast<uint32_t*>(CaptionArenaAlloc(kCaptionSlots * 4));
     g_Picture = g_RoundIcons = SpriteBank{};
     if (!g_CaptionTexts)
@@ -519,7 +523,8 @@ int32_t DrawEventCaption(int32_t tick)
     Preset(11, true);
     int32_t width;
     if (TextLength16(Slot(kCaptionSubtitle)) > 0)
-        width = PrintText(dl, "rsas", 32 - o, 30, 1, 1, Slot(kCaptionTrackName), ", ", Slot(kCaptionSubtitle));
+        width =
+            PrintText(dl, "rsas", 32 - o, 30, 1, 1, Slot(kCaptionTrackName), ", ", Slot(kCaptionSubtitle));
     else
         width = PrintText(dl, "rs", 32 - o, 30, 1, 1, Slot(kCaptionTrackName));
     PrintText(dl, "m", 0);

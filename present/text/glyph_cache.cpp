@@ -65,7 +65,8 @@ void AllocGlyphCache()
     if (g_Entries)
         return;
     g_Uses = static_cast<GlyphUse*>(HandleHeapAllocTop(sizeof(GlyphUse) * kGlyphCacheUses));
-    g_Entries = static_cast<GlyphCacheEntry*>(HandleHeapAllocTop(sizeof(GlyphCacheEntry) * kGlyphCacheEntries));
+    g_Entries =
+        static_cast<GlyphCacheEntry*>(HandleHeapAllocTop(sizeof(GlyphCacheEntry) * kGlyphCacheEntries));
     if (!g_Uses || !g_Entries)
         g_Uses = nullptr, g_Entries = nullptr;  // no cache: every glyph is drawn at once
     EmptyGlyphCache();

@@ -122,28 +122,59 @@ int32_t IconCode(const SpriteBank** bank, uint16_t* literal, uint32_t* scrolls)
     *literal = 0;
     auto direction = [](int32_t base) {
         switch (NextMessageChar()) {
-        case 'u': return base;
-        case 'd': return base + 1;
-        case 'l': return base + 2;
-        case 'r': return base + 3;
-        default: return -1;
+        case 'u':
+            return base;
+        case 'd':
+            return base + 1;
+        case 'l':
+            return base + 2;
+        case 'r':
+            return base + 3;
+        default:
+            return -1;
         }
     };
     switch (c) {
-    case '%': *literal = '%'; return -1;
-    case '-': *scrolls = 1; return -1;
-    case '0': case '1': case '2': case '3': case '4': case '5':
+    case '%':
+        *literal = '%';
+        return -1;
+    case '-':
+        *scrolls = 1;
+        return -1;
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
         *bank = &g_SmallIcons;
         return c - '0';
-    case 'a': case 'A': return 1;
-    case 'b': case 'B': return 0;
-    case 'c': case 'C': return direction(2);
-    case 'd': case 'D': return direction(10);
-    case 's': case 'S': return 6;
-    case 'z': case 'Z': return 7;
-    case 'l': case 'L': return 8;
-    case 'r': case 'R': return 9;
-    default: return -1;
+    case 'a':
+    case 'A':
+        return 1;
+    case 'b':
+    case 'B':
+        return 0;
+    case 'c':
+    case 'C':
+        return direction(2);
+    case 'd':
+    case 'D':
+        return direction(10);
+    case 's':
+    case 'S':
+        return 6;
+    case 'z':
+    case 'Z':
+        return 7;
+    case 'l':
+    case 'L':
+        return 8;
+    case 'r':
+    case 'R':
+        return 9;
+    default:
+        return -1;
     }
 }
 
@@ -158,7 +189,8 @@ int32_t EdgeFade(int32_t x, int32_t left, int32_t right)
     return f < 0 ? 0 : f;
 }
 
-void DrawIcons(GbiCommand** dl, const LineIcon* icons, uint32_t count, int32_t start, bool scrolling, int32_t a)
+void DrawIcons(GbiCommand** dl, const LineIcon* icons, uint32_t count, int32_t start, bool scrolling,
+               int32_t a)
 {
     BeginSprites(dl);
     for (uint32_t i = 0; i < count; ++i) {

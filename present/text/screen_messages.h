@@ -17,14 +17,14 @@
 #include "render/gbi_command.h"
 
 struct ScreenMessage {
-    uint32_t id;           // +0 text id (at most 0x10000) or text address
-    uint32_t param;        // +4 the poster's tag
-    int32_t pageCount;     // +8
-    int32_t page;          // +12 -1 = not shown
-    int32_t scrollWidth;   // +16 width of a scrolling line, else 0
-    int32_t timer;         // +20 frames
-    int32_t alpha;         // +24 0 to 255
-    uint32_t closing;      // +28 1 = fading out to be removed
+    uint32_t id;          // +0 text id (at most 0x10000) or text address
+    uint32_t param;       // +4 the poster's tag
+    int32_t pageCount;    // +8
+    int32_t page;         // +12 -1 = not shown
+    int32_t scrollWidth;  // +16 width of a scrolling line, else 0
+    int32_t timer;        // +20 frames
+    int32_t alpha;        // +24 0 to 255
+    uint32_t closing;     // +28 1 = fading out to be removed
 };
 static_assert(sizeof(ScreenMessage) == 32);
 

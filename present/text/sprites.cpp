@@ -40,9 +40,11 @@ bool Fits(const SpriteBank* bank, uint64_t offset, uint64_t bytes)
 
 const SpriteFrame* FrameOf(const SpriteBank* bank, uint32_t frame)
 {
-    if (!bank || !bank->data || !Fits(bank, static_cast<uint64_t>(frame) * sizeof(SpriteFrame), sizeof(SpriteFrame)))
+    if (!bank || !bank->data ||
+        !Fits(bank, static_cast<uint64_t>(frame) * sizeof(SpriteFrame), sizeof(SpriteFrame)))
         return nullptr;
-    return reinterpret_cast<const SpriteFrame*>(bank->data + static_cast<size_t>(frame) * sizeof(SpriteFrame));
+    return reinterpret_cast<const SpriteFrame*>(bank->data +
+                                                static_cast<size_t>(frame) * sizeof(SpriteFrame));
 }
 
 void SelectPalette(GbiCommand** dl, uint32_t palette, uint32_t command)
@@ -77,11 +79,12 @@ uint32_t Corner(float v)
     return c > 0 ? static_cast<uint32_t>(c) & 0xFFF : 0;
 }
 
-void DrawTileRect(GbiCommand** dl, const TilePlacement& p, const SpriteTile& tile, uint32_t kind, uint32_t texels,
-                  uint32_t stepX, uint32_t stepY)
+void DrawTileRect(GbiCommand** dl, const TilePlacement& p, const SpriteTile& tile, uint32_t kind,
+                  uint32_t texels, uint32_t stepX, uint32_t stepY)
 {
     AppendGbi(dl, 0xAE000000 | kind << 16 | (tile.width & 0xFFu) << 8 | (tile.height & 0xFFu), texels);
-    const float sx = static_cast<float>(p.tx) * g_ScreenScaleX, sy = static_cast<float>(p.ty) * g_ScreenScaleY;
+    const float sx = static_cast<float>(p.tx) * g_ScreenScaleX,
+                sy = static_cast<float>(p.ty) * g_ScreenScaleY;
     const uint32_t lrx = Corner(static_cast<float>(p.tx + p.tw) * g_ScreenScaleX);
     const uint32_t lry = Corner(static_cast<float>(p.ty + p.th) * g_ScreenScaleY);
     AppendGbi(dl, 0xE4000000 | lrx << 12 | lry, Corner(sx) << 12 | Corner(sy));
@@ -148,8 +151,8 @@ void DrawSpriteScaled(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, i
     DrawSpriteEx(dl, bank, frame, x, y, scaleX, scaleY);
 }
 
-void DrawSpriteEx(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16_t x, int16_t y, uint32_t scaleX,
-                  uint32_t scaleY)
+void DrawSpriteEx(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16_t x, int16_t y,
+                  uint32_t scaleX, uint32_t scaleY)
 {
     // mended: frame and tile counts were used unchecked and a scale of 0
     // divided by zero; a frame outside its bank, or a zero scale, draws
@@ -200,8 +203,8 @@ void DrawSpriteEx(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16
         FlushQuadBatch(dl);
 }
 
-const SpriteFrame* GetSpriteFrameBox(const SpriteBank* bank, uint32_t frame, int32_t* x, int32_t* y, int32_t* w,
-                                     int32_t* h)
+const SpriteFrame* GetSpriteFrameBox(const SpriteBank* bank, uint32_t frame, int32_t* x, int32_t* y,
+                                     int32_t* w, int32_t* h)
 {
     const SpriteFrame* f = FrameOf(bank, frame);
     *x = f ? f->x : 0;

@@ -48,14 +48,15 @@ extern GbiCommand g_SpriteSetupDL[6];
 void BeginSprites(GbiCommand** dl);
 void EndSprites(GbiCommand** dl);
 void SetSpriteQuadMode(GbiCommand** dl, uint32_t depth);
-void DrawSprite(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16_t x, int16_t y, uint32_t scale);
+void DrawSprite(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16_t x, int16_t y,
+                uint32_t scale);
 void DrawSpriteScaled(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16_t x, int16_t y,
                       uint32_t scaleX, uint32_t scaleY);
-void DrawSpriteEx(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16_t x, int16_t y, uint32_t scaleX,
-                  uint32_t scaleY);
+void DrawSpriteEx(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16_t x, int16_t y,
+                  uint32_t scaleX, uint32_t scaleY);
 // The frame's box, and the frame record; null (and a zero box) for a frame
 // outside the bank.
-const SpriteFrame* GetSpriteFrameBox(const SpriteBank* bank, uint32_t frame, int32_t* x, int32_t* y, int32_t* w,
-                                     int32_t* h);
+const SpriteFrame* GetSpriteFrameBox(const SpriteBank* bank, uint32_t frame, int32_t* x, int32_t* y,
+                                     int32_t* w, int32_t* h);
 // True when every tile and the palette of a frame lie inside the bank.
 bool SpriteFrameIsSound(const SpriteBank* bank, uint32_t frame);

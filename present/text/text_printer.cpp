@@ -257,8 +257,8 @@ uint32_t ClampCorner(int32_t quarterPixels)
     return quarterPixels > 0 ? static_cast<uint32_t>(quarterPixels) & 0xFFF : 0;
 }
 
-void DrawGlyphRect(GbiCommand** dl, int32_t x, int32_t top, int32_t w, int32_t h, uint32_t colour, int32_t alpha,
-                   uint32_t scale)
+void DrawGlyphRect(GbiCommand** dl, int32_t x, int32_t top, int32_t w, int32_t h, uint32_t colour,
+                   int32_t alpha, uint32_t scale)
 {
     AppendGbi(dl, 0xAA000001, 4);
     AppendGbi(dl, 0xAA000001, 5);
@@ -281,7 +281,8 @@ void DrawGlyphRect(GbiCommand** dl, int32_t x, int32_t top, int32_t w, int32_t h
 
 }  // namespace
 
-int32_t DrawGlyph(GbiCommand** dl, const FontGlyph* glyph, uint32_t scale, int32_t x, int32_t y, uint32_t colour)
+int32_t DrawGlyph(GbiCommand** dl, const FontGlyph* glyph, uint32_t scale, int32_t x, int32_t y,
+                  uint32_t colour)
 {
     const int32_t w = ScaledWidth(glyph, scale);
     // mended: a scale of 0 (a size of 0) divided by zero for the texel step;
@@ -525,7 +526,9 @@ void ResetTextState()
     EmptyGlyphCache();
 }
 
-void TextFrameNoOp() {}
+void TextFrameNoOp()
+{
+}
 
 int16_t TextPenX()
 {

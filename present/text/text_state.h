@@ -33,7 +33,8 @@ extern TextPrinterState g_TextState;
 
 // Draws one glyph at once and gives its scaled width (the glyph cache's
 // flush draws through it too).
-int32_t DrawGlyph(GbiCommand** dl, const FontGlyph* glyph, uint32_t scale, int32_t x, int32_t y, uint32_t colour);
+int32_t DrawGlyph(GbiCommand** dl, const FontGlyph* glyph, uint32_t scale, int32_t x, int32_t y,
+                  uint32_t colour);
 
 // The printer's visible window: glyphs outside it are skipped.
 inline bool GlyphOnScreen(int32_t x, int32_t y)

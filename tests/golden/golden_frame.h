@@ -51,7 +51,8 @@ inline void ExpectMatchesReference(const Picture& actual, const std::string& nam
 {
     const std::string reference = ReferencePath(name);
     if (UpdateRequested()) {
-        ASSERT_TRUE(host::WritePngFile(reference, actual.rgb.data(), actual.width, actual.height)) << reference;
+        ASSERT_TRUE(host::WritePngFile(reference, actual.rgb.data(), actual.width, actual.height))
+            << reference;
         std::printf("golden frame %s written to %s\n", name.c_str(), reference.c_str());
         return;
     }

@@ -87,10 +87,13 @@ inline bool InflateBlock(BitReader& in, std::vector<uint8_t>& out, const Huffman
 {
     static const uint16_t kLenBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static const uint8_t kLenExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static const uint16_t kDistBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,   97,    129,
-                                         193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    static const uint8_t kDistExtra[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    static const uint8_t kLenExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const uint16_t kDistBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                         33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                         1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const uint8_t kDistExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
     for (;;) {
         const int sym = lit.Decode(in);
         if (sym < 0 || in.failed())
@@ -133,7 +136,8 @@ inline bool Inflate(const std::vector<uint8_t>& z, std::vector<uint8_t>* out)
             const size_t len = z[at] | z[at + 1] << 8;
             if (at + 4 + len > z.size())
                 return false;
-            out->insert(out->end(), z.begin() + static_cast<long>(at + 4), z.begin() + static_cast<long>(at + 4 + len));
+            out->insert(out->end(), z.begin() + static_cast<long>(at + 4),
+                        z.begin() + static_cast<long>(at + 4 + len));
             in.SkipBytes(4 + len);
         } else if (type == 1) {
             std::vector<uint8_t> lengths(288, 8);
@@ -143,7 +147,8 @@ inline bool Inflate(const std::vector<uint8_t>& z, std::vector<uint8_t>* out)
                 return false;
         } else if (type == 2) {
             const uint32_t hlit = in.Bits(5) + 257, hdist = in.Bits(5) + 1, hclen = in.Bits(4) + 4;
-            static const uint8_t kOrder[] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+            static const uint8_t kOrder[] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                             11, 4,  12, 3, 13, 2, 14, 1, 15};
             std::vector<uint8_t> codeLengths(19, 0);
             for (uint32_t i = 0; i < hclen; ++i)
                 codeLengths[kOrder[i]] = static_cast<uint8_t>(in.Bits(3));
@@ -193,7 +198,8 @@ inline int Paeth(int a, int b, int c)
 inline bool ReadPngFile(const std::string& path, Picture* picture, std::string* error)
 {
     std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin())) {
         *error = "not a PNG file";
@@ -203,7 +209,8 @@ inline bool ReadPngFile(const std::string& path, Picture* picture, std::string* 
     int channels = 0;
     for (size_t at = 8; at + 12 <= bytes.size();) {
         const uint32_t length = detail::Be32(&bytes[at]);
-        const std::string type(bytes.begin() + static_cast<long>(at + 4), bytes.begin() + static_cast<long>(at + 8));
+        const std::string type(bytes.begin() + static_cast<long>(at + 4),
+                               bytes.begin() + static_cast<long>(at + 8));
         if (at + 12 + length > bytes.size())
             break;
         const uint8_t* data = &bytes[at + 8];
@@ -240,11 +247,20 @@ inline bool ReadPngFile(const std::string& path, Picture* picture, std::string* 
             const int b = prior[i], c = i >= static_cast<size_t>(channels) ? prior[i - channels] : 0;
             int v = line[1 + i];
             switch (filter) {
-            case 1: v += a; break;
-            case 2: v += b; break;
-            case 3: v += (a + b) / 2; break;
-            case 4: v += detail::Paeth(a, b, c); break;
-            default: break;
+            case 1:
+                v += a;
+                break;
+            case 2:
+                v += b;
+                break;
+            case 3:
+                v += (a + b) / 2;
+                break;
+            case 4:
+                v += detail::Paeth(a, b, c);
+                break;
+            default:
+                break;
             }
             row[i] = static_cast<uint8_t>(v);
         }

@@ -32,7 +32,7 @@ TEST(EventCaptionFade, FadeAndTitleOffsetByTick)
 {
     struct Case {
         int32_t tick, fade, offset;
-    } cases[] = {{0, 0, 254}, {14, 0, 254}, {15, 0, 254}, {45, 127, 64}, {75, 255, 0},
+    } cases[] = {{0, 0, 254},   {14, 0, 254},  {15, 0, 254},  {45, 127, 64}, {75, 255, 0},
                  {299, 255, 0}, {300, 255, 0}, {330, 127, 0}, {359, 4, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(CaptionFade(c.tick), c.fade) << c.tick;

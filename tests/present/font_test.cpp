@@ -84,7 +84,8 @@ TEST_F(FontTest, ABankThatDoesNotHoldTogetherIsRefusedAndDrawsNothing)
         {"size entries outside", [&](std::vector<uint8_t>& b) { PutLe32At(b, ranges + 8, 0xFFFFFFFC); }},
         {"pixel size 0", [&](std::vector<uint8_t>& b) { b[sizes + 1] = 0; }},
         {"fewer glyphs than codes", [&](std::vector<uint8_t>& b) { b[sizes + 2] = 1, b[sizes + 3] = 0; }},
-        {"a bitmap past the end", [&](std::vector<uint8_t>& b) { PutLe32At(b, glyphs + 4, static_cast<uint32_t>(b.size())); }},
+        {"a bitmap past the end",
+         [&](std::vector<uint8_t>& b) { PutLe32At(b, glyphs + 4, static_cast<uint32_t>(b.size())); }},
         {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
     };
     for (const Case& c : cases) {

@@ -61,8 +61,8 @@ TEST_F(SpritesTest, TilesArePlacedAndSizedInQuarterPixels)
 
 TEST_F(SpritesTest, APaletteIsSelectedOnceAndSixteenBitFramesTurnItOff)
 {
-    const SpriteBank bank =
-        InRam(testdata::BuildSpriteBank({Frame(4, 4, 4, 0, 0, 7), Frame(16, 4, 4, 0, 0), Frame(4, 4, 4, 0, 0, 7)}));
+    const SpriteBank bank = InRam(
+        testdata::BuildSpriteBank({Frame(4, 4, 4, 0, 0, 7), Frame(16, 4, 4, 0, 0), Frame(4, 4, 4, 0, 0, 7)}));
     BeginSprites(&dl);
     DrawSprite(&dl, &bank, 0, 0, 0, 0x10000);
     DrawSprite(&dl, &bank, 0, 40, 0, 0x10000);

@@ -41,7 +41,8 @@ protected:
         ASSERT_EQ(LoadTextBank(0), 1u);
         AllocGlyphCache();
         AllocQuadBatch();
-        list_ = static_cast<GbiCommand*>(console::RamReserve(kTestListCommands * sizeof(GbiCommand), 16, "list"));
+        list_ =
+            static_cast<GbiCommand*>(console::RamReserve(kTestListCommands * sizeof(GbiCommand), 16, "list"));
         pool_ = static_cast<uint8_t*>(console::RamReserve(kFramePoolBytes, 16, "pool"));
         Rewind();
     }

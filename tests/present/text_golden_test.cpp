@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "frontend/game_data.h"
-#include "platform/main_globals.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
 #include "frontend/series_tables.h"
+#include "platform/main_globals.h"
 #include "present/text/event_caption.h"
 #include "present/text/overlay_matrices.h"
 #include "present/text/screen_messages.h"
@@ -59,7 +59,8 @@ protected:
     void Finish(const char* name)
     {
         AppendGbi(0xB8000000, 0);
-        ASSERT_LT(static_cast<size_t>(g_DisplayListPtr - task_->list), static_cast<size_t>(kFrameListCommands));
+        ASSERT_LT(static_cast<size_t>(g_DisplayListPtr - task_->list),
+                  static_cast<size_t>(kFrameListCommands));
         rig_->Run(task_->list);
         EXPECT_EQ(g_DisplayListStats.stoppedLists, 0u);
         golden::Picture picture{320, 240, {}};
@@ -82,16 +83,19 @@ TEST_F(TextGoldenTest, APageOfTextInSeveralSizesAndAlignments)
     GbiCommand** out = &g_DisplayListPtr;
     BeginText(out);
     SetGlyphBatching(0);
-    PrintText(out, "rzca", 8, 12, 320, 240, 8, 0xFFFFFFu, "Size 8: The quick brown fox jumps over the lazy dog.");
+    PrintText(out, "rzca", 8, 12, 320, 240, 8, 0xFFFFFFu,
+              "Size 8: The quick brown fox jumps over the lazy dog.");
     PrintText(out, "rtca", 8, 24, 320, 240, 1, 0x40D0FFu, "Bold: 0123456789 !?#$%&*()[]{}<>+-=/\\|@^_~");
     PrintText(out, "rtmzca", 0, 48, 320, 240, 0, 0, 16, 0x60FF60u, "Centred size 16");
     PrintText(out, "rmzca", 0, 66, 316, 240, 4, 12, 0xA0A0FFu, "Right-aligned size 12");
-    PrintText(out, "rmzcadafa#ai", 8, 86, 320, 240, 2, 8, 0xFFFFFFu, "Numbers: ", -42, "  ", 3.14159, "  ", 255u,
-              "  ", 7);
-    PrintText(out, "rmzcs", 40, 102, 240, 100, 7, 8, 0xE0E0FFu,
-              U16(u"Justified and wrapped: \u00c9lan, fa\u00e7ade, na\u00efve, \u00fcber, se\u00f1or, "
-                  u"cr\u00e8me br\u00fbl\u00e9e, \u00bfqu\u00e9? \u00a1s\u00ed! 25\u00b0, \u00c5ngstr\u00f6m, "
-                  u"Stra\u00dfe, \u00c0 LA CAF\u00c9 \u00d1 \u00dc \u00ce \u00d4 \u00c7. The last line keeps left."));
+    PrintText(out, "rmzcadafa#ai", 8, 86, 320, 240, 2, 8, 0xFFFFFFu, "Numbers: ", -42, "  ", 3.14159, "  ",
+              255u, "  ", 7);
+    PrintText(
+        out, "rmzcs", 40, 102, 240, 100, 7, 8, 0xE0E0FFu,
+        U16(u"Justified and wrapped: \u00c9lan, fa\u00e7ade, na\u00efve, \u00fcber, se\u00f1or, "
+            u"cr\u00e8me br\u00fbl\u00e9e, \u00bfqu\u00e9? \u00a1s\u00ed! 25\u00b0, \u00c5ngstr\u00f6m, "
+            u"Stra\u00dfe, \u00c0 LA CAF\u00c9 \u00d1 \u00dc \u00ce \u00d4 \u00c7. The last line keeps "
+            u"left."));
     PrintText(out, "rmzca", 8, 170, 130, 60, 1, 8, 0x80FFFFu,
               "Centred with wrap: long lines break at the last space that fits.");
     EndText(out);
@@ -169,7 +173,8 @@ TEST_F(TextGoldenTest, SpritesAtSeveralScales)
 {
     const std::vector<uint8_t> buttons = testdata::BuildButtonIconBank();
     const std::vector<uint8_t> rounds = testdata::BuildRoundIconBank();
-    const std::vector<uint8_t> picture = testdata::BuildCaptionPictureBank(testdata::kFirstCaptionPictureEntry + 3);
+    const std::vector<uint8_t> picture =
+        testdata::BuildCaptionPictureBank(testdata::kFirstCaptionPictureEntry + 3);
     auto inRam = [](const std::vector<uint8_t>& bytes) {
         auto* p = static_cast<uint8_t*>(console::RamReserve(bytes.size(), 16, "sprite bank"));
         std::memcpy(p, bytes.data(), bytes.size());

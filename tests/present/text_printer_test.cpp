@@ -27,7 +27,8 @@ std::vector<DrawnGlyph> Glyphs(const std::vector<GbiCommand>& list)
         if ((c.w0 >> 24) == 0xAE)
             texture = c.w1;
         if ((c.w0 >> 24) == 0xE4)
-            glyphs.push_back({texture, static_cast<int>((c.w1 >> 12) & 0xFFF) / 4, static_cast<int>(c.w1 & 0xFFF) / 4});
+            glyphs.push_back(
+                {texture, static_cast<int>((c.w1 >> 12) & 0xFFF) / 4, static_cast<int>(c.w1 & 0xFFF) / 4});
     }
     return glyphs;
 }
@@ -81,16 +82,15 @@ TEST_F(TextPrinterTest, EveryDirectiveTakesItsOwnArguments)
         {"f", u"2.01", [](GbiCommand** d, const uint16_t* t) { return int(PrintText(d, "fs", 2.006, t)); }},
         {"#", u"$FF", [](GbiCommand** d, const uint16_t* t) { return int(PrintText(d, "#s", 255u, t)); }},
         {"$", u"$0", [](GbiCommand** d, const uint16_t* t) { return int(PrintText(d, "$s", 0u, t)); }},
-        {"c C l g", u"", [](GbiCommand** d, const uint16_t* t) {
+        {"c C l g", u"",
+         [](GbiCommand** d, const uint16_t* t) {
              return int(PrintText(d, "cClgs", 0xFFu, 0xFF00u, 0x80u, 0xFF00FFu, t));
          }},
-        {"m t z p h", u"", [](GbiCommand** d, const uint16_t* t) {
-             return int(PrintText(d, "mtzphs", 2, 0, 8, -2, 12, t));
-         }},
+        {"m t z p h", u"",
+         [](GbiCommand** d, const uint16_t* t) { return int(PrintText(d, "mtzphs", 2, 0, 8, -2, 12, t)); }},
         {"x y", u"", [](GbiCommand** d, const uint16_t* t) { return int(PrintText(d, "xys", 0, 100, t)); }},
-        {"/ \\ and unknown letters", u"", [](GbiCommand** d, const uint16_t* t) {
-             return int(PrintText(d, "/\\qQ?~es", t));
-         }},
+        {"/ \\ and unknown letters", u"",
+         [](GbiCommand** d, const uint16_t* t) { return int(PrintText(d, "/\\qQ?~es", t)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,8 +127,8 @@ TEST_F(TextPrinterTest, AlignmentPlacesEachLineInTheBox)
         int penAfter;
     } cases[] = {
         {2, 40, 40 + w + g_TextState.letterSpacing},  // left
-        {0, 40 + (100 - w) / 2, -1},                   // centred
-        {4, 140 - w, 140},                             // right: the pen ends at the box's right edge
+        {0, 40 + (100 - w) / 2, -1},                  // centred
+        {4, 140 - w, 140},                            // right: the pen ends at the box's right edge
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -236,7 +236,7 @@ TEST(TextStrings, FormattersPrintAsTheirTableSays)
         int32_t v;
         std::u16string text;
     } ints[] = {
-        {FormatInt16, -42, u"-42"},   {FormatInt16, 0, u"0"},          {FormatInt16, INT_MIN, u"-2147483648"},
+        {FormatInt16, -42, u"-42"},    {FormatInt16, 0, u"0"},         {FormatInt16, INT_MIN, u"-2147483648"},
         {FormatTwoDigits16, 7, u"07"}, {FormatTwoDigits16, 99, u"99"},
     };
     for (const IntCase& c : ints) {
@@ -254,8 +254,8 @@ TEST(TextStrings, FormattersPrintAsTheirTableSays)
     struct FixedCase {
         double v;
         std::u16string text;
-    } fixed[] = {{2.006, u"2.01"}, {3.0, u"3.00"}, {-0.5, u"-0.50"}, {-1.234, u"-1.23"}, {0.004, u"0.00"},
-                 {-0.001, u"0.00"}};
+    } fixed[] = {{2.006, u"2.01"},   {3.0, u"3.00"},   {-0.5, u"-0.50"},
+                 {-1.234, u"-1.23"}, {0.004, u"0.00"}, {-0.001, u"0.00"}};
     for (const FixedCase& c : fixed) {
         FormatFixed2_16(out, c.v, kNumberTextUnits);
         EXPECT_EQ(Text(out), c.text) << c.v;

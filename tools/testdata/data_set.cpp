@@ -111,7 +111,8 @@ std::vector<uint8_t> BuildBulkDirectoryFile()
     items[kSmallIconEntry] = {Packing::Lzss, BuildSmallIconBank()};
     items[kRoundIconEntry] = {Packing::Lzss, BuildRoundIconBank()};
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)
-        items[kFirstCaptionPictureEntry + e] = {Packing::Lzss, BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};
+        items[kFirstCaptionPictureEntry + e] = {Packing::Lzss,
+                                                BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};
     return BuildPackedDirectory(items);
 }
 

@@ -245,37 +245,40 @@ Ink FontGlyphInk(uint16_t code)
     return {};
 }
 
-std::vector<uint8_t> BuildFontBank()
+namespace {
+
+std::vector<uint8_t> BuildBank(const RangeDef* rangeDefs, size_t rangeCount, const SizeCut* sizeCuts,
+                               size_t sizeCount)
 {
-    constexpr size_t kRangeCount = std::size(kRanges), kSizeCount = std::size(kSizes);
     const size_t rangeTable = 8;
-    const size_t sizeTable = rangeTable + 12 * kRangeCount;
-    size_t glyphTable = sizeTable + 8 * kSizeCount * kRangeCount;
+    const size_t sizeTable = rangeTable + 12 * rangeCount;
+    size_t glyphTable = sizeTable + 8 * sizeCount * rangeCount;
     size_t glyphRecords = 0;
-    for (const RangeDef& r : kRanges)
-        glyphRecords += r.count * kSizeCount;
+    for (size_t i = 0; i < rangeCount; ++i)
+        glyphRecords += rangeDefs[i].count * sizeCount;
     size_t bitmaps = glyphTable + 8 * glyphRecords;
 
     std::vector<uint8_t> bank;
-    PutLe16(bank, static_cast<uint16_t>(kRangeCount));
+    PutLe16(bank, static_cast<uint16_t>(rangeCount));
     PutLe16(bank, 0);
     PutLe32(bank, static_cast<uint32_t>(rangeTable));
     std::vector<uint8_t> sizes, glyphs, pixels;
     size_t nextGlyph = glyphTable;
-    for (size_t r = 0; r < kRangeCount; ++r) {
-        PutLe16(bank, kRanges[r].first);
-        PutLe16(bank, kRanges[r].count);
-        PutLe16(bank, static_cast<uint16_t>(kSizeCount));
+    for (size_t r = 0; r < rangeCount; ++r) {
+        PutLe16(bank, rangeDefs[r].first);
+        PutLe16(bank, rangeDefs[r].count);
+        PutLe16(bank, static_cast<uint16_t>(sizeCount));
         PutLe16(bank, 0);
-        PutLe32(bank, static_cast<uint32_t>(sizeTable + 8 * kSizeCount * r));
-        for (const SizeCut& cut : kSizes) {
+        PutLe32(bank, static_cast<uint32_t>(sizeTable + 8 * sizeCount * r));
+        for (size_t c = 0; c < sizeCount; ++c) {
+            const SizeCut& cut = sizeCuts[c];
             sizes.push_back(cut.typeface);
             sizes.push_back(cut.pixelSize);
-            PutLe16(sizes, kRanges[r].count);
+            PutLe16(sizes, rangeDefs[r].count);
             PutLe32(sizes, static_cast<uint32_t>(nextGlyph));
-            nextGlyph += 8u * kRanges[r].count;
-            for (uint16_t i = 0; i < kRanges[r].count; ++i) {
-                const Glyph g = Cut(static_cast<uint16_t>(kRanges[r].first + i), cut.typeface, cut.scale);
+            nextGlyph += 8u * rangeDefs[r].count;
+            for (uint16_t i = 0; i < rangeDefs[r].count; ++i) {
+                const Glyph g = Cut(static_cast<uint16_t>(rangeDefs[r].first + i), cut.typeface, cut.scale);
                 const std::vector<uint8_t> bits = Bitmap(g);
                 glyphs.push_back(g.width);
                 glyphs.push_back(g.height);
@@ -290,6 +293,19 @@ std::vector<uint8_t> BuildFontBank()
     bank.insert(bank.end(), glyphs.begin(), glyphs.end());
     bank.insert(bank.end(), pixels.begin(), pixels.end());
     return bank;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildFontBank()
+{
+    return BuildBank(kRanges, std::size(kRanges), kSizes, std::size(kSizes));
+}
+
+std::vector<uint8_t> BuildSmallFontBank()
+{
+    constexpr RangeDef ranges[] = {{'A', 5}, {0xF001, 1}};
+    return BuildBank(ranges, std::size(ranges), kSizes, 2);
 }
 
 }  // namespace testdata

@@ -21,5 +21,8 @@ inline constexpr uint8_t kFontBaseline = 9;
 std::vector<std::vector<bool>> FontGlyphInk(uint16_t code);
 
 std::vector<uint8_t> BuildFontBank();
+// The same format with only "A" to "E" and the acute accent, at sizes 8 and
+// 16 (a small seed for the fuzz target).
+std::vector<uint8_t> BuildSmallFontBank();
 
 }  // namespace testdata

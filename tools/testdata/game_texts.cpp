@@ -9,15 +9,15 @@ constexpr uint32_t kTrackNameIds[19] = {241, 245, 269, 273, 277, 281, 253, 257, 
                                         285, 289, 249, 2,   3,   4,   5,   6,   7};
 
 const char16_t* const kTrackNames[19] = {
-    u"Aqua Falls",  u"Aqua Deep",   u"Farron Ridge", u"Farron Peak", u"Forge Works",
-    u"Forge Core",  u"Canous Côte", u"Canous Reef",  u"Earth Canyon", u"Earth Rim",
-    u"Tart Alley",  u"Tart Spire",  u"The Arena",    u"Stunt Bowl",   u"Drag Strip",
-    u"High Loop",   u"Pit Lane",    u"Sky Ramp",     u"Last Stand",
+    u"Aqua Falls", u"Aqua Deep",   u"Farron Ridge", u"Farron Peak",  u"Forge Works",
+    u"Forge Core", u"Canous Côte", u"Canous Reef",  u"Earth Canyon", u"Earth Rim",
+    u"Tart Alley", u"Tart Spire",  u"The Arena",    u"Stunt Bowl",   u"Drag Strip",
+    u"High Loop",  u"Pit Lane",    u"Sky Ramp",     u"Last Stand",
 };
 const char16_t* const kSubtitles[3] = {u"Short Course", u"Long Course", u"Full Circuit"};
-const char16_t* const kBikes[13] = {u"Raptor", u"Comet",  u"Hornet", u"Mantis", u"Nova",  u"Blaze", u"Razor",
+const char16_t* const kBikes[13] = {u"Raptor",  u"Comet", u"Hornet", u"Mantis", u"Nova",   u"Blaze", u"Razor",
                                     u"Specter", u"Titan", u"Vortex", u"Wraith", u"Zephyr", u"Quasar"};
-const char16_t* const kRiders[13] = {u"Ash",   u"Brix", u"Cora", u"Dex",  u"Elke", u"Fenn", u"Gale",
+const char16_t* const kRiders[13] = {u"Ash",    u"Brix", u"Cora", u"Dex",  u"Elke", u"Fenn", u"Gale",
                                      u"Hollis", u"Ines", u"Jax",  u"Kira", u"Lowe", u"Mira"};
 
 std::u16string Placeholder(uint32_t id)

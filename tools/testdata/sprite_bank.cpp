@@ -45,7 +45,8 @@ std::vector<uint16_t> IconPalette(uint32_t r, uint32_t g, uint32_t b)
     return palette;
 }
 
-SpriteFrameArt LabelledDisc(uint16_t size, uint16_t label, uint32_t r, uint32_t g, uint32_t b, uint8_t ink = 3)
+SpriteFrameArt LabelledDisc(uint16_t size, uint16_t label, uint32_t r, uint32_t g, uint32_t b,
+                            uint8_t ink = 3)
 {
     SpriteFrameArt frame;
     frame.palette = IconPalette(r, g, b);
@@ -153,8 +154,8 @@ std::vector<uint8_t> BuildButtonIconBank()
     frames.push_back(LabelledDisc(16, 'B', 40, 200, 60));  // 0
     frames.push_back(LabelledDisc(16, 'A', 60, 90, 230));  // 1
     for (int d = 0; d < 4; ++d)
-        frames.push_back(ArrowDisc(16, d, 230, 200, 40));  // 2-5: the C buttons
-    frames.push_back(LabelledDisc(16, 'S', 220, 50, 50));   // 6: start
+        frames.push_back(ArrowDisc(16, d, 230, 200, 40));    // 2-5: the C buttons
+    frames.push_back(LabelledDisc(16, 'S', 220, 50, 50));    // 6: start
     frames.push_back(LabelledDisc(16, 'Z', 150, 150, 150));  // 7
     frames.push_back(LabelledDisc(16, 'L', 150, 150, 150));  // 8
     frames.push_back(LabelledDisc(16, 'R', 150, 150, 150));  // 9
@@ -188,8 +189,8 @@ std::vector<uint8_t> BuildRoundIconBank()
             // Digits at twice the font's size: the series draws the icons at half scale.
             const int width = static_cast<int>(number.size()) * 12 - 2;
             for (size_t i = 0; i < number.size(); ++i)
-                PaintChar(tile, static_cast<uint16_t>(number[i]), (32 - width) / 2 + static_cast<int>(i) * 12, 5,
-                          form == 0 ? 3 : 4, 2);
+                PaintChar(tile, static_cast<uint16_t>(number[i]), (32 - width) / 2 + static_cast<int>(i) * 12,
+                          5, form == 0 ? 3 : 4, 2);
             frame.tiles.push_back(tile);
             frames.push_back(frame);
         }
@@ -210,9 +211,9 @@ std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry)
         frame.palette[static_cast<size_t>(i)] =
             Rgba5551(static_cast<uint32_t>(40 + 120 * t + 60 * std::sin(hue)),
                      static_cast<uint32_t>(60 + 140 * t), static_cast<uint32_t>(120 + 120 * t));
-        frame.palette[static_cast<size_t>(128 + i)] =
-            Rgba5551(static_cast<uint32_t>(60 + 100 * t), static_cast<uint32_t>(50 + 60 * t + 40 * std::cos(hue)),
-                     static_cast<uint32_t>(30 + 40 * t));
+        frame.palette[static_cast<size_t>(128 + i)] = Rgba5551(
+            static_cast<uint32_t>(60 + 100 * t), static_cast<uint32_t>(50 + 60 * t + 40 * std::cos(hue)),
+            static_cast<uint32_t>(30 + 40 * t));
     }
     for (int half = 0; half < 2; ++half) {
         SpriteTileArt tile{98, 49, 0, static_cast<int16_t>(49 * half), std::vector<uint8_t>(98 * 49, 0)};
