@@ -166,8 +166,9 @@ void DrawSpriteEx(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16
     const SpriteFrame* f = FrameOf(bank, frame);
     const uint32_t bits = f->bitsPerTexel;
     const uint32_t stepX = 0x4000000u / scaleX, stepY = 0x4000000u / scaleY;
-    uint8_t* paletteBytes = bank->data + f->palette + 8;
-    const uint32_t palette = console::ToConsole(paletteBytes);
+    // A 16-bit frame has no palette; its palette word is not checked.
+    uint8_t* paletteBytes = bits == 16 ? nullptr : bank->data + f->palette + 8;
+    const uint32_t palette = paletteBytes ? console::ToConsole(paletteBytes) : 0;
     if (bits == 4) {
         SelectPalette(dl, palette, 0xAD000000);
     } else if (bits == 8) {

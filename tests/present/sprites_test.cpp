@@ -112,8 +112,9 @@ TEST_F(SpritesTest, FramesThatDoNotFitTheirBankOrAZeroScaleDrawNothing)
         DrawSpriteScaled(&dl, &bank, c.frame, 0, 0, c.scale, 0x10000);
         EXPECT_EQ(Written().size(), 1u) << "only the set-up call";
         int32_t x, y, w, h;
-        if (c.frame == 9)
+        if (c.frame == 9) {
             EXPECT_EQ(GetSpriteFrameBox(&bank, 9, &x, &y, &w, &h), nullptr);
+        }
     }
 }
 

@@ -137,8 +137,9 @@ TEST_F(TextPrinterTest, AlignmentPlacesEachLineInTheBox)
         const std::vector<DrawnGlyph> glyphs = Glyphs(Written());
         ASSERT_EQ(glyphs.size(), 3u);
         EXPECT_EQ(glyphs[0].x, c.firstX);
-        if (c.penAfter >= 0)
+        if (c.penAfter >= 0) {
             EXPECT_EQ(TextPenX(), c.penAfter);
+        }
     }
 }
 
