@@ -196,12 +196,17 @@ bool FontLoaded()
     return g_FontBank != nullptr;
 }
 
-void LoadFont()
+void LinkTextSetup()
 {
     for (uint32_t p = 0; p < 16; ++p)
         for (uint32_t i = 0; i < 16; ++i)
             g_TextPalette[p * 16 + i] = static_cast<uint16_t>((i * (p + 2)) | 0xFF00);
     g_TextSetupDL[4].w1 = console::ToConsole(g_TextPalette);
+}
+
+void LoadFont()
+{
+    LinkTextSetup();
 
     const uint32_t size = g_RomFileSize[kRomFileFont];
     const uint32_t address = g_RomFileAddress[kRomFileFont];

@@ -75,5 +75,7 @@ uint32_t GlyphBitmapAddress(const FontGlyph* glyph);
 
 // The display list BeginText calls, and the palette it selects: 16 rows of
 // 16 entries, entry i of row p holding the bytes i (p + 2) and 0xFF.
+// LinkTextSetup fills the palette and puts its address into the list.
+void LinkTextSetup();
 extern GbiCommand g_TextSetupDL[7];
 extern uint16_t g_TextPalette[256];

@@ -302,6 +302,10 @@ int32_t DrawGlyph(GbiCommand** dl, const FontGlyph* glyph, uint32_t scale, int32
 
 void BeginText(GbiCommand** dl)
 {
+    // Text may come before the font is loaded; the list must still name the
+    // palette.
+    if (g_TextSetupDL[4].w1 == 0)
+        LinkTextSetup();
     AppendGbi(dl, 0x06000000, console::ToConsole(g_TextSetupDL));
     ResetTextState();
     g_LastGlyph = nullptr;
