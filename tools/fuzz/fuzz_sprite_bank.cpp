@@ -4,11 +4,11 @@
 //
 // Input: the frame, a scale byte (0 gives 0, else n x 0x1000), a mode byte
 // (bit 0: quad mode), then the bank.
-#include "data/viewports.h"
+#include "console/os/console_address.h"
 #include "frontend/quad_batch.h"
-#include "platform/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "present/text/sprites.h"
+#include "race/race.h"
 #include "tools/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
