@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tools/testdata/bike_model.h"
+#include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/minimal_files.h"
@@ -105,6 +106,7 @@ DataSet BuildDataSet()
         set.files[name] = ImageFile(name);
     for (const WavName& wav : kWavNames)
         set.files[std::string("wavs/") + wav.name + ".wav"] = BuildWav(wav.rate, kWavSamples);
+    set.files[kBitmapMaterialName] = BuildBitmap(32, 32);
     return set;
 }
 
