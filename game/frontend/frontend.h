@@ -5,7 +5,9 @@
 #pragma once
 
 #include "frontend/frontend_flags.h"   // IWYU pragma: export
+#include "frontend/display_list_banks.h"  // IWYU pragma: export
 #include "frontend/frontend_thread.h"  // IWYU pragma: export
+#include "frontend/frontend_view.h"    // IWYU pragma: export
 #include "frontend/game_data.h"        // IWYU pragma: export
 #include "frontend/menu_pads.h"        // IWYU pragma: export
 #include "frontend/menu_state.h"       // IWYU pragma: export
@@ -15,3 +17,4 @@
 #include "frontend/save_file.h"        // IWYU pragma: export
 #include "frontend/series_tables.h"    // IWYU pragma: export
 #include "frontend/text_bank.h"        // IWYU pragma: export
+#include "frontend/title_screen.h"     // IWYU pragma: export

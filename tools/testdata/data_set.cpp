@@ -9,6 +9,7 @@
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/packed_directory.h"
+#include "tools/testdata/title_art.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
 #include "tools/testdata/sprite_bank.h"
@@ -92,6 +93,8 @@ std::vector<uint8_t> BuildBulkDirectoryFile()
     items[kButtonIconEntry] = {Packing::Lzss, BuildButtonIconBank()};
     items[kSmallIconEntry] = {Packing::Lzss, BuildSmallIconBank()};
     items[kRoundIconEntry] = {Packing::Lzss, BuildRoundIconBank()};
+    items[kTitlePictureEntry] = {Packing::Stored, BuildTitlePicture()};
+    items[kTitleBannerBankEntry] = {Packing::Lzss, BuildTitleBannerBank()};
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)
         items[kFirstCaptionPictureEntry + e] = {Packing::Lzss,
                                                 BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};
