@@ -106,7 +106,8 @@ uint32_t DecodeStream(void* buffer, uint32_t capacity)
 {
     const uint32_t commands = Read16();
     const uint32_t vertices = Read16();
-    if (LzhufStreamEnded() || commands == 0 || commands > kMaxPictureCommands || vertices > kMaxPictureVertices) {
+    if (LzhufStreamEnded() || commands == 0 || commands > kMaxPictureCommands ||
+        vertices > kMaxPictureVertices) {
         DebugPrintf("PICTURE ERROR: bad counts (%u commands, %u vertices)\n", commands, vertices);
         return 0;
     }
@@ -162,8 +163,16 @@ void* LoadDisplayListBank(uint32_t index, void* buffer)
         if (word == 0)
             break;
         const uint32_t offset = word & 0xFFFFFF;
-        if (offset % 4 != 0 || offset < (entries + 1) * 4 || offset + 16 > size) {
+        if (offset % 4 != 0 || offset + 16 > size) {
             DebugPrintf("BANK %u ERROR: list %u lies outside the bank\n", index, entries);
+            return nullptr;
+        }
+    }
+    for (uint32_t e = 0; e < entries; ++e) {
+        uint32_t word;
+        std::memcpy(&word, bytes + e * 4, 4);
+        if ((word & 0xFFFFFF) < (entries + 1) * 4) {
+            DebugPrintf("BANK %u ERROR: list %u lies over the table\n", index, e);
             return nullptr;
         }
     }

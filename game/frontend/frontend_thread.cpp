@@ -30,7 +30,6 @@ uint32_t g_FrontEndDraws;
 uint32_t g_BackToMenu;
 FrontEndThreadState g_FrontEnd;
 
-
 namespace {
 
 constexpr int32_t kThreadId = 5;
@@ -105,7 +104,9 @@ void RaceStartCreate()
     BeginRaceHandOver();
 }
 
-void NoOp() {}
+void NoOp()
+{
+}
 
 }  // namespace
 

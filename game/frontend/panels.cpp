@@ -342,7 +342,9 @@ void FadeDraw()
     }
 }
 
-void NoDestroy() {}
+void NoDestroy()
+{
+}
 
 }  // namespace
 
@@ -385,7 +387,8 @@ void FadeToPanel(const PanelDescriptor* target, const PanelDescriptor* before)
 void DrawFadeOverlay(int32_t alpha, int32_t red, int32_t green, int32_t blue)
 {
     const uint32_t a = static_cast<uint32_t>(alpha) & 0xFF;
-    const uint32_t rgba = (static_cast<uint32_t>(red) & 0xFF) << 24 | (static_cast<uint32_t>(green) & 0xFF) << 16 |
+    const uint32_t rgba = (static_cast<uint32_t>(red) & 0xFF) << 24 |
+                          (static_cast<uint32_t>(green) & 0xFF) << 16 |
                           (static_cast<uint32_t>(blue) & 0xFF) << 8 | a;
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::SetOtherModeL(kModeRenderMode, alpha >= 255 ? 0x0F0A4000u : 0x005041C8u));

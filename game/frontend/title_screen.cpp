@@ -78,7 +78,8 @@ void TitleCreate()
     }
     // The backdrop and the banner are drawn when they load; a damaged one is
     // reported by its loader and the title shows without it.
-    g_PictureHandle = static_cast<uint16_t>(LoadStreamedPicture(PackedEntryAddress(kTitlePictureEntry), nullptr));
+    g_PictureHandle =
+        static_cast<uint16_t>(LoadStreamedPicture(PackedEntryAddress(kTitlePictureEntry), nullptr));
     void* block = AllocPackedEntryBlock(kTitleBannerBankEntry);
     g_BannerBank = block ? LoadDisplayListBank(kTitleBannerBankEntry, block) : nullptr;
 }
@@ -177,11 +178,12 @@ void TitleDraw()
     if (g_Title.startHeld) {
         const uint32_t a = static_cast<uint32_t>(g_Title.alpha);
         SetTextQuadMode(dl, 0);
-        PrintText(dl, "mzcgrs", 0, 16, a * 0x010101u | 0xFF000000u, (a / 2) * 0x010101u | 0xFF000000u, 0, 108, 320,
-                  240, GetText(73));
+        PrintText(dl, "mzcgrs", 0, 16, a * 0x010101u | 0xFF000000u, (a / 2) * 0x010101u | 0xFF000000u, 0, 108,
+                  320, 240, GetText(73));
     } else {
         const uint32_t grey = static_cast<uint32_t>(g_Title.alpha * 3 / 4);
-        PrintText(dl, "mzphcrs", 0, 5, 0xFFFFFFFEu, 9, grey * 0x010101u | 0xFF000000u, 0, 34, 320, 240, GetText(107));
+        PrintText(dl, "mzphcrs", 0, 5, 0xFFFFFFFEu, 9, grey * 0x010101u | 0xFF000000u, 0, 34, 320, 240,
+                  GetText(107));
     }
     EndText(dl);
 }

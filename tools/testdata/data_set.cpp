@@ -9,11 +9,11 @@
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/packed_directory.h"
-#include "tools/testdata/title_art.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
+#include "tools/testdata/title_art.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 
@@ -81,7 +81,7 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
     return bank.BuildFile(Packing::Lzhuf);
 }
 
-std::vector<uint8_t> BuildBulkDirectoryFile()
+std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirItem>& replaced)
 {
     std::vector<uint8_t> sample(64);
     for (size_t i = 0; i < sample.size(); ++i)
@@ -98,6 +98,9 @@ std::vector<uint8_t> BuildBulkDirectoryFile()
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)
         items[kFirstCaptionPictureEntry + e] = {Packing::Lzss,
                                                 BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};
+    for (const auto& [index, item] : replaced)
+        if (index < items.size())
+            items[index] = item;
     return BuildPackedDirectory(items);
 }
 

@@ -27,8 +27,9 @@ PictureVertex V(int x, int y, uint8_t r, uint8_t g, uint8_t b)
 // road running to it.
 std::vector<PictureBlock> TitleBlocks()
 {
-    PictureBlock sky{{V(0, 0, 8, 8, 40), V(320, 0, 8, 8, 40), V(320, 150, 200, 80, 60), V(0, 150, 200, 80, 60)},
-                     {{0, 1, 2}, {0, 2, 3}}};
+    PictureBlock sky{
+        {V(0, 0, 8, 8, 40), V(320, 0, 8, 8, 40), V(320, 150, 200, 80, 60), V(0, 150, 200, 80, 60)},
+        {{0, 1, 2}, {0, 2, 3}}};
     PictureBlock sun;
     sun.vertices.push_back(V(160, 150, 255, 230, 140));
     for (int i = 0; i <= 12; ++i) {
@@ -38,10 +39,10 @@ std::vector<PictureBlock> TitleBlocks()
     }
     for (uint8_t i = 1; i <= 12; ++i)
         sun.triangles.push_back({0, i, static_cast<uint8_t>(i + 1)});
-    PictureBlock ground{{V(0, 150, 40, 20, 50), V(320, 150, 40, 20, 50), V(320, 240, 10, 5, 20), V(0, 240, 10, 5, 20),
-                         V(154, 150, 120, 110, 130), V(166, 150, 120, 110, 130), V(290, 240, 60, 55, 80),
-                         V(30, 240, 60, 55, 80), V(159, 150, 255, 220, 90), V(161, 150, 255, 220, 90),
-                         V(166, 240, 255, 220, 90), V(154, 240, 255, 220, 90)},
+    PictureBlock ground{{V(0, 150, 40, 20, 50), V(320, 150, 40, 20, 50), V(320, 240, 10, 5, 20),
+                         V(0, 240, 10, 5, 20), V(154, 150, 120, 110, 130), V(166, 150, 120, 110, 130),
+                         V(290, 240, 60, 55, 80), V(30, 240, 60, 55, 80), V(159, 150, 255, 220, 90),
+                         V(161, 150, 255, 220, 90), V(166, 240, 255, 220, 90), V(154, 240, 255, 220, 90)},
                         {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}, {8, 9, 10}, {8, 10, 11}}};
     // Later layers lie nearer, so the depth test keeps them in front; the
     // triangles are wound for the screen's y running down.
