@@ -20,4 +20,7 @@ extern const std::array<WavName, kWavCount> kWavNames;
 // A PCM WAV file: mono, 8-bit, `samples` samples of a short tone.
 std::vector<uint8_t> BuildWav(uint32_t rate, uint32_t samples);
 
+// A PCM WAV file of 16-bit samples, `channels` interleaved.
+std::vector<uint8_t> BuildWav16(uint32_t rate, uint16_t channels, const std::vector<int16_t>& samples);
+
 }  // namespace testdata

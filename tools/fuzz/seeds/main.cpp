@@ -106,24 +106,12 @@ std::vector<uint8_t> Rider()
 
 std::vector<uint8_t> Wav16Stereo(uint32_t rate, uint32_t frames)
 {
-    std::vector<uint8_t> out = Bytes("RIFF");
-    testdata::PutLe32(out, 36 + frames * 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    testdata::PutLe32(out, 16);
-    testdata::PutLe16(out, 1);
-    testdata::PutLe16(out, 2);
-    testdata::PutLe32(out, rate);
-    testdata::PutLe32(out, rate * 4);
-    testdata::PutLe16(out, 4);
-    testdata::PutLe16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    testdata::PutLe32(out, frames * 4);
+    std::vector<int16_t> samples;
     for (uint32_t i = 0; i < frames; ++i) {
-        auto s = static_cast<uint16_t>(static_cast<int16_t>((i % 40) * 800 - 16000));
-        testdata::PutLe16(out, s);
-        testdata::PutLe16(out, static_cast<uint16_t>(~s));
+        auto s = static_cast<int16_t>((i % 40) * 800 - 16000);
+        samples.insert(samples.end(), {s, static_cast<int16_t>(~s)});
     }
-    return out;
+    return testdata::BuildWav16(rate, 2, samples);
 }
 
 // The readers of files, saves, settings, scripts and the command line.
