@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config ccache clang-format
-          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libclang-rt-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libclang-rt-dev libpng-dev)
 
 missing=()
 for p in "${packages[@]}"; do
