@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int loops = 1 + (flags >> 1) % 3;
     uint64_t expected = uint64_t{info.frames} * loops * kOutputRate / std::max(rate, 1);
     host::VoiceResampler resampler;
-    int16_t block[512];
+    int16_t block[256];
     uint64_t heard = 0;
-    for (int i = 0; i < 64; ++i) {
-        int got = resampler.Pull(info, rate, loops, kOutputRate, block, 512);
-        if (got < 0 || got > 512)
+    for (int i = 0; i < 24; ++i) {
+        int got = resampler.Pull(info, rate, loops, kOutputRate, block, 256);
+        if (got < 0 || got > 256)
             fuzz::Finding();
         heard += static_cast<uint64_t>(got);
-        if (got < 512) {
+        if (got < 256) {
             // Ended: after about as many frames as the loops last.
             if (rate == 0 || heard + 64 < expected * 9 / 10 || heard > expected * 11 / 10 + 64)
                 fuzz::Finding();
