@@ -1,6 +1,7 @@
 #include "host/sample_resampler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -15,6 +16,9 @@ namespace {
 // Source frames fed at most at once: enough to keep the stream's own
 // overhead small, few enough that a very low rate does not buffer seconds.
 constexpr uint32_t kFeedFrames = 512;
+// Silence fed at most to push a voice's tail out of the stream: well over
+// the block the stream holds back.
+constexpr uint32_t kMaxSilence = 8192;
 
 }  // namespace
 
@@ -50,7 +54,7 @@ VoiceResampler& VoiceResampler::operator=(VoiceResampler&& other) noexcept
         streamOutputRate_ = other.streamOutputRate_;
         position_ = other.position_;
         loopsFed_ = other.loopsFed_;
-        flushed_ = other.flushed_;
+        owed_ = other.owed_;
     }
     return *this;
 }
@@ -74,7 +78,7 @@ void VoiceResampler::Restart()
 #endif
     position_ = 0;
     loopsFed_ = 0;
-    flushed_ = false;
+    owed_ = 0.0;
 }
 
 #if QUARNEL_HAVE_SDL2
@@ -94,7 +98,7 @@ int VoiceResampler::Pull(const WavInfo& wav, int32_t rate, int32_t loopCount, ui
             streamRate_ = rate;
             streamOutputRate_ = outputRate;
         }
-        flushed_ = false;
+        owed_ = 0.0;
     }
     if (position_ >= wav.frames)
         position_ = 0;
@@ -103,36 +107,45 @@ int VoiceResampler::Pull(const WavInfo& wav, int32_t rate, int32_t loopCount, ui
         return frames;
     }
 
-    const int wanted = frames * static_cast<int>(sizeof(int16_t));
+    // The stream holds back the output of its last block of input, and its
+    // flush does not always let that out, so the tail is pushed through with
+    // silence instead and the voice ends after exactly the output its input
+    // was worth (owed_).
+    const auto fedAll = [&] { return loopCount != 0 && loopsFed_ >= loopCount; };
+    const auto wantedBytes = [&] {
+        int wanted = fedAll() ? static_cast<int>(std::min<double>(frames, std::floor(owed_))) : frames;
+        return wanted * static_cast<int>(sizeof(int16_t));
+    };
     int16_t chunk[kFeedFrames];
-    while (!flushed_ && SDL_AudioStreamAvailable(stream_) < wanted) {
-        if (loopCount != 0 && loopsFed_ >= loopCount) {
-            SDL_AudioStreamFlush(stream_);
-            flushed_ = true;
-            break;
-        }
+    uint32_t silence = 0;
+    while (SDL_AudioStreamAvailable(stream_) < wantedBytes() && silence < kMaxSilence) {
         // About as many source frames as the missing output needs, and at
         // least one, so that a low rate does not fill the stream for long.
-        uint64_t missing =
-            static_cast<uint64_t>(wanted - SDL_AudioStreamAvailable(stream_)) / sizeof(int16_t);
+        uint64_t missing = static_cast<uint64_t>(wantedBytes() - SDL_AudioStreamAvailable(stream_)) / 2;
         uint64_t need = missing * static_cast<uint64_t>(rate) / outputRate + 1;
-        uint32_t count =
-            static_cast<uint32_t>(std::min<uint64_t>({need, kFeedFrames, wav.frames - position_}));
-        for (uint32_t i = 0; i < count; ++i)
-            chunk[i] = MonoSample(wav, position_ + i);
-        if (SDL_AudioStreamPut(stream_, chunk, static_cast<int>(count * sizeof(int16_t))) != 0) {
-            SDL_AudioStreamFlush(stream_);
-            flushed_ = true;
+        uint32_t count;
+        if (fedAll()) {
+            count = static_cast<uint32_t>(std::min<uint64_t>(need, kFeedFrames));
+            std::fill_n(chunk, count, int16_t{0});
+            silence += count;
+        } else {
+            count = static_cast<uint32_t>(std::min<uint64_t>({need, kFeedFrames, wav.frames - position_}));
+            for (uint32_t i = 0; i < count; ++i)
+                chunk[i] = MonoSample(wav, position_ + i);
+            position_ += count;
+            if (position_ >= wav.frames) {
+                position_ = 0;
+                ++loopsFed_;
+            }
+            owed_ += static_cast<double>(count) * outputRate / rate;
+        }
+        if (SDL_AudioStreamPut(stream_, chunk, static_cast<int>(count * sizeof(int16_t))) != 0)
             break;
-        }
-        position_ += count;
-        if (position_ >= wav.frames) {
-            position_ = 0;
-            ++loopsFed_;
-        }
     }
-    int got = SDL_AudioStreamGet(stream_, out, wanted);
-    return got > 0 ? got / static_cast<int>(sizeof(int16_t)) : 0;
+    int got = SDL_AudioStreamGet(stream_, out, wantedBytes());
+    got = got > 0 ? got / static_cast<int>(sizeof(int16_t)) : 0;
+    owed_ = std::max(0.0, owed_ - got);
+    return got;
 }
 #else
 int VoiceResampler::Pull(const WavInfo&, int32_t, int32_t, uint32_t, int16_t* out, int frames)

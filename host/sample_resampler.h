@@ -42,7 +42,7 @@ private:
     uint32_t streamOutputRate_ = 0;
     uint32_t position_ = 0;  // the next source frame to feed
     int32_t loopsFed_ = 0;
-    bool flushed_ = false;  // every loop fed and the stream's tail let out
+    double owed_ = 0.0;  // output frames the input fed so far is worth, not yet handed out
 };
 
 // One source frame as a single 16-bit sample.

@@ -69,6 +69,24 @@ TEST(SampleResampler, AnyRateKeepsItsLengthAndPitch)
     }
 }
 
+// However its input falls into the stream's blocks, a voice is heard whole:
+// its output is what its frames and loops are worth at the output's rate.
+TEST(SampleResampler, ShortVoicesAreHeardWhole)
+{
+    struct Case {
+        uint32_t frames;
+        int32_t loops, rate;
+    } cases[] = {{256, 2, 8000}, {512, 1, 8000}, {1024, 1, 44100}, {100, 3, 11025}, {2048, 2, 48000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.loops << " loops at " << c.rate);
+        std::vector<uint8_t> file = SineFile(static_cast<uint32_t>(c.rate), c.frames, 300);
+        host::WavInfo wav = Parse(file);
+        host::VoiceResampler voice;
+        double worth = static_cast<double>(c.frames) * c.loops * 22050 / c.rate;
+        EXPECT_NEAR(static_cast<double>(PlayOut(voice, wav, c.rate, c.loops, 22050).size()), worth, 2.0);
+    }
+}
+
 // Upsampled, the wave is filtered between the source's samples rather than
 // held: no step between output samples comes near a step of the source.
 TEST(SampleResampler, UpsamplingIsSmoothNotHeld)

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::Finding();
         heard += static_cast<uint64_t>(got);
         if (got < 256) {
-            // Ended: after about as many frames as the loops last.
-            if (rate == 0 || heard + 64 < expected * 9 / 10 || heard > expected * 11 / 10 + 64)
+            // Ended: after as many frames as the loops are worth.
+            if (rate == 0 || heard + 2 < expected || heard > expected + 2)
                 fuzz::Finding();
             break;
         }
