@@ -3,7 +3,8 @@ add_library(quarnel_options INTERFACE)
 target_compile_options(quarnel_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
-target_include_directories(quarnel_options INTERFACE ${PROJECT_SOURCE_DIR})
+# game/ is an include root too: a game subsystem's headers are "race/x.h".
+target_include_directories(quarnel_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/game)
 
 if(QUARNEL_SANITIZE)
   set(QUARNEL_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 
 inline constexpr uint32_t kMainArenaSize = 5 * 1024 * 1024;
 inline constexpr uint32_t kArenaEndAreaSize = 153600;

@@ -1,8 +1,8 @@
 #include "data/handle_heap.h"
 
+#include "console/debug_print.h"
 #include "data/arena.h"
 #include "data/packed_directory.h"
-#include "platform/debug_print.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 
 inline constexpr int kHandleCount = 64;
 inline constexpr uint32_t kHandleHeapSize = 0x80000;

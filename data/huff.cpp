@@ -1,7 +1,7 @@
 #include "data/huff.h"
 
+#include "console/debug_print.h"
 #include "data/codec_memory.h"
-#include "platform/debug_print.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "data/packed_directory.h"
 
+#include "console/debug_print.h"
 #include "data/handle_heap.h"
 #include "data/packed_header.h"
 #include "data/rom_image.h"
 #include "data/rom_transfer.h"
-#include "platform/debug_print.h"
 
 PackedDirEntry* g_PackedDirectory = nullptr;
 uint32_t g_PackedDirCount = 0;

@@ -1,18 +1,9 @@
 #include "data/packed_header.h"
+#include "common/byte_order.h"
 
 #include "data/lzhuf.h"
 #include "data/lzss.h"
 #include "data/rom_read.h"
-
-namespace {
-
-uint32_t LoadLe32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-}  // namespace
 
 PackedHeader PackedHeaderFromBytes(const uint8_t* bytes)
 {

@@ -1,8 +1,8 @@
 #include "data/picture.h"
 
+#include "console/debug_print.h"
 #include "data/codec_memory.h"
 #include "data/picture_internal.h"
-#include "platform/debug_print.h"
 
 #include <strings.h>
 

@@ -1,9 +1,10 @@
 // IFF reader: "FORM" files of type "ILBM" (bit planes) or "PBM " (one byte
 // per pixel), uncompressed or ByteRun1-compressed, with up to 8 planes.
+#include "common/byte_order.h"
+#include "console/debug_print.h"
 #include "data/codec_memory.h"
 #include "data/picture.h"
 #include "data/picture_internal.h"
-#include "platform/debug_print.h"
 
 #include <cstring>
 
@@ -25,12 +26,6 @@ struct Body {
     size_t pos;
 };
 
-uint32_t Be32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
 // Finds a chunk of the form by its id and leaves the file at its data;
 // returns its size, or kChunkNotFound.
 int64_t IffFindChunk(FILE* file, const char* id, uint64_t formEnd)
@@ -40,7 +35,7 @@ int64_t IffFindChunk(FILE* file, const char* id, uint64_t formEnd)
         uint8_t head[8];
         if (!picture::SeekTo(file, at) || !picture::ReadExact(file, head, sizeof head))
             return kChunkNotFound;
-        uint32_t size = Be32(head + 4);
+        uint32_t size = LoadBe32(head + 4);
         if (std::memcmp(head, id, 4) == 0)
             return size;
         at += 8 + ((static_cast<uint64_t>(size) + 1) & ~1ull);
@@ -233,7 +228,7 @@ PictureRecord* IFF_Convert(FILE* file, int mode)
     if (!pbm && std::memcmp(form + 8, "ILBM", 4) != 0)
         return nullptr;
     uint64_t fileSize = picture::FileSize(file);
-    uint64_t formEnd = 8 + static_cast<uint64_t>(Be32(form + 4));
+    uint64_t formEnd = 8 + static_cast<uint64_t>(LoadBe32(form + 4));
     if (formEnd > fileSize)
         formEnd = fileSize;
 

@@ -1,9 +1,10 @@
 // TGA reader: colour-mapped pictures (image type 1) and their run-length
 // encoded form (type 9), with a 24-bit colour map.
+#include "common/byte_order.h"
+#include "console/debug_print.h"
 #include "data/codec_memory.h"
 #include "data/picture.h"
 #include "data/picture_internal.h"
-#include "platform/debug_print.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,18 +28,23 @@ struct TgaHeader {
     uint8_t descriptor;     // +17: bit 5 set = top-left origin
 };
 
-uint16_t Le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
 bool TGA_ReadHeader(FILE* file, TgaHeader* h)
 {
     uint8_t b[kTgaHeaderSize];
     if (!picture::SeekTo(file, 0) || !picture::ReadExact(file, b, sizeof b))
         return false;
-    *h = {b[0],        b[1],         b[2],         Le16(b + 3),  Le16(b + 5), b[7],
-          Le16(b + 8), Le16(b + 10), Le16(b + 12), Le16(b + 14), b[16],       b[17]};
+    *h = {b[0],
+          b[1],
+          b[2],
+          LoadLe16(b + 3),
+          LoadLe16(b + 5),
+          b[7],
+          LoadLe16(b + 8),
+          LoadLe16(b + 10),
+          LoadLe16(b + 12),
+          LoadLe16(b + 14),
+          b[16],
+          b[17]};
     return true;
 }
 

@@ -1,9 +1,9 @@
 // TIFF reader: the first directory of a file in either byte order, one
 // uncompressed sample of 1, 2, 4 or 8 bits per pixel, palette or grey.
+#include "console/debug_print.h"
 #include "data/codec_memory.h"
 #include "data/picture.h"
 #include "data/picture_internal.h"
-#include "platform/debug_print.h"
 
 #include <bit>
 #include <cstring>

@@ -1,18 +1,18 @@
 #include "data/relocatable_file.h"
+#include "console/os/console_address.h"
 
 #include <cstring>
 
+#include "console/debug_print.h"
+#include "console/tasker/support_lib.h"
 #include "data/arena.h"
 #include "data/lzhuf.h"
 #include "data/lzss.h"
 #include "data/resource_bank.h"
 #include "data/rom_transfer.h"
-#include "platform/debug_print.h"
-#include "platform/tasker/Source/support_lib.h"
+#include "render/gbi_builders.h"
 
 namespace {
-
-constexpr uint32_t kOffsetBits = 0x00FFFFFF;
 
 // The loaders copy the start of each file here and use its first word.
 uint8_t g_modelHeader[kModelFileHeaderBytes];
@@ -65,13 +65,13 @@ void ApplyPointerFixups(uint8_t* host, console::Addr base, uint32_t table, uint3
         if (offset == 0)
             return;
         uint32_t mask = ReadWord(host, entry + 4);
-        uint32_t at = offset & kOffsetBits;
+        uint32_t at = offset & console::kOffsetMask;
         if (!Fits(at, 4, size)) {
             DebugPrintf("RelocateBlock: pointer fix-up at %u outside the block\n", at);
             continue;
         }
         uint32_t word = ReadWord(host, at);
-        WriteWord(host, at, (word & ~mask) | ((base + (word & mask & kOffsetBits)) & mask));
+        WriteWord(host, at, (word & ~mask) | ((base + (word & mask & console::kOffsetMask)) & mask));
     }
 }
 
@@ -85,13 +85,14 @@ void ApplyListFixups(uint8_t* host, console::Addr base, uint32_t list, uint32_t 
         uint32_t offset = ReadWord(host, entry);
         if (offset == 0)
             return;
-        uint32_t at = offset & kOffsetBits;
+        uint32_t at = offset & console::kOffsetMask;
         if (!Fits(at, 8, size)) {
             DebugPrintf("RelocateBlock: display-list fix-up at %u outside the block\n", at);
             continue;
         }
-        WriteWord(host, at, SegmentLoadWord(segment));
-        WriteWord(host, at + 4, base);
+        GbiCommand load = dl::Segment(segment, base);
+        WriteWord(host, at, load.w0);
+        WriteWord(host, at + 4, load.w1);
     }
 }
 
@@ -107,7 +108,7 @@ RelocatableBlock* Relocate(void* data, uint32_t size, const RomFileRef* fileRef)
     auto* block = static_cast<RelocatableBlock*>(data);
     console::Addr base = console::ToConsole(data);
     RelocateBlock(block, fileRef, base, size);
-    block->root = base + (block->root & kOffsetBits);
+    block->root = base + (block->root & console::kOffsetMask);
     return block;
 }
 
@@ -176,7 +177,7 @@ RelocatableBlock* LoadRelocatedHigh(const RomFileRef* fileRef)
 RelocatableBlock* LoadRawRelocated(const RomFileRef* fileRef)
 {
     uint32_t size = fileRef->size;
-    uint32_t rootOffset = fileRef->rootOffset & kOffsetBits;
+    uint32_t rootOffset = fileRef->rootOffset & console::kOffsetMask;
     // mended: the arena pointer moves on by the size rounded up to 16 like
     // every other allocation (unrounded, every later block would start
     // unaligned); the room is measured up to the lowest resource bank, which
@@ -192,7 +193,7 @@ RelocatableBlock* LoadRawRelocated(const RomFileRef* fileRef)
     RomCopy(fileRef->romAddress, host, size);
     auto* block = reinterpret_cast<RelocatableBlock*>(host + rootOffset);
     RelocateBlock(block, fileRef, base, size);
-    block->root = base + (block->root & kOffsetBits);
+    block->root = base + (block->root & console::kOffsetMask);
     g_ArenaPtr += static_cast<uint32_t>(rounded);
     return block;
 }

@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
+#include "console/os/console_address.h"
 #include "data/rom_image.h"
-#include "platform/os/console_address.h"
 
 struct RelocatableBlock {
     uint32_t root;           // +0
@@ -30,13 +30,7 @@ static_assert(sizeof(RelocatableBlock) == 12);
 inline constexpr uint32_t kModelFileHeaderBytes = 16;
 inline constexpr uint32_t kModelFileDataOffset = 4;
 
-// G_MOVEWORD of a segment base: {SegmentLoadWord(segment), base}.
-constexpr uint32_t SegmentLoadWord(uint32_t segment)
-{
-    return 0xBC000006u | (((segment * 4) & 0xFFFF) << 8);
-}
 inline constexpr uint32_t kModelSegment = 5;
-static_assert(SegmentLoadWord(kModelSegment) == 0xBC001406);
 
 // Unpacks the model file at romAddress into the main (or the high) arena.
 // mended: null for an absent file (address 0).

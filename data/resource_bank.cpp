@@ -1,12 +1,14 @@
 #include "data/resource_bank.h"
+#include "console/os/console_address.h"
 
 #include <cstring>
 
+#include "console/debug_print.h"
 #include "data/arena.h"
 #include "data/packed_header.h"
 #include "data/relocatable_file.h"
 #include "data/rom_image.h"
-#include "platform/debug_print.h"
+#include "render/gbi_builders.h"
 
 console::Addr g_ResourceBanks[kResourceBankSlots];
 uint32_t g_ResourceBankSizes[kResourceBankSlots];
@@ -16,7 +18,6 @@ int32_t g_TrackNumber = 0;
 
 namespace {
 
-constexpr uint32_t kOffsetBits = 0x00FFFFFF;
 constexpr uint32_t kListCommandOffset = 8;  // the segment load inside each list
 
 // Unpacks a bank below g_BankTop; its unpacked size goes to sizeOut.
@@ -88,7 +89,7 @@ void RelocateDisplayLists(uint8_t* copy, uint32_t size)
         std::memcpy(&word, copy + at, 4);
         if (word == 0)
             return;
-        uint32_t list = word & kOffsetBits;
+        uint32_t list = word & console::kOffsetMask;
         // mended: a list whose segment command would lie outside the copy is
         // not patched.
         if (static_cast<uint64_t>(list) + kListCommandOffset + 8 > size) {
@@ -96,9 +97,9 @@ void RelocateDisplayLists(uint8_t* copy, uint32_t size)
             continue;
         }
         uint32_t address = base + list;
-        uint32_t command[2] = {SegmentLoadWord(kModelSegment), base};
+        GbiCommand command = dl::Segment(kModelSegment, base);
         std::memcpy(copy + at, &address, 4);
-        std::memcpy(copy + list + kListCommandOffset, command, 8);
+        std::memcpy(copy + list + kListCommandOffset, &command, sizeof command);
     }
 }
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 
 // (bank slot + 1) * 0x10000 + entry index.
 using ResourceId = uint32_t;

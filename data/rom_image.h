@@ -16,10 +16,30 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 
 inline constexpr uint32_t kRomImageSize = 9000000;
 inline constexpr int kRomFileCount = 57;
+
+// The data files in the image's order (the test-data builder writes the same
+// list).
+inline constexpr std::array<const char*, kRomFileCount> kRomFileNames = {
+    "tracks/aqua2.pcb",       "tracks/canous1.pcb",    "tracks/canous2.pcb",    "tracks/forge2.pcb",
+    "tracks/earth2.pcb",      "tracks/farron1.pcb",    "tracks/farron2.pcb",    "tracks/aqua1.pcb",
+    "tracks/earth1.pcb",      "tracks/forge1.pcb",     "tracks/tart1.pcb",      "tracks/tart2.pcb",
+    "bulk/data/aqua2.bin",    "bulk/data/canous1.bin", "bulk/data/canous2.bin", "bulk/data/forge2.bin",
+    "bulk/data/earth2.bin",   "bulk/data/farron1.bin", "bulk/data/farron2.bin", "bulk/data/aqua1.bin",
+    "bulk/data/earth1.bin",   "bulk/data/forge1.bin",  "bulk/data/tart1.bin",   "bulk/data/tart2.bin",
+    "bulk/data/bulk.bin",     "bulk/data/font.bin",    "bulk/data/general.bin", "bulk/data/motion.bin",
+    "bulk/data/alien.cmp",    "bulk/data/tiger.cmp",   "bulk/data/toxic.cmp",   "bulk/data/honda2.cmp",
+    "bulk/data/grimace.cmp",  "bulk/data/roxy.cmp",    "bikes/enemy.cmp",       "bikes/bike1.cmp",
+    "bikes/bike2.cmp",        "bikes/bike3.cmp",       "bikes/bike4.cmp",       "bikes/bike5.cmp",
+    "bikes/bike6.cmp",        "bikes/bike7.cmp",       "bikes/bike8.cmp",       "bikes/bike9.cmp",
+    "bikes/bike10a.cmp",      "bikes/bike11.cmp",      "bikes/bike12.cmp",      "bikes/bike13.cmp",
+    "bikes/bike99.cmp",       "bikes/entex.cmp",       "bulk/data/phlux.cmp",   "bulk/data/albeano.cmp",
+    "bulk/data/iva.cmp",      "bulk/data/bird1.cmp",   "bulk/data/billy.cmp",   "bulk/data/mooga.cmp",
+    "bulk/data/velocity.cmp",
+};
 
 // Positions in the file table of the files other loaders fetch by name.
 enum RomFileIndex : int {

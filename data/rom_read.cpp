@@ -1,16 +1,15 @@
 #include "data/rom_read.h"
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 
 #include <cstring>
 
 uint32_t RomRead(uint32_t romAddress, void* dst, uint32_t length)
 {
-    if ((romAddress >> console::kWindowShift) != console::kImageWindow ||
-        (romAddress & console::kSegmentMask) != 0)
+    if (console::WindowOf(romAddress) != console::kImageWindow || (romAddress & console::kSegmentMask) != 0)
         return 0;
     size_t size = console::WindowSize(console::kImageWindow);
-    uint32_t offset = romAddress & console::kOffsetMask;
+    uint32_t offset = console::OffsetOf(romAddress);
     if (offset >= size || length == 0)
         return 0;
     size_t avail = size - offset;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "console/os/os_services.h"
 #include "data/rom_read.h"
-#include "platform/os/os_services.h"
 
 namespace {
 

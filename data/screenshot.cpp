@@ -1,6 +1,6 @@
 #include "data/screenshot.h"
 
-#include "platform/debug_print.h"
+#include "console/debug_print.h"
 
 namespace {
 

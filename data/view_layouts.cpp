@@ -1,6 +1,6 @@
 #include "data/view_layouts.h"
 
-#include "platform/debug_print.h"
+#include "console/debug_print.h"
 
 int32_t g_ScreenLayout = kLayoutOneViewWithInset;
 ViewLayout g_ViewLayouts[kMaxViewLayouts];

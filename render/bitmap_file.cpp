@@ -1,4 +1,5 @@
 #include "render/bitmap_file.h"
+#include "common/byte_order.h"
 
 #include <cstdio>
 
@@ -7,31 +8,20 @@ namespace {
 constexpr size_t kFileHeaderSize = 14;
 constexpr uint32_t kMaxSide = 4096;
 
-uint32_t Read16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0] | p[1] << 8);
-}
-
-uint32_t Read32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 }  // namespace
 
 bool ParseBitmap(const uint8_t* data, size_t size, BitmapImage* out)
 {
     if (size < kFileHeaderSize + 40 || data[0] != 'B' || data[1] != 'M')
         return false;
-    const uint32_t pixelOffset = Read32(data + 10);
+    const uint32_t pixelOffset = LoadLe32(data + 10);
     const uint8_t* info = data + kFileHeaderSize;
-    const uint32_t infoSize = Read32(info);
-    const auto width = static_cast<int32_t>(Read32(info + 4));
-    const auto height = static_cast<int32_t>(Read32(info + 8));
-    const uint32_t bits = Read16(info + 14);
-    const uint32_t compression = Read32(info + 16);
-    uint32_t colours = Read32(info + 32);
+    const uint32_t infoSize = LoadLe32(info);
+    const auto width = static_cast<int32_t>(LoadLe32(info + 4));
+    const auto height = static_cast<int32_t>(LoadLe32(info + 8));
+    const uint32_t bits = LoadLe16(info + 14);
+    const uint32_t compression = LoadLe32(info + 16);
+    uint32_t colours = LoadLe32(info + 32);
     if (infoSize < 40 || compression != 0 || (bits != 8 && bits != 24 && bits != 32))
         return false;
     const bool topDown = height < 0;
@@ -48,7 +38,7 @@ bool ParseBitmap(const uint8_t* data, size_t size, BitmapImage* out)
         if (tableOffset > size || (size - tableOffset) / 4 < colours)
             return false;
         for (uint32_t i = 0; i < colours; ++i)
-            table[i] = Read32(data + tableOffset + 4 * i) & 0xFFFFFF;
+            table[i] = LoadLe32(data + tableOffset + 4 * i) & 0xFFFFFF;
     }
     const size_t stride = (size_t{w} * bits + 31) / 32 * 4;
     if (pixelOffset > size || (size - pixelOffset) / stride < h)

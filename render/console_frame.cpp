@@ -1,8 +1,10 @@
 #include "render/console_frame.h"
 
+#include "render/gbi_fields.h"
+
 ConsoleFrameSize ConsoleFrameFromColourImage(const GbiCommand& setColourImage)
 {
-    int32_t width = static_cast<int32_t>(setColourImage.w0 & 0xFFF) + 1;
+    int32_t width = static_cast<int32_t>(GbiImageWidth::Get(setColourImage.w0)) + 1;
     int32_t height = width * 240 / 320;
     return {width, height > 0 ? height : 1};  // a list from a file may state any width
 }

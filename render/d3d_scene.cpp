@@ -1,10 +1,9 @@
 #include "render/d3d_scene.h"
-#include "frontend/save_file.h"
+#include "console/debug_hooks.h"
+#include "console/debug_print.h"
+#include "console/os/os_services.h"
 #include "host/d3d.h"
 #include "host/millisecond_clock.h"
-#include "platform/debug_hooks.h"
-#include "platform/debug_print.h"
-#include "platform/os/os_services.h"
 #include "render/d3d_device.h"
 #include "render/d3d_helpers.h"
 #include "render/d3d_texture.h"
@@ -14,7 +13,6 @@
 #include "render/random15.h"
 #include "render/scene_lists.h"
 #include "render/texture_cache.h"
-#include "sound/cd_audio.h"
 
 #include <algorithm>
 #include <bit>
@@ -180,6 +178,8 @@ HRESULT D3DScene::DetachViewport()
     return S_OK;
 }
 
+SceneServices g_SceneServices;
+
 HRESULT D3DScene::Render()
 {
     if (!window || !window->IsReady()) {
@@ -198,8 +198,8 @@ HRESULT D3DScene::Render()
         ReleaseUsedTextures();
         g_ReleaseTexturesRequest = 0;
     }
-    SaveFileWrite();
-    SaveFileLoad();
+    if (g_SceneServices.saveFileStep)
+        g_SceneServices.saveFileStep();
     if (redopalette != 0 && redopalette != 1) {
         ReleaseTexturesByOwner(redopalette);
         // mended: textures whose texels the game rewrites in place were never
@@ -222,7 +222,8 @@ HRESULT D3DScene::Render()
         RunDisplayList(g_FrameDisplayList);
     }
     AdvanceRetraceClock();
-    UpdateCDAudio();
+    if (g_SceneServices.musicStep)
+        g_SceneServices.musicStep();
     // The debug line is a single blank; this host has no text output, so the
     // device context is only taken and given back.
     HDC dc = nullptr;

@@ -44,6 +44,15 @@ inline constexpr double kRetraceUnitMs = 30.0;
 // this much time.
 inline constexpr uint32_t kMaxRetraceStepMs = 250;
 
+// The two steps of a frame that belong to the game above the renderer: the
+// save file's pending write and load, and the CD music step. The program fills
+// them in at start-up; an empty entry is skipped.
+struct SceneServices {
+    void (*saveFileStep)();
+    void (*musicStep)();
+};
+extern SceneServices g_SceneServices;
+
 // Adds the milliseconds since the previous frame (none on the first frame) to
 // g_RetraceTicks, one unit per 30 ms, at most kMaxRetraceStepMs at a time.
 void AdvanceRetraceClock();

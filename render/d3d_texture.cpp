@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/debug_print.h"
-#include "platform/main_globals.h"
+#include "console/debug_print.h"
 #include "render/bitmap_file.h"
+#include "render/display_globals.h"
 #include "render/display_list_internal.h"
 #include "render/texel_conversion.h"
 #include "render/texture_cache.h"

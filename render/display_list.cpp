@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/debug_print.h"
-#include "platform/main_globals.h"
+#include "console/debug_print.h"
 #include "render/d3d_device.h"
+#include "render/display_globals.h"
 #include "render/display_list_internal.h"
 
 GbiState g_Gbi;
@@ -83,6 +83,15 @@ constexpr GbiCommandInfo kGbiCommands[] = {
     {G_SETENVCOLOR, "G_SETENVCOLOR", GbiSetEnvColor},
     // w0[0:11] frame width - 1; w1 frame buffer (nothing is drawn there)
     {G_SETCIMG, "G_SETCIMG", GbiSetColourImage},
+    // written for the console's rasteriser; the device has no use for them
+    {G_RDPPIPESYNC, "G_RDPPIPESYNC", GbiSkip},
+    {G_RDPFULLSYNC, "G_RDPFULLSYNC", GbiSkip},
+    {G_SETPRIMDEPTH, "G_SETPRIMDEPTH", GbiSkip},
+    {G_SETTILESIZE, "G_SETTILESIZE", GbiSkip},
+    {G_SETTILE, "G_SETTILE", GbiSkip},
+    {G_FILLRECT, "G_FILLRECT", GbiSkip},
+    {G_SETBLENDCOLOR, "G_SETBLENDCOLOR", GbiSkip},
+    {G_SETZIMG, "G_SETZIMG", GbiSkip},
 };
 
 constexpr std::array<GbiCommandInfo, 256> BuildDispatch()
@@ -104,7 +113,7 @@ bool ListCursor(console::Addr address, GbiCursor& cursor)
     const auto* start = static_cast<const uint8_t*>(ConsoleRange(address, sizeof(GbiCommand)));
     if (!start)
         return false;
-    unsigned window = address >> console::kWindowShift;
+    unsigned window = console::WindowOf(address);
     cursor.next = start;
     cursor.end = static_cast<const uint8_t*>(console::WindowBase(window)) + console::WindowSize(window);
     return true;
@@ -215,6 +224,11 @@ DWORD WholePixels(float value)
 
 // ---- Loop and operands ----
 
+const char* GbiCommandName(uint8_t opcode)
+{
+    return kDispatch[opcode].name;
+}
+
 bool TakeCommand(GbiCursor& cursor, uint32_t& w0, uint32_t& w1)
 {
     if (cursor.end - cursor.next < static_cast<ptrdiff_t>(sizeof(GbiCommand)))
@@ -250,12 +264,12 @@ const void* ConsoleRange(console::Addr address, size_t bytes)
 {
     if (address == 0 || (address & console::kSegmentMask) != 0)
         return nullptr;
-    unsigned window = address >> console::kWindowShift;
+    unsigned window = console::WindowOf(address);
     if (window >= console::kWindowCount)
         return nullptr;
     const auto* base = static_cast<const uint8_t*>(console::WindowBase(window));
     size_t size = console::WindowSize(window);
-    uint32_t offset = address & console::kOffsetMask;
+    uint32_t offset = console::OffsetOf(address);
     if (!base || offset > size || bytes > size - offset)
         return nullptr;
     if (window == console::kRamWindow && offset < console::kPageSize)
@@ -352,9 +366,9 @@ GbiFlow GbiCullDl(uint32_t, uint32_t, GbiCursor&)
 
 GbiFlow GbiMoveWord(uint32_t w0, uint32_t w1, GbiCursor&)
 {
-    switch (Bits<0, 7>(w0)) {
+    switch (GbiMoveWordIndex::Get(w0)) {
     case kMoveWordNumLights: {
-        int32_t count = static_cast<int32_t>(Bits<5, 12>(w1)) - 1;
+        int32_t count = static_cast<int32_t>(GbiLightCount::Get(w1)) - 1;
         // mended: a count outside 0 to 7 put the ambient light outside the
         // eight light records.
         if (count < 0 || count >= kLightRecords)
@@ -363,7 +377,7 @@ GbiFlow GbiMoveWord(uint32_t w0, uint32_t w1, GbiCursor&)
         break;
     }
     case kMoveWordSegment: {
-        int32_t segment = SignedBits<8, 15>(w0) / 4;
+        int32_t segment = GbiMoveWordOffset::GetSigned(w0) / 4;
         // mended: a segment number outside 0 to 15 wrote outside the table.
         if (segment < 0 || segment > 15)
             return StopList("G_MOVEWORD", "segment %d outside 0 to 15", segment);
@@ -390,17 +404,17 @@ GbiFlow GbiClearGeometryMode(uint32_t, uint32_t w1, GbiCursor&)
 
 GbiFlow GbiSetOtherModeL(uint32_t w0, uint32_t w1, GbiCursor&)
 {
-    uint32_t shift = Bits<8, 15>(w0);
-    if (shift != 2)
+    uint32_t shift = GbiModeShift::Get(w0);
+    if (shift != kModeDepthSource.shift)
         g_Presets.constantDepth = 0.0f;
-    if (shift == 3)
+    if (shift == kModeRenderMode.shift)
         SetRenderMode(w1);
     return GbiFlow::Next;
 }
 
 GbiFlow GbiSetOtherModeH(uint32_t w0, uint32_t w1, GbiCursor&)
 {
-    if (Bits<8, 15>(w0) == 14)
+    if (GbiModeShift::Get(w0) == kModeTlut.shift)
         g_Gbi.tlutMode = w1;
     return GbiFlow::Next;
 }
@@ -408,8 +422,8 @@ GbiFlow GbiSetOtherModeH(uint32_t w0, uint32_t w1, GbiCursor&)
 GbiFlow GbiTexture(uint32_t, uint32_t w1, GbiCursor&)
 {
     constexpr float kScaleUnit = 1.0f / (1 << 21);
-    g_Gbi.textureScaleS = static_cast<float>(Bits<0, 15>(w1)) * kScaleUnit;
-    g_Gbi.textureScaleT = static_cast<float>(Bits<16, 31>(w1)) * kScaleUnit;
+    g_Gbi.textureScaleS = static_cast<float>(GbiTextureScaleS::Get(w1)) * kScaleUnit;
+    g_Gbi.textureScaleT = static_cast<float>(GbiTextureScaleT::Get(w1)) * kScaleUnit;
     // quirk: the game's usual scale 0x80008000 has a zero low byte, so it
     // unbinds the texture (0xFFFFFFFF does not); lists select their texture
     // after it.
@@ -420,10 +434,10 @@ GbiFlow GbiTexture(uint32_t, uint32_t w1, GbiCursor&)
 
 GbiFlow GbiSetScissor(uint32_t w0, uint32_t w1, GbiCursor&)
 {
-    float x0 = static_cast<float>(ScreenCoordinate<14>(w0)) * FrameToDisplayX();
-    float y0 = static_cast<float>(ScreenCoordinate<2>(w0)) * FrameToDisplayY();
-    float x1 = static_cast<float>(ScreenCoordinate<14>(w1)) * FrameToDisplayX();
-    float y1 = static_cast<float>(ScreenCoordinate<2>(w1)) * FrameToDisplayY();
+    float x0 = static_cast<float>(ScreenCoordinate<GbiRectX>(w0)) * FrameToDisplayX();
+    float y0 = static_cast<float>(ScreenCoordinate<GbiRectY>(w0)) * FrameToDisplayY();
+    float x1 = static_cast<float>(ScreenCoordinate<GbiRectX>(w1)) * FrameToDisplayX();
+    float y1 = static_cast<float>(ScreenCoordinate<GbiRectY>(w1)) * FrameToDisplayY();
     if (x0 == g_Gbi.clipX0 && x1 == g_Gbi.clipX1 && y0 == g_Gbi.clipY0 && y1 == g_Gbi.clipY1)
         return GbiFlow::Next;
     g_Gbi.clipX0 = x0;
@@ -482,15 +496,15 @@ GbiFlow GbiSetColourImage(uint32_t w0, uint32_t w1, GbiCursor&)
 
 GbiFlow GbiModifyVtx(uint32_t w0, uint32_t w1, GbiCursor&)
 {
-    uint32_t entry = Bits<0, 15>(w0) / 2;
+    uint32_t entry = GbiModifyEntry::Get(w0) / 2;
     // mended: the vertex entry was not checked against the buffer.
     if (entry >= kVertexBufferSize)
         return StopList("G_MODIFYVTX", "vertex %u outside the buffer", entry);
     VertexRecord& v = g_Geometry.vertices[entry];
-    switch (Bits<16, 23>(w0)) {
+    switch (GbiModifyWhat::Get(w0)) {
     case kModifyTexCoords:
-        v.s = static_cast<float>(SignedBits<16, 31>(w1)) / 32.0f;
-        v.t = static_cast<float>(SignedBits<0, 15>(w1)) / 32.0f;
+        v.s = static_cast<float>(GbiModifyS::GetSigned(w1)) / 32.0f;
+        v.t = static_cast<float>(GbiModifyT::GetSigned(w1)) / 32.0f;
         break;
     case kModifyScreen:
         DebugPrintf("Warning: G_MWO_POINT_SCREEN  not implemented.\n");

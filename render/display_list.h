@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
+#include "common/gbi_types.h"
 #include "render/gbi_command.h"
-#include "render/gbi_types.h"
 
 // G_MTX parameters (w0 bits 16-23).
 inline constexpr uint32_t kMtxProjection = 0x01;
@@ -43,9 +43,27 @@ inline constexpr uint32_t kMoveMemLookAtY = 0x82;
 inline constexpr uint32_t kMoveMemLookAtX = 0x84;
 inline constexpr uint32_t kMoveMemLight0 = 0x86;  // light n at 0x86 + 2n, n = 0..7
 
+constexpr uint32_t MoveMemLight(uint32_t light)
+{
+    return kMoveMemLight0 + 2 * light;
+}
+
 // G_MOVEWORD indices (w0 bits 0-7).
 inline constexpr uint32_t kMoveWordNumLights = 2;
 inline constexpr uint32_t kMoveWordSegment = 6;
+// Written for the console and passed over here.
+inline constexpr uint32_t kMoveWordClip = 4;
+inline constexpr uint32_t kMoveWordFog = 8;
+inline constexpr uint32_t kMoveWordPerspNorm = 14;
+
+// G_MOVEWORD offsets (w0 bits 8-15) of the clip ratio's four sides.
+inline constexpr uint32_t kClipNegX = 0x04;
+inline constexpr uint32_t kClipNegY = 0x0C;
+inline constexpr uint32_t kClipPosX = 0x14;
+inline constexpr uint32_t kClipPosY = 0x1C;
+
+// The value of the light-count word holds this bit beside the count.
+inline constexpr uint32_t kLightCountBase = 0x80000000;
 
 // G_MODIFYVTX targets (w0 bits 16-23).
 inline constexpr uint32_t kModifyColour = 0x10;
@@ -53,7 +71,42 @@ inline constexpr uint32_t kModifyTexCoords = 0x14;
 inline constexpr uint32_t kModifyScreen = 0x18;
 inline constexpr uint32_t kModifyZScreen = 0x1C;
 
-// Render-mode bits of G_SETOTHERMODE_L shift 3.
+// Fields of the two mode words that G_SETOTHERMODE_L and _H set: the shift
+// of the field and its width in bits.
+struct GbiModeField {
+    uint8_t shift;
+    uint8_t length;
+};
+// G_SETOTHERMODE_L
+inline constexpr GbiModeField kModeAlphaCompare = {0, 2};
+inline constexpr GbiModeField kModeDepthSource = {2, 1};
+inline constexpr GbiModeField kModeRenderMode = {3, 29};
+// G_SETOTHERMODE_H
+inline constexpr GbiModeField kModeAlphaDither = {4, 2};
+inline constexpr GbiModeField kModeColourDither = {6, 2};
+inline constexpr GbiModeField kModeColourKey = {8, 1};
+inline constexpr GbiModeField kModeTextureConvert = {9, 3};
+inline constexpr GbiModeField kModeTextureFilter = {12, 2};
+inline constexpr GbiModeField kModeTlut = {14, 2};
+inline constexpr GbiModeField kModeTextureLod = {16, 1};
+inline constexpr GbiModeField kModeTextureDetail = {17, 2};
+inline constexpr GbiModeField kModeTexturePersp = {19, 1};
+inline constexpr GbiModeField kModeCycleType = {20, 2};
+inline constexpr GbiModeField kModePipeline = {23, 1};
+
+// Values the game gives those fields, in place in the mode word.
+inline constexpr uint32_t kAlphaCompareThreshold = 1;
+inline constexpr uint32_t kDepthSourcePrimitive = 4;
+inline constexpr uint32_t kAlphaDitherNoise = 0x20;
+inline constexpr uint32_t kColourDitherNoise = 0x80;
+inline constexpr uint32_t kTextureConvertFiltered = 0xC00;
+inline constexpr uint32_t kTextureFilterBilerp = 0x2000;
+inline constexpr uint32_t kTexturePerspOn = 0x80000;
+inline constexpr uint32_t kCycleOne = 0;
+inline constexpr uint32_t kCycleTwo = 0x100000;
+inline constexpr uint32_t kCycleFill = 0x300000;
+
+// Render-mode bits of G_SETOTHERMODE_L kModeRenderMode.
 inline constexpr uint32_t kRenderModeFogBlender = 0xC8000000;
 inline constexpr uint32_t kRenderModeZModeMask = 0x00000C00;
 inline constexpr uint32_t kZModeOpaque = 0x000;
@@ -63,7 +116,7 @@ inline constexpr uint32_t kZModeDecal = 0xC00;
 inline constexpr uint32_t kRenderModeZCompare = 0x10;
 inline constexpr uint32_t kRenderModeZUpdate = 0x20;
 
-// TLUT modes of G_SETOTHERMODE_H shift 14.
+// Values of G_SETOTHERMODE_H kModeTlut.
 inline constexpr uint32_t kTlutNone = 0;
 inline constexpr uint32_t kTlutRgba16 = 0x8000;
 inline constexpr uint32_t kTlutIa16 = 0xC000;

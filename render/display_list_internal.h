@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 #include "render/console_frame.h"
 #include "render/display_list.h"
 #include "render/gbi_fields.h"
@@ -36,6 +36,10 @@ struct GbiCommandInfo {
     const char* name;
     GbiHandler handler;
 };
+
+// The name of a command for messages and traces; null for an opcode the
+// interpreter does not know.
+const char* GbiCommandName(uint8_t opcode);
 
 // Takes the next command of the list into w0 and w1; false at the end of its
 // memory.

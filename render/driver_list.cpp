@@ -1,8 +1,8 @@
 #include "render/driver_list.h"
+#include "console/debug_print.h"
 #include "host/win32_user.h"
-#include "platform/debug_print.h"
-#include "platform/main_globals.h"
 #include "render/d3d_window.h"
+#include "render/display_globals.h"
 
 DriverList g_DriverList;
 

@@ -142,7 +142,7 @@ GbiFlow GbiMtx(uint32_t w0, uint32_t w1, GbiCursor&)
     Mtx m;
     std::memcpy(&m, source, sizeof m);
     // mended: a push beyond the tenth level wrote past the stack.
-    if (!ExecMtx(m, Bits<16, 23>(w0)))
+    if (!ExecMtx(m, GbiMtxParams::Get(w0)))
         return StopList("G_MTX", "push beyond modelview level %d", kModelviewLevels - 1);
     if (g_Gbi.lighting)
         RetransformLights();
@@ -157,7 +157,7 @@ GbiFlow GbiPopMtx(uint32_t, uint32_t, GbiCursor&)
 
 GbiFlow GbiMoveMem(uint32_t w0, uint32_t w1, GbiCursor&)
 {
-    uint32_t index = Bits<16, 23>(w0);
+    uint32_t index = GbiMoveMemIndex::Get(w0);
     bool known = index == kMoveMemViewport || index == kMoveMemLookAtX || index == kMoveMemLookAtY ||
                  (index >= kMoveMemLight0 && index < kMoveMemLight0 + 2 * kLightRecords);
     if (!known)

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/debug_print.h"
-#include "platform/main_globals.h"
+#include "console/debug_print.h"
 #include "render/d3d_device.h"
+#include "render/display_globals.h"
 #include "render/display_list_internal.h"
 #include "render/texture_cache.h"
 
@@ -55,12 +55,12 @@ void DropTexture()
 void SelectTexture(uint32_t w0, uint32_t w1)
 {
     console::Addr texels = ResolveSegmented(w1);
-    uint32_t height = Bits<0, 7>(w0);
-    uint32_t width = Bits<8, 15>(w0);
-    uint32_t size = Bits<16, 17>(w0);
-    uint32_t format = Bits<18, 19>(w0);
-    uint32_t sMode = Bits<20, 21>(w0);
-    uint32_t tMode = Bits<22, 23>(w0);
+    uint32_t height = GbiTexHeight::Get(w0);
+    uint32_t width = GbiTexWidth::Get(w0);
+    uint32_t size = GbiTexSize::Get(w0);
+    uint32_t format = GbiTexFormat::Get(w0);
+    uint32_t sMode = GbiTexSMode::Get(w0);
+    uint32_t tMode = GbiTexTMode::Get(w0);
     uint32_t tlutMode = g_Gbi.tlutMode;
     if (tlutMode == 0 && size == 0 && format == 0)
         size = 3;
@@ -307,8 +307,8 @@ GbiFlow GbiTexOffset(uint32_t, uint32_t w1, GbiCursor&)
     int32_t slot = g_CurrentTexture.slot;
     if (slot < 0 || slot >= kTextureCacheSlots)
         return GbiFlow::Next;
-    float u = static_cast<float>(Bits<0, 15>(w1)) / 127.0f;
-    float v = static_cast<float>(Bits<16, 31>(w1)) / 127.0f;
+    float u = static_cast<float>(GbiTexOffsetU::Get(w1)) / 127.0f;
+    float v = static_cast<float>(GbiTexOffsetV::Get(w1)) / 127.0f;
     g_CurrentTexture.uOffset = u;
     g_CurrentTexture.vOffset = v;
     g_TextureCache[slot].uOffset = u;
@@ -327,7 +327,7 @@ GbiFlow GbiClearZBuffer(uint32_t, uint32_t w1, GbiCursor&)
 
 GbiFlow GbiRenderPreset(uint32_t w0, uint32_t w1, GbiCursor&)
 {
-    ApplyPreset(w1, Bits<0, 7>(w0));
+    ApplyPreset(w1, GbiPresetArgument::Get(w0));
     return GbiFlow::Next;
 }
 

@@ -4,7 +4,7 @@
 // The cache is primed from the device on the first set while a device exists
 // and is never invalidated: after a device change it still holds the values
 // sent to the old device.
-#include "platform/debug_print.h"
+#include "console/debug_print.h"
 #include "render/d3d_device.h"
 #include "render/display_list_internal.h"
 

@@ -1,4 +1,5 @@
 #include "render/texel_conversion.h"
+#include "common/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,11 +13,6 @@ uint16_t Place(uint32_t r, uint32_t g, uint32_t b)
 {
     const TexturePixelLayout& l = g_TexturePixelLayout;
     return static_cast<uint16_t>(r << l.redShift | g << l.greenShift | b << l.blueShift);
-}
-
-uint16_t ReadTexel16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
 enum class TexelKind { None, Grey4, Palette4, Grey8, Palette8, Intensity16, Rgba16 };
@@ -149,10 +145,10 @@ uint16_t ConvertTexels(const uint8_t* source, uint32_t width, uint32_t height, u
                            [](const uint8_t* p) { return g_ConvertedTlut[*p]; });
     case TexelKind::Intensity16:
         return ConvertEach(source, width, height, 2, staging, pitch,
-                           [](const uint8_t* p) { return ConvertIntensity16(ReadTexel16(p)); });
+                           [](const uint8_t* p) { return ConvertIntensity16(LoadLe16(p)); });
     case TexelKind::Rgba16:
         return ConvertEach(source, width, height, 2, staging, pitch,
-                           [](const uint8_t* p) { return ConvertRgba16(ReadTexel16(p)); });
+                           [](const uint8_t* p) { return ConvertRgba16(LoadLe16(p)); });
     case TexelKind::None:
         break;
     }

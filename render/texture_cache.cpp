@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/debug_print.h"
-#include "platform/main_globals.h"
+#include "console/debug_print.h"
 #include "render/d3d_device.h"
+#include "render/display_globals.h"
 #include "render/display_list.h"
 
 TextureCacheSlot g_TextureCache[kTextureCacheSlots];

@@ -8,7 +8,7 @@
 // device clips only what needs it.
 #include <cstdlib>
 
-#include "platform/debug_print.h"
+#include "console/debug_print.h"
 #include "render/d3d_device.h"
 #include "render/display_list_internal.h"
 #include "render/texture_cache.h"
@@ -364,7 +364,8 @@ void ClearZBuffer(float depth)
 
 GbiFlow GbiTri1(uint32_t, uint32_t w1, GbiCursor&)
 {
-    int32_t a = TriangleVertexIndex<16>(w1), b = TriangleVertexIndex<8>(w1), c = TriangleVertexIndex<0>(w1);
+    int32_t a = TriangleVertexIndex<GbiTriA>(w1), b = TriangleVertexIndex<GbiTriB>(w1),
+            c = TriangleVertexIndex<GbiTriC>(w1);
     if (!ValidIndices("G_TRI1", a, b, c))
         return GbiFlow::Stop;
     if (g_Geometry.rejectMask == 0)
@@ -374,10 +375,10 @@ GbiFlow GbiTri1(uint32_t, uint32_t w1, GbiCursor&)
 
 GbiFlow GbiTri2(uint32_t w0, uint32_t w1, GbiCursor&)
 {
-    int32_t a0 = TriangleVertexIndex<16>(w0), b0 = TriangleVertexIndex<8>(w0),
-            c0 = TriangleVertexIndex<0>(w0);
-    int32_t a1 = TriangleVertexIndex<16>(w1), b1 = TriangleVertexIndex<8>(w1),
-            c1 = TriangleVertexIndex<0>(w1);
+    int32_t a0 = TriangleVertexIndex<GbiTriA>(w0), b0 = TriangleVertexIndex<GbiTriB>(w0),
+            c0 = TriangleVertexIndex<GbiTriC>(w0);
+    int32_t a1 = TriangleVertexIndex<GbiTriA>(w1), b1 = TriangleVertexIndex<GbiTriB>(w1),
+            c1 = TriangleVertexIndex<GbiTriC>(w1);
     if (!ValidIndices("G_TRI2", a0, b0, c0) || !ValidIndices("G_TRI2", a1, b1, c1))
         return GbiFlow::Stop;
     if (g_Geometry.rejectMask != 0)
@@ -389,15 +390,16 @@ GbiFlow GbiTri2(uint32_t w0, uint32_t w1, GbiCursor&)
 
 GbiFlow GbiTexRect(uint32_t w0, uint32_t w1, GbiCursor& cursor)
 {
-    uint32_t xh = ScreenCoordinate<14>(w0), yh = ScreenCoordinate<2>(w0);
-    uint32_t xl = ScreenCoordinate<14>(w1), yl = ScreenCoordinate<2>(w1);
+    uint32_t xh = ScreenCoordinate<GbiRectX>(w0), yh = ScreenCoordinate<GbiRectY>(w0);
+    uint32_t xl = ScreenCoordinate<GbiRectX>(w1), yl = ScreenCoordinate<GbiRectY>(w1);
     uint32_t origin0, origin, step0, step;
     if (!TakeCommand(cursor, origin0, origin) || !TakeCommand(cursor, step0, step))
         return StopList("G_TEXRECT", "the list ends inside the rectangle");
-    float s = static_cast<float>(Bits<21, 31>(origin));
-    float t = static_cast<float>(Bits<5, 15>(origin));
-    float dsdx = static_cast<float>(Bits<16, 31>(step)) / 1024.0f;
-    float dtdy = static_cast<float>(Bits<0, 15>(step)) / 1024.0f;
+    // The origin is in 10.5 texels, of which only whole texels count.
+    float s = static_cast<float>(GbiTexRectS::Get(origin) >> 5);
+    float t = static_cast<float>(GbiTexRectT::Get(origin) >> 5);
+    float dsdx = static_cast<float>(GbiTexRectDsDx::Get(step)) / 1024.0f;
+    float dtdy = static_cast<float>(GbiTexRectDtDy::Get(step)) / 1024.0f;
     float width = static_cast<float>(std::abs(static_cast<int32_t>(xl) - static_cast<int32_t>(xh)));
     float height = static_cast<float>(std::abs(static_cast<int32_t>(yl) - static_cast<int32_t>(yh)));
 

@@ -190,8 +190,8 @@ void InitFogRamp()
 
 GbiFlow GbiVtx(uint32_t w0, uint32_t w1, GbiCursor&)
 {
-    uint32_t count = Bits<10, 15>(w0);
-    uint32_t first = Bits<17, 23>(w0);
+    uint32_t count = GbiVtxCount::Get(w0);
+    uint32_t first = GbiVtxFirst::Get(w0);
     // mended: a load past entry 31 wrote beyond the vertex buffer.
     if (first + count > kVertexBufferSize)
         return StopList("G_VTX", "entries %u to %u outside the buffer", first, first + count - 1);

@@ -1,7 +1,7 @@
 // Inputs and helpers shared by the codec tests.
 #pragma once
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 
 #include <cstdint>
 #include <cstring>

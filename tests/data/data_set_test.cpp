@@ -15,7 +15,7 @@
 #include "data/arena.h"
 #include "data/lzhuf.h"
 #include "data/rom_image.h"
-#include "data/track_geometry.h"
+#include "race/track_geometry.h"
 #include "tests/data/data_dir.h"
 
 namespace {

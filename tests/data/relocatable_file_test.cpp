@@ -7,6 +7,7 @@
 
 #include "data/arena.h"
 #include "data/resource_bank.h"
+#include "render/gbi_builders.h"
 #include "tools/testdata/packed_file.h"
 #include "tools/testdata/relocatable_block.h"
 
@@ -46,9 +47,9 @@ protected:
 TEST_F(RelocatableFileTest, PointerFixupsMakeTheMaskedBitsAbsolute)
 {
     testdata::RelocatableBlockBuilder builder;
-    uint32_t list = builder.AddCommand(0xE7000000, 0);
+    uint32_t list = builder.AddCommand(dl::PipeSync());
     uint32_t segment = builder.AddSegmentLoad();
-    builder.AddCommand(0xB8000000, 0);
+    builder.AddCommand(dl::End());
     uint32_t full = builder.AddPointer(list);
     uint32_t low = builder.AddPointer(list + 8, 0x00FFFFFF, 0x86000000);
     uint32_t plain = builder.AddWord(0x12345678);

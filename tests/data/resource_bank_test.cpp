@@ -7,6 +7,7 @@
 
 #include "data/arena.h"
 #include "data/rom_image.h"
+#include "render/gbi_builders.h"
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/resource_bank.h"
@@ -115,7 +116,7 @@ TEST_F(ResourceBankTest, GetResourceCopiesOnceAndThenReturnsTheCopy)
 TEST_F(ResourceBankTest, DisplayListResourcesPointSegmentFiveAtTheirCopy)
 {
     testdata::BankBuilder bank;
-    bank.Add(testdata::BuildDisplayListResource({{{0xFA000000, 0xFF}}, {}}));
+    bank.Add(testdata::BuildDisplayListResource({{dl::SetPrimColor(0xFF)}, {}}));
     InstallBank(0, bank.Build());
 
     void* copy = GetDisplayListResource(0x10000);

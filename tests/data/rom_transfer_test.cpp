@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 
 namespace {
 

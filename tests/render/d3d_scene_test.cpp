@@ -12,13 +12,14 @@
 
 #include <unistd.h>
 
+#include "console/os/os_services.h"
 #include "driver_fixture.h"
 #include "frontend/save_file.h"
 #include "host/millisecond_clock.h"
 #include "host/presenter.h"
 #include "host/win32_user.h"
-#include "platform/main_globals.h"
-#include "platform/os/os_services.h"
+#include "pc/main_globals.h"
+#include "pc/scene_services.h"
 #include "render/d3d_scene.h"
 #include "render/d3d_window.h"
 #include "render/scene_lists.h"
@@ -64,6 +65,7 @@ protected:
         g_DisplayWidth = 640;
         g_DisplayHeight = 480;
         InitFogRamp();
+        InstallSceneServices();
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.lpszClassName = "SceneTest";
@@ -160,7 +162,7 @@ TEST_F(D3DSceneTest, AFrameHandlesItsRequestsAndListsInOrder)
     const uint8_t texels[16] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
                                 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
     const console::Addr texelAddress = InRam(texels, 16);
-    const uint32_t select = 0xAE000000 | 1 << 18 | 1 << 16 | 0x0404;
+    const GbiCommand select = dl::SetTexture(texelAddress, 4, 4, 1, 1);
     ASSERT_EQ(MakeMatN64(4, 4, 1, 1, kTlutNone, texelAddress, 0, 0), 1u);
     const uint32_t oldHandle = g_TextureCache[1].handle;
 
@@ -182,7 +184,7 @@ TEST_F(D3DSceneTest, AFrameHandlesItsRequestsAndListsInOrder)
     g_DisplayListStats.triangles = 99;
 
     List oneShot;
-    oneShot.Preset(kPresetZWrite, 0).Cmd(select, texelAddress).End();
+    oneShot.Preset(kPresetZWrite, 0).Cmd(select).End();
     List frame;
     frame.Scene().Vertices({V(-10, -10, 0), V(10, -10, 0), V(0, 10, 0)}).Tri1(0, 1, 2).End();
     g_OneShotDisplayList = const_cast<GbiCommand*>(oneShot.get());
@@ -335,20 +337,15 @@ TEST_F(D3DSceneTest, ATexturedRectangleReachesThePresentedFrame)
         for (int x = 0; x < 16; ++x)
             texels[static_cast<size_t>(y * 16 + x)] = quadrant[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)];
     const console::Addr texelAddress = InRam(texels);
-    const uint32_t select = 0xAE000000 | 2 << 18 | 2 << 16 | 0x1010;
+    const GbiCommand select = dl::SetTexture(texelAddress, 16, 16, 2, 2);
 
     // The one-shot list builds the texture before the scene; the frame list
     // finds it and draws it over design pixels 100..164 x 60..124, which is
     // display pixels 200..328 x 120..248: eight pixels a texel.
     List oneShot;
-    oneShot.Cmd(0xBA000E02, kTlutNone).Cmd(select, texelAddress).End();
+    oneShot.Cmd(dl::SetOtherModeH(kModeTlut, kTlutNone)).Cmd(select).End();
     List frame;
-    frame.Scene()
-        .RenderMode(0)
-        .Cmd(select, texelAddress)
-        .Prim(0xFFFFFFFF)
-        .TexRect(100, 60, 164, 124, 0, 0, 0, 0)
-        .End();
+    frame.Scene().RenderMode(0).Cmd(select).Prim(0xFFFFFFFF).TexRect(100, 60, 164, 124, 0, 0, 0, 0).End();
     const uint16_t grey = Rgb565(96, 96, 96);
     FillBackBuffer(grey);
     g_OneShotDisplayList = const_cast<GbiCommand*>(oneShot.get());

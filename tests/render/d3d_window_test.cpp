@@ -1,10 +1,10 @@
 #include "driver_fixture.h"
 
+#include "console/os/os_services.h"
 #include "host/millisecond_clock.h"
 #include "host/presenter.h"
 #include "host/win32_user.h"
-#include "platform/main_globals.h"
-#include "platform/os/os_services.h"
+#include "pc/main_globals.h"
 #include "render/d3d_device.h"
 #include "render/d3d_scene.h"
 #include "render/d3d_window.h"

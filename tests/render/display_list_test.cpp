@@ -52,7 +52,7 @@ TEST(DisplayList, SegmentedAddressesResolveThroughTheTable)
     const Vtx quad[4] = {V(-10, -10, 0), V(10, -10, 0), V(10, 10, 0), V(-10, 10, 0)};
     std::memcpy(image + 64, quad, sizeof quad);
     List list;
-    list.Scene().Cmd(0xBC001406, 0x10000000).VerticesAt(0x05000040, 4, 0).VerticesAt(0x10000040, 4, 4).End();
+    list.Scene().Segment(5, 0x10000000).VerticesAt(0x05000040, 4, 0).VerticesAt(0x10000040, 4, 4).End();
     rig.Run(list);
     EXPECT_EQ(g_Gbi.segments[5], 0x10000000u);
     for (int i = 0; i < 4; ++i) {
@@ -97,7 +97,7 @@ TEST(DisplayList, NestedListsReturnAndCullDlEndsOnlyTheInnerList)
     std::vector<Vtx> box;
     for (int i = 0; i < 8; ++i)
         box.push_back(V(400, static_cast<int16_t>(i), 0));
-    inner.Vertices(box).Cmd(0xBE000000).Env(kMarkB).End();
+    inner.Vertices(box).Cmd(dl::CullDl(0, 8)).Env(kMarkB).End();
     List plain;
     plain.Prim(kMarkA).End();
     List outer;
@@ -110,7 +110,7 @@ TEST(DisplayList, NestedListsReturnAndCullDlEndsOnlyTheInnerList)
     // In view, G_CULLDL does nothing.
     std::vector<Vtx> inside(8, V(0, 0, 0));
     List kept;
-    kept.Scene().Vertices(inside).Cmd(0xBE000000).Env(kMarkB).End();
+    kept.Scene().Vertices(inside).Cmd(dl::CullDl(0, 8)).Env(kMarkB).End();
     rig.Run(kept);
     EXPECT_EQ(g_DisplayListStats.culledLists, 1u);
     EXPECT_EQ(EnvWord(), kMarkB);
@@ -393,7 +393,7 @@ TEST(DisplayList, SelfCallingListAndMissingEndStopSafely)
     EXPECT_EQ(g_DisplayListStats.stoppedLists, stopped + 1);
 
     // A list that runs to the end of its window without G_ENDDL.
-    alignas(16) static GbiCommand tail[4] = {{0xFA000000, kMarkA}, {0, 0}, {0, 0}, {0, 0}};
+    alignas(16) static GbiCommand tail[4] = {dl::SetPrimColor(kMarkA), {0, 0}, {0, 0}, {0, 0}};
     console::MapWindow(3, tail, sizeof tail);
     List outer;
     outer.Call(0x30000000).Env(kMarkB).End();
@@ -404,7 +404,7 @@ TEST(DisplayList, SelfCallingListAndMissingEndStopSafely)
     console::UnmapWindow(3);
 
     // A G_TEXRECT cut off by the end of its memory.
-    alignas(16) static GbiCommand cut[2] = {{0xE4000000, 0}, {0xB4000000, 0}};
+    alignas(16) static GbiCommand cut[2] = {dl::TexRect(0, 0, 0, 0), dl::TexRectOrigin(0, 0)};
     console::MapWindow(3, cut, sizeof cut);
     rig.Run(outer);
     EXPECT_EQ(g_DisplayListStats.stoppedLists, stopped + 3);
@@ -420,7 +420,7 @@ TEST(DisplayList, EachFrameIsMappedByTheWidthItsColourImageStates)
     for (uint32_t width : {192u, 320u, 448u}) {
         Rig rig(640, 480);
         List list;
-        list.Cmd(0xFF100000 | (width - 1), 0).Scissor(0, 0, width, width * 240 / 320).End();
+        list.Cmd(dl::SetColourImage(0, 2, width, 0)).Scissor(0, 0, width, width * 240 / 320).End();
         rig.Run(list);
         EXPECT_FLOAT_EQ(g_Gbi.clipX0, 0.0f) << width;
         EXPECT_FLOAT_EQ(g_Gbi.clipX1, 640.0f) << width;

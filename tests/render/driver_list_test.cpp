@@ -1,6 +1,6 @@
 #include "driver_fixture.h"
 
-#include "platform/main_globals.h"
+#include "pc/main_globals.h"
 
 #include <string>
 

@@ -15,11 +15,12 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/main_globals.h"
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
+#include "pc/main_globals.h"
 #include "render/d3d_device.h"
 #include "render/display_list.h"
 #include "render/display_list_internal.h"
+#include "render/gbi_builders.h"
 #include "render/menu_scene_flag.h"
 #include "render/texture_cache.h"
 
@@ -30,15 +31,16 @@ constexpr uint16_t Rgb565(uint32_t r, uint32_t g, uint32_t b)
     return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
 }
 
-// The key the interpreter gives a G_SETTEXTURE command word w0 for texels at
-// `texels`, under a TLUT mode and palette.
-inline TextureKey CommandKey(uint32_t w0, uint32_t texels, uint32_t tlutMode = 0, uint32_t palette = 0)
+// The key the interpreter gives a G_SETTEXTURE command under a TLUT mode and
+// palette.
+inline TextureKey CommandKey(GbiCommand select, uint32_t tlutMode = 0, uint32_t palette = 0)
 {
-    uint32_t size = (w0 >> 16) & 3, format = (w0 >> 18) & 3;
+    const uint32_t w0 = select.w0, texels = select.w1;
+    uint32_t size = GbiTexSize::Get(w0), format = GbiTexFormat::Get(w0);
     if (tlutMode == 0 && size == 0 && format == 0)
         size = 3;
-    return MakeTextureKey((w0 >> 8) & 0xFF, w0 & 0xFF, format, size, tlutMode, texels, (w0 >> 20) & 3,
-                          (w0 >> 22) & 3, palette);
+    return MakeTextureKey(GbiTexWidth::Get(w0), GbiTexHeight::Get(w0), format, size, tlutMode, texels,
+                          GbiTexSMode::Get(w0), GbiTexTMode::Get(w0), palette);
 }
 
 // Copies records into console RAM and gives their console address.
@@ -101,63 +103,62 @@ public:
     {
     }
 
-    List& Cmd(uint32_t w0, uint32_t w1 = 0)
+    List& Cmd(GbiCommand command)
     {
         EXPECT_LT(count_, capacity_);
-        base_[count_++] = {w0, w1};
+        base_[count_++] = command;
         return *this;
     }
+    // A command given by its words, for encodings a test pins on purpose.
+    List& Cmd(uint32_t w0, uint32_t w1 = 0) { return Cmd(GbiCommand{w0, w1}); }
 
     const GbiCommand* get() const { return base_; }
     console::Addr addr() const { return console::ToConsole(base_); }
 
-    List& End() { return Cmd(0xB8000000); }
-    List& Call(console::Addr list) { return Cmd(0x06000000, list); }
-    List& Matrix(const Mtx& m, uint32_t params) { return Cmd(0x01000040 | params << 16, InRam(&m)); }
-    List& Pop() { return Cmd(0xBD000000); }
+    List& End() { return Cmd(dl::End()); }
+    List& Call(console::Addr list) { return Cmd(dl::Call(list)); }
+    List& Matrix(const Mtx& m, uint32_t params) { return Cmd(dl::Matrix(InRam(&m), params)); }
+    List& Pop() { return Cmd(dl::PopMatrix()); }
     List& Vertices(const std::vector<Vtx>& v, uint32_t first = 0)
     {
         return VerticesAt(InRam(v), static_cast<uint32_t>(v.size()), first);
     }
     List& VerticesAt(console::Addr address, uint32_t count, uint32_t first = 0)
     {
-        return Cmd(0x04000000 | (first * 2) << 16 | count << 10 | ((count * 16 - 1) & 0x3FF), address);
+        return Cmd(dl::Vertices(address, count, first));
     }
-    List& Tri1(uint32_t a, uint32_t b, uint32_t c)
-    {
-        return Cmd(0xBF000000, a * 2 << 16 | b * 2 << 8 | c * 2);
-    }
+    List& Tri1(uint32_t a, uint32_t b, uint32_t c) { return Cmd(dl::Tri1(a, b, c)); }
     List& Tri2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f)
     {
-        return Cmd(0xB1000000 | a * 2 << 16 | b * 2 << 8 | c * 2, d * 2 << 16 | e * 2 << 8 | f * 2);
+        return Cmd(dl::Tri2(a, b, c, d, e, f));
     }
     List& Viewport(int16_t sx, int16_t sy, int16_t sz, int16_t tx, int16_t ty, int16_t tz)
     {
         const int16_t record[8] = {sx, sy, sz, 0, tx, ty, tz, 0};
-        return Cmd(0x03800010, InRam(record, 8));
+        return Cmd(dl::MoveMem(kMoveMemViewport, InRam(record, 8)));
     }
     // Whole pixels of the 320 x 240 frame.
     List& Scissor(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
     {
-        return Cmd(0xED000000 | (x0 * 4) << 12 | y0 * 4, (x1 * 4) << 12 | y1 * 4);
+        return Cmd(dl::SetScissor(x0 * 4, y0 * 4, x1 * 4, y1 * 4));
     }
-    List& RenderMode(uint32_t mode) { return Cmd(0xB900031D, mode); }
-    List& SetGeometry(uint32_t bits) { return Cmd(0xB7000000, bits); }
-    List& ClearGeometry(uint32_t bits) { return Cmd(0xB6000000, bits); }
-    List& Prim(uint32_t rgba) { return Cmd(0xFA000000, rgba); }
-    List& Env(uint32_t rgba) { return Cmd(0xFB000000, rgba); }
-    List& FogColour(uint32_t rgba) { return Cmd(0xF8000000, rgba); }
-    List& Preset(uint32_t preset, uint32_t arg) { return Cmd(0xAA000000 | arg, preset); }
-    List& Segment(uint32_t segment, uint32_t base) { return Cmd(0xBC000006 | (segment * 4) << 8, base); }
-    List& LightCount(uint32_t lights) { return Cmd(0xBC000002, 0x80000000 | (lights + 1) << 5); }
+    List& RenderMode(uint32_t mode) { return Cmd(dl::RenderMode(mode)); }
+    List& SetGeometry(uint32_t bits) { return Cmd(dl::SetGeometryMode(bits)); }
+    List& ClearGeometry(uint32_t bits) { return Cmd(dl::ClearGeometryMode(bits)); }
+    List& Prim(uint32_t rgba) { return Cmd(dl::SetPrimColor(rgba)); }
+    List& Env(uint32_t rgba) { return Cmd(dl::SetEnvColor(rgba)); }
+    List& FogColour(uint32_t rgba) { return Cmd(dl::SetFogColor(rgba)); }
+    List& Preset(uint32_t preset, uint32_t arg) { return Cmd(dl::RenderPreset(preset, arg)); }
+    List& Segment(uint32_t segment, uint32_t base) { return Cmd(dl::Segment(segment, base)); }
+    List& LightCount(uint32_t lights) { return Cmd(dl::NumLights(lights)); }
     // Upper-left (xl, yl) to lower-right (xh, yh) in whole pixels; s, t whole
     // texels; steps in 1/1024 texel per pixel.
     List& TexRect(uint32_t xl, uint32_t yl, uint32_t xh, uint32_t yh, uint32_t s, uint32_t t, uint32_t dsdx,
                   uint32_t dtdy)
     {
-        Cmd(0xE4000000 | (xh * 4) << 12 | yh * 4, (xl * 4) << 12 | yl * 4);
-        Cmd(0xB4000000, s << 21 | t << 5);
-        return Cmd(0xB3000000, dsdx << 16 | dtdy);
+        Cmd(dl::TexRect(xl * 4, yl * 4, xh * 4, yh * 4));
+        Cmd(dl::TexRectOrigin(s << 5, t << 5));
+        return Cmd(dl::TexRectStep(dsdx, dtdy));
     }
     // Full-frame viewport and scissor, the orthographic projection, an
     // identity modelview, no geometry modes, opaque Z-buffered render mode.

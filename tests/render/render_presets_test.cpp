@@ -234,25 +234,26 @@ TEST(RenderPresets, TextureKeysHitTheirSlot)
     g_TextureFrame = 1000;
     const uint32_t texels = 0x00400000;
     const uint32_t unmapped = 0x70000000;  // no texture can be built from there
-    InstallSlot(2, gbi::CommandKey(0xAE004040, texels), 41, 64);
-    InstallSlot(3, gbi::CommandKey(0xAE104040, texels), 42, 16, 1);
-    InstallSlot(4, gbi::CommandKey(0xAE204040, unmapped + 1), 43, 16, 1);
+    const GbiCommand wrapped = dl::SetTexture(texels, 64, 64);
+    InstallSlot(2, gbi::CommandKey(wrapped), 41, 64);
+    InstallSlot(3, gbi::CommandKey(dl::SetTexture(texels, 64, 64, 0, 0, 1)), 42, 16, 1);
+    InstallSlot(4, gbi::CommandKey(dl::SetTexture(unmapped + 1, 64, 64, 0, 0, 2)), 43, 16, 1);
     struct Case {
-        uint32_t w0, texels;
+        GbiCommand select;
         int32_t slot;
         DWORD handle, addressU;
     };
     const Case cases[] = {
-        {0xAE004040, texels, 2, 41, D3DTADDRESS_WRAP},
-        {0xAE104040, texels, 3, 42, D3DTADDRESS_CLAMP},
+        {wrapped, 2, 41, D3DTADDRESS_WRAP},
+        {dl::SetTexture(texels, 64, 64, 0, 0, 1), 3, 42, D3DTADDRESS_CLAMP},
         // S mode 2 is another key; the one slot of the same sum is not it
-        {0xAE204040, unmapped, -1, 0, D3DTADDRESS_CLAMP},
+        {dl::SetTexture(unmapped, 64, 64, 0, 0, 2), -1, 0, D3DTADDRESS_CLAMP},
     };
     for (const Case& c : cases) {
         List list;
-        list.Cmd(c.w0, c.texels).End();
+        list.Cmd(c.select).End();
         rig.Run(list);
-        SCOPED_TRACE(testing::Message() << std::hex << c.w0);
+        SCOPED_TRACE(testing::Message() << std::hex << c.select.w0);
         EXPECT_EQ(g_CurrentTexture.slot, c.slot);
         EXPECT_EQ(rig.Device(D3DRENDERSTATE_TEXTUREHANDLE), c.handle);
         EXPECT_EQ(rig.Device(D3DRENDERSTATE_TEXTUREADDRESSU), c.addressU);
@@ -263,12 +264,12 @@ TEST(RenderPresets, TextureKeysHitTheirSlot)
 
     // Texture suppression keeps the handle at 0 while a texture is bound.
     List suppressed;
-    suppressed.Cmd(0xAB000000, 1).Cmd(0xAE004040, texels).Cmd(0xBB000001, 0x80008000).End();
+    suppressed.Cmd(dl::NoTexture(true)).Cmd(wrapped).Cmd(dl::Texture(0x8000, 0x8000)).End();
     rig.Run(suppressed);
     EXPECT_EQ(g_CurrentTexture.slot, 2);
     EXPECT_EQ(rig.Device(D3DRENDERSTATE_TEXTUREHANDLE), 0u);
     List released;
-    released.Cmd(0xAB000000, 0).Cmd(0xAE004040, texels).End();
+    released.Cmd(dl::NoTexture(false)).Cmd(wrapped).End();
     rig.Run(released);
     EXPECT_EQ(rig.Device(D3DRENDERSTATE_TEXTUREHANDLE), 41u);
 }
@@ -277,13 +278,14 @@ TEST(RenderPresets, TexOffsetNeedsACurrentTexture)
 {
     Rig rig;
     List none;
-    none.Cmd(0xA8000000, 0x007F007F).End();
+    none.Cmd(dl::TexOffset(0x7F, 0x7F)).End();
     rig.Run(none);
     EXPECT_EQ(g_CurrentTexture.uOffset, 0.0f);
 
-    InstallSlot(4, gbi::CommandKey(0xAE002020, 0x00500000), 9, 32);
+    const GbiCommand select = dl::SetTexture(0x00500000, 32, 32);
+    InstallSlot(4, gbi::CommandKey(select), 9, 32);
     List list;
-    list.Cmd(0xAE002020, 0x00500000).Cmd(0xA8000000, 0x007F003F).End();
+    list.Cmd(select).Cmd(dl::TexOffset(0x3F, 0x7F)).End();
     rig.Run(list);
     EXPECT_FLOAT_EQ(g_CurrentTexture.uOffset, 63.0f / 127);
     EXPECT_FLOAT_EQ(g_CurrentTexture.vOffset, 1.0f);
@@ -294,13 +296,14 @@ TEST(RenderPresets, TintedSelectionStepsThroughTheDebugTints)
 {
     Rig rig;
     List list;
-    list.Prim(0x01020304).Cmd(0xA7002020, 0x00600000).End();
+    const GbiCommand tinted = dl::SetTextureTinted(0x00600000, 32, 32);
+    list.Prim(0x01020304).Cmd(tinted).End();
     rig.Run(list);
     EXPECT_EQ(g_Gbi.primColour.r, 1);  // counter 0: exactly G_SETTEXTURE
     EXPECT_EQ(g_DebugTintCounter, 0u);
 
     List tint;
-    tint.Preset(kPresetDebugTint, 1).Cmd(0xA7002020, 0x00600000).Cmd(0xA7002020, 0x00600000).End();
+    tint.Preset(kPresetDebugTint, 1).Cmd(tinted).Cmd(tinted).End();
     rig.Run(tint);
     EXPECT_EQ(g_DebugTintCounter, 3u);
     EXPECT_EQ(g_Gbi.primColour.r, 127);
@@ -335,9 +338,9 @@ TEST(RenderPresets, PalettesConvertToTheTexturePixelLayout)
         const console::Addr address = InRam(palette);
         List list;
         list.Preset(kPresetTwoPass, c.twoPass)
-            .Cmd(0xBA000E02, c.tlutMode)
-            .Cmd(c.entries == 16 ? 0xAD000000 : 0xAC000000, address)
-            .Cmd(0xAE001010, 0x00700000)
+            .Cmd(dl::SetOtherModeH(kModeTlut, c.tlutMode))
+            .Cmd(c.entries == 16 ? dl::SetTlut16(address) : dl::SetTlut256(address))
+            .Cmd(dl::SetTexture(0x00700000, 16, 16))
             .End();
         rig.Run(list);
         EXPECT_EQ(g_ConvertedTlut[c.entries - 1], c.want) << c.what;

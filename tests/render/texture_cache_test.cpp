@@ -190,21 +190,21 @@ TEST(TextureCache, KeysAreExactWhereTheSumCollided)
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = static_cast<uint8_t>(i % 2 ? 0x00 : 0xFF);
     const console::Addr address = InRam(texels);
-    const uint32_t eightBit = 0xAE000000 | 1 << 18 | 1 << 16 | 0x0404;  // format 1, size 1
-    const uint32_t fourBit = 0xAE000000 | 0 << 18 | 1 << 16 | 0x0404;   // format 0, size 1
+    const GbiCommand eightBit = dl::SetTexture(address, 4, 4, 1, 1);
+    const GbiCommand fourBit = dl::SetTexture(address + 1, 4, 4, 0, 1);
     List list;
-    list.Cmd(eightBit, address).Cmd(fourBit, address + 1).End();
+    list.Cmd(eightBit).Cmd(fourBit).End();
     rig.Run(list);
     EXPECT_EQ(UsedSlots(), 2);
-    EXPECT_EQ(g_TextureCache[1].key, CommandKey(eightBit, address));
-    EXPECT_EQ(g_TextureCache[2].key, CommandKey(fourBit, address + 1));
+    EXPECT_EQ(g_TextureCache[1].key, CommandKey(eightBit));
+    EXPECT_EQ(g_TextureCache[2].key, CommandKey(fourBit));
     EXPECT_NE(g_TextureCache[1].handle, g_TextureCache[2].handle);
     EXPECT_EQ(FirstTexel(1), 30 << 11 | 62 << 5 | 30);  // 0xFF grey
     EXPECT_EQ(FirstTexel(2), 0);                        // nibble 0
 
     // The same texels and command in another size: another texture.
     List sized;
-    sized.Cmd(eightBit | 0x0808, address).End();
+    sized.Cmd(dl::SetTexture(address, 12, 12, 1, 1)).End();
     rig.Run(sized);
     EXPECT_EQ(UsedSlots(), 3);
 }
@@ -217,7 +217,7 @@ TEST(TextureCache, TheSameTexelsUnderAnotherPaletteAreBuiltAgain)
     const console::Addr red = InRam(paletteRed, 16), blue = InRam(paletteBlue, 16);
     const uint8_t texels[8] = {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11};
     const console::Addr address = InRam(texels, 8);
-    const uint32_t select = 0xAE000404;  // 4 x 4, 4-bit
+    const GbiCommand select = dl::SetTexture(address, 4, 4);  // 4-bit
     struct Step {
         console::Addr palette;
         int32_t slot;
@@ -231,10 +231,10 @@ TEST(TextureCache, TheSameTexelsUnderAnotherPaletteAreBuiltAgain)
     };
     for (const Step& s : steps) {
         List list;
-        list.Cmd(0xBA000E02, kTlutRgba16);
+        list.Cmd(dl::SetOtherModeH(kModeTlut, kTlutRgba16));
         if (s.palette)
-            list.Cmd(0xAD000000, s.palette);
-        list.Cmd(select, address).End();
+            list.Cmd(dl::SetTlut16(s.palette));
+        list.Cmd(select).End();
         rig.Run(list);
         EXPECT_EQ(g_CurrentTexture.slot, s.slot);
         EXPECT_EQ(FirstTexel(s.slot), s.texel);
@@ -249,7 +249,7 @@ TEST(TextureCache, TheSameTexelsUnderAnotherPaletteAreBuiltAgain)
     const console::Addr directAddress = InRam(direct, 16);
     for (console::Addr palette : {red, blue}) {
         List list;
-        list.Cmd(0xAD000000, palette).Cmd(0xAE0A0404, directAddress).End();
+        list.Cmd(dl::SetTlut16(palette)).Cmd(dl::SetTexture(directAddress, 4, 4, 2, 2)).End();
         rig.Run(list);
     }
     EXPECT_EQ(UsedSlots(), 3);

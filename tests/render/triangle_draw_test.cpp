@@ -133,8 +133,8 @@ TEST(TriangleDraw, LitCutVerticesBlendTheShadedEnds)
     PerspectiveScene(list)
         .SetGeometry(kGeomLighting)
         .LightCount(1)
-        .Cmd(0x03860010, InRam(light0, 16))
-        .Cmd(0x03880010, InRam(ambient, 16))
+        .Cmd(dl::MoveMem(MoveMemLight(0), InRam(light0, 16)))
+        .Cmd(dl::MoveMem(MoveMemLight(1), InRam(ambient, 16)))
         .Vertices({V(0, 0, -100, towards), V(-50, -50, 100, away), V(50, -50, 100, away)})
         .Tri1(0, 1, 2)
         .End();
@@ -184,7 +184,7 @@ TEST(TriangleDraw, DeviceVerticesCarryDepthColourFogAndClipFlag)
     List list;
     list.Scene()
         .Scissor(0, 0, 160, 240)
-        .Cmd(0xBB000001, 0x80008000)
+        .Cmd(dl::Texture(0x8000, 0x8000))
         .Vertices({V(-100, -10, 0, 0x10203040, 32, 64), V(-90, -10, 0, 0x10203040), V(-95, 10, 0, 0x10203040),
                    V(150, 0, 0)})
         .Tri1(0, 1, 2)
@@ -287,10 +287,10 @@ TEST(TriangleDraw, TexRectMapsTheTextureAndRestoresBlending)
     for (const Case& c : cases) {
         rig.recorder.Clear();
         if (c.width) {
-            InstallSlot(1, gbi::CommandKey(0xAE000000 | c.width << 8 | c.width, 0x00345678), 0, c.width,
-                        c.width);
+            const GbiCommand texture = dl::SetTexture(0x00345678, c.width, c.width);
+            InstallSlot(1, gbi::CommandKey(texture), 0, c.width, c.width);
             List select;
-            select.Cmd(0xAE000000 | c.width << 8 | c.width, 0x00345678).End();
+            select.Cmd(texture).End();
             rig.Run(select);
         }
         List steps;
@@ -342,7 +342,8 @@ TEST(TriangleDraw, PaletteTextureThroughTexRectKeysItsTransparentQuadrant)
     // The first selection misses: the palette is converted for the texel
     // converter and the texture is built from it into the first free slot.
     List first;
-    first.Scene().Cmd(0xBA000E02, kTlutRgba16).Cmd(0xAD000000, tlut).Cmd(0xAE001010, texelAddress).End();
+    const GbiCommand select = dl::SetTexture(texelAddress, 16, 16);
+    first.Scene().Cmd(dl::SetOtherModeH(kModeTlut, kTlutRgba16)).Cmd(dl::SetTlut16(tlut)).Cmd(select).End();
     rig.Run(first);
     EXPECT_EQ(g_ConvertedTlut[0], 0);
     EXPECT_EQ(g_ConvertedTlut[1], Rgb565(255, 0, 0));
@@ -350,12 +351,12 @@ TEST(TriangleDraw, PaletteTextureThroughTexRectKeysItsTransparentQuadrant)
     EXPECT_EQ(g_ConvertedTlut[3], Rgb565(0, 0, 255));
     EXPECT_EQ(g_TlutAddress, tlut);
     EXPECT_EQ(g_CurrentTexture.slot, 1);
-    EXPECT_EQ(g_TextureCache[1].key, gbi::CommandKey(0xAE001010, texelAddress, kTlutRgba16, tlut));
+    EXPECT_EQ(g_TextureCache[1].key, gbi::CommandKey(select, kTlutRgba16, tlut));
 
     const uint16_t background = Rgb565(64, 64, 64);
     rig.Fill(background);
     List draw;
-    draw.Cmd(0xAE001010, texelAddress).Prim(0xFFFFFFFF).TexRect(0, 0, 64, 64, 0, 0, 256, 256).End();
+    draw.Cmd(select).Prim(0xFFFFFFFF).TexRect(0, 0, 64, 64, 0, 0, 256, 256).End();
     rig.Run(draw);
     EXPECT_EQ(g_CurrentTexture.slot, 1);
     EXPECT_EQ(rig.Pixel(30, 30), Rgb565(255, 0, 0));
@@ -367,14 +368,15 @@ TEST(TriangleDraw, PaletteTextureThroughTexRectKeysItsTransparentQuadrant)
 TEST(TriangleDraw, TwoPassAddsTheOverlayTextureAndRestoresStates)
 {
     Rig rig;
-    InstallSlot(1, gbi::CommandKey(0xAE002020, 0x00200000), 77, 32, 32);
-    InstallSlot(2, gbi::CommandKey(0xAE002020, 0x00300000), 88, 32, 32);
+    const GbiCommand base = dl::SetTexture(0x00200000, 32, 32), overlay = dl::SetTexture(0x00300000, 32, 32);
+    InstallSlot(1, gbi::CommandKey(base), 77, 32, 32);
+    InstallSlot(2, gbi::CommandKey(overlay), 88, 32, 32);
     g_TextureCache[2].uOffset = 0.25f;
     List list;
     list.Scene()
-        .Cmd(0xAE002020, 0x00300000)
+        .Cmd(overlay)
         .Preset(kPresetTwoPass, 1)  // the overlay is slot 2
-        .Cmd(0xAE002020, 0x00200000)
+        .Cmd(base)
         .Vertices({V(-10, -10, 0), V(10, -10, 0), V(0, 10, 0)})
         .Tri2(0, 1, 2, 0, 1, 2)
         .Tri1(0, 1, 2)
@@ -410,7 +412,7 @@ TEST(TriangleDraw, DepthClearSetsTheWholeDepthBuffer)
         Rig rig;
         rig.Fill(Rgb565(0, 0, 255));
         List list;
-        list.Scene().Cmd(0xA9000000, c.depth);
+        list.Scene().Cmd(dl::ClearZBuffer(c.depth));
         list.Vertices({V(-50, -50, 0, kRed), V(50, -50, 0, kRed), V(0, 50, 0, kRed)}).Tri1(0, 1, 2).End();
         rig.Run(list);
         EXPECT_FLOAT_EQ(rig.Depth(600, 10), static_cast<float>(c.depth) / 16384);
@@ -423,7 +425,7 @@ TEST(TriangleDraw, DepthClearSetsTheWholeDepthBuffer)
 
     Rig headless(640, 480, false);
     List list;
-    list.Cmd(0xA9000000, 0).End();
+    list.Cmd(dl::ClearZBuffer(0)).End();
     headless.Run(list);
     EXPECT_EQ(g_DisplayListStats.renderStateChanges, 0u);
 }

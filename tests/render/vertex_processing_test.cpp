@@ -133,13 +133,13 @@ TEST(VertexProcessing, TextureCoordinatesScaleGenerateAndModify)
     Vtx normal = V(0, 0, 0, 0x40000000);  // normal (64, 0, 0)
     List list;
     list.Scene()
-        .Cmd(0xBB000001, 0x80008000)  // 1/64 each way
+        .Cmd(dl::Texture(0x8000, 0x8000))  // 1/64 each way
         .Vertices({V(0, 0, 0, 0xFFFFFFFF, 64, -128)}, 0)
-        .Cmd(0x03840010, InRam(lookAtX, 16))
-        .Cmd(0x03820010, InRam(lookAtY, 16))
+        .Cmd(dl::MoveMem(kMoveMemLookAtX, InRam(lookAtX, 16)))
+        .Cmd(dl::MoveMem(kMoveMemLookAtY, InRam(lookAtY, 16)))
         .SetGeometry(kGeomTextureGen)
         .Vertices({normal}, 1)
-        .Cmd(0xB2140004, 0x0040FFE0)  // entry 2: s = 64 / 32, t = -32 / 32
+        .Cmd(dl::ModifyTexCoords(2, 64, -32))  // s = 64 / 32, t = -32 / 32
         .End();
     rig.Run(list);
     EXPECT_FLOAT_EQ(g_Geometry.vertices[0].s, 1.0f);
@@ -170,8 +170,8 @@ TEST(VertexProcessing, LightingAddsLitDirectionsToTheAmbientColour)
         list.Scene()
             .SetGeometry(kGeomLighting)
             .LightCount(1)
-            .Cmd(0x03860010, InRam(light0, 16))
-            .Cmd(0x03880010, InRam(ambient, 16))
+            .Cmd(dl::MoveMem(MoveMemLight(0), InRam(light0, 16)))
+            .Cmd(dl::MoveMem(MoveMemLight(1), InRam(ambient, 16)))
             .Vertices({V(-10, -10, 0, 0x00007F80), V(10, -10, 0, 0x00007F80), V(0, 10, 0, 0x00007F80)})
             .Tri1(0, 1, 2)
             .End();

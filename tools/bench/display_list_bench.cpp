@@ -10,11 +10,12 @@
 #include <cstring>
 #include <vector>
 
+#include "console/os/console_address.h"
 #include "host/d3d.h"
-#include "platform/main_globals.h"
-#include "platform/os/console_address.h"
+#include "pc/main_globals.h"
 #include "render/d3d_device.h"
 #include "render/display_list.h"
+#include "render/gbi_builders.h"
 #include "render/texture_cache.h"
 
 namespace {
@@ -44,11 +45,11 @@ public:
         : start_(Reserve<GbiCommand>(capacity)), next_(start_), end_(start_ + capacity)
     {
     }
-    void Cmd(uint32_t w0, uint32_t w1)
+    void Cmd(GbiCommand command)
     {
         if (next_ == end_)
             std::abort();
-        *next_++ = {w0, w1};
+        *next_++ = command;
     }
     const GbiCommand* start() const { return start_; }
 
@@ -216,8 +217,8 @@ private:
         TextureCacheSlot& slot = g_TextureCache[1];
         slot = {};
         slot.used = true;
-        // 0xAE002020: 32 x 32, size and format fields 0 without a palette
-        // count as size 3.
+        // A 32 x 32 texture: size and format fields 0 without a palette count
+        // as size 3.
         slot.key = MakeTextureKey(32, 32, 0, 3, 0, kTexelAddress, 0, 0, 0);
         slot.handle = handle;
         slot.width = slot.height = 32;
@@ -265,18 +266,18 @@ private:
         matrices[1] = Matrix(1, 1, 1, 0, 0, 0);
 
         ListWriter frame(64);
-        frame.Cmd(0x03800010, Addr(viewport));
-        frame.Cmd(0xED000000, (320 * 4) << 12 | 240 * 4);
-        frame.Cmd(0x01030040, Addr(&matrices[0]));
-        frame.Cmd(0x01020040, Addr(&matrices[1]));
-        frame.Cmd(0xB6000000, 0x001F3205);
-        frame.Cmd(0xB7000000, kGeomLighting | kGeomFog);
-        frame.Cmd(0xF8000000, 0x406080FF);
-        frame.Cmd(0xB900031D, 0xC8000030);
-        frame.Cmd(0xBC000002, 0x80000040);
-        frame.Cmd(0x03860010, Addr(light));
-        frame.Cmd(0x03880010, Addr(light + 16));
-        frame.Cmd(0xBB000001, 0x80008000);
+        frame.Cmd(dl::MoveMem(kMoveMemViewport, Addr(viewport)));
+        frame.Cmd(dl::SetScissor(0, 0, 320 * 4, 240 * 4));
+        frame.Cmd(dl::Matrix(Addr(&matrices[0]), kMtxProjection | kMtxLoad));
+        frame.Cmd(dl::Matrix(Addr(&matrices[1]), kMtxLoad));
+        frame.Cmd(dl::ClearGeometryMode(0x001F3205));
+        frame.Cmd(dl::SetGeometryMode(kGeomLighting | kGeomFog));
+        frame.Cmd(dl::SetFogColor(0x406080FF));
+        frame.Cmd(dl::RenderMode(0xC8000030));
+        frame.Cmd(dl::NumLights(1));
+        frame.Cmd(dl::MoveMem(MoveMemLight(0), Addr(light)));
+        frame.Cmd(dl::MoveMem(MoveMemLight(1), Addr(light + 16)));
+        frame.Cmd(dl::Texture(0x8000, 0x8000));
         for (int i = 0; i < kSubLists; ++i) {
             float z = 150.0f + static_cast<float>(i / 10) * 270.0f;
             float x = (-1.0f + 0.2f * static_cast<float>(i % 10)) * z;
@@ -284,20 +285,20 @@ private:
             float scale = z / 350.0f;
             matrices[2 + i] = Matrix(scale, scale, scale, x, y, z);
             ListWriter sub(64);
-            sub.Cmd(0x01040040, Addr(&matrices[2 + i]));
-            sub.Cmd(0xAE002020, kTexelAddress);
+            sub.Cmd(dl::Matrix(Addr(&matrices[2 + i]), kMtxPush));
+            sub.Cmd(dl::SetTexture(kTexelAddress, 32, 32));
             int remaining = kTrianglesPerSubList;
             while (remaining > 0) {
-                sub.Cmd(0x040081FF, Addr(grid));
+                sub.Cmd(dl::Vertices(Addr(grid), kGridColumns * kGridRows));
                 int triangles = std::min(remaining, (kGridColumns - 1) * (kGridRows - 1) * 2);
                 AppendGrid(sub, triangles);
                 remaining -= triangles;
             }
-            sub.Cmd(0xBD000000, 0);
-            sub.Cmd(0xB8000000, 0);
-            frame.Cmd(0x06000000, Addr(sub.start()));
+            sub.Cmd(dl::PopMatrix());
+            sub.Cmd(dl::End());
+            frame.Cmd(dl::Call(Addr(sub.start())));
         }
-        frame.Cmd(0xB8000000, 0);
+        frame.Cmd(dl::End());
         list_ = frame.start();
     }
 
@@ -309,7 +310,7 @@ private:
             for (int c = 0; c + 1 < kGridColumns && written < triangles; ++c) {
                 uint32_t a = static_cast<uint32_t>(r * kGridColumns + c);
                 uint32_t b = a + 1, d = a + kGridColumns, e = d + 1;
-                list.Cmd(0xB1000000 | a * 2 << 16 | d * 2 << 8 | b * 2, b * 2 << 16 | d * 2 << 8 | e * 2);
+                list.Cmd(dl::Tri2(a, d, b, b, d, e));
                 written += 2;
             }
         }

@@ -2,7 +2,7 @@
 // data under test.
 #pragma once
 
-#include "platform/os/console_address.h"
+#include "console/os/console_address.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,10 +6,10 @@
 // the debug texture cheat), then the file.
 #include "data/arena.h"
 #include "data/rom_image.h"
-#include "data/track_geometry.h"
 #include "frontend/game_data.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
+#include "race/track_geometry.h"
 #include "tools/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/gbi_builders.h"
 #include "tools/testdata/packed_file.h"
 #include "tools/testdata/relocatable_block.h"
 
@@ -24,9 +25,9 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
     block.Align(8);
     uint32_t lists[7];
     for (uint32_t& list : lists) {
-        list = block.AddCommand(0xE7000000, 0);  // pipe sync
+        list = block.AddCommand(dl::PipeSync());
         block.AddSegmentLoad();
-        block.AddCommand(0xB8000000, 0);  // end of list
+        block.AddCommand(dl::End());
     }
     uint32_t root = block.Here();
     for (uint32_t list : lists)

@@ -4,6 +4,7 @@
 // builders replace single files by name before writing the set out.
 #pragma once
 
+#include "data/rom_image.h"
 #include <array>
 #include <cstdint>
 #include <map>
@@ -12,9 +13,9 @@
 
 namespace testdata {
 
-inline constexpr int kImageFileCount = 57;
+inline constexpr int kImageFileCount = kRomFileCount;
 // The data image's files in load order.
-extern const std::array<const char*, kImageFileCount> kImageFileNames;
+inline constexpr const auto& kImageFileNames = kRomFileNames;
 
 // Track number to the base name of its files ("aqua1" for "tracks/aqua1.pcb"
 // and "bulk/data/aqua1.bin").

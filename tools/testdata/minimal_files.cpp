@@ -1,5 +1,6 @@
 #include "tools/testdata/minimal_files.h"
 
+#include "render/gbi_builders.h"
 #include "tools/testdata/packed_file.h"
 
 namespace testdata {
@@ -32,12 +33,11 @@ std::vector<uint8_t> BuildMinimalCharacterModel()
     PutLe32(model, kList);
     for (int word = 1; word < 8; ++word)
         PutLe32(model, word == 1 ? kCount : kTables);
-    PutLe32(model, 0xE7000000);  // pipe sync
-    PutLe32(model, 0);
-    PutLe32(model, 0);  // the loader's segment load
-    PutLe32(model, 0);
-    PutLe32(model, 0xB8000000);  // end of list
-    PutLe32(model, 0);
+    // {0, 0} becomes the loader's segment load.
+    for (GbiCommand command : {dl::PipeSync(), GbiCommand{0, 0}, dl::End()}) {
+        PutLe32(model, command.w0);
+        PutLe32(model, command.w1);
+    }
     PutLe32(model, 0);              // no output vertices
     model.resize(kTables + 16, 0);  // empty tables, no skin groups
     return BuildPackedFile(Packing::Lzss, model);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/gbi_builders.h"
 #include "tools/testdata/packed_file.h"
 
 namespace testdata {
@@ -36,16 +37,16 @@ uint32_t RelocatableBlockBuilder::AddPointer(uint32_t target, uint32_t mask, uin
     return at;
 }
 
-uint32_t RelocatableBlockBuilder::AddCommand(uint32_t w0, uint32_t w1)
+uint32_t RelocatableBlockBuilder::AddCommand(GbiCommand command)
 {
-    uint32_t at = AddWord(w0);
-    AddWord(w1);
+    uint32_t at = AddWord(command.w0);
+    AddWord(command.w1);
     return at;
 }
 
 uint32_t RelocatableBlockBuilder::AddSegmentLoad()
 {
-    uint32_t at = AddCommand(0, 0);
+    uint32_t at = AddCommand({0, 0});
     lists_.push_back(at);
     return at;
 }
@@ -82,9 +83,9 @@ std::vector<uint8_t> BuildMinimalModelBlock()
 {
     RelocatableBlockBuilder block;
     block.Align(8);
-    uint32_t list = block.AddCommand(0xE7000000, 0);  // pipe sync
+    uint32_t list = block.AddCommand(dl::PipeSync());
     block.AddSegmentLoad();
-    block.AddCommand(0xB8000000, 0);  // end of list
+    block.AddCommand(dl::End());
     uint32_t root = block.AddPointer(list);
     block.AddPointer(list, 0x00FFFFFF, 0x80000000);
     block.SetRoot(root);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "render/gbi_command.h"
+
 namespace testdata {
 
 class RelocatableBlockBuilder {
@@ -25,7 +27,7 @@ public:
     // pointer fix-up table. Returns its offset.
     uint32_t AddPointer(uint32_t target, uint32_t mask = 0xFFFFFFFF, uint32_t kept = 0);
     // Appends a display-list command.
-    uint32_t AddCommand(uint32_t w0, uint32_t w1);
+    uint32_t AddCommand(GbiCommand command);
     // Appends an 8-byte placeholder listed in the display-list fix-up list;
     // loading turns it into the segment load of the block's base.
     uint32_t AddSegmentLoad();

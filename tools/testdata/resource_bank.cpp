@@ -1,5 +1,6 @@
 #include "tools/testdata/resource_bank.h"
 
+#include "render/gbi_builders.h"
 #include "tools/testdata/object_stream.h"
 
 namespace testdata {
@@ -49,7 +50,7 @@ std::vector<uint8_t> BankBuilder::BuildFile(Packing packing) const
     return BuildPackedFile(packing, Build());
 }
 
-std::vector<uint8_t> BuildDisplayListResource(const std::vector<std::vector<Command>>& lists)
+std::vector<uint8_t> BuildDisplayListResource(const std::vector<std::vector<GbiCommand>>& lists)
 {
     std::vector<uint8_t> out;
     uint32_t tableBytes = static_cast<uint32_t>(lists.size() + 1) * 4;
@@ -57,15 +58,15 @@ std::vector<uint8_t> BuildDisplayListResource(const std::vector<std::vector<Comm
     std::vector<uint8_t> body;
     for (const auto& list : lists) {
         PutLe32(out, offset + static_cast<uint32_t>(body.size()));
-        auto put = [&](uint32_t w0, uint32_t w1) {
-            PutLe32(body, w0);
-            PutLe32(body, w1);
+        auto put = [&](GbiCommand command) {
+            PutLe32(body, command.w0);
+            PutLe32(body, command.w1);
         };
-        put(0xE7000000, 0);  // pipe sync
-        put(0, 0);           // becomes the segment load
-        for (auto [w0, w1] : list)
-            put(w0, w1);
-        put(0xB8000000, 0);  // end of list
+        put(dl::PipeSync());
+        put({0, 0});  // becomes the segment load
+        for (GbiCommand command : list)
+            put(command);
+        put(dl::End());
     }
     PutLe32(out, 0);
     out.resize(offset, 0);

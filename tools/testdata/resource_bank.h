@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/gbi_command.h"
 #include "tools/testdata/packed_file.h"
 
 namespace testdata {
@@ -25,12 +26,10 @@ private:
     std::vector<std::vector<uint8_t>> resources_;
 };
 
-using Command = std::pair<uint32_t, uint32_t>;
-
 // A display-list resource: a list of the lists' offsets ended by 0, then
 // each list as {pipe sync}, {segment-load placeholder}, the given commands
 // and an end-of-list command.
-std::vector<uint8_t> BuildDisplayListResource(const std::vector<std::vector<Command>>& lists);
+std::vector<uint8_t> BuildDisplayListResource(const std::vector<std::vector<GbiCommand>>& lists);
 
 // The object stream of a track with no objects: the end-of-stream type
 // (tools/testdata/object_stream.h writes streams with records).

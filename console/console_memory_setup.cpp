@@ -1,0 +1,43 @@
+#include "console/console_memory_setup.h"
+
+#include <cstring>
+
+#include "console/gal/gal.h"
+#include "console/os/console_address.h"
+#include "console/tasker/Tasker.h"
+#include "console/tasker/support_lib.h"
+
+namespace {
+
+// Enough for a dozen tasks at the host's stack size, the most the game runs
+// at once being seven.
+constexpr uint32_t kWorkRamMinimum = 12 * (kTaskMinStack + 3 * 4096 + 4096);
+
+GalMemType g_workRam;
+
+// mended: defragmentation slides blocks down over ranges that can overlap.
+void MoveBytes(void* destination, const void* source, uint32_t length)
+{
+    std::memmove(destination, source, length);
+}
+
+}  // namespace
+
+void ConsoleMemorySetup(uint32_t size)
+{
+    SupportLibStartup();
+    // mended: the console's 512 KB held 4 KB stacks; the host's are larger.
+    if (size < kWorkRamMinimum)
+        size = kWorkRamMinimum;
+    void* block = console::RamReserve(size, console::kPageSize, "Work Ram");
+    g_workRam = GalMemType{};
+    g_workRam.base = console::ToConsole(block);
+    g_workRam.size = size;
+    g_workRam.typeId = kWorkRamType;
+    g_workRam.name = "Work Ram";
+    g_workRam.alignment = 4;
+    g_workRam.copy = MoveBytes;
+    GalAddMemType(&g_workRam);
+    GalSetDebugLevel(1);
+    TaskerInit(kTaskMemType);
+}

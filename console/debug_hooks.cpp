@@ -1,0 +1,9 @@
+#include "console/debug_hooks.h"
+
+void GbiNullAddressHook()
+{
+}
+
+void SceneDetachHook()
+{
+}

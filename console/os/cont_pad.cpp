@@ -1,0 +1,3 @@
+#include "console/os/cont_pad.h"
+
+OSContPad g_ContPads[kNumContPads];

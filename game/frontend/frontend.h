@@ -1,0 +1,12 @@
+// The front end as the rest of the game sees it: the front-end thread and its
+// flags, the game data the menus fill in, the save file, the text bank and
+// the menu pads.
+// Other subsystems include this header, never the files behind it.
+#pragma once
+
+#include "frontend/frontend_flags.h"   // IWYU pragma: export
+#include "frontend/frontend_thread.h"  // IWYU pragma: export
+#include "frontend/game_data.h"        // IWYU pragma: export
+#include "frontend/menu_pads.h"        // IWYU pragma: export
+#include "frontend/save_file.h"        // IWYU pragma: export
+#include "frontend/text_bank.h"        // IWYU pragma: export

@@ -1,0 +1,108 @@
+#include "frontend/save_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "console/debug_print.h"
+
+uint8_t g_SaveImage[kSaveImageSize];
+uint32_t g_SaveSize;
+uint8_t* g_PendingSaveLoad;
+const uint8_t* g_PendingSave;
+uint32_t g_LastSaveWritten = 1;
+SaveBlockParser g_SaveLoadParser;
+
+namespace {
+
+const char kSaveFileName[] = "newfile.dat";
+const char kSaveTempName[] = "newfile.dat.new";
+
+// Writes the whole image to the side file, then puts it in place.
+bool WriteWhole(const uint8_t* data, uint32_t length)
+{
+    std::FILE* file = std::fopen(kSaveTempName, "wb");
+    if (!file) {
+        DebugPrintf("FILE SAVE OPEN ERROR!\n");
+        DebugPrintf("%s\n", std::strerror(errno));
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, length, file) == length;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(kSaveTempName, kSaveFileName) != 0) {
+        DebugPrintf("FILE SAVE WRITE ERROR!\n");
+        DebugPrintf("%s\n", std::strerror(errno));
+        std::remove(kSaveTempName);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RequestSaveLoad(void*, PakReplyCallback, int32_t, SaveBlockParser parser)
+{
+    g_SaveLoadParser = parser;
+    g_PendingSaveLoad = g_SaveImage;
+}
+
+int32_t RequestSave(void*, PakReplyCallback, int32_t, uint32_t, SaveImageBuilder builder)
+{
+    if (builder)
+        builder(g_SaveImage);
+    g_PendingSave = g_SaveImage;
+    return 1;
+}
+
+bool SaveFileWrite()
+{
+    if (!g_PendingSave)
+        return true;
+    const uint8_t* data = g_PendingSave;
+    g_PendingSave = nullptr;
+    // mended: the size was not checked against the buffer it is read from.
+    if (g_SaveSize > kSaveImageSize) {
+        DebugPrintf("FILE SAVE SIZE ERROR!\n");
+        g_LastSaveWritten = 0;
+        return false;
+    }
+    // mended: the file was truncated by its opening and the write's result
+    // ignored, so a failed or interrupted save destroyed the old one and still
+    // counted as saved; the old file is now replaced only by a whole new one.
+    if (!WriteWhole(data, g_SaveSize)) {
+        g_LastSaveWritten = 0;
+        return false;
+    }
+    DebugPrintf("saved data..\n");
+    g_LastSaveWritten = 1;
+    return true;
+}
+
+void SaveFileLoad()
+{
+    if (!g_PendingSaveLoad)
+        return;
+    uint8_t* buffer = g_PendingSaveLoad;
+    g_PendingSaveLoad = nullptr;
+    std::FILE* file = std::fopen(kSaveFileName, "rb");
+    if (!file) {
+        DebugPrintf("FILE LOAD OPEN ERROR!\n");
+        DebugPrintf("%s\n", std::strerror(errno));
+        return;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long length = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    // mended: a file longer than the buffer was read past its end, and a
+    // failed length query read as a huge size; such a file is refused.
+    if (length < 0 || static_cast<unsigned long>(length) > kSaveImageSize) {
+        DebugPrintf("FILE LOAD SIZE ERROR! (%ld bytes)\n", length);
+        std::fclose(file);
+        return;
+    }
+    g_SaveSize = static_cast<uint32_t>(std::fread(buffer, 1, static_cast<size_t>(length), file));
+    std::fclose(file);
+    DebugPrintf("loaded data from cpak..\n");
+    if (g_SaveLoadParser)
+        g_SaveLoadParser(buffer, g_SaveSize);
+}

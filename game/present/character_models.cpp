@@ -1,0 +1,6 @@
+#include "present/character_models.h"
+
+// stand-in: loading the rider models comes with the rider model code.
+void LoadAllCharacterModels()
+{
+}

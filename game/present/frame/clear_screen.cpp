@@ -1,0 +1,25 @@
+#include "present/frame/clear_screen.h"
+
+#include "present/frame/game_frame.h"
+#include "race/race.h"
+#include "render/gbi_builders.h"
+
+// quirk: the colour arguments are not read; the clear is always opaque black,
+// and callers pass white too and still get black.
+void ClearScreenDL(int32_t, int32_t, int32_t)
+{
+    auto right = static_cast<uint32_t>(g_ScreenWidth * 4);
+    auto bottom = static_cast<uint32_t>(g_ScreenHeight * 4);
+    AppendGbi(dl::RenderPreset(kPresetConstantDepth, 254));  // 254 / 255, behind everything
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));      // no additive blend
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::RenderPreset(kPresetModulate, 0));
+    AppendGbi(dl::SetPrimColor(0x000000FF));  // opaque black
+    AppendGbi(dl::NoTexture(true));
+    AppendGbi(dl::TexRect(0, 0, right, bottom));  // to the lower-right corner
+    AppendGbi(dl::TexRectOrigin(0, 0));
+    AppendGbi(dl::TexRectStep(1, 1));
+    AppendGbi(dl::RenderPreset(kPresetConstantDepth, 0));
+    AppendGbi(dl::NoTexture(false));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
+}

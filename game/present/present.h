@@ -1,0 +1,13 @@
+// Race presentation as the rest of the game sees it: the game frame and its
+// display-list pointers, the race frame, lighting, the font and the rider
+// models.
+// Other subsystems include this header, never the files behind it.
+#pragma once
+
+#include "present/character_models.h"         // IWYU pragma: export
+#include "present/frame/clear_screen.h"       // IWYU pragma: export
+#include "present/frame/game_frame.h"         // IWYU pragma: export
+#include "present/frame/race_frame.h"         // IWYU pragma: export
+#include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
+#include "present/lighting/object_lights.h"   // IWYU pragma: export
+#include "present/text/font.h"                // IWYU pragma: export

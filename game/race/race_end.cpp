@@ -1,0 +1,106 @@
+#include "frontend/frontend.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/race_thread_internal.h"
+
+// A rider has finished when its finished flag is set (at its last lap or by
+// elimination); it is settled once the frame counter has passed its finish
+// time plus a wait that depends on the game mode.
+
+namespace {
+
+constexpr int32_t kTimeTrialMode = 1;
+constexpr int32_t kChallengeMode = 2;
+constexpr int32_t kPlayersOnlyMode = 4;  // over once all but one human are done
+constexpr int32_t kTournamentMode = 11;
+constexpr int32_t kDemoMode = 14;  // ended by the race thread itself
+
+bool Settled(const BikeRecord& bike, int32_t wait)
+{
+    return g_FrameCounter > bike.finishTime + wait;
+}
+
+bool FinishedAndSettled(const BikeRecord& bike, int32_t wait)
+{
+    return bike.finished != 0 && Settled(bike, wait);
+}
+
+int32_t CountSettledHumans(int32_t wait)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < g_NumPlayers; ++i)
+        count += FinishedAndSettled(g_Bikes[i], wait) ? 1 : 0;
+    return count;
+}
+
+bool FirstBikeOut(int32_t wait)
+{
+    return g_Bikes[0].raceState == kRaceStateOut && Settled(g_Bikes[0], wait);
+}
+
+// Every human settled, or, unless one is still watching the finish, all but
+// one rider done.
+bool OrdinaryRaceOver()
+{
+    int32_t settled = 0;
+    bool watching = false;
+    for (int32_t i = 0; i < g_NumPlayers; ++i) {
+        const BikeRecord& bike = g_Bikes[i];
+        if (bike.finished == 0)
+            continue;
+        if (bike.raceState == kRaceStateOut) {
+            settled += Settled(bike, 180) ? 1 : 0;
+        } else if (bike.hurryWait != 0) {
+            if (Settled(bike, bike.hurryWait))
+                ++settled;
+            else
+                watching = true;
+        } else {
+            settled += Settled(bike, 60) ? 1 : 0;
+        }
+    }
+    if (settled == g_NumPlayers)
+        return true;
+    if (watching)
+        return false;
+    bool computerRiders = g_NumBikes > g_NumPlayers;
+    int32_t done = 0;
+    for (int32_t i = 0; i < g_NumBikes; ++i) {
+        const BikeRecord& bike = g_Bikes[i];
+        bool isDone =
+            computerRiders ? bike.finished != 0 : bike.raceState == kRaceStateOut && Settled(bike, 180);
+        done += isDone ? 1 : 0;
+    }
+    return done >= g_NumBikes - 1;
+}
+
+}  // namespace
+
+bool RiderEndTest(const BikeRecord* bike)
+{
+    if (bike->energy > 0.0f || bike->finished != 0 || g_GameMode == kDemoMode)
+        return false;
+    if (g_GameMode != kTournamentMode)
+        return true;
+    for (int32_t i = 0; i < g_NumBikes; ++i) {
+        int32_t state = g_Bikes[i].raceState;
+        if (state == kRaceStateKnockedOut || state == kRaceStateOut)
+            return false;
+    }
+    return true;
+}
+
+bool RaceEndTest()
+{
+    if (g_GameMode == kPlayersOnlyMode)
+        return CountSettledHumans(120) >= g_NumPlayers - 1;
+    if (g_PlacedStartMode != 0 && g_NumPlayers > 1)
+        return CountSettledHumans(180) >= g_NumPlayers - 1;
+    if (g_GameMode == kTimeTrialMode)
+        return FirstBikeOut(180);
+    if (g_GameMode == kChallengeMode)
+        return FirstBikeOut(30);
+    if (g_GameMode == kDemoMode)
+        return false;
+    return OrdinaryRaceOver();
+}

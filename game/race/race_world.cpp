@@ -1,0 +1,202 @@
+#include "race/race_world.h"
+
+#include <cstring>
+
+#include "common/le_reader.h"
+#include "console/debug_print.h"
+#include "console/os/cont_pad.h"
+#include "console/os/os_services.h"
+#include "data/rom_transfer.h"
+#include "present/present.h"
+#include "race/bike_record.h"
+
+console::Addr g_BikeModelCache[kBikeModelSlots];
+uint32_t g_SlotTable[kSlotTableWords];
+uint32_t g_SlotTableWord = 0;
+uint8_t g_ConnectedControllers = 0x01;
+
+namespace {
+
+constexpr uint32_t kEventSerial = 5;
+constexpr uint8_t kContNoResponse = 0x08;
+constexpr int8_t kLightDirection = 73;
+constexpr int kRiderCharacterWord = 12;
+
+OSMesgQueue g_contInitQueue;
+OSMesg g_contInitSlot[1];
+
+// The unpacked size a model file announces (its first word).
+uint32_t ModelFileSize(const RomFileRef& ref)
+{
+    uint8_t bytes[4] = {};
+    RomCopy(ref.romAddress, bytes, sizeof bytes);
+    LeReader r(bytes, sizeof bytes);
+    return r.U32();
+}
+
+// True when a record of words, `bytes` long, at address lies inside the
+// block.
+bool InsideBlock(const RelocatableBlock* block, uint32_t blockSize, uint32_t address, uint32_t bytes)
+{
+    console::Addr base = console::ToConsole(block);
+    // mended: a record off a word boundary had every field read misaligned
+    // (an address error on the console); it is refused like one outside.
+    return address >= base && (address - base) % 4 == 0 && uint64_t{address - base} + bytes <= blockSize;
+}
+
+// The root of a freshly loaded model, or null (logged) when the file is
+// missing or its root record does not lie inside it.
+BikeModelRoot* CheckedRoot(const RelocatableBlock* block, const RomFileRef& ref, uint32_t rootBytes)
+{
+    if (!block) {
+        DebugPrintf("model file missing\n");
+        return nullptr;
+    }
+    // mended: a root offset from the file is not trusted to lie in the block.
+    if (!InsideBlock(block, ModelFileSize(ref), block->root, rootBytes)) {
+        DebugPrintf("model root outside its file\n");
+        return nullptr;
+    }
+    return console::ToHostAs<BikeModelRoot>(block->root);
+}
+
+bool ValidBikeSlot(int32_t slot)
+{
+    if (slot >= 0 && slot < kBikeModelSlots)
+        return true;
+    DebugPrintf("no bike model slot %d\n", slot);
+    return false;
+}
+
+}  // namespace
+
+void LoadBikeModel(int32_t slot, BikeRecord* bike)
+{
+    if (!ValidBikeSlot(slot))
+        return;
+    const RomFileRef& ref = g_BikeModelRefs[slot];
+    BikeModelRoot* root = CheckedRoot(LoadRelocated(&ref), ref, sizeof(BikeModelRoot));
+    if (!root)
+        return;
+    bike->model = root;
+    bike->chassisMode = 0;
+    // These two bikes have a single level of detail.
+    if (slot == 9 || slot == 12) {
+        for (int i = 0; i < 3; ++i)
+            root->displayLists[3 + i] = root->displayLists[i];
+        root->displayLists[6] = root->displayLists[0];
+    }
+}
+
+void LoadRiderModel(int32_t slot, BikeRecord* bike, console::Addr* characterRoot)
+{
+    if (slot < 0 || slot >= kRiderModelSlots || g_RiderModelRefs[slot].romAddress == 0) {
+        DebugPrintf("no rider model file for slot %d\n", slot);
+        return;
+    }
+    const RomFileRef& ref = g_RiderModelRefs[slot];
+    RelocatableBlock* block = LoadRelocated(&ref);
+    constexpr uint32_t kRootBytes = 4 * (kRiderCharacterWord + 1);
+    BikeModelRoot* root = CheckedRoot(block, ref, kRootBytes);
+    if (!root)
+        return;
+    uint32_t character;
+    std::memcpy(&character, reinterpret_cast<const uint8_t*>(root) + 4 * kRiderCharacterWord, 4);
+    if (!InsideBlock(block, ModelFileSize(ref), character, 4)) {
+        DebugPrintf("rider character record outside its file\n");
+        return;
+    }
+    *characterRoot = block->root;
+    bike->model = console::ToHostAs<BikeModelRoot>(character);
+    bike->chassisMode = 1;
+}
+
+void PreloadBikeModels()
+{
+    for (int slot = 0; slot < kBikeModelSlots; ++slot) {
+        const RomFileRef& ref = g_BikeModelRefs[slot];
+        BikeModelRoot* root = CheckedRoot(LoadRelocatedHigh(&ref), ref, sizeof(BikeModelRoot));
+        g_BikeModelCache[slot] = console::ToConsole(root);
+    }
+}
+
+BikeModelRoot* GetBikeModel(int32_t slot)
+{
+    if (slot < 0 || slot >= kBikeModelSlots)
+        return nullptr;
+    return console::ToHostAs<BikeModelRoot>(g_BikeModelCache[slot]);
+}
+
+BikeModelRoot* GetNullBikeModel()
+{
+    return nullptr;
+}
+
+RelocatableBlock* LoadBikeModelRoot(int32_t slot)
+{
+    if (!ValidBikeSlot(slot))
+        return nullptr;
+    const RomFileRef& ref = g_BikeModelRefs[slot];
+    RelocatableBlock* block = LoadRelocated(&ref);
+    return CheckedRoot(block, ref, sizeof(BikeModelRoot)) ? block : nullptr;
+}
+
+BikeModelRoot* LoadBikeModelOnly(int32_t slot, BikeRecord* bike)
+{
+    RelocatableBlock* block = LoadBikeModelRoot(slot);
+    if (!block)
+        return nullptr;
+    auto* root = console::ToHostAs<BikeModelRoot>(block->root);
+    bike->model = root;
+    return root;
+}
+
+void ClearSlotTable()
+{
+    std::memset(g_SlotTable, 0, sizeof g_SlotTable);
+    g_SlotTableWord = 0;
+}
+
+int32_t FindFirstController()
+{
+    OSCreateMesgQueue(&g_contInitQueue, g_contInitSlot, 1);
+    OSSetEventMesg(kEventSerial, &g_contInitQueue, nullptr);
+    uint8_t pattern = g_ConnectedControllers;
+    OSContStatus status[kNumContPads] = {};
+    OSContInit(&g_contInitQueue, &pattern, status);
+    for (int i = 0; i < kNumContPads; ++i) {
+        if ((pattern & (1u << i)) && !(status[i].errno_ & kContNoResponse))
+            return i;
+        OSContPad& pad = g_ContPads[i];
+        pad.button = 0;
+        pad.stickX = 0;
+        pad.stickY = 0;
+        pad.error = 0;
+    }
+    return -1;
+}
+
+void InitLights7(Lights7* lights)
+{
+    *lights = Lights7{};
+    for (ConsoleLight& light : lights->light) {
+        for (int8_t& d : light.direction)
+            d = kLightDirection;
+    }
+}
+
+void InitObjectLights(ObjectLights* lights)
+{
+    InitLights7(&lights->parity[0]);
+    InitLights7(&lights->parity[1]);
+    lights->flag = 1;
+    lights->word = 0;
+    lights->lightCount[0] = lights->lightCount[1] = 7;
+}
+
+void InitVector3Down(float v[3])
+{
+    v[0] = 0.0f;
+    v[1] = -0.7f;
+    v[2] = 0.0f;
+}

@@ -1,0 +1,62 @@
+#include "race/world_object_services.h"
+
+#include "race/cameras.h"
+#include "race/rider_start.h"
+#include "race/trackside_cameras.h"
+#include "sound/sound.h"
+#include "weapons/weapons.h"
+#include "world/world.h"
+
+namespace {
+
+uint32_t CreateStreamPickup(TrackObjectRecord* record)
+{
+    return CreatePickup(record, 0, -1);
+}
+
+uint32_t CreateStreamLensFlare(TrackObjectRecord* record)
+{
+    return CreateLensFlare(record, 0, nullptr, 0);
+}
+
+uint32_t CreateStreamGroupLensFlare(TrackObjectRecord* record)
+{
+    return CreateLensFlare(record, 1, nullptr, 0);
+}
+
+}  // namespace
+
+WorldObjectServices DefaultWorldObjectServices()
+{
+    WorldObjectServices s{};
+    s.creators[kTrackObjectPickup] = CreateStreamPickup;
+    s.creators[kTrackObjectTextureAnim] = CreateTextureAnimObject;
+    s.creators[kTrackObjectRiderStart] = RiderStartCreate;
+    s.creators[kTrackObjectEmitter] = CreateTrackEmitter;
+    s.creators[kTrackObjectLensFlare] = CreateStreamLensFlare;
+    s.creators[kTrackObjectLensFlareGroup] = CreateStreamGroupLensFlare;
+    s.creators[kTrackObjectFlashBurst] = CreateFlashBurstObject;
+    s.creators[kTrackObjectModelLinked] = CreateModelLinkedObject;
+    s.creators[kTrackObjectSwarm] = CreateSwarmObject;
+    s.creators[kTrackObjectSwarm2] = CreateSwarmObject;
+    s.creators[kTrackObjectSpinningBillboard] = CreateSpinningBillboard;
+    s.creators[kTrackObjectTrackLight] = CreateTrackLight;
+    s.creators[kTrackObjectTracksideCamera] = CreateTracksideCamera;
+    s.creators[kTrackObjectSpin] = CreateSpinObject;
+    s.creators[kTrackObjectSwing] = CreateSwingObject;
+    s.creators[kTrackObjectPlaced] = SpawnPlacedObject;
+    s.creators[kTrackObjectSoundZone] = SpawnPlacedObject;
+    s.createVertexGridObject = CreateVertexGridObject;
+    s.createPickupManager = CreatePickupManager;
+    s.createWindObject = CreateWindObject;
+    s.createLensFlareManager = CreateLensFlareManager;
+    s.resetShots = ResetShots;
+    s.preloadResourceList = PreloadResourceList;
+    s.updateShots = UpdateShots;
+    s.drawShots = DrawShots;
+    s.endObjectCameraEvent = EndObjectCameraEvent;
+    s.soundStop = SoundStop;
+    return s;
+}
+
+WorldObjectServices g_WorldObjectServices = DefaultWorldObjectServices();

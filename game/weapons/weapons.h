@@ -1,0 +1,9 @@
+// Weapons as the rest of the game sees them: the per-bike launcher, the shot
+// pool, pickups and the weapon resources.
+// Other subsystems include this header, never the files behind it.
+#pragma once
+
+#include "weapons/pickups.h"           // IWYU pragma: export
+#include "weapons/shots.h"             // IWYU pragma: export
+#include "weapons/weapon_launcher.h"   // IWYU pragma: export
+#include "weapons/weapon_resources.h"  // IWYU pragma: export

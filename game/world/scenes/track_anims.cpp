@@ -1,0 +1,8 @@
+#include "world/scenes/track_anims.h"
+
+TrackAnimObject* g_TrackAnimList = nullptr;
+
+// stand-in: the animated objects come with the scene player.
+void TrackAnimsUpdate()
+{
+}

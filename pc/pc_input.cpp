@@ -1,0 +1,147 @@
+// Device states to console pads, once per main-loop pass.
+//
+// Each of a controller's 14 button mappings is applied source by source
+// (keyboard, joystick button, hat, axis used as a button); each present source
+// sets or clears the button, so the last one decides, and an unassigned
+// mapping leaves its button as it was. Sticks move by steps while a key (or a
+// joystick button or hat) pushes them and fall back towards the centre when
+// nothing does; a joystick axis sets its stick outright.
+#include "pc/pc_input.h"
+#include "console/debug_print.h"
+#include "frontend/frontend.h"
+#include "pc/main_globals.h"
+#include "pc/pc_input_internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kStickLimit = 70.0;
+constexpr double kAxisButtonThreshold = 63.0;
+
+const DIJOYSTATE2& CurrentState(const JoystickRecord& joystick)
+{
+    return joystick.state[g_PcInput.joyIndex];
+}
+
+void ApplyMapping(uint16_t& buttons, const PadButtonMap& mapping, const uint8_t* keys)
+{
+    InputCode code = mapping.code;
+    uint16_t mask = static_cast<uint16_t>(mapping.mask);
+    auto set = [&](bool active) {
+        if (active)
+            buttons |= mask;
+        else
+            buttons &= static_cast<uint16_t>(~mask);
+    };
+    if (code & kCodeKeyboard)
+        set(KeyDown(keys, CodeKey(code)));
+    if (!(code & kCodeJoystick))
+        return;
+    // mended: a joystick marked unusable is ignored by every source, not only by the stick.
+    const JoystickRecord* joystick = UsableJoystick(code);
+    if (!joystick)
+        return;
+    const DIJOYSTATE2& state = CurrentState(*joystick);
+    if (code & kCodeButton)
+        set(state.rgbButtons[CodeButton(code)] & 0x80);
+    if (code & kCodeHat)
+        set(HatDirections(state.rgdwPOV[CodeHat(code)]) == CodeHatDirections(code));
+    if ((code & kCodeAxis) && g_PcInput.joyDataRead) {
+        double a = JoystickAxisValue(*joystick, CodeAxis(code));
+        bool positive = code & kCodeAxisPositive;
+        if (std::fabs(std::trunc(a)) <= kAxisButtonThreshold)
+            set(false);
+        else if ((a > 0 && positive) || (a < 0 && !positive))
+            set(true);
+    }
+}
+
+// Adds what one stick code pushes: keys to `keyPush`, joystick sources to
+// `joyPush`; a joystick axis makes the stick absolute.
+void PushStick(InputCode code, int sign, const uint8_t* keys, double& stick, double& keyPush, double& joyPush)
+{
+    if ((code & kCodeKeyboard) && KeyDown(keys, CodeKey(code)))
+        keyPush += sign * g_KeyStickStep;
+    if (!(code & kCodeJoystick))
+        return;
+    const JoystickRecord* joystick = UsableJoystick(code);
+    if (!joystick)
+        return;
+    const DIJOYSTATE2& state = CurrentState(*joystick);
+    if ((code & kCodeButton) && (state.rgbButtons[CodeButton(code)] & 0x80))
+        joyPush += sign * g_KeyStickStep;
+    if ((code & kCodeHat) && HatDirections(state.rgdwPOV[CodeHat(code)]) == CodeHatDirections(code))
+        joyPush += sign * g_KeyStickStep;
+    if (code & kCodeAxis) {
+        joyPush += sign * JoystickAxisValue(*joystick, CodeAxis(code));
+        if (joyPush != 0.0)
+            stick = 0.0;
+    }
+}
+
+int8_t StepStick(int8_t current, InputCode negative, InputCode positive, const uint8_t* keys)
+{
+    double stick = current;
+    double keyPush = 0.0;
+    double joyPush = 0.0;
+    PushStick(negative, -1, keys, stick, keyPush, joyPush);
+    PushStick(positive, 1, keys, stick, keyPush, joyPush);
+    if (keyPush == 0.0 && joyPush == 0.0) {
+        double centre = g_KeyStickCentreStep;
+        stick = stick > 0.0 ? std::max(0.0, stick - centre) : std::min(0.0, stick + centre);
+    } else {
+        stick += joyPush + keyPush;
+    }
+    stick = std::clamp(stick, -kStickLimit, kStickLimit);
+    if (g_KeyRedefineActive)
+        stick = 0.0;
+    return static_cast<int8_t>(std::trunc(stick));
+}
+
+}  // namespace
+
+InputTables ChooseInputTables(uint32_t inputMode)
+{
+    if (inputMode != 0) {
+        const PadButtonTable* buttons = kMenuButtonMaps;
+        if (g_TextEntryKeys)
+            buttons = kTextEntryButtonMaps;
+        if (g_CutsceneKeys)
+            buttons = kCutsceneButtonMaps;
+        return {buttons, kArrowAnalogueCodes};
+    }
+    if (g_TextEntryKeys)
+        return {kTextEntryButtonMaps, kArrowAnalogueCodes};
+    return {g_PadButtonMaps, g_PadAnalogueCodes};
+}
+
+void ReadPCInput(OSContPad* pads, uint32_t inputMode)
+{
+    PcInputState& s = g_PcInput;
+    if (inputMode != s.previousMode) {
+        DebugPrintf("clearing buttons.\n");
+        // mended: every pad is cleared; in menus pads 3 and 4 have no mappings, so a button held at the
+        // switch would otherwise stay down for the whole menu.
+        for (int c = 0; c < kNumContPads; ++c)
+            pads[c].button = 0;
+    }
+    s.previousMode = inputMode;
+
+    InputTables tables = ChooseInputTables(inputMode);
+    if (!ReadInputDevices()) {
+        DebugPrintf("ReadPCInput(): unable to get input data\n");
+        return;
+    }
+    const uint8_t* keys = CurrentKeys();
+    for (int c = 0; c < kNumControllers; ++c) {
+        OSContPad& pad = pads[c];
+        for (const PadButtonMap& mapping : tables.buttons[c].entries)
+            if (mapping.code)
+                ApplyMapping(pad.button, mapping, keys);
+        const InputCode* sticks = tables.sticks[c];
+        pad.stickX = StepStick(pad.stickX, sticks[kStickXNegative], sticks[kStickXPositive], keys);
+        pad.stickY = StepStick(pad.stickY, sticks[kStickYNegative], sticks[kStickYPositive], keys);
+    }
+}

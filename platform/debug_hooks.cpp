@@ -1,9 +1,0 @@
-#include "platform/debug_hooks.h"
-
-void GbiNullAddressHook()
-{
-}
-
-void SceneDetachHook()
-{
-}

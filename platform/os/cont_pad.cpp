@@ -1,3 +1,0 @@
-#include "platform/os/cont_pad.h"
-
-OSContPad g_ContPads[kNumContPads];

@@ -1,6 +1,0 @@
-#include "present/character_models.h"
-
-// Loading the rider models comes with the rider model code.
-void LoadAllCharacterModels()
-{
-}

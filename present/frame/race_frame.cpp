@@ -1,7 +1,0 @@
-#include "present/frame/race_frame.h"
-
-// The views, objects and HUD come with the race frame renderer; until then a
-// race frame holds only the frame's own commands.
-void RenderGameFrame()
-{
-}

@@ -1,6 +1,0 @@
-#include "present/text/font.h"
-
-// The font bank comes with the text printer.
-void LoadFont()
-{
-}

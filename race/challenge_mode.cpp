@@ -1,6 +1,0 @@
-#include "race/challenge_mode.h"
-
-// The targets come with the challenge mode.
-void UpdateChallengeMode()
-{
-}

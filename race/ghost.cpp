@@ -1,6 +1,0 @@
-#include "race/ghost.h"
-
-// The ghost comes with the time trial.
-void UpdateGhost()
-{
-}

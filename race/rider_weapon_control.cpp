@@ -1,6 +1,0 @@
-#include "race/rider_weapon_control.h"
-
-// The weapon use comes with the special objects.
-void RiderWeaponControl(const OSContPad*, BikeRecord*, uint16_t, const RiderControlMap*)
-{
-}

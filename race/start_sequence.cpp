@@ -1,8 +1,0 @@
-#include "race/start_sequence.h"
-
-int32_t g_StartSequenceState = 0;
-
-// The countdown comes with the start sequence.
-void RunStartCountdown()
-{
-}

@@ -1,6 +1,0 @@
-#include "sound/engine_sounds.h"
-
-// Engine sounds come with the sound layer.
-void UpdateEngineSounds()
-{
-}

@@ -1,6 +1,0 @@
-#include "sound/positional_sounds.h"
-
-// Positional sound comes with the sound layer.
-void PlayBikeSoundEx(BikeRecord*, int32_t, float, int32_t)
-{
-}

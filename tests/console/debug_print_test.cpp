@@ -1,0 +1,42 @@
+#include "console/debug_print.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The text is built in a buffer of its own size, so AddressSanitizer sees
+// any write past it.
+TEST(DebugPrint, LongTextsAreCutTo255Characters)
+{
+    setenv("QUARNEL_DEBUG", "1", 1);
+    std::string longText(300, 'x');
+    testing::internal::CaptureStderr();
+    DebugPrintf("%s%d", longText.c_str(), 12345);
+    std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, std::string(255, 'x') + "\n");
+}
+
+TEST(DebugPrint, WritesOnlyWhenTheDeveloperSwitchIsOn)
+{
+    struct Case {
+        const char* value;  // null: unset
+        bool writes;
+    };
+    const Case cases[] = {{nullptr, false}, {"0", false}, {"yes", false}, {"1", true}};
+    for (const Case& c : cases) {
+        if (c.value)
+            setenv("QUARNEL_DEBUG", c.value, 1);
+        else
+            unsetenv("QUARNEL_DEBUG");
+        testing::internal::CaptureStderr();
+        DebugPrintf("game %d\n", 1);
+        AppDebugPrintf("app %s", "two");
+        std::string written = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(written, c.writes ? "game 1\napp two\n" : "") << (c.value ? c.value : "unset");
+    }
+}
+
+}  // namespace

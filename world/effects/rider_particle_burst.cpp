@@ -1,6 +1,0 @@
-#include "world/effects/rider_particle_burst.h"
-
-// The burst comes with the effects.
-void SpawnRiderParticleBurst(BikeRecord*, int32_t, int32_t)
-{
-}

@@ -1,7 +1,0 @@
-#include "world/objects/model_glows.h"
-
-// The glows come with the world objects.
-uint32_t CreateModelLinkedObject(TrackObjectRecord*)
-{
-    return 32;
-}

@@ -1,8 +1,0 @@
-#include "world/scenes/track_anims.h"
-
-TrackAnimObject* g_TrackAnimList = nullptr;
-
-// The animated objects come with the scene player.
-void TrackAnimsUpdate()
-{
-}
