@@ -1,8 +1,8 @@
 // The command line: any line sets a display size the display can have.
 //
 // Input: the line.
-#include "platform/command_line.h"
-#include "platform/main_globals.h"
+#include "pc/command_line.h"
+#include "pc/main_globals.h"
 #include "tools/fuzz/fuzz_files.h"
 
 #include <string>

@@ -6,10 +6,10 @@
 // Input: the loader (u8, modulo 4: a bike, a bike of one level of detail,
 // the bike preload into the high arena, a rider), then the model file.
 #include "data/arena.h"
-#include "data/race_world.h"
 #include "data/resource_bank.h"
 #include "data/rom_image.h"
 #include "race/bike_record.h"
+#include "race/race_world.h"
 #include "tools/fuzz/fuzz_input.h"
 
 #include <algorithm>

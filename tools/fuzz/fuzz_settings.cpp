@@ -8,9 +8,9 @@
 #include "host/direct_input.h"
 #include "host/input_script.h"
 #include "host/registry.h"
-#include "platform/main_globals.h"
-#include "platform/pc_input.h"
-#include "platform/pc_input_internal.h"
+#include "pc/main_globals.h"
+#include "pc/pad_tables.h"
+#include "pc/pc_input.h"
 #include "tools/fuzz/fuzz_files.h"
 
 #include <cstdlib>
@@ -60,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     TermInput();
-    g_PcInput = PcInputState{};
     host::SetInputSource(nullptr);
     return 0;
 }
