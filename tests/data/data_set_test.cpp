@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/lzss_encoder.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
@@ -16,6 +17,7 @@
 #include "data/lzhuf.h"
 #include "data/rom_image.h"
 #include "race/track_geometry.h"
+#include "render/bitmap_file.h"
 #include "tests/data/data_dir.h"
 
 namespace {
@@ -30,7 +32,10 @@ uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at)
 TEST(DataSetTest, HoldsEveryImageFileAndEverySample)
 {
     testdata::DataSet set = testdata::BuildDataSet();
-    EXPECT_EQ(set.files.size(), static_cast<size_t>(testdata::kImageFileCount + testdata::kWavCount));
+    EXPECT_EQ(set.files.size(), static_cast<size_t>(testdata::kImageFileCount + testdata::kWavCount + 1));
+    BitmapImage material;
+    const std::vector<uint8_t>& bitmap = set.files.at(testdata::kBitmapMaterialName);
+    EXPECT_TRUE(ParseBitmap(bitmap.data(), bitmap.size(), &material));
     for (const char* name : testdata::kImageFileNames) {
         ASSERT_TRUE(set.files.count(name)) << name;
         EXPECT_FALSE(set.files.at(name).empty()) << name;

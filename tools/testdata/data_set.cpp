@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tools/testdata/bike_model.h"
+#include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
@@ -92,6 +93,7 @@ DataSet BuildDataSet()
         set.files[name] = ImageFile(name);
     for (const WavName& wav : kWavNames)
         set.files[std::string("wavs/") + wav.name + ".wav"] = BuildWav(wav.rate, kWavSamples);
+    set.files[kBitmapMaterialName] = BuildBitmap(32, 32);
     return set;
 }
 

@@ -197,14 +197,19 @@ TEST_F(PcSound, MissingAndDamagedFilesAreNamedAndStaySilent)
     std::vector<uint8_t> cut = testdata::BuildWav(22050, 64);
     cut.resize(50);  // the data chunk runs past the end
     set.files["wavs/restart.wav"] = cut;
-    setenv("QUARNEL_DEBUG", "1", 1);
+    unsetenv("QUARNEL_DEBUG");  // a normal run says so too, once for each file
     testing::internal::CaptureStderr();
     Start(set);
     std::string log = testing::internal::GetCapturedStderr();
-    unsetenv("QUARNEL_DEBUG");
-    EXPECT_NE(log.find("wavs/pickup.wav"), std::string::npos) << log;
-    EXPECT_NE(log.find("wavs/restart.wav"), std::string::npos) << log;
-    EXPECT_EQ(log.find("wavs/mslockon.wav"), std::string::npos) << log;
+    auto count = [&log](const std::string& name) {
+        int n = 0;
+        for (size_t at = log.find(name); at != std::string::npos; at = log.find(name, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("wavs/pickup.wav"), 1) << log;
+    EXPECT_EQ(count("wavs/restart.wav"), 1) << log;
+    EXPECT_EQ(count("wavs/mslockon.wav"), 0) << log;
     EXPECT_EQ(g_WavImage[kPickup], nullptr);
     uint32_t missing = PCSoundPlay(kPickup, 1.0f, 0x10000, 64);
     uint32_t damaged = PCSoundPlay(kPickup + 1, 1.0f, 0x10000, 64);

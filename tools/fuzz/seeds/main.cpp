@@ -15,6 +15,7 @@
 #include "tools/testdata/text_bank.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
+#include "tools/tool_usage.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -216,11 +217,13 @@ void WriteReaderSeeds(const fs::path& root)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quarnel-fuzz-seeds DIR\n");
-        return 2;
-    }
-    fs::path root = argv[1];
+    int status = 0;
+    const char* dir = tools::FolderArgument(
+        argc, argv, "usage: quarnel-fuzz-seeds DIR\nWrites a seed corpus for each fuzz target into DIR.\n",
+        &status);
+    if (!dir)
+        return status;
+    fs::path root = dir;
     for (const char* target : {"lzss",
                                "lzhuf",
                                "lzhuf-stream",
