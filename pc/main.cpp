@@ -5,8 +5,9 @@
 // QUARNEL_DATA names the directory the game runs in, where it finds its data
 // files and the first-run marker; the files the game writes go to the user's
 // data folder (host/user_data_dir.h). Host settings that name files
-// (QUARNEL_SCREENSHOT, QUARNEL_INPUT, QUARNEL_CONFIG, QUARNEL_USER_DATA) stay
-// relative to the directory the program was started in.
+// (QUARNEL_SCREENSHOT, QUARNEL_INPUT, QUARNEL_CONFIG, QUARNEL_USER_DATA, and
+// QUARNEL_AUDIO when it names a capture file) stay relative to the directory
+// the program was started in.
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/audio_capture.h"
 #include "host/win32_user.h"
 #include "pc/resources.h"
 #include "pc/win_main.h"
@@ -70,6 +72,8 @@ int main(int argc, char** argv)
 {
     for (const char* setting : {"QUARNEL_SCREENSHOT", "QUARNEL_INPUT", "QUARNEL_CONFIG", "QUARNEL_USER_DATA"})
         MakePathSettingAbsolute(setting);
+    if (host::AudioCapturePath())
+        MakePathSettingAbsolute("QUARNEL_AUDIO");
     if (!EnterDataDirectory())
         return 1;
     host::SetModuleResources(&ProgramResources());

@@ -11,6 +11,7 @@
 #include "frontend/menu_state.h"       // IWYU pragma: export
 #include "frontend/panels.h"           // IWYU pragma: export
 #include "frontend/quad_batch.h"       // IWYU pragma: export
+#include "frontend/rumble.h"           // IWYU pragma: export
 #include "frontend/save_file.h"        // IWYU pragma: export
 #include "frontend/series_tables.h"    // IWYU pragma: export
 #include "frontend/text_bank.h"        // IWYU pragma: export

@@ -1,7 +1,5 @@
 #include "frontend/series_tables.h"
 
-RecordEntry g_RecordToBeat{};
-
 namespace {
 
 constexpr SeriesRound R(int8_t track, uint8_t points, float pace, uint8_t c0, uint8_t c1, uint8_t c2)

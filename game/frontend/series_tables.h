@@ -17,6 +17,3 @@ static_assert(sizeof(SeriesRound) == 12);
 
 // The first row of a series mode's table; null for any other mode.
 const SeriesRound* GetSeriesTable(int32_t mode);
-
-// The record to beat in the coming race.
-extern RecordEntry g_RecordToBeat;

@@ -8,9 +8,12 @@
 #include "present/character_models.h"         // IWYU pragma: export
 #include "present/frame/clear_screen.h"       // IWYU pragma: export
 #include "present/frame/game_frame.h"         // IWYU pragma: export
+#include "present/frame/hud.h"                // IWYU pragma: export
 #include "present/frame/race_frame.h"         // IWYU pragma: export
+#include "present/frame/screen_overlays.h"    // IWYU pragma: export
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
+#include "present/rider_animation.h"          // IWYU pragma: export
 #include "present/text/event_caption.h"       // IWYU pragma: export
 #include "present/text/font.h"                // IWYU pragma: export
 #include "present/text/screen_messages.h"     // IWYU pragma: export

@@ -175,7 +175,10 @@ void InitPCSound()
 
 uint32_t PCSoundPlay(int32_t wav, float pitch, int32_t volume, int32_t pan)
 {
-    uint32_t id = ++g_lastSampleId;
+    // mended: after 2^32 requests the counter came round to 0, which names no sample.
+    if (++g_lastSampleId == 0)
+        ++g_lastSampleId;
+    uint32_t id = g_lastSampleId;
     if (SoundRequest* r = Enqueue())
         *r = {kSoundOpPlay, static_cast<uint32_t>(wav), pitch, volume, pan, id};
     return id;
@@ -206,6 +209,11 @@ uint32_t PCSoundIsPlaying(uint32_t id)
             return id;
     }
     return 0;
+}
+
+uint32_t PCSoundLastId()
+{
+    return g_lastSampleId;
 }
 
 bool StartQueuedSample(int request, uint32_t id)

@@ -28,7 +28,6 @@ namespace {
 // Resources of the common bank that the race start draws.
 constexpr uint32_t kCommonBankEntries = 0x75;
 constexpr uint32_t kGantryLists[] = {0x47, 0x48};
-constexpr uint32_t kWavSamples = 64;
 
 bool EndsWith(const std::string& text, const char* end)
 {
@@ -75,9 +74,9 @@ std::vector<uint8_t> BuildCommonBankFile()
 
 std::vector<uint8_t> BuildTrackBankFile(int track)
 {
-    (void)track;
     BankBuilder bank;
     bank.Add(BuildEmptyObjectStream());
+    bank.Add(CourseBranchTable(track));
     return bank.BuildFile(Packing::Lzhuf);
 }
 
@@ -104,8 +103,9 @@ DataSet BuildDataSet()
     DataSet set;
     for (const char* name : kImageFileNames)
         set.files[name] = ImageFile(name);
-    for (const WavName& wav : kWavNames)
-        set.files[std::string("wavs/") + wav.name + ".wav"] = BuildWav(wav.rate, kWavSamples);
+    for (int id = 0; id < kWavCount; ++id)
+        set.files[std::string("wavs/") + kWavNames[static_cast<size_t>(id)].name + ".wav"] =
+            BuildSoundWav(id);
     set.files[kBitmapMaterialName] = BuildBitmap(32, 32);
     return set;
 }

@@ -28,7 +28,8 @@ struct DataSet {
 // The common bank: 117 entries, of which 0x47 and 0x48 are display lists
 // and the rest placeholders of 16 zero bytes.
 std::vector<uint8_t> BuildCommonBankFile();
-// Track t's bank: entry 0 is its (empty) object stream.
+// Track t's bank: entry 0 is its (empty) object stream, entry 1 its branch
+// records.
 std::vector<uint8_t> BuildTrackBankFile(int track);
 inline constexpr uint32_t kBulkDirectoryEntries = 172;
 // The packed directory: one small entry of each packing first, the text bank

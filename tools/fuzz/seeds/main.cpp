@@ -3,6 +3,7 @@
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/lzss_encoder.h"
+#include "tools/testdata/object_stream.h"
 #include "tools/testdata/picture_files.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/track_file.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
         return status;
     fs::path root = dir;
     for (const char* target : {"lzss", "lzhuf", "lzhuf-stream", "tga", "tiff", "iff", "huff",
-                               "track-geometry", "font-bank", "sprite-bank"})
+                               "track-geometry", "rider-starts", "font-bank", "sprite-bank"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -119,6 +120,15 @@ int main(int argc, char** argv)
     Write(root / "track-geometry", 0, Header({0}, testdata::BuildTrackFile({piece})));
     Write(root / "track-geometry", 1, Header({1 | 2 | 8}, testdata::BuildTrackFile({piece, piece})));
     Write(root / "track-geometry", 2, Header({16}, testdata::BuildSampleTrackFile(4)));
+
+    // Start records for slots 0..8 on every route, then one on route 2 only.
+    testdata::ObjectStreamBuilder starts;
+    for (int32_t slot = 0; slot <= 8; ++slot)
+        starts.Add(2, 7).Placed(1000, 100 * slot, 48, -200 * slot).S32(20, slot);
+    starts.Add(2, 2).Placed(0, 0, 0, 0).S32(20, 1);
+    Write(root / "rider-starts", 0, Header({8 << 3}, starts.Build()));
+    Write(root / "rider-starts", 1, Header({1 | 2 | 3 << 3}, starts.Build()));
+    Write(root / "rider-starts", 2, Header({8 << 3}, starts.BuildUnterminated()));
 
     const std::vector<uint8_t> font = testdata::BuildSmallFontBank();
     Write(root / "font-bank", 0, Header({8, 0}, font));
