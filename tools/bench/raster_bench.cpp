@@ -257,7 +257,8 @@ void BM_RasterClear(benchmark::State& state)
 }
 BENCHMARK(BM_RasterClear)
     ->ArgNames({"width", "height", "threads"})
-    ->ArgsProduct({{640, 1920}, {480, 1080}, {1, 0}})
+    ->ArgsProduct({{640}, {480}, {1, 0}})
+    ->ArgsProduct({{1920}, {1080}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
 #if QUARNEL_HAVE_GLES
