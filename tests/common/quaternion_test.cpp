@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Quaternion, AxisAngleRoundTripsToTheRotationMatrix)
+TEST(Quaternion, QuirkTheMatrixIsTheTransposeOfTheSameRotation)
 {
     struct Case {
         float x, y, z, degrees;

@@ -239,9 +239,8 @@ TEST_F(Gal, RegisteringTypes)
         int error;
     };
     const Case cases[] = {
-        {otherBase, 0x10000, 1, 2, 0},                        // same id: first stays
-        {base_ - 0x1000, 0x1000, 2, 0, kGalErrTypeOverlaps},  // ends where type 1 begins
-        {base_ + 0x100, 0x100, 2, 0, kGalErrTypeOverlaps},    // inside type 1
+        {otherBase, 0x10000, 1, 2, 0},                      // same id: first stays
+        {base_ + 0x100, 0x100, 2, 0, kGalErrTypeOverlaps},  // inside type 1
         {base_ + kWorkRam - 4, 0x100, 2, 0, kGalErrTypeOverlaps},
     };
     for (const Case& c : cases) {
@@ -260,6 +259,16 @@ TEST_F(Gal, RegisteringTypes)
     EXPECT_EQ(GalAddMemType(&after), 1);
     EXPECT_EQ(after.cleared, 0u);
     EXPECT_EQ(GalFreeTotal(3), 0x1000);
+}
+
+// Ranges are compared with their ends included: one that ends exactly where
+// type 1 begins is refused, though one that starts at type 1's end is taken.
+TEST_F(Gal, QuirkARangeEndingWhereAnotherBeginsOverlapsIt)
+{
+    GalMemType before = MakeType(base_ - 0x1000, 0x1000, 2);
+    EXPECT_EQ(GalAddMemType(&before), 0);
+    EXPECT_EQ(GalLastError(), kGalErrTypeOverlaps);
+    EXPECT_EQ(GalHeaderPoolCount(), kGalHeaderCount - 1);
 }
 
 TEST_F(Gal, FreeingTwiceOrThroughAStaleHandleIsRefused)

@@ -17,7 +17,7 @@ protected:
     void SetUp() override { ConsoleMemorySetup(0x80000); }
 };
 
-TEST_F(OSServicesTest, AQueueOfNSlotsHoldsNMinusOneAndWraps)
+TEST_F(OSServicesTest, QuirkAQueueOfNSlotsHoldsNMinusOneAndWraps)
 {
     OSMesgQueue queue{};
     OSMesg slots[4];
@@ -140,7 +140,7 @@ TEST_F(OSServicesTest, TheFirstThreadBringsTheRetraceTaskWhichPaysTwoMessagesAUn
     EXPECT_FLOAT_EQ(g_RetraceTicks, 0.0f);
 }
 
-TEST_F(OSServicesTest, EachClockReadAdvancesByAThousand)
+TEST_F(OSServicesTest, QuirkEachClockReadAdvancesByAThousand)
 {
     OSTime first = OSGetTime();
     EXPECT_EQ(OSGetTime() - first, 1000u);

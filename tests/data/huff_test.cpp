@@ -94,6 +94,68 @@ TEST(Huff, NewSymbolsGoAsEscapeAndLiteral)
     EXPECT_EQ(HuffCreate(1), nullptr);
 }
 
+// Bit strings worked out by hand from the adaptive tree, not by the encoder,
+// fed root first as a receiver sees them.
+TEST(Huff, HandDerivedBitsDecodeToTheirSymbols)
+{
+    struct Vector {
+        const char* name;
+        int n;
+        const char* bits;
+        std::vector<int> symbols;  // -1: the bits name no symbol
+    };
+    const Vector vectors[] = {
+        // Four symbols: two-bit literals. 2 first goes as the literal 10
+        // alone (the tree is the escape node). It splits the escape into
+        // [escape, 2], so 2 is then 1, and 0 is the escape 0 with literal
+        // 00; the tree is [[escape, 0], 2]. 0 again is 01, twice; before the
+        // third increment 0 (weight 2) trades places with 2 (also 2, higher
+        // in the order), so 0 is now 1 and 2 is 01.
+        {"escapes, leaves and a swap",
+         4,
+         "10"
+         "1"
+         "0"
+         "00"
+         "01"
+         "01"
+         "1"
+         "01",
+         {2, 2, 0, 0, 0, 0, 2}},
+        // Five symbols are not a power of two: literals take one extra bit.
+        {"three-bit literals",
+         5,
+         "100"
+         "1"
+         "0"
+         "011",
+         {4, 4, 3}},
+        // The escape followed by the literal of a symbol already seen names
+        // nothing: the symbol is dropped.
+        {"a seen symbol sent again as a literal",
+         4,
+         "10"
+         "0"
+         "10",
+         {2, -1}},
+    };
+    for (const Vector& v : vectors) {
+        SCOPED_TRACE(v.name);
+        HuffCoder* coder = HuffCreate(v.n);
+        ASSERT_NE(coder, nullptr);
+        std::vector<int> got;
+        for (const char* b = v.bits; *b; ++b) {
+            int done = HuffDecodeBit(coder, *b - '0');
+            if (done == 1)
+                got.push_back(HuffDecodedSymbol(coder));
+            else if (done == -1)
+                got.push_back(-1);
+        }
+        EXPECT_EQ(got, v.symbols);
+        HuffFree(coder);
+    }
+}
+
 TEST(Huff, ArbitraryBitsNeverLeaveTheAlphabet)
 {
     for (int n : {2, 5, 256, 1000}) {

@@ -129,6 +129,52 @@ TEST(Lzhuf, FreshTreeGivesThePublishedFirstCodes)
     }
 }
 
+// Streams worked out from the format, not by the encoder. In the fresh tree
+// leaf s hangs under node 314 + s / 2 and node j > 313 under node
+// 314 + (j - 314) / 2 up to the root 626; a node's bit is 0 for the first
+// child, 1 for the second. After each symbol its leaf's weight grows and the
+// leaf trades places with the last leaf still of weight 1 (node 313), whose
+// old code it takes. A match's position is one byte whose value picks the high
+// six bits (bytes 0-31: 0, ... 144-147: 12, ... 255: 63) and then as many
+// further bits as its class gives; bits run from the top of big-endian words.
+TEST(Lzhuf, HandDerivedStreamsDecodeToTheirBytes)
+{
+    struct Vector {
+        const char* name;
+        std::vector<uint8_t> packed;
+        std::vector<uint8_t> expect;
+    };
+    std::vector<uint8_t> zeros61(61, 0);
+    const Vector vectors[] = {
+        // 'A' (65) under nodes 346, 487, 557, 592, 610, 619, 623, 625:
+        // 111001101, the rest of the word zeros.
+        {"one literal", {0xE6, 0x80, 0x00, 0x00}, {'A'}},
+        // 'A', then length 3 (symbol 256, 10001100, a code that update left
+        // alone) and position 0 (byte 0, one more bit 0): the byte just
+        // written, three times.
+        {"a literal repeated by a match", {0xE6, 0xC6, 0x00, 0x00}, {'A', 'A', 'A', 'A'}},
+        // 'A' 111001101, 'B' 111001110, length 4 (symbol 257) 10001101,
+        // position 1 (byte 0, then bit 1): two back.
+        {"a pair repeated", {0xE6, 0xF3, 0xA3, 0x40, 0x20, 0x00, 0x00, 0x00}, {'A', 'B', 'A', 'B', 'A', 'B'}},
+        // Byte 0 is 110001100; then symbol 313 (60 bytes) has taken that
+        // same code, as its leaf traded places with the first one; position
+        // 0.
+        {"the longest length takes the first literal's code", {0xC6, 0x63, 0x00, 0x00}, zeros61},
+        // Length 3 at position 4095 (byte 255, six more bits 111111: code
+        // 10001100 11111111 111111), length 3 at position 768 (symbol 256
+        // now 11000101, node 313's old code, byte 144, four more bits 0000), then 'B': the
+        // literal lands right only if each position took its own width.
+        {"position classes consume their widths",
+         {0x8C, 0xFF, 0xFF, 0x16, 0x40, 0x39, 0xC0, 0x00},
+         {0, 0, 0, 0, 0, 0, 'B'}},
+    };
+    for (const Vector& v : vectors) {
+        SCOPED_TRACE(v.name);
+        EXPECT_EQ(Decode(v.packed, v.expect.size()), v.expect);
+        EXPECT_EQ(Stream(v.packed, v.expect.size()), v.expect);
+    }
+}
+
 TEST(Lzhuf, EveryPositionCodeAndTheLengthEdgesDecode)
 {
     // Positions at both ends of each prefix-code class.

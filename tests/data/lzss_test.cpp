@@ -119,6 +119,58 @@ TEST(Lzss, MatchesCopyFromTheRingByteByByte)
     }
 }
 
+// Streams written byte by byte from the format, not by the encoder: a flag
+// byte read from its low bit (1 literal, 0 match), a match as b1 b2 with the
+// ring position b1 | (b2 & 0xF0) << 4 and the length (b2 & 15) + 3; the ring
+// is zeros and the first byte lands at 0xFEE.
+TEST(Lzss, HandDerivedStreamsDecodeToTheirBytes)
+{
+    struct Vector {
+        const char* name;
+        std::vector<uint8_t> packed;
+        std::vector<uint8_t> expect;
+    };
+    std::vector<uint8_t> ab20;
+    for (int i = 0; i < 20; ++i)
+        ab20.push_back(i & 1 ? 'b' : 'a');
+    std::vector<uint8_t> wrapped;
+    for (uint8_t c = 'A'; c <= 'R'; ++c)
+        wrapped.push_back(c);
+    wrapped.insert(wrapped.end(), {'Q', 'R', 'Q', 'R'});
+    const Vector vectors[] = {
+        // Flags 0b0111: three literals at 0xFEE.., then a match of 0xFEE
+        // (b1 0xEE, b2 high nibble 0xF) and length 3 (low nibble 0).
+        {"literals then a match", {0x07, 'a', 'b', 'c', 0xEE, 0xF0}, {'a', 'b', 'c', 'a', 'b', 'c'}},
+        // Flags 0b10: a match of position 0 length 3 reads the zeroed ring,
+        // then a literal.
+        {"a match of the fresh ring", {0x02, 0x00, 0x00, 'x'}, {0, 0, 0, 'x'}},
+        // Flags 0b011: "ab", then 0xFEE with the longest length (nibble 15,
+        // 18 bytes) copies from its own output as it grows.
+        {"longest match overlapping itself", {0x03, 'a', 'b', 0xEE, 0xFF}, ab20},
+        // Eight literals use up a flag byte; the ninth item takes a new one.
+        {"a second flag byte",
+         {0xFF, '1', '2', '3', '4', '5', '6', '7', '8', 0x01, '9'},
+         {'1', '2', '3', '4', '5', '6', '7', '8', '9'}},
+        // 18 literals fill 0xFEE..0xFFF and the ring wraps to 0; a match of
+        // 0xFFE, length 4 (b1 0xFE, b2 0xF1) reads Q R, then the Q R it has
+        // just written at 0x000 and 0x001.
+        {"a match across the ring's end",
+         {0xFF, 'A', 'B', 'C', 'D', 'E', 'F',  'G', 'H', 0xFF, 'I', 'J',
+          'K',  'L', 'M', 'N', 'O', 'P', 0x03, 'Q', 'R', 0xFE, 0xF1},
+         wrapped},
+    };
+    for (const Vector& v : vectors) {
+        SCOPED_TRACE(v.name);
+        uint32_t written = 0;
+        EXPECT_EQ(DecodeBuffer(v.packed, v.expect.size(), &written), v.expect);
+    }
+    // A flag byte with nothing after it ends the output at once; a match
+    // missing its second byte gives only what came before it.
+    uint32_t written = 0;
+    EXPECT_TRUE(DecodeBuffer({0x01}, 4, &written).empty());
+    EXPECT_EQ(DecodeBuffer({0x01, 'z', 0xEE}, 4, &written), std::vector<uint8_t>{'z'});
+}
+
 TEST(Lzss, RingStartsClearedForEveryDecode)
 {
     // Fill the whole ring with 0xFF, then read its tail (4,078 to 4,095)

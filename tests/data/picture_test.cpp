@@ -104,6 +104,181 @@ TEST(Picture, EveryFormatReadsItsPixelsAndPalette)
     }
 }
 
+// Tiny files written byte by byte from the formats, not by the test-data
+// builder, with the indices and palette entries they must give.
+TEST(Picture, HandWrittenFilesGiveTheirPixels)
+{
+    struct Colour {
+        uint8_t index, r, g, b;
+    };
+    struct Vector {
+        const char* name;
+        PictureRecord* (*reader)(FILE*, int);
+        std::vector<uint8_t> file;
+        uint32_t width, height;
+        std::vector<uint8_t> indices;
+        std::vector<Colour> palette;
+    };
+    const Vector vectors[] = {
+        // TGA type 1, 2 x 2: an 18-byte header (colour map of 2 entries from
+        // 0, 24 bits each; 8 bits a pixel; descriptor 0: bottom row first),
+        // the map as blue, green, red, then the rows bottom first.
+        {"tga colour-mapped, bottom-left",
+         TGA_Convert,
+         {0,    1,    1,    0,    0,    2,    0, 24, 0, 0, 0, 0, 2, 0, 2, 0, 8, 0,  //
+          0x30, 0x20, 0x10, 0x60, 0x50, 0x40,                                       //
+          1,    0,    0,    1},
+         2,
+         2,
+         {0, 1, 1, 0},
+         {{0, 0x10, 0x20, 0x30}, {1, 0x40, 0x50, 0x60}}},
+        // TGA type 9, 3 x 2, descriptor 0x20 (top row first): a run packet
+        // 0x82 (three of the next byte), a raw packet 0x02 (three bytes).
+        {"tga run-length, top-left",
+         TGA_Convert,
+         {0,    1, 9,    0,    0,    2,    0, 24, 0, 0, 0, 0, 3, 0, 2, 0, 8, 0x20,  //
+          0,    0, 0,    0xFF, 0xFF, 0xFF,                                          //
+          0x82, 1, 0x02, 0,    1,    0},
+         3,
+         2,
+         {1, 1, 1, 0, 1, 0},
+         {{1, 0xFF, 0xFF, 0xFF}}},
+        // ILBM, 3 x 2, two planes, uncompressed: FORM (size 68) of BMHD
+        // (20 bytes: width, height, origin, planes 2, no mask, no
+        // compression, pad, transparent colour, aspect, page), CMAP (four
+        // colours) and BODY: per row plane 0 then plane 1, each padded to 16
+        // pixels (two bytes), leftmost pixel in the top bit. Indices 0 1 2
+        // give plane 0 010 (0x40) and plane 1 001 (0x20); 3 2 1 give 101
+        // (0xA0) and 110 (0xC0).
+        {"ilbm two planes",
+         IFF_Convert,
+         {'F', 'O', 'R', 'M', 0, 0, 0, 68, 'I',  'L', 'B',  'M',  //
+          'B', 'M', 'H', 'D', 0, 0, 0, 20, 0,    3,   0,    2,    0,    0, 0,    0,    2, 0, 0, 0,
+          0,   0,   1,   1,   0, 3, 0, 2,                                                              //
+          'C', 'M', 'A', 'P', 0, 0, 0, 12, 0,    0,   0,    0xFF, 0,    0, 0,    0xFF, 0, 0, 0, 0xFF,  //
+          'B', 'O', 'D', 'Y', 0, 0, 0, 8,  0x40, 0,   0x20, 0,    0xA0, 0, 0xC0, 0},
+         3,
+         2,
+         {0, 1, 2, 3, 2, 1},
+         {{1, 0xFF, 0, 0}, {2, 0, 0xFF, 0}, {3, 0, 0, 0xFF}}},
+        // PBM, 3 x 1, ByteRun1 (compression 1), an empty CMAP: the row is
+        // padded to 4 bytes; 0xFE repeats the next byte 3 times, 0x00 copies
+        // one byte (the padding).
+        {"pbm byterun1",
+         IFF_Convert,
+         {'F', 'O', 'R', 'M', 0, 0, 0, 52, 'P',  'B', 'M',  ' ',  //
+          'B', 'M', 'H', 'D', 0, 0, 0, 20, 0,    3,   0,    1,   0, 0,
+          0,   0,   8,   0,   1, 0, 0, 0,  1,    1,   0,    3,   0, 1,  //
+          'C', 'M', 'A', 'P', 0, 0, 0, 0,                               //
+          'B', 'O', 'D', 'Y', 0, 0, 0, 4,  0xFE, 7,   0x00, 9},
+         3,
+         1,
+         {7, 7, 7},
+         {}},
+        // TIFF "II" (little-endian), 5 x 2, 1 bit a pixel, palette: the
+        // directory at 8 holds 8 entries of tag, type (3 short, 4 long),
+        // count, value: width 5, height 2, bits 1, compression 1,
+        // photometric 3, strip at 122, 2 strip bytes, colour map of 6 shorts
+        // at 110 (reds, greens, blues; the high byte counts). Rows are a
+        // byte each, leftmost pixel in the top bit: 10110 (0xB0), 01001
+        // (0x48).
+        {"tiff intel 1-bit palette",
+         TIFF_Convert,
+         {'I',  'I',  42, 0,    8, 0,    0, 0,    8,   0,              //
+          0x00, 1,    3,  0,    1, 0,    0, 0,    5,   0,    0, 0,     //
+          0x01, 1,    3,  0,    1, 0,    0, 0,    2,   0,    0, 0,     //
+          0x02, 1,    3,  0,    1, 0,    0, 0,    1,   0,    0, 0,     //
+          0x03, 1,    3,  0,    1, 0,    0, 0,    1,   0,    0, 0,     //
+          0x06, 1,    3,  0,    1, 0,    0, 0,    3,   0,    0, 0,     //
+          0x11, 1,    4,  0,    1, 0,    0, 0,    122, 0,    0, 0,     //
+          0x17, 1,    4,  0,    1, 0,    0, 0,    2,   0,    0, 0,     //
+          0x40, 1,    3,  0,    6, 0,    0, 0,    110, 0,    0, 0,     //
+          0,    0,    0,  0,                                           //
+          0,    0x11, 0,  0xAA, 0, 0x22, 0, 0xBB, 0,   0x33, 0, 0xCC,  //
+          0xB0, 0x48},
+         5,
+         2,
+         {1, 0, 1, 1, 0, 0, 1, 0, 0, 1},
+         {{0, 0x11, 0x22, 0x33}, {1, 0xAA, 0xBB, 0xCC}}},
+        // TIFF "MM" (big-endian), 3 x 1, 2 bits a pixel, photometric 0
+        // (white is zero: a falling grey ramp), no compression or strip
+        // byte count tags; short values sit in the first two value bytes.
+        // The strip at 74 (8 + 2 + 5 x 12 + 4) holds 00 10 11 00 (0x2C).
+        {"tiff motorola 2-bit white-is-zero",
+         TIFF_Convert,
+         {'M', 'M',  0, 42, 0, 0, 0, 8, 0, 5,         //
+          1,   0x00, 0, 3,  0, 0, 0, 1, 0, 3, 0, 0,   //
+          1,   0x01, 0, 3,  0, 0, 0, 1, 0, 1, 0, 0,   //
+          1,   0x02, 0, 3,  0, 0, 0, 1, 0, 2, 0, 0,   //
+          1,   0x06, 0, 3,  0, 0, 0, 1, 0, 0, 0, 0,   //
+          1,   0x11, 0, 4,  0, 0, 0, 1, 0, 0, 0, 74,  //
+          0,   0,    0, 0,                            //
+          0x2C},
+         3,
+         1,
+         {0, 2, 3},
+         {{0, 255, 255, 255}, {2, 85, 85, 85}, {3, 0, 0, 0}}},
+        // TGA with a 2-byte image id to skip and a colour map that starts
+        // at index 1 (one entry), 1 x 1.
+        {"tga id and a map from index 1",
+         TGA_Convert,
+         {2, 1, 1, 1, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0, 'i', 'd', 0x33, 0x22, 0x11, 1},
+         1,
+         1,
+         {1},
+         {{1, 0x11, 0x22, 0x33}}},
+        // ILBM, 2 x 1, one plane with a mask plane (masking 1), ByteRun1:
+        // an odd-sized ANNO chunk first (3 bytes and a pad byte), then the
+        // row's plane line 0x01 (copy two bytes) C0 00 and its mask line
+        // 0xFF (twice) 55, which is dropped; the 5-byte BODY is padded too.
+        // FORM size 4 + 12 + 28 + 14 + 14 = 72.
+        {"ilbm byterun1 with a mask after an odd chunk",
+         IFF_Convert,
+         {'F', 'O', 'R', 'M', 0, 0, 0, 72, 'I',  'L',  'B',  'M',  //
+          'A', 'N', 'N', 'O', 0, 0, 0, 3,  'a',  'b',  'c',  0,    //
+          'B', 'M', 'H', 'D', 0, 0, 0, 20, 0,    2,    0,    1,    0,    0,
+          0,   0,   1,   1,   1, 0, 0, 0,  1,    1,    0,    2,    0,    1,     //
+          'C', 'M', 'A', 'P', 0, 0, 0, 6,  0,    0,    0,    0x12, 0x34, 0x56,  //
+          'B', 'O', 'D', 'Y', 0, 0, 0, 5,  0x01, 0xC0, 0x00, 0xFF, 0x55, 0},
+         2,
+         1,
+         {1, 1},
+         {{1, 0x12, 0x34, 0x56}}},
+        // TIFF "MM", 2 x 2 grey, 8 bits, one row a strip (rows per strip
+        // 1); the two strip offsets are shorts held in the entry itself
+        // (88, 86): the second row's strip comes first in the file.
+        {"tiff motorola strips out of order",
+         TIFF_Convert,
+         {'M',  'M',  0,    42,  0, 0, 0, 8, 0, 6,          //
+          1,    0x00, 0,    3,   0, 0, 0, 1, 0, 2,  0, 0,   //
+          1,    0x01, 0,    3,   0, 0, 0, 1, 0, 2,  0, 0,   //
+          1,    0x02, 0,    3,   0, 0, 0, 1, 0, 8,  0, 0,   //
+          1,    0x06, 0,    3,   0, 0, 0, 1, 0, 1,  0, 0,   //
+          1,    0x11, 0,    3,   0, 0, 0, 2, 0, 88, 0, 86,  //
+          1,    0x16, 0,    3,   0, 0, 0, 1, 0, 1,  0, 0,   //
+          0,    0,    0,    0,                              //
+          0x30, 0x40, 0x10, 0x20},
+         2,
+         2,
+         {0x10, 0x20, 0x30, 0x40},
+         {{0x10, 0x10, 0x10, 0x10}, {0x40, 0x40, 0x40, 0x40}}},
+    };
+    for (const Vector& v : vectors) {
+        SCOPED_TRACE(v.name);
+        PictureRecord* pic = Load(v.reader, v.file, GFX_REQ_PAL_NO_REDUCE);
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->width, v.width);
+        EXPECT_EQ(pic->height, v.height);
+        EXPECT_EQ(std::vector<uint8_t>(pic->pixels, pic->pixels + v.width * v.height), v.indices);
+        for (const Colour& c : v.palette) {
+            EXPECT_EQ(pic->palette[c.index][0], c.r) << int{c.index};
+            EXPECT_EQ(pic->palette[c.index][1], c.g) << int{c.index};
+            EXPECT_EQ(pic->palette[c.index][2], c.b) << int{c.index};
+        }
+        PictureFree(pic);
+    }
+}
+
 TEST(Picture, GreyTiffGetsARamp)
 {
     TestPicture p = MakePicture(6, 2, 16);

@@ -136,6 +136,22 @@ TEST_F(ResourceBankTest, DisplayListResourcesPointSegmentFiveAtTheirCopy)
     EXPECT_EQ(WordAt(copy, 0), first);  // relocated once only
 }
 
+// Both getters keep their copy in one cache word, so a resource first taken
+// as plain data comes back from the display-list getter unrelocated.
+TEST_F(ResourceBankTest, QuirkAResourceCopiedPlainIsNotRelocatedLater)
+{
+    testdata::BankBuilder bank;
+    bank.Add(testdata::BuildDisplayListResource({{{0xFA000000, 0xFF}}, {}}));
+    InstallBank(0, bank.Build());
+
+    void* plain = GetResource(0x10000);
+    ASSERT_NE(plain, nullptr);
+    uint32_t offset = WordAt(plain, 0);
+    EXPECT_EQ(GetDisplayListResource(0x10000), plain);
+    EXPECT_EQ(WordAt(plain, 0), offset);
+    EXPECT_LT(WordAt(plain, 0), console::ToConsole(plain));
+}
+
 TEST_F(ResourceBankTest, LoadResourceBanksUnpacksTheCommonAndTheTracksBankDownFromTheArenaEnd)
 {
     TempDataDir dir(testdata::BuildDataSet());

@@ -1,7 +1,6 @@
-// A small Direct3D set-up for tests: a DirectDraw object in a 64 x 48
-// display mode with a flip chain, a 32-bit Z-buffer, the RGB device and one
-// viewport over the whole back buffer. Culling starts off so that tests can
-// wind their triangles either way.
+// The device rig of the stand-in's own tests: 64 x 48, a Z-buffer unless
+// asked otherwise, the clip-space viewport. Culling starts off so that tests
+// can wind their triangles either way.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "host/d3d.h"
+#include "tools/testdata/device_rig.h"
 
 namespace rig {
 
@@ -44,89 +44,23 @@ inline std::vector<D3DTLVERTEX> Quad(float x0, float y0, float x1, float y1, flo
     return {a, b, c, a, c, d};
 }
 
-struct DeviceRig {
+// The shared rig in a 64 x 48 mode, each step checked.
+struct DeviceRig : Device {
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
 
-    IDirectDraw* dd = nullptr;
-    IDirectDraw2* dd2 = nullptr;
-    IDirect3D2* d3d = nullptr;
-    IDirectDrawSurface* primary = nullptr;
-    IDirectDrawSurface* back = nullptr;
-    IDirectDrawSurface* zbuffer = nullptr;
-    IDirect3DDevice2* device = nullptr;
-    IDirect3DViewport2* viewport = nullptr;
-    std::vector<IDirectDrawSurface*> textures;
-
     explicit DeviceRig(bool withZBuffer = true)
     {
-        host::AddDisplayMode(kWidth, kHeight);
-        EXPECT_EQ(DirectDrawCreate(nullptr, &dd), DD_OK);
-        EXPECT_EQ(dd->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2)), DD_OK);
-        EXPECT_EQ(dd->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&d3d)), DD_OK);
-        EXPECT_EQ(dd2->SetCooperativeLevel(reinterpret_cast<HWND>(1), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
-                  DD_OK);
-        EXPECT_EQ(dd2->SetDisplayMode(kWidth, kHeight, 16, 0, 0), DD_OK);
-
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof(desc);
-        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-        desc.dwBackBufferCount = 1;
-        EXPECT_EQ(dd2->CreateSurface(&desc, &primary), DD_OK);
-        DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
-        EXPECT_EQ(primary->GetAttachedSurface(&backCaps, &back), DD_OK);
-
-        if (withZBuffer) {
-            DDSURFACEDESC z{};
-            z.dwSize = sizeof(z);
-            z.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-            z.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
-            z.dwWidth = kWidth;
-            z.dwHeight = kHeight;
-            z.dwZBufferBitDepth = 32;
-            EXPECT_EQ(dd2->CreateSurface(&z, &zbuffer), DD_OK);
-            EXPECT_EQ(back->AddAttachedSurface(zbuffer), DD_OK);
-        }
-        EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, back, &device), D3D_OK);
-        EXPECT_EQ(d3d->CreateViewport(&viewport), D3D_OK);
-        EXPECT_EQ(device->AddViewport(viewport), D3D_OK);
-        SetViewport(0, 0, kWidth, kHeight);
-        EXPECT_EQ(device->SetCurrentViewport(viewport), D3D_OK);
+        EXPECT_STREQ(Open({kWidth, kHeight, withZBuffer, ViewportSpace::Clip}), nullptr);
         State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     }
-
-    ~DeviceRig()
-    {
-        for (IDirectDrawSurface* t : textures) {
-            t->Release();
-        }
-        viewport->Release();
-        device->Release();
-        if (zbuffer) {
-            back->DeleteAttachedSurface(0, zbuffer);
-            zbuffer->Release();
-        }
-        back->Release();
-        primary->Release();
-        d3d->Release();
-        dd2->Release();
-        dd->Release();
-    }
-
-    DeviceRig(const DeviceRig&) = delete;
-    DeviceRig& operator=(const DeviceRig&) = delete;
 
     void State(D3DRENDERSTATETYPE state, DWORD value)
     {
         EXPECT_EQ(device->SetRenderState(state, value), D3D_OK);
     }
 
-    void SetViewport(DWORD x, DWORD y, DWORD w, DWORD h)
-    {
-        D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2), x, y, w, h, -1.0f, 1.0f, 2.0f, 2.0f, 0.0f, 1.0f};
-        EXPECT_EQ(viewport->SetViewport2(&vp), D3D_OK);
-    }
+    void SetViewport(DWORD x, DWORD y, DWORD w, DWORD h) { EXPECT_TRUE(Device::SetViewport(x, y, w, h)); }
 
     void Draw(std::vector<D3DTLVERTEX> vertices)
     {
@@ -137,23 +71,8 @@ struct DeviceRig {
         ASSERT_EQ(device->EndScene(), D3D_OK);
     }
 
-    void Fill(uint16_t color)
-    {
-        DDBLTFX fx{sizeof(DDBLTFX), color};
-        EXPECT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
-    }
-
-    void FillDepth(float z)
-    {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof(desc);
-        ASSERT_EQ(zbuffer->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
-        for (DWORD y = 0; y < desc.dwHeight; ++y) {
-            auto* row = reinterpret_cast<float*>(static_cast<char*>(desc.lpSurface) + y * desc.lPitch);
-            std::fill(row, row + desc.dwWidth, z);
-        }
-        zbuffer->Unlock(nullptr);
-    }
+    void Fill(uint16_t color) { EXPECT_TRUE(Device::Fill(color)); }
+    void FillDepth(float z) { ASSERT_TRUE(Device::FillDepth(z)); }
 
     // Reads the back buffer (or the Z-buffer as floats) row by row.
     std::vector<uint16_t> Pixels() { return Read<uint16_t>(back); }
@@ -163,16 +82,8 @@ struct DeviceRig {
 
     template <typename T> static std::vector<T> Read(IDirectDrawSurface* surface)
     {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof(desc);
-        std::vector<T> out;
-        EXPECT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
-        for (DWORD y = 0; y < desc.dwHeight; ++y) {
-            auto* row =
-                reinterpret_cast<const T*>(static_cast<const char*>(desc.lpSurface) + y * desc.lPitch);
-            out.insert(out.end(), row, row + desc.dwWidth);
-        }
-        surface->Unlock(nullptr);
+        std::vector<T> out = Device::Read<T>(surface);
+        EXPECT_FALSE(out.empty());
         return out;
     }
 
@@ -182,38 +93,8 @@ struct DeviceRig {
     D3DTEXTUREHANDLE MakeTexture(int w, int h, const std::vector<uint16_t>& texels, bool keyBlack = true,
                                  const DDPIXELFORMAT* format = nullptr)
     {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof(desc);
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | (format ? DDSD_PIXELFORMAT : 0);
-        desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
-        desc.dwWidth = static_cast<DWORD>(w);
-        desc.dwHeight = static_cast<DWORD>(h);
-        if (format) {
-            desc.ddpfPixelFormat = *format;
-        }
-        IDirectDrawSurface* surface = nullptr;
-        EXPECT_EQ(dd2->CreateSurface(&desc, &surface), DD_OK);
-        if (!surface) {
-            return 0;
-        }
-        textures.push_back(surface);
-        DDSURFACEDESC locked{};
-        locked.dwSize = sizeof(locked);
-        EXPECT_EQ(surface->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<uint16_t*>(static_cast<char*>(locked.lpSurface) + y * locked.lPitch);
-            std::copy(texels.begin() + y * w, texels.begin() + (y + 1) * w, row);
-        }
-        surface->Unlock(nullptr);
-        if (keyBlack) {
-            DDCOLORKEY key{0, 0};
-            EXPECT_EQ(surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
-        }
-        IDirect3DTexture2* texture = nullptr;
-        EXPECT_EQ(surface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture)), DD_OK);
-        D3DTEXTUREHANDLE handle = 0;
-        EXPECT_EQ(texture->GetHandle(device, &handle), D3D_OK);
-        texture->Release();
+        D3DTEXTUREHANDLE handle = Device::MakeTexture(w, h, texels.data(), keyBlack, format);
+        EXPECT_NE(handle, 0u);
         return handle;
     }
 };

@@ -53,26 +53,14 @@ private:
     std::filesystem::path path_, previous_;
 };
 
-class D3DSceneTest : public DriverListTest {
+class D3DSceneTest : public WindowedDeviceTest {
 protected:
     void SetUp() override
     {
         console::RamInit();
-        host::ResetWindowing();
-        host::ClearInjectedFailures();
-        host::SetClockMode(host::ClockMode::Fixed);
-        g_DeviceIndex = 0;
-        g_DisplayWidth = 640;
-        g_DisplayHeight = 480;
+        OpenWindow("SceneTest", DefWindowProcA);
         InitFogRamp();
         InstallSceneServices();
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "SceneTest";
-        RegisterClassA(&windowClass);
-        window_ =
-            CreateWindowExA(0, "SceneTest", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-        object_ = std::make_unique<D3DWindow>();
         ASSERT_EQ(object_->Create(window_, nullptr, 0, 0, 0, 0, nullptr, true), S_OK);
         scene_ = std::make_unique<D3DScene>();
         ASSERT_EQ(object_->AttachScene(scene_.get()), S_OK);
@@ -84,13 +72,8 @@ protected:
         g_TextureCache[0].texture.Release();
         if (object_ && object_->device3D)
             object_->device3D->SetRecorder(nullptr);
-        object_.reset();
-        scene_.reset();
-        g_FrameDisplayList = nullptr;
         g_OneShotDisplayList = nullptr;
-        host::ResetWindowing();
-        DriverListTest::TearDown();
-        EXPECT_EQ(host::LiveSurfaceCount(), 0);
+        WindowedDeviceTest::TearDown();
     }
 
     // Fills the back buffer, where the next frame is drawn.
@@ -100,10 +83,6 @@ protected:
         ASSERT_EQ(object_->backBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx),
                   DD_OK);
     }
-
-    HWND window_ = nullptr;
-    std::unique_ptr<D3DWindow> object_;
-    std::unique_ptr<D3DScene> scene_;
 };
 
 TEST(D3DScene, WithoutAWindowNothingIsHandled)

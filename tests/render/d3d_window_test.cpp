@@ -24,35 +24,13 @@ LRESULT ReportingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-class D3DWindowTest : public DriverListTest {
+class D3DWindowTest : public WindowedDeviceTest {
 protected:
     void SetUp() override
     {
-        host::ResetWindowing();
-        host::ClearInjectedFailures();
-        host::SetClockMode(host::ClockMode::Fixed);
+        OpenWindow("DeviceTest", ReportingProc);
         host::AddDisplayMode(800, 600);
         g_reports.clear();
-        g_DeviceIndex = 0;
-        g_DisplayWidth = 640;
-        g_DisplayHeight = 480;
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = ReportingProc;
-        windowClass.lpszClassName = "DeviceTest";
-        RegisterClassA(&windowClass);
-        window_ = CreateWindowExA(0, "DeviceTest", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                                  nullptr);
-        object_ = std::make_unique<D3DWindow>();
-    }
-    void TearDown() override
-    {
-        object_.reset();
-        scene_.reset();
-        g_FrameDisplayList = nullptr;
-        host::ClearInjectedFailures();
-        host::ResetWindowing();
-        DriverListTest::TearDown();
-        EXPECT_EQ(host::LiveSurfaceCount(), 0);
     }
 
     void Create()
@@ -69,9 +47,6 @@ protected:
 
     static RECT Rect(const D3DWindow& object) { return object.surfaceRect; }
 
-    HWND window_ = nullptr;
-    std::unique_ptr<D3DWindow> object_;
-    std::unique_ptr<D3DScene> scene_;
     GbiCommand frame_[1] = {};
 };
 

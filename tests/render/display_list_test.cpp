@@ -244,6 +244,26 @@ TEST(DisplayList, RenderStatesWithoutADeviceChangeNothing)
     EXPECT_EQ(g_DisplayListStats.renderStateChanges, 0u);
 }
 
+// G_TEXTURE takes its scales and, when the low byte of the scale word is
+// zero (as in the game's usual 0x80008000), unbinds the texture too.
+TEST(DisplayList, QuirkATextureScaleWithAZeroLowByteUnbindsTheTexture)
+{
+    struct Case {
+        uint32_t scales;
+        std::vector<DWORD> handles;  // TEXTUREHANDLE values set
+    };
+    const Case cases[] = {{0x80008000, {0}}, {0xFFFFFFFF, {}}, {0x80008001, {}}};
+    for (const Case& c : cases) {
+        Rig rig;
+        ASSERT_EQ(g_D3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, 7), D3D_OK);
+        rig.recorder.Clear();
+        List list;
+        list.Cmd(0xBB000000, c.scales).End();
+        rig.Run(list);
+        EXPECT_EQ(rig.StateValues(D3DRENDERSTATE_TEXTUREHANDLE), c.handles) << std::hex << c.scales;
+    }
+}
+
 TEST(DisplayList, ScissorScalesToTheDisplayAndSkipsARepeat)
 {
     struct Case {

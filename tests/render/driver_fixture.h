@@ -2,9 +2,18 @@
 // test can have the orders, depths and devices the stand-in does not offer.
 #pragma once
 
+#include "host/millisecond_clock.h"
+#include "host/presenter.h"
+#include "host/win32_user.h"
+#include "pc/main_globals.h"
+#include "render/d3d_scene.h"
+#include "render/d3d_window.h"
 #include "render/driver_list.h"
+#include "render/scene_lists.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 inline ModeRecord* AddTestMode(DriverRecord& driver, DWORD width, DWORD height, DWORD depth,
                                DWORD refresh = 0)
@@ -64,4 +73,43 @@ inline DriverRecord* AddTestDriver(const char* description, const GUID* guid)
 class DriverListTest : public testing::Test {
 protected:
     void TearDown() override { ReleaseDriverList(); }
+};
+
+// The game's own device: a 640 x 480 popup window of the class `className`
+// (messages to `procedure`) and a D3DWindow not yet created, on the host's
+// primary driver with a fixed clock. Tear-down checks that every surface
+// was given back.
+class WindowedDeviceTest : public DriverListTest {
+protected:
+    void OpenWindow(const char* className, WNDPROC procedure)
+    {
+        host::ResetWindowing();
+        host::ClearInjectedFailures();
+        host::SetClockMode(host::ClockMode::Fixed);
+        g_DeviceIndex = 0;
+        g_DisplayWidth = 640;
+        g_DisplayHeight = 480;
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = procedure;
+        windowClass.lpszClassName = className;
+        RegisterClassA(&windowClass);
+        window_ =
+            CreateWindowExA(0, className, "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+        object_ = std::make_unique<D3DWindow>();
+    }
+
+    void TearDown() override
+    {
+        object_.reset();
+        scene_.reset();
+        g_FrameDisplayList = nullptr;
+        host::ClearInjectedFailures();
+        host::ResetWindowing();
+        DriverListTest::TearDown();
+        EXPECT_EQ(host::LiveSurfaceCount(), 0);
+    }
+
+    HWND window_ = nullptr;
+    std::unique_ptr<D3DWindow> object_;
+    std::unique_ptr<D3DScene> scene_;
 };

@@ -84,7 +84,7 @@ TEST_F(DriverListTest, AZeroSizeAsksForTheCommandLineSizeAt16Bits)
     g_DisplayHeight = 480;
 }
 
-TEST_F(DriverListTest, TheDriverOptionTakesTheDriverAfterThePrimary)
+TEST_F(DriverListTest, QuirkTheDriverOptionShiftsEveryLookupToTheNextDriver)
 {
     const GUID second = TestGuid(7);
     DriverRecord* primary = AddTestDriver("display", nullptr);

@@ -23,6 +23,7 @@
 #include "render/gbi_builders.h"
 #include "render/menu_scene_flag.h"
 #include "render/texture_cache.h"
+#include "tools/testdata/device_rig.h"
 
 namespace gbi {
 
@@ -181,7 +182,7 @@ private:
 // The device, its surfaces and the globals the interpreter reads.
 class Rig {
 public:
-    explicit Rig(int width = 640, int height = 480, bool withDevice = true) : width_(width), height_(height)
+    explicit Rig(int width = 640, int height = 480, bool withDevice = true)
     {
         console::RamInit();
         ResetInterpreter();
@@ -189,7 +190,7 @@ public:
         g_DisplayHeight = height;
         InitFogRamp();
         if (withDevice)
-            Open();
+            Open(width, height);
     }
 
     ~Rig()
@@ -197,19 +198,6 @@ public:
         ReleaseTextures();
         g_D3DDevice = nullptr;
         g_D3DViewport = nullptr;
-        for (IDirectDrawSurface* t : textures_)
-            t->Release();
-        if (device_) {
-            viewport_->Release();
-            device_->Release();
-            back_->DeleteAttachedSurface(0, zbuffer_);
-            zbuffer_->Release();
-            back_->Release();
-            primary_->Release();
-            d3d_->Release();
-            dd2_->Release();
-            dd_->Release();
-        }
     }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
@@ -220,12 +208,12 @@ public:
     void Run(const List& list) { Run(list.get()); }
     void Run(const GbiCommand* list)
     {
-        if (device_) {
-            ASSERT_EQ(device_->BeginScene(), D3D_OK);
+        if (device_.device) {
+            ASSERT_EQ(device_.device->BeginScene(), D3D_OK);
         }
         RunDisplayList(list);
-        if (device_) {
-            ASSERT_EQ(device_->EndScene(), D3D_OK);
+        if (device_.device) {
+            ASSERT_EQ(device_.device->EndScene(), D3D_OK);
         }
     }
 
@@ -249,55 +237,14 @@ public:
     DWORD Device(DWORD state) const
     {
         DWORD value = 0;
-        device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value);
+        device_.device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value);
         return value;
     }
 
-    void Fill(uint16_t colour)
-    {
-        DDBLTFX fx{sizeof(DDBLTFX), colour};
-        EXPECT_EQ(back_->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
-    }
-    void FillDepth(float z)
-    {
-        Lock(zbuffer_, [&](uint8_t* row, DWORD width) {
-            auto* p = reinterpret_cast<float*>(row);
-            std::fill(p, p + width, z);
-        });
-    }
-    uint16_t Pixel(int x, int y) { return Read<uint16_t>(back_, x, y); }
-    float Depth(int x, int y) { return Read<float>(zbuffer_, x, y); }
-
-    // A 16-bit 5-6-5 texture with the black colour key; returns its handle.
-    D3DTEXTUREHANDLE MakeTexture(int w, int h, const std::vector<uint16_t>& texels)
-    {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
-        desc.dwWidth = static_cast<DWORD>(w);
-        desc.dwHeight = static_cast<DWORD>(h);
-        IDirectDrawSurface* surface = nullptr;
-        EXPECT_EQ(dd2_->CreateSurface(&desc, &surface), DD_OK);
-        textures_.push_back(surface);
-        int y = 0;
-        Lock(surface, [&](uint8_t* row, DWORD) {
-            std::memcpy(row, texels.data() + y * w, static_cast<size_t>(w) * 2);
-            ++y;
-        });
-        DDCOLORKEY key{0, 0};
-        EXPECT_EQ(surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
-        IDirect3DTexture2* texture = nullptr;
-        EXPECT_EQ(surface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture)), DD_OK);
-        D3DTEXTUREHANDLE handle = 0;
-        EXPECT_EQ(texture->GetHandle(device_, &handle), D3D_OK);
-        texture->Release();
-        return handle;
-    }
-
-    int width() const { return width_; }
-    int height() const { return height_; }
-    IDirect3DDevice2* device() const { return device_; }
+    void Fill(uint16_t colour) { EXPECT_TRUE(device_.Fill(colour)); }
+    void FillDepth(float z) { EXPECT_TRUE(device_.FillDepth(z)); }
+    uint16_t Pixel(int x, int y) { return rig::Device::ReadAt<uint16_t>(device_.back, x, y); }
+    float Depth(int x, int y) { return rig::Device::ReadAt<float>(device_.zbuffer, x, y); }
 
 private:
     // Textures the cache built (slot 0 included) give their surfaces back.
@@ -324,63 +271,11 @@ private:
         ForgetRenderStateCache();
     }
 
-    template <typename F> void Lock(IDirectDrawSurface* surface, F row)
+    // The display-sized device with screen-pixel clip space.
+    void Open(int width, int height)
     {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
-        for (DWORD y = 0; y < desc.dwHeight; ++y)
-            row(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch, desc.dwWidth);
-        surface->Unlock(nullptr);
-    }
-
-    template <typename T> T Read(IDirectDrawSurface* surface, int x, int y)
-    {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        T value{};
-        EXPECT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
-        std::memcpy(&value, static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * sizeof(T),
-                    sizeof(T));
-        surface->Unlock(nullptr);
-        return value;
-    }
-
-    void Open()
-    {
-        host::AddDisplayMode(static_cast<DWORD>(width_), static_cast<DWORD>(height_));
-        ASSERT_EQ(DirectDrawCreate(nullptr, &dd_), DD_OK);
-        ASSERT_EQ(dd_->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2_)), DD_OK);
-        ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&d3d_)), DD_OK);
-        ASSERT_EQ(dd2_->SetCooperativeLevel(reinterpret_cast<HWND>(1), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
-                  DD_OK);
-        ASSERT_EQ(dd2_->SetDisplayMode(static_cast<DWORD>(width_), static_cast<DWORD>(height_), 16, 0, 0),
-                  DD_OK);
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-        desc.dwBackBufferCount = 1;
-        ASSERT_EQ(dd2_->CreateSurface(&desc, &primary_), DD_OK);
-        DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
-        ASSERT_EQ(primary_->GetAttachedSurface(&backCaps, &back_), DD_OK);
-        DDSURFACEDESC z{};
-        z.dwSize = sizeof z;
-        z.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-        z.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
-        z.dwWidth = static_cast<DWORD>(width_);
-        z.dwHeight = static_cast<DWORD>(height_);
-        z.dwZBufferBitDepth = 32;
-        ASSERT_EQ(dd2_->CreateSurface(&z, &zbuffer_), DD_OK);
-        ASSERT_EQ(back_->AddAttachedSurface(zbuffer_), DD_OK);
-        ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_), D3D_OK);
-        ASSERT_EQ(d3d_->CreateViewport(&viewport_), D3D_OK);
-        ASSERT_EQ(device_->AddViewport(viewport_), D3D_OK);
-        D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2),        0, 0, static_cast<DWORD>(width_),
-                        static_cast<DWORD>(height_), 0, 0, static_cast<float>(width_),
-                        static_cast<float>(height_), 0, 1};
-        ASSERT_EQ(viewport_->SetViewport2(&vp), D3D_OK);
-        ASSERT_EQ(device_->SetCurrentViewport(viewport_), D3D_OK);
+        ASSERT_STREQ(device_.Open({width, height, true, rig::ViewportSpace::Screen}), nullptr);
+        IDirect3DDevice2* device = device_.device;
         // The fixed states the scene render gives the device.
         const DWORD fixed[][2] = {
             {D3DRENDERSTATE_FOGENABLE, 1},
@@ -394,24 +289,15 @@ private:
             {D3DRENDERSTATE_COLORKEYENABLE, 1},
         };
         for (const auto& s : fixed)
-            ASSERT_EQ(device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s[0]), s[1]), D3D_OK);
-        device_->SetRecorder(&recorder);
-        g_D3DDevice = device_;
-        g_D3DViewport = viewport_;
+            ASSERT_EQ(device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s[0]), s[1]), D3D_OK);
+        device->SetRecorder(&recorder);
+        g_D3DDevice = device;
+        g_D3DViewport = device_.viewport;
         Fill(0);
         FillDepth(1.0f);
     }
 
-    int width_, height_;
-    IDirectDraw* dd_ = nullptr;
-    IDirectDraw2* dd2_ = nullptr;
-    IDirect3D2* d3d_ = nullptr;
-    IDirectDrawSurface* primary_ = nullptr;
-    IDirectDrawSurface* back_ = nullptr;
-    IDirectDrawSurface* zbuffer_ = nullptr;
-    IDirect3DDevice2* device_ = nullptr;
-    IDirect3DViewport2* viewport_ = nullptr;
-    std::vector<IDirectDrawSurface*> textures_;
+    rig::Device device_;
 };
 
 }  // namespace gbi

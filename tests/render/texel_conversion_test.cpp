@@ -133,8 +133,6 @@ TEST(TexelConversion, SurfaceSizesFollowTheCapabilities)
     };
     const Case cases[] = {
         {{1, 0, 0}, 32, 16, 2, 2, 32, 16},   // the device clamps per texture
-        {{0, 0, 0}, 32, 16, 2, 0, 96, 16},   // S clamp: three widths
-        {{0, 0, 0}, 32, 16, 0, 2, 32, 32},   // T clamp: two heights
         {{0, 0, 0}, 32, 16, 1, 3, 32, 16},   // only mode 2 is enlarged
         {{0, 1, 0}, 32, 16, 2, 0, 128, 16},  // 96 rounds up to 128
         {{1, 1, 0}, 3, 100, 0, 0, 4, 128},
@@ -150,6 +148,19 @@ TEST(TexelConversion, SurfaceSizesFollowTheCapabilities)
         EXPECT_EQ(size.width, c.wantWidth) << c.width << " x " << c.height;
         EXPECT_EQ(size.height, c.wantHeight) << c.width << " x " << c.height;
     }
+}
+
+// Without the device's own clamping a clamped side is enlarged, but not
+// alike: three widths against two heights.
+TEST(TexelConversion, QuirkAClampedWidthIsTripledButAClampedHeightOnlyDoubled)
+{
+    SetCaps({0, 0, 0});
+    TextureSurfaceSize s = SurfaceSizeFor(32, 16, 2, 0);
+    EXPECT_EQ(s.width, 96u);
+    EXPECT_EQ(s.height, 16u);
+    TextureSurfaceSize t = SurfaceSizeFor(32, 16, 0, 2);
+    EXPECT_EQ(t.width, 32u);
+    EXPECT_EQ(t.height, 32u);
 }
 
 TEST(TexelConversion, AnEnlargedSurfaceRepeatsTheLastTexel)

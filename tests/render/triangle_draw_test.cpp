@@ -303,6 +303,29 @@ TEST(TriangleDraw, TexRectMapsTheTextureAndRestoresBlending)
     }
 }
 
+// Under the modulate preset a rectangle's primitive colour is multiplied by
+// itself, channel by channel (alpha too).
+TEST(TriangleDraw, QuirkTheModulatePresetSquaresTheRectangleColour)
+{
+    struct Case {
+        bool modulate;
+        D3DCOLOR colour;
+    };
+    const Case cases[] = {{false, 0xFF804020}, {true, 0xFE401004}};
+    for (const Case& c : cases) {
+        Rig rig;
+        List list;
+        list.Scene();
+        if (c.modulate)
+            list.Preset(kPresetModulate, 1);
+        list.Prim(0x804020FF).TexRect(0, 0, 10, 10, 0, 0, 0, 0).End();
+        rig.Run(list);
+        auto draws = rig.Draws();
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_EQ(draws[0]->vertices[0].color, c.colour) << c.modulate;
+    }
+}
+
 TEST(TriangleDraw, ConstantDepthGivesRectanglesTheirRhw)
 {
     Rig rig;
@@ -401,7 +424,7 @@ TEST(TriangleDraw, TwoPassAddsTheOverlayTextureAndRestoresStates)
     EXPECT_EQ(rig.StateValues(D3DRENDERSTATE_TEXTUREHANDLE).front(), 0u);
 }
 
-TEST(TriangleDraw, DepthClearSetsTheWholeDepthBuffer)
+TEST(TriangleDraw, QuirkTheDepthClearSetsTheWholeDepthBufferAndBlacksTheFrame)
 {
     struct Case {
         uint32_t depth;
@@ -416,7 +439,7 @@ TEST(TriangleDraw, DepthClearSetsTheWholeDepthBuffer)
         list.Vertices({V(-50, -50, 0, kRed), V(50, -50, 0, kRed), V(0, 50, 0, kRed)}).Tri1(0, 1, 2).End();
         rig.Run(list);
         EXPECT_FLOAT_EQ(rig.Depth(600, 10), static_cast<float>(c.depth) / 16384);
-        // quirk: with blending off the clear paints the frame black.
+        // Its colour is drawn too: with blending off the frame turns black.
         EXPECT_EQ(rig.Pixel(600, 10), 0);
         EXPECT_EQ(rig.Pixel(320, 240), c.drawn ? Rgb565(255, 0, 0) : 0) << c.depth;
         EXPECT_EQ(rig.Device(D3DRENDERSTATE_ZFUNC), static_cast<DWORD>(D3DCMP_LESS));

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "render/texture_cache.h"
+#include "tools/testdata/device_rig.h"
 
 namespace {
 
@@ -89,16 +91,6 @@ public:
     {
         g_D3DDevice = nullptr;
         g_D3DViewport = nullptr;
-        texture_->Release();
-        viewport_->Release();
-        device_->Release();
-        back_->DeleteAttachedSurface(0, zbuffer_);
-        zbuffer_->Release();
-        back_->Release();
-        primary_->Release();
-        d3d_->Release();
-        dd2_->Release();
-        dd_->Release();
     }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -143,35 +135,11 @@ public:
 private:
     void OpenDevice()
     {
-        host::AddDisplayMode(kWidth, kHeight);
-        DirectDrawCreate(nullptr, &dd_);
-        dd_->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2_));
-        dd_->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&d3d_));
-        dd2_->SetCooperativeLevel(reinterpret_cast<HWND>(1), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
-        dd2_->SetDisplayMode(kWidth, kHeight, 16, 0, 0);
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-        desc.dwBackBufferCount = 1;
-        dd2_->CreateSurface(&desc, &primary_);
-        DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
-        primary_->GetAttachedSurface(&backCaps, &back_);
-        DDSURFACEDESC z{};
-        z.dwSize = sizeof z;
-        z.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-        z.ddsCaps.dwCaps = DDSCAPS_ZBUFFER;
-        z.dwWidth = kWidth;
-        z.dwHeight = kHeight;
-        z.dwZBufferBitDepth = 32;
-        dd2_->CreateSurface(&z, &zbuffer_);
-        back_->AddAttachedSurface(zbuffer_);
-        d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_);
-        d3d_->CreateViewport(&viewport_);
-        device_->AddViewport(viewport_);
-        D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2), 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0, 1};
-        viewport_->SetViewport2(&vp);
-        device_->SetCurrentViewport(viewport_);
+        if (const char* failure = rig_.Open({kWidth, kHeight, true, rig::ViewportSpace::Screen})) {
+            std::fprintf(stderr, "display-list bench: %s failed\n", failure);
+            std::abort();
+        }
+        device_ = rig_.device;
         // The scene render's fixed states.
         const std::pair<D3DRENDERSTATETYPE, DWORD> states[] = {
             {D3DRENDERSTATE_FOGENABLE, 1},
@@ -185,42 +153,24 @@ private:
         for (auto [state, value] : states)
             device_->SetRenderState(state, value);
         g_D3DDevice = device_;
-        g_D3DViewport = viewport_;
+        g_D3DViewport = rig_.viewport;
         MakeTexture();
     }
 
     void MakeTexture()
     {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-        desc.dwWidth = 32;
-        desc.dwHeight = 32;
-        dd2_->CreateSurface(&desc, &texture_);
-        DDSURFACEDESC locked{};
-        locked.dwSize = sizeof locked;
-        texture_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr);
+        std::vector<uint16_t> texels(32 * 32);
         for (int y = 0; y < 32; ++y) {
-            auto* row = reinterpret_cast<uint16_t*>(static_cast<char*>(locked.lpSurface) + y * locked.lPitch);
             for (int x = 0; x < 32; ++x)
-                row[x] = ((x ^ y) & 8) ? 0xFFFF : 0x8410;
+                texels[y * 32 + x] = ((x ^ y) & 8) ? 0xFFFF : 0x8410;
         }
-        texture_->Unlock(nullptr);
-        DDCOLORKEY key{0, 0};
-        texture_->SetColorKey(DDCKEY_SRCBLT, &key);
-        IDirect3DTexture2* texture = nullptr;
-        texture_->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture));
-        D3DTEXTUREHANDLE handle = 0;
-        texture->GetHandle(device_, &handle);
-        texture->Release();
         TextureCacheSlot& slot = g_TextureCache[1];
         slot = {};
         slot.used = true;
         // A 32 x 32 texture: size and format fields 0 without a palette count
         // as size 3.
         slot.key = MakeTextureKey(32, 32, 0, 3, 0, kTexelAddress, 0, 0, 0);
-        slot.handle = handle;
+        slot.handle = rig_.MakeTexture(32, 32, texels.data());
         slot.width = slot.height = 32;
         slot.inverseWidth = slot.inverseHeight = 1.0f / 32;
     }
@@ -316,27 +266,10 @@ private:
         }
     }
 
-    void ClearDepth()
-    {
-        DDSURFACEDESC locked{};
-        locked.dwSize = sizeof locked;
-        zbuffer_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr);
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<float*>(static_cast<char*>(locked.lpSurface) + y * locked.lPitch);
-            std::fill(row, row + kWidth, 1.0f);
-        }
-        zbuffer_->Unlock(nullptr);
-    }
+    void ClearDepth() { rig_.FillDepth(1.0f); }
 
-    IDirectDraw* dd_ = nullptr;
-    IDirectDraw2* dd2_ = nullptr;
-    IDirect3D2* d3d_ = nullptr;
-    IDirectDrawSurface* primary_ = nullptr;
-    IDirectDrawSurface* back_ = nullptr;
-    IDirectDrawSurface* zbuffer_ = nullptr;
-    IDirectDrawSurface* texture_ = nullptr;
+    rig::Device rig_;
     IDirect3DDevice2* device_ = nullptr;
-    IDirect3DViewport2* viewport_ = nullptr;
     D3DDeviceRecorder recorder_;
     const GbiCommand* list_ = nullptr;
 };

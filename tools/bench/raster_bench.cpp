@@ -13,6 +13,7 @@
 
 #include "host/d3d.h"
 #include "host/raster.h"
+#include "tools/testdata/device_rig.h"
 
 #if QUARNEL_HAVE_GLES
 #include <EGL/egl.h>
@@ -36,62 +37,22 @@ class Scene {
 public:
     Scene(int width, int height) : width_(width), height_(height)
     {
-        host::AddDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height));
-        DirectDrawCreate(nullptr, &dd_);
-        dd_->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2_));
-        dd_->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&d3d_));
-        dd2_->SetCooperativeLevel(reinterpret_cast<HWND>(1), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
-        dd2_->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), 16, 0, 0);
-
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof(desc);
-        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-        desc.dwBackBufferCount = 1;
-        dd2_->CreateSurface(&desc, &primary_);
-        DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
-        primary_->GetAttachedSurface(&backCaps, &back_);
-
-        DDSURFACEDESC z{};
-        z.dwSize = sizeof(z);
-        z.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-        z.ddsCaps.dwCaps = DDSCAPS_ZBUFFER;
-        z.dwWidth = static_cast<DWORD>(width);
-        z.dwHeight = static_cast<DWORD>(height);
-        z.dwZBufferBitDepth = 32;
-        dd2_->CreateSurface(&z, &zbuffer_);
-        back_->AddAttachedSurface(zbuffer_);
+        if (const char* failure = rig_.Open({width, height, true, rig::ViewportSpace::Clip})) {
+            std::fprintf(stderr, "raster bench: %s failed\n", failure);
+            std::abort();
+        }
         // Everything drawn is nearer than the cleared depth, and every pass
         // draws at the same depth, so each pass shades every pixel again.
-        DDSURFACEDESC locked{};
-        locked.dwSize = sizeof(locked);
-        zbuffer_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr);
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<float*>(static_cast<char*>(locked.lpSurface) + y * locked.lPitch);
-            std::fill(row, row + width, 1.0f);
+        rig_.FillDepth(1.0f);
+        device_ = rig_.device;
+
+        std::vector<uint16_t> texels(64 * 64);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x)
+                texels[y * 64 + x] = TexelAt(x, y);
         }
-        zbuffer_->Unlock(nullptr);
-
-        d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_);
-        d3d_->CreateViewport(&viewport_);
-        device_->AddViewport(viewport_);
-        D3DVIEWPORT2 vp{sizeof(D3DVIEWPORT2),
-                        0,
-                        0,
-                        static_cast<DWORD>(width),
-                        static_cast<DWORD>(height),
-                        -1,
-                        1,
-                        2,
-                        2,
-                        0,
-                        1};
-        viewport_->SetViewport2(&vp);
-        device_->SetCurrentViewport(viewport_);
-
-        MakeTexture();
         const std::pair<D3DRENDERSTATETYPE, DWORD> states[] = {
-            {D3DRENDERSTATE_TEXTUREHANDLE, texture_},
+            {D3DRENDERSTATE_TEXTUREHANDLE, rig_.MakeTexture(64, 64, texels.data())},
             {D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1},
             {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR},
             {D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_LINEAR},
@@ -104,20 +65,6 @@ public:
         for (auto [state, value] : states) {
             device_->SetRenderState(state, value);
         }
-    }
-
-    ~Scene()
-    {
-        texture_surface_->Release();
-        viewport_->Release();
-        device_->Release();
-        back_->DeleteAttachedSurface(0, zbuffer_);
-        zbuffer_->Release();
-        back_->Release();
-        primary_->Release();
-        d3d_->Release();
-        dd2_->Release();
-        dd_->Release();
     }
 
     Scene(const Scene&) = delete;
@@ -168,44 +115,9 @@ public:
     }
 
 private:
-    void MakeTexture()
-    {
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof(desc);
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-        desc.dwWidth = 64;
-        desc.dwHeight = 64;
-        dd2_->CreateSurface(&desc, &texture_surface_);
-        DDSURFACEDESC locked{};
-        locked.dwSize = sizeof(locked);
-        texture_surface_->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr);
-        for (int y = 0; y < 64; ++y) {
-            auto* row = reinterpret_cast<uint16_t*>(static_cast<char*>(locked.lpSurface) + y * locked.lPitch);
-            for (int x = 0; x < 64; ++x) {
-                row[x] = TexelAt(x, y);
-            }
-        }
-        texture_surface_->Unlock(nullptr);
-        DDCOLORKEY key{0, 0};
-        texture_surface_->SetColorKey(DDCKEY_SRCBLT, &key);
-        IDirect3DTexture2* texture = nullptr;
-        texture_surface_->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture));
-        texture->GetHandle(device_, &texture_);
-        texture->Release();
-    }
-
     int width_, height_;
-    IDirectDraw* dd_ = nullptr;
-    IDirectDraw2* dd2_ = nullptr;
-    IDirect3D2* d3d_ = nullptr;
-    IDirectDrawSurface* primary_ = nullptr;
-    IDirectDrawSurface* back_ = nullptr;
-    IDirectDrawSurface* zbuffer_ = nullptr;
-    IDirectDrawSurface* texture_surface_ = nullptr;
+    rig::Device rig_;
     IDirect3DDevice2* device_ = nullptr;
-    IDirect3DViewport2* viewport_ = nullptr;
-    D3DTEXTUREHANDLE texture_ = 0;
 };
 
 // 0 threads: one per core.

@@ -135,6 +135,20 @@ TEST_F(SaveBlockTest, ARoundTripRestoresTheSavedFields)
     EXPECT_EQ(again, b);
 }
 
+// The title screen owns the hi-res option: the saved byte is read past and
+// the option keeps whatever it was, either way round.
+TEST_F(SaveBlockTest, QuirkTheSavedHiResByteNeverReachesTheOption)
+{
+    for (uint32_t saved : {0u, 1u}) {
+        g_SavedGameData.hiResOption = saved;
+        const Bytes b = Written();
+        ASSERT_EQ(b[kSaveOffsetOptions + 4], saved);
+        g_GameData.hiResOption = saved ^ 1;
+        ASSERT_EQ(Read(b), 1u);
+        EXPECT_EQ(g_GameData.hiResOption, saved ^ 1) << saved;
+    }
+}
+
 TEST_F(SaveBlockTest, TheHeaderAndTheLengthDecideAcceptance)
 {
     const Bytes good = Written();

@@ -109,7 +109,7 @@ TEST_F(GameFrameTest, TheTaskBuildersDescribeTheListInBytes)
     EXPECT_EQ(BuildGfxTaskSized(task, 100)->displayListLength, 100u);
 }
 
-TEST_F(GameFrameTest, TheClearScreenIsBlackWhateverColourItIsGiven)
+TEST_F(GameFrameTest, QuirkTheClearScreenIsBlackWhateverColourItIsGiven)
 {
     BeginGameFrame(task);
     GbiCommand* start = g_DisplayListPtr;

@@ -23,6 +23,7 @@
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/start_sequence.h"
+#include "tests/game/race/race_globals.h"
 
 namespace {
 
@@ -30,16 +31,9 @@ class CameraEvents : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetRaceGlobals();
         g_NumPlayers = 1;
-        g_NumViews = 1;
-        g_NumCameras = 1;
         g_NumBikes = 1;
-        g_FrameCounter = 0;
-        g_StartSequenceState = 0;
-        g_PlacedStartMode = 0;
-        for (ViewCamera& camera : g_ViewCameras)
-            camera = ViewCamera{};
-        g_Bikes[0] = BikeRecord{};
         g_ViewCameras[0].followedBike = &g_Bikes[0];
         ClearCameraEvents();
         for (SpecialObject& o : objects)
@@ -318,15 +312,8 @@ protected:
     void SetUp() override
     {
         InitArenas();
-        g_RouteMask = 1;
-        g_MirrorTrack = 0;
-        g_TrackVariant = 0;
-        g_GameMode = 0;
-        g_NumViews = 1;
+        ResetRaceGlobals();
         g_NumBikes = 1;
-        g_PlacedStartMode = 0;
-        g_StartSequenceState = 0;
-        g_RacePaused = 0;
         testdata::TrackPieceDesc piece = testdata::SampleTrackPiece();
         piece.data.sections = {Link(0x8008),
                                Section(0, 0, 1),

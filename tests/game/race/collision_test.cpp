@@ -15,6 +15,7 @@
 #include "tools/testdata/track_file.h"
 
 #include "tests/game/race/collision_fixture.h"
+#include "tests/game/race/race_globals.h"
 
 namespace {
 
@@ -37,11 +38,9 @@ protected:
     void SetUp() override
     {
         InitArenas();
+        ResetRaceGlobals();
         g_RouteMask = 7;  // every triangle prepared
-        g_MirrorTrack = 0;
-        g_PlacedStartMode = 0;
         g_NumPlayers = 1;
-        g_TrackPieces = nullptr;
     }
     void TearDown() override { g_TrackPieces = nullptr; }
 
@@ -263,6 +262,31 @@ TEST_F(CollisionTest, PointVectorGroundCountsOnlyGroundSurfaces)
         EXPECT_EQ(CollidePointVectorGround(a, b, out), ground ? 1 : 0) << int(type);
         float a2[3] = {20, 50, -60}, b2[3] = {20, -50, -60};
         EXPECT_EQ(CollidePointVector(a2, b2, out), 1) << int(type);
+    }
+}
+
+// Rays and spheres test an instance when any one coordinate of either end
+// lies in the box's slab on that axis (widened by the radius): the box as a
+// whole is not what culls.
+TEST_F(CollisionTest, QuirkAnInstanceIsCulledByItsSlabsNotByItsBox)
+{
+    CollisionMesh* floor = BuildMesh(FloorPoints(0), FloorTris(), 100);
+    SetPieces({floor});
+    struct Case {
+        float from[3], to[3];
+        bool hits;
+    } cases[] = {
+        // Both ends outside the box, their x and z inside the slabs: tested.
+        {{10, 300, -50}, {10, -300, -50}, true},
+        // Through the floor's middle, no coordinate of either end in its
+        // slab: culled, so the floor is missed.
+        {{-200, 300, -200}, {200, -300, 200}, false},
+    };
+    for (const Case& c : cases) {
+        float p0[3] = {c.from[0], c.from[1], c.from[2]}, p1[3] = {c.to[0], c.to[1], c.to[2]};
+        CollisionHit hit;
+        CollideRay(p0, p1, 8, &hit);
+        EXPECT_EQ(hit.mesh == floor, c.hits) << c.from[0];
     }
 }
 

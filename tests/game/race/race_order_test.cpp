@@ -5,16 +5,13 @@
 #include <vector>
 
 #include "race/bike_record.h"
+#include "tests/game/race/race_globals.h"
 
 namespace {
 
 class RaceOrderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (BikeRecord& bike : g_Bikes)
-            bike = BikeRecord{};
-    }
+    void SetUp() override { ResetRaceGlobals(); }
 
     void Race(const std::vector<int32_t>& progress)
     {

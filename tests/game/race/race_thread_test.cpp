@@ -18,6 +18,7 @@
 #include "race/race_setup.h"
 #include "race/race_thread_internal.h"
 #include "race/start_sequence.h"
+#include "tests/game/race/race_globals.h"
 #include "weapons/pickups.h"
 
 namespace {
@@ -120,6 +121,7 @@ class RaceThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetRaceGlobals();
         ConsoleMemorySetup(0x80000);
         g_RetraceTicks = 0.0f;  // no retraces: the test sends every message
         for (int32_t code = 1; code < kGameMessageRecords; ++code)
@@ -141,9 +143,7 @@ protected:
         g_Bikes[1].raceState = kRaceStateComputer;
         g_Bikes[1].playerIndex = 1;
         g_Bikes[0].energy = g_Bikes[1].energy = 100.0f;
-        g_StartSequenceState = 0;
         g_FrameCounter = 100;
-        g_GameMode = 0;
         g_calls.clear();
     }
 
@@ -210,7 +210,7 @@ TEST_F(RaceThreadTest, PlainTicksSkipTheComputerDriveAndTheOncePerFrameWork)
     EXPECT_EQ(g_FrameTicks, 3);
 }
 
-TEST_F(RaceThreadTest, PickupsAreWalkedInTheBikesBucketAndOneNeighbour)
+TEST_F(RaceThreadTest, QuirkPickupsAreWalkedInTheBikesBucketThenANeighbourOrItAgain)
 {
     struct Case {
         int32_t progress;

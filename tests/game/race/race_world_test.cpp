@@ -18,6 +18,7 @@
 #include "race/track_geometry.h"
 #include "race/track_section.h"
 #include "tests/data/data_dir.h"
+#include "tests/game/race/race_globals.h"
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/packed_file.h"
@@ -86,14 +87,9 @@ protected:
     {
         ASSERT_TRUE(LoadRomImage());
         InitArenas();
-        g_RouteMask = 1;
-        g_MirrorTrack = 0;
+        ResetRaceGlobals();
         g_GameMode = 6;
-        g_PlacedStartMode = 0;
-        g_RaceCheatFlags = 0;
         ASSERT_TRUE(LoadTrackGeometry(0));
-        for (BikeRecord& bike : g_Bikes)
-            bike = BikeRecord{};
     }
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 #include "race/track_section.h"
 #include "render/scene_lists.h"
 #include "tests/data/codec_fixtures.h"
+#include "tests/game/race/race_globals.h"
 #include "tools/testdata/track_file.h"
 
 namespace {
@@ -71,12 +72,7 @@ protected:
     void SetUp() override
     {
         InitArenas();
-        g_RouteMask = 1;
-        g_MirrorTrack = 0;
-        g_NumViews = 1;
-        g_RaceCheatFlags = 0;
-        g_TrackVariant = 0;
-        g_GameMode = 0;
+        ResetRaceGlobals();
         g_OneShotDisplayList = nullptr;
     }
 
@@ -366,6 +362,21 @@ TEST_F(TrackGeometryTest, PiecesChainUntilANextOfZero)
     // Removing the second piece leaves the first alone in the list.
     RemoveMarkedPiece(Piece(1).mesh.get());
     EXPECT_FALSE(g_TrackPieces->next);
+}
+
+// The texture-coordinate table takes four times its size from the arena.
+TEST_F(TrackGeometryTest, QuirkTheTextureCoordinatesTakeFourTimesTheirSize)
+{
+    auto taken = [this](size_t pairs) {
+        TrackPieceDesc piece = testdata::SampleTrackPiece();
+        piece.texCoords.resize(pairs, {0, 0});
+        InitArenas();
+        console::Addr before = g_ArenaPtr;
+        EXPECT_TRUE(Load(testdata::BuildTrackFile({piece})));
+        return static_cast<int64_t>(g_ArenaPtr) - static_cast<int64_t>(before);
+    };
+    // Four more pairs: 16 more bytes in the file, 64 more taken.
+    EXPECT_EQ(taken(8) - taken(4), 64);
 }
 
 TEST_F(TrackGeometryTest, ATrackWithoutAFileIsRefused)

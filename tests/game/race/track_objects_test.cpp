@@ -9,6 +9,7 @@
 #include "frontend/game_data.h"
 #include "present/frame/game_frame.h"
 #include "race/race_setup.h"
+#include "tests/game/race/race_globals.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/resource_bank.h"
@@ -59,9 +60,6 @@ protected:
     {
         WorldObjectTest::SetUp();
         g_TrackNumber = kTrack;
-        g_RouteMask = 1;
-        g_MirrorTrack = 0;
-        g_GameMode = 0;
     }
 
     // The stream becomes entry 0 of the current track's bank.

@@ -10,6 +10,7 @@
 #include "race/collision_mesh.h"
 #include "race/race_setup.h"
 #include "race/track_geometry.h"
+#include "tests/game/race/race_globals.h"
 #include "world/scenes/track_anims.h"
 
 namespace {
@@ -44,10 +45,7 @@ protected:
     void SetUp() override
     {
         InitArenas();
-        g_RouteMask = 1;
-        g_MirrorTrack = 0;
-        g_TrackVariant = 0;
-        g_GameMode = 0;
+        ResetRaceGlobals();
         g_TrackAnimList = nullptr;
     }
     void TearDown() override { g_Track = nullptr; }
@@ -152,7 +150,7 @@ TEST_F(TrackSectionTest, PreparationSetsLapPositionsMirrorsAndClearances)
     EXPECT_EQ(s[0].clearance, 0);
 }
 
-TEST_F(TrackSectionTest, AnimatedTrackObjectsKeepTheFilesClearances)
+TEST_F(TrackSectionTest, QuirkAnimatedTrackObjectsKeepTheFilesClearances)
 {
     int anyObject = 0;
     g_TrackAnimList = reinterpret_cast<TrackAnimObject*>(&anyObject);

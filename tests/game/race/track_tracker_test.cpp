@@ -14,6 +14,7 @@
 #include "race/track_geometry.h"
 #include "race/track_section.h"
 #include "tests/data/codec_fixtures.h"
+#include "tests/game/race/race_globals.h"
 #include "tools/testdata/track_file.h"
 
 namespace {
@@ -64,13 +65,7 @@ protected:
     void SetUp() override
     {
         InitArenas();
-        g_RouteMask = 1;
-        g_MirrorTrack = 0;
-        g_TrackVariant = 0;
-        g_GameMode = 0;
-        g_NumViews = 1;
-        g_RaceCheatFlags = 0;
-        g_SuppressRadialGravity = 0;
+        ResetRaceGlobals();
     }
     void TearDown() override { g_Track = nullptr; }
 
@@ -226,6 +221,27 @@ TEST_F(TrackTrackerTest, AForkIsFollowedInTwoLanesAndTheNearerWins)
     Move(t, 250, 2500);
     EXPECT_EQ(t.node[1], -1);
     EXPECT_EQ(t.node[0], 2);
+}
+
+// The lane not followed still moves the lap count: a start line on a branch
+// counts while the bike stays on the main line. Here section 1 forks into
+// 11-14, 300 to the right, and 12 (at z = 2000) carries lap position 0.
+TEST_F(TrackTrackerTest, QuirkTheOtherLanesStartLineCountsALap)
+{
+    std::vector<TrackSectionDesc> sections = Course();
+    sections[1].link = 11;
+    for (int i = 0; i < 4; ++i)
+        sections.push_back(
+            Section(300, 2000 * i, static_cast<uint16_t>(11 + i), i == 1 ? 0 : 1, kRoute1 | 1 << 11));
+    sections.push_back(Link(0x8000));
+    Load(sections);
+    TrackTracker t = At(1);
+    Move(t, 100, 500);
+    ASSERT_EQ(t.node[1], 11);
+    EXPECT_EQ(Move(t, 100, 2500), 1);
+    EXPECT_EQ(t.lane, 0);
+    EXPECT_EQ(t.node[0], 2);
+    EXPECT_EQ(t.progress >> 16, 1);
 }
 
 TEST_F(TrackTrackerTest, NextAndPreviousFollowTheRoute)

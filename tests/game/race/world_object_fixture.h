@@ -15,6 +15,7 @@
 #include "race/track_objects.h"
 #include "race/world_object_services.h"
 #include "race/world_objects.h"
+#include "tests/game/race/race_globals.h"
 
 namespace world_object_test {
 
@@ -66,6 +67,7 @@ protected:
     void SetUp() override
     {
         InitArenas();
+        ResetRaceGlobals();
         g_WorldObjectServices = RecordingServices();
         g_TrackNumber = 0;  // no bank loaded: the load makes the dummy head alone
         LoadTrackObjects();
