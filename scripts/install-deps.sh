@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config ccache clang-format
-          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libclang-rt-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libclang-rt-dev
+          libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
 
 missing=()
 for p in "${packages[@]}"; do
