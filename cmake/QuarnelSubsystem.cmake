@@ -27,6 +27,13 @@ function(quarnel_test folder)
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE quarnel_game quarnel_testdata quarnel_options
     GTest::gtest GTest::gtest_main GTest::gmock ${ARG_DEPS})
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUARNEL_VIDEO=headless;QUARNEL_AUDIO=none;QUARNEL_CONFIG=${CMAKE_BINARY_DIR}/test-settings/settings")
+  # The tests' environment is given through `cmake -E env` run before each
+  # test binary: a list in gtest_discover_tests' ENVIRONMENT property keeps
+  # only its first item.
+  set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
+    QUARNEL_VIDEO=headless QUARNEL_AUDIO=none
+    QUARNEL_CONFIG=${CMAKE_BINARY_DIR}/test-settings/settings
+    QUARNEL_USER_DATA=${CMAKE_BINARY_DIR}/test-user-data
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
 endfunction()

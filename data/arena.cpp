@@ -136,13 +136,23 @@ void TempArenaOff()
     g_TempArenaLeft = 0;
 }
 
+uint64_t HighArenaLeft()
+{
+    if (g_arenaStart == 0)
+        InitArenas();
+    return g_highArenaEnd - g_HighArena;
+}
+
 void* HighArenaAlloc(uint32_t size)
 {
     if (g_arenaStart == 0)
         InitArenas();
+    // mended: sizes were not rounded, so a model of an odd size left every
+    // later one misaligned; they are rounded like the main arena's.
+    uint64_t rounded = RoundUp16(size);
     // mended: the high arena has an end; passing it stops the program instead
     // of writing over whatever console RAM holds above it.
-    if (static_cast<uint64_t>(g_HighArena) + size > g_highArenaEnd) {
+    if (g_HighArena + rounded > g_highArenaEnd) {
         char message[160];
         std::snprintf(message, sizeof message,
                       "the high arena is full (next free byte 0x%08X, %u bytes asked, %u left)", g_HighArena,
@@ -150,6 +160,6 @@ void* HighArenaAlloc(uint32_t size)
         Stop(message);
     }
     console::Addr block = g_HighArena;
-    g_HighArena += size;
+    g_HighArena += static_cast<uint32_t>(rounded);
     return console::ToHost(block);
 }

@@ -9,8 +9,8 @@
 // (the caption arena, the depth image).
 //
 // Temporary arena: when set, allocations that fit are taken from it first.
-// High arena: a separate bump pointer, no rounding, for the models loaded
-// once at start-up.
+// High arena: a separate bump pointer, also in 16-byte steps, for the models
+// loaded once at start-up.
 //
 // The arena words are console addresses; the allocators hand out host
 // pointers. Every arena lies in console RAM.
@@ -49,6 +49,8 @@ void* ArenaTop();
 void TempArenaSet(void* pointer, int32_t size);
 void TempArenaOff();
 void* HighArenaAlloc(uint32_t size);
+// The bytes the high arena has left.
+uint64_t HighArenaLeft();
 
 // Stops the program: the main arena and the resource banks would overlap.
 [[noreturn]] void ArenaCrossingFault(console::Addr arenaPtr, uint64_t arenaWant, console::Addr bankTop,

@@ -1,6 +1,7 @@
 #include "data/relocatable_file.h"
 #include "console/os/console_address.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "console/debug_print.h"
@@ -169,6 +170,20 @@ RelocatableBlock* LoadRelocated(const RomFileRef* fileRef)
 
 RelocatableBlock* LoadRelocatedHigh(const RomFileRef* fileRef)
 {
+    // mended: a model larger than what the high arena has left stopped the
+    // program without saying which; it is refused, naming its file.
+    if (fileRef->romAddress != 0) {
+        uint32_t announced = ModelUnpackedSize(fileRef->romAddress);
+        uint64_t rounded = (static_cast<uint64_t>(announced) + kArenaAlign - 1) & ~uint64_t{kArenaAlign - 1};
+        if (rounded > HighArenaLeft()) {
+            std::fprintf(stderr,
+                         "quarnel: data file \"%s\" is too large for the model memory (%u bytes, %llu left); "
+                         "not loaded\n",
+                         RomFileNameAt(fileRef->romAddress), announced,
+                         static_cast<unsigned long long>(HighArenaLeft()));
+            return nullptr;
+        }
+    }
     uint32_t size;
     void* data = LoadLzss(fileRef->romAddress, HighArenaAlloc, &size);
     return Relocate(data, size, fileRef);

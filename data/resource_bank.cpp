@@ -2,6 +2,7 @@
 #include "console/os/console_address.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "console/debug_print.h"
 #include "data/arena.h"
@@ -19,6 +20,31 @@ int32_t g_TrackNumber = 0;
 namespace {
 
 constexpr uint32_t kListCommandOffset = 8;  // the segment load inside each list
+
+// The copies this module made, by resource id. The copy word of an entry
+// comes from the bank file like the rest of it, so it is never trusted as an
+// address: only a copy recorded here is handed out again.
+std::unordered_map<ResourceId, console::Addr> g_copies;
+
+void ForgetCopies(int slot)
+{
+    std::erase_if(g_copies,
+                  [slot](const auto& copy) { return static_cast<int>(copy.first >> 16) == slot + 1; });
+}
+
+// The copy made for `id`, or 0 when none was made since its bank was loaded.
+console::Addr MadeCopy(ResourceId id)
+{
+    auto found = g_copies.find(id);
+    return found == g_copies.end() ? 0 : found->second;
+}
+
+uint8_t* RememberCopy(ResourceId id, ResourceEntry* entry, uint8_t* copy)
+{
+    entry->copy = console::ToConsole(copy);
+    g_copies[id] = entry->copy;
+    return copy;
+}
 
 // Unpacks a bank below g_BankTop; its unpacked size goes to sizeOut.
 void* UnpackBank(uint32_t romAddress, uint32_t* sizeOut)
@@ -48,6 +74,7 @@ void* UnpackBank(uint32_t romAddress, uint32_t* sizeOut)
 
 void LoadSlot(int slot, int file)
 {
+    ForgetCopies(slot);
     uint32_t size = 0;
     void* bank = UnpackBank(g_RomFileAddress[file], &size);
     g_ResourceBanks[slot] = console::ToConsole(bank);
@@ -111,6 +138,7 @@ void LoadResourceBanks(uint32_t commonOnly)
         g_ResourceBanks[slot] = 0;
         g_ResourceBankSizes[slot] = 0;
     }
+    g_copies.clear();
     g_BankTop = g_ArenaEnd;
     LoadSlot(kCommonBankSlot, kRomFileCommonBank);
     int file = RomTrackFileIndex(g_TrackNumber);
@@ -147,15 +175,18 @@ ResourceEntry* FindResourceEntry(ResourceId id, void** dataOut)
     return entry;
 }
 
+// mended: the cached-copy word read from the bank file was used as an
+// address, so a bank could hand out any place in game memory or the data
+// image as a resource; only copies made here are handed out again.
 void* GetResource(ResourceId id)
 {
     uint8_t* data = nullptr;
     ResourceEntry* entry = FindChecked(id, &data);
     if (!entry)
         return nullptr;
-    if (entry->copy == 0)
-        entry->copy = console::ToConsole(MakeCopy(entry, data));
-    return console::ToHost(entry->copy);
+    if (console::Addr copy = MadeCopy(id))
+        return console::ToHost(copy);
+    return RememberCopy(id, entry, MakeCopy(entry, data));
 }
 
 void* GetDisplayListResource(ResourceId id)
@@ -164,15 +195,14 @@ void* GetDisplayListResource(ResourceId id)
     ResourceEntry* entry = FindChecked(id, &data);
     if (!entry)
         return nullptr;
-    // quirk: the cache word is shared with GetResource, so a resource is
+    // quirk: the cache is shared with GetResource, so a resource is
     // relocated only when this is the call that makes its copy; each
     // resource is fetched through one of the two, never both.
-    if (entry->copy == 0) {
-        uint8_t* copy = MakeCopy(entry, data);
-        RelocateDisplayLists(copy, entry->size);
-        entry->copy = console::ToConsole(copy);
-    }
-    return console::ToHost(entry->copy);
+    if (console::Addr copy = MadeCopy(id))
+        return console::ToHost(copy);
+    uint8_t* copy = MakeCopy(entry, data);
+    RelocateDisplayLists(copy, entry->size);
+    return RememberCopy(id, entry, copy);
 }
 
 void* GetResourceSource(ResourceId id)

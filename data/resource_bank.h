@@ -28,7 +28,7 @@ constexpr ResourceId MakeResourceId(int slot, uint32_t index)
 struct ResourceEntry {
     uint32_t offset;  // +0 of the data from the bank's start
     uint32_t size;    // +4 bytes
-    uint32_t copy;    // +8 console address of the cached copy, 0 until first use
+    uint32_t copy;    // +8 console address of the cached copy, written on first use (never read)
 };
 static_assert(sizeof(ResourceEntry) == 12);
 

@@ -112,6 +112,15 @@ int RomFileIndexOf(const char* name)
     return -1;
 }
 
+const char* RomFileNameAt(uint32_t romAddress)
+{
+    for (int i = 0; i < kRomFileCount; ++i) {
+        if (g_RomFileAddress[i] == romAddress && g_RomFileSize[i] != 0)
+            return kRomFileNames[i];
+    }
+    return "(not a file of the data image)";
+}
+
 int RomTrackFileIndex(int track)
 {
     return track >= 0 && track < kTracksWithFiles ? kTrackFileIndex[track] : -1;

@@ -106,6 +106,9 @@ void FixupRomTables();
 // The table position of a file name, or -1.
 int RomFileIndexOf(const char* name);
 
+// The name of the file loaded at romAddress (for messages).
+const char* RomFileNameAt(uint32_t romAddress);
+
 // The table position of track `track`'s ".pcb" file (add
 // kRomFileFirstTrackBank - kRomFileFirstTrackGeometry for its bank), or -1
 // for a track without files.

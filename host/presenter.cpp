@@ -44,16 +44,23 @@ void ShutdownAtExit()
 
 }  // namespace
 
+const char* const kHeadlessNotice =
+    "quarnel: running headless: nothing is shown. Ctrl+C stops the game; to end by itself "
+    "after N frames and keep the last one as a picture, run it with QUARNEL_FRAMES=N "
+    "QUARNEL_SCREENSHOT=shot.png.\n";
+
 PresenterConfig PresenterConfigFromEnvironment()
 {
     PresenterConfig config;
     bool display = Env("DISPLAY") || Env("WAYLAND_DISPLAY");
     config.backend = display ? VideoBackendKind::Sdl : VideoBackendKind::Headless;
+    config.tellHeadless = true;
     if (const char* video = Env("QUARNEL_VIDEO")) {
         if (std::strcmp(video, "sdl") == 0) {
             config.backend = VideoBackendKind::Sdl;
         } else if (std::strcmp(video, "headless") == 0) {
             config.backend = VideoBackendKind::Headless;
+            config.tellHeadless = false;
         } else {
             std::fprintf(stderr, "QUARNEL_VIDEO=%s is neither \"sdl\" nor \"headless\"; ignored\n", video);
         }
@@ -78,12 +85,19 @@ Presenter::Presenter(PresenterConfig config) : config_(std::move(config)), kind_
     if (kind_ == VideoBackendKind::Sdl) {
         video_ = MakeSdlVideo();
         if (!video_) {
-            std::fprintf(stderr, "SDL video could not start; running headless\n");
+            const char* display = Env("WAYLAND_DISPLAY") ? Env("WAYLAND_DISPLAY") : Env("DISPLAY");
+            std::fprintf(stderr, "quarnel: SDL video could not start on the display \"%s\"\n",
+                         display ? display : "");
             kind_ = VideoBackendKind::Headless;
+            config_.tellHeadless = true;
         }
     }
     if (!video_) {
         video_ = std::make_unique<HeadlessVideo>();
+        // mended: a run without a display said nothing and ran for ever; it
+        // now says once that it is headless and how to end it.
+        if (config_.tellHeadless)
+            std::fprintf(stderr, "%s", kHeadlessNotice);
     }
 }
 
@@ -143,7 +157,7 @@ void Presenter::PumpEvents()
 
 void Presenter::Pace()
 {
-    if (kind_ != VideoBackendKind::Sdl) {
+    if (kind_ != VideoBackendKind::Sdl || video_->PacedByDisplay()) {
         return;
     }
     using Clock = std::chrono::steady_clock;

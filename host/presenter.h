@@ -2,15 +2,17 @@
 //
 // Flip hands every new front buffer (16-bit 5-6-5 pixels) to the process's
 // presenter. The presenter shows it through a video back end, counts it,
-// keeps a copy of it for the screenshot, and in SDL mode paces presentation
-// to about 60 frames a second; the headless back end shows nothing and
-// never sleeps.
+// keeps it for the screenshot (copied only when read or freed), and in SDL
+// mode paces presentation
+// to the display's refresh where SDL offers it (else to about 60 frames a
+// second); the headless back end shows nothing and never sleeps.
 //
 // Settings, read once when the process's presenter is first used:
 //   QUARNEL_VIDEO       "sdl" or "headless"; by default SDL when a display
 //                       exists (DISPLAY or WAYLAND_DISPLAY is set) and SDL's
-//                       video starts, else headless. A wanted SDL back end
-//                       that cannot start falls back to headless.
+//                       video starts on it, else headless. A wanted SDL back
+//                       end that cannot start, or that would only reach a
+//                       driver that shows nothing, falls back to headless.
 //   QUARNEL_SCREENSHOT  path: the last presented frame is written there as a
 //                       PNG file when the presenter shuts down (at process
 //                       exit at the latest).
@@ -41,17 +43,27 @@ public:
     virtual void Show(const uint16_t* pixels, int width, int height, int pitchBytes) = 0;
     // Takes the pending desktop events; returns true when a close was asked.
     virtual bool Pump() = 0;
+    // True when Show waits for the display's refresh, so no other pacing is
+    // needed.
+    virtual bool PacedByDisplay() const { return false; }
 };
 
-// The SDL window back end, or null when SDL's video cannot start (or the
-// build has no SDL).
+// The SDL window back end, or null when SDL's video cannot start, would
+// start only on a driver that shows nothing (unless SDL_VIDEODRIVER asks for
+// it), or the build has no SDL.
 std::unique_ptr<VideoBackend> MakeSdlVideo();
 
 struct PresenterConfig {
     VideoBackendKind backend = VideoBackendKind::Headless;
     std::string screenshotPath;  // empty: none
     long frameLimit = 0;         // 0: none
+    // Headless without being asked (no display, or one SDL cannot reach): the
+    // presenter then says once that nothing is shown and how to end the run.
+    bool tellHeadless = false;
 };
+
+// The notice of a run that is headless without being asked.
+extern const char* const kHeadlessNotice;
 
 // The settings as the environment gives them (backend not yet checked
 // against SDL: Sdl means wanted).

@@ -1,4 +1,5 @@
 #include "host/registry.h"
+#include "host/replace_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,12 +28,14 @@ struct Value {
     std::string name;
     DWORD type = REG_NONE;
     std::vector<uint8_t> data;
+    bool operator==(const Value&) const = default;
 };
 
 struct Key {
     std::string root;  // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER"
     std::string path;  // as first created, backslash-separated
     std::vector<Value> values;
+    bool operator==(const Key&) const = default;
 };
 
 using Store = std::map<std::string, Key>;  // by canonical name
@@ -44,6 +47,8 @@ struct Registry {
     std::string path;
     Store store;
     std::vector<std::optional<std::string>> handles;  // canonical names of open keys
+    int batchDepth = 0;                               // open RegistryWriteBatch scopes
+    bool unsaved = false;                             // changes made inside a batch, not yet in the file
 };
 
 Registry g_registry;
@@ -347,20 +352,6 @@ Registry& Current()
     return g_registry;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes the store to a new file beside the settings file and renames it
 // over the old one, so a reader sees the old file or the new, never a part.
 bool Save(const Store& store)
@@ -370,24 +361,18 @@ bool Save(const Store& store)
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        std::fprintf(stderr, "quarnel: cannot write the settings file %s: %s\n", path.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    bool ok = WriteAll(fd, Serialise(store)) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temp.c_str(), path.c_str()) == 0)
+    std::string text = Serialise(store);
+    if (host::ReplaceFileWhole(path, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
         return true;
     std::fprintf(stderr, "quarnel: cannot write the settings file %s: %s\n", path.c_str(),
                  std::strerror(errno));
-    unlink(temp.c_str());
     return false;
 }
 
 // Applies a change to a copy of the store, and keeps it only once saved.
+// mended: every change rewrote and flushed the file, even one that changed
+// nothing, so each start wrote it eight times; now the file is written only
+// when its contents change, and once for a whole batch of changes.
 template <typename Change> LONG Commit(Change change)
 {
     Registry& r = Current();
@@ -395,8 +380,13 @@ template <typename Change> LONG Commit(Change change)
         return ERROR_ACCESS_DENIED;
     Store next = r.store;
     change(next);
-    if (!Save(next))
+    if (next == r.store)
+        return ERROR_SUCCESS;
+    if (r.batchDepth > 0) {
+        r.unsaved = true;
+    } else if (!Save(next)) {
         return ERROR_WRITE_FAULT;
+    }
     r.store = std::move(next);
     return ERROR_SUCCESS;
 }
@@ -571,6 +561,21 @@ void ResetRegistry()
 {
     g_registry.state = FileState::NotRead;
     g_registry.store.clear();
+    g_registry.unsaved = false;
+}
+
+RegistryWriteBatch::RegistryWriteBatch()
+{
+    ++g_registry.batchDepth;
+}
+
+RegistryWriteBatch::~RegistryWriteBatch()
+{
+    if (--g_registry.batchDepth > 0 || !g_registry.unsaved)
+        return;
+    g_registry.unsaved = false;
+    if (g_registry.state == FileState::Writable)
+        Save(g_registry.store);
 }
 
 }  // namespace host

@@ -3,8 +3,9 @@
 // Keys live under HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER; names of keys and
 // values compare without regard to case, as the registry's do. The whole
 // store is read from the settings file on first use and every change is
-// written back at once, atomically (a new file is written beside the old one
-// and renamed over it). The file is QUARNEL_CONFIG when that is set, else
+// written back at once (unless a RegistryWriteBatch holds it), atomically (a
+// new file is written beside the old one and renamed over it); a change that
+// changes nothing writes nothing. The file is QUARNEL_CONFIG when that is set, else
 // "quarnel/settings" in $XDG_CONFIG_HOME or ~/.config. Its format is in
 // docs/settings-file.md.
 //
@@ -61,5 +62,16 @@ std::string SettingsFilePath();
 // Forgets the store; the next call reads the settings file again. Open keys
 // stay valid. (Tests, to see what a new run would see.)
 void ResetRegistry();
+
+// While one of these lives, changes are kept in memory and reported as
+// written; the file is written once when the outermost one ends, and only
+// when something changed (a failure is then reported on stderr only).
+class RegistryWriteBatch {
+public:
+    RegistryWriteBatch();
+    ~RegistryWriteBatch();
+    RegistryWriteBatch(const RegistryWriteBatch&) = delete;
+    RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
+};
 
 }  // namespace host

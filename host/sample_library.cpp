@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/audio_capture.h"
 #include "host/millisecond_clock.h"
 #include "host/wav_format.h"
 
@@ -57,6 +58,7 @@ class MixerLock {
 public:
     MixerLock()
     {
+        host::PumpAudioCapture();  // a capture hears the voices as they were until now
 #if QUARNEL_HAVE_SDL2
         if (g_driver && g_driver->device != 0)
             SDL_LockAudioDevice(device_ = g_driver->device);
@@ -168,6 +170,8 @@ bool AudioWanted()
 
 void OpenDevice(DigitalDriver& driver, const WaveOutFormat& format)
 {
+    if (host::StartAudioCapture(driver.outputRate, driver.outputChannels, MixCallback, &driver))
+        return;
     if (!AudioWanted() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return;
     SDL_AudioSpec want{};
@@ -216,6 +220,7 @@ int32_t AIL_startup()
 void AIL_shutdown()
 {
     if (g_driver) {
+        host::StopAudioCapture();
         CloseDevice(*g_driver);
         g_driver.reset();
     }

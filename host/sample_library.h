@@ -3,7 +3,8 @@
 //
 // Output goes to an SDL2 audio device when one opens (the audio subsystem
 // starts and QUARNEL_AUDIO is not "none"); otherwise to a null device that
-// plays nothing but keeps every voice's status. Either way a voice's status
+// plays nothing but keeps every voice's status; or, when QUARNEL_AUDIO names a
+// ".wav" file, to that file (host/audio_capture.h). Either way a voice's status
 // follows the millisecond clock (host/millisecond_clock.h): a sample is done
 // once its length, at its playback rate, times its loop count has passed,
 // so with QUARNEL_CLOCK=fixed a run repeats exactly.

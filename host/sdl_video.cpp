@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -39,6 +41,8 @@ public:
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
     }
+
+    bool PacedByDisplay() const override { return vsync_; }
 
     bool Pump() override
     {
@@ -93,7 +97,14 @@ private:
         if (!window_) {
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        // Presenting on the display's refresh, where the driver offers it,
+        // waits instead of spinning.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        SDL_RendererInfo info{};
+        vsync_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         return renderer_ != nullptr;
     }
 
@@ -110,13 +121,31 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     bool failed_ = false;
+    bool vsync_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<VideoBackend> MakeSdlVideo()
 {
+    // Only the desktop the environment names is tried: SDL would otherwise
+    // try each in turn, printing their complaints, and fall back in silence
+    // to a driver that shows nothing. SDL_VIDEODRIVER still decides.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool hasX11 = x11 && *x11;
+    bool hasWayland = wayland && *wayland;
+    if (hasX11 != hasWayland) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hasX11 ? "x11" : "wayland", SDL_HINT_DEFAULT);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return std::make_unique<SdlVideo>();

@@ -1,5 +1,6 @@
 // Opening, reading and closing the keyboard and joysticks.
 #include "console/debug_print.h"
+#include "host/registry.h"
 #include "pc/pc_input.h"
 #include "pc/pc_input_internal.h"
 
@@ -175,9 +176,13 @@ int InitPCInput(HWND window, HINSTANCE instance)
     // mended: the mapping set-up runs even when a device failed, so the keyboard still drives races and a
     // later save from the key-redefinition screen does not overwrite the stored mappings with empty tables.
     SetDefaultGameKeys();
-    LoadControllerRegInfo();
-    LoadSensitivityRegInfo();
-    StoreControllerRegInfo();  // the settings then always hold the mappings in force
+    {
+        // The settings file is written once at most: when the mappings in force differ from it.
+        host::RegistryWriteBatch batch;
+        LoadControllerRegInfo();
+        LoadSensitivityRegInfo();
+        StoreControllerRegInfo();  // the settings then always hold the mappings in force
+    }
     SetGlobalSensitivity(1);
     if (!opened)
         return 0;

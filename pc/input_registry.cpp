@@ -157,6 +157,7 @@ void StoreControllerRegInfo()
 {
     if (!OpenSettingsKey())
         return;
+    host::RegistryWriteBatch batch;
     for (int c = 0; c < kNumControllers; ++c) {
         char name[24];
         uint8_t digital[kDigitalBytes];

@@ -3,9 +3,11 @@
 // to the module and runs WinMain in the data directory.
 //
 // QUARNEL_DATA names the directory the game runs in, where it finds its data
-// files, the first-run marker and the save file. Host settings that name
-// files (QUARNEL_SCREENSHOT, QUARNEL_INPUT, QUARNEL_CONFIG) stay relative to
-// the directory the program was started in.
+// files and the first-run marker; the files the game writes go to the user's
+// data folder (host/user_data_dir.h). Host settings that name files
+// (QUARNEL_SCREENSHOT, QUARNEL_INPUT, QUARNEL_CONFIG, QUARNEL_USER_DATA, and
+// QUARNEL_AUDIO when it names a capture file) stay relative to the directory
+// the program was started in.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/audio_capture.h"
 #include "host/win32_user.h"
 #include "pc/resources.h"
 #include "pc/win_main.h"
@@ -41,28 +44,38 @@ void MakePathSettingAbsolute(const char* name)
         setenv(name, path.c_str(), 1);
 }
 
-void EnterDataDirectory()
+// mended: a data directory that was missing or not a directory was reported
+// as replaced by the current one while files were still looked up in it; the
+// program now stops, naming it.
+bool EnterDataDirectory()
 {
     const char* data = std::getenv("QUARNEL_DATA");
     if (!data || !*data)
-        return;
+        return true;
     std::error_code error;
     std::filesystem::path directory = std::filesystem::absolute(data, error);
+    if (!error && !std::filesystem::exists(directory, error)) {
+        std::fprintf(stderr, "quarnel: the data directory \"%s\" (QUARNEL_DATA) does not exist\n", data);
+        return false;
+    }
     if (error || !std::filesystem::is_directory(directory, error) || chdir(directory.c_str()) != 0) {
-        std::fprintf(stderr, "quarnel: QUARNEL_DATA \"%s\" is not a directory; using the current directory\n",
-                     data);
-        return;
+        std::fprintf(stderr, "quarnel: the data directory \"%s\" (QUARNEL_DATA) is not a directory\n", data);
+        return false;
     }
     setenv("QUARNEL_DATA", directory.c_str(), 1);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (const char* setting : {"QUARNEL_SCREENSHOT", "QUARNEL_INPUT", "QUARNEL_CONFIG"})
+    for (const char* setting : {"QUARNEL_SCREENSHOT", "QUARNEL_INPUT", "QUARNEL_CONFIG", "QUARNEL_USER_DATA"})
         MakePathSettingAbsolute(setting);
-    EnterDataDirectory();
+    if (host::AudioCapturePath())
+        MakePathSettingAbsolute("QUARNEL_AUDIO");
+    if (!EnterDataDirectory())
+        return 1;
     host::SetModuleResources(&ProgramResources());
     std::string commandLine = JoinArguments(argc, argv);
     return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.c_str(), SW_SHOWDEFAULT);

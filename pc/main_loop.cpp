@@ -1,4 +1,5 @@
 #include "pc/main_loop.h"
+#include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
 #include "host/d3d.h"
 #include "host/input_source.h"
@@ -12,6 +13,7 @@
 #include "present/present.h"
 #include "race/race.h"
 #include "render/d3d_device.h"
+#include "render/d3d_scene.h"
 #include "render/d3d_window.h"
 #include "render/display_list.h"
 #include "render/menu_scene_flag.h"
@@ -19,9 +21,12 @@
 #include "render/texture_cache.h"
 #include "sound/sound.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -109,13 +114,15 @@ void RunPass(const MainLoopServices& services)
     services.expireTextures();
     services.updatePCSound();
     services.readDeviceCaps();
+    if (services.waitForWork)
+        services.waitForWork();
 }
 
 const MainLoopServices kDefaultServices = {
     ReleaseAllTextures, FindCDAuxDevice, OpenCDAudio,        PreloadBikeModels, LoadAllCharacterModels,
     HostPassBegins,     SchedulerPass,   RenderMainWindow,   ReadPCInput,       host::AdvanceInputPass,
     ExpireTextures,     UpdatePCSound,   ReadDeviceCapsOnce, TermInput,         TermPCSound,
-    TermMainWindow,     StopCDAudio,
+    TermMainWindow,     StopCDAudio,     WaitForWork,
 };
 
 }  // namespace
@@ -193,6 +200,27 @@ void ReadDeviceCapsOnce()
     g_TexCapsSquareOnly = (textureCaps & D3DPTEXTURECAPS_SQUAREONLY) ? 1 : 0;
     g_TexCapsAlpha = (textureCaps & D3DPTEXTURECAPS_ALPHA) ? 1 : 0;
     g_HardwareDevice = g_hardwareDesc.dcmColorModel ? 1 : 0;
+}
+
+uint32_t IdleWaitMilliseconds(float retraceTicks, bool threadsMoved)
+{
+    if (threadsMoved || !(retraceTicks < 1.0f))
+        return 0;
+    double due = std::ceil((1.0 - std::max(retraceTicks, 0.0f)) * kRetraceUnitMs);
+    return static_cast<uint32_t>(std::clamp(due, 1.0, kRetraceUnitMs));
+}
+
+// mended: the loop spun between frames, taking a whole core to wait for the
+// next retrace; it now sleeps when nothing can happen before it.
+void WaitForWork()
+{
+    static uint32_t s_lastTraffic = 0;
+    bool moved = g_MesgTraffic != s_lastTraffic;
+    s_lastTraffic = g_MesgTraffic;
+    if (host::CurrentClockMode() == host::ClockMode::Fixed)
+        return;
+    if (uint32_t ms = IdleWaitMilliseconds(g_RetraceTicks, moved))
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void HostPassBegins()

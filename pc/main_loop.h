@@ -3,8 +3,10 @@
 // there), renders the frame, measures the frame time, reads the pads,
 // expires textures and runs the sound requests.
 //
-// The loop never waits: pacing comes from the retrace messages, whose rate
-// follows the render's millisecond clock.
+// Pacing comes from the retrace messages, whose rate follows the render's
+// millisecond clock. When a pass moved no thread on and the next retrace is
+// not yet due, the loop sleeps until it is instead of spinning; on the fixed
+// clock, which moves by passes, it never sleeps.
 #pragma once
 
 #include "console/os/cont_pad.h"
@@ -34,6 +36,8 @@ struct MainLoopServices {
     void (*termPCSound)();
     void (*termMainWindow)();
     void (*stopCDAudio)();
+    // At the end of each pass: waits while nothing is due (null: never waits).
+    void (*waitForWork)();
 };
 
 const MainLoopServices& DefaultMainLoopServices();
@@ -58,6 +62,15 @@ struct FrameSteps {
 };
 // The key and centring stick steps of a pass with that frame time.
 FrameSteps ComputeFrameSteps(float frameTime, uint32_t inputMode);
+
+// How long the loop sleeps after a pass: 0 when the pass moved a thread on
+// or a retrace is due (ticks of 1 or more), else until the retrace clock
+// reaches its next whole unit, at most one unit.
+uint32_t IdleWaitMilliseconds(float retraceTicks, bool threadsMoved);
+
+// The waitForWork service: sleeps as IdleWaitMilliseconds says, on the real
+// clock only.
+void WaitForWork();
 
 // Once the Direct3D device exists: its capability flags and a random
 // palette, read one time only.

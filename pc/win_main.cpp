@@ -4,6 +4,7 @@
 #include "console/tasker/support_lib.h"
 #include "data/rom_image.h"
 #include "host/ddraw.h"
+#include "host/user_data_dir.h"
 #include "host/win32_user.h"
 #include "pc/command_line.h"
 #include "pc/dx_version.h"
@@ -19,6 +20,7 @@
 #include "sound/sound.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -30,16 +32,28 @@ constexpr int kWindowExtraBytes = 4;
 
 void CheckFirstRunMarker()
 {
+    g_FirstRun = 0;
     std::FILE* marker = std::fopen(kFirstRunMarker, "rb");
-    if (!marker) {
-        g_FirstRun = 0;
+    if (!marker)
+        return;
+    std::fclose(marker);
+    const std::string over = host::UserDataPath(kFirstRunOverNote);
+    if (std::FILE* note = std::fopen(over.c_str(), "rb")) {
+        std::fclose(note);
         return;
     }
-    std::fclose(marker);
     g_FirstRun = 1;
     // mended: the marker is deleted with a file call instead of a command
     // given to the system's command interpreter.
-    std::remove(kFirstRunMarker);
+    if (std::remove(kFirstRunMarker) == 0)
+        return;
+    // mended: a data directory that keeps its marker (an installed, read-only
+    // one) no longer makes every run a first run that ignores the player's
+    // settings: the user's data folder notes that the first run is over.
+    if (host::MakeUserDataDirectory()) {
+        if (std::FILE* note = std::fopen(over.c_str(), "wb"))
+            std::fclose(note);
+    }
 }
 
 int WinMain(HINSTANCE, HINSTANCE, const char* commandLine, int)
@@ -53,13 +67,24 @@ int WinMain(HINSTANCE, HINSTANCE, const char* commandLine, int)
     static bool started = false;
     if (!started) {
         started = true;
-        if (!initmain())
-            return 0;
+        // mended: a game that cannot set up its display ended with status 0
+        // and no word; the reason has been given on stderr by then.
+        if (!initmain()) {
+            std::fprintf(stderr, "quarnel: the game cannot start\n");
+            return 1;
+        }
         DebugPrintf("initmain done.\n");
         SupportLibStartup();
         ConsoleMemorySetup(kWorkRamSize);
         InitFogRamp();
-        LoadRomImage();
+        // mended: an incomplete data image was reported and then run on; the
+        // game now stops, each missing, empty or damaged file named above.
+        if (!LoadRomImage()) {
+            std::fprintf(stderr, "quarnel: the game's data in \"%s\" is incomplete; it cannot start\n",
+                         RomDataDirectory().c_str());
+            TermMainWindow();
+            return 1;
+        }
         InitPCSound();
         BootIdleThread();
         MainLoop();
@@ -138,8 +163,10 @@ int initmainwindow()
     HRESULT hr =
         CreateMainWindow(WS_EX_APPWINDOW, kMainWindowClass, kMainWindowTitle, WS_POPUP, 0, 0, 640, 480,
                          nullptr, nullptr, g_hInstance, nullptr, 1, &window, &g_MainWindowObject);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "quarnel: the main window and its display could not be set up\n");
         return 0;
+    }
     g_Scene = new D3DScene;
     InstallSceneServices();
     if (FAILED(g_MainWindowObject->AttachScene(g_Scene)))

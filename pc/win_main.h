@@ -10,11 +10,17 @@ class D3DWindow;
 inline constexpr const char* kMainWindowClass = "DorizIrori";
 inline constexpr const char* kMainWindowTitle = "Quarnel PC";
 inline constexpr const char* kFirstRunMarker = "firstime";
+// In the user's data folder: the first run is over although the data
+// directory could not lose its marker.
+inline constexpr const char* kFirstRunOverNote = "firstime.over";
 
-// Always returns 0.
+// 0 after a run that ended normally, 1 when the game could not start (the
+// reason is on stderr).
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine, int showCommand);
 
-// Sets g_FirstRun from the marker file and deletes the file.
+// Sets g_FirstRun from the marker file in the data directory and deletes the
+// file (or, when it cannot be deleted, notes in the user's data folder that
+// the first run is over).
 void CheckFirstRunMarker();
 
 // 1 to go on, 0 to end the process.

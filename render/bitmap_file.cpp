@@ -2,6 +2,8 @@
 #include "common/byte_order.h"
 
 #include <cstdio>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -64,13 +66,27 @@ bool ParseBitmap(const uint8_t* data, size_t size, BitmapImage* out)
     return true;
 }
 
+namespace {
+
+// mended: a missing or damaged bitmap was mentioned only in debug output; it
+// is named on stderr in every run, once however often it is asked for.
+bool Refuse(const char* name, const char* problem)
+{
+    static std::set<std::string> reported;
+    if (reported.insert(name).second)
+        std::fprintf(stderr, "quarnel: bitmap \"%s\" %s; its material stays blank\n", name, problem);
+    return false;
+}
+
+}  // namespace
+
 bool LoadBitmapFile(const char* name, BitmapImage* out)
 {
     if (!name)
         return false;
     std::FILE* file = std::fopen(name, "rb");
     if (!file)
-        return false;
+        return Refuse(name, "cannot be read");
     std::vector<uint8_t> bytes;
     uint8_t chunk[4096];
     size_t got;
@@ -78,9 +94,11 @@ bool LoadBitmapFile(const char* name, BitmapImage* out)
         bytes.insert(bytes.end(), chunk, chunk + got);
         if (bytes.size() > size_t{kMaxSide} * kMaxSide * 4 + 4096) {
             std::fclose(file);
-            return false;
+            return Refuse(name, "is too large");
         }
     }
     std::fclose(file);
-    return ParseBitmap(bytes.data(), bytes.size(), out);
+    if (!ParseBitmap(bytes.data(), bytes.size(), out))
+        return Refuse(name, "is damaged or not an uncompressed 8-, 24- or 32-bit bitmap");
+    return true;
 }

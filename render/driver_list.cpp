@@ -4,6 +4,8 @@
 #include "render/d3d_window.h"
 #include "render/display_globals.h"
 
+#include <cstdio>
+
 DriverList g_DriverList;
 
 namespace {
@@ -485,8 +487,17 @@ HRESULT ChooseDriverModeDevice(const GUID* driverGuid, DWORD width, DWORD height
             return hr;
     }
     DriverRecord* driver = FindDriverByGuid(driverGuid);
-    if (!driver)
+    if (!driver) {
+        // The command line's driver option is the usual cause; say so, as a
+        // player who asked for a second display driver would want to know.
+        if (g_DeviceIndex != 0)
+            std::fprintf(stderr,
+                         "quarnel: option -d%d asks for the display driver after the primary one, and this "
+                         "machine has none (%d driver%s)\n",
+                         g_DeviceIndex, static_cast<int>(g_DriverList.count),
+                         g_DriverList.count == 1 ? "" : "s");
         return APPERR_INVALIDPARAMS;
+    }
     ModeRecord* mode = nullptr;
     DeviceRecord* device = nullptr;
     bool found = useGivenMode

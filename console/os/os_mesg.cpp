@@ -1,6 +1,8 @@
 #include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
 
+uint32_t g_MesgTraffic;
+
 namespace {
 
 GameMessage g_emptyReceive;
@@ -25,6 +27,7 @@ int32_t OSSendMesg(OSMesgQueue* queue, OSMesg message, int32_t flag)
         return -1;
     queue->msg[(queue->first + queue->validCount) % queue->msgCount] = message;
     ++queue->validCount;
+    ++g_MesgTraffic;
     return 0;
 }
 
@@ -44,5 +47,6 @@ int32_t OSRecvMesg(OSMesgQueue* queue, OSMesg* message, int32_t flag)
         *message = queue->msg[queue->first];
     queue->first = (queue->first + 1) % queue->msgCount;
     --queue->validCount;
+    ++g_MesgTraffic;
     return 0;
 }

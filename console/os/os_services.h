@@ -23,6 +23,9 @@ void OSSetThreadPri(OSThreadRecord* thread, int32_t priority);
 void OSCreateMesgQueue(OSMesgQueue* queue, OSMesg* messages, int32_t count);
 int32_t OSSendMesg(OSMesgQueue* queue, OSMesg message, int32_t flag);
 int32_t OSRecvMesg(OSMesgQueue* queue, OSMesg* message, int32_t flag);
+// Counts every message sent or received: the main loop sees from it whether
+// a pass moved any thread on.
+extern uint32_t g_MesgTraffic;
 
 // Retrace: owed units of 30 ms of render time; each unit becomes two retrace
 // messages on the main queue.

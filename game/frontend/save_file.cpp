@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/debug_print.h"
+#include "host/replace_file.h"
+#include "host/user_data_dir.h"
 
 uint8_t g_SaveImage[kSaveImageSize];
 uint32_t g_SaveSize;
@@ -16,23 +19,25 @@ SaveBlockParser g_SaveLoadParser;
 namespace {
 
 const char kSaveFileName[] = "newfile.dat";
-const char kSaveTempName[] = "newfile.dat.new";
+void ReportSaveError(const std::string& path)
+{
+    DebugPrintf("FILE SAVE WRITE ERROR!\n");
+    DebugPrintf("%s\n", std::strerror(errno));
+    std::fprintf(stderr, "quarnel: the game could not be saved to %s: %s\n", path.c_str(),
+                 std::strerror(errno));
+}
 
-// Writes the whole image to the side file, then puts it in place.
+// Writes the whole image to a side file, flushes it, then puts it in place.
+// mended: the side file had a fixed name, followed a link planted under that
+// name, and nothing reached the disk before the rename, so a power cut could
+// leave an empty save in place of the old one.
 bool WriteWhole(const uint8_t* data, uint32_t length)
 {
-    std::FILE* file = std::fopen(kSaveTempName, "wb");
-    if (!file) {
-        DebugPrintf("FILE SAVE OPEN ERROR!\n");
-        DebugPrintf("%s\n", std::strerror(errno));
+    if (!host::MakeUserDataDirectory())
         return false;
-    }
-    const bool written = std::fwrite(data, 1, length, file) == length;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(kSaveTempName, kSaveFileName) != 0) {
-        DebugPrintf("FILE SAVE WRITE ERROR!\n");
-        DebugPrintf("%s\n", std::strerror(errno));
-        std::remove(kSaveTempName);
+    const std::string path = host::UserDataPath(kSaveFileName);
+    if (!host::ReplaceFileWhole(path, data, length)) {
+        ReportSaveError(path);
         return false;
     }
     return true;
@@ -84,7 +89,7 @@ void SaveFileLoad()
         return;
     uint8_t* buffer = g_PendingSaveLoad;
     g_PendingSaveLoad = nullptr;
-    std::FILE* file = std::fopen(kSaveFileName, "rb");
+    std::FILE* file = std::fopen(host::UserDataPath(kSaveFileName).c_str(), "rb");
     if (!file) {
         DebugPrintf("FILE LOAD OPEN ERROR!\n");
         DebugPrintf("%s\n", std::strerror(errno));

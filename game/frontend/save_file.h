@@ -1,4 +1,5 @@
-// The save file "newfile.dat" in the working directory and its requests.
+// The save file "newfile.dat" in the user's data folder (host/user_data_dir.h)
+// and its requests.
 //
 // Front-end screens never touch the file: they leave a request (the buffer
 // to write or to read into), and the frame render performs it on its next

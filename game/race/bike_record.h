@@ -56,6 +56,11 @@ struct BikeRecord {
     uint16_t entityType;
     float forward[3];
     float motion[3];  // for positional sound and the wreck's blast
+    // What the sounds read besides: the rider update keeps them.
+    float soundBarrier;       // deafness, 0 hears normally .. 1 deaf; scales what the bike's view hears
+    int32_t throttle;         // 1 while the throttle drives the bike
+    float boostLevel;         // engine boost
+    int32_t collisionResult;  // surface of the last contact; the idle engine layer sounds on 0, 1 and 14
     TrackTracker tracker;
     int32_t finished;  // a finished human's bike is driven by the computer
     int32_t finishTime;

@@ -49,6 +49,7 @@ struct ViewCamera {
     uint32_t pauseWord2;
     float clearance;  // 500 by default
     float rangeScale;
+    int32_t blend;  // 0..256, ramped by the camera code; the sounds heard from the view read it
 };
 
 extern ViewCamera g_ViewCameras[kMaxViewCameras];

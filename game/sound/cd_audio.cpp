@@ -1,5 +1,7 @@
 #include "sound/cd_audio.h"
 
+#include <cstdio>
+
 #include "console/debug_print.h"
 #include "host/millisecond_clock.h"
 #include "host/multimedia.h"
@@ -92,6 +94,11 @@ void OpenCDAudio()
     if (MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE, reinterpret_cast<uintptr_t>(&open))) {
         mciGetErrorStringA(error, text, sizeof text);
         DebugPrintf("PlayAudioTrack() - unable to open CD - error: %s\n", text);
+        // A player without a disc hears no music; a normal run says why, once.
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr, "quarnel: unable to open CD (%s); the game runs without music\n", text);
+        told = true;
         return;
     }
     g_cd.device = open.deviceId;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include "console/debug_print.h"
@@ -141,12 +142,13 @@ void LoadWavTable()
         g_WavSize[w] = AIL_file_size(path);
         g_wavLoop[w] = g_WavTable[w].loop;
         // mended: a missing or damaged file used to go unreported and reach the
-        // library as it was; it is named here and its sound stays silent.
+        // library as it was; it is named on stderr (in every run, not only
+        // with debug output) and its sound stays silent.
         host::WavInfo info;
         const char* reason = "cannot be read";
         if (!g_WavImage[w] || g_WavSize[w] <= 0 ||
             !host::ParseWav(g_WavImage[w], static_cast<size_t>(g_WavSize[w]), &info, &reason)) {
-            DebugPrintf("Bad sound file %s: %s\n", path, reason);
+            std::fprintf(stderr, "quarnel: sound file \"%s\": %s; that sound stays silent\n", path, reason);
             AIL_mem_free_lock(g_WavImage[w]);
             g_WavImage[w] = nullptr;
             g_WavSize[w] = 0;
@@ -173,7 +175,10 @@ void InitPCSound()
 
 uint32_t PCSoundPlay(int32_t wav, float pitch, int32_t volume, int32_t pan)
 {
-    uint32_t id = ++g_lastSampleId;
+    // mended: after 2^32 requests the counter came round to 0, which names no sample.
+    if (++g_lastSampleId == 0)
+        ++g_lastSampleId;
+    uint32_t id = g_lastSampleId;
     if (SoundRequest* r = Enqueue())
         *r = {kSoundOpPlay, static_cast<uint32_t>(wav), pitch, volume, pan, id};
     return id;
@@ -204,6 +209,11 @@ uint32_t PCSoundIsPlaying(uint32_t id)
             return id;
     }
     return 0;
+}
+
+uint32_t PCSoundLastId()
+{
+    return g_lastSampleId;
 }
 
 bool StartQueuedSample(int request, uint32_t id)

@@ -28,3 +28,5 @@ void PCSoundStopAll();
 void PCSoundChange(uint32_t id, float pitch, int32_t volume, int32_t pan);
 // id while a voice still plays it, else 0; queued requests do not count.
 uint32_t PCSoundIsPlaying(uint32_t id);
+// The last sample id handed out (0 before the first).
+uint32_t PCSoundLastId();

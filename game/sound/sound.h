@@ -1,5 +1,6 @@
-// Sound and music as the rest of the game sees them: effect and bike sounds,
-// the announcer, music and the sample-playback layer the program drives.
+// Sound and music as the rest of the game sees it: effect and bike sounds,
+// the announcer, engine sounds, music and the sample-playback layer the
+// program drives.
 // Other subsystems include this header, never the files behind it.
 #pragma once
 

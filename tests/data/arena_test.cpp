@@ -58,12 +58,13 @@ TEST_F(ArenaTest, TheTemporaryArenaServesWhatFitsAndTheMainArenaTheRest)
     EXPECT_EQ(g_TempArena, 0u);
 }
 
-TEST_F(ArenaTest, TheHighArenaIsNotRounded)
+TEST_F(ArenaTest, TheHighArenaRoundsToSixteenBytes)
 {
     console::Addr before = g_HighArena;
     HighArenaAlloc(3);
-    EXPECT_EQ(console::ToConsole(HighArenaAlloc(5)), before + 3);
-    EXPECT_EQ(g_HighArena, before + 8);
+    EXPECT_EQ(console::ToConsole(HighArenaAlloc(5)), before + 16);
+    EXPECT_EQ(g_HighArena, before + 32);
+    EXPECT_EQ(HighArenaLeft(), kHighArenaSize - 32);
 }
 
 TEST_F(ArenaTest, ArenaTopFollowsThePointerUnlessOverridden)
@@ -85,8 +86,8 @@ TEST_F(ArenaDeathTest, TheMainArenaStopsAtTheLowestBank)
 
 TEST_F(ArenaDeathTest, TheHighArenaStopsAtItsEnd)
 {
-    HighArenaAlloc(kHighArenaSize - 10);
-    HighArenaAlloc(10);
+    HighArenaAlloc(kHighArenaSize - 20);
+    HighArenaAlloc(4);
     EXPECT_EXIT(HighArenaAlloc(1), ::testing::ExitedWithCode(1), "high arena is full");
 }
 

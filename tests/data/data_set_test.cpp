@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
+#include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/lzss_encoder.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
@@ -16,6 +20,7 @@
 #include "data/lzhuf.h"
 #include "data/rom_image.h"
 #include "race/track_geometry.h"
+#include "render/bitmap_file.h"
 #include "tests/data/data_dir.h"
 
 namespace {
@@ -30,7 +35,10 @@ uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at)
 TEST(DataSetTest, HoldsEveryImageFileAndEverySample)
 {
     testdata::DataSet set = testdata::BuildDataSet();
-    EXPECT_EQ(set.files.size(), static_cast<size_t>(testdata::kImageFileCount + testdata::kWavCount));
+    EXPECT_EQ(set.files.size(), static_cast<size_t>(testdata::kImageFileCount + testdata::kWavCount + 1));
+    BitmapImage material;
+    const std::vector<uint8_t>& bitmap = set.files.at(testdata::kBitmapMaterialName);
+    EXPECT_TRUE(ParseBitmap(bitmap.data(), bitmap.size(), &material));
     for (const char* name : testdata::kImageFileNames) {
         ASSERT_TRUE(set.files.count(name)) << name;
         EXPECT_FALSE(set.files.at(name).empty()) << name;
@@ -53,6 +61,38 @@ TEST(DataSetTest, SamplesArePcmWaveFiles)
         EXPECT_EQ(Le32(file, 24), wav.rate) << wav.name;
         EXPECT_EQ(std::memcmp(file.data() + 36, "data", 4), 0);
         EXPECT_EQ(Le32(file, 40) + 44, file.size()) << wav.name;
+    }
+}
+
+// Every sample sounds different, so that a captured run shows which played;
+// looping ones hold whole periods, so they repeat without a click.
+TEST(DataSetTest, SamplesCanBeToldApart)
+{
+    testdata::DataSet set = testdata::BuildDataSet();
+    std::set<std::vector<uint8_t>> seen;
+    for (const testdata::WavName& wav : testdata::kWavNames)
+        EXPECT_TRUE(seen.insert(set.files.at(std::string("wavs/") + wav.name + ".wav")).second) << wav.name;
+    using testdata::SoundKind;
+    EXPECT_EQ(testdata::RecipeOf(0).kind, SoundKind::Buzz);
+    EXPECT_EQ(testdata::RecipeOf(21).kind, SoundKind::Beep);
+    EXPECT_EQ(testdata::RecipeOf(63).kind, SoundKind::Noise);
+    std::set<std::vector<float>> patterns;
+    for (int id = 105; id < testdata::kWavCount; ++id) {
+        testdata::SoundRecipe r = testdata::RecipeOf(id);
+        EXPECT_EQ(r.kind, SoundKind::Notes) << id;
+        EXPECT_TRUE(patterns.insert({r.hz[0], r.hz[1], r.hz[2]}).second) << id;
+    }
+    for (int id = 0; id < testdata::kWavCount; ++id) {
+        const testdata::WavName& wav = testdata::kWavNames[static_cast<size_t>(id)];
+        const std::vector<uint8_t>& file = set.files.at(std::string("wavs/") + wav.name + ".wav");
+        EXPECT_LT(testdata::RecipeOf(id).hz[0] * 2, static_cast<float>(wav.rate)) << wav.name;
+        if (testdata::RecipeOf(id).kind != SoundKind::Tone)
+            continue;
+        // Back from the last sample to the first is no bigger a step than any within.
+        int largest = 0;
+        for (size_t i = 45; i < file.size(); ++i)
+            largest = std::max(largest, std::abs(file[i] - file[i - 1]));
+        EXPECT_LE(std::abs(file.back() - file[44]), largest) << wav.name;
     }
 }
 

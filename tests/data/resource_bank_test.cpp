@@ -113,6 +113,39 @@ TEST_F(ResourceBankTest, GetResourceCopiesOnceAndThenReturnsTheCopy)
     EXPECT_EQ(fresh[0], 0x77);
 }
 
+TEST_F(ResourceBankTest, ACopyWordFromTheFileIsNeverHandedOut)
+{
+    testdata::BankBuilder bank;
+    bank.Add({1, 2, 3, 4});
+    bank.Add(testdata::BuildDisplayListResource({{{0xFA000000, 0xFF}}, {}}));
+    auto* installed = reinterpret_cast<ResourceEntry*>(InstallBank(0, bank.Build()));
+    // Words a damaged or hostile file could hold: somewhere in game memory.
+    auto* elsewhere = static_cast<uint8_t*>(ArenaAlloc(64));
+    installed[0].copy = console::ToConsole(elsewhere);
+    installed[1].copy = console::ToConsole(elsewhere);
+
+    auto* copy = static_cast<uint8_t*>(GetResource(0x10000));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, elsewhere);
+    EXPECT_EQ(copy[3], 4);
+    EXPECT_EQ(GetResource(0x10000), copy);  // the copy made here is kept
+    void* lists = GetDisplayListResource(0x10001);
+    ASSERT_NE(lists, nullptr);
+    EXPECT_NE(lists, elsewhere);
+
+    // A bank loaded again starts without copies, whatever its words say.
+    TempDataDir dir(testdata::BuildDataSet());
+    ASSERT_TRUE(LoadRomImage());
+    LoadResourceBanks(1);
+    void* first = GetResource(0x10000);
+    ArenaReset();
+    LoadResourceBanks(1);
+    auto* entry = console::ToHostAs<ResourceEntry>(g_ResourceBanks[0]);
+    entry->copy = console::ToConsole(first) + 0x100;
+    console::Addr fresh = g_ArenaPtr;
+    EXPECT_EQ(console::ToConsole(GetResource(0x10000)), fresh);
+}
+
 TEST_F(ResourceBankTest, DisplayListResourcesPointSegmentFiveAtTheirCopy)
 {
     testdata::BankBuilder bank;

@@ -68,6 +68,36 @@ TEST(Presenter, EnvironmentChoosesTheBackend)
     EXPECT_EQ(host::PresenterConfigFromEnvironment().frameLimit, 0);
 }
 
+TEST(Presenter, AnUnaskedHeadlessRunSaysSoOnce)
+{
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    ScopedEnv display("DISPLAY", std::nullopt);
+    {
+        ScopedEnv video("QUARNEL_VIDEO", std::nullopt);
+        testing::internal::CaptureStderr();
+        host::Presenter p(host::PresenterConfigFromEnvironment());
+        p.Present(nullptr, 0, 0, 0);
+        p.Present(nullptr, 0, 0, 0);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, host::kHeadlessNotice);
+        EXPECT_NE(log.find("QUARNEL_SCREENSHOT"), std::string::npos);
+    }
+    ScopedEnv video("QUARNEL_VIDEO", "headless");  // asked for: nothing to say
+    testing::internal::CaptureStderr();
+    host::Presenter p(host::PresenterConfigFromEnvironment());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+#ifdef QUARNEL_HAVE_SDL2
+TEST(Presenter, ADisplayThatPointsNowhereGivesNoInvisibleWindow)
+{
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    ScopedEnv display("DISPLAY", ":4093");  // no server there
+    ScopedEnv driver("SDL_VIDEODRIVER", std::nullopt);
+    EXPECT_EQ(host::MakeSdlVideo(), nullptr);
+}
+#endif
+
 TEST(Presenter, FrameLimitIsReachedAfterThatManyFrames)
 {
     host::Presenter p({host::VideoBackendKind::Headless, "", 3});

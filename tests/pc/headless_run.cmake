@@ -1,5 +1,15 @@
 # Runs the game twice from an empty working folder with a synthetic data set
-# and checks its status, its screenshot and that both runs drew the same.
+# and checks its status, its screenshot and that both runs drew the same; the
+# runs' sound is captured to a WAV file named relative to the working folder,
+# and both captures are the same.
+function(expect_same_in_both_runs extension what)
+  file(SHA256 ${WORK}/first.${extension} first)
+  file(SHA256 ${WORK}/second.${extension} second)
+  if(NOT first STREQUAL second)
+    message(FATAL_ERROR "two runs on the fixed clock ${what}")
+  endif()
+endfunction()
+
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${MKDATA} ${WORK}/data RESULT_VARIABLE status OUTPUT_QUIET)
@@ -11,6 +21,7 @@ foreach(run first second)
   set(ENV{QUARNEL_DATA} ${WORK}/data)
   set(ENV{QUARNEL_CONFIG} ${WORK}/settings)
   set(ENV{QUARNEL_SCREENSHOT} ${WORK}/${run}.png)
+  set(ENV{QUARNEL_AUDIO} ${run}.wav)
   execute_process(COMMAND ${QUARNEL} -w640 -h480 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status
                   ERROR_VARIABLE errors)
   if(NOT status EQUAL 0)
@@ -18,6 +29,9 @@ foreach(run first second)
   endif()
   if(NOT EXISTS ${WORK}/${run}.png)
     message(FATAL_ERROR "the ${run} run wrote no screenshot:\n${errors}")
+  endif()
+  if(NOT EXISTS ${WORK}/${run}.wav)
+    message(FATAL_ERROR "the ${run} run wrote no sound capture:\n${errors}")
   endif()
 endforeach()
 
@@ -31,8 +45,18 @@ endif()
 if(NOT size STREQUAL "00000280000001e0")
   message(FATAL_ERROR "the screenshot is not 640 x 480: ${size}")
 endif()
-file(SHA256 ${WORK}/first.png first)
-file(SHA256 ${WORK}/second.png second)
-if(NOT first STREQUAL second)
-  message(FATAL_ERROR "two runs on the fixed clock drew different pictures")
+expect_same_in_both_runs(png "drew different pictures")
+
+# The WAV header: RIFF, WAVE, 16-bit PCM mono at 22050 Hz; then some sound time.
+file(READ ${WORK}/first.wav header LIMIT 44 HEX)
+string(SUBSTRING "${header}" 0 8 riff)
+string(SUBSTRING "${header}" 16 8 wave)
+string(SUBSTRING "${header}" 40 16 format)
+if(NOT riff STREQUAL "52494646" OR NOT wave STREQUAL "57415645" OR NOT format STREQUAL "0100010022560000")
+  message(FATAL_ERROR "the capture is not a 22050 Hz mono PCM file: ${header}")
 endif()
+file(SIZE ${WORK}/first.wav bytes)
+if(bytes LESS 10000)
+  message(FATAL_ERROR "the capture holds almost no time: ${bytes} bytes")
+endif()
+expect_same_in_both_runs(wav "captured different sound")

@@ -1,5 +1,8 @@
 #include "pc_input_fixture.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <vector>
 
 namespace {
@@ -73,6 +76,48 @@ TEST_F(PcInputTest, StartWritesTheMappingsInForceAndAFirstRunIgnoresStoredOnes)
     Start();
     EXPECT_EQ(g_PadButtonMaps[0].entries[0].code, KeyCode(DIK_G));
     EXPECT_EQ(Stored("cont1digital"), DefaultDigital());
+}
+
+// Counts the times a new settings file was put in place since the watch began.
+class SettingsWrites {
+public:
+    explicit SettingsWrites(const std::filesystem::path& dir) : fd_(inotify_init1(IN_NONBLOCK))
+    {
+        inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~SettingsWrites() { close(fd_); }
+    int Count()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + n;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                if ((event->mask & IN_MOVED_TO) && event->len && std::string(event->name) == "settings")
+                    ++count;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(PcInputTest, AStartWritesTheSettingsFileOnceAndOnlyWhenItChanges)
+{
+    SettingsWrites writes(dir_);
+    Start();
+    EXPECT_EQ(writes.Count(), 1);
+    TermInput();
+    host::ResetRegistry();
+    Start();
+    EXPECT_EQ(writes.Count(), 0);  // nothing changed
+    g_PadButtonMaps[0].entries[0].code = KeyCode(DIK_M);
+    StoreControllerRegInfo();
+    EXPECT_EQ(writes.Count(), 1);
 }
 
 TEST_F(PcInputTest, StoredValuesOutOfRangeAreIgnoredAndTheDefaultsKept)

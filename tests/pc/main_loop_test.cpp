@@ -1,6 +1,7 @@
 #include "pc_input_fixture.h"
 
 #include "console/console_memory_setup.h"
+#include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
 #include "host/input_source.h"
 #include "host/millisecond_clock.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,39 @@ TEST_F(MainLoopTest, TheInputModeFollowsTheSceneAndThePause)
     g_passesBeforeQuit = 1;
     MainLoopWith(RecordingServices());
     EXPECT_EQ(inputLines(), (std::vector<std::string>{"input mode 1 step 20 centre 27"}));
+}
+
+TEST(IdleWait, TheLoopSleepsOnlyUntilTheNextRetraceWhenNoThreadMoved)
+{
+    const struct {
+        float ticks;
+        bool moved;
+        uint32_t ms;
+    } cases[] = {
+        {0.0f, false, 30},  {0.5f, false, 15},
+        {0.99f, false, 1},  {1.0f, false, 0},
+        {3.0f, false, 0},   {0.5f, true, 0},
+        {-2.0f, false, 30}, {std::numeric_limits<float>::quiet_NaN(), false, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IdleWaitMilliseconds(c.ticks, c.moved), c.ms) << c.ticks << " " << c.moved;
+}
+
+TEST(IdleWait, OnlyTheRealClockSleeps)
+{
+    g_RetraceTicks = 0.5f;
+    auto timed = [] {
+        auto start = std::chrono::steady_clock::now();
+        WaitForWork();
+        return std::chrono::steady_clock::now() - start;
+    };
+    host::SetClockMode(host::ClockMode::Fixed);
+    timed();  // takes note of the traffic so far
+    EXPECT_LT(timed(), std::chrono::milliseconds(5));
+    host::SetClockMode(host::ClockMode::Real);
+    EXPECT_GE(timed(), std::chrono::milliseconds(15));
+    ++g_MesgTraffic;  // a thread moved: the next pass comes at once
+    EXPECT_LT(timed(), std::chrono::milliseconds(5));
 }
 
 TEST_F(MainLoopTest, WithoutAMainWindowNothingRuns)

@@ -59,12 +59,33 @@ TEST(FirstRunMarker, AMarkerSetsTheFlagAndIsDeleted)
         std::filesystem::path(testing::TempDir()) / ("quarnel-firstrun-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     ASSERT_EQ(chdir(dir.c_str()), 0);
+    setenv("QUARNEL_USER_DATA", (dir / "user").c_str(), 1);
 
     std::ofstream(kFirstRunMarker) << "x";
     CheckFirstRunMarker();
     EXPECT_EQ(g_FirstRun, 1u);
     EXPECT_FALSE(std::filesystem::exists(dir / kFirstRunMarker));
 
+    CheckFirstRunMarker();
+    EXPECT_EQ(g_FirstRun, 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "user"));  // nothing to note
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FirstRunMarker, AMarkerThatCannotBeDeletedMakesOneFirstRunOnly)
+{
+    std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("quarnel-firstrun-kept-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    setenv("QUARNEL_USER_DATA", (dir / "user").c_str(), 1);
+
+    // A marker that stays (a folder with something in it: even the superuser,
+    // who may delete files from a read-only folder, cannot remove it).
+    std::filesystem::create_directories(std::filesystem::path(kFirstRunMarker) / "x");
+    CheckFirstRunMarker();
+    EXPECT_EQ(g_FirstRun, 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "user" / kFirstRunOverNote));
     CheckFirstRunMarker();
     EXPECT_EQ(g_FirstRun, 0u);
     std::filesystem::remove_all(dir);

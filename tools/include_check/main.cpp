@@ -4,14 +4,21 @@
 #include <filesystem>
 
 #include "tools/include_check/include_rules.h"
+#include "tools/tool_usage.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || argv[1][0] == '-' || !std::filesystem::is_directory(argv[1])) {
-        std::fprintf(stderr, "usage: quarnel-include-check SOURCE-ROOT\n");
+    const char* usage = "usage: quarnel-include-check SOURCE-ROOT\n"
+                        "Lists the includes that break the layering of the sources under SOURCE-ROOT.\n";
+    int status = 0;
+    const char* root = tools::FolderArgument(argc, argv, usage, &status);
+    if (!root)
+        return status;
+    if (!std::filesystem::is_directory(root)) {
+        std::fprintf(stderr, "quarnel-include-check: %s is not a folder\n%s", root, usage);
         return 2;
     }
-    auto violations = include_check::CheckTree(argv[1]);
+    auto violations = include_check::CheckTree(root);
     for (const auto& v : violations)
         std::fprintf(stderr, "%s\n", include_check::Describe(v).c_str());
     if (!violations.empty()) {

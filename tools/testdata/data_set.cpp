@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tools/testdata/bike_model.h"
+#include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
@@ -23,7 +24,6 @@ namespace {
 // Resources of the common bank that the race start draws.
 constexpr uint32_t kCommonBankEntries = 0x75;
 constexpr uint32_t kGantryLists[] = {0x47, 0x48};
-constexpr uint32_t kWavSamples = 64;
 
 bool EndsWith(const std::string& text, const char* end)
 {
@@ -90,8 +90,10 @@ DataSet BuildDataSet()
     DataSet set;
     for (const char* name : kImageFileNames)
         set.files[name] = ImageFile(name);
-    for (const WavName& wav : kWavNames)
-        set.files[std::string("wavs/") + wav.name + ".wav"] = BuildWav(wav.rate, kWavSamples);
+    for (int id = 0; id < kWavCount; ++id)
+        set.files[std::string("wavs/") + kWavNames[static_cast<size_t>(id)].name + ".wav"] =
+            BuildSoundWav(id);
+    set.files[kBitmapMaterialName] = BuildBitmap(32, 32);
     return set;
 }
 

@@ -2,6 +2,9 @@
 
 #include "tools/testdata/packed_file.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace testdata {
 
 const std::array<WavName, kWavCount> kWavNames = {
@@ -146,6 +149,163 @@ const std::array<WavName, kWavCount> kWavNames = {
     WavName{"quarnelv_060", 22050, false},  // 138
     WavName{"quarnelv_061", 22050, false},  // 139
 };
+
+namespace {
+
+constexpr int kCountdownBeep = 21;
+constexpr int kFirstAnnouncerLine = 105;
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsNoise(int id)
+{
+    switch (id) {
+    case 11:  // thunder
+    case 12:  // hard landing
+    case 29:  // hard knock
+    case 51:  // mortar rounds
+    case 52:
+    case 61:  // missile fire
+    case 63:  // blasts
+    case 64:
+    case 65:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A whole file from samples in -1..1.
+std::vector<uint8_t> WavFromSamples(uint32_t rate, const std::vector<float>& samples)
+{
+    std::vector<uint8_t> out = BuildWav(rate, static_cast<uint32_t>(samples.size()));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        float v = std::clamp(samples[i], -1.0f, 1.0f);
+        out[44 + i] = static_cast<uint8_t>(std::lround(128.0f + 100.0f * v));
+    }
+    return out;
+}
+
+// A loop of about `seconds` (even length) holding a whole number of cycles
+// of `hz`, so that it repeats without a click; returns the cycle count.
+size_t LoopLength(uint32_t rate, float hz, float seconds, size_t* cycles)
+{
+    size_t n = static_cast<size_t>(seconds * static_cast<float>(rate)) & ~size_t{1};
+    *cycles = std::max<size_t>(1, static_cast<size_t>(std::lround(hz * static_cast<float>(n) / rate)));
+    return n;
+}
+
+// The phase 0..1 of sample i in a loop of n samples holding `cycles` cycles.
+float LoopPhase(size_t i, size_t n, size_t cycles)
+{
+    return static_cast<float>((i * cycles) % n) / static_cast<float>(n);
+}
+
+float Envelope(size_t i, size_t n, uint32_t rate)
+{
+    float ramp = 0.005f * static_cast<float>(rate);  // 5 ms in and out
+    float in = std::min(1.0f, static_cast<float>(i) / ramp);
+    float out = std::min(1.0f, static_cast<float>(n - i) / ramp);
+    return std::min(in, out);
+}
+
+std::vector<float> Render(const SoundRecipe& r, uint32_t rate, int id)
+{
+    std::vector<float> s;
+    switch (r.kind) {
+    case SoundKind::Buzz: {
+        // A sawtooth with a square an octave down: rough, like an engine.
+        size_t cycles = 0;
+        size_t n = LoopLength(rate, r.hz[0] / 2.0f, r.seconds, &cycles);
+        for (size_t i = 0; i < n; ++i) {
+            float saw = LoopPhase(i, n, 2 * cycles);
+            float square = LoopPhase(i, n, cycles) < 0.5f ? 0.3f : -0.3f;
+            s.push_back(0.6f * (2.0f * saw - 1.0f) + square);
+        }
+        break;
+    }
+    case SoundKind::Tone: {
+        size_t cycles = 0;
+        size_t n = LoopLength(rate, r.hz[0], r.seconds, &cycles);
+        for (size_t i = 0; i < n; ++i)
+            s.push_back(0.8f * static_cast<float>(std::sin(2.0 * kPi * LoopPhase(i, n, cycles))));
+        break;
+    }
+    case SoundKind::Beep:
+    case SoundKind::DecayingTone: {
+        size_t n = static_cast<size_t>(r.seconds * static_cast<float>(rate)) & ~size_t{1};
+        for (size_t i = 0; i < n; ++i) {
+            float decay =
+                r.kind == SoundKind::Beep ? 1.0f : 1.0f - static_cast<float>(i) / static_cast<float>(n);
+            double t = static_cast<double>(i) / rate;
+            s.push_back(0.8f * decay * Envelope(i, n, rate) *
+                        static_cast<float>(std::sin(2.0 * kPi * r.hz[0] * t)));
+        }
+        break;
+    }
+    case SoundKind::Noise: {
+        // Seeded by the id: every run writes the same bursts; a low-pass of
+        // the id's own strength gives each its colour.
+        size_t n = static_cast<size_t>(r.seconds * static_cast<float>(rate)) & ~size_t{1};
+        uint32_t state = 0x9E3779B9u * static_cast<uint32_t>(id + 1);
+        float smooth = 0.0f, keep = 0.2f + 0.06f * static_cast<float>(id % 10);
+        for (size_t i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            float white = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+            smooth = smooth * keep + white * (1.0f - keep);
+            float decay = std::exp(-4.0f * static_cast<float>(i) / static_cast<float>(n));
+            s.push_back(std::clamp(1.6f * smooth * decay, -1.0f, 1.0f) * Envelope(i, n, rate));
+        }
+        break;
+    }
+    case SoundKind::Notes: {
+        // Three 60 ms notes with 20 ms between them.
+        size_t note = static_cast<size_t>(0.06f * static_cast<float>(rate));
+        size_t gap = static_cast<size_t>(0.02f * static_cast<float>(rate));
+        for (float hz : r.hz) {
+            for (size_t i = 0; i < note; ++i) {
+                double t = static_cast<double>(i) / rate;
+                s.push_back(0.8f * Envelope(i, note, rate) *
+                            static_cast<float>(std::sin(2.0 * kPi * hz * t)));
+            }
+            s.insert(s.end(), gap, 0.0f);
+        }
+        if (s.size() % 2 != 0)
+            s.push_back(0.0f);
+        break;
+    }
+    }
+    return s;
+}
+
+}  // namespace
+
+SoundRecipe RecipeOf(int id)
+{
+    const WavName& wav = kWavNames.at(static_cast<size_t>(id));
+    float top = static_cast<float>(wav.rate) / 4.0f;  // well below the file's own limit
+    if (id < 8)
+        return {SoundKind::Buzz, {60.0f + 12.0f * static_cast<float>(id), 0, 0}, 0.25f};
+    if (id == kCountdownBeep)
+        return {SoundKind::Beep, {1000.0f, 0, 0}, 0.15f};
+    if (IsNoise(id))
+        return {SoundKind::Noise, {0, 0, 0}, 0.4f};
+    if (id >= kFirstAnnouncerLine) {
+        int k = id - kFirstAnnouncerLine;
+        return {SoundKind::Notes,
+                {500.0f + 50.0f * static_cast<float>(k % 6), 800.0f + 60.0f * static_cast<float>((k / 6) % 6),
+                 1200.0f + 100.0f * static_cast<float>(k % 5)},
+                0.24f};
+    }
+    // Spread over the file's range by id, so that no two sounds share a pitch.
+    float hz = 150.0f + (top - 150.0f) * static_cast<float>(id) / static_cast<float>(kWavCount);
+    return {wav.loop ? SoundKind::Tone : SoundKind::DecayingTone, {hz, 0, 0}, 0.2f};
+}
+
+std::vector<uint8_t> BuildSoundWav(int id)
+{
+    uint32_t rate = kWavNames.at(static_cast<size_t>(id)).rate;
+    return WavFromSamples(rate, Render(RecipeOf(id), rate, id));
+}
 
 std::vector<uint8_t> BuildWav(uint32_t rate, uint32_t samples)
 {

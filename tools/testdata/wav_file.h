@@ -20,4 +20,19 @@ extern const std::array<WavName, kWavCount> kWavNames;
 // A PCM WAV file: mono, 8-bit, `samples` samples of a short tone.
 std::vector<uint8_t> BuildWav(uint32_t rate, uint32_t samples);
 
+// What each sound of the data set sounds like, so that a captured run shows
+// which sounds played: the engines are buzzy loops, the countdown a clean
+// beep, blasts and impacts noise bursts, the announcer lines three-note
+// patterns, and every other sound a tone of its own pitch (held for loops,
+// decaying for one-shots).
+enum class SoundKind { Buzz, Beep, Noise, Notes, Tone, DecayingTone };
+struct SoundRecipe {
+    SoundKind kind;
+    float hz[3];  // the fundamental; the three notes of a pattern
+    float seconds;
+};
+SoundRecipe RecipeOf(int id);
+// The data set's file for sound `id`, mono 8-bit at the table's base rate.
+std::vector<uint8_t> BuildSoundWav(int id);
+
 }  // namespace testdata

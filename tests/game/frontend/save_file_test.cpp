@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include "frontend/game_data.h"
 #include "frontend/save_block.h"
@@ -24,6 +28,7 @@ protected:
         std::filesystem::create_directories(dir_);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
+        setenv("QUARNEL_USER_DATA", dir_.c_str(), 1);
         parsed_.clear();
         parses_ = 0;
         g_SaveLoadParser = Parse;
@@ -35,6 +40,7 @@ protected:
         g_PendingSaveLoad = nullptr;
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(dir_);
+        unsetenv("QUARNEL_USER_DATA");
     }
 
     static void WriteFile(const std::vector<uint8_t>& bytes)
@@ -114,21 +120,70 @@ TEST_F(SaveFileTest, AFileLongerThanTheBufferIsRefused)
 TEST_F(SaveFileTest, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
     WriteFile({1, 2, 3});
-    std::filesystem::create_directory("newfile.dat.new");  // the side file cannot be made
+    // The disk refuses the new file past 4 bytes (as a full disk would).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::memset(g_SaveImage, 9, 8);
     g_SaveSize = 8;
     g_PendingSave = g_SaveImage;
     EXPECT_FALSE(SaveFileWrite());
+    setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(g_PendingSave, nullptr);
     EXPECT_EQ(g_LastSaveWritten, 0u);
     EXPECT_EQ(std::filesystem::file_size("newfile.dat"), 3u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // no side file left
 
-    std::filesystem::remove("newfile.dat.new");
     g_PendingSave = g_SaveImage;
     EXPECT_TRUE(SaveFileWrite());
     EXPECT_EQ(g_LastSaveWritten, 1u);
     EXPECT_EQ(std::filesystem::file_size("newfile.dat"), 8u);
-    EXPECT_FALSE(std::filesystem::exists("newfile.dat.new"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(SaveFileTest, LinksPlantedBesideTheSaveAreNeitherFollowedNorReplaced)
+{
+    std::filesystem::path victim = dir_ / "victim";
+    std::filesystem::path aside = dir_ / "aside";
+    std::filesystem::create_directory(aside);
+    std::FILE* f = std::fopen(victim.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("keep", f);
+    std::fclose(f);
+    // Under the names a side file once had or could have now.
+    setenv("QUARNEL_USER_DATA", aside.c_str(), 1);
+    for (std::string name :
+         {std::string("newfile.dat.new"), "newfile.dat.new." + std::to_string(getpid()) + ".0"})
+        std::filesystem::create_symlink(victim, aside / name);
+
+    std::memset(g_SaveImage, 5, 6);
+    g_SaveSize = 6;
+    g_PendingSave = g_SaveImage;
+    EXPECT_TRUE(SaveFileWrite());
+    EXPECT_EQ(std::filesystem::file_size(victim), 4u);
+    EXPECT_EQ(std::filesystem::file_size(aside / "newfile.dat"), 6u);
+    EXPECT_TRUE(std::filesystem::is_symlink(aside / "newfile.dat.new"));
+}
+
+TEST_F(SaveFileTest, TheSaveGoesToTheUsersDataFolderMadeOnFirstUse)
+{
+    std::filesystem::path home = dir_ / "home";
+    unsetenv("QUARNEL_USER_DATA");
+    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+    g_SaveSize = 2;
+    g_PendingSave = g_SaveImage;
+    EXPECT_TRUE(SaveFileWrite());
+    EXPECT_TRUE(std::filesystem::exists(home / "share/quarnel/newfile.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "newfile.dat"));  // not in the data directory
+
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", home.c_str(), 1);
+    g_PendingSave = g_SaveImage;
+    EXPECT_TRUE(SaveFileWrite());
+    EXPECT_TRUE(std::filesystem::exists(home / ".local/share/quarnel/newfile.dat"));
 }
 
 TEST_F(SaveFileTest, RequestsBuildAtOnceAndTheFrameWritesThenReads)

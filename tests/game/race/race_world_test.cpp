@@ -299,4 +299,31 @@ TEST(BikeModelTest, ARootOutsideItsFileIsRefused)
     EXPECT_EQ(bike.model, nullptr);
 }
 
+// Models of odd sizes keep the next one aligned; one too large for the model
+// memory is refused by name and the others still load.
+TEST(BikeModelTest, ModelsStayAlignedAndAnOversizedOneIsRefusedByName)
+{
+    InitArenas();
+    std::vector<uint8_t> odd = testdata::BuildBikeModelBlock();
+    odd.insert(odd.end(), {0, 0, 0});
+    std::vector<uint8_t> huge = testdata::BuildPackedRomFile(testdata::BuildBikeModelBlock());
+    const uint32_t announced = kHighArenaSize + 4;
+    std::memcpy(huge.data(), &announced, 4);
+    testdata::DataSet set = testdata::BuildDataSet();
+    set.files["bikes/bike1.cmp"] = testdata::BuildPackedRomFile(odd);
+    set.files["bikes/bike3.cmp"] = huge;
+    TempDataDir dir(set);
+    ASSERT_TRUE(LoadRomImage());
+    testing::internal::CaptureStderr();
+    PreloadBikeModels();
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("\"bikes/bike3.cmp\" is too large"), std::string::npos) << errors;
+    EXPECT_EQ(GetBikeModel(2), nullptr);
+    for (int slot : {0, 1, 3, 14}) {
+        ASSERT_NE(GetBikeModel(slot), nullptr) << slot;
+        EXPECT_EQ(console::ToConsole(GetBikeModel(slot)) % 4, 0u) << slot;
+    }
+    EXPECT_EQ(g_HighArena % kArenaAlign, 0u);
+}
+
 }  // namespace

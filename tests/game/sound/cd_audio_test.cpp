@@ -60,4 +60,16 @@ TEST(CdAudio, WithoutADiscTheGameRunsSilent)
     EXPECT_EQ(log.find("CD started"), std::string::npos) << log;
 }
 
+TEST(CdAudio, ANormalRunSaysOnceThatThereIsNoMusic)
+{
+    unsetenv("QUARNEL_DEBUG");
+    testing::internal::CaptureStderr();
+    OpenCDAudio();
+    OpenCDAudio();
+    std::string log = testing::internal::GetCapturedStderr();
+    size_t at = log.find("unable to open CD");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("unable to open CD", at + 1), std::string::npos) << log;
+}
+
 }  // namespace

@@ -2,17 +2,9 @@
 // limits, voices, the wave table and damaged files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-#include "host/millisecond_clock.h"
 #include "host/sample_library.h"
 #include "host/wav_format.h"
-#include "sound/pc_sound_internal.h"
-#include "tools/testdata/data_set.h"
-#include "tools/testdata/wav_file.h"
+#include "tests/game/sound/sound_layer_fixture.h"
 
 namespace {
 
@@ -20,39 +12,7 @@ constexpr int kEngine = 0;       // looping, 22050 Hz
 constexpr int kPickup = 8;       // one-shot, 22050 Hz
 constexpr int kAnnouncer = 106;  // may take a voice
 
-// A data directory with every wav (64 samples each, about 3 ms at 22050 Hz)
-// except those a test replaces; the layer starts in it on the fixed clock.
-class PcSound : public testing::Test {
-protected:
-    void SetUp() override { setenv("QUARNEL_AUDIO", "none", 1); }
-
-    void Start(testdata::DataSet set = testdata::BuildDataSet())
-    {
-        dir_ = std::filesystem::path(testing::TempDir()) / ("quarnel-sound-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        std::string error;
-        ASSERT_TRUE(testdata::WriteDataSet(set, dir_.string(), &error)) << error;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        host::SetClockMode(host::ClockMode::Fixed);
-        InitPCSound();
-    }
-
-    void TearDown() override
-    {
-        TermPCSound();
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
-
-    // Advances the clock by whole main-loop passes.
-    static void Passes(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            host::ClockPass();
-    }
-
-    std::filesystem::path dir_;
-};
+class PcSound : public SoundLayerTest {};
 
 TEST_F(PcSound, TwelveVoicesAndTheWholeTableLoad)
 {
@@ -99,7 +59,7 @@ TEST_F(PcSound, OneShotsEndOnTheClockAndLoopsRunUntilStopped)
 
 TEST_F(PcSound, AChangeSlowsAPlayingSampleAndIgnoresAnEndedOne)
 {
-    testdata::DataSet set = testdata::BuildDataSet();
+    testdata::DataSet set = ShortSamples();
     set.files["wavs/pickup.wav"] = testdata::BuildWav(22050, 441);  // 20 ms
     Start(set);
     uint32_t id = PCSoundPlay(kPickup, 1.0f, 0x10000, 64);
@@ -192,19 +152,24 @@ TEST_F(PcSound, AFullQueueDropsRequestsButStillHandsOutIds)
 
 TEST_F(PcSound, MissingAndDamagedFilesAreNamedAndStaySilent)
 {
-    testdata::DataSet set = testdata::BuildDataSet();
+    testdata::DataSet set = ShortSamples();
     set.files.erase("wavs/pickup.wav");
     std::vector<uint8_t> cut = testdata::BuildWav(22050, 64);
     cut.resize(50);  // the data chunk runs past the end
     set.files["wavs/restart.wav"] = cut;
-    setenv("QUARNEL_DEBUG", "1", 1);
+    unsetenv("QUARNEL_DEBUG");  // a normal run says so too, once for each file
     testing::internal::CaptureStderr();
     Start(set);
     std::string log = testing::internal::GetCapturedStderr();
-    unsetenv("QUARNEL_DEBUG");
-    EXPECT_NE(log.find("wavs/pickup.wav"), std::string::npos) << log;
-    EXPECT_NE(log.find("wavs/restart.wav"), std::string::npos) << log;
-    EXPECT_EQ(log.find("wavs/mslockon.wav"), std::string::npos) << log;
+    auto count = [&log](const std::string& name) {
+        int n = 0;
+        for (size_t at = log.find(name); at != std::string::npos; at = log.find(name, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("wavs/pickup.wav"), 1) << log;
+    EXPECT_EQ(count("wavs/restart.wav"), 1) << log;
+    EXPECT_EQ(count("wavs/mslockon.wav"), 0) << log;
     EXPECT_EQ(g_WavImage[kPickup], nullptr);
     uint32_t missing = PCSoundPlay(kPickup, 1.0f, 0x10000, 64);
     uint32_t damaged = PCSoundPlay(kPickup + 1, 1.0f, 0x10000, 64);

@@ -4,6 +4,7 @@
 #include "tools/testdata/lzss_encoder.h"
 #include "tools/testdata/picture_files.h"
 #include "tools/testdata/track_file.h"
+#include "tools/tool_usage.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -59,11 +60,13 @@ testdata::TestPicture Picture(uint32_t width, uint32_t height, int colours)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quarnel-fuzz-seeds DIR\n");
-        return 2;
-    }
-    fs::path root = argv[1];
+    int status = 0;
+    const char* dir = tools::FolderArgument(
+        argc, argv, "usage: quarnel-fuzz-seeds DIR\nWrites a seed corpus for each fuzz target into DIR.\n",
+        &status);
+    if (!dir)
+        return status;
+    fs::path root = dir;
     for (const char* target :
          {"lzss", "lzhuf", "lzhuf-stream", "tga", "tiff", "iff", "huff", "track-geometry"})
         fs::create_directories(root / target);

@@ -1,0 +1,18 @@
+// Replaces a file whole, so a reader (or the next run, after a crash or a
+// power cut) finds the old contents or the new, never a part.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// Writes `data` to a new side file beside `path` (created exclusively, only
+// for the user, never through a link planted under its name), flushes it to
+// the disk, renames it over `path` and flushes the folder. On failure the
+// side file is removed, `path` keeps what it held, errno says why and false
+// is returned.
+bool ReplaceFileWhole(const std::string& path, const uint8_t* data, size_t length);
+
+}  // namespace host

@@ -1,0 +1,164 @@
+# Runs the built game and its data tool as the README tells a user to, and
+# checks every behaviour the README states: the exit status and message of a
+# bad data directory and of a missing, empty or oversized data file, the
+# display size options and their refusals, the screenshot of a headless run,
+# the first-run marker, the input script, the settings file, -d1, the notice
+# of an unasked headless run, the CD message, and the tool's usage.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# Runs the game with the README's headless settings plus `env` (NAME=VALUE or
+# --unset=NAME items) and `args`; sets status and errors in the caller.
+function(run_game)
+  cmake_parse_arguments(RUN "" "DATA" "ENV;ARGS" ${ARGN})
+  if(NOT RUN_DATA)
+    set(RUN_DATA ${WORK}/data)
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QUARNEL_DEBUG
+            --unset=QUARNEL_INPUT --unset=QUARNEL_SCREENSHOT QUARNEL_VIDEO=headless QUARNEL_AUDIO=none
+            QUARNEL_CLOCK=fixed QUARNEL_FRAMES=10 QUARNEL_DATA=${RUN_DATA} QUARNEL_CONFIG=${WORK}/settings
+            QUARNEL_USER_DATA=${WORK}/user ${RUN_ENV} ${QUARNEL} ${RUN_ARGS}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE stderr OUTPUT_QUIET TIMEOUT 60)
+  set(status "${result}" PARENT_SCOPE)
+  set(errors "${stderr}" PARENT_SCOPE)
+endfunction()
+
+function(expect what wanted_status)
+  if(NOT status STREQUAL "${wanted_status}")
+    message(FATAL_ERROR "${what}: ended with ${status}, not ${wanted_status}:\n${errors}")
+  endif()
+  foreach(text ${ARGN})
+    string(FIND "${errors}" "${text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${what}: stderr does not say \"${text}\":\n${errors}")
+    endif()
+  endforeach()
+endfunction()
+
+# The size of a PNG file as "WIDTHxHEIGHT".
+function(png_size path out)
+  if(NOT EXISTS ${path})
+    message(FATAL_ERROR "no screenshot ${path}:\n${errors}")
+  endif()
+  file(READ ${path} header LIMIT 24 HEX)
+  string(SUBSTRING "${header}" 0 16 signature)
+  if(NOT signature STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "${path} is not a PNG file")
+  endif()
+  string(SUBSTRING "${header}" 32 8 w)
+  string(SUBSTRING "${header}" 40 8 h)
+  math(EXPR w "0x${w}")
+  math(EXPR h "0x${h}")
+  set(${out} "${w}x${h}" PARENT_SCOPE)
+endfunction()
+
+# The data tool: its usage on request, and no folder made of an option.
+execute_process(COMMAND ${MKDATA} --help WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status OUTPUT_VARIABLE usage)
+string(FIND "${usage}" "usage: quarnel-mkdata DIR" at)
+if(NOT status EQUAL 0 OR at EQUAL -1 OR EXISTS ${WORK}/--help)
+  message(FATAL_ERROR "quarnel-mkdata --help: status ${status}, usage \"${usage}\"")
+endif()
+execute_process(COMMAND ${MKDATA} --fast WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 2 OR EXISTS ${WORK}/--fast)
+  message(FATAL_ERROR "quarnel-mkdata --fast: status ${status}:\n${errors}")
+endif()
+execute_process(COMMAND ${MKDATA} ${WORK}/data RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "quarnel-mkdata failed: ${status}")
+endif()
+
+# A complete data set: a normal run says only that there is no CD (once), and
+# leaves its settings file and its screenshot at the size asked for.
+run_game(ENV QUARNEL_SCREENSHOT=${WORK}/shot.png ARGS -w800 -h600)
+expect("a normal run" 0 "unable to open CD")
+string(REGEX MATCHALL "unable to open CD" cd "${errors}")
+list(LENGTH cd cd_count)
+string(REGEX MATCHALL "quarnel: " said "${errors}")
+list(LENGTH said said_count)
+if(NOT cd_count EQUAL 1 OR NOT said_count EQUAL 1)
+  message(FATAL_ERROR "a normal run should say only that there is no CD, once:\n${errors}")
+endif()
+png_size(${WORK}/shot.png size)
+if(NOT size STREQUAL "800x600")
+  message(FATAL_ERROR "-w800 -h600 gave a ${size} screenshot")
+endif()
+file(READ ${WORK}/settings settings)
+string(FIND "${settings}" "value \"cont1digital\" binary " at)
+if(NOT settings MATCHES "^quarnel-registry 1\n" OR at EQUAL -1)
+  message(FATAL_ERROR "the settings file does not hold the mappings:\n${settings}")
+endif()
+
+# The size options: the limits are taken, sizes outside them are refused.
+foreach(case "-w320;-h240;320x240;" "-w100;-h5000;640x480;the width must be 320 to 7680"
+             "-w7681;-h600;640x600;the width must be 320 to 7680")
+  list(GET case 0 w)
+  list(GET case 1 h)
+  list(GET case 2 want)
+  list(GET case 3 refusal)
+  file(REMOVE ${WORK}/shot.png)
+  run_game(ENV QUARNEL_SCREENSHOT=${WORK}/shot.png ARGS ${w} ${h})
+  expect("${w} ${h}" 0 ${refusal})
+  png_size(${WORK}/shot.png size)
+  if(NOT size STREQUAL want)
+    message(FATAL_ERROR "${w} ${h} gave a ${size} screenshot, not ${want}:\n${errors}")
+  endif()
+endforeach()
+
+# -d1 on a machine with one display driver.
+run_game(ARGS -d1)
+expect("-d1" 1 "-d1 asks for the display driver after the primary one" "cannot start")
+
+# The data directory must exist and be a directory.
+run_game(DATA ${WORK}/nowhere)
+expect("a missing data directory" 1 "nowhere" "does not exist")
+file(WRITE ${WORK}/plain "not a folder")
+run_game(DATA ${WORK}/plain)
+expect("a data directory that is a file" 1 "plain" "is not a directory")
+
+# A missing, an empty and an oversized data file are each named; the game
+# then does not start.
+file(COPY ${WORK}/data/ DESTINATION ${WORK}/bad)
+file(REMOVE ${WORK}/bad/bikes/bike3.cmp)
+file(WRITE ${WORK}/bad/bulk/data/font.bin "")
+execute_process(COMMAND truncate -s 9000001 ${WORK}/bad/tracks/aqua1.pcb RESULT_VARIABLE truncated)
+if(NOT truncated EQUAL 0)
+  message(FATAL_ERROR "truncate failed")
+endif()
+run_game(DATA ${WORK}/bad)
+expect("an incomplete data directory" 1 "\"bikes/bike3.cmp\" is missing" "\"bulk/data/font.bin\" is empty"
+       "\"tracks/aqua1.pcb\" does not fit" "cannot start")
+
+# The first-run marker is used up by the run that finds it.
+file(WRITE ${WORK}/data/firstime "")
+run_game()
+expect("a first run" 0)
+if(EXISTS ${WORK}/data/firstime)
+  message(FATAL_ERROR "the first-run marker was left in place")
+endif()
+
+# An input script is read: a line it cannot read is named, the rest runs; one
+# that cannot be opened is reported and the game runs without input.
+file(WRITE ${WORK}/script "joystick 0 name pad buttons 10\nat 2 key return down\nat 3 key nosuchkey down\n")
+run_game(ENV QUARNEL_INPUT=${WORK}/script)
+expect("an input script" 0 "script:3:" "line skipped")
+run_game(ENV QUARNEL_INPUT=${WORK}/no-script)
+expect("a missing input script" 0 "cannot read the input script")
+
+# A damaged settings file is reported and left untouched.
+file(WRITE ${WORK}/settings "[Settings]\nvolume=3\n")
+run_game()
+expect("a damaged settings file" 0 "is ignored" "left as it is")
+file(READ ${WORK}/settings settings)
+if(NOT settings STREQUAL "[Settings]\nvolume=3\n")
+  message(FATAL_ERROR "the damaged settings file was rewritten:\n${settings}")
+endif()
+
+# Without a display, and not asked to run headless, the game says so once
+# and how to end it.
+run_game(ENV --unset=QUARNEL_VIDEO)
+expect("a run without a display" 0 "running headless" "Ctrl+C" "QUARNEL_SCREENSHOT")
+run_game(ENV --unset=QUARNEL_VIDEO DISPLAY=:4093)
+expect("a display that points nowhere" 0 ":4093" "running headless")
+
