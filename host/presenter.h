@@ -3,9 +3,9 @@
 // Flip hands every new front buffer (16-bit 5-6-5 pixels) to the process's
 // presenter. The presenter shows it through a video back end, counts it,
 // keeps it for the screenshot (copied only when read or freed), and in SDL
-// mode paces presentation
-// to the display's refresh where SDL offers it (else to about 60 frames a
-// second); the headless back end shows nothing and never sleeps.
+// mode paces presentation to the display's refresh where SDL offers it
+// (else to about 60 frames a second); the headless back end shows nothing
+// and never sleeps.
 //
 // Settings, read once when the process's presenter is first used:
 //   QUARNEL_VIDEO       "sdl" or "headless"; by default SDL when a display
