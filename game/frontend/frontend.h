@@ -1,6 +1,6 @@
 // The front end as the rest of the game sees it: the front-end thread and its
-// flags, the game data the menus fill in, the save file, the text bank and
-// the menu pads.
+// flags, the game data the menus fill in, the save file, the text bank, the
+// menu pads, the panels and menu state, the quad batch and the series tables.
 // Other subsystems include this header, never the files behind it.
 #pragma once
 
@@ -8,5 +8,10 @@
 #include "frontend/frontend_thread.h"  // IWYU pragma: export
 #include "frontend/game_data.h"        // IWYU pragma: export
 #include "frontend/menu_pads.h"        // IWYU pragma: export
+#include "frontend/menu_state.h"       // IWYU pragma: export
+#include "frontend/panels.h"           // IWYU pragma: export
+#include "frontend/quad_batch.h"       // IWYU pragma: export
+#include "frontend/rumble.h"           // IWYU pragma: export
 #include "frontend/save_file.h"        // IWYU pragma: export
+#include "frontend/series_tables.h"    // IWYU pragma: export
 #include "frontend/text_bank.h"        // IWYU pragma: export

@@ -21,6 +21,7 @@ GameData g_GameData = InitialGameData();
 GameData g_SavedGameData;
 uint8_t g_StoredGhost[kGhostRecordSize];
 uint32_t g_LoadedLanguageTag = kEnglishLanguageTag;
+RecordEntry g_RecordToBeat;
 uint32_t g_RaceCheatFlags = 0;
 uint32_t g_RaceCounter = 0;
 

@@ -140,8 +140,9 @@ inline int32_t (&g_BikeWonFlags)[kBikeModels] = g_GameData.bikeWonFlags;
 inline int32_t (&g_RaceOrder)[kRacerSlots] = g_GameData.raceOrder;
 inline ProfileRecord* (&g_RacerProfiles)[kRacerSlots] = g_GameData.racerProfiles;
 
-extern uint32_t g_RaceCheatFlags;  // the cheat bits of this race
-extern uint32_t g_RaceCounter;     // races set up so far
+extern RecordEntry g_RecordToBeat;  // the record the coming time trial races against
+extern uint32_t g_RaceCheatFlags;   // the cheat bits of this race
+extern uint32_t g_RaceCounter;      // races set up so far
 
 // Fills one profile with its defaults: human k is "Player<k+1>" on port k & 3,
 // computer k is default rider k with no port.

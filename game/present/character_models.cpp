@@ -4,3 +4,11 @@
 void LoadAllCharacterModels()
 {
 }
+
+void LoadAnimationBank()
+{
+}
+
+void CharacterModelNoOp(int32_t)
+{
+}

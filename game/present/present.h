@@ -1,5 +1,6 @@
 // Race presentation as the rest of the game sees it: the game frame and its
-// display-list pointers, the race frame, lighting, the font and the rider
+// display-list pointers, the race frame, lighting, the text printer with its
+// font, sprites, the on-screen messages, the event caption and the rider
 // models.
 // Other subsystems include this header, never the files behind it.
 #pragma once
@@ -7,7 +8,15 @@
 #include "present/character_models.h"         // IWYU pragma: export
 #include "present/frame/clear_screen.h"       // IWYU pragma: export
 #include "present/frame/game_frame.h"         // IWYU pragma: export
+#include "present/frame/hud.h"                // IWYU pragma: export
 #include "present/frame/race_frame.h"         // IWYU pragma: export
+#include "present/frame/screen_overlays.h"    // IWYU pragma: export
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
+#include "present/rider_animation.h"          // IWYU pragma: export
+#include "present/text/event_caption.h"       // IWYU pragma: export
 #include "present/text/font.h"                // IWYU pragma: export
+#include "present/text/screen_messages.h"     // IWYU pragma: export
+#include "present/text/sprites.h"             // IWYU pragma: export
+#include "present/text/text_printer.h"        // IWYU pragma: export
+#include "present/text/text_strings.h"        // IWYU pragma: export

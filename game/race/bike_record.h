@@ -12,10 +12,12 @@
 
 #include "common/gbi_types.h"
 #include "present/present.h"
+#include "race/collision.h"
 #include "race/track_tracker.h"
 
 struct BikeModelRoot;
 struct BikeTypeRecord;
+struct SteerTarget;
 struct ViewCamera;
 struct WeaponLauncher;
 struct WorldObject;
@@ -57,9 +59,6 @@ struct BikeRecord {
     float forward[3];
     float motion[3];  // for positional sound and the wreck's blast
     // What the sounds read besides: the rider update keeps them.
-    float soundBarrier;       // deafness, 0 hears normally .. 1 deaf; scales what the bike's view hears
-    int32_t throttle;         // 1 while the throttle drives the bike
-    float boostLevel;         // engine boost
     int32_t collisionResult;  // surface of the last contact; the idle engine layer sounds on 0, 1 and 14
     TrackTracker tracker;
     int32_t finished;  // a finished human's bike is driven by the computer
@@ -93,9 +92,9 @@ struct BikeRecord {
     float side[3];            // unit heading x up
     int32_t noneIndex[3];     // -1: no index yet
     int32_t pairFlag;         // 1: one bike of a pair
-    int32_t counterPair[2];   // 6, 6 for a pair; else 3, 3, or 1, 1 in time trial
+    int32_t counterPair[2];   // boost count first: 6, 6 for a pair; else 3, 3, or 1, 1 in time trial
     uint16_t sectionList[8];  // 0xFFFF: none
-    int32_t slots[7];         // -1: empty
+    int32_t slots[7];         // boost slot countdowns, -1: unused (the rider update uses six)
     int32_t timer;            // 10800 ticks in game mode 4
     float scale;              // 1.0
     int32_t restartHold;      // 1020 at placement
@@ -115,10 +114,86 @@ struct BikeRecord {
     int32_t weaponActiveHold;
     int32_t weaponReleaseCount;
 
+    // The start: the marker the weapons keep on the bike.
+    WorldObject* marker;
+
     // Race order, rebuilt every rendered frame.
     int32_t racePosition;     // 1-based place by progress
     int32_t overtakes;        // places gained since the start
     int32_t lapFractionRank;  // 0-based place by position within the lap
+
+    // Two-point motion (rider update and chassis alignment). The forward
+    // axis is `axis`, the wheel heading `wheelHeading`, the average velocity
+    // `velocity`; `heading` is kept equal to the forward axis.
+    float frontVelocity[3];
+    float backVelocity[3];
+    float frontBody[3];  // body points on their springs above the wheels
+    float backBody[3];
+    float frontBodyVelocity[3];
+    float backBodyVelocity[3];
+    float frontSpringAxis[3];  // spring axis of the previous step
+    float backSpringAxis[3];
+    float axle[3];        // unit axis between the wheel centres
+    float leanOffset[3];  // smoothed lean of the up vector
+    float revLevel;
+    float wheelAngle;       // 0..65536
+    float boostLevel;       // engine boost
+    float wobble;           // counts down by 1 per update
+    int32_t pendingTicks;   // ticks since the last update
+    CollisionHit frontHit;  // contact of this tick, or held for up to 20 ticks
+    CollisionHit backHit;
+    CollisionHit frontHitSaved;
+    CollisionHit backHitSaved;
+    int32_t frontHold;  // ticks the saved contact still counts
+    int32_t backHold;
+    int32_t pushTimer;   // lateral friction is off while non-zero
+    float soundBarrier;  // deafness, 0 hears normally .. 1 deaf; scales what the bike's view hears
+    int32_t throttle;    // 1 while the throttle drives the bike
+    int32_t started;     // the first racing tick has run
+    int32_t snapshotFlag;
+    int32_t snapshotState;  // 0..3
+    uint32_t skidSound;     // loop id of the skid sound, 0 = none
+    float skidVolume;
+    float skidPitch;
+    int32_t lastImpactSound;  // g_FrameCounter of the last crash or shove sound
+    float condition;
+    float thrustFactor;   // 1 plus this tick's slipstream
+    uint32_t statusBits;  // 1 boost, 8 hit, 0x20/0x40 lap marks, 0x80 sound barrier
+    int32_t stuckHold;
+    int32_t stuckCount;
+    int32_t shoveExempt;
+    int32_t barrierActive;  // a weapon barrier pushes the bike
+    float barrierEnds[2][3];
+    float barrierPush[3];
+    float hitImpulse[3];  // stored by the weapons' hit impulse
+    int32_t hitTick;
+
+    // Laps.
+    int32_t lapsCounted;  // highest lap counted; a lap backed over is not counted twice
+    int32_t bestLap;      // 0: none yet
+    int32_t lapTimes[8];
+    int32_t flashCounter;
+
+    // Computer riders.
+    int32_t recoveryDirection;  // -1, 0, 1
+    int32_t rivalCountdown;
+    int32_t attackFlag;
+    int32_t fireDelay;
+    int32_t passSide;  // -1, 0, 1
+    int32_t weaponCountdown;
+    int32_t targetCount;
+    float targetKey[4];
+    const SteerTarget* targets[4];  // registered by the objects the rider steers for
+    float effectLevel;
+    uint8_t effectBytes[3];
+
+    // Four-point chassis step.
+    float axlePoints[2][3];  // front axle A0, rear axle A1
+    float secondAxis[3];
+    float velocityCopy[3];
+    int32_t contactState;  // 0 in contact, -1 airborne
+    int32_t contactCounter;
+    int32_t accelHeld;
 };
 
 extern BikeRecord g_Bikes[kMaxBikes];

@@ -521,6 +521,9 @@ void UpdateCamera(ViewCamera* camera, int32_t cut)
     case 1:
         CloseView(camera, bike, cut);
         break;
+    case 3:
+        StartCameraFlyIn(camera);
+        break;
     case 5:
         HighView(camera, bike);
         break;

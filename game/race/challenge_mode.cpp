@@ -4,3 +4,11 @@
 void UpdateChallengeMode()
 {
 }
+
+void InitChallengeMode()
+{
+}
+
+void PlaceChallengeTargets()
+{
+}

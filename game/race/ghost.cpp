@@ -4,3 +4,8 @@
 void UpdateGhost()
 {
 }
+
+// stand-in: the ghost's set-up comes with the time trial.
+void SetupGhost()
+{
+}

@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include "frontend/frontend.h"
 #include "race/bike_record.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
 
 FinishOrder g_FinishOrder;
 BikeRecord* g_ProximityBuckets[kProximityBuckets];
@@ -91,5 +95,79 @@ void SortRaceOrder()
             ++bike.overtakes;
         bike.racePosition = i + 1;
         g_Bikes[g_RaceOrderByFraction[i]].lapFractionRank = i;
+    }
+}
+
+namespace {
+
+constexpr int32_t kTimeTrialMode = 1;
+constexpr int32_t kTimedMode = 4;
+constexpr int32_t kLapTimeSlots = 8;
+
+bool IsOut(const FinishEntry& e)
+{
+    return e.bike >= 0 && e.bike < kMaxBikes && g_Bikes[e.bike].raceState == kRaceStateOut;
+}
+
+// True when a belongs after b.
+bool After(const FinishEntry& a, const FinishEntry& b)
+{
+    bool outA = IsOut(a), outB = IsOut(b);
+    if (outA != outB)
+        return outA;
+    if (outA)
+        return a.time < b.time;  // of two riders out, the later time goes first
+    if ((a.time < 0) != (b.time < 0))
+        return a.time < 0;
+    return a.time > b.time;
+}
+
+void ProjectUnfinished(int32_t bike, int32_t now)
+{
+    BikeRecord& b = g_Bikes[bike];
+    int32_t progress = b.tracker.progress;
+    float laps = static_cast<float>(progress - 0x10000);
+    int32_t lapTime = -1, raceTime = -1;
+    // mended: a rider who has not yet finished a lap (laps done 0 or less)
+    // gets no time instead of a division by zero.
+    if (laps > 0.0f && b.raceState != kRaceStateOut && bike >= g_HumanCount) {
+        double perLap = static_cast<double>(now) / laps * 65536.0;
+        lapTime = static_cast<int32_t>(perLap);
+        raceTime = static_cast<int32_t>(g_RaceLaps * perLap);
+    }
+    AppendFinishOrder(bike, raceTime);
+    if (g_GameMode == kTimeTrialMode)
+        return;
+    // mended: the lap-time fill starts at lap 0 at the earliest and stops at
+    // the table's end, so a rider still on its first lap writes no slot
+    // before the table.
+    int32_t first = (progress >> 16) - 1;
+    for (int32_t lap = first < 0 ? 0 : first; lap < g_RaceLaps && lap < kLapTimeSlots; ++lap)
+        b.lapTimes[lap] = lapTime;
+}
+
+}  // namespace
+
+void BuildFinishOrder()
+{
+    int32_t now = g_FrameCounter;
+    int32_t count = g_NumBikes < kMaxBikes ? g_NumBikes : kMaxBikes;
+    for (int32_t i = 0; i < count; ++i) {
+        if (g_Bikes[i].finished == 0)
+            ProjectUnfinished(i, now);
+    }
+    FinishEntry* e = g_FinishOrder.entry;
+    int32_t n = g_FinishOrder.count;
+    for (int32_t pass = 0; pass < n; ++pass) {
+        for (int32_t j = 0; j < n - 1; ++j) {
+            if (After(e[j], e[j + 1]))
+                std::swap(e[j], e[j + 1]);
+        }
+    }
+    if (g_PlacedStartMode || g_GameMode == kTimedMode)
+        return;
+    for (int32_t j = 0; j < n; ++j) {
+        if (IsOut(e[j]))
+            e[j].time = -1;
     }
 }

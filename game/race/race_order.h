@@ -38,6 +38,11 @@ BikeRecord* ProximityBucketNext(int32_t progress);
 // Appends a finishing rider (the table holds one entry per bike at most).
 void AppendFinishOrder(int32_t bike, int32_t time);
 
+// Completes the finish order after the race: every rider who has not
+// finished gets a projected time, and the table is sorted (riders out of the
+// race last, then by time, riders without a time last of all).
+void BuildFinishOrder();
+
 // Refills the buckets from every bike not left out of them; on render ticks.
 void RebuildProximityBuckets();
 // Recomputes the race positions, the overtakes and the order within the

@@ -8,6 +8,7 @@
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "race/race_world.h"
+#include "race/rider_dynamics.h"
 #include "race/track_section.h"
 #include "weapons/weapons.h"
 
@@ -201,4 +202,5 @@ void PlaceRider(BikeRecord* bike, const float direction[3], const float position
     Copy3(heading, bike->wheelHeading);
     CrossProduct(heading, bike->up, bike->side);
     SafeNormalise3(&bike->side[0], &bike->side[1], &bike->side[2]);
+    ResetRiderMotion(bike);
 }

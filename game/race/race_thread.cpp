@@ -49,7 +49,7 @@ int8_t g_LastStickX[kMaxBikes];
 int8_t g_LastStickY[kMaxBikes];
 OSContPad g_CpuPads[kMaxBikes];
 RiderControlMap g_RiderControlMaps[kRacePlayers];
-RiderControlMap g_DefaultControlMap;
+RiderControlMap g_DefaultControlMap = kDefaultRiderControls;
 RandomState g_SavedRandomState;
 
 RaceThreadLocals g_RaceThreadLocals;

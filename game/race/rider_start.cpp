@@ -1,7 +1,66 @@
 #include "race/rider_start.h"
 
-// stand-in: placed starts come with the rider start records.
-uint32_t RiderStartCreate(TrackObjectRecord*)
+#include "race/bike_record.h"
+#include "race/race_setup.h"
+#include "race/race_world.h"
+#include "race/start_sequence.h"
+#include "race/track_objects.h"
+#include "race/world_objects.h"
+#include "weapons/weapons.h"
+#include "world/world.h"
+
+namespace {
+
+struct RiderStartObject {
+    WorldObject head;
+    float heading[3];
+    int32_t bike;
+};
+static_assert(sizeof(RiderStartObject) <= 64);
+
+constexpr uint32_t kObjectSize = 64;
+
+}  // namespace
+
+uint32_t RiderStartCreate(TrackObjectRecord* record)
 {
-    return 24;
+    if (!g_PlacedStartMode)
+        return kRiderStartLength;
+    if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20}) && g_MirrorTrack) {
+        // mended: x is negated as a 32-bit wrap, so the most negative
+        // position in a stream does not overflow.
+        auto x = static_cast<uint32_t>(TrackObjectS32(record, 8));
+        SetTrackObjectS32(record, 8, static_cast<int32_t>(0u - x));
+        SetTrackObjectS16(record, 2, static_cast<int16_t>(-TrackObjectS16(record, 2)));
+    }
+    auto slot = static_cast<uint32_t>(TrackObjectS32(record, 20));
+    if (slot >= static_cast<uint32_t>(g_NumBikes))
+        return kRiderStartLength;
+    auto* start = reinterpret_cast<RiderStartObject*>(AllocWorldObject(kObjectSize));
+    if (!start)
+        return kRiderStartLength;
+    start->head.flags = kObjectNotDrawn;
+    start->head.update = RiderStartThink;
+    for (int k = 0; k < 3; ++k) {
+        start->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
+        start->heading[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+    }
+    int32_t b = GridBike(static_cast<int32_t>(slot));
+    start->bike = b;
+    BikeRecord& bike = g_Bikes[b];
+    bike.playerIndex = b;
+    CreateBikeSparks(&bike);
+    CreateBikeLights(&bike);
+    bike.marker = CreateBikeMarker(&bike);
+    CreateBikeStatusEffect(&bike);
+    return kRiderStartLength;
+}
+
+void RiderStartThink(WorldObject* object, WorldObject*)
+{
+    auto* start = reinterpret_cast<RiderStartObject*>(object);
+    BikeRecord& bike = g_Bikes[start->bike];
+    PlaceRider(&bike, start->heading, start->head.position, 1);
+    bike.playerIndex = start->bike;
+    DeleteCurrentWorldObject();
 }

@@ -357,10 +357,13 @@ int32_t TrackTrackerUpdate(TrackTracker* tracker, const float position[3], float
 
     int32_t crossing = 0;
     if (tracker->node[other] != -1) {
-        // quirk: the other lane's crossings move the lap count too, so a
-        // start line inside a fork would count twice; no track has one.
+        int32_t laps = tracker->progress;
         Walk second = WalkLane(sections, tracker, position, tracker->node[other], false);
         crossing = second.crossing;
+        // mended: when both lanes cross a start line inside a fork in the
+        // same tick the lap is counted once, not twice.
+        if (current.crossing != 0 && second.crossing == current.crossing)
+            tracker->progress = laps;
         if (second.node != -1)
             locate(other, second.node, current.node == -1);
         tracker->node[other] = static_cast<int16_t>(second.node);

@@ -3,6 +3,8 @@
 // Other subsystems include this header, never the files behind it.
 #pragma once
 
+#include "weapons/bike_hits.h"         // IWYU pragma: export
+#include "weapons/bike_markers.h"      // IWYU pragma: export
 #include "weapons/pickups.h"           // IWYU pragma: export
 #include "weapons/shots.h"             // IWYU pragma: export
 #include "weapons/weapon_launcher.h"   // IWYU pragma: export

@@ -4,8 +4,10 @@
 // Other subsystems include this header, never the files behind it.
 #pragma once
 
+#include "world/effects/bike_sparks.h"           // IWYU pragma: export
 #include "world/effects/blasts.h"                // IWYU pragma: export
 #include "world/effects/rider_particle_burst.h"  // IWYU pragma: export
+#include "world/effects/rider_snapshot.h"        // IWYU pragma: export
 #include "world/effects/track_emitters.h"        // IWYU pragma: export
 #include "world/effects/vertex_grid.h"           // IWYU pragma: export
 #include "world/objects/bike_lights.h"           // IWYU pragma: export
@@ -14,6 +16,7 @@
 #include "world/objects/lens_flares.h"           // IWYU pragma: export
 #include "world/objects/model_glows.h"           // IWYU pragma: export
 #include "world/objects/placed_objects.h"        // IWYU pragma: export
+#include "world/objects/sound_zones.h"           // IWYU pragma: export
 #include "world/objects/spin_objects.h"          // IWYU pragma: export
 #include "world/objects/spinning_billboards.h"   // IWYU pragma: export
 #include "world/objects/swarms.h"                // IWYU pragma: export

@@ -182,12 +182,12 @@ TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
     EXPECT_EQ(Le32(f, 0), 0u);   // the only piece
     EXPECT_EQ(Le32(f, 4), 80u);  // group headers right after the header
     EXPECT_EQ(Le32(f, 8), 1u);
-    EXPECT_EQ(Le32(f, 20), 3u);                                // textures
-    EXPECT_EQ(Le32(f, 40), 2u);                                // vertex blocks: one full, one compact
-    EXPECT_EQ(Le32(f, 44), 4u);                                // vertices
-    EXPECT_EQ(Le32(f, 48), 4u);                                // compact vertices
-    EXPECT_EQ(Le32(f, 52), Le32(f, 32));                       // the mesh opens the data block
-    EXPECT_EQ(static_cast<int32_t>(Le32(f, 80 + 12)), -1000);  // group corner 1 x
+    EXPECT_EQ(Le32(f, 20), 3u);                                 // textures
+    EXPECT_EQ(Le32(f, 40), 2u);                                 // vertex blocks: one full, one compact
+    EXPECT_EQ(Le32(f, 44), 4u);                                 // vertices
+    EXPECT_EQ(Le32(f, 48), 4u);                                 // compact vertices
+    EXPECT_EQ(Le32(f, 52), Le32(f, 32));                        // the mesh opens the data block
+    EXPECT_EQ(static_cast<int32_t>(Le32(f, 80 + 12)), -30000);  // group corner 1 x
 
     // Entry {width, height, kind, -, texel offset, palette offset}.
     std::vector<uint8_t> table = Unpack(f, Le32(f, 16), 36);
@@ -199,15 +199,17 @@ TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
 
     std::vector<uint8_t> block = Unpack(f, Le32(f, 32), Le32(f, 36));
     EXPECT_EQ(Le32(block, 56), 376u);  // sections after the mesh head
-    EXPECT_EQ(Le32(block, 64), 8u);
+    EXPECT_EQ(Le32(block, 64), 79u);
     EXPECT_EQ(Le32(block, 72), 2u);           // triangles
     EXPECT_EQ(Le32(block, 96), 0x3F800000u);  // identity matrices
     EXPECT_EQ(Le32(block, 96 + 4), 0u);
     uint32_t sections = Le32(block, 56);
-    EXPECT_EQ(Le16(block, sections + 24), 0x8000);              // record 0 ends a list
-    EXPECT_EQ(Le16(block, sections + 56 + 24), 1);              // section 1 links to itself
-    EXPECT_EQ(Le16(block, sections + 7 * 56 + 24), 0x8001);     // the loop closes
-    EXPECT_EQ(Le16(block, sections + 2 * 56 + 44), 65536 / 6);  // lap positions per variant
+    EXPECT_EQ(Le16(block, sections + 24), 0x8000);                 // record 0 ends a list
+    EXPECT_EQ(Le16(block, sections + 56 + 24), 1);                 // section 1 links to itself
+    EXPECT_EQ(Le16(block, sections + 71 * 56 + 24), 0x8001);       // the loop closes
+    EXPECT_EQ(Le16(block, sections + 2 * 56 + 44), 65536 / 70);    // lap positions per variant
+    EXPECT_EQ(Le16(block, sections + 34 * 56 + 24), 73);           // the fork's second lane
+    EXPECT_EQ(Le16(block, sections + 77 * 56 + 24), 0x8000 | 38);  // which rejoins the loop
     uint32_t triangles = Le32(block, 80);
     EXPECT_EQ(Le16(block, triangles), 0 | 2 << 5 | 1 << 10);  // a, b, c from the low bits
     EXPECT_EQ(block[triangles + 2], 7);                       // routes

@@ -245,6 +245,9 @@ public:
     void FillDepth(float z) { EXPECT_TRUE(device_.FillDepth(z)); }
     uint16_t Pixel(int x, int y) { return rig::Device::ReadAt<uint16_t>(device_.back, x, y); }
     float Depth(int x, int y) { return rig::Device::ReadAt<float>(device_.zbuffer, x, y); }
+    // The whole back buffer, rows top to bottom.
+    std::vector<uint16_t> Pixels() { return rig::Device::Read<uint16_t>(device_.back); }
+    IDirect3DDevice2* device() const { return device_.device; }
 
 private:
     // Textures the cache built (slot 0 included) give their surfaces back.

@@ -5,10 +5,14 @@
 
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/bitmap_file.h"
+#include "tools/testdata/font_bank.h"
+#include "tools/testdata/game_texts.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
+#include "tools/testdata/sprite_bank.h"
+#include "tools/testdata/text_bank.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 
@@ -38,7 +42,7 @@ std::vector<uint8_t> ImageFile(const std::string& name)
     if (name == "bulk/data/bulk.bin")
         return BuildBulkDirectoryFile();
     if (name == "bulk/data/font.bin")
-        return BuildMinimalFont();
+        return BuildFontBank();
     if (name == "bulk/data/general.bin")
         return BuildCommonBankFile();
     if (name == "bulk/data/motion.bin")
@@ -70,9 +74,9 @@ std::vector<uint8_t> BuildCommonBankFile()
 
 std::vector<uint8_t> BuildTrackBankFile(int track)
 {
-    (void)track;
     BankBuilder bank;
     bank.Add(BuildEmptyObjectStream());
+    bank.Add(CourseBranchTable(track));
     return bank.BuildFile(Packing::Lzhuf);
 }
 
@@ -81,8 +85,17 @@ std::vector<uint8_t> BuildBulkDirectoryFile()
     std::vector<uint8_t> sample(64);
     for (size_t i = 0; i < sample.size(); ++i)
         sample[i] = static_cast<uint8_t>(i % 7);
-    return BuildPackedDirectory(
-        {{Packing::Stored, sample}, {Packing::Lzss, sample}, {Packing::Lzhuf, sample}});
+    std::vector<PackedDirItem> items = {
+        {Packing::Stored, sample}, {Packing::Lzss, sample}, {Packing::Lzhuf, sample}};
+    items.resize(kBulkDirectoryEntries, {Packing::Stored, std::vector<uint8_t>(16, 0)});
+    items[kTextBankEntry] = {Packing::Lzss, BuildTextBank(BuildGameTexts())};
+    items[kButtonIconEntry] = {Packing::Lzss, BuildButtonIconBank()};
+    items[kSmallIconEntry] = {Packing::Lzss, BuildSmallIconBank()};
+    items[kRoundIconEntry] = {Packing::Lzss, BuildRoundIconBank()};
+    for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)
+        items[kFirstCaptionPictureEntry + e] = {Packing::Lzss,
+                                                BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};
+    return BuildPackedDirectory(items);
 }
 
 DataSet BuildDataSet()

@@ -28,9 +28,13 @@ struct DataSet {
 // The common bank: 117 entries, of which 0x47 and 0x48 are display lists
 // and the rest placeholders of 16 zero bytes.
 std::vector<uint8_t> BuildCommonBankFile();
-// Track t's bank: entry 0 is its (empty) object stream.
+// Track t's bank: entry 0 is its (empty) object stream, entry 1 its branch
+// records.
 std::vector<uint8_t> BuildTrackBankFile(int track);
-// The packed directory with one small entry of each packing.
+inline constexpr uint32_t kBulkDirectoryEntries = 172;
+// The packed directory: one small entry of each packing first, the text bank
+// and the sprite banks at their entries, placeholders of 16 zero bytes
+// elsewhere.
 std::vector<uint8_t> BuildBulkDirectoryFile();
 
 DataSet BuildDataSet();

@@ -56,7 +56,7 @@ void PutSection(std::vector<uint8_t>& out, const TrackSectionDesc& s)
     for (int16_t v : s.gravity)
         PutS16(out, v);        // +12
     PutLe16(out, 0);           // +18 lap position, set at load
-    PutLe16(out, 0);           // +20
+    PutLe16(out, s.branch);    // +20 branch record index
     PutLe16(out, s.flags);     // +22
     PutLe16(out, s.link);      // +24
     out.push_back(s.extent1);  // +26
@@ -404,22 +404,26 @@ TrackTextureDesc SampleTexture(uint8_t kind, uint8_t seed)
     return t;
 }
 
-TrackPieceDesc SampleTrackPiece(uint8_t seed)
+namespace {
+
+// The sample piece's drawing and collision, a floor square of half-size
+// `half` at height 0.
+TrackPieceDesc FloorPiece(uint8_t seed, int16_t half)
 {
+    const auto lo = static_cast<int16_t>(-half);
     TrackPieceDesc piece;
     for (uint8_t kind = 1; kind <= 3; ++kind)
         piece.textures.push_back(SampleTexture(kind, static_cast<uint8_t>(seed + kind)));
     piece.texCoords = {{0, 0}, {256, 0}, {256, 256}, {0, 256}};
 
-    constexpr int16_t kHalf = 1000;
     TrackGroupDesc group;
-    group.corner1 = {-kHalf, -100, -kHalf};
-    group.corner2 = {kHalf, 200, kHalf};
+    group.corner1 = {lo, -100, lo};
+    group.corner2 = {half, 200, half};
     TrackTokens& t = group.tokens;
-    t.Vertices({{-kHalf, 0, -kHalf, 0, 200, 200, 200},
-                {kHalf, 0, -kHalf, 1, 200, 200, 200},
-                {kHalf, 0, kHalf, 2, 200, 200, 200},
-                {-kHalf, 0, kHalf, 3, 200, 200, 200}});
+    t.Vertices({{lo, 0, lo, 0, 200, 200, 200},
+                {half, 0, lo, 1, 200, 200, 200},
+                {half, 0, half, 2, 200, 200, 200},
+                {lo, 0, half, 3, 200, 200, 200}});
     t.Texture(0);
     t.PrimColour(255, 255, 255);
     t.TrianglePair(0x77, {0, 2, 1}, {0, 3, 2});
@@ -435,13 +439,12 @@ TrackPieceDesc SampleTrackPiece(uint8_t seed)
     t.Plain(18);
     t.Plain(19);
     t.Plain(7);
-    t.CompactVertices({{-kHalf, 0, -kHalf}, {kHalf, 0, -kHalf}, {kHalf, 0, kHalf}, {-kHalf, 0, kHalf}});
+    t.CompactVertices({{lo, 0, lo}, {half, 0, lo}, {half, 0, half}, {lo, 0, half}});
     piece.groups.push_back(group);
 
     TrackDataDesc& data = piece.data;
-    data.upper = {kHalf, 200, kHalf};
-    data.lower = {-kHalf, -100, -kHalf};
-    data.sections = LoopSections(6, 600);
+    data.upper = {half, 200, half};
+    data.lower = {lo, -100, lo};
     // The floor as two collision triangles of the compact block (block 1),
     // wound so that their normals point up; one normal for both.
     data.triangles = {{0, 2, 1, 7, 0, 1, 0}, {0, 3, 2, 7, 0, 1, 0}};
@@ -450,9 +453,146 @@ TrackPieceDesc SampleTrackPiece(uint8_t seed)
     return piece;
 }
 
+}  // namespace
+
+TrackPieceDesc SampleTrackPiece(uint8_t seed)
+{
+    TrackPieceDesc piece = FloorPiece(seed, 1000);
+    piece.data.sections = LoopSections(6, 600);
+    return piece;
+}
+
+namespace {
+
+// A stadium course: two straights joined by half circles, driven
+// anticlockwise seen from above, starting on the first straight.
+struct Stadium {
+    double straight;
+    double radius;
+
+    double Length() const { return 2 * straight + 2 * M_PI * radius; }
+
+    std::array<int32_t, 3> At(double p) const
+    {
+        double arc = M_PI * radius;
+        double half = straight / 2;
+        double x, z;
+        p = std::fmod(p, Length());
+        if (p < straight) {
+            x = radius;
+            z = -half + p;
+        } else if (p < straight + arc) {
+            double a = (p - straight) / radius;
+            x = radius * std::cos(a);
+            z = half + radius * std::sin(a);
+        } else if (p < 2 * straight + arc) {
+            x = -radius;
+            z = half - (p - straight - arc);
+        } else {
+            double a = (p - 2 * straight - arc) / radius;
+            x = -radius * std::cos(a);
+            z = -half - radius * std::sin(a);
+        }
+        return {static_cast<int32_t>(std::lround(x)), 0, static_cast<int32_t>(std::lround(z))};
+    }
+};
+
+constexpr int kCourseSections = 70;
+constexpr double kStartInto = 5000;  // the start line lies this far into the first straight
+constexpr int kForkAt = 34;          // the section whose link opens the fork
+constexpr int kForkLength = 4;       // sections of the second lane
+// How far the second lane runs outside the first, section by section: it
+// leaves from the fork section itself, so a rider there lies on both lanes
+// and the nearer one wins.
+constexpr int32_t kForkOffsets[kForkLength] = {0, 500, 800, 500};
+constexpr uint16_t kMainLaneBranch = 1;  // branch records of the fork's two lanes
+constexpr uint16_t kSecondLaneBranch = 2;
+constexpr uint16_t kSetMarker = 1 << 0;
+constexpr uint16_t kRespawnPoint = 1 << 1;
+constexpr uint16_t kEveryRoute = 0x1C;
+constexpr int16_t kCourseGravity = -2867;  // 0.7
+constexpr uint8_t kCourseExtent = 40;      // 640 units either side
+
+TrackSectionDesc CourseSection(std::array<int32_t, 3> at, uint16_t lap, uint16_t link, uint16_t group)
+{
+    TrackSectionDesc s;
+    s.position = at;
+    s.gravity = {0, kCourseGravity, 0};
+    s.flags = static_cast<uint16_t>(kEveryRoute | group << 11);
+    s.link = link;
+    s.extent1 = s.extent2 = kCourseExtent;
+    s.lap = {lap, lap, lap};
+    return s;
+}
+
+TrackSectionDesc Link(uint16_t link)
+{
+    TrackSectionDesc s;
+    s.flags = kEveryRoute;
+    s.link = link;
+    return s;
+}
+
+}  // namespace
+
+std::vector<TrackSectionDesc> CourseSections(int track)
+{
+    Stadium course{14000.0 + 500.0 * track, 8000.0};
+    double step = course.Length() / kCourseSections;
+    auto lapAt = [](int i) { return static_cast<uint16_t>((i - 1) * 65536 / kCourseSections); };
+    constexpr int kBranchStart = kCourseSections + 3;
+
+    std::vector<TrackSectionDesc> sections;
+    sections.push_back(Link(kSectionEnd));
+    for (int i = 1; i <= kCourseSections; ++i) {
+        uint16_t link = static_cast<uint16_t>(i == kForkAt ? kBranchStart : i);
+        TrackSectionDesc s = CourseSection(course.At(kStartInto + (i - 1) * step), lapAt(i), link, 0);
+        if (i == kForkAt)
+            s.branch = kMainLaneBranch;
+        if (i % 20 == 10)
+            s.flags |= kSetMarker;
+        if (i % 20 == 12)
+            s.flags |= kRespawnPoint;
+        sections.push_back(s);
+    }
+    sections.push_back(Link(static_cast<uint16_t>(kSectionEnd | 1)));  // the loop closes
+    sections.push_back(Link(kSectionEnd));
+    // The second lane runs beside the second straight, outside it, and
+    // rejoins after kForkLength sections.
+    for (int j = 0; j < kForkLength; ++j) {
+        int twin = kForkAt + j;
+        std::array<int32_t, 3> at = course.At(kStartInto + (twin - 1) * step);
+        at[0] += at[0] < 0 ? -kForkOffsets[j] : kForkOffsets[j];
+        auto index = static_cast<uint16_t>(sections.size());
+        sections.push_back(CourseSection(at, lapAt(twin), index, 1));
+        if (j == 0)
+            sections.back().branch = kSecondLaneBranch;
+    }
+    sections.push_back(Link(static_cast<uint16_t>(kSectionEnd | (kForkAt + kForkLength))));
+    sections.push_back(Link(kSectionEnd));
+    return sections;
+}
+
+std::vector<uint8_t> CourseBranchTable(int track)
+{
+    // Two weights and a percentage per record; record 0 weighs nothing. The
+    // second lane's weights differ between odd and even tracks, so the
+    // riders' choice at the fork does too.
+    const int32_t main[4] = {3, 3, 0, 50};
+    const int32_t second[4] = {track % 2 ? 2 : 4, track % 2 ? 2 : 4, 0, 40};
+    std::vector<uint8_t> out(16, 0);
+    for (int32_t v : main)
+        PutS32(out, v);
+    for (int32_t v : second)
+        PutS32(out, v);
+    return out;
+}
+
 std::vector<uint8_t> BuildSampleTrackFile(int track)
 {
-    return BuildTrackFile({SampleTrackPiece(static_cast<uint8_t>(track))});
+    TrackPieceDesc piece = FloorPiece(static_cast<uint8_t>(track), 30000);
+    piece.data.sections = CourseSections(track);
+    return BuildTrackFile({piece});
 }
 
 }  // namespace testdata

@@ -74,6 +74,7 @@ struct TrackSectionDesc {
     std::array<int16_t, 3> gravity{0, -4096, 0};
     uint16_t flags = 0x1C;  // every route, group 0
     uint16_t link = 0;
+    uint16_t branch = 0;  // index into the track's branch records
     uint8_t extent1 = 16, extent2 = 16;
     std::array<uint16_t, 3> lap{};  // lap position per route variant
     uint16_t clearance = 0;
@@ -131,7 +132,20 @@ TrackTextureDesc SampleTexture(uint8_t kind, uint8_t seed);
 // triangles under a one-node tree, and six sections in a loop.
 TrackPieceDesc SampleTrackPiece(uint8_t seed = 0);
 
-// The track file the data set carries for each of the twelve tracks.
+// A race course: a closed stadium loop of 70 sections on a floor, the start
+// line 5000 units into the first straight (section 1, lap position 0), a
+// fork on the second straight whose other lane rejoins four sections on,
+// markers and respawn points every 20 sections, the straights longer on
+// higher track numbers.
+std::vector<TrackSectionDesc> CourseSections(int track);
+
+// The course's branch records (16 bytes each: two weights, a word and a
+// percentage, signed 32-bit little-endian), which its track bank carries as
+// entry 1: record 0 neutral, 1 the fork's first lane, 2 its second lane.
+std::vector<uint8_t> CourseBranchTable(int track);
+
+// The track file the data set carries for each of the twelve tracks: the
+// sample piece's drawing on a floor that holds the whole course.
 std::vector<uint8_t> BuildSampleTrackFile(int track);
 
 }  // namespace testdata

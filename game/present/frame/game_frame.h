@@ -93,6 +93,13 @@ inline void AppendGbi(GbiCommand command)
     *g_DisplayListPtr++ = command;
 }
 
+// The same at a display-list cursor (the address of a write pointer), as the
+// 2D drawing routines take it.
+inline void AppendGbi(GbiCommand** dl, uint32_t w0, uint32_t w1)
+{
+    *(*dl)++ = GbiCommand{w0, w1};
+}
+
 void BeginGameFrame(FrameTask* task);
 void EndGameFrame();
 

@@ -8,3 +8,7 @@ void SetBikeViewFlash(BikeRecord*, float, float, int32_t)
 void DecayBikeViewFlash()
 {
 }
+
+void CreateBikeLights(BikeRecord*)
+{
+}

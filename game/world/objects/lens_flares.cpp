@@ -13,3 +13,7 @@ void CreateLensFlareManager()
 void TestLensFlareOcclusion(uint32_t)
 {
 }
+
+void LoadLensFlareTextures(int32_t)
+{
+}

@@ -12,6 +12,9 @@ uint32_t CreateLensFlare(TrackObjectRecord* record, uint32_t groupFlag, FlareMan
 // The flare manager with its spare flare slots; after the stream.
 void CreateLensFlareManager();
 
+// Loads the flare textures; at race set-up.
+void LoadLensFlareTextures(int32_t unused);
+
 // Tests the flares against the depth image (a console address) of the frame
 // just displayed.
 void TestLensFlareOcclusion(uint32_t depthImage);

@@ -6,3 +6,7 @@ TrackAnimObject* g_TrackAnimList = nullptr;
 void TrackAnimsUpdate()
 {
 }
+
+void TrackAnimsCreate(int32_t)
+{
+}

@@ -80,7 +80,8 @@ TEST(ObjectLightsTest, SetUpThenResetForLighting)
     EXPECT_FLOAT_EQ(down[0], 0.0f);
 }
 
-// A loaded track of the test data: six sections round a circle of 600.
+// A loaded track of the test data: track 0's course, whose first straight
+// runs along +z at x = 8000.
 class PlacementTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -104,7 +105,7 @@ TEST_F(PlacementTest, ATrackerStartsAtTheNearestSectionOrKeepsItsOwn)
 {
     TrackTracker tracker;
     std::memset(&tracker, 0x33, sizeof tracker);
-    float nearSection2[3] = {500, 0, 300};  // section 2 lies at (520, 0, 300)
+    float nearSection2[3] = {7980, 0, -870};  // section 2 lies at (8000, 0, -882)
     TrackTrackerInit(nearSection2, &tracker, 1);
     EXPECT_EQ(tracker.node[0], 2);
     EXPECT_EQ(tracker.node[1], -1);
@@ -139,7 +140,7 @@ TEST_F(PlacementTest, APlacedBikeStandsOnItsTwoWheelPoints)
     g_GameMode = 4;
     g_PlacedStartMode = 1;
     const float direction[3] = {1, 0, 0};
-    const float position[3] = {520, 10, 300};
+    const float position[3] = {8000, 10, -882};
     PlaceRider(&bike, direction, position, 1);
 
     // The model's points lie 60 either side of its centre.
@@ -153,8 +154,8 @@ TEST_F(PlacementTest, APlacedBikeStandsOnItsTwoWheelPoints)
     EXPECT_NEAR(bike.side[0] * bike.heading[0] + bike.side[2] * bike.heading[2], 0.0f, 1e-5);
     EXPECT_FLOAT_EQ(bike.frontPointPrev[0], bike.frontPoint[0]);
     EXPECT_FLOAT_EQ(bike.up[1], 1.0f);
-    EXPECT_FLOAT_EQ(bike.gravity[1], -1.0f);  // the track's, from the tracker at the back point
-    EXPECT_EQ(bike.tracker.node[0], 2);       // found from the back point
+    EXPECT_NEAR(bike.gravity[1], -0.7f, 1e-3);  // the track's, from the tracker at the back point
+    EXPECT_EQ(bike.tracker.node[0], 2);         // found from the back point
 
     EXPECT_EQ(bike.chassisMode, 1);
     EXPECT_EQ(bike.timer, 10800);

@@ -223,6 +223,39 @@ TEST_F(TrackTrackerTest, AForkIsFollowedInTwoLanesAndTheNearerWins)
     EXPECT_EQ(t.node[0], 2);
 }
 
+// The course and a twin of it 50 to the right (12-19), each a closed loop
+// with its own start line.
+std::vector<TrackSectionDesc> TwinCourses()
+{
+    std::vector<TrackSectionDesc> s = Course();
+    s.push_back(Link(0x8000 | 19));
+    for (int i = 1; i <= 8; ++i) {
+        TrackSectionDesc twin = s[i];
+        twin.position[0] += 50;
+        twin.link = static_cast<uint16_t>(11 + i);
+        s.push_back(twin);
+    }
+    s.push_back(Link(0x8000 | 12));
+    s.push_back(Link(0x8000));
+    return s;
+}
+
+TEST_F(TrackTrackerTest, BothLanesCrossingTheStartLineInOneTickCountOneLap)
+{
+    Load(TwinCourses());
+    // A lane on a section that links to itself is dropped after each update,
+    // so the twin lane is set again before each crossing.
+    TrackTracker t = At(8);
+    Move(t, -2000, -100);
+    t.node[1] = 19;
+    Move(t, 0, 500);
+    EXPECT_EQ(t.progress >> 16, 1);
+
+    t.node[1] = 12;
+    Move(t, -2000, -100);
+    EXPECT_EQ(t.progress >> 16, 0);
+}
+
 // The lane not followed still moves the lap count: a start line on a branch
 // counts while the bike stays on the main line. Here section 1 forks into
 // 11-14, 300 to the right, and 12 (at z = 2000) carries lap position 0.

@@ -1,8 +1,11 @@
 // quarnel-fuzz-seeds DIR: writes a small starting corpus for every fuzz
 // target into DIR/<target>/, made by the test-data builder.
+#include "tools/testdata/font_bank.h"
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/lzss_encoder.h"
+#include "tools/testdata/object_stream.h"
 #include "tools/testdata/picture_files.h"
+#include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/track_file.h"
 #include "tools/tool_usage.h"
 
@@ -67,8 +70,8 @@ int main(int argc, char** argv)
     if (!dir)
         return status;
     fs::path root = dir;
-    for (const char* target :
-         {"lzss", "lzhuf", "lzhuf-stream", "tga", "tiff", "iff", "huff", "track-geometry"})
+    for (const char* target : {"lzss", "lzhuf", "lzhuf-stream", "tga", "tiff", "iff", "huff",
+                               "track-geometry", "rider-starts", "font-bank", "sprite-bank"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -117,5 +120,28 @@ int main(int argc, char** argv)
     Write(root / "track-geometry", 0, Header({0}, testdata::BuildTrackFile({piece})));
     Write(root / "track-geometry", 1, Header({1 | 2 | 8}, testdata::BuildTrackFile({piece, piece})));
     Write(root / "track-geometry", 2, Header({16}, testdata::BuildSampleTrackFile(4)));
+
+    // Start records for slots 0..8 on every route, then one on route 2 only.
+    testdata::ObjectStreamBuilder starts;
+    for (int32_t slot = 0; slot <= 8; ++slot)
+        starts.Add(2, 7).Placed(1000, 100 * slot, 48, -200 * slot).S32(20, slot);
+    starts.Add(2, 2).Placed(0, 0, 0, 0).S32(20, 1);
+    Write(root / "rider-starts", 0, Header({8 << 3}, starts.Build()));
+    Write(root / "rider-starts", 1, Header({1 | 2 | 3 << 3}, starts.Build()));
+    Write(root / "rider-starts", 2, Header({8 << 3}, starts.BuildUnterminated()));
+
+    const std::vector<uint8_t> font = testdata::BuildSmallFontBank();
+    Write(root / "font-bank", 0, Header({8, 0}, font));
+    Write(root / "font-bank", 1, Header({12, 1}, font));
+    Write(root / "font-bank", 2, Header({0, 0}, font));
+
+    testdata::SpriteFrameArt four{
+        4, std::vector<uint16_t>(16, 0x8001), {{4, 3, -2, 1, std::vector<uint8_t>(12, 5)}}};
+    testdata::SpriteFrameArt eight{8, std::vector<uint16_t>(256, 0x0401), {{2, 2, 0, 0, {1, 2, 3, 4}}}};
+    testdata::SpriteFrameArt sixteen{16, {}, {{2, 1, 3, 3, {1, 0, 3, 0}}, {1, 1, 0, 0, {7, 0}}}};
+    const std::vector<uint8_t> sprites = testdata::BuildSpriteBank({four, eight, sixteen});
+    for (uint8_t frame = 0; frame < 3; ++frame)
+        Write(root / "sprite-bank", frame, Header({frame, 16, frame}, sprites));
+    Write(root / "sprite-bank", 3, Header({4, 11, 1}, testdata::BuildSmallIconBank()));
     return 0;
 }

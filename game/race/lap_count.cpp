@@ -1,0 +1,141 @@
+// Laps and the finish. The tracker's progress word counts start-line
+// crossings in its high half; a lap counts when that count passes the
+// highest lap the bike has counted, so a lap backed over and ridden again is
+// counted once. Past the last lap the rider finishes and the computer takes
+// the bike over.
+#include <algorithm>
+
+#include "frontend/frontend.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_order.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
+#include "race/rider_dynamics_internal.h"
+
+int32_t g_RaceLaps = 3;
+int32_t g_HighestLap = -1;
+
+namespace {
+
+RiderServices& S = g_RiderServices;
+
+constexpr int32_t kStartTick = 660;
+constexpr int32_t kTimeTrialMode = 1;
+constexpr int32_t kChallengeMode = 2;
+constexpr int32_t kTimedMode = 4;
+constexpr int32_t kWeaponTrack = 11;
+constexpr int32_t kLapWeapon = 26;
+constexpr int32_t kLapSound = 21;
+constexpr int32_t kFinishPause = 600;
+constexpr int32_t kFinishCameraMode = 4;
+constexpr int32_t kLapWindowTrack = 10;
+constexpr int32_t kLapWindowSection = 774;
+
+void Finish(BikeRecord* bike, int32_t index)
+{
+    AppendFinishOrder(index, g_FrameCounter - kStartTick);
+    int32_t place = 0;
+    for (int32_t e = 0; e < g_FinishOrder.count && e < kFinishEntries; ++e) {
+        int32_t rider = g_FinishOrder.entry[e].bike;
+        if (rider >= 0 && rider < kMaxBikes && g_Bikes[rider].raceState != kRaceStateOut)
+            ++place;
+    }
+    if (place >= 1 && place <= 3)
+        S.queueAnnouncer(109 + place, index);
+    bool human = bike->raceState == kRaceStateHuman;
+    bike->finished = 1;
+    bike->finishTime = g_FrameCounter;
+    if (human && place >= 1 && place <= 3)
+        bike->hurryWait = kFinishPause;
+    if (bike->camera)
+        bike->camera->mode = human && place >= 1 && place <= 3 ? kFinishCameraMode : 0;
+}
+
+// Every lap time of every rider, for the lap-record flash of the series.
+bool BestOfAll(int32_t time)
+{
+    for (int32_t b = 0; b < g_NumBikes && b < kMaxBikes; ++b) {
+        if (g_Bikes[b].bestLap > 0 && g_Bikes[b].bestLap < time)
+            return false;
+    }
+    return true;
+}
+
+void LapCrossed(BikeRecord* bike, int32_t lap)
+{
+    if (bike->lapStartTime >= 0) {
+        int32_t time = g_FrameCounter - bike->lapStartTime;
+        bike->lastLapTime = time;
+        bike->lapTimes[std::clamp(lap - 2, 0, 7)] = time;
+        if (g_GameData.seriesMode >= 6 && g_GameData.seriesMode <= 8 && BestOfAll(time))
+            bike->flashCounter = 60;
+        if (bike->bestLap <= 0 || time < bike->bestLap)
+            bike->bestLap = time;
+        if (g_GameMode == kTimeTrialMode && bike->counterPair[0] == 0)
+            RiderExtendBoost(bike);
+    } else if (g_GameMode == kTimeTrialMode && g_SelectedTrack == kWeaponTrack) {
+        S.requestWeapon(bike, kLapWeapon);
+    }
+    bike->lapStartTime = g_FrameCounter;
+    if (bike->camera)
+        S.playBikeSoundEx(bike, kLapSound, 1.0f, 55000);
+    if (lap == 2 && bike->counterPair[0] >= 6)
+        bike->statusBits |= 0x20;
+    if (lap == 3)
+        bike->statusBits |= 0x40;
+}
+
+// The time trial's countdown to the best lap: beeps at square numbers of
+// ticks left and a tone when it runs out.
+void BestLapCountdown(BikeRecord* bike)
+{
+    if (bike->bestLap <= 0)
+        return;
+    int32_t ticks = std::clamp(bike->pendingTicks, 1, 64);
+    for (int32_t k = ticks - 1; k >= 0; --k) {
+        int32_t lapTicks = bike->lapStartTime >= 0 ? g_FrameCounter - k - bike->lapStartTime : 0;
+        int32_t remaining = bike->bestLap - lapTicks;
+        if (remaining == 0) {
+            S.soundPlay(9, 1.0f, 0x10000, 64, 0);
+            continue;
+        }
+        for (int32_t root = 1; root <= 23; ++root) {
+            if (remaining == root * root)
+                S.soundPlay(kLapSound, 0.8f, 50000, 64, 0);
+        }
+    }
+}
+
+}  // namespace
+
+void UpdateLapCount(BikeRecord* bike, float gravityOut[3])
+{
+    TrackTrackerUpdateHeading(&bike->tracker, bike->frontPoint, gravityOut, bike->axis);
+    int32_t lap = bike->tracker.progress >> 16;
+    g_HighestLap = std::max(g_HighestLap, lap);
+    // A lap counts once: backing over the line and riding on again does
+    // not count it a second time.
+    if (lap > bike->lapsCounted) {
+        bike->lapsCounted = lap;
+        LapCrossed(bike, lap);
+    } else if (g_GameMode == kTimeTrialMode) {
+        BestLapCountdown(bike);
+    }
+    int32_t index = static_cast<int32_t>(bike - g_Bikes);
+    if (lap > g_RaceLaps && bike->finished == 0 && !g_PlacedStartMode && g_GameMode != kTimeTrialMode &&
+        g_GameMode != kChallengeMode && g_GameMode != kTimedMode)
+        Finish(bike, index);
+}
+
+int32_t LapWindowOverride(const BikeRecord* bike, int32_t section)
+{
+    if (g_SelectedTrack != kLapWindowTrack || g_TrackVariant < 0 || g_TrackVariant > 5)
+        return section;
+    static constexpr int32_t kLow[3] = {1000, 1100, 1050};
+    static constexpr int32_t kHigh[3] = {13300, 13300, 13150};
+    int32_t within = bike->tracker.progress & 0xFFFF;
+    int32_t v = g_TrackVariant % 3;
+    return within >= kLow[v] && within <= kHigh[v] ? kLapWindowSection : section;
+}

@@ -1,0 +1,173 @@
+// The on-screen message queue: posting, dismissing, paging and scrolling.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "frontend/menu_state.h"
+#include "frontend/panels.h"
+#include "present/text/screen_messages.h"
+#include "present/text/text_state.h"
+#include "tests/game/present/text_fixture.h"
+
+namespace {
+
+class ScreenMessagesTest : public TextFixture {
+protected:
+    void SetUp() override
+    {
+        TextFixture::SetUp();
+        ASSERT_TRUE(OpenPanel(&g_ScreenMessageModule));
+    }
+    void TearDown() override { ClosePanel(&g_ScreenMessageModule); }
+
+    // A text in console memory, posted by its address.
+    static uint32_t Text(const std::u16string& text)
+    {
+        const size_t bytes = (text.size() + 1) * 2;
+        auto* p = static_cast<uint16_t*>(console::RamReserve(bytes, 16, "message"));
+        std::memcpy(p, text.c_str(), bytes);
+        return console::ToConsole(p);
+    }
+
+    static std::vector<uint32_t> Ids()
+    {
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < ScreenMessageCount(); ++i)
+            ids.push_back(ScreenMessageAt(i)->id);
+        return ids;
+    }
+    static const ScreenMessage& Newest() { return *ScreenMessageAt(ScreenMessageCount() - 1); }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            UpdateScreenMessages();
+    }
+};
+
+TEST_F(ScreenMessagesTest, PostsAndDismissalsKeepOneEntryPerMessage)
+{
+    PostScreenMessage(10, 1);
+    PostScreenMessage(10, 1);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{10})) << "the same message twice is one entry";
+
+    PostScreenMessage(11, 1);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{10, 11}));
+    EXPECT_EQ(ScreenMessageAt(0)->closing, 1u) << "a new message of the same tag closes the old one";
+
+    PostScreenMessage(12, 2);
+    PostScreenMessage(10, 1);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{11, 12, 10})) << "a queued message moves to the end";
+
+    PostScreenMessage(13, 0);
+    for (uint32_t i = 0; i + 1 < ScreenMessageCount(); ++i)
+        EXPECT_EQ(ScreenMessageAt(i)->closing, 1u) << "tag 0 closes every other message";
+
+    DismissScreenMessages(0, 2, 1);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{11, 10, 13})) << "removed at once";
+
+    Frames(40);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{13})) << "closed messages fade out and go";
+}
+
+TEST_F(ScreenMessagesTest, PostsAreRefusedInSomeMenuStatesAndWaitWhileClosed)
+{
+    for (int32_t state : {3, 4, 5, 6}) {
+        g_MenuScreenState = state;
+        PostScreenMessage(10, static_cast<uint32_t>(state));
+    }
+    EXPECT_EQ(ScreenMessageCount(), 0u);
+    g_MenuScreenState = 0;
+    for (uint32_t i = 0; i < 20; ++i)
+        PostScreenMessage(100 + i, 100 + i);
+    EXPECT_EQ(ScreenMessageCount(), 16u) << "the queue holds 16";
+
+    ClosePanel(&g_ScreenMessageModule);
+    PostScreenMessage(20, 1);
+    PostScreenMessage(21, 1);
+    DismissScreenMessages(0, 0, 1);  // nothing to dismiss while closed
+    ASSERT_TRUE(OpenPanel(&g_ScreenMessageModule));
+    EXPECT_EQ(ScreenMessageCount(), 0u);
+    UpdateScreenMessages();
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{21})) << "the last post waited";
+}
+
+TEST_F(ScreenMessagesTest, ATextShowsEachLineBeforeItsFirstEmptyLine)
+{
+    PostScreenMessage(Text(u"One\nTwo\nThree\n\nNever"), 1);
+    EXPECT_EQ(Newest().pageCount, 3);
+    UpdateScreenMessages();
+    EXPECT_EQ(Newest().page, 0);
+    EXPECT_EQ(Newest().timer, 300);
+    int frames = 0;
+    while (Newest().page == 0 && frames < 1000) {
+        UpdateScreenMessages();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 300 + 16, 2) << "shown about 300 frames, then faded out by 16 a frame";
+    Frames(1000);
+    EXPECT_GE(Newest().page, 0);
+    EXPECT_LT(Newest().page, 3) << "after the last line the first comes again";
+
+    // A single line that fits stays up.
+    PostScreenMessage(Text(u"Stay"), 2);
+    Frames(40);
+    const int32_t timer = Newest().timer;
+    Frames(500);
+    EXPECT_EQ(Newest().timer, timer);
+    EXPECT_EQ(Newest().alpha, 255);
+}
+
+TEST_F(ScreenMessagesTest, AWideLineScrollsAcrossThenFades)
+{
+    PostScreenMessage(Text(std::u16string(80, u'W')), 1);
+    UpdateScreenMessages();
+    const int32_t width = Newest().scrollWidth;
+    ASSERT_GT(width, 240);
+    EXPECT_EQ(Newest().timer, 600);
+    int frames = 1;
+    while (Newest().alpha > 0 || frames < 10) {
+        UpdateScreenMessages();
+        ++frames;
+        if (Newest().timer / 2 <= -width)
+            break;
+    }
+    EXPECT_EQ(frames, 600 + 2 * width + 1) << "from x 300 one pixel every two frames until x is -width";
+
+    // %- scrolls a short line too.
+    PostScreenMessage(Text(u"%-short"), 2);
+    Frames(20);
+    EXPECT_GT(Newest().scrollWidth, 0);
+}
+
+TEST_F(ScreenMessagesTest, RestartShowsEveryMessageAgainFromItsFirstLine)
+{
+    PostScreenMessage(Text(u"A\nB"), 1);
+    Frames(400);
+    ASSERT_EQ(Newest().page, 1);
+    RestartScreenMessages();
+    EXPECT_EQ(Newest().page, -1);
+    EXPECT_EQ(Newest().alpha, 0);
+    UpdateScreenMessages();
+    EXPECT_EQ(Newest().page, 0);
+}
+
+TEST_F(ScreenMessagesTest, MeasuringALineLeavesThePrinterAsItWas)
+{
+    BeginText(&dl);
+    PrintText(&dl, "zp", 20, 3);
+    const TextPrinterState before = g_TextState;
+    PostScreenMessage(Text(u"Press %a now, 100%% sure"), 1);
+    UpdateScreenMessages();  // measures the line
+    EXPECT_EQ(std::memcmp(&before, &g_TextState, sizeof before), 0);
+    EXPECT_GT(Newest().timer, 0);
+
+    // Eight icons at most are recorded on a line; the rest are dropped.
+    uint32_t scrolls = 0;
+    PostScreenMessage(Text(u"%a%a%a%a%a%a%a%a%a%a"), 2);
+    UpdateScreenMessages();
+    EXPECT_EQ(DrawMessageBox(&dl, &Newest(), 0, 255, &scrolls), 8 * 18);
+    EXPECT_EQ(scrolls, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "race/bike_restart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "race/bike_record.h"
+#include "race/race_thread.h"
+#include "race/race_world.h"
+#include "race/rider_dynamics.h"
+#include "race/start_sequence.h"
+#include "race/track_section.h"
+#include "tests/game/race/race_setup_fixture.h"
+
+namespace {
+
+constexpr uint32_t kHoverCheat = 0x400;
+
+float Distance(const float a[3], const float b[3])
+{
+    float d = 0;
+    for (int k = 0; k < 3; ++k)
+        d += (a[k] - b[k]) * (a[k] - b[k]);
+    return std::sqrt(d);
+}
+
+class BikeRestartTest : public RaceSetupTest {
+protected:
+    void SetUp() override
+    {
+        RaceSetupTest::SetUp();
+        ChooseRace(2);
+        g_RaceCheatFlags = kHoverCheat;
+        RaceSetup();
+        ASSERT_EQ(g_RaceSetupFailed, 0);
+        ASSERT_NE(g_BikeRestartStates, nullptr);
+    }
+    void TearDown() override { g_RaceCheatFlags = 0; }
+};
+
+TEST_F(BikeRestartTest, EveryBikeHasAStateOnlyInARaceWithTheCheat)
+{
+    const BikeRecord& bike = g_Bikes[3];
+    const BikeRestartState* s = RestartStateOf(&bike);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->position[0], bike.position[0]);
+    EXPECT_EQ(s->tracker.node[0], bike.tracker.node[0]);
+    EXPECT_EQ(s->velocity[0], 0.0f);
+
+    g_RaceCheatFlags = 0;
+    RaceSetup();
+    EXPECT_EQ(RestartStateOf(&bike), nullptr);
+}
+
+TEST_F(BikeRestartTest, ARestoreFromRestHasNoSpeedAndWheelsAWheelbaseApart)
+{
+    BikeRecord& bike = g_Bikes[1];
+    BikeRestartState* s = RestartStateOf(&bike);
+    s->forward[0] = 0.6f;
+    s->forward[1] = 0.0f;
+    s->forward[2] = 0.8f;
+    bike.speed = bike.forwardSpeed = 55.0f;
+    RestoreBikeRestartState(s, &bike);
+    EXPECT_EQ(bike.speed, 0.0f);
+    EXPECT_EQ(bike.forwardSpeed, 0.0f);
+    EXPECT_NEAR(Distance(bike.frontPoint, bike.backPoint), 128.0f, 1e-3);
+    EXPECT_NEAR(bike.frontPoint[0] - bike.backPoint[0], 128.0f * 0.6f, 1e-3);
+    EXPECT_EQ(bike.frontHit.topType, -1);
+}
+
+TEST_F(BikeRestartTest, TheWorldMovesAStateOnlyUnderTheCheatsConditions)
+{
+    BikeRecord& bike = g_Bikes[2];
+    BikeRestartState* s = RestartStateOf(&bike);
+    s->velocity[0] = 10.0f;
+    ScaleBikeRestartVelocity(&bike, 0.5f, 1);
+    EXPECT_FLOAT_EQ(s->velocity[0], 5.0f);
+    ScaleBikeRestartVelocity(&bike, 1.0f, 0);
+    EXPECT_FLOAT_EQ(s->velocity[0], 4.0f);
+    s->velocity[0] = 0.0f;
+    ScaleBikeRestartVelocity(&bike, 1.0f, 0);
+    EXPECT_EQ(s->velocity[0], 0.0f) << "a stopped state stays finite and stopped";
+
+    const struct {
+        const char* what;
+        uint32_t cheats;
+        int32_t placed;
+        int32_t mode;
+        int32_t player;
+    } refused[] = {{"no cheat", 0, 0, 0, 2},
+                   {"placed start", kHoverCheat, 1, 0, 2},
+                   {"challenge, not player 0", kHoverCheat, 0, 2, 2}};
+    for (auto c : refused) {
+        g_RaceCheatFlags = c.cheats;
+        g_PlacedStartMode = c.placed;
+        g_GameMode = c.mode;
+        bike.playerIndex = c.player;
+        s->velocity[0] = 10.0f;
+        float before = bike.position[0];
+        ScaleBikeRestartVelocity(&bike, 0.5f, 1);
+        bike.position[0] += 100.0f;
+        SnapBikeToTrack(&bike);
+        EXPECT_EQ(s->velocity[0], 10.0f) << c.what;
+        EXPECT_EQ(s->position[0], before) << c.what;
+        bike.position[0] = before;
+    }
+}
+
+TEST_F(BikeRestartTest, RespawnLandsOnTheFirstRespawnPointAfterTheMarker)
+{
+    BikeRecord& bike = g_Bikes[0];
+    bike.tracker.marker = 30;
+    RespawnAtMarker(&bike);
+    EXPECT_EQ(bike.tracker.node[0], 32);
+    EXPECT_EQ(bike.tracker.node[1], -1);
+    const BikeRestartState* s = RestartStateOf(&bike);
+    const TrackSection& section = TrackSections()[32];
+    EXPECT_NEAR(s->position[0], static_cast<float>(section.position[0]), 1.0f);
+    EXPECT_GT(s->position[1], static_cast<float>(section.position[1]));
+    EXPECT_EQ(s->velocity[2], 0.0f);
+
+    // Past the lap's last respawn point the walk goes on over the start line.
+    bike.tracker.marker = 68;
+    RespawnAtMarker(&bike);
+    EXPECT_EQ(bike.tracker.node[0], 12);
+}
+
+}  // namespace
+
+namespace {
+
+// A human rider on the hover ride, past the start: bike 0 on track 2.
+class HoverTest : public BikeRestartTest {
+protected:
+    void SetUp() override
+    {
+        BikeRestartTest::SetUp();
+        g_NumPlayers = 1;
+        g_Bikes[0].raceState = kRaceStateHuman;
+        g_StartSequenceState = 0;
+        g_FrameCounter = 700;
+    }
+
+    static void Ride(const OSContPad& pad, int32_t ticks)
+    {
+        for (int32_t t = 0; t < ticks; ++t, ++g_FrameCounter)
+            RiderAltUpdate(&pad, 0, 0, pad.button, &g_RiderControlMaps[0], t & 1);
+    }
+};
+
+TEST_F(HoverTest, AnIdleBikeHoversOverTheFloorAndAThrottledOneGoesWhereItFaces)
+{
+    g_RiderControlMaps[0] = kDefaultRiderControls;
+    BikeRecord& bike = g_Bikes[0];
+    Ride(OSContPad{}, 200);
+    EXPECT_GT(bike.position[1], 0.0f);
+    EXPECT_LT(bike.position[1], 512.0f);
+    EXPECT_LT(bike.speed, 1.0f);
+    EXPECT_NEAR(Distance(bike.frontPoint, bike.backPoint), 128.0f, 1e-2);
+
+    float start[3] = {bike.position[0], bike.position[1], bike.position[2]};
+    float facing[3] = {bike.axis[0], bike.axis[1], bike.axis[2]};
+    OSContPad throttle{};
+    throttle.button = static_cast<uint16_t>(kDefaultRiderControls.word[kControlThrottle]);
+    Ride(throttle, 60);
+    EXPECT_GT(bike.forwardSpeed, 20.0f);
+    float moved = 0;
+    for (int k = 0; k < 3; ++k)
+        moved += (bike.position[k] - start[k]) * facing[k];
+    EXPECT_GT(moved, 500.0f);
+    for (float c : bike.position)
+        EXPECT_TRUE(std::isfinite(c));
+}
+
+}  // namespace

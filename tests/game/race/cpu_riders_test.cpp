@@ -1,0 +1,124 @@
+#include "race/cpu_riders.h"
+
+#include <cmath>
+
+#include "race/vec3.h"
+#include "tests/game/race/rider_fixture.h"
+
+namespace rider_test {
+namespace {
+
+TEST(CpuSteering, TheStickFollowsTheErrorScaledDownAtLowSpeed)
+{
+    struct {
+        float error, speed;
+        int8_t stick;
+    } cases[] = {
+        {1.0f, 10.0f, -21}, {1.0f, 40.0f, -45}, {2.0f, 70.0f, -70}, {-0.5f, 60.0f, 35},
+        {0.1f, 20.0f, -2},  {-9.0f, 5.0f, 70},  {0.0f, 80.0f, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CpuSteerStick(c.error, c.speed), c.stick) << c.error << " at " << c.speed;
+}
+
+class CpuTest : public RiderTest {
+protected:
+    BikeRecord* Moving(int index, float angle, float lateral, float speed, float turn = 0.0f)
+    {
+        BikeRecord* bike = Place(index, angle, lateral);
+        Aim(bike, angle, speed, turn);
+        return bike;
+    }
+    // Turns the bike at `angle` round the ring `turn` degrees to the right of
+    // the track, moving along its axle at `speed`.
+    void Aim(BikeRecord* bike, float angle, float speed, float turn)
+    {
+        double a = (angle + turn) * M_PI / 180.0;
+        float along[3] = {static_cast<float>(std::cos(a)), 0.0f, static_cast<float>(-std::sin(a))};
+        for (int i = 0; i < 3; ++i) {
+            bike->frontPoint[i] = bike->position[i] + along[i] * bike->wheelbase / 2;
+            bike->backPoint[i] = bike->position[i] - along[i] * bike->wheelbase / 2;
+            bike->velocity[i] = along[i] * speed;
+        }
+    }
+    OSContPad Drive(BikeRecord* bike)
+    {
+        OSContPad pad{};
+        CpuRiderDrive(&pad, bike, &kDefaultRiderControls);
+        return pad;
+    }
+    const uint16_t throttle_ = static_cast<uint16_t>(kDefaultRiderControls.word[kControlThrottle]);
+    const uint16_t brake_ = static_cast<uint16_t>(kDefaultRiderControls.word[kControlBrake]);
+};
+
+TEST_F(CpuTest, ARiderOnItsLineThrottlesAndOneFarOffItBrakesWhenFast)
+{
+    LoadRing();
+    const uint16_t drive = throttle_ | brake_;
+    OSContPad pad = Drive(Moving(0, 30.0f, 0.0f, 40.0f));
+    EXPECT_EQ(pad.button & drive, throttle_);
+
+    pad = Drive(Moving(1, 60.0f, 1800.0f, 60.0f));  // far outside the band at speed
+    EXPECT_EQ(pad.button & drive, brake_);
+    EXPECT_EQ(pad.stickX, 70);  // full lock back towards the band, inwards (right)
+
+    pad = Drive(Moving(2, 90.0f, 1800.0f, 30.0f));  // as far out, but slow
+    EXPECT_EQ(pad.button & drive, throttle_);
+}
+
+TEST_F(CpuTest, ARiderFacingBackwardsTurnsAboutTheShortWayUntilItFacesForwards)
+{
+    LoadRing();
+    BikeRecord* bike = Moving(0, 30.0f, 0.0f, 20.0f, 150.0f);  // back and to the right
+    bike->frontHit.topType = bike->backHit.topType = 0;
+    OSContPad pad = Drive(bike);
+    EXPECT_EQ(bike->recoveryDirection, -1);
+    EXPECT_EQ(pad.stickX, -70);  // left about
+    EXPECT_EQ(pad.button, brake_);
+
+    Aim(bike, 30.0f, 2.0f, 95.0f);  // almost square: keeps turning, creeping
+    pad = Drive(bike);
+    EXPECT_EQ(pad.stickX, -70);
+    EXPECT_EQ(pad.button, throttle_);
+
+    Aim(bike, 30.0f, 2.0f, 80.0f);  // facing forwards enough: done
+    pad = Drive(bike);
+    EXPECT_EQ(bike->recoveryDirection, 0);
+    EXPECT_EQ(pad.button, throttle_);
+
+    Aim(bike, 30.0f, 20.0f, -150.0f);  // back and to the left: right about
+    pad = Drive(bike);
+    EXPECT_EQ(pad.stickX, 70);
+}
+
+TEST_F(CpuTest, BranchScoresWeighTheRecordsAndStayFiniteOnEmptyOnes)
+{
+    LoadRing();
+    static const BranchRecord records[] = {
+        {{1, 3, 0, 50}}, {{3, 1, 0, 50}}, {{1, 1, 0, 20}}, {{3, 1, 0, 60}}, {{0, 0, 0, 0}}, {{0, 0, 0, 0}},
+    };
+    g_BranchTable = records;
+    g_BranchCount = 6;
+    TrackSection* sections = TrackSections();
+    for (int i = 0; i < 6; ++i)
+        sections[1 + i].unused20 = static_cast<uint16_t>(i);
+    BikeRecord* bike = &g_Bikes[0];
+    bike->condition = 0.0f;  // k = 30
+
+    EXPECT_FLOAT_EQ(CpuBranchScore(1, 2, bike), 0.0f);  // mirror images
+    // A: 1/4 + 1/2 + 80 / (80 / 30); B: 3/4 + 1/2 + 40 / (80 / 30).
+    EXPECT_FLOAT_EQ(CpuBranchScore(3, 4, bike), (0.75f + 0.5f + 15.0f) - (0.25f + 0.5f + 30.0f));
+    EXPECT_FLOAT_EQ(g_BranchScoreA, 0.25f + 0.5f + 30.0f);
+
+    bike->condition = -1.0f;
+    EXPECT_TRUE(std::isfinite(CpuBranchScore(3, 4, bike)));
+    EXPECT_FLOAT_EQ(CpuBranchScore(5, 6, bike), 0.0f);  // zero weights
+    sections[2].unused20 = 99;                          // outside the table
+    EXPECT_FLOAT_EQ(CpuBranchScore(1, 2, bike), 0.0f);
+    EXPECT_FLOAT_EQ(CpuBranchScore(1, 5000, bike), 0.0f);
+    g_BranchTable = nullptr;
+    g_BranchCount = 0;
+}
+
+}  // namespace
+}  // namespace rider_test

@@ -1,0 +1,203 @@
+// Whole races of eight computer riders on every built track, set up and run
+// through the race thread's own messages as the game manager sends them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/random.h"
+#include "console/console_memory_setup.h"
+#include "console/os/os_services.h"
+#include "console/tasker/Tasker.h"
+#include "data/arena.h"
+#include "data/rom_image.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/boot.h"
+#include "race/game_manager.h"
+#include "race/game_message.h"
+#include "race/race_order.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
+#include "tests/data/data_dir.h"
+#include "tools/testdata/data_set.h"
+
+namespace {
+
+// Far more than a lap takes at racing speed; a race that runs past it has a
+// rider who no longer moves along the course.
+constexpr int32_t kTickLimit = 20000;
+// A rider farther than this from its lane's centre line has left the course.
+constexpr float kCourseReach = 2000.0f;
+// The first section of the courses' second lane at the fork.
+constexpr int16_t kSecondLaneFirst = 73;
+
+struct RiderResult {
+    int32_t bike;
+    int32_t finishTime;
+    int32_t lapTimes[8];
+};
+
+struct RaceResult {
+    std::vector<RiderResult> riders;  // in finishing order
+    int32_t ticks = 0;
+    uint32_t secondLane = 0;  // bit i: rider i rode the fork's second lane
+    bool operator==(const RaceResult& o) const
+    {
+        if (riders.size() != o.riders.size() || ticks != o.ticks || secondLane != o.secondLane)
+            return false;
+        for (size_t i = 0; i < riders.size(); ++i) {
+            const RiderResult &a = riders[i], &b = o.riders[i];
+            if (a.bike != b.bike || a.finishTime != b.finishTime)
+                return false;
+            for (int l = 0; l < 8; ++l) {
+                if (a.lapTimes[l] != b.lapTimes[l])
+                    return false;
+            }
+        }
+        return true;
+    }
+};
+
+OSMesg g_mainSlots[32];
+
+void Send(int32_t code)
+{
+    OSSendMesg(&g_RaceMesgQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
+    TaskSchedulerPass();
+    OSMesg got = nullptr;
+    while (OSRecvMesg(&g_MainMesgQueue, &got, OS_MESG_NOBLOCK) == 0) {
+    }
+}
+
+bool AllFinished()
+{
+    for (int32_t i = 0; i < g_NumBikes; ++i) {
+        if (!g_Bikes[i].finished)
+            return false;
+    }
+    return true;
+}
+
+bool Finite(const float v[3])
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// Checks every rider after a tick; false (with a failure) when one broke.
+bool RidersSound(int32_t track, int32_t tick)
+{
+    for (int32_t i = 0; i < g_NumBikes; ++i) {
+        const BikeRecord& bike = g_Bikes[i];
+        bool finite = Finite(bike.position) && Finite(bike.frontPoint) && Finite(bike.backPoint) &&
+                      Finite(bike.velocity) && Finite(bike.up);
+        const TrackTracker& t = bike.tracker;
+        int lane = t.lane & 1;
+        float d2 = 0;
+        for (int k = 0; k < 3; ++k)
+            d2 += (bike.position[k] - t.centre[lane][k]) * (bike.position[k] - t.centre[lane][k]);
+        bool onCourse = t.node[lane] >= 0 && d2 < kCourseReach * kCourseReach;
+        if (!finite || !onCourse) {
+            ADD_FAILURE() << "track " << track << " tick " << tick << " rider " << i
+                          << (finite ? " left the course" : " has a non-finite state") << " at ("
+                          << bike.position[0] << ", " << bike.position[1] << ", " << bike.position[2]
+                          << "), section " << t.node[lane] << ", " << std::sqrt(d2)
+                          << " from the centre line at speed " << bike.speed;
+            return false;
+        }
+    }
+    return true;
+}
+
+RaceResult RunRace(int32_t track)
+{
+    g_GameMode = 0;
+    g_SelectedTrack = track;
+    g_TrackVariant = 0;
+    g_GameData.bikeCount = 8;
+    g_HumanCount = 0;
+    g_RaceLaps = 1;  // the shortest race the options offer
+    g_RaceCheatFlags = 0;
+    Send(kMsgSetUp);
+    g_RandomState = RandomState{0x1234, 0x5678};
+    RaceResult result;
+    EXPECT_EQ(g_RaceSetupFailed, 0);
+    if (g_RaceSetupFailed)
+        return result;
+    int32_t tick = 0;
+    for (; tick < kTickLimit && !AllFinished(); ++tick) {
+        // A frame every second tick, as the game manager paces them.
+        if (tick % 2 == 0) {
+            Send(kMsgTickBeforeFrame);
+            Send(kMsgRender);
+        } else {
+            Send(kMsgLogicTick);
+        }
+        if (!RidersSound(track, tick))
+            return result;
+        for (int32_t i = 0; i < g_NumBikes; ++i) {
+            const TrackTracker& t = g_Bikes[i].tracker;
+            if (t.node[t.lane & 1] >= kSecondLaneFirst)
+                result.secondLane |= 1 << i;
+        }
+    }
+    EXPECT_TRUE(AllFinished()) << "track " << track << ": not every rider finished in " << kTickLimit
+                               << " ticks";
+    result.ticks = tick;
+    for (int32_t e = 0; e < g_FinishOrder.count; ++e) {
+        const BikeRecord& bike = g_Bikes[g_FinishOrder.entry[e].bike];
+        RiderResult r{g_FinishOrder.entry[e].bike, g_FinishOrder.entry[e].time, {}};
+        for (int l = 0; l < 8; ++l)
+            r.lapTimes[l] = bike.lapTimes[l];
+        result.riders.push_back(r);
+    }
+    return result;
+}
+
+void PrintResults(int32_t track, const RaceResult& result)
+{
+    std::printf("track %2d, %d ticks, second lane taken by riders %#x\n  place rider  time   lap 1\n", track,
+                result.ticks, result.secondLane);
+    for (size_t p = 0; p < result.riders.size(); ++p) {
+        const RiderResult& r = result.riders[p];
+        std::printf("  %5zu %5d %5d %7d\n", p + 1, r.bike, r.finishTime, r.lapTimes[0]);
+    }
+}
+
+class FullRaceTest : public ::testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override
+    {
+        ConsoleMemorySetup(0x80000);
+        ASSERT_TRUE(LoadRomImage());
+        InitArenas();
+        InitDefaultSaveData();
+        g_RetraceTicks = 0.0f;
+        for (int32_t code = 1; code < kGameMessageRecords; ++code)
+            GameMessageRecord(code)->type = code;
+        OSCreateMesgQueue(&g_MainMesgQueue, g_mainSlots, 32);
+        StartRaceThread(&g_MainMesgQueue);
+        TaskSchedulerPass();
+    }
+
+    TempDataDir dir_{testdata::BuildDataSet()};
+};
+
+TEST_P(FullRaceTest, EightComputerRidersFinishAndTheRaceRepeatsExactly)
+{
+    int32_t track = GetParam();
+    RaceResult first = RunRace(track);
+    ASSERT_EQ(first.riders.size(), 8u) << "track " << track;
+    PrintResults(track, first);
+    for (const RiderResult& r : first.riders)
+        EXPECT_GT(r.lapTimes[0], 0) << "rider " << r.bike;
+    RaceResult second = RunRace(track);
+    EXPECT_TRUE(first == second) << "track " << track << ": the second race differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuiltTrack, FullRaceTest, ::testing::Range(0, kTracksWithFiles));
+
+}  // namespace

@@ -1,0 +1,84 @@
+// One logic tick of a race of eight computer riders on a built course, sent
+// to the race thread as the game manager sends it: every second tick is
+// followed by a frame.
+#include <benchmark/benchmark.h>
+
+#include "console/console_memory_setup.h"
+#include "console/os/os_services.h"
+#include "console/tasker/Tasker.h"
+#include "data/arena.h"
+#include "data/rom_image.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/boot.h"
+#include "race/game_manager.h"
+#include "race/game_message.h"
+#include "race/race_setup.h"
+#include "race/rider_dynamics.h"
+#include "tools/bench/bench_data_dir.h"
+
+namespace {
+
+OSMesg g_mainSlots[32];
+
+void Send(int32_t code)
+{
+    OSSendMesg(&g_RaceMesgQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
+    TaskSchedulerPass();
+    OSMesg got = nullptr;
+    while (OSRecvMesg(&g_MainMesgQueue, &got, OS_MESG_NOBLOCK) == 0) {
+    }
+}
+
+void Tick(int32_t tick)
+{
+    if (tick % 2 == 0) {
+        Send(kMsgTickBeforeFrame);
+        Send(kMsgRender);
+    } else {
+        Send(kMsgLogicTick);
+    }
+}
+
+// Loads the data, starts the race thread and sets a race up, its start
+// sequence already run; false when that fails.
+bool StartRace()
+{
+    static BenchDataDir dir;
+    ConsoleMemorySetup(0x80000);
+    if (!LoadRomImage())
+        return false;
+    InitArenas();
+    InitDefaultSaveData();
+    g_RetraceTicks = 0.0f;
+    for (int32_t code = 1; code < kGameMessageRecords; ++code)
+        GameMessageRecord(code)->type = code;
+    OSCreateMesgQueue(&g_MainMesgQueue, g_mainSlots, 32);
+    StartRaceThread(&g_MainMesgQueue);
+    TaskSchedulerPass();
+    g_GameMode = 0;
+    g_SelectedTrack = 0;
+    g_GameData.bikeCount = 8;
+    g_HumanCount = 0;
+    g_RaceLaps = 7;
+    Send(kMsgSetUp);
+    for (int32_t tick = 0; tick < 700; ++tick)
+        Tick(tick);
+    return g_RaceSetupFailed == 0 && g_NumBikes == 8;
+}
+
+void BM_RaceTickEightRiders(benchmark::State& state)
+{
+    static bool started = StartRace();
+    if (!started) {
+        state.SkipWithError("the race could not be set up");
+        return;
+    }
+    int32_t tick = 0;
+    for (auto _ : state)
+        Tick(tick++);
+    state.counters["riders"] = g_NumBikes;
+}
+BENCHMARK(BM_RaceTickEightRiders)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,311 @@
+#include "tools/testdata/font_bank.h"
+
+#include <initializer_list>
+#include <iterator>
+#include <string>
+
+#include "tools/testdata/packed_file.h"
+
+namespace testdata {
+namespace {
+
+struct GlyphArt {
+    uint16_t code;
+    std::initializer_list<const char*> rows;  // from the cap line down; rows 7 and 8 lie below the baseline
+};
+
+// Letters, digits and signs, from the cap line (cell row 2) down.
+const GlyphArt kGlyphArt[] = {
+    {'!', {"#", "#", "#", "#", "#", "", "#"}},
+    {'"', {"#.#", "#.#"}},
+    {'#', {".#.#.", ".#.#.", "#####", ".#.#.", "#####", ".#.#.", ".#.#."}},
+    {'$', {"..#..", ".####", "#.#..", ".###.", "..#.#", "####.", "..#.."}},
+    {'%', {"##...", "##..#", "...#.", "..#..", ".#...", "#..##", "...##"}},
+    {'&', {".##..", "#..#.", "#.#..", ".#...", "#.#.#", "#..#.", ".##.#"}},
+    {'\'', {"#", "#"}},
+    {'(', {"..#", ".#.", "#..", "#..", "#..", ".#.", "..#"}},
+    {')', {"#..", ".#.", "..#", "..#", "..#", ".#.", "#.."}},
+    {'*', {"", "..#..", "#.#.#", ".###.", "#.#.#", "..#.."}},
+    {'+', {"", "..#..", "..#..", "#####", "..#..", "..#.."}},
+    {',', {"", "", "", "", "", "##", ".#", "#."}},
+    {'-', {"", "", "", "####"}},
+    {'.', {"", "", "", "", "", "##", "##"}},
+    {'/', {"....#", "...#.", "...#.", "..#..", ".#...", ".#...", "#...."}},
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'1', {".#.", "##.", ".#.", ".#.", ".#.", ".#.", "###"}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    {':', {"", "##", "##", "", "##", "##"}},
+    {';', {"", "##", "##", "", "##", ".#", "#."}},
+    {'<', {"...#", "..#.", ".#..", "#...", ".#..", "..#.", "...#"}},
+    {'=', {"", "", "####", "", "####"}},
+    {'>', {"#...", ".#..", "..#.", "...#", "..#.", ".#..", "#..."}},
+    {'?', {".###.", "#...#", "....#", "...#.", "..#..", "", "..#.."}},
+    {'@', {".###.", "#...#", "#.###", "#.#.#", "#.###", "#....", ".####"}},
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'D', {"###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}},
+    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
+    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+    {'[', {"###", "#..", "#..", "#..", "#..", "#..", "###"}},
+    {'\\', {"#....", ".#...", ".#...", "..#..", "...#.", "...#.", "....#"}},
+    {']', {"###", "..#", "..#", "..#", "..#", "..#", "###"}},
+    {'^', {"..#..", ".#.#.", "#...#"}},
+    {'_', {"", "", "", "", "", "", "", "#####"}},
+    {'`', {"#.", ".#"}},
+    {'a', {"", "", ".###.", "....#", ".####", "#...#", ".####"}},
+    {'b', {"#....", "#....", "####.", "#...#", "#...#", "#...#", "####."}},
+    {'c', {"", "", ".###.", "#....", "#....", "#...#", ".###."}},
+    {'d', {"....#", "....#", ".####", "#...#", "#...#", "#...#", ".####"}},
+    {'e', {"", "", ".###.", "#...#", "#####", "#....", ".###."}},
+    {'f', {"..##", ".#..", "####", ".#..", ".#..", ".#..", ".#.."}},
+    {'g', {"", "", ".####", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},
+    {'h', {"#....", "#....", "####.", "#...#", "#...#", "#...#", "#...#"}},
+    {'i', {"#", "", "#", "#", "#", "#", "#"}},
+    {'j', {"..#", "", "..#", "..#", "..#", "..#", "..#", "#.#", ".#."}},
+    {'k', {"#...", "#...", "#..#", "#.#.", "##..", "#.#.", "#..#"}},
+    {'l', {"##", ".#", ".#", ".#", ".#", ".#", ".##"}},
+    {'m', {"", "", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#"}},
+    {'n', {"", "", "####.", "#...#", "#...#", "#...#", "#...#"}},
+    {'o', {"", "", ".###.", "#...#", "#...#", "#...#", ".###."}},
+    {'p', {"", "", "####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'q', {"", "", ".####", "#...#", "#...#", ".####", "....#", "....#", "....#"}},
+    {'r', {"", "", "#.##", "##..", "#...", "#...", "#..."}},
+    {'s', {"", "", ".####", "#....", ".###.", "....#", "####."}},
+    {'t', {".#..", ".#..", "####", ".#..", ".#..", ".#..", "..##"}},
+    {'u', {"", "", "#...#", "#...#", "#...#", "#...#", ".####"}},
+    {'v', {"", "", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'w', {"", "", "#...#", "#...#", "#.#.#", "#.#.#", ".#.#."}},
+    {'x', {"", "", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
+    {'y', {"", "", "#...#", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},
+    {'z', {"", "", "#####", "...#.", "..#..", ".#...", "#####"}},
+    {'{', {"..#", ".#.", ".#.", "#..", ".#.", ".#.", "..#"}},
+    {'|', {"#", "#", "#", "#", "#", "#", "#"}},
+    {'}', {"#..", ".#.", ".#.", "..#", ".#.", ".#.", "#.."}},
+    {'~', {"", "", ".#..#", "#.##."}},
+    {0xF00D, {"", "", "..#", "..#", "..#", "..#", "..#"}},
+    {0xF00E, {".##.", "#..#", "#..#", "#.#.", "#..#", "#..#", "#.#."}},
+    {0xF00F, {".#.", "#.#", ".#."}},
+    {0xF010, {"#", "", "#", "#", "#", "#", "#"}},
+    {0xF011, {"..#..", "", "..#..", ".#...", "#....", "#...#", ".###."}},
+};
+
+// Accent marks: over capitals in cell rows 0-1, over small letters in rows
+// 2-3; the cedilla hangs below the baseline for both.
+const char* const kAccentArt[6][2] = {
+    {".#...", "..#.."},  // grave
+    {"...#.", "..#.."},  // acute
+    {"..#..", ".#.#."},  // circumflex
+    {".#..#", "#.##."},  // tilde
+    {".#.#.", "....."},  // diaeresis
+    {"..#..", ".#.#."},  // ring
+};
+const char* const kCedillaArt[2] = {"..#..", ".##.."};
+
+constexpr uint16_t kFirstAscii = 0x21, kAsciiCount = 0x7E - 0x21 + 1;
+constexpr uint16_t kFirstPrivate = 0xF000, kPrivateCount = 0x12;
+
+using Ink = std::vector<std::vector<bool>>;
+
+Ink EmptyCell(size_t width)
+{
+    return Ink(kFontCellRows, std::vector<bool>(width, false));
+}
+
+void Paint(Ink& ink, size_t row, const char* art)
+{
+    for (size_t x = 0; art[x] != 0 && x < ink[row].size(); ++x)
+        ink[row][x] = art[x] == '#';
+}
+
+Ink AccentInk(uint16_t code)
+{
+    Ink ink = EmptyCell(5);
+    if (code == 0xF006) {
+        Paint(ink, 9, kCedillaArt[0]);
+        Paint(ink, 10, kCedillaArt[1]);
+        return ink;
+    }
+    const bool small = code >= 0xF007;
+    const int accent = code - (small ? 0xF007 : 0xF000);
+    const size_t top = small ? 2 : 0;
+    Paint(ink, top, kAccentArt[accent][0]);
+    Paint(ink, top + 1, kAccentArt[accent][1]);
+    return ink;
+}
+
+size_t InkWidth(const Ink& ink)
+{
+    size_t width = 0;
+    for (const auto& row : ink)
+        for (size_t x = 0; x < row.size(); ++x)
+            if (row[x])
+                width = x + 1 > width ? x + 1 : width;
+    return width;
+}
+
+struct Glyph {
+    uint8_t width = 0, height = 0, rise = 0;
+    Ink ink;  // height rows
+};
+
+Glyph Cut(uint16_t code, int typeface, int scale)
+{
+    Ink base = FontGlyphInk(code);
+    Glyph g;
+    if (base.empty())
+        return g;
+    const size_t ink = InkWidth(base);
+    size_t columns = base[0].size() + (typeface == 1 ? 1 : 0);
+    Ink cut = EmptyCell(columns);
+    for (size_t y = 0; y < base.size(); ++y)
+        for (size_t x = 0; x < base[y].size(); ++x)
+            if (base[y][x]) {
+                cut[y][x] = true;
+                if (typeface == 1)
+                    cut[y][x + 1] = true;
+            }
+    g.ink = Ink(cut.size() * scale, std::vector<bool>(columns * scale, false));
+    for (size_t y = 0; y < g.ink.size(); ++y)
+        for (size_t x = 0; x < g.ink[y].size(); ++x)
+            g.ink[y][x] = cut[y / scale][x / scale];
+    const size_t inkWidth = (ink + (typeface == 1 ? 1 : 0)) * scale;
+    g.width = static_cast<uint8_t>(inkWidth + 3 + (scale - 1));
+    g.height = static_cast<uint8_t>(kFontCellRows * scale);
+    g.rise = static_cast<uint8_t>(kFontBaseline * scale);
+    return g;
+}
+
+std::vector<uint8_t> Bitmap(const Glyph& g)
+{
+    const size_t rowTexels = (g.width + 15u) & ~15u;
+    std::vector<uint8_t> bytes(rowTexels / 2 * g.height, 0);
+    for (size_t y = 0; y < g.height; ++y)
+        for (size_t x = 0; x < g.ink[y].size() && x < rowTexels; ++x)
+            if (g.ink[y][x])
+                bytes[y * rowTexels / 2 + x / 2] |= x % 2 == 0 ? 0xF0 : 0x0F;
+    return bytes;
+}
+
+struct SizeCut {
+    uint8_t typeface, pixelSize;
+    int scale;
+};
+constexpr SizeCut kSizes[] = {{0, 8, 1}, {0, 16, 2}, {1, 8, 1}};
+struct RangeDef {
+    uint16_t first, count;
+};
+constexpr RangeDef kRanges[] = {{kFirstAscii, kAsciiCount}, {kFirstPrivate, kPrivateCount}};
+
+}  // namespace
+
+Ink FontGlyphInk(uint16_t code)
+{
+    if (code >= 0xF000 && code <= 0xF00C)
+        return AccentInk(code);
+    for (const GlyphArt& art : kGlyphArt) {
+        if (art.code != code)
+            continue;
+        size_t width = 0;
+        for (const char* row : art.rows)
+            width = std::string(row).size() > width ? std::string(row).size() : width;
+        Ink ink = EmptyCell(width);
+        size_t y = 2;
+        for (const char* row : art.rows)
+            Paint(ink, y++, row);
+        return ink;
+    }
+    return {};
+}
+
+namespace {
+
+std::vector<uint8_t> BuildBank(const RangeDef* rangeDefs, size_t rangeCount, const SizeCut* sizeCuts,
+                               size_t sizeCount)
+{
+    const size_t rangeTable = 8;
+    const size_t sizeTable = rangeTable + 12 * rangeCount;
+    size_t glyphTable = sizeTable + 8 * sizeCount * rangeCount;
+    size_t glyphRecords = 0;
+    for (size_t i = 0; i < rangeCount; ++i)
+        glyphRecords += rangeDefs[i].count * sizeCount;
+    size_t bitmaps = glyphTable + 8 * glyphRecords;
+
+    std::vector<uint8_t> bank;
+    PutLe16(bank, static_cast<uint16_t>(rangeCount));
+    PutLe16(bank, 0);
+    PutLe32(bank, static_cast<uint32_t>(rangeTable));
+    std::vector<uint8_t> sizes, glyphs, pixels;
+    size_t nextGlyph = glyphTable;
+    for (size_t r = 0; r < rangeCount; ++r) {
+        PutLe16(bank, rangeDefs[r].first);
+        PutLe16(bank, rangeDefs[r].count);
+        PutLe16(bank, static_cast<uint16_t>(sizeCount));
+        PutLe16(bank, 0);
+        PutLe32(bank, static_cast<uint32_t>(sizeTable + 8 * sizeCount * r));
+        for (size_t c = 0; c < sizeCount; ++c) {
+            const SizeCut& cut = sizeCuts[c];
+            sizes.push_back(cut.typeface);
+            sizes.push_back(cut.pixelSize);
+            PutLe16(sizes, rangeDefs[r].count);
+            PutLe32(sizes, static_cast<uint32_t>(nextGlyph));
+            nextGlyph += 8u * rangeDefs[r].count;
+            for (uint16_t i = 0; i < rangeDefs[r].count; ++i) {
+                const Glyph g = Cut(static_cast<uint16_t>(rangeDefs[r].first + i), cut.typeface, cut.scale);
+                const std::vector<uint8_t> bits = Bitmap(g);
+                glyphs.push_back(g.width);
+                glyphs.push_back(g.height);
+                glyphs.push_back(g.rise);
+                glyphs.push_back(0);
+                PutLe32(glyphs, static_cast<uint32_t>(bitmaps + pixels.size()));
+                pixels.insert(pixels.end(), bits.begin(), bits.end());
+            }
+        }
+    }
+    bank.insert(bank.end(), sizes.begin(), sizes.end());
+    bank.insert(bank.end(), glyphs.begin(), glyphs.end());
+    bank.insert(bank.end(), pixels.begin(), pixels.end());
+    return bank;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildFontBank()
+{
+    return BuildBank(kRanges, std::size(kRanges), kSizes, std::size(kSizes));
+}
+
+std::vector<uint8_t> BuildSmallFontBank()
+{
+    constexpr RangeDef ranges[] = {{'A', 5}, {0xF001, 1}};
+    return BuildBank(ranges, std::size(ranges), kSizes, 2);
+}
+
+}  // namespace testdata

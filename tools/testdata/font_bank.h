@@ -1,0 +1,28 @@
+// The font bank "bulk/data/font.bin": a small hand-drawn bitmap font in the
+// bank's own format.
+//
+// Two ranges: the printable ASCII codes and the private-use codes U+F000 to
+// U+F011 (the accents over capitals and small letters, the dotless i, sharp
+// s, degree sign and the inverted exclamation and question marks), each in
+// three size entries: typeface 0 at pixel sizes 8 and 16 (the 8-pixel
+// glyphs doubled) and typeface 1 at pixel size 8 (a bold cut). Letters are
+// five pixels wide and seven high on an 11-row cell whose baseline is row 9.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace testdata {
+
+inline constexpr uint8_t kFontCellRows = 11;
+inline constexpr uint8_t kFontBaseline = 9;
+
+// The ink of one glyph at pixel size 8: kFontCellRows rows of '#' and '.'.
+std::vector<std::vector<bool>> FontGlyphInk(uint16_t code);
+
+std::vector<uint8_t> BuildFontBank();
+// The same format with only "A" to "E" and the acute accent, at sizes 8 and
+// 16 (a small seed for the fuzz target).
+std::vector<uint8_t> BuildSmallFontBank();
+
+}  // namespace testdata

@@ -1,0 +1,85 @@
+#include "tools/testdata/game_texts.h"
+
+#include <string>
+
+namespace testdata {
+namespace {
+
+constexpr uint32_t kTrackNameIds[19] = {241, 245, 269, 273, 277, 281, 253, 257, 261, 265,
+                                        285, 289, 249, 2,   3,   4,   5,   6,   7};
+
+const char16_t* const kTrackNames[19] = {
+    u"Aqua Falls", u"Aqua Deep",   u"Farron Ridge", u"Farron Peak",  u"Forge Works",
+    u"Forge Core", u"Canous Côte", u"Canous Reef",  u"Earth Canyon", u"Earth Rim",
+    u"Tart Alley", u"Tart Spire",  u"The Arena",    u"Stunt Bowl",   u"Drag Strip",
+    u"High Loop",  u"Pit Lane",    u"Sky Ramp",     u"Last Stand",
+};
+const char16_t* const kSubtitles[3] = {u"Short Course", u"Long Course", u"Full Circuit"};
+const char16_t* const kBikes[13] = {u"Raptor",  u"Comet", u"Hornet", u"Mantis", u"Nova",   u"Blaze", u"Razor",
+                                    u"Specter", u"Titan", u"Vortex", u"Wraith", u"Zephyr", u"Quasar"};
+const char16_t* const kRiders[13] = {u"Ash",    u"Brix", u"Cora", u"Dex",  u"Elke", u"Fenn", u"Gale",
+                                     u"Hollis", u"Ines", u"Jax",  u"Kira", u"Lowe", u"Mira"};
+
+std::u16string Placeholder(uint32_t id)
+{
+    std::u16string text = u"Text ";
+    for (char c : std::to_string(id))
+        text += static_cast<char16_t>(c);
+    return text;
+}
+
+}  // namespace
+
+uint32_t TrackNameTextId(int track)
+{
+    return track >= 0 && track < 19 ? kTrackNameIds[track] : 0;
+}
+
+std::vector<std::u16string> BuildGameTexts()
+{
+    std::vector<std::u16string> texts(kGameTextCount);
+    for (uint32_t id = 0; id < kGameTextCount; ++id)
+        texts[id] = Placeholder(id);
+    for (int t = 0; t < 19; ++t) {
+        texts[kTrackNameIds[t]] = kTrackNames[t];
+        for (int k = 0; t < 13 && k < 3; ++k)
+            texts[kTrackNameIds[t] + 1 + k] = kSubtitles[k];
+    }
+    for (int b = 0; b < 13; ++b) {
+        texts[9 + b] = kBikes[b];
+        texts[22 + b] = kRiders[b];
+    }
+    texts[35] = u"Ready";
+    texts[36] = u"Go!";
+    texts[88] = u"Ride the course\n\n";
+    texts[89] = u"Collect the pickups\n\n";
+    texts[91] = u"Beat the clock\n\n";
+    texts[150] = u"Pak ready: %a save, %b back";
+    texts[152] = u"No pak: %a to go on";
+    texts[186] = u"PAUSED\n\nContinue\nQuit race";
+    texts[200] = u"LAP";
+    texts[201] = u"POS";
+    texts[203] = u"FINISHED";
+    texts[204] = u"DEMONSTRATION";
+    texts[205] = u"TIME";
+    texts[239] = u"BEST";
+    texts[293] = u"Held by %1";
+    texts[294] = u"Score to beat";
+    texts[303] = u"Standing: %1";
+    texts[304] = u"%1: %2";
+    texts[305] = u"%1 is far behind";
+    // Standings 1 to 8: from seven or eight points short to qualified.
+    const char16_t* const standings[8] = {u"7 or 8 points short", u"6 points short", u"5 points short",
+                                          u"4 points short",      u"3 points short", u"2 points short",
+                                          u"1 point short",       u"qualified"};
+    for (int s = 0; s < 8; ++s)
+        texts[295 + static_cast<size_t>(s)] = standings[s];
+    texts[306] = u"RECORD";
+    texts[317] = u"TARGET HIT";
+    texts[318] = u"ALL TARGETS";
+    texts[319] = u"WRONG WAY";
+    texts[320] = u"SCORE";
+    return texts;
+}
+
+}  // namespace testdata

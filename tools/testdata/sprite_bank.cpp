@@ -1,0 +1,237 @@
+#include "tools/testdata/sprite_bank.h"
+
+#include <cmath>
+#include <string>
+
+#include "tools/testdata/font_bank.h"
+#include "tools/testdata/packed_file.h"
+
+namespace testdata {
+namespace {
+
+// Paints a character of the test font (its 8-pixel ink) into 4-bit texels.
+// (Doubled in each direction when scale is 2.)
+void PaintChar(SpriteTileArt& tile, uint16_t c, int left, int top, uint8_t value, int scale = 1)
+{
+    const auto ink = FontGlyphInk(c);
+    for (size_t y = 0; y < ink.size() * scale; ++y)
+        for (size_t x = 0; x < (ink.empty() ? 0 : ink[0].size()) * scale; ++x) {
+            const int px = left + static_cast<int>(x), py = top + static_cast<int>(y);
+            if (ink[y / scale][x / scale] && px >= 0 && py >= 0 && px < tile.width && py < tile.height)
+                tile.texels[static_cast<size_t>(py * tile.width + px)] = value;
+        }
+}
+
+SpriteTileArt Disc(uint16_t size, uint8_t fill, uint8_t rim)
+{
+    SpriteTileArt tile{size, size, 0, 0, std::vector<uint8_t>(size * size, 0)};
+    const double c = (size - 1) / 2.0, r = size / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            if (d <= r - 0.3)
+                tile.texels[static_cast<size_t>(y * size + x)] = d > r - 1.6 ? rim : fill;
+        }
+    return tile;
+}
+
+std::vector<uint16_t> IconPalette(uint32_t r, uint32_t g, uint32_t b)
+{
+    std::vector<uint16_t> palette(16, 0);
+    palette[1] = Rgba5551(r, g, b);
+    palette[2] = Rgba5551(r / 2, g / 2, b / 2);
+    palette[3] = Rgba5551(255, 255, 255);
+    palette[4] = Rgba5551(20, 20, 20);
+    return palette;
+}
+
+SpriteFrameArt LabelledDisc(uint16_t size, uint16_t label, uint32_t r, uint32_t g, uint32_t b,
+                            uint8_t ink = 3)
+{
+    SpriteFrameArt frame;
+    frame.palette = IconPalette(r, g, b);
+    SpriteTileArt tile = Disc(size, 1, 2);
+    const int glyphWidth = static_cast<int>(FontGlyphInk(label).empty() ? 0 : FontGlyphInk(label)[2].size());
+    PaintChar(tile, label, (size - glyphWidth) / 2, (size - 7) / 2 - 2, ink);
+    tile.dy = static_cast<int16_t>(-size / 2);
+    frame.tiles.push_back(tile);
+    return frame;
+}
+
+// A small arrow pointing up, down, left or right, on a disc.
+SpriteFrameArt ArrowDisc(uint16_t size, int direction, uint32_t r, uint32_t g, uint32_t b)
+{
+    SpriteFrameArt frame;
+    frame.palette = IconPalette(r, g, b);
+    SpriteTileArt tile = Disc(size, 1, 2);
+    const int c = size / 2;
+    for (int i = 0; i < 4; ++i)
+        for (int j = -i; j <= i; ++j) {
+            int x = c + j, y = c - 2 + i;  // up
+            if (direction == 1)
+                y = c + 1 - i;
+            else if (direction == 2)
+                x = c - 2 + i, y = c + j;
+            else if (direction == 3)
+                x = c + 1 - i, y = c + j;
+            tile.texels[static_cast<size_t>(y * size + x)] = 3;
+        }
+    tile.dy = static_cast<int16_t>(-size / 2);
+    frame.tiles.push_back(tile);
+    return frame;
+}
+
+void PutTexels(std::vector<uint8_t>& out, const SpriteTileArt& tile, uint16_t bits)
+{
+    if (bits == 4) {
+        for (int y = 0; y < tile.height; ++y)
+            for (int x = 0; x < tile.width; x += 2) {
+                const size_t at = static_cast<size_t>(y * tile.width + x);
+                const uint8_t hi = tile.texels[at] & 15;
+                const uint8_t lo = x + 1 < tile.width ? tile.texels[at + 1] & 15 : 0;
+                out.push_back(static_cast<uint8_t>(hi << 4 | lo));
+            }
+        return;
+    }
+    out.insert(out.end(), tile.texels.begin(), tile.texels.end());
+}
+
+}  // namespace
+
+uint16_t Rgba5551(uint32_t r, uint32_t g, uint32_t b)
+{
+    return static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | 1);
+}
+
+std::vector<uint8_t> BuildSpriteBank(const std::vector<SpriteFrameArt>& frames)
+{
+    // Frames first, then each frame's palette (after its 8 unread bytes) and
+    // tiles; every block starts on a 4-byte boundary.
+    std::vector<uint8_t> body;
+    const size_t header = 24 * frames.size();
+    std::vector<uint8_t> bank;
+    std::vector<uint32_t> palettes, tiles;
+    for (const SpriteFrameArt& frame : frames) {
+        palettes.push_back(static_cast<uint32_t>(header + body.size()));
+        body.resize(body.size() + 8, 0);
+        for (uint16_t colour : frame.palette)
+            PutLe16(body, colour);
+        tiles.push_back(static_cast<uint32_t>(header + body.size()));
+        for (const SpriteTileArt& tile : frame.tiles) {
+            PutLe16(body, tile.width);
+            PutLe16(body, tile.height);
+            PutLe16(body, static_cast<uint16_t>(tile.dx));
+            PutLe16(body, static_cast<uint16_t>(tile.dy));
+            PutTexels(body, tile, frame.bitsPerTexel);
+        }
+        while (body.size() % 4 != 0)
+            body.push_back(0);
+    }
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const SpriteFrameArt& frame = frames[i];
+        uint16_t width = 0, height = 0;
+        for (const SpriteTileArt& tile : frame.tiles) {
+            width = std::max<uint16_t>(width, static_cast<uint16_t>(tile.dx + tile.width));
+            height = std::max<uint16_t>(height, static_cast<uint16_t>(tile.dy + tile.height));
+        }
+        PutLe16(bank, 0);
+        PutLe16(bank, 0);
+        PutLe16(bank, width);
+        PutLe16(bank, height);
+        PutLe16(bank, static_cast<uint16_t>(frame.tiles.size()));
+        PutLe16(bank, frame.bitsPerTexel);
+        PutLe32(bank, palettes[i]);
+        PutLe32(bank, tiles[i]);
+        PutLe32(bank, 0);
+    }
+    bank.insert(bank.end(), body.begin(), body.end());
+    return bank;
+}
+
+std::vector<uint8_t> BuildButtonIconBank()
+{
+    std::vector<SpriteFrameArt> frames;
+    frames.push_back(LabelledDisc(16, 'B', 40, 200, 60));  // 0
+    frames.push_back(LabelledDisc(16, 'A', 60, 90, 230));  // 1
+    for (int d = 0; d < 4; ++d)
+        frames.push_back(ArrowDisc(16, d, 230, 200, 40));    // 2-5: the C buttons
+    frames.push_back(LabelledDisc(16, 'S', 220, 50, 50));    // 6: start
+    frames.push_back(LabelledDisc(16, 'Z', 150, 150, 150));  // 7
+    frames.push_back(LabelledDisc(16, 'L', 150, 150, 150));  // 8
+    frames.push_back(LabelledDisc(16, 'R', 150, 150, 150));  // 9
+    for (int d = 0; d < 4; ++d)
+        frames.push_back(ArrowDisc(16, d, 110, 110, 120));  // 10-13: the pad
+    return BuildSpriteBank(frames);
+}
+
+std::vector<uint8_t> BuildSmallIconBank()
+{
+    std::vector<SpriteFrameArt> frames;
+    for (uint16_t i = 0; i < 6; ++i)
+        frames.push_back(LabelledDisc(14, static_cast<uint16_t>('0' + i), 200, 120, 40));
+    return BuildSpriteBank(frames);
+}
+
+std::vector<uint8_t> BuildRoundIconBank()
+{
+    // The badge pair of track t sits at the frame the series gives it.
+    constexpr int kFrameOfTrack[13] = {2, 0, 14, 18, 10, 12, 4, 6, 8, 16, 20, 22, 24};
+    std::vector<SpriteFrameArt> frames;
+    for (int pair = 0; pair < 13; ++pair) {
+        int track = 0;
+        while (kFrameOfTrack[track] != 2 * pair)
+            ++track;
+        const std::string number = std::to_string(track + 1);
+        for (int form = 0; form < 2; ++form) {
+            SpriteFrameArt frame;
+            frame.palette = form == 0 ? IconPalette(60, 140, 240) : IconPalette(70, 70, 90);
+            SpriteTileArt tile = Disc(32, 1, 2);
+            // Digits at twice the font's size: the series draws the icons at half scale.
+            const int width = static_cast<int>(number.size()) * 12 - 2;
+            for (size_t i = 0; i < number.size(); ++i)
+                PaintChar(tile, static_cast<uint16_t>(number[i]), (32 - width) / 2 + static_cast<int>(i) * 12,
+                          5, form == 0 ? 3 : 4, 2);
+            frame.tiles.push_back(tile);
+            frames.push_back(frame);
+        }
+    }
+    return BuildSpriteBank(frames);
+}
+
+std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry)
+{
+    const uint32_t track = entry - kFirstCaptionPictureEntry;
+    SpriteFrameArt frame;
+    frame.bitsPerTexel = 8;
+    frame.palette.assign(256, 0);
+    // Colours 0-127 a sky from a deep to a pale tint, 128-255 the ground.
+    const double hue = track * 0.33;
+    for (int i = 0; i < 128; ++i) {
+        const double t = i / 127.0;
+        frame.palette[static_cast<size_t>(i)] =
+            Rgba5551(static_cast<uint32_t>(40 + 120 * t + 60 * std::sin(hue)),
+                     static_cast<uint32_t>(60 + 140 * t), static_cast<uint32_t>(120 + 120 * t));
+        frame.palette[static_cast<size_t>(128 + i)] = Rgba5551(
+            static_cast<uint32_t>(60 + 100 * t), static_cast<uint32_t>(50 + 60 * t + 40 * std::cos(hue)),
+            static_cast<uint32_t>(30 + 40 * t));
+    }
+    for (int half = 0; half < 2; ++half) {
+        SpriteTileArt tile{98, 49, 0, static_cast<int16_t>(49 * half), std::vector<uint8_t>(98 * 49, 0)};
+        for (int y = 0; y < 49; ++y)
+            for (int x = 0; x < 98; ++x) {
+                const int row = y + 49 * half;
+                // Hills along the horizon at row 60, stripes in the ground.
+                const int horizon = 60 - static_cast<int>(8 * std::sin((x + track * 17) / 9.0));
+                uint8_t v;
+                if (row < horizon)
+                    v = static_cast<uint8_t>(1 + row * 126 / 98);
+                else
+                    v = static_cast<uint8_t>(128 + ((row - horizon) * 4 + ((x + row) / 6) % 2 * 20) % 128);
+                tile.texels[static_cast<size_t>(y * 98 + x)] = v;
+            }
+        frame.tiles.push_back(tile);
+    }
+    return BuildSpriteBank({frame});
+}
+
+}  // namespace testdata
