@@ -1,5 +1,7 @@
 #include "race/cameras.h"
 
+#include "race/track_node_lighting.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,7 @@
 #include "console/os/cont_pad.h"
 #include "frontend/frontend.h"
 #include "race/bike_record.h"
+#include "race/track_node_lighting.h"
 #include "race/collision.h"
 #include "race/game_manager.h"
 #include "race/object_pool.h"
@@ -546,6 +549,7 @@ void UpdateCamera(ViewCamera* camera, int32_t cut)
     default:
         break;
     }
+    TrackNodeFog(camera, &camera->tracker);
 }
 
 void ClearCameraEvents()

@@ -17,7 +17,9 @@
 #include "race/race_world.h"      // IWYU pragma: export
 #include "race/rider_dynamics.h"  // IWYU pragma: export
 #include "race/track_objects.h"   // IWYU pragma: export
+#include "race/track_geometry.h"  // IWYU pragma: export
 #include "race/track_section.h"   // IWYU pragma: export
+#include "race/track_node_lighting.h"  // IWYU pragma: export
 #include "race/track_tracker.h"   // IWYU pragma: export
 #include "race/viewports.h"       // IWYU pragma: export
 #include "race/world_objects.h"   // IWYU pragma: export
