@@ -10,13 +10,13 @@
 #include "console/os/cont_pad.h"
 #include "frontend/frontend.h"
 #include "race/bike_record.h"
-#include "race/track_node_lighting.h"
 #include "race/collision.h"
 #include "race/game_manager.h"
 #include "race/object_pool.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/start_sequence.h"
+#include "race/track_node_lighting.h"
 #include "race/track_section.h"
 
 ViewCamera g_ViewCameras[kMaxViewCameras];
@@ -549,7 +549,10 @@ void UpdateCamera(ViewCamera* camera, int32_t cut)
     default:
         break;
     }
-    TrackNodeFog(camera, &camera->tracker);
+    // A camera whose own tracker has not found the track yet takes the fog
+    // of the rider it follows.
+    const TrackTracker& own = camera->tracker;
+    TrackNodeFog(camera, own.node[own.lane & 1] >= 0 ? &own : &bike->tracker);
 }
 
 void ClearCameraEvents()

@@ -66,13 +66,13 @@ void PutSection(std::vector<uint8_t>& out, const TrackSectionDesc& s)
     for (uint8_t c : s.fogColour)
         out.push_back(c);  // +28
     for (uint8_t c : s.lightColour)
-        out.push_back(c);       // +31
-    PutLe16(out, s.fogFar);     // +34
-    out.push_back(s.fogNear);   // +36 units of 10
-    out.push_back(0);         // +37 vertex groups
-    PutLe16(out, 0);          // +38
-    PutLe16(out, 0);          // +40 frame stamp
-    out.push_back(0);         // +42 environment
+        out.push_back(c);      // +31
+    PutLe16(out, s.fogFar);    // +34
+    out.push_back(s.fogNear);  // +36 units of 10
+    out.push_back(0);          // +37 vertex groups
+    PutLe16(out, 0);           // +38
+    PutLe16(out, 0);           // +40 frame stamp
+    out.push_back(0);          // +42 environment
     out.push_back(0);
     for (uint16_t lap : s.lap)
         PutLe16(out, lap);      // +44
@@ -594,7 +594,7 @@ std::vector<uint8_t> CourseBranchTable(int track)
 
 namespace {
 
-// An 8 × 8 texture of 16-bit colour texels (5-5-5-1, big-endian) from a
+// An 8 × 8 texture of 16-bit colour texels (5-5-5-1, in the host's order) from a
 // colour function of the texel position.
 template <typename F> TrackTextureDesc ColourTexture(F colour)
 {
@@ -605,8 +605,8 @@ template <typename F> TrackTextureDesc ColourTexture(F colour)
         for (int x = 0; x < 8; ++x) {
             std::array<int, 3> c = colour(x, y);
             auto texel = static_cast<uint16_t>((c[0] >> 3) << 11 | (c[1] >> 3) << 6 | (c[2] >> 3) << 1 | 1);
-            t.texels.push_back(static_cast<uint8_t>(texel >> 8));
             t.texels.push_back(static_cast<uint8_t>(texel));
+            t.texels.push_back(static_cast<uint8_t>(texel >> 8));
         }
     }
     return t;
@@ -624,6 +624,8 @@ constexpr int16_t kRoadHalfWidth = 640;
 constexpr int16_t kBarrierOffset = 760;
 constexpr int16_t kBarrierHeight = 260;
 constexpr int kSectionsPerGroup = 4;
+// Both triangles of a pair drawn, on every route.
+constexpr uint8_t kDrawnEveryRoute = 0xFF;
 
 using Vec3 = std::array<double, 3>;
 
@@ -636,9 +638,9 @@ void Quad(TrackTokens& t, const std::vector<TrackTokens::Vertex>& v, int a, int 
     Vec3 e1{pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]}, e2{pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2]};
     Vec3 n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
     if (n[0] * facing[0] + n[1] * facing[1] + n[2] * facing[2] >= 0)
-        t.TrianglePair(0x77, {a, b, c}, {a, c, d});
+        t.TrianglePair(kDrawnEveryRoute, {a, b, c}, {a, c, d});
     else
-        t.TrianglePair(0x77, {a, c, b}, {a, d, c});
+        t.TrianglePair(kDrawnEveryRoute, {a, c, b}, {a, d, c});
 }
 
 // The course's drawing: a grass field, then the road with a barrier either
@@ -663,21 +665,34 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
             return y < 4 ? std::array<int, 3>{220, 40, 40} : std::array<int, 3>{240, 240, 240};
         }),
     };
-    piece.texCoords = {{0, 0}, {256, 0}, {0, 1024}, {256, 1024}, {0, 0}, {12800, 0}, {12800, 12800}, {0, 12800}};
+    piece.texCoords = {{0, 0}, {256, 0}, {0, 1024}, {256, 1024}, {0, 0}, {1280, 0}, {1280, 1280}, {0, 1280}};
 
     const auto lo = static_cast<int16_t>(-half);
     TrackGroupDesc field;
     field.corner1 = {lo, -100, lo};
     field.corner2 = {half, 200, half};
     TrackTokens& f = field.tokens;
-    f.Vertices({{lo, 0, lo, kGround0, 255, 255, 255},
-                {half, 0, lo, kGround0 + 1, 255, 255, 255},
-                {half, 0, half, kGround0 + 2, 255, 255, 255},
-                {lo, 0, half, kGround0 + 3, 255, 255, 255}});
+    // The collision floor's compact block stays the piece's second block; the
+    // grass follows as a grid of cells small enough to clip well near the eye.
+    f.Vertices({{lo, -2, lo, kGround0, 255, 255, 255}});
+    f.CompactVertices({{lo, 0, lo}, {half, 0, lo}, {half, 0, half}, {lo, 0, half}});
     f.Texture(kGrass);
     f.PrimColour(255, 255, 255);
-    Quad(f, {{lo, 0, lo}, {half, 0, lo}, {half, 0, half}, {lo, 0, half}}, 0, 1, 2, 3, {0, 1, 0});
-    f.CompactVertices({{lo, 0, lo}, {half, 0, lo}, {half, 0, half}, {lo, 0, half}});
+    constexpr int kCells = 12;
+    const int cell = 2 * half / kCells;
+    for (int row = 0; row < kCells; ++row) {
+        std::vector<TrackTokens::Vertex> strip;
+        for (int col = 0; col <= kCells; ++col) {
+            auto x = static_cast<int16_t>(lo + col * cell);
+            auto coordinate = static_cast<uint8_t>(kGround0 + (col % 2));
+            strip.push_back({x, -2, static_cast<int16_t>(lo + row * cell), coordinate, 255, 255, 255});
+            strip.push_back({x, -2, static_cast<int16_t>(lo + (row + 1) * cell),
+                             static_cast<uint8_t>(kGround0 + 3 - (col % 2)), 255, 255, 255});
+        }
+        f.Vertices(strip);
+        for (int col = 0; col < kCells; ++col)
+            Quad(f, strip, 2 * col, 2 * col + 2, 2 * col + 3, 2 * col + 1, {0, 1, 0});
+    }
     piece.groups.push_back(field);
 
     // The main loop's sections, in order.
@@ -705,11 +720,11 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
                 mx[0] = std::max<int32_t>(mx[0], x), mx[2] = std::max<int32_t>(mx[2], z);
                 v.push_back({x, y, z, coordinate, 255, 255, 255});
             };
-            point(-kBarrierOffset, kBarrierHeight, along);                   // +0 barrier top, one side
-            point(-kBarrierOffset, 0, static_cast<uint8_t>(along + 1));      // +1 its foot
-            point(-kRoadHalfWidth, 4, along);                                // +2 road edge
-            point(kRoadHalfWidth, 4, static_cast<uint8_t>(along + 1));       // +3 road edge
-            point(kBarrierOffset, 0, along);                                 // +4 barrier foot, other side
+            point(-kBarrierOffset, kBarrierHeight, along);               // +0 barrier top, one side
+            point(-kBarrierOffset, 0, static_cast<uint8_t>(along + 1));  // +1 its foot
+            point(-kRoadHalfWidth, 16, along);                           // +2 road edge
+            point(kRoadHalfWidth, 16, static_cast<uint8_t>(along + 1));  // +3 road edge
+            point(kBarrierOffset, 0, along);                             // +4 barrier foot, other side
             point(kBarrierOffset, kBarrierHeight, static_cast<uint8_t>(along + 1));  // +5 its top
         }
         group.corner1 = {mn[0] - 10, mn[1], mn[2] - 10};

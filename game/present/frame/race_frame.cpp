@@ -23,14 +23,26 @@ namespace {
 
 // The inset view's viewport records, one per frame parity.
 CONSOLE_STATIC ConsoleViewport g_insetViewports[2] = {{{0, 0, 511, 0}, {0, 0, 511, 0}},
-                                                     {{0, 0, 511, 0}, {0, 0, 511, 0}}};
+                                                      {{0, 0, 511, 0}, {0, 0, 511, 0}}};
 
-void NoDraw() {}
-void NoHudTwo(int32_t, int32_t*, int32_t) {}
-void NoHudMulti(int32_t, int32_t*) {}
-void NoBikeDraw(BikeRecord*, ViewCamera*, int32_t, Lights7*, int32_t) {}
-void NoFlames(BikeRecord*, ViewCamera*) {}
-void NoRiderLights(BikeRecord*) {}
+void NoDraw()
+{
+}
+void NoHudTwo(int32_t, int32_t*, int32_t)
+{
+}
+void NoHudMulti(int32_t, int32_t*)
+{
+}
+void NoBikeDraw(BikeRecord*, ViewCamera*, int32_t, Lights7*, int32_t)
+{
+}
+void NoFlames(BikeRecord*, ViewCamera*)
+{
+}
+void NoRiderLights(BikeRecord*)
+{
+}
 
 // stand-in: track groups are placed by their transform scripts once those
 // run; a still group sits where its vertices say, so only the eye moves it.
@@ -44,8 +56,13 @@ void StillGroupMatrix(Mtx* out, const TrackGroupRecord*, const ViewCamera* camer
 // stand-in: the HUD, the models, the rider lights, the relighting and the
 // overlays replace their entries here as they are built.
 const RaceFrameDraws kDefaultRaceFrameDraws = {
-    RenderViewWorld, RenderViewObjects, NoDraw,     NoHudTwo, NoHudMulti, NoRiderLights,     NoDraw,
-    NoDraw,          NoDraw,            NoDraw,     NoBikeDraw, NoBikeDraw, NoFlames, StillGroupMatrix,
+    RenderViewWorld, RenderViewObjects,
+    NoDraw,          NoHudTwo,
+    NoHudMulti,      NoRiderLights,
+    NoDraw,          NoDraw,
+    NoDraw,          NoDraw,
+    NoBikeDraw,      NoBikeDraw,
+    NoFlames,        StillGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;
 
@@ -223,9 +240,9 @@ void DrawOneViewLayout()
         vp.translate[1] = static_cast<int16_t>(2 * r.h + 4 * r.y);
         AppendGbi(dl::PipeSync());
         AppendGbi(dl::MoveMem(kMoveMemViewport, console::ToConsole(&vp)));
-        AppendGbi(dl::SetScissor(static_cast<uint32_t>(4 * r.x) & 0xFFF, static_cast<uint32_t>(4 * r.y) & 0xFFF,
-                                 static_cast<uint32_t>(4 * (r.x + r.w)) & 0xFFF,
-                                 static_cast<uint32_t>(4 * (r.y + r.h)) & 0xFFF));
+        AppendGbi(dl::SetScissor(
+            static_cast<uint32_t>(4 * r.x) & 0xFFF, static_cast<uint32_t>(4 * r.y) & 0xFFF,
+            static_cast<uint32_t>(4 * (r.x + r.w)) & 0xFFF, static_cast<uint32_t>(4 * (r.y + r.h)) & 0xFFF));
         AppendGbi(dl::ClipRatio(kClipNegX, 6));
         AppendGbi(dl::ClipRatio(kClipNegY, 6));
         AppendGbi(dl::ClipRatio(kClipPosX, 0xFFFA));
@@ -240,8 +257,10 @@ void DrawOneViewLayout()
     }
 }
 
-constexpr SplitView kHalfStacked[2] = {{kViewportTopHalf, 0.9f, 32, 28, 0}, {kViewportBottomHalf, 0.9f, 32, 28, 0}};
-constexpr SplitView kHalfSide[2] = {{kViewportLeftHalf, 0.9f, 65, 60, 1}, {kViewportRightHalf, 0.9f, 65, 60, 1}};
+constexpr SplitView kHalfStacked[2] = {{kViewportTopHalf, 0.9f, 32, 28, 0},
+                                       {kViewportBottomHalf, 0.9f, 32, 28, 0}};
+constexpr SplitView kHalfSide[2] = {{kViewportLeftHalf, 0.9f, 65, 60, 1},
+                                    {kViewportRightHalf, 0.9f, 65, 60, 1}};
 constexpr SplitView kQuarters[4] = {{kViewportTopLeft, 0.6f, 40, 37, 2},
                                     {kViewportTopRight, 0.6f, 40, 37, 2},
                                     {kViewportBottomLeft, 0.6f, 40, 37, 2},

@@ -48,10 +48,10 @@ CONSOLE_STATIC GbiCommand g_worldSetupDL[] = {
 // What every object draw calls first: back faces culled, or front faces in a
 // mirrored view.
 CONSOLE_STATIC GbiCommand g_objectSetupDL[2][4] = {
-    {dl::PipeSync(), dl::ClearGeometryMode(kGeomCullFront | kGeomCullBack), dl::SetGeometryMode(kGeomCullBack),
-     dl::End()},
-    {dl::PipeSync(), dl::ClearGeometryMode(kGeomCullFront | kGeomCullBack), dl::SetGeometryMode(kGeomCullFront),
-     dl::End()},
+    {dl::PipeSync(), dl::ClearGeometryMode(kGeomCullFront | kGeomCullBack),
+     dl::SetGeometryMode(kGeomCullBack), dl::End()},
+    {dl::PipeSync(), dl::ClearGeometryMode(kGeomCullFront | kGeomCullBack),
+     dl::SetGeometryMode(kGeomCullFront), dl::End()},
 };
 
 // Room a pass needs for its own commands besides the groups.
@@ -81,7 +81,9 @@ void FillScreenTint(const uint8_t colour[3])
     AppendGbi(dl::RenderPreset(8, 0xFF));
     AppendGbi(dl::ClearZBuffer(16383));
     AppendGbi(dl::RenderMode(0));
-    AppendGbi(dl::TexRect(0, 0, 320 << 2, 240 << 2));
+    // The design screen scaled to the real one, as every 2D draw is.
+    AppendGbi(dl::TexRect(0, 0, static_cast<uint32_t>(320.0f * 4.0f * g_ScreenScaleX),
+                          static_cast<uint32_t>(240.0f * 4.0f * g_ScreenScaleY)));
     AppendGbi(dl::TexRectOrigin(0, 0));
     AppendGbi(dl::TexRectStep(0, 0));
     AppendGbi(dl::NoTexture(false));
@@ -152,7 +154,8 @@ void AnimateTrackLists()
 {
     int32_t c = g_FrameCounter;
     if (g_TexScrollDL != nullptr)
-        g_TexScrollDL[0] = dl::TexOffset(static_cast<uint32_t>(c / 4) & 0xFFF, static_cast<uint32_t>(c / 4) & 0xFFF);
+        g_TexScrollDL[0] =
+            dl::TexOffset(static_cast<uint32_t>(c / 4) & 0xFFF, static_cast<uint32_t>(c / 4) & 0xFFF);
     if (g_TileScrollDL != nullptr)
         g_TileScrollDL[0] = dl::SetTileSize(0, static_cast<uint32_t>(2 * c) & 0xFFF, 0, 0, 0);
     if (g_TileNoiseDL != nullptr) {
@@ -197,7 +200,8 @@ bool TrackGroupVisible(const TrackGroupRecord& group, const float eye[3], const 
             return false;
     }
     for (int corner = 0; corner < 8; ++corner) {
-        float c[3] = {(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1], (corner & 4) ? hi[2] : lo[2]};
+        float c[3] = {(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1],
+                      (corner & 4) ? hi[2] : lo[2]};
         if (d[0] * c[0] + d[1] * c[1] + d[2] * c[2] >= 0.0f)
             return true;
     }
@@ -242,7 +246,8 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     const ViewLayout& layout = g_ViewLayouts[std::clamp(view, 0, kMaxViewLayouts - 1)];
     float aspect = 2.1111111f, near = 100.0f;
     if (cam.fixedLens == 0) {
-        aspect = layout.height > 0 ? static_cast<float>(layout.width) / static_cast<float>(layout.height) : 1.0f;
+        aspect =
+            layout.height > 0 ? static_cast<float>(layout.width) / static_cast<float>(layout.height) : 1.0f;
         near = 40.0f;
     }
     Mtx perspective;
@@ -305,7 +310,8 @@ void DrawRiders(ViewCamera& cam, int32_t far)
         int32_t state = bike.raceState;
         if (bike.notInBuckets == 1 || state < 0 || state == 2 || state == 3 || state >= 5)
             continue;
-        float d[3] = {bike.position[0] - cam.eye[0], bike.position[1] - cam.eye[1], bike.position[2] - cam.eye[2]};
+        float d[3] = {bike.position[0] - cam.eye[0], bike.position[1] - cam.eye[1],
+                      bike.position[2] - cam.eye[2]};
         float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         if (!(dist < static_cast<float>(far)))
             continue;

@@ -10,8 +10,8 @@
 #include "data/view_layouts.h"
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
-#include "race/race.h"
 #include "race/cameras.h"
+#include "race/race.h"
 #include "race/race_thread.h"
 #include "race/track_geometry.h"
 #include "race/viewports.h"
@@ -56,7 +56,9 @@ protected:
 
     static void RecordingPasses()
     {
-        g_RaceFrameDraws.viewWorld = [](int32_t v, float, float) { g_passes.push_back("W" + std::to_string(v)); };
+        g_RaceFrameDraws.viewWorld = [](int32_t v, float, float) {
+            g_passes.push_back("W" + std::to_string(v));
+        };
         g_RaceFrameDraws.viewObjects = [](int32_t v, float) {
             // Each object pass takes a matrix, so a pass in the second pool
             // shows as a count restarted from 0.
@@ -67,7 +69,9 @@ protected:
         g_RaceFrameDraws.hudTwoPlayer = [](int32_t v, int32_t*, int32_t o) {
             g_passes.push_back("H" + std::to_string(v) + "/" + std::to_string(o));
         };
-        g_RaceFrameDraws.hudMultiPlayer = [](int32_t v, int32_t*) { g_passes.push_back("H" + std::to_string(v)); };
+        g_RaceFrameDraws.hudMultiPlayer = [](int32_t v, int32_t*) {
+            g_passes.push_back("H" + std::to_string(v));
+        };
     }
 
     FrameTask* task = nullptr;
@@ -90,9 +94,9 @@ TEST(InsetRect, GrowsFromTheCentreOfItsBoxAndStopsAtFullSize)
     const struct {
         float scale, x, y, w, h;
     } cases[] = {
-        {0.0f, 318, 420, 0, 0},      // empty, at the box's centre
-        {0.5f, 280, 402, 76, 36},    // half size, centred
-        {1.2f, 242, 384, 152, 72},   // clamped to the whole box
+        {0.0f, 318, 420, 0, 0},     // empty, at the box's centre
+        {0.5f, 280, 402, 76, 36},   // half size, centred
+        {1.2f, 242, 384, 152, 72},  // clamped to the whole box
         {-1.0f, 318, 420, 0, 0},
     };
     for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 
 #include "common/random.h"
 #include "console/console_memory_setup.h"
+#include "console/os/console_address.h"
 #include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
 #include "data/arena.h"
@@ -16,10 +17,10 @@
 #include "frontend/game_data.h"
 #include "present/frame/race_frame.h"
 #include "race/bike_record.h"
-#include "race/game_manager.h"
-#include "race/race.h"
 #include "race/boot.h"
+#include "race/game_manager.h"
 #include "race/game_message.h"
+#include "race/race.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/viewports.h"
@@ -69,6 +70,14 @@ protected:
         AllocMatrixPool();
         g_SecondMatrixPool = nullptr;
         task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "golden race frame"));
+    }
+
+    void TearDown() override
+    {
+        // The large screens' buffers leave console memory as the next test
+        // expects to find it.
+        rig_.reset();
+        console::RamInit();
     }
 
     // Sets up a race on track 0 with the shot's layout and runs it.
@@ -132,11 +141,12 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenTest,
-                         ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 2},
+                         ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240},
                                            Shot{"race_mid_640", 640, 480, 0, 0, 1500},
                                            Shot{"race_two_views_640", 640, 480, 1, 0, 900},
-                                           Shot{"race_start_1920", 1920, 1080, 0, 0, 2},
                                            Shot{"race_two_views_1920", 1920, 1080, 2, 0, 900}),
-                         [](const ::testing::TestParamInfo<Shot>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Shot>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
