@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenTest,
                                            Shot{"race_mid_640", 640, 480, 0, 0, 1500},
                                            Shot{"race_two_views_640", 640, 480, 1, 0, 900},
                                            Shot{"race_two_views_1920", 1920, 1080, 2, 0, 900}),
-                         [](const ::testing::TestParamInfo<Shot>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Shot>& shot) {
+                             return std::string(shot.param.name);
                          });
 
 }  // namespace
