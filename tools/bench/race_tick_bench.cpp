@@ -107,7 +107,7 @@ void BM_RaceFrame640(benchmark::State& state)
     g_D3DViewport = device.viewport;
     g_DisplayWidth = 640;
     g_DisplayHeight = 480;
-    SetViewportScale(640, 480);
+    SetViewportScale(320, 240);
     if (g_MatrixPool == nullptr)
         AllocMatrixPool();
     static auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "bench frame"));
