@@ -368,6 +368,7 @@ bool LoadRace()
     LoadLensFlareTextures(0);
     TrackAnimsCreate(g_TrackNumber);
     InitScreenOverlays(0);
+    AllocSecondMatrixPool(g_NumViews);
     for (int32_t p = 0; p < g_NumPlayers; ++p) {
         const ProfileRecord* profile = g_RacerProfiles[p];
         for (int w = 0; w < kRiderControlWords; ++w)

@@ -79,6 +79,11 @@ struct TrackSectionDesc {
     std::array<uint16_t, 3> lap{};  // lap position per route variant
     uint16_t clearance = 0;
     uint32_t carrier = 0;
+    // A hazy sky-blue distance and daylight on the riders.
+    std::array<uint8_t, 3> fogColour{150, 190, 230};
+    std::array<uint8_t, 3> lightColour{200, 200, 190};
+    uint16_t fogFar = 12000;
+    uint8_t fogNear = 94;  // units of 10
 };
 
 inline constexpr uint16_t kSectionEnd = 0x8000;
