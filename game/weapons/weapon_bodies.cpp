@@ -266,26 +266,12 @@ void UpdateProjectileViewMask(WeaponLauncher* launcher)
     if (launcher->owner->notInBuckets == 1)
         return;
     WorldObject& object = launcher->header;
-    for (int i = 0; i < g_NumCameras && i < kMaxViewCameras; ++i) {
-        const ViewCamera& camera = g_ViewCameras[i];
-        if (camera.visible == 0)
-            continue;
-        if ((object.flags & kObjectAllViews) == 0) {
-            auto half = static_cast<float>(static_cast<int32_t>(camera.farDistance + 500));
-            float d[3];
-            Sub3(camera.eye, object.position, d);
-            if (std::fabs(d[0]) > half || std::fabs(d[1]) > half || std::fabs(d[2]) > half)
-                continue;
-            if ((object.flags & kObjectNoFacingTest) == 0) {
-                float view[3];
-                Sub3(camera.target, camera.eye, view);
-                SafeNormalise3(&view[0], &view[1], &view[2]);
-                if (Dot3(d, view) >= object.radius)
-                    continue;
-            }
-        }
-        object.viewMask |= static_cast<uint16_t>(1u << i);
-    }
+    uint16_t before = object.viewMask;
+    ComputeObjectViewMask(&object);
+    // A camera not in use sees nothing; bits set before are kept.
+    for (int i = 0; i < g_NumCameras && i < kMaxViewCameras; ++i)
+        if (g_ViewCameras[i].visible == 0 && (before & (1u << i)) == 0)
+            object.viewMask = static_cast<uint16_t>(object.viewMask & ~(1u << i));
 }
 
 float ProjectileDrawFade(BikeRecord* owner, WeaponLauncher* launcher, ViewCamera* view, int32_t* alpha)

@@ -31,8 +31,9 @@ TEST_F(BodyTest, ViewMaskMarksCamerasInRangeAndNoneForABikeOutOfTheBuckets)
         ViewCamera& c = g_ViewCameras[i];
         c.visible = 1;
         c.farDistance = 6000;
+        c.rangeScale = 1.0f;
         Set3(c.eye, 0, 0, -1000);
-        Set3(c.target, 0, 0, 0);  // looking at the body
+        Set3(c.forward, 0, 0, 1);  // looking at the body
     }
     Set3(g_ViewCameras[1].eye, 0, 0, -20000);  // too far
     g_ViewCameras[2].visible = 0;
