@@ -76,7 +76,7 @@ std::vector<uint8_t> BuildCommonBankFile()
 std::vector<uint8_t> BuildTrackBankFile(int track)
 {
     BankBuilder bank;
-    bank.Add(BuildEmptyObjectStream());
+    bank.Add(BuildCoursePickupStream(track));
     bank.Add(CourseBranchTable(track));
     return bank.BuildFile(Packing::Lzhuf);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tools/testdata/lzhuf_encoder.h"
+#include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_file.h"
 
 namespace testdata {
@@ -756,6 +757,25 @@ std::vector<uint8_t> BuildSampleTrackFile(int track)
     piece.groups.clear();
     DrawCourse(piece, piece.data.sections, 30000);
     return BuildTrackFile({piece});
+}
+
+std::vector<uint8_t> BuildCoursePickupStream(int track)
+{
+    // Scripts that cycle through shot-firing and body weapons alike.
+    constexpr uint8_t kScripts[] = {0, 57, 65, 60, 74, 1};
+    std::vector<TrackSectionDesc> sections = CourseSections(track);
+    ObjectStreamBuilder stream;
+    int placed = 0;
+    for (size_t i = 6; i < sections.size(); i += 12) {
+        const TrackSectionDesc& s = sections[i];
+        if (s.flags & kSectionEnd)
+            break;
+        stream.Add(0, 1)
+            .Placed(0, s.position[0], s.position[1] + 100, s.position[2])
+            .U8(27, kScripts[placed % sizeof kScripts]);
+        ++placed;
+    }
+    return stream.Build();
 }
 
 }  // namespace testdata

@@ -149,6 +149,10 @@ std::vector<TrackSectionDesc> CourseSections(int track);
 // entry 1: record 0 neutral, 1 the fork's first lane, 2 its second lane.
 std::vector<uint8_t> CourseBranchTable(int track);
 
+// The course's object stream: weapon pickups floating over every twelfth
+// section, each on one of a few icon scripts.
+std::vector<uint8_t> BuildCoursePickupStream(int track);
+
 // The track file the data set carries for each of the twelve tracks: the
 // sample piece's drawing on a floor that holds the whole course.
 std::vector<uint8_t> BuildSampleTrackFile(int track);
