@@ -182,6 +182,11 @@ struct BikeRecord {
     int32_t lapTimes[8];
     int32_t flashCounter;
 
+    // The coloured veil over the rider's view: held, then faded.
+    float viewFlashStrength;  // 0..1
+    float viewFlashHold;      // whole ticks
+    uint8_t viewFlashColour[4];
+
     // Computer riders.
     int32_t recoveryDirection;  // -1, 0, 1
     int32_t rivalCountdown;

@@ -1,6 +1,164 @@
 #include "world/effects/bike_sparks.h"
 
-// stand-in: the sparks come with the effects.
-void CreateBikeSparks(BikeRecord*)
+#include <cmath>
+
+#include "common/random.h"
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+#include "world/effects/blasts.h"
+
+namespace {
+
+// The way out of the ground at a contact: along its push-out. Zero when the
+// contact does not spark.
+void ContactDirection(const CollisionHit& hit, float out[3])
 {
+    out[0] = out[1] = out[2] = 0;
+    if ((hit.typeMask & kSparkContact) == 0)
+        return;
+    Copy3(hit.push, out);
+    SafeNormalise3(&out[0], &out[1], &out[2]);
+}
+
+void Emit(BikeSparks* sparks, const float at[3], const float velocity[3], int32_t timer)
+{
+    sparks->newest = static_cast<int16_t>(sparks->newest == 0 ? kBikeSparks - 1 : sparks->newest - 1);
+    Copy3(at, sparks->position[sparks->newest]);
+    Copy3(velocity, sparks->velocity[sparks->newest]);
+    // mended: at more than ten ticks a frame the early sparks would get a
+    // negative life that wraps to thousands of ticks; they start spent.
+    sparks->timer[sparks->newest] = static_cast<uint16_t>(timer < 0 ? 0 : timer);
+}
+
+}  // namespace
+
+uint32_t CreateBikeSparks(BikeRecord* bike)
+{
+    auto* sparks = reinterpret_cast<BikeSparks*>(AllocWorldObject(sizeof(BikeSparks)));
+    if (!sparks)
+        return 1;
+    sparks->head.flags |= kObjectDeferredList;
+    sparks->head.update = UpdateBikeSparks;
+    sparks->head.draw = DrawBikeSparks;
+    Copy3(bike->backPoint, sparks->head.position);
+    sparks->bike = bike;
+    // The wheels touch the ground about a wheel's radius below the chassis
+    // points.
+    sparks->contactRadius = 20.0f;
+    sparks->newest = 0;
+    sparks->emitting = 0;
+    for (uint16_t& timer : sparks->timer)
+        timer = 0;
+    return 1;
+}
+
+uint32_t GetBikeSparkPoint(const BikeSparks* sparks, const BikeRecord* bike, float out[3])
+{
+    float front[3], back[3];
+    ContactDirection(bike->frontHit, front);
+    ContactDirection(bike->backHit, back);
+    if (front[0] + back[0] == 0 && front[1] + back[1] == 0 && front[2] + back[2] == 0)
+        return 0;
+    const float r = sparks->contactRadius;
+    const bool hasFront = (bike->frontHit.typeMask & kSparkContact) != 0;
+    const bool hasBack = (bike->backHit.typeMask & kSparkContact) != 0;
+    float a[3], b[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = bike->frontPoint[i] - r * front[i];
+        b[i] = bike->backPoint[i] - r * back[i];
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = hasFront && hasBack ? (a[i] + b[i]) / 2 : (hasFront ? a[i] : b[i]);
+    return 1;
+}
+
+void UpdateBikeSparks(WorldObject* object, WorldObject*)
+{
+    auto* sparks = reinterpret_cast<BikeSparks*>(object);
+    const BikeRecord* bike = sparks->bike;
+    if (bike->snapshotState == 1) {
+        for (uint16_t& timer : sparks->timer)
+            timer = 0;
+        sparks->newest = 0;
+        sparks->emitting = 0;
+    }
+    const int32_t ticks = g_FrameTicks;
+    for (int t = 0; t < ticks; ++t)
+        for (int i = 0; i < kBikeSparks; ++i)
+            if (sparks->timer[i] > 0) {
+                --sparks->timer[i];
+                for (int c = 0; c < 3; ++c)
+                    sparks->position[i][c] += sparks->velocity[i][c];
+            }
+    float point[3];
+    if (!GetBikeSparkPoint(sparks, bike, point)) {
+        sparks->emitting = 0;
+        return;
+    }
+    // The sparks fly back off the wheel at a quarter of the bike's speed.
+    float velocity[3];
+    for (int c = 0; c < 3; ++c)
+        velocity[c] = -0.25f * bike->velocity[c];
+    Copy3(point, object->position);
+    if (sparks->emitting && ticks > 1) {
+        float last[3], step[3];
+        Copy3(sparks->position[sparks->newest], last);
+        for (int c = 0; c < 3; ++c)
+            step[c] = (point[c] - last[c]) / static_cast<float>(ticks);
+        for (int i = 0; i < ticks; ++i) {
+            float at[3];
+            for (int c = 0; c < 3; ++c)
+                at[c] = last[c] + step[c] * static_cast<float>(i + 1);
+            Emit(sparks, at, velocity, kSparkLife + 1 - ticks + i);
+        }
+        return;
+    }
+    Emit(sparks, point, velocity, kSparkLife);
+    sparks->emitting = 1;
+}
+
+void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
+{
+    auto* sparks = reinterpret_cast<BikeSparks*>(object);
+    auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
+    object->deferredList = console::ToConsole(dl);
+    *dl++ = dl::Call(console::ToConsole(EffectSetupList()));
+    *dl++ = dl::Call(console::ToConsole(EffectGlowTexList()));
+    Mtx basis;
+    AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
+               camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);
+    for (int i = 0; i < kBikeSparks; ++i) {
+        const int32_t t = sparks->timer[i];
+        if (t <= 0)
+            continue;
+        float offset[3];
+        Sub3(sparks->position[i], camera->eye, offset);
+        if (std::sqrt(Dot3(offset, offset)) > 32767.0f)
+            continue;
+        const float scale = static_cast<float>(kSparkLife - t) / 5.0f + 1.0f;
+        Mtx m, turn;
+        MakeScale(&m, scale * 0.1f, scale * 0.1f, scale * 0.1f);
+        MakeRotZ(&turn, static_cast<float>(Random(360)));
+        MatMul(&m, &turn, &m);
+        MatMul(&m, &basis, &m);
+        Mtx* slot = &g_MatrixPool[g_MatrixCount].parity[parity & 1];
+        OffsetMatrixCopy(&m, slot, offset[0], offset[1], offset[2]);
+        ++g_MatrixCount;
+        *dl++ = dl::Matrix(console::ToConsole(slot), kMtxLoad);
+        const uint32_t s = static_cast<uint32_t>(Random(1024)) & 0xFFF;
+        const uint32_t u = static_cast<uint32_t>(Random(1024)) & 0xFFF;
+        *dl++ = GbiCommand{0xF2000000u | s << 12 | u, 0};
+        *dl++ = dl::SetPrimColor(0xFFFFFF00u | (static_cast<uint32_t>(static_cast<float>(t) * 25.5f) & 0xFF));
+        *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
+        *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+        *dl++ = dl::RenderPreset(kPresetModulate, 0);
+        *dl++ = dl::Call(console::ToConsole(EffectGlowQuadList()));
+        *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
+        *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
+    }
+    *dl++ = dl::End();
+    g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
 }

@@ -1,7 +1,29 @@
-// The sparks a bike throws.
+// The sparks a bike throws where a wheel scrapes a sparking surface: a ring
+// of ten short-lived sprites per bike.
 #pragma once
 
-struct BikeRecord;
+#include <cstdint>
 
-// Created at race start.
-void CreateBikeSparks(BikeRecord* bike);
+#include "race/race.h"
+
+inline constexpr int kBikeSparks = 10;
+inline constexpr int kSparkLife = 10;              // ticks
+inline constexpr uint32_t kSparkContact = 0x4000;  // surface type 14 in a contact's type mask
+
+struct BikeSparks {
+    WorldObject head;
+    BikeRecord* bike;
+    float contactRadius;
+    float position[kBikeSparks][3];
+    float velocity[kBikeSparks][3];
+    uint16_t timer[kBikeSparks];  // ticks left, 0 = free
+    int16_t newest;
+    uint16_t emitting;  // a spark was emitted in the previous frame
+};
+
+// Created at race start for every rider; 1 even when the arena is full.
+uint32_t CreateBikeSparks(BikeRecord* bike);
+// 1 with the point between the sparking wheel contacts, 0 when none sparks.
+uint32_t GetBikeSparkPoint(const BikeSparks* sparks, const BikeRecord* bike, float out[3]);
+void UpdateBikeSparks(WorldObject* object, WorldObject* previous);
+void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity);
