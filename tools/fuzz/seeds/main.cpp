@@ -226,10 +226,31 @@ int main(int argc, char** argv)
     if (!dir)
         return status;
     fs::path root = dir;
-    for (const char* target : {"lzss", "lzhuf", "lzhuf-stream", "tga", "tiff", "iff", "huff", "track-geometry",
-                               "rom-image", "huff-stats", "packed-directory", "text-bank", "resource-bank", "model",
-                               "track-objects", "bitmap", "wav", "save-block", "progress-code", "settings",
-                               "input-script", "command-line", "rider-starts", "font-bank", "sprite-bank"})
+    for (const char* target : {"lzss",
+                               "lzhuf",
+                               "lzhuf-stream",
+                               "tga",
+                               "tiff",
+                               "iff",
+                               "huff",
+                               "track-geometry",
+                               "rom-image",
+                               "huff-stats",
+                               "packed-directory",
+                               "text-bank",
+                               "resource-bank",
+                               "model",
+                               "track-objects",
+                               "bitmap",
+                               "wav",
+                               "save-block",
+                               "progress-code",
+                               "settings",
+                               "input-script",
+                               "command-line",
+                               "rider-starts",
+                               "font-bank",
+                               "sprite-bank"})
         fs::create_directories(root / target);
 
     int i = 0;
