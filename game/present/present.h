@@ -1,6 +1,6 @@
 // Race presentation as the rest of the game sees it: the game frame and its
 // display-list pointers, the race frame, lighting, the text printer with its
-// font, sprites, the on-screen messages, the event caption and the rider
+// font, sprites, the HUD, the on-screen messages, the event caption and the rider
 // models.
 // Other subsystems include this header, never the files behind it.
 #pragma once
@@ -11,6 +11,11 @@
 #include "present/frame/hud.h"                // IWYU pragma: export
 #include "present/frame/race_frame.h"         // IWYU pragma: export
 #include "present/frame/screen_overlays.h"    // IWYU pragma: export
+#include "present/hud/hud_drivers.h"          // IWYU pragma: export
+#include "present/hud/hud_elements.h"         // IWYU pragma: export
+#include "present/hud/hud_layout.h"           // IWYU pragma: export
+#include "present/hud/hud_primitives.h"       // IWYU pragma: export
+#include "present/hud/hud_readouts.h"         // IWYU pragma: export
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
 #include "present/rider_animation.h"          // IWYU pragma: export

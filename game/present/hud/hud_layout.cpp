@@ -1,0 +1,192 @@
+#include "present/hud/hud_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontend/frontend.h"
+#include "race/race.h"
+
+HudLayout g_HudLayout;
+HudBikeWords g_HudBikeWords[kMaxBikes];
+// quirk: also written by the frame renderer's own file; one definition goes
+// when both are in the same tree.
+uint32_t g_HudFade = 0;
+
+namespace {
+
+constexpr int32_t kHiddenHudMode = 14;
+constexpr int32_t kChallengeMode = 2;
+constexpr int32_t kTimeTrialHudMode = 1;
+constexpr int32_t kNoFlashMode = 4;
+
+// The switches of step 5, by kind.
+struct HudSwitches {
+    uint8_t ladderPanel, positionLap, largeAndLabel, badge, speedNumber, smallSpeed, speedGauge, energyGauges;
+    int8_t tokenLayout;
+    float iconScale;
+};
+constexpr HudSwitches kSwitches[4] = {
+    {1, 1, 1, 1, 1, 0, 1, 1, 0, 0.75f},
+    {0, 1, 1, 0, 1, 0, 1, 1, 2, 0.75f},
+    {0, 1, 1, 0, 0, 1, 0, 1, 0, 0.75f},
+    {0, 1, 0, 0, 0, 1, 0, 0, 1, 0.6f},
+};
+
+int32_t BikeIndex(const BikeRecord* bike)
+{
+    return static_cast<int32_t>(bike - g_Bikes);
+}
+
+// Runs a flash countdown down by one a frame, not while paused.
+void RunDown(int32_t* countdown)
+{
+    if (g_RacePaused != 1)
+        --*countdown;
+}
+
+void PlacedStartSwitches(HudLayout* out, const HudRect* r)
+{
+    out->showPosition = out->showLap = out->positionLarge = out->lapLabel = 0;
+    out->badge = out->ladderPanel = out->tokens = 0;
+    out->scaleX = static_cast<float>(r->right - r->left) / 276.0f;
+    out->scaleY = static_cast<float>(r->bottom - r->top) / 208.0f;
+    out->iconX = r->left + 16;
+    out->iconY = r->top + 16;
+    out->speedNumber = out->kind == kHudUpperHalf;
+    out->smallSpeed = !out->speedNumber;
+    out->speedGauge = out->kind == kHudUpperHalf;
+    out->energyGauges = out->kind == kHudUpperHalf || out->kind == kHudLowerHalf;
+    out->iconScale = out->energyGauges ? 1.0f : 0.75f;
+}
+
+void KindSwitches(HudLayout* out, const HudRect* r)
+{
+    const HudSwitches& s = kSwitches[out->kind & 3];
+    out->ladderPanel = s.ladderPanel;
+    out->showPosition = out->showLap = s.positionLap;
+    out->positionLarge = out->lapLabel = s.largeAndLabel;
+    out->badge = s.badge;
+    out->speedNumber = s.speedNumber;
+    out->smallSpeed = s.smallSpeed;
+    out->tokens = 1;
+    out->speedGauge = s.speedGauge;
+    out->energyGauges = s.energyGauges;
+    out->tokenLayout = s.tokenLayout;
+    out->iconScale = s.iconScale;
+    switch (out->kind) {
+    case kHudUpperHalf:
+        out->iconX = r->right - 24;
+        out->iconY = r->top + 32;
+        break;
+    case kHudQuarter:
+        out->iconX = r->right - 8;
+        out->iconY = r->top + 24;
+        break;
+    default:
+        out->iconX = r->left + 12;
+        out->iconY = r->top + 72;
+        break;
+    }
+}
+
+void PositionAndLap(BikeRecord* bike, HudLayout* out)
+{
+    if (g_GameMode == kTimeTrialHudMode || g_GameMode == kChallengeMode || !out->visible) {
+        out->showPosition = out->showLap = out->positionLarge = out->lapLabel = 0;
+        return;
+    }
+    const HudBikeWords& w = HudWordsOf(bike);
+    out->position =
+        HudBikeIsComputerDriven(bike) && w.finishingPlace > 0 ? w.finishingPlace : bike->racePosition;
+    out->positionMark = out->position < 4 ? out->position + 1 : 5;
+    const int32_t progressLap = bike->tracker.progress >> 16;
+    out->lap = progressLap != 0 ? progressLap - 1 : 0;
+    if (out->lap > g_RaceLaps - 1)
+        out->lap = g_RaceLaps - 1;
+}
+
+void Flashes(BikeRecord* bike, HudLayout* out)
+{
+    HudBikeWords& w = HudWordsOf(bike);
+    const bool flashes = g_GameMode != kChallengeMode && g_GameMode != kNoFlashMode && out->visible;
+    if (flashes && bike->flashCounter != 0) {
+        RunDown(&bike->flashCounter);
+        out->lapFlash = 1;
+        const auto alpha = static_cast<int32_t>(static_cast<float>(bike->flashCounter) * 4.25f);
+        out->flashAlpha = alpha > 255 ? 255 : alpha;
+        if (w.recordFlash != 0) {
+            RunDown(&w.recordFlash);
+            out->recordFlash = 1;
+        }
+    }
+    if (g_GameMode == kTimeTrialHudMode) {
+        out->timeTrial = 1;
+        out->record = static_cast<int32_t>(g_RecordToBeat.time);
+        if (bike->bestLap > 0 && bike->bestLap < out->record)
+            out->record = bike->bestLap;
+        if (!out->lapFlash && !out->recordFlash)
+            out->shownRecord = out->record;
+    } else if (g_GameMode == kChallengeMode) {
+        out->scoreMode = 1;
+    }
+}
+
+}  // namespace
+
+HudBikeWords& HudWordsOf(const BikeRecord* bike)
+{
+    const int32_t i = BikeIndex(bike);
+    return g_HudBikeWords[i >= 0 && i < kMaxBikes ? i : 0];
+}
+
+bool HudBikeIsComputerDriven(const BikeRecord* bike)
+{
+    // A human's bike is driven by the computer once it has finished.
+    return BikeIndex(bike) >= g_NumPlayers || bike->finished != 0;
+}
+
+void ComputeHudLayout(BikeRecord* bike, const HudView* view, HudRect* rect, int32_t kind, HudLayout* out)
+{
+    (void)view;
+    out->scoreMode = out->recordFlash = out->lapFlash = out->finished = out->boost = out->timeTrial = 0;
+    out->visible = 1;
+    out->rect = rect;
+    out->kind = kind;
+    rect->halfWidth = (rect->right - rect->left) / 2;
+    rect->halfHeight = (rect->bottom - rect->top) / 2;
+
+    if (g_GameMode == kHiddenHudMode || HudWordsOf(bike).hudOff != 0 || g_HudFade == 0)
+        out->visible = 0;
+    if (bike->raceState == kRaceStateOut && g_GameMode != kChallengeMode) {
+        out->visible = 0;
+        out->finished = 1;
+    }
+
+    if (g_PlacedStartMode) {
+        PlacedStartSwitches(out, rect);
+    } else {
+        KindSwitches(out, rect);
+        PositionAndLap(bike, out);
+        Flashes(bike, out);
+        if (out->scoreMode) {
+            out->score = HudWordsOf(bike).score;
+            const TrackRecords& records =
+                g_GameData.trackRecords[std::clamp(g_SelectedTrack, 0, kRecordTracks - 1)];
+            out->bestScore = static_cast<int32_t>(
+                records.scoreRecords[std::clamp(g_TrackVariant, 0, kCoursesPerTrack - 1)].time);
+            if (out->score > out->bestScore)
+                out->bestScore = out->score;
+        }
+    }
+
+    if (out->visible) {
+        HudBikeWords& w = HudWordsOf(bike);
+        if (!HudBikeIsComputerDriven(bike)) {
+            const float* v = bike->velocity;
+            w.displayedSpeed =
+                static_cast<int32_t>(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) * 7.0f);
+        }
+        out->speed = w.displayedSpeed;
+        out->boost = bike->boostLevel > 0.0f;
+    }
+}

@@ -1,0 +1,75 @@
+// A HUD test's world: the 320 × 240 screen, a display list and frame pool in
+// console memory, and bike records the test fills in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "console/os/console_address.h"
+#include "frontend/frontend.h"
+#include "present/present.h"
+#include "race/race.h"
+
+// One textured rectangle as the HUD writes it: upper-left corner in design
+// pixels (at scale 1) and texel origin.
+struct WrittenRect {
+    int32_t x, y, s, t;
+    bool operator==(const WrittenRect&) const = default;
+};
+
+class HudFixture : public ::testing::Test {
+protected:
+    static constexpr size_t kListCommands = 4096;
+
+    void SetUp() override
+    {
+        SetViewportScale(320, 240);
+        list_ =
+            static_cast<GbiCommand*>(console::RamReserve(kListCommands * sizeof(GbiCommand), 16, "hud list"));
+        pool_ = static_cast<uint8_t*>(console::RamReserve(kFramePoolBytes, 16, "hud pool"));
+        Rewind();
+        std::memset(g_Bikes, 0, sizeof(g_Bikes));
+        std::memset(g_HudBikeWords, 0, sizeof(HudBikeWords) * kMaxBikes);
+        std::memset(&g_HudLayout, 0, sizeof(g_HudLayout));
+        g_NumBikes = 4;
+        g_NumPlayers = 1;
+        g_GameMode = 0;
+        g_PlacedStartMode = 0;
+        g_RacePaused = 0;
+        g_RaceLaps = 3;
+        g_HudFade = 255;
+        g_FrameCounter = 1000;
+        for (int b = 0; b < kMaxBikes; ++b) {
+            g_Bikes[b].racePosition = b + 1;
+            g_Bikes[b].lapStartTime = -1;
+            g_Bikes[b].raceState = b < 1 ? kRaceStateHuman : kRaceStateComputer;
+        }
+    }
+
+    void Rewind()
+    {
+        g_DisplayListPtr = list_;
+        g_FramePoolPtr = pool_;
+    }
+
+    std::vector<GbiCommand> Written() const { return {list_, g_DisplayListPtr}; }
+
+    // The texture rectangles written since the last Rewind.
+    std::vector<WrittenRect> Rects() const
+    {
+        std::vector<WrittenRect> out;
+        for (const GbiCommand* c = list_; c + 1 < g_DisplayListPtr; ++c) {
+            if ((c->w0 >> 24) != 0xE4)
+                continue;
+            out.push_back({static_cast<int32_t>(c->w1 >> 12 & 0xFFF) / 4,
+                           static_cast<int32_t>(c->w1 & 0xFFF) / 4, static_cast<int32_t>(c[1].w1 >> 16) / 32,
+                           static_cast<int32_t>(c[1].w1 & 0xFFFF) / 32});
+        }
+        return out;
+    }
+
+    GbiCommand* list_ = nullptr;
+    uint8_t* pool_ = nullptr;
+};

@@ -1,0 +1,138 @@
+#include "tests/game/present/hud/hud_fixture.h"
+
+namespace {
+
+using HudLayoutTest = HudFixture;
+
+HudRect Rect()
+{
+    return {22, 298, 16, 224, 0, 0};
+}
+
+TEST_F(HudLayoutTest, SwitchesFollowTheViewKind)
+{
+    struct Case {
+        int32_t kind;
+        uint32_t ladder, large, badge, speedNumber, smallSpeed, speedGauge, energy;
+        int32_t tokenLayout, iconX, iconY;
+    };
+    const Case cases[] = {
+        {kHudOneView, 1, 1, 1, 1, 0, 1, 1, 0, 34, 88},
+        {kHudUpperHalf, 0, 1, 0, 1, 0, 1, 1, 2, 274, 48},
+        {kHudLowerHalf, 0, 1, 0, 0, 1, 0, 1, 0, 34, 88},
+        {kHudQuarter, 0, 0, 0, 0, 1, 0, 0, 1, 290, 40},
+    };
+    const HudView view = {0, 0, 320, 240};
+    for (const Case& c : cases) {
+        HudRect r = Rect();
+        ComputeHudLayout(&g_Bikes[0], &view, &r, c.kind, &g_HudLayout);
+        const HudLayout& l = g_HudLayout;
+        EXPECT_EQ(l.visible, 1u);
+        EXPECT_EQ(r.halfWidth, 138);
+        EXPECT_EQ(l.ladderPanel, c.ladder) << c.kind;
+        EXPECT_EQ(l.positionLarge, c.large) << c.kind;
+        EXPECT_EQ(l.badge, c.badge) << c.kind;
+        EXPECT_EQ(l.speedNumber, c.speedNumber) << c.kind;
+        EXPECT_EQ(l.smallSpeed, c.smallSpeed) << c.kind;
+        EXPECT_EQ(l.speedGauge, c.speedGauge) << c.kind;
+        EXPECT_EQ(l.energyGauges, c.energy) << c.kind;
+        EXPECT_EQ(l.tokenLayout, c.tokenLayout) << c.kind;
+        EXPECT_EQ(l.iconX, c.iconX) << c.kind;
+        EXPECT_EQ(l.iconY, c.iconY) << c.kind;
+    }
+}
+
+TEST_F(HudLayoutTest, VisibilityPositionLapAndFlashes)
+{
+    const HudView view = {0, 0, 320, 240};
+    HudRect r = Rect();
+    g_Bikes[0].tracker.progress = 10 << 16;  // far past the last lap
+    g_Bikes[0].velocity[0] = 10.0f;
+    ComputeHudLayout(&g_Bikes[0], &view, &r, kHudOneView, &g_HudLayout);
+    EXPECT_EQ(g_HudLayout.lap, 2);
+    EXPECT_EQ(g_HudLayout.position, 1);
+    EXPECT_EQ(g_HudLayout.positionMark, 2);
+    EXPECT_EQ(g_HudLayout.speed, 70);
+
+    // A computer rider shows its finishing place.
+    g_HudBikeWords[2].finishingPlace = 5;
+    ComputeHudLayout(&g_Bikes[2], &view, &r, kHudOneView, &g_HudLayout);
+    EXPECT_EQ(g_HudLayout.position, 5);
+    EXPECT_EQ(g_HudLayout.positionMark, 5);
+
+    // The lap flash runs down, but not while paused.
+    g_Bikes[0].flashCounter = 10;
+    ComputeHudLayout(&g_Bikes[0], &view, &r, kHudOneView, &g_HudLayout);
+    EXPECT_EQ(g_Bikes[0].flashCounter, 9);
+    EXPECT_EQ(g_HudLayout.flashAlpha, 38);
+    g_RacePaused = 1;
+    ComputeHudLayout(&g_Bikes[0], &view, &r, kHudOneView, &g_HudLayout);
+    EXPECT_EQ(g_Bikes[0].flashCounter, 9);
+    EXPECT_EQ(g_HudLayout.lapFlash, 1u);
+    g_RacePaused = 0;
+
+    g_HudFade = 0;
+    ComputeHudLayout(&g_Bikes[0], &view, &r, kHudOneView, &g_HudLayout);
+    EXPECT_EQ(g_HudLayout.visible, 0u);
+    g_HudFade = 255;
+    g_GameMode = 14;
+    ComputeHudLayout(&g_Bikes[0], &view, &r, kHudOneView, &g_HudLayout);
+    EXPECT_EQ(g_HudLayout.visible, 0u);
+    g_GameMode = 0;
+    g_Bikes[0].raceState = kRaceStateOut;
+    ComputeHudLayout(&g_Bikes[0], &view, &r, kHudOneView, &g_HudLayout);
+    EXPECT_EQ(g_HudLayout.visible, 0u);
+    EXPECT_EQ(g_HudLayout.finished, 1u);
+    g_GameMode = 2;  // the challenge keeps its HUD
+    ComputeHudLayout(&g_Bikes[0], &view, &r, kHudOneView, &g_HudLayout);
+    EXPECT_EQ(g_HudLayout.visible, 1u);
+    EXPECT_EQ(g_HudLayout.scoreMode, 1u);
+}
+
+TEST_F(HudLayoutTest, PlainBarsAreFillRectanglesWhenTheGaugesAreOff)
+{
+    const HudView view = {0, 0, 320, 240};
+    HudRect r = Rect();
+    g_Bikes[0].energy = 100.0f;
+    ComputeHudLayout(&g_Bikes[0], &view, &r, kHudQuarter, &g_HudLayout);
+    DrawHudLabels(&g_Bikes[0]);
+    size_t fills = 0;
+    for (const GbiCommand& c : Written()) {
+        if ((c.w0 >> 24) == 0xF6) {
+            ++fills;
+            if (fills == 1) {
+                EXPECT_EQ(c.w0 & 0xFFFFFF, static_cast<uint32_t>((32 + 20) * 4) << 12 | (224 - 15) * 4);
+                EXPECT_EQ(c.w1, static_cast<uint32_t>(32 * 4) << 12 | (224 - 17) * 4);
+            }
+        }
+    }
+    EXPECT_EQ(fills, 2u);
+}
+
+TEST_F(HudLayoutTest, BadgeOnlyForAComputerDrivenPodiumFinish)
+{
+    struct Case {
+        int32_t mode, place, bike, placedStart;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0, 1, 2, 0, true},  {3, 3, 2, 0, true},  {6, 2, 2, 0, true},   {11, 1, 2, 0, true},
+        {0, 4, 2, 0, false}, {0, 0, 2, 0, false}, {1, 1, 2, 0, false},  {2, 1, 2, 0, false},
+        {4, 1, 2, 0, false}, {5, 1, 2, 0, false}, {12, 1, 2, 0, false}, {0, 1, 0, 0, false},
+        {0, 1, 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        g_GameMode = c.mode;
+        g_PlacedStartMode = c.placedStart;
+        g_HudBikeWords[c.bike].finishingPlace = c.place;
+        EXPECT_EQ(HudBadgeShown(&g_Bikes[c.bike]), c.shown) << c.mode << " " << c.place << " " << c.bike;
+    }
+    // A human who has finished is driven by the computer.
+    g_GameMode = 0;
+    g_PlacedStartMode = 0;
+    g_Bikes[0].finished = 1;
+    g_HudBikeWords[0].finishingPlace = 1;
+    EXPECT_TRUE(HudBadgeShown(&g_Bikes[0]));
+}
+
+}  // namespace
