@@ -13,6 +13,7 @@
 #include "present/frame/screen_overlays.h"    // IWYU pragma: export
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
+#include "present/lighting/track_relight.h"   // IWYU pragma: export
 #include "present/rider_animation.h"          // IWYU pragma: export
 #include "present/text/event_caption.h"       // IWYU pragma: export
 #include "present/text/font.h"                // IWYU pragma: export
