@@ -2,14 +2,17 @@
 // screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/presenter.h"
+#include "tests/host/png_read.h"
 
 namespace {
 
@@ -129,13 +132,23 @@ TEST(Presenter, ScreenshotHoldsTheLastFrame)
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in.good());
     std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Header width and height, then the stored image of the last frame.
-    ASSERT_GT(png.size(), 60u);
-    EXPECT_EQ(png[19], 2);  // width
-    EXPECT_EQ(png[23], 2);  // height
-    const std::vector<uint8_t> rows = {0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 0, 0, 0, 255};
-    EXPECT_NE(std::search(png.begin(), png.end(), rows.begin(), rows.end()), png.end());
+    DecodedPng picture = DecodePng(png);
+    EXPECT_EQ(picture.width, 2u);
+    EXPECT_EQ(picture.height, 2u);
+    EXPECT_EQ(picture.rgb, (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
     std::remove(path.c_str());
 }
 
 }  // namespace
+
+TEST(Presenter, LastFrameOutlivesThePixelsItCameFrom)
+{
+    host::Presenter p({host::VideoBackendKind::Headless, "", 0});
+    std::vector<uint16_t> front = {1, 2, 3, 4};
+    p.Present(front.data(), 2, 2, 4);
+    p.Forget(front.data());
+    std::fill(front.begin(), front.end(), 0xDEAD);  // the surface's memory reused
+    EXPECT_EQ(p.LastFrame(), (std::vector<uint16_t>{1, 2, 3, 4}));
+    p.Forget(front.data());  // already let go: changes nothing
+    EXPECT_EQ(p.LastFrame(), (std::vector<uint16_t>{1, 2, 3, 4}));
+}
