@@ -18,6 +18,8 @@
 #include "present/hud/hud_readouts.h"         // IWYU pragma: export
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
+#include "present/lighting/track_relight.h"   // IWYU pragma: export
+#include "present/models/bike_model_draw.h"   // IWYU pragma: export
 #include "present/rider_animation.h"          // IWYU pragma: export
 #include "present/text/event_caption.h"       // IWYU pragma: export
 #include "present/text/font.h"                // IWYU pragma: export

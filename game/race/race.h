@@ -17,6 +17,7 @@
 #include "race/race_thread.h"          // IWYU pragma: export
 #include "race/race_world.h"           // IWYU pragma: export
 #include "race/rider_dynamics.h"       // IWYU pragma: export
+#include "race/start_sequence.h"       // IWYU pragma: export
 #include "race/track_geometry.h"       // IWYU pragma: export
 #include "race/track_node_lighting.h"  // IWYU pragma: export
 #include "race/track_objects.h"        // IWYU pragma: export

@@ -10,7 +10,6 @@ HudLayout g_HudLayout;
 HudBikeWords g_HudBikeWords[kMaxBikes];
 // quirk: also written by the frame renderer's own file; one definition goes
 // when both are in the same tree.
-uint32_t g_HudFade = 0;
 
 namespace {
 

@@ -1,6 +1,13 @@
 #include "present/lighting/object_lights.h"
 
+#include <cmath>
+
+#include "console/debug_print.h"
 #include "present/frame/game_frame.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/race.h"
+
+const LightGrid* g_TrackLightGrid = nullptr;
 
 void ResetObjectLights(ObjectLights* lights)
 {
@@ -9,4 +16,153 @@ void ResetObjectLights(ObjectLights* lights)
     AmbientLight& ambient = lights->parity[g_FrameParity & 1].ambient;
     for (int i = 0; i < 3; ++i)
         ambient.colour[i] = ambient.colourCopy[i] = kMidGrey;
+}
+
+namespace {
+
+constexpr int kSlots = 7;
+
+struct SlotFill {
+    Lights7* block;
+    int32_t count;
+    int32_t strength[kSlots];
+};
+
+int8_t DirectionByte(float unit)
+{
+    // A component of exactly 1 would give 128, which a signed byte cannot hold.
+    int32_t v = static_cast<int32_t>(unit * 128.0f);
+    return static_cast<int8_t>(v > 127 ? 127 : (v < -128 ? -128 : v));
+}
+
+// Takes the next free slot, or replaces the first of the weakest when the new
+// light is strictly stronger.
+void OfferLight(SlotFill& fill, int32_t strength, const uint8_t colour[3], const float d[3], float dist)
+{
+    if (strength <= 0)
+        return;
+    int32_t slot = fill.count;
+    if (fill.count < kSlots) {
+        fill.count++;
+    } else {
+        slot = 0;
+        for (int i = 1; i < kSlots; ++i)
+            if (fill.strength[i] < fill.strength[slot])
+                slot = i;
+        if (strength <= fill.strength[slot])
+            return;
+    }
+    ConsoleLight& light = fill.block->light[slot];
+    for (int k = 0; k < 3; ++k) {
+        light.colour[k] = light.colourCopy[k] = colour[k];
+        light.direction[k] = DirectionByte(dist > 0.0f ? d[k] / dist : 0.0f);
+    }
+    fill.strength[slot] = strength;
+}
+
+void AddPlacedLight(SlotFill& fill, const PlacedLight& placed, const float p[3])
+{
+    float d[3];
+    for (int k = 0; k < 3; ++k)
+        d[k] = p[k] - static_cast<float>(placed.position[k]);
+    float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(placed.outer > dist))
+        return;
+    float f = 1.0f;
+    if (dist >= placed.inner && placed.inner != placed.outer)
+        f = (placed.outer - dist) / static_cast<float>(placed.outer - placed.inner);
+    if (g_LightFade < 1.0f)
+        f *= g_LightFade;
+    auto strength = static_cast<int32_t>((placed.colour[0] + placed.colour[1] + placed.colour[2]) * f);
+    uint8_t colour[3];
+    for (int k = 0; k < 3; ++k)
+        colour[k] = static_cast<uint8_t>(placed.colour[k] * f);
+    OfferLight(fill, strength, colour, d, dist);
+}
+
+void AddCellLights(SlotFill& fill, const LightGrid& grid, uint32_t first, int32_t layer, const float p[3])
+{
+    for (uint32_t e = first; e < grid.entryCount; ++e) {
+        const LightCellEntry& entry = grid.entries[e];
+        if (entry.countWord == 0)
+            return;
+        if (!(entry.countWord & 0x8000) || layer < entry.bottom || layer > entry.top)
+            continue;
+        uint32_t count = entry.countWord & 0x7FFF;
+        // mended: a list running past the light references is refused.
+        if (entry.first > grid.lightRefCount || count > grid.lightRefCount - entry.first) {
+            DebugPrintf("light cell list %u outside the light table\n", e);
+            continue;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            uint16_t number = grid.lightRefs[entry.first + i];
+            // mended: a light number past the placed lights is skipped.
+            if (number < grid.lightCount)
+                AddPlacedLight(fill, grid.lights[number], p);
+        }
+    }
+}
+
+// The cell's placed lights; false when the point lies outside the grid.
+bool AddGridLights(SlotFill& fill, const LightGrid& grid, const float p[3])
+{
+    if (grid.cellSize <= 0)
+        return false;
+    auto cell = [&](int k) {
+        return static_cast<int32_t>(p[k] - static_cast<float>(grid.origin[k])) / grid.cellSize;
+    };
+    int32_t cx = cell(0), cy = cell(1), cz = cell(2);
+    if (cx < 0 || cx >= grid.across || cz < 0 || cz >= grid.along)
+        return false;
+    uint32_t first = grid.cellEntries[cz * grid.across + cx];
+    if (first != kNoLightCell)
+        AddCellLights(fill, grid, first, cy, p);
+    return true;
+}
+
+void AddDynamicLights(SlotFill& fill, const float p[3])
+{
+    for (const DynamicLight* light = g_DynamicLights; light; light = light->frameLink) {
+        float d[3];
+        for (int k = 0; k < 3; ++k)
+            d[k] = p[k] - light->position[k];
+        float d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        float f = DynamicLightFactor(*light, d, d2);
+        if (f <= 0.0f)
+            continue;
+        uint8_t colour[3];
+        int32_t strength = 0;
+        for (int k = 0; k < 3; ++k) {
+            auto c = static_cast<int32_t>(light->colour[k] * f);
+            colour[k] = static_cast<uint8_t>(c > 255 ? 255 : c);
+            strength += colour[k];
+        }
+        OfferLight(fill, strength, colour, d, std::sqrt(d2));
+    }
+}
+
+}  // namespace
+
+void ComputeObjectLights(ObjectLights* lights, float x, float y, float z)
+{
+    const uint32_t parity = g_FrameParity & 1;
+    if (lights->frameStamp[parity] == static_cast<uint32_t>(g_FrameCounter))
+        return;
+    lights->frameStamp[parity] = static_cast<uint32_t>(g_FrameCounter);
+    const LightGrid* grid = g_TrackLightGrid;
+    if (!grid)
+        return;
+    SlotFill fill{&lights->parity[parity], 0, {}};
+    fill.block->light[0].colour[0] = fill.block->light[0].colour[1] = fill.block->light[0].colour[2] = 0;
+    fill.block->light[0].colourCopy[0] = fill.block->light[0].colourCopy[1] =
+        fill.block->light[0].colourCopy[2] = 0;
+    const float p[3] = {x, y, z};
+    if (!AddGridLights(fill, *grid, p))
+        return;
+    AddDynamicLights(fill, p);
+    int32_t stored = lights->lightCount[parity];
+    for (int32_t i = fill.count; i < stored && i < kSlots; ++i)
+        for (int k = 0; k < 3; ++k)
+            fill.block->light[i].colour[k] = fill.block->light[i].colourCopy[k] = 0;
+    lights->lightCount[parity] = fill.count;
 }

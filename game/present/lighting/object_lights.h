@@ -45,3 +45,48 @@ static_assert(sizeof(ObjectLights) == 264);
 // Flag word 0 and the current parity's ambient colour mid grey, ready to be
 // lit afresh.
 void ResetObjectLights(ObjectLights* lights);
+
+// A light the track places (20 bytes in the track's light data).
+struct PlacedLight {
+    int32_t position[3];
+    int16_t outer;  // no light at or beyond this distance
+    int16_t inner;  // full strength within this distance
+    uint8_t colour[3];
+    uint8_t pad;
+};
+static_assert(sizeof(PlacedLight) == 20);
+
+// One list of a grid cell: `count` numbers of placed lights from
+// lightRefs[first], counted only when bit 15 of countWord is set and the
+// object's layer lies between bottom and top.
+struct LightCellEntry {
+    uint32_t first;
+    uint16_t countWord;
+    uint8_t top;
+    uint8_t bottom;
+};
+
+// The track's light grid as loaded. Every index in it is checked where it is
+// read, so a damaged grid lights less, never reads past its tables.
+struct LightGrid {
+    int32_t cellSize;
+    int32_t across;  // cells in x
+    int32_t along;   // cells in z
+    int32_t origin[3];
+    const uint32_t* cellEntries;  // across × along: first entry of the cell, kNoLightCell for none
+    const LightCellEntry* entries;
+    uint32_t entryCount;  // a cell's entries run up to one with countWord 0
+    const uint16_t* lightRefs;
+    uint32_t lightRefCount;
+    const PlacedLight* lights;
+    uint32_t lightCount;
+};
+inline constexpr uint32_t kNoLightCell = 0xFFFFFFFF;
+
+// The loaded track's grid; null when it has none.
+extern const LightGrid* g_TrackLightGrid;
+
+// Fills the current parity's block for an object at (x, y, z): the placed
+// lights of its grid cell and this frame's dynamic lights, the seven
+// strongest kept. At most once per tick per parity.
+void ComputeObjectLights(ObjectLights* lights, float x, float y, float z);

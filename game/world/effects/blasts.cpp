@@ -210,7 +210,7 @@ uint32_t CreateBlast(BlastSize size, BikeRecord* owner, const float position[3],
     light.limit = 100.0f;
     Copy3(facing, light.direction);
     light.spread = 0.5f;
-    light.word = 0;
+    light.kind = kLightPoint;
 
     for (int i = 0; i < g_NumBikes; ++i) {
         BikeRecord* bike = &g_Bikes[i];
