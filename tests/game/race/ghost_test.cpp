@@ -25,6 +25,7 @@
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
 #include "tests/data/data_dir.h"
+#include "tests/game/race/race_thread_fixture.h"
 #include "tools/testdata/data_set.h"
 
 namespace {
@@ -171,72 +172,11 @@ TEST_F(GhostRecordTest, StoredRecordRoundTripsAndDamageIsHeld)
 
 // A time trial through the race thread: the first run keeps its best lap,
 // the next run on the same course replays it.
-class GhostRaceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ConsoleMemorySetup(0x80000);
-        ASSERT_TRUE(LoadRomImage());
-        InitArenas();
-        InitDefaultSaveData();
-        g_RetraceTicks = 0.0f;
-        for (int32_t code = 1; code < kGameMessageRecords; ++code)
-            GameMessageRecord(code)->type = code;
-        OSCreateMesgQueue(&g_MainMesgQueue, slots_, 32);
-        StartRaceThread(&g_MainMesgQueue);
-        TaskSchedulerPass();
-    }
-
-    static void Send(int32_t code)
-    {
-        OSSendMesg(&g_RaceMesgQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
-        TaskSchedulerPass();
-        OSMesg got = nullptr;
-        while (OSRecvMesg(&g_MainMesgQueue, &got, OS_MESG_NOBLOCK) == 0) {
-        }
-    }
-
-    static void TimeTrial()
-    {
-        g_GameMode = 1;
-        g_SelectedTrack = 0;
-        g_TrackVariant = 0;
-        g_GameData.bikeCount = 1;
-        g_HumanCount = 0;
-        g_RaceCheatFlags = 0;
-        Send(kMsgSetUp);
-        g_RandomState = RandomState{0x1234, 0x5678};
-    }
-
-    // A frame every second tick, as the game manager paces them.
-    static void Tick(int32_t tick)
-    {
-        if (tick % 2 == 0) {
-            Send(kMsgTickBeforeFrame);
-            Send(kMsgRender);
-        } else {
-            Send(kMsgLogicTick);
-        }
-    }
-
-    // Runs until bike 0 has counted `lap`; false when it never does.
-    static bool RunToLap(int32_t lap)
-    {
-        for (int32_t tick = 0; tick < 30000; ++tick) {
-            if (g_Bikes[0].lapsCounted >= lap)
-                return true;
-            Tick(tick);
-        }
-        return false;
-    }
-
-    OSMesg slots_[32];
-    TempDataDir dir_{testdata::BuildDataSet()};
-};
+using GhostRaceTest = RaceThreadTest;
 
 TEST_F(GhostRaceTest, KeptLapRacesAsTheGhostNextTime)
 {
-    TimeTrial();
+    StartRace(1, 0, 1);
     ASSERT_EQ(g_RaceSetupFailed, 0);
     EXPECT_EQ(g_GhostPresent, 0);
     ASSERT_TRUE(RunToLap(2));
@@ -254,7 +194,7 @@ TEST_F(GhostRaceTest, KeptLapRacesAsTheGhostNextTime)
     std::memcpy(g_StoredGhost, HandleToPointer(handle), kGhostRecordSize);
     HandleFree(handle);
 
-    TimeTrial();
+    StartRace(1, 0, 1);
     ASSERT_EQ(g_GhostPresent, 1);
     EXPECT_EQ(g_GhostPlayback->lapTime, lapTime);
     ASSERT_TRUE(RunToLap(2));
