@@ -11,6 +11,11 @@ function(quarnel_subsystem name)
   endif()
   add_library(quarnel_${name} STATIC ${srcs})
   target_link_libraries(quarnel_${name} PUBLIC quarnel_options ${ARG_DEPS})
+  # A fuzz target is guided by the coverage of every library its input
+  # reaches, so in a fuzz build all of them are instrumented.
+  if(QUARNEL_FUZZ)
+    target_compile_options(quarnel_${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # quarnel_test(<folder> [DEPS <targets>...])

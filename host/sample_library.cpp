@@ -9,6 +9,7 @@
 
 #include "host/audio_capture.h"
 #include "host/millisecond_clock.h"
+#include "host/sample_resampler.h"
 #include "host/wav_format.h"
 
 #if QUARNEL_HAVE_SDL2
@@ -33,9 +34,10 @@ struct SampleVoice {
     // the start of the current stretch of play at `rate`.
     uint64_t playedMilli = 0;
     DWORD stretchStart = 0;
-    // Mixer position in the source, 32.32 frames, and loops completed.
-    uint64_t mixPosition = 0;
-    int32_t mixLoops = 0;
+    // The mixer's way through the file; heard is set once it has played the
+    // voice to its end (the clock still decides when the voice is done).
+    host::VoiceResampler resampler;
+    bool heard = false;
 };
 
 struct DigitalDriver {
@@ -98,45 +100,23 @@ void RefreshStatus(SampleVoice& v)
         v.status = kSampleDone;
 }
 
-int32_t SampleAt(const host::WavInfo& wav, uint32_t frame)
-{
-    const uint8_t* p = wav.data + static_cast<size_t>(frame) * wav.channels * (wav.bits / 8);
-    int32_t sum = 0;
-    for (int c = 0; c < wav.channels; ++c) {
-        if (wav.bits == 8)
-            sum += (p[c] - 128) * 256;
-        else
-            sum += static_cast<int16_t>(p[2 * c] | (p[2 * c + 1] << 8));
-    }
-    return sum / wav.channels;
-}
-
 #if QUARNEL_HAVE_SDL2
 // Adds one voice into the output frames; false once the voice has run out.
-bool MixVoice(SampleVoice& v, int32_t* out, int frames, int channels, uint32_t outputRate)
+bool MixVoice(SampleVoice& v, int32_t* out, int16_t* voice, int frames, int channels, uint32_t outputRate)
 {
-    uint64_t step = (static_cast<uint64_t>(std::max(v.rate, 0)) << 32) / outputRate;
+    int got = v.resampler.Pull(v.wav, v.rate, v.loopCount, outputRate, voice, frames);
     int32_t left = std::clamp(127 - v.pan, 0, 127) * 2;
     int32_t right = std::clamp(v.pan, 0, 127) * 2;
-    for (int i = 0; i < frames; ++i) {
-        uint32_t frame = static_cast<uint32_t>(v.mixPosition >> 32);
-        if (frame >= v.wav.frames) {
-            ++v.mixLoops;
-            if (v.loopCount != 0 && v.mixLoops >= v.loopCount)
-                return false;
-            v.mixPosition -= static_cast<uint64_t>(v.wav.frames) << 32;
-            frame = static_cast<uint32_t>(v.mixPosition >> 32);
-        }
-        int32_t s = SampleAt(v.wav, frame) * v.volume / 127;
+    for (int i = 0; i < got; ++i) {
+        int32_t s = voice[i] * v.volume / 127;
         if (channels == 1) {
             out[i] += s;
         } else {
             out[2 * i] += s * std::min(left, 127) / 127;
             out[2 * i + 1] += s * std::min(right, 127) / 127;
         }
-        v.mixPosition += step;
     }
-    return true;
+    return got == frames;
 }
 
 void MixCallback(void* user, Uint8* stream, int length)
@@ -145,17 +125,17 @@ void MixCallback(void* user, Uint8* stream, int length)
     int channels = driver->outputChannels;
     int frames = length / static_cast<int>(sizeof(int16_t)) / channels;
     static thread_local std::unique_ptr<int32_t[]> mix;
+    static thread_local std::unique_ptr<int16_t[]> voice;
     static thread_local int mixSize = 0;
     if (mixSize < frames * channels) {
         mixSize = frames * channels;
         mix = std::make_unique<int32_t[]>(static_cast<size_t>(mixSize));
+        voice = std::make_unique<int16_t[]>(static_cast<size_t>(mixSize));
     }
     std::fill_n(mix.get(), frames * channels, 0);
     for (SampleVoice& v : driver->voices) {
-        if (v.status == kSamplePlaying && v.loaded && v.mixLoops >= 0) {
-            if (!MixVoice(v, mix.get(), frames, channels, driver->outputRate))
-                v.mixLoops = -1;  // heard to its end; the clock decides when it is done
-        }
+        if (v.status == kSamplePlaying && v.loaded && !v.heard)
+            v.heard = !MixVoice(v, mix.get(), voice.get(), frames, channels, driver->outputRate);
     }
     auto* out = reinterpret_cast<int16_t*>(stream);
     for (int i = 0; i < frames * channels; ++i)
@@ -264,6 +244,7 @@ int32_t AIL_set_sample_file(HSAMPLE s, const void* image, int32_t size)
 {
     MixerLock lock;
     s->status = kSampleDone;
+    s->resampler.Restart();
     s->loaded = size > 0 && host::ParseWav(image, static_cast<size_t>(size), &s->wav, nullptr);
     if (s->loaded)
         s->rate = static_cast<int32_t>(s->wav.rate);
@@ -304,8 +285,8 @@ void AIL_start_sample(HSAMPLE s)
     s->status = kSamplePlaying;
     s->playedMilli = 0;
     s->stretchStart = timeGetTime();
-    s->mixPosition = 0;
-    s->mixLoops = 0;
+    s->resampler.Restart();
+    s->heard = false;
 }
 
 void AIL_stop_sample(HSAMPLE s)

@@ -7,7 +7,8 @@
 // ".wav" file, to that file (host/audio_capture.h). Either way a voice's status
 // follows the millisecond clock (host/millisecond_clock.h): a sample is done
 // once its length, at its playback rate, times its loop count has passed,
-// so with QUARNEL_CLOCK=fixed a run repeats exactly.
+// so with QUARNEL_CLOCK=fixed a run repeats exactly. The device hears each
+// voice converted to its own rate by host/sample_resampler.h.
 //
 // Voices start done; AIL_stop_sample pauses, AIL_end_sample makes a voice
 // done. Volume and pan run 0 to 127 (64 = centre); a loop count of 0

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time; a finding fails the run.
+# Runs every fuzz target for a bounded number of runs; a finding fails the run.
+#
+# A second build with clang and libFuzzer (address and undefined-behaviour
+# sanitizers on) runs each fuzz target of the readers of outside data,
+# starting from a corpus the test-data builder writes and the inputs kept in
+# tools/fuzz/regressions. Everything it writes stays in build-fuzz/: the
+# corpus, the logs and any finding (build-fuzz/findings).
+#
+# A fixed seed and run count make every run explore the same inputs, so a
+# result here is the result CI gets. For a longer campaign by hand:
+#   QUARNEL_FUZZ_RUNS=1000000 QUARNEL_FUZZ_SEED=7 scripts/fuzz.sh [target...]
+# (QUARNEL_FUZZ_RUNS=-1 runs until QUARNEL_FUZZ_TIME seconds have passed.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+runs=${QUARNEL_FUZZ_RUNS:-15000}
+seed=${QUARNEL_FUZZ_SEED:-1}
+time_limit=${QUARNEL_FUZZ_TIME:-60}
 
-# Fuzzing: a second build with clang and libFuzzer (address and undefined-
-# behaviour sanitizers on) runs each fuzz target of the decoders of outside
-# data for a few seconds, starting from a corpus the test-data builder
-# writes. A finding fails the run; its input is kept in build-fuzz/findings.
 fuzz=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DQUARNEL_FUZZ=ON -DQUARNEL_SANITIZE=ON -DQUARNEL_TESTS=OFF -DQUARNEL_BENCH=OFF >/dev/null
@@ -17,22 +27,48 @@ cmake --build "$fuzz" -j "$jobs" --target quarnel-fuzzers
 rm -rf "$fuzz/corpus" "$fuzz/findings" "$fuzz/logs"
 mkdir -p "$fuzz/findings" "$fuzz/logs"
 "$fuzz/tools/quarnel-fuzz-seeds" "$fuzz/corpus"
+
+# The targets named on the command line, else all.
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for bin in "$fuzz"/tools/quarnel-fuzz-*; do
+    name=${bin##*/quarnel-fuzz-}
+    [ "$name" = seeds ] || targets+=("$name")
+  done
+fi
+
+run_target() {
+  local name=$1 bin="$fuzz/tools/quarnel-fuzz-$1" log="$fuzz/logs/$1.log"
+  mkdir -p "$fuzz/corpus/$name"
+  # Inputs that once found a fault run first, every time.
+  local regressions=()
+  [ -d "tools/fuzz/regressions/$name" ] && regressions=("tools/fuzz/regressions/$name")
+  # Inputs may be as long as the longest seed (a save block is 9 KB).
+  local longest
+  longest=$(find "$fuzz/corpus/$name" "${regressions[@]}" -type f -printf '%s\n' | sort -n | tail -1)
+  local max_len=$(( ${longest:-0} > 8192 ? longest : 8192 ))
+  if "$bin" -seed="$seed" -runs="$runs" -max_total_time="$time_limit" -timeout=10 -max_len="$max_len" \
+       -rss_limit_mb=2048 -artifact_prefix="$fuzz/findings/$name-" \
+       "$fuzz/corpus/$name" "${regressions[@]}" >"$log" 2>&1; then
+    echo ok >"$fuzz/logs/$name.result"
+  else
+    echo failed >"$fuzz/logs/$name.result"
+  fi
+}
+
+# The targets run side by side, one a core.
+for name in "${targets[@]}"; do
+  [ -x "$fuzz/tools/quarnel-fuzz-$name" ] || { echo "fuzz: no target \"$name\"" >&2; exit 2; }
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_target "$name" &
+done
+wait
+
 passed=0
 failed=0
-for bin in "$fuzz"/tools/quarnel-fuzz-*; do
-  name=${bin##*/quarnel-fuzz-}
-  [ "$name" = seeds ] && continue
-  mkdir -p "$fuzz/corpus/$name"
+for name in "${targets[@]}"; do
   log="$fuzz/logs/$name.log"
-  # Inputs that once found a fault run first, every time.
-  regressions=""
-  [ -d "tools/fuzz/regressions/$name" ] && regressions="tools/fuzz/regressions/$name"
-  # A fixed seed and run count make every run explore the same inputs, so a
-  # result here is the result CI gets; QUARNEL_FUZZ_RUNS and
-  # QUARNEL_FUZZ_SEED explore further by hand.
-  if "$bin" -seed="${QUARNEL_FUZZ_SEED:-1}" -runs="${QUARNEL_FUZZ_RUNS:-15000}" -max_total_time=60 \
-       -timeout=10 -max_len=8192 -rss_limit_mb=2048 \
-       -artifact_prefix="$fuzz/findings/$name-" "$fuzz/corpus/$name" $regressions >"$log" 2>&1; then
+  if [ "$(cat "$fuzz/logs/$name.result" 2>/dev/null)" = ok ]; then
     echo "fuzz $name: ok, $(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#') runs"
     passed=$((passed + 1))
   else

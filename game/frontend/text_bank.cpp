@@ -89,7 +89,10 @@ const uint16_t* GetText(uintptr_t id)
     if (id >= g_TextCount)
         return nullptr;
     const uint32_t offset = reinterpret_cast<const uint32_t*>(bank)[id];
-    if (offset % 2 != 0 || offset < g_TextCount * 4 || offset >= g_BankSize)
+    // mended: in a bank of odd size, an offset to its last byte passed the
+    // check yet began after the bank's final 0 character, so the text ran
+    // on past the bank; a text must start on a whole character of it.
+    if (offset % 2 != 0 || offset < g_TextCount * 4 || offset / 2 >= g_BankSize / 2)
         return nullptr;
     return reinterpret_cast<const uint16_t*>(bank + offset);
 }

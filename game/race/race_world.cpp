@@ -34,11 +34,14 @@ uint32_t ModelFileSize(const RomFileRef& ref)
     return r.U32();
 }
 
-// True when `bytes` bytes at address lie inside the block.
+// True when a record of words, `bytes` long, at address lies inside the
+// block.
 bool InsideBlock(const RelocatableBlock* block, uint32_t blockSize, uint32_t address, uint32_t bytes)
 {
     console::Addr base = console::ToConsole(block);
-    return address >= base && uint64_t{address - base} + bytes <= blockSize;
+    // mended: a record off a word boundary had every field read misaligned
+    // (an address error on the console); it is refused like one outside.
+    return address >= base && (address - base) % 4 == 0 && uint64_t{address - base} + bytes <= blockSize;
 }
 
 // The root of a freshly loaded model, or null (logged) when the file is

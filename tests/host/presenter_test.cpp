@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/presenter.h"
+#include "tests/host/png_read.h"
 
 namespace {
 
@@ -129,12 +130,10 @@ TEST(Presenter, ScreenshotHoldsTheLastFrame)
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in.good());
     std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Header width and height, then the stored image of the last frame.
-    ASSERT_GT(png.size(), 60u);
-    EXPECT_EQ(png[19], 2);  // width
-    EXPECT_EQ(png[23], 2);  // height
-    const std::vector<uint8_t> rows = {0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 0, 0, 0, 255};
-    EXPECT_NE(std::search(png.begin(), png.end(), rows.begin(), rows.end()), png.end());
+    DecodedPng picture = DecodePng(png);
+    EXPECT_EQ(picture.width, 2u);
+    EXPECT_EQ(picture.height, 2u);
+    EXPECT_EQ(picture.rgb, (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
     std::remove(path.c_str());
 }
 

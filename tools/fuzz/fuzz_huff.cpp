@@ -5,8 +5,7 @@
 // Input: alphabet size (u16, taken modulo 2,000, plus 2), what to do (0:
 // decode the rest as bits, 1: send the rest as u16 symbols, 2: build a saved
 // tree from the rest and decode bits with it), then the data.
-#include "data/huff.h"
-#include "tools/fuzz/fuzz_input.h"
+#include "tools/fuzz/fuzz_huff.h"
 
 #include <vector>
 
@@ -33,18 +32,8 @@ void SendSymbols(int n, fuzz::Input& in)
 {
     HuffCoder* encoder = HuffCreate(n);
     HuffCoder* decoder = HuffCreate(n);
-    while (encoder && decoder && in.RestSize() >= 2) {
-        int symbol = in.U16() % n;
-        int count = HuffEncode(encoder, symbol);
-        if (count <= 0)
-            fuzz::Finding();
-        for (int i = count - 1; i >= 0; --i) {
-            if (HuffDecodeBit(decoder, encoder->bits[i]) != (i == 0 ? 1 : 0))
-                fuzz::Finding();
-        }
-        if (HuffDecodedSymbol(decoder) != symbol)
-            fuzz::Finding();
-    }
+    while (encoder && decoder && in.RestSize() >= 2)
+        fuzz::SendSymbol(encoder, decoder, in.U16() % n);
     HuffFree(encoder);
     HuffFree(decoder);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace fuzz {
 
@@ -23,6 +24,11 @@ public:
         return data_[pos_++];
     }
     uint16_t U16() { return static_cast<uint16_t>(U8() | U8() << 8); }
+    uint32_t U32()
+    {
+        uint32_t low = U16();
+        return low | static_cast<uint32_t>(U16()) << 16;
+    }
     const uint8_t* Rest() const { return data_ + pos_; }
     size_t RestSize() const { return size_ - pos_; }
 
@@ -42,6 +48,14 @@ inline std::unique_ptr<uint8_t[]> ExactCopy(const uint8_t* data, size_t size)
     return copy;
 }
 
+// The rest of the input as a text, cut at its first zero byte as a C string
+// from outside would be.
+inline std::string Text(const Input& in)
+{
+    return std::string(reinterpret_cast<const char*>(in.Rest()),
+                       strnlen(reinterpret_cast<const char*>(in.Rest()), in.RestSize()));
+}
+
 // Maps the data as the data image while alive.
 class Image {
 public:
@@ -55,6 +69,13 @@ public:
 private:
     std::unique_ptr<uint8_t[]> bytes_;
 };
+
+// True when `size` bytes at p lie between the console addresses low and high.
+inline bool Inside(const void* p, uint32_t size, console::Addr low, console::Addr high)
+{
+    console::Addr at = console::ToConsole(p);
+    return at >= low && uint64_t{at} + size <= high;
+}
 
 // Stops the run: the fuzzer reports it as a finding.
 [[noreturn]] inline void Finding()

@@ -261,4 +261,46 @@ std::vector<uint8_t> BuildIff(const TestPicture& picture, const IffOptions& opti
     return out;
 }
 
+std::vector<uint8_t> BuildBitmap(const TestPicture& picture, int bitsPerPixel)
+{
+    const uint32_t colours = bitsPerPixel == 8 ? static_cast<uint32_t>(picture.palette.size()) : 0;
+    const uint32_t stride = (picture.width * static_cast<uint32_t>(bitsPerPixel) + 31) / 32 * 4;
+    const uint32_t pixelOffset = 14 + 40 + 4 * colours;
+    std::vector<uint8_t> out = {'B', 'M'};
+    PutLe32(out, pixelOffset + stride * picture.height);
+    PutLe32(out, 0);
+    PutLe32(out, pixelOffset);
+    PutLe32(out, 40);
+    PutLe32(out, picture.width);
+    PutLe32(out, picture.height);
+    PutLe16(out, 1);
+    PutLe16(out, static_cast<uint16_t>(bitsPerPixel));
+    PutLe32(out, 0);  // uncompressed
+    PutLe32(out, stride * picture.height);
+    PutLe32(out, 2835);
+    PutLe32(out, 2835);
+    PutLe32(out, colours);
+    PutLe32(out, 0);
+    for (uint32_t c = 0; c < colours; ++c) {
+        const auto& rgb = picture.palette[c];
+        out.insert(out.end(), {rgb[2], rgb[1], rgb[0], 0});
+    }
+    for (uint32_t y = picture.height; y-- > 0;) {
+        const size_t rowStart = out.size();
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            uint8_t index = picture.indices[size_t{y} * picture.width + x];
+            if (bitsPerPixel == 8) {
+                out.push_back(index);
+                continue;
+            }
+            const auto& rgb = picture.palette[index];
+            out.insert(out.end(), {rgb[2], rgb[1], rgb[0]});
+            if (bitsPerPixel == 32)
+                out.push_back(0);
+        }
+        out.resize(rowStart + stride, 0);
+    }
+    return out;
+}
+
 }  // namespace testdata

@@ -39,6 +39,10 @@ struct IffOptions {
 };
 std::vector<uint8_t> BuildIff(const TestPicture& picture, const IffOptions& options = {});
 
+// A bitmap file (uncompressed, bottom row first): 8 bits a pixel with the
+// picture's palette, or 24 or 32 bits a pixel with its colours.
+std::vector<uint8_t> BuildBitmap(const TestPicture& picture, int bitsPerPixel = 8);
+
 // The ByteRun1 packing of one row.
 std::vector<uint8_t> PackByteRun1(std::span<const uint8_t> row);
 

@@ -335,4 +335,24 @@ std::vector<uint8_t> BuildWav(uint32_t rate, uint32_t samples)
     return out;
 }
 
+std::vector<uint8_t> BuildWav16(uint32_t rate, uint16_t channels, const std::vector<int16_t>& samples)
+{
+    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+    PutLe32(out, 36 + bytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe32(out, 16);
+    PutLe16(out, 1);  // PCM
+    PutLe16(out, channels);
+    PutLe32(out, rate);
+    PutLe32(out, rate * 2 * channels);
+    PutLe16(out, static_cast<uint16_t>(2 * channels));
+    PutLe16(out, 16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutLe32(out, bytes);
+    for (int16_t sample : samples)
+        PutLe16(out, static_cast<uint16_t>(sample));
+    return out;
+}
+
 }  // namespace testdata

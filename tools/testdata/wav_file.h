@@ -35,4 +35,7 @@ SoundRecipe RecipeOf(int id);
 // The data set's file for sound `id`, mono 8-bit at the table's base rate.
 std::vector<uint8_t> BuildSoundWav(int id);
 
+// A PCM WAV file of 16-bit samples, `channels` interleaved.
+std::vector<uint8_t> BuildWav16(uint32_t rate, uint16_t channels, const std::vector<int16_t>& samples);
+
 }  // namespace testdata

@@ -83,6 +83,27 @@ TEST_F(TextBankTest, AFailedLoadLeavesNoBank)
     EXPECT_EQ(GetText(35), nullptr);
 }
 
+// Every text ends inside the bank: the last character is made a 0 when the
+// bank does not end with one, and no offset may point past it.
+TEST_F(TextBankTest, NoTextRunsPastTheBank)
+{
+    std::vector<uint8_t> bank = testdata::BuildTextBank({u"first", u"second", u"third"});
+    const auto setOffset = [&bank](int id, uint32_t offset) {
+        for (int i = 0; i < 4; ++i)
+            bank[static_cast<size_t>(4 * id + i)] = static_cast<uint8_t>(offset >> (24 - 8 * i));
+    };
+    bank.pop_back();
+    bank.back() = 'Z';  // the bank is of odd size and ends without a 0 character
+    const auto size = static_cast<uint32_t>(bank.size());
+    setOffset(1, size - 1);
+    setOffset(2, 0xFFFFFFFE);
+    Load(&bank);
+    ASSERT_EQ(LoadTextBank(kEnglishLanguageTag), 1u);
+    EXPECT_EQ(Str(GetText(0)), u"first");
+    EXPECT_EQ(GetText(1), nullptr) << "starts on the bank's last, odd byte";
+    EXPECT_EQ(GetText(2), nullptr) << "far past the bank";
+}
+
 TEST(TextFormatter, ArgumentsAndPercentSigns)
 {
     const struct {

@@ -281,23 +281,36 @@ TEST_F(PlacementTest, BikeModelsComeFromTheirSlots)
     EXPECT_EQ(g_SlotTableWord, 0u);
 }
 
-// A model whose root record would run past its file is refused.
-TEST(BikeModelTest, ARootOutsideItsFileIsRefused)
+// A model whose root record would run past its file, or would lie off the
+// word boundary its fields need, is refused.
+TEST(BikeModelTest, ARootOutsideItsFileOrOffItsWordsIsRefused)
 {
-    InitArenas();
-    std::vector<uint8_t> block = testdata::BuildBikeModelBlock();
-    uint32_t tooFar = static_cast<uint32_t>(block.size()) - 8;
-    std::memcpy(block.data(), &tooFar, 4);
-    testdata::DataSet set = testdata::BuildDataSet();
-    set.files["bikes/bike4.cmp"] = testdata::BuildPackedRomFile(block);
-    TempDataDir dir(set);
-    ASSERT_TRUE(LoadRomImage());
-    PreloadBikeModels();
-    EXPECT_EQ(GetBikeModel(3), nullptr);
-    EXPECT_NE(GetBikeModel(4), nullptr);
-    BikeRecord bike{};
-    LoadBikeModel(3, &bike);
-    EXPECT_EQ(bike.model, nullptr);
+    std::vector<uint8_t> good = testdata::BuildBikeModelBlock();
+    uint32_t root = 0;
+    std::memcpy(&root, good.data(), 4);
+    const struct {
+        const char* name;
+        uint32_t root;
+    } cases[] = {
+        {"past the end", static_cast<uint32_t>(good.size()) - 8},
+        {"off a word boundary", root + 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitArenas();
+        std::vector<uint8_t> block = good;
+        std::memcpy(block.data(), &c.root, 4);
+        testdata::DataSet set = testdata::BuildDataSet();
+        set.files["bikes/bike4.cmp"] = testdata::BuildPackedRomFile(block);
+        TempDataDir dir(set);
+        ASSERT_TRUE(LoadRomImage());
+        PreloadBikeModels();
+        EXPECT_EQ(GetBikeModel(3), nullptr);
+        EXPECT_NE(GetBikeModel(4), nullptr);
+        BikeRecord bike{};
+        LoadBikeModel(3, &bike);
+        EXPECT_EQ(bike.model, nullptr);
+    }
 }
 
 // Models of odd sizes keep the next one aligned; one too large for the model

@@ -1,12 +1,22 @@
 // quarnel-fuzz-seeds DIR: writes a small starting corpus for every fuzz
 // target into DIR/<target>/, made by the test-data builder.
+#include "frontend/game_data.h"
+#include "frontend/progress_code.h"
+#include "frontend/save_block.h"
+#include "tools/testdata/bike_model.h"
+#include "tools/testdata/data_set.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/lzss_encoder.h"
 #include "tools/testdata/object_stream.h"
+#include "tools/testdata/packed_directory.h"
 #include "tools/testdata/picture_files.h"
+#include "tools/testdata/relocatable_block.h"
+#include "tools/testdata/resource_bank.h"
 #include "tools/testdata/sprite_bank.h"
+#include "tools/testdata/text_bank.h"
 #include "tools/testdata/track_file.h"
+#include "tools/testdata/wav_file.h"
 #include "tools/tool_usage.h"
 
 #include <cstdio>
@@ -40,6 +50,11 @@ std::vector<uint8_t> Header(std::initializer_list<uint8_t> bytes, const std::vec
     return out;
 }
 
+std::vector<uint8_t> Bytes(std::string_view text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
 void Write(const fs::path& dir, int index, const std::vector<uint8_t>& bytes)
 {
     std::ofstream(dir / ("seed-" + std::to_string(index)), std::ios::binary)
@@ -59,6 +74,147 @@ testdata::TestPicture Picture(uint32_t width, uint32_t height, int colours)
     return p;
 }
 
+// The data directory as records of {file, size, scale} and the file's
+// first bytes, so that a whole directory fits the fuzzer's input length.
+std::vector<uint8_t> DataDirectory(const testdata::DataSet& set, size_t keep, int skip)
+{
+    std::vector<uint8_t> out;
+    for (int i = 0; i < testdata::kImageFileCount; ++i) {
+        if (i == skip)
+            continue;
+        const std::vector<uint8_t>& file = set.files.at(testdata::kImageFileNames[static_cast<size_t>(i)]);
+        size_t n = std::min(file.size(), keep);
+        out.insert(out.end(),
+                   {static_cast<uint8_t>(i), static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), 0});
+        out.insert(out.end(), file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    return out;
+}
+
+std::vector<uint8_t> Rider()
+{
+    // A root of thirteen words whose last points at the character record.
+    testdata::RelocatableBlockBuilder block;
+    block.Align(16);
+    uint32_t root = block.Here();
+    for (int i = 0; i < 12; ++i)
+        block.AddWord(static_cast<uint32_t>(i));
+    uint32_t pointer = block.AddPointer(0);
+    (void)pointer;
+    block.SetRoot(root);
+    for (int i = 0; i < 20; ++i)
+        block.AddWord(0x3F800000);
+    return testdata::BuildPackedRomFile(block.Build());
+}
+
+std::vector<uint8_t> Wav16Stereo(uint32_t rate, uint32_t frames)
+{
+    std::vector<int16_t> samples;
+    for (uint32_t i = 0; i < frames; ++i) {
+        auto s = static_cast<int16_t>((i % 40) * 800 - 16000);
+        samples.insert(samples.end(), {s, static_cast<int16_t>(~s)});
+    }
+    return testdata::BuildWav16(rate, 2, samples);
+}
+
+// The readers of files, saves, settings, scripts and the command line.
+void WriteReaderSeeds(const fs::path& root)
+{
+    testdata::DataSet set = testdata::BuildDataSet();
+    Write(root / "rom-image", 0, DataDirectory(set, 96, -1));
+    Write(root / "rom-image", 1, DataDirectory(set, 16, 24));
+    Write(root / "rom-image", 2, {24, 4, 0, 1, 'b', 'u', 'l', 'k', 3, 0, 0, 0});
+
+    std::string stats = "6 ";
+    for (int c : {5, 0, 12, 1, 1, 40})
+        stats += std::to_string(c) + " ";
+    Write(root / "huff-stats", 0, Header({4, 0}, Bytes(stats)));
+    Write(root / "huff-stats", 1, Header({254, 0}, Bytes("256 " + std::string(256 * 2, ' '))));
+    std::string wide = "300 ";
+    for (int c = 0; c < 300; ++c)
+        wide += std::to_string(c * 7 % 13) + " ";
+    Write(root / "huff-stats", 2, Header({42, 1}, Bytes(wide)));
+
+    Write(root / "packed-directory", 0, testdata::BuildBulkDirectoryFile());
+    Write(root / "packed-directory", 1,
+          testdata::BuildPackedDirectory({{testdata::Packing::Lzss, Sample(900, 3)},
+                                          {testdata::Packing::Lzhuf, Sample(700, 4)},
+                                          {testdata::Packing::Stored, Sample(20, 5)}}));
+
+    Write(
+        root / "text-bank", 0,
+        Header({0}, testdata::BuildTextBank({u"RACE", u"%1 beats %2", u"LAP %1 OF %3", u"100%%", u"a\nb"})));
+    Write(root / "text-bank", 1, Header({1}, testdata::BuildTextBank({u"ONE", u"", u"THREE %1"})));
+
+    testdata::BankBuilder bank;
+    bank.Add(Sample(40, 6));
+    bank.Add(testdata::BuildDisplayListResource({{{0xE7000000, 0}}, {{0xB8000000, 0}, {0xE7000000, 0}}}));
+    bank.Add(Sample(16, 7));
+    for (uint8_t fetch = 0; fetch < 4; ++fetch)
+        Write(
+            root / "resource-bank", fetch,
+            Header({fetch}, bank.BuildFile(fetch & 1 ? testdata::Packing::Lzss : testdata::Packing::Stored)));
+    Write(root / "resource-bank", 4, Header({1}, bank.BuildFile(testdata::Packing::Lzhuf)));
+    Write(root / "resource-bank", 5, Header({0}, testdata::BuildCommonBankFile()));
+
+    Write(root / "model", 0, Header({0}, testdata::BuildBikeModelFile()));
+    Write(root / "model", 1, Header({1}, testdata::BuildBikeModelFile()));
+    Write(root / "model", 2, Header({2}, testdata::BuildBikeModelFile()));
+    Write(root / "model", 3, Header({3}, Rider()));
+    Write(root / "model", 4, Header({0}, testdata::BuildMinimalModelFile()));
+
+    testdata::ObjectStreamBuilder stream;
+    for (uint8_t type = 0; type < 27; ++type) {
+        if (testdata::ObjectRecordLength(type) != 0)
+            stream.Add(type, 1).Placed(static_cast<int16_t>(type * 300), type * 100, 50, -type * 70);
+    }
+    Write(root / "track-objects", 0, Header({0}, stream.Build()));
+    Write(root / "track-objects", 1, Header({1 | 8}, stream.Build()));
+    Write(root / "track-objects", 2, Header({2}, stream.BuildUnterminated()));
+
+    for (int bits : {8, 24, 32})
+        Write(root / "bitmap", bits, testdata::BuildBitmap(Picture(7, 3, 20), bits));
+
+    Write(root / "wav", 0, Header({1, 0x22, 0x56}, testdata::BuildWav(22050, 300)));
+    Write(root / "wav", 1, Header({3, 0x40, 0x1F}, testdata::BuildWav(11025, 101)));
+    Write(root / "wav", 2, Header({5, 0x44, 0xAC}, Wav16Stereo(44100, 200)));
+    Write(root / "wav", 3, Header({0, 0, 0}, Wav16Stereo(8000, 3)));
+
+    InitDefaultSaveData();
+    std::vector<uint8_t> save(kSaveBlockSize);
+    WriteSaveBlock(save.data());
+    Write(root / "save-block", 0, save);
+    char code[kProgressCodeLength + 1];
+    EncodeProgressCode(code);
+    Write(root / "progress-code", 0, Bytes(code));
+    g_CupLevel[2] = 1;
+    EncodeProgressCode(code);
+    Write(root / "progress-code", 1, Bytes(code));
+
+    Write(root / "settings", 0,
+          Header({0}, Bytes("quarnel-registry 1\n# settings\n"
+                            "key HKEY_LOCAL_MACHINE \"Software\\Halvorn Entertainment\\Brevanta\\1.00\"\n"
+                            "value \"MedSens\" dword 0x0000004b\nvalue \"MedDZ\" dword 10\n"
+                            "value \"cont1analogue\" binary 0100000402000004030000040400000a\n")));
+    std::string digital = "value \"cont2digital\" binary ";
+    for (int i = 0; i < 14; ++i)
+        digital += "0080000022000008";
+    Write(root / "settings", 1,
+          Header({1}, Bytes("quarnel-registry 1\nkey HKEY_LOCAL_MACHINE "
+                            "\"Software\\Halvorn Entertainment\\Brevanta\\1.00\"\n" +
+                            digital + "\n")));
+
+    Write(root / "input-script", 0,
+          Bytes("joystick 0 name pad buttons 4 hats 1 axes x,y,rz\n"
+                "at 0 key space down # start\nat 2 key 0x1c up\n"
+                "at 1 joy 0 axis rz -0.5\nat 3 joy 0 hat 0 down-left\nat 4 joy 0 button 3 down\n"));
+    Write(root / "input-script", 1, Bytes("at 5 key f12 down\njoystick 1\nat 7 joy 0 hat 0 35999\n"));
+
+    Write(root / "command-line", 0, Bytes("-d1 -w800 -h600"));
+    Write(root / "command-line", 1, Bytes("w7680h4320 h+240 d-2"));
+    Write(root / "command-line", 2, Bytes("-w99999999999 -h 480"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -70,8 +226,31 @@ int main(int argc, char** argv)
     if (!dir)
         return status;
     fs::path root = dir;
-    for (const char* target : {"lzss", "lzhuf", "lzhuf-stream", "tga", "tiff", "iff", "huff",
-                               "track-geometry", "rider-starts", "font-bank", "sprite-bank"})
+    for (const char* target : {"lzss",
+                               "lzhuf",
+                               "lzhuf-stream",
+                               "tga",
+                               "tiff",
+                               "iff",
+                               "huff",
+                               "track-geometry",
+                               "rom-image",
+                               "huff-stats",
+                               "packed-directory",
+                               "text-bank",
+                               "resource-bank",
+                               "model",
+                               "track-objects",
+                               "bitmap",
+                               "wav",
+                               "save-block",
+                               "progress-code",
+                               "settings",
+                               "input-script",
+                               "command-line",
+                               "rider-starts",
+                               "font-bank",
+                               "sprite-bank"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -143,5 +322,7 @@ int main(int argc, char** argv)
     for (uint8_t frame = 0; frame < 3; ++frame)
         Write(root / "sprite-bank", frame, Header({frame, 16, frame}, sprites));
     Write(root / "sprite-bank", 3, Header({4, 11, 1}, testdata::BuildSmallIconBank()));
+
+    WriteReaderSeeds(root);
     return 0;
 }
