@@ -18,6 +18,7 @@
 #include "race/start_sequence.h"
 #include "race/track_node_lighting.h"
 #include "race/track_section.h"
+#include "race/trackside_cameras.h"
 
 ViewCamera g_ViewCameras[kMaxViewCameras];
 float g_HighViewBack = 768.0f;
@@ -526,6 +527,9 @@ void UpdateCamera(ViewCamera* camera, int32_t cut)
         break;
     case 3:
         StartCameraFlyIn(camera);
+        break;
+    case 4:
+        TracksideCameraView(camera, cut);
         break;
     case 5:
         HighView(camera, bike);

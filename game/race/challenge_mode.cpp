@@ -1,14 +1,455 @@
 #include "race/challenge_mode.h"
 
-// stand-in: the targets come with the challenge mode.
-void UpdateChallengeMode()
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "common/random.h"
+#include "common/vector_math.h"
+#include "data/arena.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/race_world.h"
+#include "race/rider_dynamics.h"
+
+ChallengeRecord* g_Challenge;
+int32_t g_ChallengeChain;
+int32_t g_ChallengeScore;
+int32_t g_ChallengeFlash[2];
+
+namespace {
+
+RiderServices& S = g_RiderServices;
+
+constexpr float kParked = 1048576.0f;
+constexpr float kHalfLength = 64.0f;
+constexpr int32_t kFirstWaveTick = 781;
+constexpr int32_t kRewardSound = 69;
+
+struct Band {
+    int32_t below;
+    float step;
+    int32_t weapons[5];
+};
+constexpr Band kBands[] = {
+    {14000, 15.0f, {0, 4, 7, 17, 21}},     {30000, 10.0f, {1, 4, 8, 17, 21}},
+    {50000, 8.0f, {2, 5, 9, 17, 21}},      {60000, 5.0f, {3, 5, 10, 17, 21}},
+    {INT32_MAX, 2.0f, {3, 6, 11, 17, 21}},
+};
+
+const Band& BandFor(int32_t score)
 {
+    for (const Band& b : kBands) {
+        if (score < b.below)
+            return b;
+    }
+    return kBands[4];
 }
+
+struct Pattern {
+    uint32_t state;
+    float phases[5];
+    float lives[5];
+};
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr Pattern kPatterns[9] = {
+    {1, {-0.75f, 0.75f, -0.45f, 0.45f, 0.0f}, {-60, -300, -540, -780, -1020}},
+    {2, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f}, {-60, -240, -420, -600, -780}},
+    {3, {0.0f, 0.4f, 0.8f, 1.2f, 1.6f}, {-60, -180, -300, -420, -540}},
+    {4, {-0.75f, 0.75f, 0.0f, -0.75f, 0.75f}, {-60, -60, -240, -420, -420}},
+    {5, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}, {-60, -120, -180, -240, -300}},
+    {6, {0.8f, 0.4f, 0.0f, -0.4f, -0.8f}, {-60, -120, -180, -240, -300}},
+    {7, {0.0f, kPi, kPi / 4, kPi / 2, 3 * kPi / 2}, {-60, -60, -180, -300, -300}},
+    {8, {0.0f, 0.4f, 0.8f, 1.2f, 1.6f}, {-60, -120, -180, -240, -300}},
+    {9, {0.0f, 0.6f, 1.2f, 1.8f, 2.4f}, {-60, -90, -120, -150, -180}},
+};
+
+BikeRecord& TargetBike(int32_t t)
+{
+    return g_Bikes[t + 1];
+}
+
+// The target bike's pose from the target's: its two points either side of
+// the position along the forward axis.
+void PlaceChallengeTarget(int32_t t)
+{
+    ChallengeTarget& target = g_Challenge->targets[t];
+    BikeRecord& bike = TargetBike(t);
+    for (int k = 0; k < 3; ++k) {
+        bike.frontPoint[k] = target.position[k] + target.forward[k] * kHalfLength;
+        bike.backPoint[k] = target.position[k] - target.forward[k] * kHalfLength;
+        bike.position[k] = target.position[k];
+    }
+    Copy3(target.forward, bike.axis);
+    Copy3(target.up, bike.up);
+    bike.tracker = target.tracker;
+}
+
+void ParkTarget(ChallengeTarget& target)
+{
+    Set3(target.position, kParked, kParked, kParked);
+    Set3(target.forward, 0.0f, 0.0f, 1.0f);
+    Set3(target.up, 0.0f, 1.0f, 0.0f);
+    Set3(target.velocity, 0.0f, 0.0f, 0.0f);
+}
+
+// The offset of a pattern from the track's centre: lateral factor, height
+// and look-ahead.
+void PatternOffset(ChallengeTarget& target, float* lateral, float* height, float* ahead)
+{
+    auto t = static_cast<float>(g_FrameCounter);
+    float phi = target.phase;
+    *height = 64.0f;
+    *ahead = 1280.0f;
+    switch (target.state) {
+    case 1:
+    case 4:
+        *lateral = phi;
+        break;
+    case 2:
+        *lateral = std::sin(t / 64 + phi);
+        break;
+    case 3:
+    case 5:
+    case 7:
+        *lateral = std::sin(t / 32 + phi);
+        break;
+    case 6:
+        *lateral = phi;
+        *height = std::sin(t / 16) * 64 + 128;
+        break;
+    case 8:
+        *lateral = std::sin(t / 48 + phi);
+        *height = std::cos(t / 48 + phi) * 80 + 144;
+        break;
+    case 9:
+        *lateral = std::sin(t / 16 + phi);
+        *height = std::fabs(std::sin(t / 16 + phi)) * 64 + 64;
+        *ahead = 2048.0f;
+        break;
+    case kTargetBonus:
+        *lateral = std::sin(phi);
+        *height = std::sin(t / 24) * 80 + 176;
+        *ahead = std::sin(t / 40) * 512 + 2048;
+        target.phase += (std::sin(t / 50) + 1) / 48;
+        break;
+    default:
+        *lateral = 0.0f;
+        *height = 80.0f;
+        break;
+    }
+}
+
+void FlyTarget(int32_t t)
+{
+    ChallengeTarget& target = g_Challenge->targets[t];
+    const TrackTracker& track = g_Bikes[0].tracker;
+    int lane = track.lane & 1;
+    float lateral, height, ahead;
+    PatternOffset(target, &lateral, &height, &ahead);
+    if (target.state == kTargetBonus && target.life >= 1200)
+        lateral = 0, height = 176, ahead = 2048;
+    float extent = lateral >= 0 ? track.extent2 : track.extent1;
+    float side = lateral * extent * 0.8f;
+    // The pattern eases in over the target's first 120 ticks.
+    float ease = std::clamp(target.life / 120.0f, 0.0f, 1.0f);
+    ahead = -1024.0f + (ahead + 1024.0f) * ease;
+    float up[3] = {-track.gravity[lane][0], -track.gravity[lane][1], -track.gravity[lane][2]};
+    if (Dot3(up, up) == 0.0f)
+        Set3(up, 0.0f, 1.0f, 0.0f);
+    Normalise3InPlace(up);
+    float goal[3];
+    for (int k = 0; k < 3; ++k)
+        goal[k] = g_Bikes[0].position[k] + ahead * track.forward[lane][k] + side * track.side[lane][k] +
+                  height * up[k];
+    for (int k = 0; k < 3; ++k) {
+        target.velocity[k] = target.velocity[k] * 0.95f + (goal[k] - target.position[k]) * 0.05f;
+        target.position[k] += target.velocity[k];
+    }
+    // stand-in: the sweep against the world comes with the collision sweep's export.
+    float motion[3];
+    Copy3(target.velocity, motion);
+    if (Dot3(motion, motion) > 1e-6f) {
+        Normalise3InPlace(motion);
+        Copy3(motion, target.forward);
+    }
+    Copy3(up, target.up);
+    target.tracker = track;
+    PlaceChallengeTarget(t);
+}
+
+void KillTarget(int32_t t)
+{
+    ChallengeTarget& target = g_Challenge->targets[t];
+    ChallengeRecord& c = *g_Challenge;
+    bool bonus = target.state == kTargetBonus;
+    if (bonus) {
+        g_ChallengeScore += c.bonusValue;
+        g_ChallengeFlash[1] = 255;
+    } else {
+        g_ChallengeScore += 100;
+    }
+    bool last = c.remaining == 1 && !c.flag && !bonus;
+    if (last) {
+        g_ChallengeScore += 500;
+        g_ChallengeFlash[0] = 255;
+    }
+    --c.remaining;
+    ++c.waveKills;
+    ++g_ChallengeChain;
+    if (bonus) {
+        S.queueAnnouncer(135, 0);
+        target.state = kTargetDyingBonus;
+        target.life = 0;
+    } else if (last) {
+        S.queueAnnouncer(134, 0);
+        target.state = kTargetDyingLast;
+        target.life = 0;
+    } else {
+        InitChallengeTarget(t);
+    }
+}
+
+}  // namespace
 
 void InitChallengeMode()
 {
+    g_Challenge = static_cast<ChallengeRecord*>(ArenaAlloc(sizeof(ChallengeRecord)));
+    if (g_Challenge)
+        std::memset(g_Challenge, 0, sizeof(ChallengeRecord));
+    // stand-in: the target graphics and weapon lists come with the target drawing.
+}
+
+void InitChallengeTarget(int32_t t)
+{
+    ChallengeTarget& target = g_Challenge->targets[t];
+    target.state = kTargetFree;
+    target.threshold = -1.0f;
+    target.countdown = 0;
+    target.life = -1.0f;
+    ParkTarget(target);
+    PlaceChallengeTarget(t);
+    TargetBike(t).raceState = kRaceStateTarget;
+    TargetBike(t).finishMarker = 255;
 }
 
 void PlaceChallengeTargets()
+{
+    if (!g_Challenge)
+        return;
+    g_NumBikes = kMaxBikes;
+    const float direction[3] = {0.0f, 0.0f, 1.0f};
+    const float parked[3] = {kParked, kParked, kParked};
+    for (int32_t t = 0; t < kChallengeTargets; ++t) {
+        BikeRecord& bike = TargetBike(t);
+        PlaceRider(&bike, direction, parked, 1);
+        bike.playerIndex = t + 1;
+        bike.scale = 1.0f;
+        g_Challenge->targets[t].tracker = bike.tracker;
+        InitChallengeTarget(t);
+    }
+    g_ChallengeChain = 0;
+    g_ChallengeScore = 0;
+    g_Challenge->remaining = 0;
+    g_Challenge->flag = 0;
+    g_ChallengeFlash[0] = g_ChallengeFlash[1] = 0;
+}
+
+int32_t FindFreeChallengeTarget()
+{
+    if (!g_Challenge)
+        return -1;
+    for (int32_t t = 0; t < kChallengeTargets; ++t) {
+        if (g_Challenge->targets[t].state == kTargetFree)
+            return t;
+    }
+    for (int32_t t = 0; t < kChallengeTargets; ++t) {
+        uint32_t s = g_Challenge->targets[t].state;
+        if (s == kTargetDyingLast || s == kTargetDyingBonus)
+            return t;
+    }
+    return -1;
+}
+
+int32_t SpawnChallengeTarget(uint32_t state, float threshold, float phase, float life, float rate)
+{
+    int32_t t = FindFreeChallengeTarget();
+    if (t < 0)
+        return -1;
+    ChallengeTarget& target = g_Challenge->targets[t];
+    target.state = state;
+    target.threshold = threshold;
+    target.phase = phase;
+    target.life = life;
+    target.rate = rate;
+    target.tracker = g_Bikes[0].tracker;
+    int lane = target.tracker.lane & 1;
+    Copy3(target.tracker.centre[lane], target.position);
+    for (int k = 0; k < 3; ++k)
+        target.forward[k] = -target.tracker.forward[lane][k];
+    if (Dot3(target.forward, target.forward) == 0.0f)
+        Set3(target.forward, 0.0f, 0.0f, -1.0f);
+    Set3(target.up, 0.0f, 1.0f, 0.0f);
+    Set3(target.velocity, 0.0f, 0.0f, 0.0f);
+    PlaceChallengeTarget(t);
+    TargetBike(t).energy = 100.0f;
+    TargetBike(t).hitTick = 0;
+    ++g_Challenge->remaining;
+    ++g_Challenge->waveTargets;
+    return t;
+}
+
+void SetupChallengeWave()
+{
+    ChallengeRecord& c = *g_Challenge;
+    int32_t w = c.waveCounter % 76;
+    int32_t p = c.perfectWaves;
+    c.remaining = 0;
+    c.flag = 0;
+    c.waveKills = 0;
+    c.waveTargets = 0;
+    int32_t b = w - 7;
+    c.bonusCount = 0;
+    auto bonus = [&](int32_t count, int32_t value) {
+        c.bonusCount = count;
+        c.bonusValue = value;
+    };
+    if (b == 0 || b == 8 || b == 16)
+        bonus(1, 800);
+    else if (b == 22 || b == 28 || b == 34 || b == 40)
+        bonus(1, 1200);
+    else if (b == 44 || b == 48 || b == 52 || b == 56)
+        bonus(1, 2000);
+    else if (b == 58 || b == 60 || b == 62 || b == 64)
+        bonus(1, 3000);
+    else if (b >= 65 && b <= 67)
+        bonus(1, 5000);
+    else if (b == 68)
+        bonus(3, 10000);
+    c.bonusThreshold =
+        std::clamp(80.0f - static_cast<float>(w) / 2 - static_cast<float>(p) / 4, 0.0f, 100.0f);
+    float threshold = std::clamp(98.0f - static_cast<float>(p) / 8, 0.0f, 100.0f);
+    float rate = static_cast<float>(p) / 256 + 1;
+    int32_t pattern = w * 9 / 76;
+    // Two draws a round, the rise first: +1 on the first, -1 on the second.
+    for (int i = 0; i < 3; ++i) {
+        if (Random(2))
+            ++pattern;
+        if (Random(2))
+            --pattern;
+    }
+    pattern = std::clamp(pattern, 0, 8);
+    const Pattern& pat = kPatterns[pattern];
+    for (int i = 0; i < 5; ++i)
+        SpawnChallengeTarget(pat.state, threshold, pat.phases[i], pat.lives[i], rate);
+    ++c.waveCounter;
+}
+
+int32_t ChallengeRewardWeapon(int32_t score, int32_t chain)
+{
+    return BandFor(score).weapons[std::clamp(chain, 2, 6) - 2];
+}
+
+float ChallengeEnergyStep(int32_t score)
+{
+    return BandFor(score).step;
+}
+
+void ChallengeDifficulty()
+{
+    int32_t& c = g_ChallengeChain;
+    BikeRecord& bike = g_Bikes[0];
+    if (c <= 0)
+        return;
+    if (c == 1) {
+        S.playBikeSoundEx(&bike, kRewardSound, 1.0f, 0x10000);
+        S.queueAnnouncer(136, 0);
+        c = 0;
+        return;
+    }
+    if (c > 6) {
+        bike.energy =
+            std::min(bike.energy + static_cast<float>(c - 6) * ChallengeEnergyStep(g_ChallengeScore), 100.0f);
+        c = 6;
+    }
+    S.playBikeSoundEx(&bike, kRewardSound, 1.0f, 0x10000);
+    S.requestWeapon(&bike, ChallengeRewardWeapon(g_ChallengeScore, c));
+    c = 0;
+}
+
+void UpdateChallengeMode()
+{
+    if (!g_Challenge || g_NumBikes < kMaxBikes)
+        return;
+    ChallengeRecord& c = *g_Challenge;
+    for (int32_t t = 0; t < kChallengeTargets; ++t) {
+        ChallengeTarget& target = c.targets[t];
+        if (target.state == kTargetFree)
+            continue;
+        BikeRecord& bike = TargetBike(t);
+        bool dying = target.state == kTargetDyingLast || target.state == kTargetDyingBonus;
+        if (!dying && (bike.energy < target.threshold || bike.hitTick > 0)) {
+            KillTarget(t);
+            continue;
+        }
+        target.life += target.rate;
+        if (dying) {
+            // The wreck drifts on ahead for a moment, then the slot is free.
+            if (target.life > 120)
+                InitChallengeTarget(t);
+            else
+                FlyTarget(t);
+            continue;
+        }
+        if (target.life < 0) {
+            // Waiting to start: it starts from the player's stretch of track,
+            // not from wherever the player was when the wave began.
+            const TrackTracker& track = g_Bikes[0].tracker;
+            Copy3(track.centre[track.lane & 1], target.position);
+            continue;
+        }
+        FlyTarget(t);
+        // Out of the player's sight: out of play.
+        const ViewCamera* camera = g_Bikes[0].camera;
+        float d[3];
+        Sub3(target.position, camera ? camera->eye : g_Bikes[0].position, d);
+        float far = camera ? static_cast<float>(camera->farDistance) : 6000.0f;
+        if (Dot3(d, d) > 2.0f * far * far) {
+            --c.remaining;
+            InitChallengeTarget(t);
+        }
+    }
+    if (c.remaining > 0 || g_FrameCounter < kFirstWaveTick)
+        return;
+    if (c.bonusCount > 0) {
+        if (c.waveKills == c.waveTargets && c.waveTargets > 0)
+            ++c.perfectWaves;
+        c.waveKills = c.waveTargets = 0;
+        if (SpawnChallengeTarget(kTargetBonus, c.bonusThreshold, 0.0f, -60.0f, 1.0f) >= 0)
+            --c.bonusCount;
+        return;
+    }
+    if (Dot3(g_Bikes[0].velocity, g_Bikes[0].tracker.forward[g_Bikes[0].tracker.lane & 1]) > 0.0f)
+        SetupChallengeWave();
+}
+
+int32_t GetChallengeTargetPose(int32_t t, float position[3], float forward[3], float up[3])
+{
+    if (!g_Challenge || t < 0 || t >= kChallengeTargets || g_Challenge->targets[t].state == kTargetFree ||
+        g_Challenge->targets[t].life < 0)
+        return 0;
+    const ChallengeTarget& target = g_Challenge->targets[t];
+    Copy3(target.position, position);
+    Copy3(target.forward, forward);
+    Copy3(target.up, up);
+    return 1;
+}
+
+// stand-in: the target models come with the view's object drawing, which
+// reads GetChallengeTargetPose.
+void DrawChallengeTargets(ViewCamera*)
 {
 }

@@ -1,5 +1,7 @@
 #include "tools/testdata/data_set.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +10,7 @@
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/minimal_files.h"
+#include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
@@ -61,6 +64,41 @@ std::vector<uint8_t> ImageFile(const std::string& name)
 
 }  // namespace
 
+// The course's object stream: its pickups, then its trackside cameras.
+std::vector<uint8_t> BuildCourseObjectStream(int track)
+{
+    std::vector<uint8_t> stream = BuildCoursePickupStream(track);
+    stream.resize(stream.size() - 4);  // the pickups' end record and its padding
+    std::vector<uint8_t> cameras = BuildTracksideCameraStream(track);
+    stream.insert(stream.end(), cameras.begin(), cameras.end());
+    return stream;
+}
+
+std::vector<uint8_t> BuildTracksideCameraStream(int track)
+{
+    // A camera point beside every tenth section of the course, 900 units out
+    // and 500 up, the kinds taken in turn so every kind films somewhere.
+    std::vector<TrackSectionDesc> sections = CourseSections(track);
+    ObjectStreamBuilder stream;
+    int kind = 0;
+    for (size_t i = 5; i + 1 < sections.size(); i += 10, kind = (kind + 1) % kTracksideCameraKinds) {
+        const auto& s = sections[i].position;
+        const auto& n = sections[i + 1].position;
+        int32_t dx = n[0] - s[0], dz = n[2] - s[2];
+        double len = std::max(1.0, std::sqrt(double(dx) * dx + double(dz) * dz));
+        auto ox = static_cast<int32_t>(-dz / len * 900.0), oz = static_cast<int32_t>(dx / len * 900.0);
+        stream.Add(kTracksideCameraType, 0xFF)
+            .S16(2, static_cast<int16_t>(dx / len * 4096.0))
+            .S16(6, static_cast<int16_t>(dz / len * 4096.0))
+            .S32(8, s[0] + ox)
+            .S32(12, s[1] + 500)
+            .S32(16, s[2] + oz)
+            .S16(20, static_cast<int16_t>(kind))
+            .S16(22, 60);
+    }
+    return stream.Build();
+}
+
 std::vector<uint8_t> BuildCommonBankFile()
 {
     BankBuilder bank;
@@ -76,7 +114,7 @@ std::vector<uint8_t> BuildCommonBankFile()
 std::vector<uint8_t> BuildTrackBankFile(int track)
 {
     BankBuilder bank;
-    bank.Add(BuildCoursePickupStream(track));
+    bank.Add(BuildCourseObjectStream(track));
     bank.Add(CourseBranchTable(track));
     return bank.BuildFile(Packing::Lzhuf);
 }

@@ -33,6 +33,11 @@ std::vector<uint8_t> BuildCommonBankFile();
 // Track t's bank: entry 0 is its (empty) object stream, entry 1 its branch
 // records.
 std::vector<uint8_t> BuildTrackBankFile(int track);
+// A track's object stream: trackside camera points along the course.
+inline constexpr uint8_t kTracksideCameraType = 22;
+inline constexpr int kTracksideCameraKinds = 7;
+std::vector<uint8_t> BuildTracksideCameraStream(int track);
+std::vector<uint8_t> BuildCourseObjectStream(int track);
 inline constexpr uint32_t kBulkDirectoryEntries = 172;
 // The packed directory: one small entry of each packing first, the text bank
 // and the sprite banks at their entries, placeholders of 16 zero bytes

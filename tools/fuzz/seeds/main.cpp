@@ -171,6 +171,25 @@ void WriteReaderSeeds(const fs::path& root)
     Write(root / "track-objects", 0, Header({0}, stream.Build()));
     Write(root / "track-objects", 1, Header({1 | 8}, stream.Build()));
     Write(root / "track-objects", 2, Header({2}, stream.BuildUnterminated()));
+    Write(root / "track-objects", 3, Header({0}, testdata::BuildTracksideCameraStream(0)));
+
+    // A stored ghost of 40 samples, trackers on no section, then one whose
+    // count runs past the buffer.
+    std::vector<uint8_t> ghost(5800, 0);
+    ghost[0] = 3;
+    ghost[1] = 1;
+    ghost[11] = 40;
+    for (size_t tracker : {64u, 200u})
+        for (size_t k = 4; k < 8; ++k)
+            ghost[tracker + k] = 0xFF;
+    for (size_t i = 0; i < 40; ++i) {
+        ghost[336 + 8 * i] = static_cast<uint8_t>(0x40 + i);
+        ghost[336 + 8 * i + 4] = 0x78;
+        ghost[336 + 8 * i + 6] = 0x03;
+    }
+    Write(root / "ghost-record", 0, ghost);
+    ghost[10] = 0xFF;
+    Write(root / "ghost-record", 1, ghost);
 
     for (int bits : {8, 24, 32})
         Write(root / "bitmap", bits, testdata::BuildBitmap(Picture(7, 3, 20), bits));
@@ -250,7 +269,8 @@ int main(int argc, char** argv)
                                "command-line",
                                "rider-starts",
                                "font-bank",
-                               "sprite-bank"})
+                               "sprite-bank",
+                               "ghost-record"})
         fs::create_directories(root / target);
 
     int i = 0;

@@ -1,0 +1,109 @@
+// The drone-target challenge: the cash-in bands, the order free target slots
+// are taken in, a seeded wave, and a challenge race through the race thread.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "race/challenge_mode.h"
+#include "tests/game/race/race_thread_fixture.h"
+
+namespace {
+
+TEST(ChallengeRewardTest, ScoreBandsChooseTheWeaponAndTheEnergyStep)
+{
+    struct Case {
+        int32_t score, chain, weapon;
+        float step;
+    };
+    const Case cases[] = {
+        {0, 2, 0, 15.0f},    {13999, 6, 21, 15.0f}, {14000, 2, 1, 10.0f}, {29999, 4, 8, 10.0f},
+        {30000, 3, 5, 8.0f}, {49999, 2, 2, 8.0f},   {50000, 4, 10, 5.0f}, {59999, 5, 17, 5.0f},
+        {60000, 3, 6, 2.0f}, {900000, 4, 11, 2.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChallengeRewardWeapon(c.score, c.chain), c.weapon) << c.score << " chain " << c.chain;
+        EXPECT_EQ(ChallengeEnergyStep(c.score), c.step) << c.score;
+    }
+}
+
+class ChallengeRaceTest : public RaceThreadTest {};
+
+TEST_F(ChallengeRaceTest, FreeSlotsAreTakenFirstThenDyingOnesAndAWaveIsSeeded)
+{
+    StartRace(2, 0, 1);
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    ASSERT_NE(g_Challenge, nullptr);
+    EXPECT_EQ(g_NumBikes, 8);
+    for (int32_t t = 0; t < kChallengeTargets; ++t)
+        EXPECT_EQ(g_Challenge->targets[t].state, kTargetFree);
+    EXPECT_EQ(FindFreeChallengeTarget(), 0);
+    for (int32_t t = 0; t < kChallengeTargets; ++t)
+        g_Challenge->targets[t].state = 1;
+    EXPECT_EQ(FindFreeChallengeTarget(), -1);
+    g_Challenge->targets[5].state = kTargetDyingLast;
+    g_Challenge->targets[3].state = kTargetDyingBonus;
+    EXPECT_EQ(FindFreeChallengeTarget(), 3);
+    g_Challenge->targets[6].state = kTargetFree;
+    EXPECT_EQ(FindFreeChallengeTarget(), 6);
+
+    for (int32_t t = 0; t < kChallengeTargets; ++t)
+        InitChallengeTarget(t);
+    g_Challenge->remaining = 0;
+    g_Challenge->waveCounter = 7;  // the first wave with a bonus target
+    g_Challenge->perfectWaves = 16;
+    SetupChallengeWave();
+    EXPECT_EQ(g_Challenge->remaining, 5);
+    EXPECT_EQ(g_Challenge->bonusCount, 1);
+    EXPECT_EQ(g_Challenge->bonusValue, 800);
+    EXPECT_EQ(g_Challenge->waveCounter, 8);
+    EXPECT_FLOAT_EQ(g_Challenge->bonusThreshold, 80.0f - 3.5f - 4.0f);
+    uint32_t state = g_Challenge->targets[0].state;
+    EXPECT_GE(state, 1u);
+    EXPECT_LE(state, 4u);  // pattern 0 moved at most three steps
+    for (int32_t t = 0; t < 5; ++t) {
+        EXPECT_EQ(g_Challenge->targets[t].state, state);
+        EXPECT_FLOAT_EQ(g_Challenge->targets[t].threshold, 96.0f);
+        EXPECT_FLOAT_EQ(g_Challenge->targets[t].rate, 1.0625f);
+        EXPECT_LT(g_Challenge->targets[t].life, 0.0f);
+    }
+    EXPECT_EQ(g_Challenge->targets[5].state, kTargetFree);
+}
+
+TEST_F(ChallengeRaceTest, WavesComeAndDestroyedTargetsScore)
+{
+    StartRace(2, 0, 1);
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    // No one at the pad: the computer rides the player's bike.
+    g_Bikes[0].raceState = kRaceStateComputer;
+    g_Bikes[0].skillFactor = 1.0f;
+    int32_t waves = 0, lastWave = 0, kills = 0;
+    for (int32_t tick = 0; tick < 6000; ++tick) {
+        Tick(tick);
+        if (g_Challenge->waveCounter != lastWave) {
+            ++waves;
+            lastWave = g_Challenge->waveCounter;
+        }
+        // Every started target a little after it appears is shot down.
+        for (int32_t t = 0; t < kChallengeTargets; ++t) {
+            ChallengeTarget& target = g_Challenge->targets[t];
+            float p[3], f[3], u[3];
+            if (GetChallengeTargetPose(t, p, f, u)) {
+                ASSERT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]));
+                if (target.state >= 1 && target.state <= 10 && target.life > 200) {
+                    g_Bikes[t + 1].energy = 0.0f;
+                    ++kills;
+                }
+            }
+        }
+    }
+    EXPECT_GE(waves, 3);
+    EXPECT_GE(kills, 10);
+    EXPECT_GE(g_ChallengeScore, 100 * 10);
+    EXPECT_GT(g_ChallengeChain, 0);
+    int32_t chain = g_ChallengeChain;
+    ChallengeDifficulty();
+    EXPECT_EQ(g_ChallengeChain, 0);
+    EXPECT_GT(chain, 1);
+}
+
+}  // namespace
