@@ -11,9 +11,9 @@
 namespace {
 
 // Grey ambient, white light from above and to the side.
-CONSOLE_STATIC ObjectLight g_SceneryLights[2] = {
-    {{96, 96, 96, 0}, {96, 96, 96, 0}, {0, 0, 0, 0}, {}},
-    {{255, 255, 255, 0}, {255, 255, 255, 0}, {-32, -100, -32, 0}, {}},
+CONSOLE_STATIC ConsoleLight g_SceneryLights[2] = {
+    {{96, 96, 96}, 0, {96, 96, 96}, 0, {0, 0, 0}, {}},
+    {{255, 255, 255}, 0, {255, 255, 255}, 0, {-32, -100, -32}, {}},
 };
 
 }  // namespace

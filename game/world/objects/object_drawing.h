@@ -7,15 +7,6 @@
 
 struct ViewCamera;
 
-// A light as the move-memory command loads it: colour, copy, direction.
-struct ObjectLight {
-    uint8_t colour[4];
-    uint8_t copy[4];
-    int8_t direction[4];
-    uint8_t pad[4];
-};
-static_assert(sizeof(ObjectLight) == 16);
-
 // Writes `matrix`, its translation made relative to the view's eye, to the
 // next matrix-pool slot of the parity and appends the G_MTX with `params`.
 // False (nothing written) when the pool is full.
