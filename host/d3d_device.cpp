@@ -194,9 +194,7 @@ HRESULT DeviceState::Draw(const D3DTLVERTEX* vertices, DWORD count)
     s.fogColor = rs[D3DRENDERSTATE_FOGCOLOR] & 0xFFFFFF;
     s.cull = rs[D3DRENDERSTATE_CULLMODE];
 
-    for (DWORD i = 0; i + 3 <= count; i += 3) {
-        raster::DrawTriangle(t, s, vertices[i], vertices[i + 1], vertices[i + 2]);
-    }
+    raster::DrawTriangles(t, s, vertices, count);
     ++target->version;
     if (t.depth) {
         ++z->version;

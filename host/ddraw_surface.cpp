@@ -68,6 +68,7 @@ SurfaceState::SurfaceState(DirectDrawState* ownerState, DWORD capsValue, DWORD w
 
 SurfaceState::~SurfaceState()
 {
+    host::ForgetPresentedPixels(pixels.get());
     LiveSurfaces().erase(this);
     if (handle) {
         TextureHandles().erase(handle);

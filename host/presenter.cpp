@@ -35,6 +35,8 @@ std::vector<uint8_t> ToRgb(const std::vector<uint16_t>& frame)
     return rgb;
 }
 
+Presenter* g_presenter = nullptr;
+
 void ShutdownAtExit()
 {
     ThePresenter().Shutdown();
@@ -109,17 +111,41 @@ void Presenter::Present(const uint16_t* pixels, int width, int height, int pitch
     if (shutDown_) {
         return;
     }
-    lastFrame_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(pitchBytes) * y;
-        std::memcpy(&lastFrame_[static_cast<size_t>(width) * y], row, static_cast<size_t>(width) * 2);
-    }
+    shown_ = pixels;
+    shownPitch_ = pitchBytes;
     lastWidth_ = width;
     lastHeight_ = height;
     video_->Show(pixels, width, height, pitchBytes);
     ++frames_;
     PumpEvents();
     Pace();
+}
+
+void Presenter::Capture() const
+{
+    if (!shown_) {
+        return;
+    }
+    lastFrame_.resize(static_cast<size_t>(lastWidth_) * static_cast<size_t>(lastHeight_));
+    for (int y = 0; y < lastHeight_; ++y) {
+        const auto* row = reinterpret_cast<const uint8_t*>(shown_) + static_cast<size_t>(shownPitch_) * y;
+        std::memcpy(&lastFrame_[static_cast<size_t>(lastWidth_) * y], row,
+                    static_cast<size_t>(lastWidth_) * 2);
+    }
+}
+
+const std::vector<uint16_t>& Presenter::LastFrame() const
+{
+    Capture();
+    return lastFrame_;
+}
+
+void Presenter::Forget(const void* pixels)
+{
+    if (shown_ && shown_ == pixels) {
+        Capture();
+        shown_ = nullptr;
+    }
 }
 
 void Presenter::PumpEvents()
@@ -154,7 +180,7 @@ bool Presenter::Shutdown()
     }
     shutDown_ = true;
     bool ok = true;
-    if (!config_.screenshotPath.empty() && !lastFrame_.empty()) {
+    if (!config_.screenshotPath.empty() && !LastFrame().empty()) {
         std::vector<uint8_t> rgb = ToRgb(lastFrame_);
         ok = WritePngFile(config_.screenshotPath, rgb.data(), lastWidth_, lastHeight_);
         if (!ok) {
@@ -171,10 +197,18 @@ Presenter& ThePresenter()
     // statics; the exit handler writes the screenshot and closes the window.
     static Presenter* presenter = [] {
         auto* p = new Presenter(PresenterConfigFromEnvironment());
+        g_presenter = p;
         std::atexit(ShutdownAtExit);
         return p;
     }();
     return *presenter;
+}
+
+void ForgetPresentedPixels(const void* pixels)
+{
+    if (g_presenter) {
+        g_presenter->Forget(pixels);
+    }
 }
 
 }  // namespace host

@@ -2,9 +2,10 @@
 //
 // Flip hands every new front buffer (16-bit 5-6-5 pixels) to the process's
 // presenter. The presenter shows it through a video back end, counts it,
-// keeps a copy of it for the screenshot, and in SDL mode paces presentation
-// to the display's refresh where SDL offers it (else to about 60 frames a
-// second); the headless back end shows nothing and never sleeps.
+// keeps it for the screenshot (copied only when read or freed), and in SDL
+// mode paces presentation to the display's refresh where SDL offers it
+// (else to about 60 frames a second); the headless back end shows nothing
+// and never sleeps.
 //
 // Settings, read once when the process's presenter is first used:
 //   QUARNEL_VIDEO       "sdl" or "headless"; by default SDL when a display
@@ -90,7 +91,13 @@ public:
     void ClearCloseRequest() { closeRequested_ = false; }
 
     // The last presented frame, 5-6-5, rows packed (empty before the first).
-    const std::vector<uint16_t>& LastFrame() const { return lastFrame_; }
+    // Read from the presented pixels when first asked for, so a frame on its
+    // way to the screen is not copied for nothing.
+    const std::vector<uint16_t>& LastFrame() const;
+
+    // The presented pixels are about to go away: keeps a copy if they are the
+    // last frame's.
+    void Forget(const void* pixels);
     int LastWidth() const { return lastWidth_; }
     int LastHeight() const { return lastHeight_; }
 
@@ -103,7 +110,11 @@ private:
     long frames_ = 0;
     bool closeRequested_ = false;
     bool shutDown_ = false;
-    std::vector<uint16_t> lastFrame_;
+    void Capture() const;
+
+    const uint16_t* shown_ = nullptr;  // the last frame, not yet copied
+    int shownPitch_ = 0;
+    mutable std::vector<uint16_t> lastFrame_;
     int lastWidth_ = 0;
     int lastHeight_ = 0;
     std::chrono::steady_clock::time_point nextPresent_{};
@@ -112,6 +123,10 @@ private:
 // The process's presenter, made from the environment on first use; its
 // Shutdown runs at process exit.
 Presenter& ThePresenter();
+
+// Tells the process's presenter, if there is one, that presented pixels are
+// about to be freed.
+void ForgetPresentedPixels(const void* pixels);
 
 // Shortcuts to the process's presenter for the main loop and the window
 // procedure.

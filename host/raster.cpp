@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "host/worker_pool.h"
 
 // The per-pixel helpers must melt into the span loops.
 #define QUARNEL_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -273,25 +280,22 @@ QUARNEL_ALWAYS_INLINE U16x4 Modulate(U16x4 a, U16x4 b)
     return (a * b + 255) >> 8;
 }
 
-template <bool Tex, bool Linear, bool Fog, bool Blend>
-QUARNEL_ALWAYS_INLINE void ShadePixel(const SpanContext& c, const SpanValues& v, uint16_t& color,
-                                      float* depth)
+// The source colour of a pixel: vertex colour, texture and fog; false
+// when a keyed texel drops the pixel.
+template <bool Tex, bool Linear, bool Fog>
+QUARNEL_ALWAYS_INLINE bool SourceColour(const SpanContext& c, const SpanValues& v, U16x4& out)
 {
-    float z = v.z < 0.0f ? 0.0f : (v.z > 1.0f ? 1.0f : v.z);
-    if (c.zTest && !DepthPasses(c.zPasses, z, *depth)) {
-        return;
-    }
     I32x4 whole = v.color >> 16;
     whole = whole < 0 ? 0 : whole;
     whole = whole > 255 ? 255 : whole;
-    U16x4 out = __builtin_convertvector(whole, U16x4);
+    out = __builtin_convertvector(whole, U16x4);
     if constexpr (Tex) {
         float w = 1.0f / v.q;
         U16x4 texel;
         bool drawn = Linear ? SampleLinear(c.sampler, v.s * w, v.t * w, texel)
                             : SamplePoint(c.sampler, v.s * w, v.t * w, texel);
         if (!drawn) {
-            return;
+            return false;
         }
         // The texture's alpha replaces the vertex's; without one it stays.
         U16x4 alpha = c.sampler.hasAlpha ? texel : out;
@@ -302,27 +306,62 @@ QUARNEL_ALWAYS_INLINE void ShadePixel(const SpanContext& c, const SpanValues& v,
         U16x4 fogged = (out * f + c.fog * static_cast<uint16_t>(255 - f) + 255) >> 8;
         out = (fogged & kColourLanes) | (out & kAlphaLane);
     }
-    if constexpr (Blend) {
-        uint32_t d = color;
-        auto sf = static_cast<uint16_t>(BlendFactor(c.srcBlend, out[3]));
-        auto df = static_cast<uint16_t>(BlendFactor(c.destBlend, out[3]));
-        U16x4 dest = {kExpand.five[d & 31], kExpand.six[(d >> 5) & 63], kExpand.five[d >> 11], 0};
-        U16x4 sum = ((out * sf + 255) >> 8) + ((dest * df + 255) >> 8);
-        out = sum > 255 ? 255 : sum;
+    return true;
+}
+
+QUARNEL_ALWAYS_INLINE U16x4 BlendOver(const SpanContext& c, U16x4 out, uint32_t d)
+{
+    auto sf = static_cast<uint16_t>(BlendFactor(c.srcBlend, out[3]));
+    auto df = static_cast<uint16_t>(BlendFactor(c.destBlend, out[3]));
+    U16x4 dest = {kExpand.five[d & 31], kExpand.six[(d >> 5) & 63], kExpand.five[d >> 11], 0};
+    U16x4 sum = ((out * sf + 255) >> 8) + ((dest * df + 255) >> 8);
+    return sum > 255 ? 255 : sum;
+}
+
+QUARNEL_ALWAYS_INLINE uint16_t Pack565(U16x4 out)
+{
+    return static_cast<uint16_t>((out[2] >> 3) << 11 | (out[1] >> 2) << 5 | out[0] >> 3);
+}
+
+QUARNEL_ALWAYS_INLINE float ClampDepth(float z)
+{
+    return z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+}
+
+// How the Z-buffer takes part, fixed per span function so the pixel loop
+// carries no test of it.
+enum class ZMode { Off, TestWrite, TestOnly };
+
+template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
+QUARNEL_ALWAYS_INLINE void ShadePixel(const SpanContext& c, const SpanValues& v, uint16_t& color,
+                                      float* depth)
+{
+    float z = ClampDepth(v.z);
+    if (Z != ZMode::Off && !DepthPasses(c.zPasses, z, *depth)) {
+        return;
     }
-    color = static_cast<uint16_t>((out[2] >> 3) << 11 | (out[1] >> 2) << 5 | out[0] >> 3);
-    if (c.zTest && c.zWrite) {
+    U16x4 out;
+    if (!SourceColour<Tex, Linear, Fog>(c, v, out)) {
+        return;
+    }
+    if constexpr (Blend) {
+        out = BlendOver(c, out, color);
+    }
+    color = Pack565(out);
+    if constexpr (Z == ZMode::TestWrite) {
         *depth = z;
     }
 }
 
-template <bool Tex, bool Linear, bool Fog, bool Blend>
+template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 void DrawSpan(const SpanContext& c, uint16_t* color, float* depth, int count, SpanValues v,
               const SpanValues& d)
 {
     for (int i = 0; i < count; ++i) {
-        ShadePixel<Tex, Linear, Fog, Blend>(c, v, color[i], depth ? depth + i : nullptr);
-        v.z += d.z;
+        ShadePixel<Tex, Linear, Fog, Blend, Z>(c, v, color[i], Z != ZMode::Off ? depth + i : nullptr);
+        if constexpr (Z != ZMode::Off) {
+            v.z += d.z;
+        }
         v.color += d.color;
         if constexpr (Tex) {
             v.q += d.q;
@@ -335,14 +374,77 @@ void DrawSpan(const SpanContext& c, uint16_t* color, float* depth, int count, Sp
     }
 }
 
+template <bool Tex, bool Linear, bool Fog, bool Blend>
+constexpr std::array<SpanFn, 3> kByZ = {DrawSpan<Tex, Linear, Fog, Blend, ZMode::Off>,
+                                        DrawSpan<Tex, Linear, Fog, Blend, ZMode::TestWrite>,
+                                        DrawSpan<Tex, Linear, Fog, Blend, ZMode::TestOnly>};
 template <bool Tex, bool Linear, bool Fog>
-constexpr std::array<SpanFn, 2> kByBlend = {DrawSpan<Tex, Linear, Fog, false>,
-                                            DrawSpan<Tex, Linear, Fog, true>};
+constexpr std::array<std::array<SpanFn, 3>, 2> kByBlend = {kByZ<Tex, Linear, Fog, false>,
+                                                           kByZ<Tex, Linear, Fog, true>};
 template <bool Tex, bool Linear>
-constexpr std::array<std::array<SpanFn, 2>, 2> kByFog = {kByBlend<Tex, Linear, false>,
-                                                         kByBlend<Tex, Linear, true>};
-constexpr std::array<std::array<std::array<SpanFn, 2>, 2>, 3> kSpans = {
+constexpr std::array<std::array<std::array<SpanFn, 3>, 2>, 2> kByFog = {kByBlend<Tex, Linear, false>,
+                                                                        kByBlend<Tex, Linear, true>};
+constexpr std::array<std::array<std::array<std::array<SpanFn, 3>, 2>, 2>, 3> kSpans = {
     kByFog<false, false>, kByFog<true, false>, kByFog<true, true>};
+
+// Spans of one colour that pass every depth test (screen clears,
+// rectangles of flat colour): the pixel is shaded once and the span filled.
+// Over a blend that keeps part of the destination, each 5-6-5 channel maps
+// through a small table, since a blended channel depends only on the same
+// channel below.
+class FlatFill {
+public:
+    void Span(const SpanContext& c, bool fog, bool blend, bool writeZ, uint16_t* color, float* depth,
+              int count, const SpanValues& v)
+    {
+        U16x4 out;
+        if (fog) {
+            SourceColour<false, false, true>(c, v, out);
+        } else {
+            SourceColour<false, false, false>(c, v, out);
+        }
+        if (writeZ) {
+            std::fill(depth, depth + count, ClampDepth(v.z));
+        }
+        if (blend && BlendFactor(c.destBlend, out[3]) != 0) {
+            Table(c, out);
+            for (int i = 0; i < count; ++i) {
+                uint32_t d = color[i];
+                color[i] = static_cast<uint16_t>(red_[d >> 11] | green_[(d >> 5) & 63] | blue_[d & 31]);
+            }
+            return;
+        }
+        // Nothing of the destination stays: blending over black is the same.
+        std::fill(color, color + count, Pack565(blend ? BlendOver(c, out, 0) : out));
+    }
+
+private:
+    void Table(const SpanContext& c, U16x4 out)
+    {
+        uint64_t key;
+        std::memcpy(&key, &out, sizeof(key));
+        if (built_ && key == key_) {
+            return;
+        }
+        built_ = true;
+        key_ = key;
+        for (uint32_t i = 0; i < 64; ++i) {
+            // The destination i in every channel at once; lanes out of a
+            // channel's range are not read.
+            uint32_t d = (i & 31) << 11 | i << 5 | (i & 31);
+            uint16_t packed = Pack565(BlendOver(c, out, d));
+            if (i < 32) {
+                red_[i] = packed & 0xF800;
+                blue_[i] = packed & 0x001F;
+            }
+            green_[i] = packed & 0x07E0;
+        }
+    }
+
+    bool built_ = false;
+    uint64_t key_ = 0;
+    uint16_t red_[32] = {}, green_[64] = {}, blue_[32] = {};
+};
 
 inline int64_t CeilDiv(int64_t n, int64_t d)
 {
@@ -392,12 +494,26 @@ private:
     int64_t q_ = 0, r_ = 0, d_ = 1, stepQ_ = 0, stepR_ = 0;
 };
 
+// The rows one drawing thread owns: bands of kBandRows rows dealt out in
+// turn, so a triangle's rows spread over every thread.
+constexpr int kBandShift = 4;
+constexpr int kBandRows = 1 << kBandShift;
+
+struct RowShare {
+    int threads = 1;
+    int index = 0;
+    bool Owns(int64_t y) const { return threads == 1 || (y >> kBandShift) % threads == index; }
+};
+
 struct Triangle {
     const Target* target;
     const SpanContext* context;
     SpanFn span;
     bool textured;
     bool fogged;
+    bool blend;
+    RowShare rows;
+    FlatFill* flat;
 };
 
 void RasterTriangle(const Triangle& tri, const Vtx& a, const Vtx& b, const Vtx& c)
@@ -438,6 +554,14 @@ void RasterTriangle(const Triangle& tri, const Vtx& a, const Vtx& b, const Vtx& 
                     I32x4{ToFixed(g.b.dx), ToFixed(g.g.dx), ToFixed(g.r.dx), ToFixed(g.a.dx)},
                     ToFixed(g.f.dx)};
 
+    // A span of one colour that every depth test passes is a fill.
+    const SpanContext& context = *tri.context;
+    bool oneColour = !tri.textured && step.color[0] == 0 && step.color[1] == 0 && step.color[2] == 0 &&
+                     step.color[3] == 0 && (!tri.fogged || step.f == 0);
+    bool depthOneValue = step.z == 0.0f || !context.zWrite;
+    bool flat = oneColour && (!context.zTest || (context.zPasses == 7 && depthOneValue));
+    bool flatWritesZ = context.zTest && context.zWrite;
+
     EdgeWalker longWalk, shortWalk;
     longWalk.Start(longEdge, yStart * kSubpixel);
     bool upperHalf = yStart * kSubpixel < p[1].y;
@@ -455,7 +579,7 @@ void RasterTriangle(const Triangle& tri, const Vtx& a, const Vtx& b, const Vtx& 
         }
         left = std::max<int64_t>(left, clip.x0);
         right = std::min<int64_t>(right, clip.x1);
-        if (left >= right) {
+        if (left >= right || !tri.rows.Owns(y)) {
             continue;
         }
         float dx = static_cast<float>(left) - g.x0;
@@ -477,7 +601,12 @@ void RasterTriangle(const Triangle& tri, const Vtx& a, const Vtx& b, const Vtx& 
         }
         uint16_t* color = target.color + y * target.colorPitch + left;
         float* depth = target.depth ? target.depth + y * target.depthPitch + left : nullptr;
-        tri.span(*tri.context, color, depth, static_cast<int>(right - left), start, step);
+        if (flat) {
+            tri.flat->Span(context, tri.fogged, tri.blend, flatWritesZ, color, depth,
+                           static_cast<int>(right - left), start);
+        } else {
+            tri.span(context, color, depth, static_cast<int>(right - left), start, step);
+        }
     }
 }
 
@@ -572,10 +701,8 @@ Sampler MakeSampler(const Setup& setup)
     return s;
 }
 
-}  // namespace
-
-void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
-                  const D3DTLVERTEX& c)
+void DrawOne(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
+             const D3DTLVERTEX& c, RowShare rows, FlatFill& flat)
 {
     const ClipRect& clip = target.clip;
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
@@ -613,7 +740,9 @@ void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a
         context.sampler = MakeSampler(setup);
     }
     size_t kind = textured ? (linear ? 2 : 1) : 0;
-    Triangle tri{&target, &context, kSpans[kind][setup.fog][setup.blend], textured, setup.fog};
+    size_t z = !context.zTest ? 0 : (context.zWrite ? 1 : 2);
+    Triangle tri{&target, &context, kSpans[kind][setup.fog][setup.blend][z], textured, setup.fog, setup.blend,
+                 rows,    &flat};
 
     std::array<Vtx, 9> poly = {Convert(a, perspective), Convert(b, perspective), Convert(c, perspective)};
     bool inBand = std::all_of(poly.begin(), poly.begin() + 3, [&](const Vtx& v) {
@@ -628,6 +757,151 @@ void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a
     for (int i = 1; i + 1 < count; ++i) {
         RasterTriangle(tri, poly[0], poly[static_cast<size_t>(i)], poly[static_cast<size_t>(i + 1)]);
     }
+}
+
+// Rows a triangle may touch within the clip rectangle, [first, last]; a
+// little wide, never narrow. Empty (first > last) when it misses.
+struct RowSpan {
+    int first, last;
+};
+
+RowSpan RowsOf(const ClipRect& clip, const D3DTLVERTEX* v)
+{
+    float lo = std::min({v[0].sy, v[1].sy, v[2].sy});
+    float hi = std::max({v[0].sy, v[1].sy, v[2].sy});
+    if (!(lo <= hi)) {
+        return {clip.y0, clip.y1 - 1};  // NaN: let the triangle itself decide
+    }
+    float first = std::max(std::floor(lo) - 1.0f, static_cast<float>(clip.y0));
+    float last = std::min(std::ceil(hi) + 1.0f, static_cast<float>(clip.y1 - 1));
+    if (first > last) {
+        return {1, 0};
+    }
+    return {static_cast<int>(first), static_cast<int>(last)};
+}
+
+bool ShareTouches(RowShare share, RowSpan rows)
+{
+    int firstBand = rows.first >> kBandShift, lastBand = rows.last >> kBandShift;
+    if (lastBand - firstBand + 1 >= share.threads) {
+        return true;
+    }
+    for (int band = firstBand; band <= lastBand; ++band) {
+        if (band % share.threads == share.index) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Fewer pixels than this in a batch are drawn on the calling thread: waking
+// the others would cost more than it saves.
+constexpr int64_t kThreadedPixels = 16384;
+
+int ThreadsFromEnvironment()
+{
+    unsigned cores = std::thread::hardware_concurrency();
+    int fallback = cores == 0 ? 1 : static_cast<int>(std::min(cores, unsigned{kMaxThreads}));
+    const char* text = std::getenv("QUARNEL_THREADS");
+    if (!text || !*text) {
+        return fallback;
+    }
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (*end != '\0' || n < 1 || n > kMaxThreads) {
+        std::fprintf(stderr, "QUARNEL_THREADS=%s is not a number from 1 to %d; using %d\n", text, kMaxThreads,
+                     fallback);
+        return fallback;
+    }
+    return static_cast<int>(n);
+}
+
+struct Threads {
+    std::mutex mutex;
+    int wanted = 0;  // 0: not yet read from the environment
+    std::unique_ptr<WorkerPool> pool;
+};
+
+Threads& TheThreads()
+{
+    // Never destroyed: the workers must outlive every device drawing at exit.
+    static Threads* threads = new Threads;
+    return *threads;
+}
+
+WorkerPool& Pool()
+{
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.wanted == 0) {
+        t.wanted = ThreadsFromEnvironment();
+    }
+    if (!t.pool || t.pool->Threads() != t.wanted) {
+        t.pool.reset();
+        t.pool = std::make_unique<WorkerPool>(t.wanted);
+    }
+    return *t.pool;
+}
+
+}  // namespace
+
+void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
+                  const D3DTLVERTEX& c)
+{
+    FlatFill flat;
+    DrawOne(target, setup, a, b, c, RowShare{}, flat);
+}
+
+void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+{
+    size_t triangles = count / 3;
+    int threads = ThreadCount();
+    int64_t pixels = 0;
+    if (threads > 1) {
+        // Bounding boxes within the clip rectangle; NaN counts as everything.
+        const ClipRect& clip = target.clip;
+        for (size_t i = 0; i < triangles && pixels < kThreadedPixels; ++i) {
+            const D3DTLVERTEX* v = vertices + 3 * i;
+            float lo = std::max(std::min({v[0].sx, v[1].sx, v[2].sx}), static_cast<float>(clip.x0));
+            float hi = std::min(std::max({v[0].sx, v[1].sx, v[2].sx}), static_cast<float>(clip.x1));
+            RowSpan rows = RowsOf(clip, v);
+            float width =
+                lo <= hi ? hi - lo + 1.0f : (lo > hi ? 0.0f : static_cast<float>(clip.x1 - clip.x0));
+            pixels += static_cast<int64_t>(width) * (rows.last - rows.first + 1);
+        }
+    }
+    if (pixels < kThreadedPixels) {
+        FlatFill flat;
+        for (size_t i = 0; i < triangles; ++i) {
+            DrawOne(target, setup, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2], RowShare{},
+                    flat);
+        }
+        return;
+    }
+    // Each thread draws every triangle in order but only on its own rows,
+    // so every pixel sees the same draws in the same order as on one thread.
+    Pool().Run([&](int index) {
+        RowShare share{threads, index};
+        FlatFill flat;
+        for (size_t i = 0; i < triangles; ++i) {
+            const D3DTLVERTEX* v = vertices + 3 * i;
+            if (ShareTouches(share, RowsOf(target.clip, v))) {
+                DrawOne(target, setup, v[0], v[1], v[2], share, flat);
+            }
+        }
+    });
+}
+
+int ThreadCount()
+{
+    return Pool().Threads();
+}
+
+void SetThreadCount(int threads)
+{
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.wanted = std::clamp(threads, 1, kMaxThreads);
 }
 
 }  // namespace host::raster

@@ -60,4 +60,16 @@ struct Setup {
 void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
                   const D3DTLVERTEX& c);
 
+// Draws `count` / 3 triangles in order. A batch of many pixels is shared
+// out among the drawing threads by bands of rows; the pixels are exactly
+// those of drawing it on one thread.
+void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count);
+
+inline constexpr int kMaxThreads = 64;
+
+// The drawing threads, the caller included: QUARNEL_THREADS, else one per
+// core. SetThreadCount overrides it (tests and benchmarks).
+int ThreadCount();
+void SetThreadCount(int threads);
+
 }  // namespace host::raster

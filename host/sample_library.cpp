@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "host/audio_capture.h"
 #include "host/millisecond_clock.h"
@@ -148,11 +150,32 @@ bool AudioWanted()
     return !(setting && std::strcmp(setting, "none") == 0);
 }
 
+bool PathExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// A machine with neither a sound card nor a sound server has nothing SDL
+// could open; asking anyway makes the sound libraries print their own
+// complaints on every start. SDL_AUDIODRIVER still decides when it is set.
+bool SoundOutputPossible()
+{
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER"))
+        return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        std::string dir(runtime);
+        if (PathExists(dir + "/pulse/native") || PathExists(dir + "/pipewire-0"))
+            return true;
+    }
+    return PathExists("/dev/snd");
+}
+
 void OpenDevice(DigitalDriver& driver, const WaveOutFormat& format)
 {
     if (host::StartAudioCapture(driver.outputRate, driver.outputChannels, MixCallback, &driver))
         return;
-    if (!AudioWanted() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!AudioWanted() || !SoundOutputPossible() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(format.samplesPerSec);

@@ -39,6 +39,7 @@ enum GbiOpcode : uint8_t {
     G_POPMTX = 0xBD,
     G_CULLDL = 0xBE,
     G_TRI1 = 0xBF,
+    G_NOOP = 0xC0,  // does nothing
     G_TEXRECT = 0xE4,
     // Written for the console's rasteriser and passed over here.
     G_RDPPIPESYNC = 0xE7,

@@ -4,14 +4,17 @@
 // Other subsystems include this header, never the files behind it.
 #pragma once
 
-#include "frontend/frontend_flags.h"   // IWYU pragma: export
-#include "frontend/frontend_thread.h"  // IWYU pragma: export
-#include "frontend/game_data.h"        // IWYU pragma: export
-#include "frontend/menu_pads.h"        // IWYU pragma: export
-#include "frontend/menu_state.h"       // IWYU pragma: export
-#include "frontend/panels.h"           // IWYU pragma: export
-#include "frontend/quad_batch.h"       // IWYU pragma: export
-#include "frontend/rumble.h"           // IWYU pragma: export
-#include "frontend/save_file.h"        // IWYU pragma: export
-#include "frontend/series_tables.h"    // IWYU pragma: export
-#include "frontend/text_bank.h"        // IWYU pragma: export
+#include "frontend/display_list_banks.h"  // IWYU pragma: export
+#include "frontend/frontend_flags.h"      // IWYU pragma: export
+#include "frontend/frontend_thread.h"     // IWYU pragma: export
+#include "frontend/frontend_view.h"       // IWYU pragma: export
+#include "frontend/game_data.h"           // IWYU pragma: export
+#include "frontend/menu_pads.h"           // IWYU pragma: export
+#include "frontend/menu_state.h"          // IWYU pragma: export
+#include "frontend/panels.h"              // IWYU pragma: export
+#include "frontend/quad_batch.h"          // IWYU pragma: export
+#include "frontend/rumble.h"              // IWYU pragma: export
+#include "frontend/save_file.h"           // IWYU pragma: export
+#include "frontend/series_tables.h"       // IWYU pragma: export
+#include "frontend/text_bank.h"           // IWYU pragma: export
+#include "frontend/title_screen.h"        // IWYU pragma: export

@@ -1,17 +1,44 @@
 #include "frontend/frontend_thread.h"
 
-#include <cstdint>
+#include <algorithm>
 
+#include "console/debug_print.h"
+#include "console/os/console_address.h"
 #include "console/os/os_services.h"
+#include "data/arena.h"
+#include "data/handle_heap.h"
+#include "frontend/frontend_view.h"
+#include "frontend/game_data.h"
+#include "frontend/menu_pads.h"
+#include "frontend/quad_batch.h"
+#include "frontend/rumble.h"
+#include "frontend/text_bank.h"
+#include "frontend/title_screen.h"
 #include "present/present.h"
 #include "race/race.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+#include "render/texture_cache.h"
+#include "sound/sound.h"
 
 OSMesgQueue g_FrontEndQueue;
+uint32_t g_FrontEndTick;
+uint32_t g_CaptionPhase;
+uint32_t g_CaptionStart;
+uint32_t g_DemoRace;
+uint32_t g_FrontEndDraws;
+uint32_t g_BackToMenu;
+FrontEndThreadState g_FrontEnd;
 
 namespace {
 
 constexpr int32_t kThreadId = 5;
 constexpr int32_t kThreadPriority = 8;
+constexpr int32_t kFadeBlack = 0x10000;
+constexpr int32_t kFadeOutStep = 0x888;
+constexpr int32_t kMenuFadeStep = 0x2492;
+constexpr int32_t kRaceFadeInStep = 0x444;
+constexpr uint32_t kFramePoolBytesEach = 0x20000;
 
 struct FrontEndArgs {
     OSMesgQueue* replyQueue;
@@ -21,45 +48,288 @@ struct FrontEndArgs {
 OSMesg g_frontEndSlots[kQueueSlots];
 FrontEndArgs g_frontEndArgs;
 OSThreadRecord g_frontEndThread;
+void* g_FrontEndFramePools[2];
+CONSOLE_STATIC GbiCommand g_TextureFlushList[2];
 
-void Reply(int32_t code)
+void Send(int32_t code)
 {
-    OSSendMesg(g_frontEndArgs.replyQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
+    if (g_frontEndArgs.replyQueue)
+        OSSendMesg(g_frontEndArgs.replyQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
 }
 
-// stand-in: until the menus exist the front end answers the game manager and draws a
-// cleared screen, so the game runs with a black picture.
+void Unexpected(int line)
+{
+    // Reported only: the change is made anyway, as the game manager expects.
+    DebugPrintf("ASSERT frontend:%d\n", line);
+}
+
+void HandOverToRace()
+{
+    DebugPrintf("Requesting tcache flush~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n");
+    g_TextureFlushList[0] = dl::RenderPreset(16, 1);
+    g_TextureFlushList[1] = dl::End();
+    g_ReleaseTexturesRequest = console::ToConsole(g_TextureFlushList + 2);
+    if (g_CaptionPhase != 1)
+        Unexpected(750);
+    g_CaptionPhase = 2;
+    g_CaptionStart = g_RetraceCount;
+    PrepareEventCaptionTexts();
+    g_FrontEnd.state = 5;
+    Send(kMsgStartRace);
+    if (!g_DemoRace) {
+        SetMusicFadeRates(240, 0);
+        StopMusic();
+    }
+}
+
 void FrontEndThread(TaskRecord*)
 {
     for (;;) {
         OSMesg message = nullptr;
         OSRecvMesg(g_frontEndArgs.ownQueue, &message, OS_MESG_BLOCK);
-        switch (static_cast<GameMessage*>(message)->type) {
-        case kMsgSetUp:
-            Reply(kMsgFrontEndReady);
-            break;
-        case kMsgLogicTick:
-            Reply(kMsgFrontEndTickDone);
-            break;
-        case kMsgRender:
+        HandleFrontEndMessage(static_cast<GameMessage*>(message)->type);
+    }
+}
+
+void RaceStartCreate()
+{
+    // No cheat words are entered before the name-entry screen exists.
+    g_RaceCheatFlags = 0;
+    // mended: tracks 13 to 18 have no records or files; a selection there is
+    // brought back to the first track rather than read past the record table.
+    if (g_SelectedTrack < 0 || g_SelectedTrack >= kRecordTracks - 1) {
+        g_SelectedTrack = 0;
+        g_TrackVariant = 0;
+    }
+    BeginRaceHandOver();
+}
+
+void NoOp()
+{
+}
+
+}  // namespace
+
+const PanelDescriptor RaceStartPanel = {RaceStartCreate, NoOp, NoOp, NoOp, 1};
+
+void ResetFrontEndView()
+{
+    SetMusicFadeRates(40, 0);
+    StopMusic();
+    std::fill(std::begin(g_MenuPadStates), std::end(g_MenuPadStates), MenuPadState{});
+    BuildFrontEndMatrices();
+    g_CaptionPhase = 0;
+    g_CaptionStart = 0;
+    g_MenuPadOwner = -1;
+}
+
+void ResetFrontEndScene()
+{
+    // stand-in: the front-end scene's models come with the menu screen; the
+    // pads are read once so that a held button is not taken as a new press.
+    ReadMenuPads();
+}
+
+void StartCutScene(int32_t which)
+{
+    // stand-in: the cut-scenes come with the cut-scene screen; until then the
+    // title stays up and START leads on to a race.
+    DebugPrintf("cut-scene %d\n", which);
+}
+
+void InitFrontEnd(uint32_t firstTime)
+{
+    TempArenaOff();
+    ArenaReset();
+    HandleHeapInit();
+    for (void*& pool : g_FrontEndFramePools)
+        pool = ArenaAlloc(kFramePoolBytesEach);
+    g_NumViews = 1;
+    g_MirrorTrack = 0;
+    AllocGlyphCache();
+    AllocQuadBatch();
+    LoadTextBank(0);
+    ResetPanels();
+    if (firstTime) {
+        SetFadeParams(6, 85, 2, 4, 0);
+        FadeToPanel(&TitlePanel, nullptr);
+    } else {
+        // stand-in: the results screen and the menu come later; after a race
+        // the title shows again.
+        SetFadeParams(6, 256, 2, 4, 0);
+        SetMusicFadeRates(0, 0);
+        SetMusicVolume(g_VolumeLevels.music);
+        FadeToPanel(&TitlePanel, nullptr);
+    }
+    g_FrontEndClearScreen = 1;
+    g_FrontEndTick = static_cast<uint32_t>(g_FrameCounter);
+}
+
+void OpenRaceStartScreen(uint32_t demo)
+{
+    g_DemoRace = demo;
+    SetFadeParams(6, 4, 2, 256, 0);
+    FadeToPanel(&RaceStartPanel, nullptr);
+}
+
+void BeginRaceHandOver()
+{
+    if (g_CaptionPhase != 0)
+        return;
+    g_CaptionPhase = 1;
+    g_CaptionStart = g_RetraceCount;
+    for (int32_t i = static_cast<int32_t>(PanelCount()) - 1; i >= 0; --i)
+        ClosePanel(PanelAt(i, nullptr));
+    g_ClearDepthBuffer = 0;
+}
+
+int32_t ChooseRaceTune()
+{
+    static constexpr int32_t kTunes[12] = {0, 1, 12, 13, 14, 15, 8, 9, 10, 11, 19, 20};
+    if (g_SelectedTrack >= 13 && g_SelectedTrack <= 18)
+        return g_SelectedTrack - 11;
+    if (g_HumanCount >= 3)
+        return 18;
+    int32_t index = g_SelectedTrack;
+    if (g_MusicChoice < 0)
+        index = static_cast<int32_t>(g_RetraceCount % 12);
+    else if (g_MusicChoice > 0)
+        index = g_MusicChoice - 1;
+    return index >= 0 && index < 12 ? kTunes[index] : 18;
+}
+
+void DrawFrontEndFrame(int32_t state, int32_t fade)
+{
+    AppendGbi(dl::Call(console::ToConsole(g_FrontEndSetupList)));
+    AppendGbi(dl::PerspNormalise(g_FrontEndPerspNorm));
+    switch (g_CaptionPhase) {
+    case 0:
+        if (state == 3 || state == 5 || state == 6 || (state == 4 && g_FrontEndClearScreen))
             ClearScreenDL(0, 0, 0);
-            Reply(kMsgFrameBuilt);
+        if (state == 4)
+            DrawPanels(g_FrontEndDraws > 4);
+        if (fade > 0)
+            DrawFadeOverlay(std::clamp(fade / 256, 1, 255), 0, 0, 0);
+        break;
+    case 2:
+        ClearScreenDL(0, 0, 0);
+        if (DrawEventCaption(static_cast<int32_t>(g_RetraceCount - g_CaptionStart)) == 0)
+            g_CaptionPhase = 3;
+        break;
+    default:
+        ClearScreenDL(0, 0, 0);
+        break;
+    }
+    TickClosingPanels();
+    ++g_FrontEndDraws;
+}
+
+void HandleFrontEndMessage(int32_t code)
+{
+    FrontEndThreadState& t = g_FrontEnd;
+    switch (code) {
+    case kMsgSetUp:
+        ResetFrontEndView();
+        if (t.state == 0) {
+            InitFrontEnd(1);
+            t.state = 4;
+        } else {
+            if (t.state != 1)
+                Unexpected(667);
+            t.state = 2;
+        }
+        t.fade = 0;
+        Send(kMsgFrontEndReady);
+        return;
+    case kMsgRaceReady:
+        if (t.state != 5)
+            Unexpected(861);
+        t.state = 6;
+        return;
+    case kMsgLogicTick:
+        ++g_FrontEndTick;
+        switch (t.state) {
+        case 2:
+            t.fade += kFadeOutStep;
+            if (t.fade >= kFadeBlack) {
+                t.fade = kFadeBlack;
+                t.state = 3;
+                t.drawCount = 0;
+                Send(kMsgRaceToIdle);
+                g_RaceCheatFlags = 0;
+                SoundStopAll();
+            } else if (!g_RaceQuit) {
+                const double left = (kFadeBlack - t.fade) / 65536.0;
+                SetSfxVolume(static_cast<int32_t>(g_VolumeLevels.effects * left));
+                SetSpeechVolume(static_cast<int32_t>(g_VolumeLevels.speech * left));
+            }
             break;
-        case kMsgFrontEndControllerData:
-            Reply(kMsgControllerDataConsumed);
+        case 3:
+            if (t.drawCount > 5) {
+                SoundStopAll();
+                SetSfxVolume(g_VolumeLevels.effects);
+                SetSpeechVolume(g_VolumeLevels.speech);
+                InitFrontEnd(0);
+                t.state = 4;
+            }
+            break;
+        case 4: {
+            const bool any = RunPanels();
+            if (g_CaptionPhase == 1)
+                g_ClearDepthBuffer = 0;
+            if (!any)
+                HandOverToRace();
+            else if (t.fade > 0)
+                t.fade = std::max(t.fade - kMenuFadeStep, 0);
+            break;
+        }
+        case 5:
+        case 6:
+            if (t.state == 6 && g_CaptionPhase == 3) {
+                Send(kMsgReleaseRace);
+                t.state = 7;
+                t.fade = kFadeBlack;
+                g_CaptionPhase = 0;
+                g_ClearDepthBuffer = 1;
+                SetMusicFadeRates(0, 0);
+                SetMusicVolume(g_VolumeLevels.music);
+                if (g_VolumeLevels.music < 1)
+                    StopMusic();
+                else
+                    RequestMusic(ChooseRaceTune());
+            }
+            break;
+        case 7:
+            t.fade -= kRaceFadeInStep;
+            if (t.fade < 1) {
+                t.fade = 0;
+                t.state = 1;
+                Send(kMsgFrontEndToIdle);
+            }
             break;
         default:
             break;
         }
+        Send(kMsgFrontEndTickDone);
+        return;
+    case kMsgRender:
+        DrawFrontEndFrame(t.state, t.fade);
+        ++t.drawCount;
+        Send(kMsgFrameBuilt);
+        return;
+    case kMsgFrontEndControllerData:
+        Send(kMsgControllerDataConsumed);
+        return;
+    default:
+        return;
     }
 }
-
-}  // namespace
 
 void StartFrontEndThread(OSMesgQueue* replyQueue)
 {
     OSCreateMesgQueue(&g_FrontEndQueue, g_frontEndSlots, kQueueSlots);
     g_frontEndArgs = {replyQueue, &g_FrontEndQueue};
+    g_FrontEnd = {};
     OSCreateThread(&g_frontEndThread, kThreadId, FrontEndThread, &g_frontEndArgs, nullptr, kThreadPriority);
     OSStartThread(&g_frontEndThread);
 }

@@ -58,3 +58,11 @@ const SeriesRound* GetSeriesTable(int32_t mode)
         return nullptr;
     }
 }
+
+int32_t TrackTextId(int32_t track, int32_t k)
+{
+    static constexpr int32_t kBase[12] = {181, 184, 199, 202, 205, 208, 187, 190, 193, 196, 211, 214};
+    if (track < 0 || track >= 12)
+        return 0;
+    return kBase[track] + ((k % 3) + 3) % 3;
+}

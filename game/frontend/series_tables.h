@@ -17,3 +17,7 @@ static_assert(sizeof(SeriesRound) == 12);
 
 // The first row of a series mode's table; null for any other mode.
 const SeriesRound* GetSeriesTable(int32_t mode);
+
+// The text id naming a course of a track (and the packed entry of its built-in
+// ghost); 0 for a track without courses.
+int32_t TrackTextId(int32_t track, int32_t k);

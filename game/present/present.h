@@ -16,6 +16,7 @@
 #include "present/rider_animation.h"          // IWYU pragma: export
 #include "present/text/event_caption.h"       // IWYU pragma: export
 #include "present/text/font.h"                // IWYU pragma: export
+#include "present/text/glyph_cache.h"         // IWYU pragma: export
 #include "present/text/screen_messages.h"     // IWYU pragma: export
 #include "present/text/sprites.h"             // IWYU pragma: export
 #include "present/text/text_printer.h"        // IWYU pragma: export

@@ -113,6 +113,14 @@ struct BikeRecord {
     int32_t stunTime;
     int32_t weaponActiveHold;
     int32_t weaponReleaseCount;
+    int32_t lastWeapon;       // held before the last ClearHeldWeapon
+    int32_t weaponAmmo;       // uses left of the held weapon
+    uint32_t weaponFireTime;  // g_FrameCounter of the last firing
+    int32_t bikeState;        // 6: invulnerable
+    int32_t pendingHitFlag;   // a hit impulse waits for the shield
+    float damageFactor;       // shield cost per unit of hit strength
+    int32_t hitTimer;         // 10 after every weapon hit
+    int32_t lastVoiceTime;    // g_FrameCounter of the last hit voice
 
     // The start: the marker the weapons keep on the bike.
     WorldObject* marker;

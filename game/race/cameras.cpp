@@ -1,5 +1,7 @@
 #include "race/cameras.h"
 
+#include "race/track_node_lighting.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,7 @@
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/start_sequence.h"
+#include "race/track_node_lighting.h"
 #include "race/track_section.h"
 
 ViewCamera g_ViewCameras[kMaxViewCameras];
@@ -546,6 +549,10 @@ void UpdateCamera(ViewCamera* camera, int32_t cut)
     default:
         break;
     }
+    // A camera whose own tracker has not found the track yet takes the fog
+    // of the rider it follows.
+    const TrackTracker& own = camera->tracker;
+    TrackNodeFog(camera, own.node[own.lane & 1] >= 0 ? &own : &bike->tracker);
 }
 
 void ClearCameraEvents()

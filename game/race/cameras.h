@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "common/gbi_types.h"
 #include "race/track_tracker.h"
 
 struct BikeRecord;
@@ -50,6 +51,19 @@ struct ViewCamera {
     float clearance;  // 500 by default
     float rangeScale;
     int32_t blend;  // 0..256, ramped by the camera code; the sounds heard from the view read it
+    // What the view passes read and store. nearValue above is the fog start.
+    uint8_t fogColour[3];
+    int32_t fogWhitening;  // 0..255, 255 = white fog
+    uint32_t fixedLens;    // non-zero: no speed widening, wide aspect
+    uint32_t mirrored;
+    uint8_t backdropSlot;
+    uint8_t backdropAlpha;
+    uint8_t gridSlot;
+    uint8_t gridAlpha;
+    float farFactor;
+    float effectiveFov;
+    uint16_t perspNorm;
+    Mtx viewProjection[2];  // one per frame parity
 };
 
 extern ViewCamera g_ViewCameras[kMaxViewCameras];

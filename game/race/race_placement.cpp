@@ -88,6 +88,11 @@ void ResetBikeState(BikeRecord* bike)
     bike->stunTime = 0;
     bike->weaponActiveHold = 0;
     bike->weaponReleaseCount = 0;
+    bike->lastWeapon = kNoWeapon;
+    bike->weaponAmmo = 0;
+    bike->bikeState = 0;
+    bike->pendingHitFlag = 0;
+    bike->hitTimer = 0;
     bike->scale = 1.0f;
 }
 

@@ -215,6 +215,12 @@ void ResetBikeRace(BikeRecord& bike, int32_t slot)
     bike.playerIndex = slot;
     bike.racePosition = slot + 1;
     bike.overtakes = 0;
+    // mended: the launcher and glow live in the world objects, which every
+    // race builds afresh; kept from the race before they would point into
+    // reused memory.
+    bike.weaponObjectsMade = 0;
+    bike.launcher = nullptr;
+    bike.chargeGlow = nullptr;
 }
 
 bool SetUpBikes()
@@ -368,6 +374,7 @@ bool LoadRace()
     LoadLensFlareTextures(0);
     TrackAnimsCreate(g_TrackNumber);
     InitScreenOverlays(0);
+    AllocSecondMatrixPool(g_NumViews);
     for (int32_t p = 0; p < g_NumPlayers; ++p) {
         const ProfileRecord* profile = g_RacerProfiles[p];
         for (int w = 0; w < kRiderControlWords; ++w)

@@ -1,6 +1,67 @@
 #include "race/rider_weapon_control.h"
 
-// stand-in: the weapon use comes with the special objects.
-void RiderWeaponControl(const OSContPad*, BikeRecord*, uint16_t, const RiderControlMap*)
+#include "common/random.h"
+#include "frontend/frontend.h"
+#include "race/bike_record.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
+#include "weapons/weapons.h"
+
+namespace {
+
+constexpr int32_t kTimeTrial = 1;
+constexpr int32_t kChallenge = 2;
+constexpr uint32_t kCheatRandomWeapon = 128;
+
+// What a new fire press does by the held weapon; the bodies that react to
+// fireLatch themselves need nothing here.
+void FirePress(BikeRecord* bike)
 {
+    bike->fireLatch = 1;
+    int32_t held = bike->heldWeapon;
+    if (held >= 0 && held <= 3) {
+        ClearHeldWeapon(bike);
+        bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
+    } else if (held >= 4 && held <= 13) {
+        RumbleSet(bike, 12, 0);
+        if (held <= 11)
+            bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
+    } else if (held == kWeaponDecoy) {
+        bike->heldWeapon = kWeaponDecoyActive;
+        RumbleSet(bike, 8, 0);
+    } else if (held == 16 || held == 18 || held == 19 || held == 20 || held == 22 || held == 25 ||
+               held == 28) {
+        ClearHeldWeapon(bike);
+    } else if (held == kWeaponStaticPulse) {
+        ClearHeldWeapon(bike);
+        bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
+    } else if (held == kWeaponInvulnerability) {
+        bike->bikeState = 6;
+        ClearHeldWeapon(bike);
+    } else if (held == 27) {
+        ClearHeldWeapon(bike);
+        RumbleSet(bike, 8, 0);
+    } else if (held == kWeaponNone) {
+        bike->fireLatch = 0;
+        if ((g_RaceCheatFlags & kCheatRandomWeapon) != 0 && bike->playerIndex < g_NumPlayers)
+            RequestWeapon(bike, g_CheatWeapons[Random(4)]);
+    }
+}
+
+}  // namespace
+
+void RiderWeaponControl(const OSContPad* pad, BikeRecord* bike, uint16_t previousButtons,
+                        const RiderControlMap* map)
+{
+    if (g_GameMode == kTimeTrial || bike->stunTime != 0)
+        return;
+    if (g_PickupsEnabled == 0 && g_PlacedStartMode == 0 && g_GameMode != kChallenge)
+        return;
+    auto fire = static_cast<uint16_t>(map->word[kControlWeaponA]);
+    auto drop = static_cast<uint16_t>(map->word[kControlWeaponB]);
+    if (bike->launcher != nullptr)
+        bike->launcher->dropHeld = (pad->button & drop) != 0 ? 1 : 0;
+    if ((pad->button & fire) != 0 && (previousButtons & fire) == 0)
+        FirePress(bike);
 }

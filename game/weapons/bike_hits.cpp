@@ -1,27 +1,74 @@
 #include "weapons/bike_hits.h"
 
+#include <cmath>
+
+#include "frontend/frontend.h"
 #include "race/race.h"
+#include "sound/sound.h"
+
+const float g_DamageFactorByBikeType[kDamageFactorKinds] = {
+    0.952381f, 1.17647f, 0.740741f, 0.8f,      1.17647f, 0.952381f, 0.952381f,
+    0.740741f, 1.17647f, 0.952381f, 0.869565f, 0.8f,     0.645161f,
+};
+
+const uint8_t g_FemaleRiderByCharacter[13] = {1, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0};
 
 namespace {
 
 constexpr uint32_t kHitFlag = 8;
+constexpr int32_t kBikeInvulnerable = 6;
+constexpr uint32_t kCheatNoDamage = 256;
+
+int32_t CharacterOf(const BikeRecord* bike)
+{
+    int32_t index = bike->playerIndex;
+    if (index < 0 || index >= kRacerSlots || g_RacerProfiles[index] == nullptr)
+        return 0;
+    int32_t choice = g_RacerProfiles[index]->bikeChoice;
+    return ((choice % 13) + 13) % 13;
+}
 
 }  // namespace
 
-// stand-in: the rumble and hit sounds come with the weapons.
-void ApplyBikeHitImpulse(BikeRecord* bike, float impulse[3], float scale)
+float DamageFactorOf(int32_t bikeKind)
 {
+    // mended: bike kinds run past the table's thirteen rows (the second
+    // livery of each character); they share their character's row.
+    if (bikeKind < 0)
+        bikeKind = 0;
+    return g_DamageFactorByBikeType[bikeKind % kDamageFactorKinds];
+}
+
+void ApplyBikeHitImpulse(BikeRecord* bike, float impulse[3], float strength)
+{
+    // mended: a non-finite impulse would spread into the bike's motion.
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(impulse[i]))
+            impulse[i] = 0.0f;
     if (impulse[0] == 0.0f && impulse[1] == 0.0f && impulse[2] == 0.0f)
         impulse[0] = impulse[1] = impulse[2] = 0.05f;
     for (int i = 0; i < 3; ++i)
         bike->hitImpulse[i] = impulse[i];
-    if (scale > 0.0f) {
+    if (bike->bikeState == kBikeInvulnerable)
+        return;
+    if (!std::isfinite(strength))
+        strength = 0.0f;
+    if (strength > 0.0f) {
+        RumbleSet(bike, 32, 0);
         bike->statusBits |= kHitFlag;
         bike->hitTick = g_FrameCounter;
+        if (bike->raceState == kRaceStateHuman && g_FrameCounter - bike->lastVoiceTime > 20) {
+            bool female = g_FemaleRiderByCharacter[CharacterOf(bike)] != 0;
+            int32_t voice = strength <= 8.0f ? (female ? 42 : 43) : (female ? 40 : 41);
+            PlayBikeSound(bike, voice);
+            bike->lastVoiceTime = g_FrameCounter;
+        }
+    } else {
+        strength = -strength;
     }
-}
-
-void RequestWeapon(BikeRecord* bike, int32_t type)
-{
-    bike->weaponRequest = type;
+    if (g_PlacedStartMode != 0)
+        strength *= 0.7f;
+    bike->pendingHitFlag = 1;
+    if ((g_RaceCheatFlags & kCheatNoDamage) == 0)
+        bike->shieldEnergy = std::fmax(0.0f, bike->shieldEnergy - strength * bike->damageFactor);
 }

@@ -7,5 +7,7 @@
 #include "weapons/bike_markers.h"      // IWYU pragma: export
 #include "weapons/pickups.h"           // IWYU pragma: export
 #include "weapons/shots.h"             // IWYU pragma: export
+#include "weapons/weapon_bodies.h"     // IWYU pragma: export
 #include "weapons/weapon_launcher.h"   // IWYU pragma: export
 #include "weapons/weapon_resources.h"  // IWYU pragma: export
+#include "weapons/weapon_types.h"      // IWYU pragma: export

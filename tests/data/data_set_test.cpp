@@ -179,22 +179,22 @@ std::vector<uint8_t> Unpack(const std::vector<uint8_t>& file, uint32_t offset, u
 TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
 {
     std::vector<uint8_t> f = testdata::BuildSampleTrackFile(0);
-    EXPECT_EQ(Le32(f, 0), 0u);   // the only piece
-    EXPECT_EQ(Le32(f, 4), 80u);  // group headers right after the header
-    EXPECT_EQ(Le32(f, 8), 1u);
-    EXPECT_EQ(Le32(f, 20), 3u);                                 // textures
-    EXPECT_EQ(Le32(f, 40), 2u);                                 // vertex blocks: one full, one compact
-    EXPECT_EQ(Le32(f, 44), 4u);                                 // vertices
-    EXPECT_EQ(Le32(f, 48), 4u);                                 // compact vertices
-    EXPECT_EQ(Le32(f, 52), Le32(f, 32));                        // the mesh opens the data block
+    EXPECT_EQ(Le32(f, 0), 0u);                       // the only piece
+    EXPECT_EQ(Le32(f, 4), 80u);                      // group headers right after the header
+    EXPECT_EQ(Le32(f, 8), 19u);                      // the field, then the road 4 sections a group
+    EXPECT_EQ(Le32(f, 20), 3u);                      // textures
+    EXPECT_EQ(Le32(f, 40), 32u);                     // vertex blocks: the field's 13, the road's 18
+    EXPECT_EQ(Le32(f, 44), 1u + 12 * 26 + 18 * 30);  // vertices
+    EXPECT_EQ(Le32(f, 48), 4u);                      // compact vertices
+    EXPECT_EQ(Le32(f, 52), Le32(f, 32));             // the mesh opens the data block
     EXPECT_EQ(static_cast<int32_t>(Le32(f, 80 + 12)), -30000);  // group corner 1 x
 
     // Entry {width, height, kind, -, texel offset, palette offset}.
     std::vector<uint8_t> table = Unpack(f, Le32(f, 16), 36);
-    EXPECT_EQ((std::vector<uint8_t>(table.begin(), table.begin() + 3)), (std::vector<uint8_t>{8, 8, 1}));
+    EXPECT_EQ((std::vector<uint8_t>(table.begin(), table.begin() + 3)), (std::vector<uint8_t>{8, 8, 3}));
     EXPECT_EQ(Le32(table, 4), 0u);
-    EXPECT_EQ(Le32(table, 8), 64u);
-    EXPECT_EQ(table[12 + 2], 2);
+    EXPECT_EQ(Le32(table, 12 + 4), 128u);  // 8 x 8 16-bit texels each
+    EXPECT_EQ(table[12 + 2], 3);
     EXPECT_EQ(table[24 + 2], 3);
 
     std::vector<uint8_t> block = Unpack(f, Le32(f, 32), Le32(f, 36));

@@ -201,7 +201,7 @@ TEST_F(ResourceBankTest, LoadResourceBanksUnpacksTheCommonAndTheTracksBankDownFr
     // gantry lists are display lists.
     auto* stream = static_cast<uint8_t*>(GetResourceSource(MakeResourceId(4, 0)));
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream[0], 0xFF);
+    EXPECT_EQ(stream[0], 0x00);  // the course's first pickup placement
     void* gantry = GetDisplayListResource(0x10047);
     ASSERT_NE(gantry, nullptr);
     EXPECT_EQ(console::ToHostAs<uint32_t>(WordAt(gantry, 0))[2], 0xBC001406u);

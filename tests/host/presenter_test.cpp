@@ -2,12 +2,14 @@
 // screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/presenter.h"
 #include "tests/host/png_read.h"
@@ -138,3 +140,15 @@ TEST(Presenter, ScreenshotHoldsTheLastFrame)
 }
 
 }  // namespace
+
+TEST(Presenter, LastFrameOutlivesThePixelsItCameFrom)
+{
+    host::Presenter p({host::VideoBackendKind::Headless, "", 0});
+    std::vector<uint16_t> front = {1, 2, 3, 4};
+    p.Present(front.data(), 2, 2, 4);
+    p.Forget(front.data());
+    std::fill(front.begin(), front.end(), 0xDEAD);  // the surface's memory reused
+    EXPECT_EQ(p.LastFrame(), (std::vector<uint16_t>{1, 2, 3, 4}));
+    p.Forget(front.data());  // already let go: changes nothing
+    EXPECT_EQ(p.LastFrame(), (std::vector<uint16_t>{1, 2, 3, 4}));
+}

@@ -13,6 +13,7 @@
 #include "tools/testdata/resource_bank.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
+#include "tools/testdata/title_art.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 
@@ -75,12 +76,12 @@ std::vector<uint8_t> BuildCommonBankFile()
 std::vector<uint8_t> BuildTrackBankFile(int track)
 {
     BankBuilder bank;
-    bank.Add(BuildEmptyObjectStream());
+    bank.Add(BuildCoursePickupStream(track));
     bank.Add(CourseBranchTable(track));
     return bank.BuildFile(Packing::Lzhuf);
 }
 
-std::vector<uint8_t> BuildBulkDirectoryFile()
+std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirItem>& replaced)
 {
     std::vector<uint8_t> sample(64);
     for (size_t i = 0; i < sample.size(); ++i)
@@ -92,9 +93,14 @@ std::vector<uint8_t> BuildBulkDirectoryFile()
     items[kButtonIconEntry] = {Packing::Lzss, BuildButtonIconBank()};
     items[kSmallIconEntry] = {Packing::Lzss, BuildSmallIconBank()};
     items[kRoundIconEntry] = {Packing::Lzss, BuildRoundIconBank()};
+    items[kTitlePictureEntry] = {Packing::Stored, BuildTitlePicture()};
+    items[kTitleBannerBankEntry] = {Packing::Lzss, BuildTitleBannerBank()};
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)
         items[kFirstCaptionPictureEntry + e] = {Packing::Lzss,
                                                 BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};
+    for (const auto& [index, item] : replaced)
+        if (index < items.size())
+            items[index] = item;
     return BuildPackedDirectory(items);
 }
 

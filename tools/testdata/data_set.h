@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/testdata/packed_directory.h"
+
 namespace testdata {
 
 inline constexpr int kImageFileCount = kRomFileCount;
@@ -35,7 +37,8 @@ inline constexpr uint32_t kBulkDirectoryEntries = 172;
 // The packed directory: one small entry of each packing first, the text bank
 // and the sprite banks at their entries, placeholders of 16 zero bytes
 // elsewhere.
-std::vector<uint8_t> BuildBulkDirectoryFile();
+// Entries in `replaced` take the place of the usual ones (tests of damaged data).
+std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirItem>& replaced = {});
 
 DataSet BuildDataSet();
 

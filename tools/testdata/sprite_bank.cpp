@@ -209,11 +209,12 @@ std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry)
     for (int i = 0; i < 128; ++i) {
         const double t = i / 127.0;
         frame.palette[static_cast<size_t>(i)] =
-            Rgba5551(static_cast<uint32_t>(40 + 120 * t + 60 * std::sin(hue)),
+            Rgba5551(static_cast<uint32_t>(static_cast<int32_t>(40 + 120 * t + 60 * std::sin(hue))),
                      static_cast<uint32_t>(60 + 140 * t), static_cast<uint32_t>(120 + 120 * t));
-        frame.palette[static_cast<size_t>(128 + i)] = Rgba5551(
-            static_cast<uint32_t>(60 + 100 * t), static_cast<uint32_t>(50 + 60 * t + 40 * std::cos(hue)),
-            static_cast<uint32_t>(30 + 40 * t));
+        frame.palette[static_cast<size_t>(128 + i)] =
+            Rgba5551(static_cast<uint32_t>(60 + 100 * t),
+                     static_cast<uint32_t>(static_cast<int32_t>(50 + 60 * t + 40 * std::cos(hue))),
+                     static_cast<uint32_t>(30 + 40 * t));
     }
     for (int half = 0; half < 2; ++half) {
         SpriteTileArt tile{98, 49, 0, static_cast<int16_t>(49 * half), std::vector<uint8_t>(98 * 49, 0)};

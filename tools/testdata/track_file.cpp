@@ -1,9 +1,12 @@
 #include "tools/testdata/track_file.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "tools/testdata/lzhuf_encoder.h"
+#include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_file.h"
 
 namespace testdata {
@@ -61,14 +64,16 @@ void PutSection(std::vector<uint8_t>& out, const TrackSectionDesc& s)
     PutLe16(out, s.link);      // +24
     out.push_back(s.extent1);  // +26
     out.push_back(s.extent2);  // +27
-    for (int i = 0; i < 6; ++i)
-        out.push_back(0x40);  // +28 fog colour, +31 light colour
-    PutLe16(out, 6000);       // +34 fog far
-    out.push_back(50);        // +36 fog near
-    out.push_back(0);         // +37 vertex groups
-    PutLe16(out, 0);          // +38
-    PutLe16(out, 0);          // +40 frame stamp
-    out.push_back(0);         // +42 environment
+    for (uint8_t c : s.fogColour)
+        out.push_back(c);  // +28
+    for (uint8_t c : s.lightColour)
+        out.push_back(c);      // +31
+    PutLe16(out, s.fogFar);    // +34
+    out.push_back(s.fogNear);  // +36 units of 10
+    out.push_back(0);          // +37 vertex groups
+    PutLe16(out, 0);           // +38
+    PutLe16(out, 0);           // +40 frame stamp
+    out.push_back(0);          // +42 environment
     out.push_back(0);
     for (uint16_t lap : s.lap)
         PutLe16(out, lap);      // +44
@@ -588,11 +593,189 @@ std::vector<uint8_t> CourseBranchTable(int track)
     return out;
 }
 
+namespace {
+
+// An 8 × 8 texture of 16-bit colour texels (5-5-5-1, in the host's order) from a
+// colour function of the texel position.
+template <typename F> TrackTextureDesc ColourTexture(F colour)
+{
+    TrackTextureDesc t;
+    t.kind = 3;
+    t.width = t.height = 8;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            std::array<int, 3> c = colour(x, y);
+            auto texel = static_cast<uint16_t>((c[0] >> 3) << 11 | (c[1] >> 3) << 6 | (c[2] >> 3) << 1 | 1);
+            t.texels.push_back(static_cast<uint8_t>(texel));
+            t.texels.push_back(static_cast<uint8_t>(texel >> 8));
+        }
+    }
+    return t;
+}
+
+int Grain(int x, int y, int seed)
+{
+    return ((x * 73 + y * 151 + seed * 31) * 2654435761u >> 27) & 15;
+}
+
+enum CourseTexture : uint8_t { kAsphalt, kGrass, kBarrier };
+enum CourseCoordinate : uint8_t { kAcross0, kAcross1, kAlong0, kAlong1, kGround0 };
+
+constexpr int16_t kRoadHalfWidth = 640;
+constexpr int16_t kBarrierOffset = 760;
+constexpr int16_t kBarrierHeight = 260;
+constexpr int kSectionsPerGroup = 4;
+// Both triangles of a pair drawn, on every route.
+constexpr uint8_t kDrawnEveryRoute = 0xFF;
+
+using Vec3 = std::array<double, 3>;
+
+// Appends a triangle pair for the quad a, b, c, d (in order around it), wound
+// so that its face looks along `facing`.
+void Quad(TrackTokens& t, const std::vector<TrackTokens::Vertex>& v, int a, int b, int c, int d, Vec3 facing)
+{
+    auto at = [&](int i) { return Vec3{double(v[i].x), double(v[i].y), double(v[i].z)}; };
+    Vec3 pa = at(a), pb = at(b), pc = at(c);
+    Vec3 e1{pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]}, e2{pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2]};
+    Vec3 n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    if (n[0] * facing[0] + n[1] * facing[1] + n[2] * facing[2] >= 0)
+        t.TrianglePair(kDrawnEveryRoute, {a, b, c}, {a, c, d});
+    else
+        t.TrianglePair(kDrawnEveryRoute, {a, c, b}, {a, d, c});
+}
+
+// The course's drawing: a grass field, then the road with a barrier either
+// side, a group for every few sections so that the view leaves out what lies
+// behind it. The field's group keeps the collision floor's compact block.
+void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sections, int16_t half)
+{
+    piece.textures = {
+        ColourTexture([](int x, int y) {
+            int g = 70 + Grain(x, y, 1) * 2;
+            if (x == 0 || x == 7)
+                return std::array<int, 3>{230, 230, 230};  // edge lines
+            if ((x == 3 || x == 4) && y < 4)
+                return std::array<int, 3>{240, 220, 90};  // the dashed centre line
+            return std::array<int, 3>{g, g, g + 6};
+        }),
+        ColourTexture([](int x, int y) {
+            int g = Grain(x, y, 2) * 4;
+            return std::array<int, 3>{40 + g / 2, 120 + g, 40};
+        }),
+        ColourTexture([](int, int y) {
+            return y < 4 ? std::array<int, 3>{220, 40, 40} : std::array<int, 3>{240, 240, 240};
+        }),
+    };
+    piece.texCoords = {{0, 0}, {256, 0}, {0, 1024}, {256, 1024}, {0, 0}, {1280, 0}, {1280, 1280}, {0, 1280}};
+
+    const auto lo = static_cast<int16_t>(-half);
+    TrackGroupDesc field;
+    field.corner1 = {lo, -100, lo};
+    field.corner2 = {half, 200, half};
+    TrackTokens& f = field.tokens;
+    // The collision floor's compact block stays the piece's second block; the
+    // grass follows as a grid of cells small enough to clip well near the eye.
+    f.Vertices({{lo, -2, lo, kGround0, 255, 255, 255}});
+    f.CompactVertices({{lo, 0, lo}, {half, 0, lo}, {half, 0, half}, {lo, 0, half}});
+    f.Texture(kGrass);
+    f.PrimColour(255, 255, 255);
+    constexpr int kCells = 12;
+    const int cell = 2 * half / kCells;
+    for (int row = 0; row < kCells; ++row) {
+        std::vector<TrackTokens::Vertex> strip;
+        for (int col = 0; col <= kCells; ++col) {
+            auto x = static_cast<int16_t>(lo + col * cell);
+            auto coordinate = static_cast<uint8_t>(kGround0 + (col % 2));
+            strip.push_back({x, -2, static_cast<int16_t>(lo + row * cell), coordinate, 255, 255, 255});
+            strip.push_back({x, -2, static_cast<int16_t>(lo + (row + 1) * cell),
+                             static_cast<uint8_t>(kGround0 + 3 - (col % 2)), 255, 255, 255});
+        }
+        f.Vertices(strip);
+        for (int col = 0; col < kCells; ++col)
+            Quad(f, strip, 2 * col, 2 * col + 2, 2 * col + 3, 2 * col + 1, {0, 1, 0});
+    }
+    piece.groups.push_back(field);
+
+    // The main loop's sections, in order.
+    std::vector<Vec3> points;
+    for (size_t i = 1; i < sections.size() && (sections[i].link & 0x8000) == 0; ++i)
+        points.push_back({double(sections[i].position[0]), 0.0, double(sections[i].position[2])});
+    const size_t n = points.size();
+    for (size_t first = 0; first < n; first += kSectionsPerGroup) {
+        TrackGroupDesc group;
+        std::vector<TrackTokens::Vertex> v;
+        std::array<int32_t, 3> mn{INT32_MAX, -100, INT32_MAX}, mx{INT32_MIN, kBarrierHeight + 100, INT32_MIN};
+        for (size_t k = 0; k <= kSectionsPerGroup; ++k) {
+            size_t j = (first + k) % n;
+            const Vec3& p = points[j];
+            const Vec3& prev = points[(j + n - 1) % n];
+            const Vec3& next = points[(j + 1) % n];
+            double fx = next[0] - prev[0], fz = next[2] - prev[2];
+            double len = std::sqrt(fx * fx + fz * fz);
+            double sx = -fz / len, sz = fx / len;
+            auto along = static_cast<uint8_t>(k % 2 ? kAlong0 : kAcross0);
+            auto point = [&](double offset, int16_t y, uint8_t coordinate) {
+                auto x = static_cast<int16_t>(std::lround(p[0] + sx * offset));
+                auto z = static_cast<int16_t>(std::lround(p[2] + sz * offset));
+                mn[0] = std::min<int32_t>(mn[0], x), mn[2] = std::min<int32_t>(mn[2], z);
+                mx[0] = std::max<int32_t>(mx[0], x), mx[2] = std::max<int32_t>(mx[2], z);
+                v.push_back({x, y, z, coordinate, 255, 255, 255});
+            };
+            point(-kBarrierOffset, kBarrierHeight, along);               // +0 barrier top, one side
+            point(-kBarrierOffset, 0, static_cast<uint8_t>(along + 1));  // +1 its foot
+            point(-kRoadHalfWidth, 16, along);                           // +2 road edge
+            point(kRoadHalfWidth, 16, static_cast<uint8_t>(along + 1));  // +3 road edge
+            point(kBarrierOffset, 0, along);                             // +4 barrier foot, other side
+            point(kBarrierOffset, kBarrierHeight, static_cast<uint8_t>(along + 1));  // +5 its top
+        }
+        group.corner1 = {mn[0] - 10, mn[1], mn[2] - 10};
+        group.corner2 = {mx[0] + 10, mx[1], mx[2] + 10};
+        TrackTokens& t = group.tokens;
+        t.Vertices(v);
+        t.Texture(kAsphalt);
+        t.PrimColour(255, 255, 255);
+        for (int k = 0; k < kSectionsPerGroup; ++k)
+            Quad(t, v, 6 * k + 2, 6 * k + 3, 6 * k + 9, 6 * k + 8, {0, 1, 0});
+        t.Texture(kBarrier);
+        for (int k = 0; k < kSectionsPerGroup; ++k) {
+            const auto& c = points[(first + k) % n];
+            const auto& w0 = v[static_cast<size_t>(6 * k)];
+            const auto& w1 = v[static_cast<size_t>(6 * k + 5)];
+            Quad(t, v, 6 * k, 6 * k + 1, 6 * k + 7, 6 * k + 6, {c[0] - w0.x, 0, c[2] - w0.z});
+            Quad(t, v, 6 * k + 4, 6 * k + 5, 6 * k + 11, 6 * k + 10, {c[0] - w1.x, 0, c[2] - w1.z});
+        }
+        piece.groups.push_back(group);
+    }
+}
+
+}  // namespace
+
 std::vector<uint8_t> BuildSampleTrackFile(int track)
 {
     TrackPieceDesc piece = FloorPiece(static_cast<uint8_t>(track), 30000);
     piece.data.sections = CourseSections(track);
+    piece.groups.clear();
+    DrawCourse(piece, piece.data.sections, 30000);
     return BuildTrackFile({piece});
+}
+
+std::vector<uint8_t> BuildCoursePickupStream(int track)
+{
+    // Scripts that cycle through shot-firing and body weapons alike.
+    constexpr uint8_t kScripts[] = {0, 57, 65, 60, 74, 1};
+    std::vector<TrackSectionDesc> sections = CourseSections(track);
+    ObjectStreamBuilder stream;
+    int placed = 0;
+    for (size_t i = 6; i < sections.size(); i += 12) {
+        const TrackSectionDesc& s = sections[i];
+        if (s.flags & kSectionEnd)
+            break;
+        stream.Add(0, 1)
+            .Placed(0, s.position[0], s.position[1] + 100, s.position[2])
+            .U8(27, kScripts[placed % sizeof kScripts]);
+        ++placed;
+    }
+    return stream.Build();
 }
 
 }  // namespace testdata

@@ -79,6 +79,11 @@ struct TrackSectionDesc {
     std::array<uint16_t, 3> lap{};  // lap position per route variant
     uint16_t clearance = 0;
     uint32_t carrier = 0;
+    // A hazy sky-blue distance and daylight on the riders.
+    std::array<uint8_t, 3> fogColour{150, 190, 230};
+    std::array<uint8_t, 3> lightColour{200, 200, 190};
+    uint16_t fogFar = 12000;
+    uint8_t fogNear = 94;  // units of 10
 };
 
 inline constexpr uint16_t kSectionEnd = 0x8000;
@@ -143,6 +148,10 @@ std::vector<TrackSectionDesc> CourseSections(int track);
 // percentage, signed 32-bit little-endian), which its track bank carries as
 // entry 1: record 0 neutral, 1 the fork's first lane, 2 its second lane.
 std::vector<uint8_t> CourseBranchTable(int track);
+
+// The course's object stream: weapon pickups floating over every twelfth
+// section, each on one of a few icon scripts.
+std::vector<uint8_t> BuildCoursePickupStream(int track);
 
 // The track file the data set carries for each of the twelve tracks: the
 // sample piece's drawing on a floor that holds the whole course.

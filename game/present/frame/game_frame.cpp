@@ -15,6 +15,8 @@ GbiCommand* g_FrameListStart = nullptr;
 uint32_t g_FrameColourImage = 0;
 int32_t g_LookAtCount = 0;
 MatrixSlot* g_MatrixPool = nullptr;
+GbiCommand* g_FrameListEnd = nullptr;
+uint8_t* g_FramePoolEnd = nullptr;
 int32_t g_MatrixCount = 0;
 uint32_t g_FrameParity = 0;
 int32_t g_RenderFrameCount = 0;
@@ -102,6 +104,8 @@ void BeginGameFrame(FrameTask* task)
     LinkSetupLists();
     g_DisplayListPtr = g_FrameListStart = task->list;
     g_FramePoolPtr = task->pool;
+    g_FrameListEnd = task->list + kFrameListCommands;
+    g_FramePoolEnd = task->pool + kFramePoolBytes;
     g_LookAtCount = 0;
     g_FrameColourImage = task->colourImage;
 
@@ -126,6 +130,8 @@ void EndGameFrame()
     g_FrameDisplayList = g_FrameListStart;
     g_FrameParity ^= 1;
     g_MatrixCount = 0;
+    g_FrameListEnd = nullptr;
+    g_FramePoolEnd = nullptr;
 }
 
 namespace {
@@ -181,4 +187,28 @@ void AllocMatrixPool()
 {
     g_MatrixPool = static_cast<MatrixSlot*>(
         console::RamReserve(sizeof(MatrixSlot) * kMatrixPoolSlots, 16, "Matrix pool"));
+}
+
+bool FrameListHasRoom(int commands)
+{
+    if (g_FrameListEnd == nullptr)
+        return true;  // a list built outside a frame (tests, tools) is the caller's to size
+    return g_FrameListEnd - g_DisplayListPtr >= commands + kFrameCloseCommands;
+}
+
+void* FramePoolTake(uint32_t bytes)
+{
+    bytes = (bytes + 7u) & ~7u;
+    if (g_FramePoolEnd != nullptr && static_cast<uint32_t>(g_FramePoolEnd - g_FramePoolPtr) < bytes)
+        return nullptr;
+    void* at = g_FramePoolPtr;
+    g_FramePoolPtr += bytes;
+    return at;
+}
+
+Mtx* TakeMatrixSlot(int32_t limit)
+{
+    if (g_MatrixPool == nullptr || g_MatrixCount >= limit || g_MatrixCount >= kMatrixPoolSlots)
+        return nullptr;
+    return &g_MatrixPool[g_MatrixCount++].parity[g_FrameParity];
 }

@@ -111,3 +111,17 @@ GfxTaskHeader* BuildGfxTaskSized(FrameTask* task, uint32_t length);
 
 // Takes the 500-slot matrix pool once.
 void AllocMatrixPool();
+
+// The ends of the open frame's list and pool (null outside a frame). Room is
+// always left for the commands that close a frame.
+extern GbiCommand* g_FrameListEnd;
+extern uint8_t* g_FramePoolEnd;
+inline constexpr int kFrameCloseCommands = 2;
+
+// Whether `commands` more commands fit in the open frame's list.
+bool FrameListHasRoom(int commands);
+// `bytes` of the frame pool (8-byte aligned), or null when the pool is full.
+void* FramePoolTake(uint32_t bytes);
+// The next matrix slot of the current parity while the count is below
+// `limit` (and the pool's size), advancing the count; null once full.
+Mtx* TakeMatrixSlot(int32_t limit = kMatrixPoolSlots);

@@ -1,6 +1,91 @@
-// The race picture of a frame: views, objects, HUD and captions.
+// The race frame: every view of a race, its HUD, the borders between views
+// and the full-screen overlays, appended to the open game frame.
 #pragma once
 
-// Appends the race views, objects, HUD and text for the current frame; called
-// by the race thread on its render message, between the frame's begin and end.
+#include <cstdint>
+
+#include "present/frame/game_frame.h"
+
+struct BikeRecord;
+struct ViewCamera;
+struct ViewLayout;
+struct Lights7;
+struct ObjectLights;
+struct TrackGroupRecord;
+struct TrackTracker;
+
+// HUD opacity 0..255 of the frame; the frame renderer sets it before each HUD.
+extern uint32_t g_HudFade;
+// Size of the camera-event inset, 0..1 (the camera code ramps it).
+extern float g_InsetScale;
+// Full-screen overlay level; above 0 the overlay is drawn over the views.
+extern int32_t g_ScreenOverlayLevel;
+// The matrix pool of the third and fourth views (taken only when more than
+// two views are set up), the main pool, and the main pool's count while the
+// second is in use.
+extern MatrixSlot* g_SecondMatrixPool;
+extern MatrixSlot* g_MatrixPoolBase;
+extern int32_t g_SavedMatrixCount;
+
+// Takes the second matrix pool once, when `views` is above 2.
+void AllocSecondMatrixPool(int32_t views);
+
+// What a race frame draws with. The view passes and the models are reached
+// through this table so that each can be replaced on its own.
+struct RaceFrameDraws {
+    void (*viewWorld)(int32_t view, float farScale, float fieldOfView);
+    void (*viewObjects)(int32_t view, float farScale);
+    void (*hudOnePlayer)();
+    void (*hudTwoPlayer)(int32_t view, int32_t* hudBox, int32_t orientation);
+    void (*hudMultiPlayer)(int32_t view, int32_t* hudBox);
+    void (*riderLights)(BikeRecord* bike);
+    void (*relightTrack)();
+    void (*clearCharacterCache)();
+    void (*screenOverlay)();
+    void (*captions)();
+    void (*bikeModel)(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod);
+    void (*riderModel)(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod);
+    void (*ownBikeFlames)(BikeRecord* bike, ViewCamera* camera);
+    // Fills `out` with a track group's model matrix for a view.
+    void (*groupMatrix)(Mtx* out, const TrackGroupRecord* group, const ViewCamera* camera);
+};
+extern RaceFrameDraws g_RaceFrameDraws;
+extern const RaceFrameDraws kDefaultRaceFrameDraws;
+
+// The HUD opacity for a race frame counter: 0 up to 480, 255 from 660.
+uint32_t HudFadeForFrame(int32_t frameCounter);
+
+// The inset rectangle in screen pixels for an inset scale.
+struct InsetRect {
+    float x, y, w, h;
+};
+InsetRect InsetRectForScale(float scale);
+
+// The HUD box of a view's layout rectangle: its first four words.
+void FillHudBox(int32_t* box, const ViewLayout& layout);
+
 void RenderGameFrame();
+
+// The border fills of the split layouts; each appends at g_DisplayListPtr.
+void FillBordersStacked();
+void FillBordersSideBySide();
+void FillBordersQuarters();
+void FillBordersThreeQuarters();
+void FillBordersTopHalf();
+void FillBordersLeftHalf();
+
+// The world pass and the object pass of one view.
+void RenderViewWorld(int32_t view, float farScale, float fieldOfView);
+void RenderViewObjects(int32_t view, float farScale);
+
+// The fog colour of a camera with its whitening applied.
+void FogColourOfCamera(const ViewCamera& camera, uint8_t out[3]);
+// The fog word (multiplier << 16 | offset) for a fog start.
+uint32_t FogWordForStart(int32_t fogStart);
+// Whether a group's box lies within the far cube around the eye and has a
+// corner in front of the eye plane (d is the view direction).
+bool TrackGroupVisible(const TrackGroupRecord& group, const float eye[3], const float d[3], int32_t far);
+
+// The object set-up lists (normal and mirrored) and the view passes' static
+// lists.
+extern GbiCommand* g_ObjectSetupDL;

@@ -23,6 +23,7 @@
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
 #include "tests/data/data_dir.h"
+#include "tests/game/race/race_thread_driver.h"
 #include "tools/testdata/data_set.h"
 
 namespace {
@@ -61,17 +62,6 @@ struct RaceResult {
         return true;
     }
 };
-
-OSMesg g_mainSlots[32];
-
-void Send(int32_t code)
-{
-    OSSendMesg(&g_RaceMesgQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
-    TaskSchedulerPass();
-    OSMesg got = nullptr;
-    while (OSRecvMesg(&g_MainMesgQueue, &got, OS_MESG_NOBLOCK) == 0) {
-    }
-}
 
 bool AllFinished()
 {
@@ -121,7 +111,7 @@ RaceResult RunRace(int32_t track)
     g_HumanCount = 0;
     g_RaceLaps = 1;  // the shortest race the options offer
     g_RaceCheatFlags = 0;
-    Send(kMsgSetUp);
+    SendRaceMessage(kMsgSetUp);
     g_RandomState = RandomState{0x1234, 0x5678};
     RaceResult result;
     EXPECT_EQ(g_RaceSetupFailed, 0);
@@ -131,10 +121,10 @@ RaceResult RunRace(int32_t track)
     for (; tick < kTickLimit && !AllFinished(); ++tick) {
         // A frame every second tick, as the game manager paces them.
         if (tick % 2 == 0) {
-            Send(kMsgTickBeforeFrame);
-            Send(kMsgRender);
+            SendRaceMessage(kMsgTickBeforeFrame);
+            SendRaceMessage(kMsgRender);
         } else {
-            Send(kMsgLogicTick);
+            SendRaceMessage(kMsgLogicTick);
         }
         if (!RidersSound(track, tick))
             return result;
@@ -169,19 +159,7 @@ void PrintResults(int32_t track, const RaceResult& result)
 
 class FullRaceTest : public ::testing::TestWithParam<int32_t> {
 protected:
-    void SetUp() override
-    {
-        ConsoleMemorySetup(0x80000);
-        ASSERT_TRUE(LoadRomImage());
-        InitArenas();
-        InitDefaultSaveData();
-        g_RetraceTicks = 0.0f;
-        for (int32_t code = 1; code < kGameMessageRecords; ++code)
-            GameMessageRecord(code)->type = code;
-        OSCreateMesgQueue(&g_MainMesgQueue, g_mainSlots, 32);
-        StartRaceThread(&g_MainMesgQueue);
-        TaskSchedulerPass();
-    }
+    void SetUp() override { ASSERT_TRUE(StartRaceThreadForTest()); }
 
     TempDataDir dir_{testdata::BuildDataSet()};
 };

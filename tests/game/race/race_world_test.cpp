@@ -224,8 +224,9 @@ TEST_F(PlacementTest, AViewCameraFollowsItsBikeInTheRidersMode)
     InitViewCamera(&camera, &g_Bikes[0]);
     EXPECT_FLOAT_EQ(camera.target[1], static_cast<float>(at[1]) + 70.0f);
     EXPECT_NE(camera.eye[0], -23270.0f);
-    EXPECT_EQ(camera.farDistance, 6000);
-    EXPECT_EQ(camera.nearValue, 920);
+    // The update took the fog and draw distance of the sections around it.
+    EXPECT_EQ(camera.farDistance, 12000);
+    EXPECT_EQ(camera.nearValue, 940);
     EXPECT_EQ(camera.markerShownTicks[7], 0xFFFF);
     EXPECT_EQ(camera.markerFade[3], 0);
     EXPECT_EQ(camera.markerWord0, -1);

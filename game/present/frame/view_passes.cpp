@@ -1,0 +1,424 @@
+// The world pass and the object pass of one race view.
+#include <algorithm>
+#include <cmath>
+
+#include "common/float_matrix.h"
+#include "common/random.h"
+#include "console/debug_print.h"
+#include "console/os/console_address.h"
+#include "data/view_layouts.h"
+#include "frontend/frontend.h"
+#include "present/frame/race_frame.h"
+#include "race/race.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+
+namespace {
+
+constexpr uint32_t kNoFogWord = 0x3200CF00;
+constexpr uint32_t kRenderModeOpaqueFog = 0xC8103078;
+constexpr uint32_t kRenderModeOpaque = 0x0C183078;
+
+CONSOLE_STATIC GbiCommand g_postOverlayDL[] = {
+    dl::PipeSync(),
+    dl::SetOtherModeH(kModeTexturePersp, kTexturePerspOn),
+    dl::SetOtherModeH(kModeAlphaDither, 0),
+    dl::PipeSync(),
+    dl::End(),
+};
+
+CONSOLE_STATIC GbiCommand g_worldSetupDL[] = {
+    dl::PipeSync(),
+    dl::ClearGeometryMode(0x001F3205),
+    dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomFog),
+    dl::SetOtherModeH(kModeTextureConvert, kTextureConvertFiltered),
+    dl::SetOtherModeH(kModeTextureFilter, kTextureFilterBilerp),
+    dl::SetOtherModeH(kModeCycleType, kCycleTwo),
+    dl::SetEnvColor(0x000E00FF),
+    dl::SetOtherModeH(kModeColourDither, 0x40),
+    dl::SetPrimColor(0x00640480),
+    dl::SetBlendColor(0x00000001),
+    dl::SetOtherModeL(kModeAlphaCompare, 0),
+    dl::SetOtherModeH(kModeTlut, 0x8000),
+    dl::Texture(0x8000, 0x8000),
+    dl::PipeSync(),
+    dl::End(),
+};
+
+// What every object draw calls first: back faces culled, or front faces in a
+// mirrored view.
+CONSOLE_STATIC GbiCommand g_objectSetupDL[2][4] = {
+    {dl::PipeSync(), dl::ClearGeometryMode(kGeomCullFront | kGeomCullBack),
+     dl::SetGeometryMode(kGeomCullBack), dl::End()},
+    {dl::PipeSync(), dl::ClearGeometryMode(kGeomCullFront | kGeomCullBack),
+     dl::SetGeometryMode(kGeomCullFront), dl::End()},
+};
+
+// Room a pass needs for its own commands besides the groups.
+constexpr int kPassHeadCommands = 40;
+constexpr int kGroupCommands = 2;
+// World groups leave the rest of the pool to the object pass.
+constexpr int32_t kWorldMatrixBudget = kObjectMatrixBudget;
+
+void SetObjectSetup(const ViewCamera& cam)
+{
+    g_ObjectSetupDL = g_objectSetupDL[cam.mirrored != 0 ? 1 : 0];
+}
+
+uint32_t Rgba(const uint8_t c[3], uint32_t a)
+{
+    return static_cast<uint32_t>(c[0]) << 24 | static_cast<uint32_t>(c[1]) << 16 |
+           static_cast<uint32_t>(c[2]) << 8 | a;
+}
+
+// The flat background of a view: its fog colour over the whole view, which
+// also clears the depth buffer.
+void FillScreenTint(const uint8_t colour[3])
+{
+    AppendGbi(dl::SetPrimColor(Rgba(colour, 255)));
+    AppendGbi(dl::RenderPreset(4, 1));
+    AppendGbi(dl::NoTexture(true));
+    AppendGbi(dl::RenderPreset(8, 0xFF));
+    AppendGbi(dl::ClearZBuffer(16383));
+    AppendGbi(dl::RenderMode(0));
+    // The design screen scaled to the real one, as every 2D draw is.
+    AppendGbi(dl::TexRect(0, 0, static_cast<uint32_t>(320.0f * 4.0f * g_ScreenScaleX),
+                          static_cast<uint32_t>(240.0f * 4.0f * g_ScreenScaleY)));
+    AppendGbi(dl::TexRectOrigin(0, 0));
+    AppendGbi(dl::TexRectStep(0, 0));
+    AppendGbi(dl::NoTexture(false));
+    AppendGbi(dl::RenderPreset(4, 0));
+    AppendGbi(dl::RenderPreset(8, 0));
+    AppendGbi(dl::RenderMode(0));
+    AppendGbi(dl::PipeSync());
+}
+
+int32_t FarOf(const ViewCamera& cam, float farScale)
+{
+    auto far = static_cast<int32_t>(static_cast<float>(cam.farDistance) * farScale);
+    if (g_RaceCheatFlags & 0x1)
+        far /= 2;
+    return far;
+}
+
+// Draws every group of a piece table the view sees; false once the pool is
+// full.
+bool DrawGroups(const ViewCamera& cam, const float d[3], int32_t far, bool translucent)
+{
+    for (TrackPieceNode* node = g_TrackPieces; node != nullptr; node = node->next.get()) {
+        TrackPieceRecord* piece = node->record.get();
+        if (piece == nullptr || !piece->groups)
+            continue;
+        TrackGroupRecord* groups = piece->groups.get();
+        uint32_t first = translucent ? piece->groupCount : 0;
+        uint32_t count = translucent ? piece->headerWord72 : piece->groupCount;
+        // quirk: the translucent groups' count is the header word after the
+        // opaque count; the sample tracks leave it 0.
+        for (uint32_t i = first; i < first + count; ++i) {
+            const TrackGroupRecord& group = groups[i];
+            if (!TrackGroupVisible(group, cam.eye, d, far))
+                continue;
+            if (!FrameListHasRoom(kGroupCommands)) {
+                DebugPrintf("view: display list full, groups left out\n");
+                return false;
+            }
+            // mended: the groups' matrices are counted against the pool; a
+            // dense view stops drawing groups instead of writing past it.
+            Mtx* slot = TakeMatrixSlot(kWorldMatrixBudget);
+            if (slot == nullptr) {
+                DebugPrintf("view: matrix pool full, groups left out\n");
+                return false;
+            }
+            g_RaceFrameDraws.groupMatrix(slot, &group, &cam);
+            AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
+            AppendGbi(dl::Call(group.displayList));
+        }
+    }
+    return true;
+}
+
+bool LoadViewProjection(const ViewCamera& cam)
+{
+    Mtx* slot = TakeMatrixSlot();
+    if (slot == nullptr)
+        return false;
+    *slot = cam.viewProjection[g_FrameParity];
+    AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxProjection | kMtxLoad));
+    return true;
+}
+
+CONSOLE_STATIC Mtx g_identityMtx;
+
+// The track's scrolling and flickering textures move with the race clock.
+void AnimateTrackLists()
+{
+    int32_t c = g_FrameCounter;
+    if (g_TexScrollDL != nullptr)
+        g_TexScrollDL[0] =
+            dl::TexOffset(static_cast<uint32_t>(c / 4) & 0xFFF, static_cast<uint32_t>(c / 4) & 0xFFF);
+    if (g_TileScrollDL != nullptr)
+        g_TileScrollDL[0] = dl::SetTileSize(0, static_cast<uint32_t>(2 * c) & 0xFFF, 0, 0, 0);
+    if (g_TileNoiseDL != nullptr) {
+        uint32_t s = static_cast<uint32_t>(Random(256)) & 0xFFF;
+        uint32_t t = static_cast<uint32_t>(Random(256)) & 0xFFF;
+        g_TileNoiseDL[0] = dl::SetTileSize(0, s, t, 0, 0);
+        g_TileNoiseDL[1] = dl::SetEnvColor(static_cast<uint32_t>(Random(256)) & 0xFF);
+    }
+}
+
+}  // namespace
+
+GbiCommand* g_ObjectSetupDL = g_objectSetupDL[0];
+
+void FogColourOfCamera(const ViewCamera& cam, uint8_t out[3])
+{
+    int32_t w = std::clamp(cam.fogWhitening, 0, 255);
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<uint8_t>(cam.fogColour[i] * (255 - w) / 255 + w);
+}
+
+uint32_t FogWordForStart(int32_t fogStart)
+{
+    int32_t n = 995 - (995 - fogStart) / 16;
+    // mended: fog starts from about 1075 on made the divisor 1000 - n zero or
+    // negative; fog that starts that far away is no fog at all.
+    if (n >= 1000)
+        return kNoFogWord;
+    int32_t divisor = 1000 - n;
+    auto multiplier = static_cast<uint32_t>(128000 / divisor);
+    auto offset = static_cast<uint32_t>((500 - n) * 256 / divisor);
+    return multiplier << 16 | (offset & 0xFFFF);
+}
+
+bool TrackGroupVisible(const TrackGroupRecord& group, const float eye[3], const float d[3], int32_t far)
+{
+    float lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+        lo[i] = static_cast<float>(group.corner1[i]) - eye[i];
+        hi[i] = static_cast<float>(group.corner2[i]) - eye[i];
+        if (!(lo[i] < static_cast<float>(far)) || !(hi[i] > static_cast<float>(-far)))
+            return false;
+    }
+    for (int corner = 0; corner < 8; ++corner) {
+        float c[3] = {(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1],
+                      (corner & 4) ? hi[2] : lo[2]};
+        if (d[0] * c[0] + d[1] * c[1] + d[2] * c[2] >= 0.0f)
+            return true;
+    }
+    return false;
+}
+
+void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
+{
+    ViewCamera& cam = g_ViewCameras[view];
+    if (!FrameListHasRoom(kPassHeadCommands))
+        return;
+    cam.farFactor = farScale;
+    SetObjectSetup(cam);
+
+    uint8_t fog[3];
+    FogColourOfCamera(cam, fog);
+
+    float fov = fieldOfView;
+    if (cam.fixedLens == 0) {
+        float z = cam.zoom;
+        if (cam.mode != 4) {
+            z = cam.zoom * 0.25f;
+            if (const BikeRecord* bike = cam.followedBike) {
+                z *= std::sqrt(bike->velocity[0] * bike->velocity[0] + bike->velocity[1] * bike->velocity[1] +
+                               bike->velocity[2] * bike->velocity[2]);
+            } else {
+                z = 0.0f;
+            }
+        }
+        fov += (g_RaceCheatFlags & 0x20) ? 5.0f * z : z;
+    }
+    fov = std::clamp(fov, 10.0f, 350.0f);
+    cam.effectiveFov = fov;
+
+    // stand-in: the textured sky backdrop and the cloud grid come with the
+    // overlay graphics; until then every view's background is its fog colour.
+    FillScreenTint(fog);
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleOne));
+    AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
+
+    int32_t far = FarOf(cam, farScale);
+    const ViewLayout& layout = g_ViewLayouts[std::clamp(view, 0, kMaxViewLayouts - 1)];
+    float aspect = 2.1111111f, near = 100.0f;
+    if (cam.fixedLens == 0) {
+        aspect =
+            layout.height > 0 ? static_cast<float>(layout.width) / static_cast<float>(layout.height) : 1.0f;
+        near = 40.0f;
+    }
+    Mtx perspective;
+    uint16_t norm = 0;
+    MatPerspective(&perspective, &norm, fov, aspect, near, static_cast<float>(std::max(far, 1)), 0.2f);
+    AppendGbi(dl::PerspNormalise(norm));
+    cam.perspNorm = norm;
+
+    MatRotate(&g_identityMtx, 0.0f, 0.0f, 1.0f, 0.0f);
+
+    float d[3] = {cam.target[0] - cam.eye[0], cam.target[1] - cam.eye[1], cam.target[2] - cam.eye[2]};
+    Mtx look, unit, combined;
+    MatLookAt(&look, 0, 0, 0, d[0], d[1], d[2], cam.up[0], cam.up[1], cam.up[2]);
+    MatScale(&unit, 1.0f, 1.0f, 1.0f);
+    MatCatL(&look, &unit, &combined);
+    MatCatL(&combined, &perspective, &cam.viewProjection[g_FrameParity]);
+    if (!LoadViewProjection(cam))
+        return;
+    // stand-in: the cloud grid above the camera comes with the overlay graphics.
+
+    if (cam.nearValue > 990) {
+        AppendGbi(dl::MoveWord(kMoveWordFog, 0, kNoFogWord));
+        AppendGbi(dl::PipeSync());
+        AppendGbi(dl::RenderMode(kRenderModeOpaque));
+    } else {
+        AppendGbi(dl::MoveWord(kMoveWordFog, 0, FogWordForStart(cam.nearValue)));
+        AppendGbi(dl::RenderMode(kRenderModeOpaqueFog));
+    }
+    AppendGbi(dl::SetFogColor(Rgba(fog, 0xFF)));
+    AnimateTrackLists();
+    if (!LoadViewProjection(cam))
+        return;
+    AppendGbi(dl::Matrix(console::ToConsole(&g_identityMtx), kMtxLoad));
+    AppendGbi(dl::Call(console::ToConsole(g_worldSetupDL)));
+    AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
+    if (g_RaceCheatFlags & 0x1)
+        far /= 2;
+
+    DrawGroups(cam, d, far, false);
+    if (FrameListHasRoom(1))
+        AppendGbi(dl::PipeSync());
+    g_ObjectSetupDL = g_objectSetupDL[0];
+}
+
+namespace {
+
+int32_t LevelOfDetail(const ViewCamera& cam, float dist)
+{
+    if (g_PlacedStartMode != 0)
+        return dist < 1630 ? 0 : dist < 2200 ? 1 : dist < 3100 ? 2 : 3;
+    static constexpr int32_t kFixedLens[3] = {2, 3, 3}, kOneView[3] = {0, 2, 3}, kSplit[3] = {1, 2, 3};
+    const int32_t* table = cam.fixedLens != 0 ? kFixedLens : g_NumViews == 1 ? kOneView : kSplit;
+    return table[dist < 830 ? 0 : dist < 2700 ? 1 : 2];
+}
+
+void DrawRiders(ViewCamera& cam, int32_t far)
+{
+    for (int32_t i = 0; i < g_NumBikes; ++i) {
+        BikeRecord& bike = g_Bikes[i];
+        int32_t state = bike.raceState;
+        if (bike.notInBuckets == 1 || state < 0 || state == 2 || state == 3 || state >= 5)
+            continue;
+        float d[3] = {bike.position[0] - cam.eye[0], bike.position[1] - cam.eye[1],
+                      bike.position[2] - cam.eye[2]};
+        float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (!(dist < static_cast<float>(far)))
+            continue;
+        bool own = cam.followedBike == &bike;
+        int32_t lod = LevelOfDetail(cam, dist);
+        Lights7* lights = &bike.lights.parity[g_FrameParity];
+        int32_t fade = own ? bike.fadeLevel * 3 / 4 : bike.fadeLevel;
+        if (!(own && cam.mode == 1))
+            g_RaceFrameDraws.bikeModel(&bike, &cam, fade, lights, lod);
+        if (own)
+            g_RaceFrameDraws.ownBikeFlames(&bike, &cam);
+    }
+}
+
+}  // namespace
+
+void RenderViewObjects(int32_t view, float farScale)
+{
+    ViewCamera& cam = g_ViewCameras[view];
+    if (!FrameListHasRoom(kPassHeadCommands))
+        return;
+    SetObjectSetup(cam);
+    AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
+    int32_t far = FarOf(cam, farScale);
+
+    uint8_t fog[3];
+    FogColourOfCamera(cam, fog);
+    AppendGbi(dl::MoveWord(kMoveWordFog, 0, FogWordForStart(cam.nearValue)));
+    AppendGbi(dl::SetFogColor(Rgba(fog, 255)));
+    AppendGbi(dl::SetOtherModeL(kModeAlphaCompare, 0));
+    AppendGbi(dl::SetOtherModeH(kModeTlut, 0x8000));
+    AppendGbi(dl::Texture(0x8000, 0x8000));
+    AppendGbi(dl::PerspNormalise(cam.perspNorm));
+    if (!LoadViewProjection(cam))
+        return;
+    AppendGbi(dl::Call(console::ToConsole(g_worldSetupDL)));
+    AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
+
+    DrawRiders(cam, far);
+    // stand-in: the challenge targets, the ghost, the start lights, the track
+    // animations, the translucent track, the name tags, the lens flares and
+    // the view flash join the pass as they are built.
+    if (FrameListHasRoom(1))
+        AppendGbi(dl::PipeSync());
+    DrawWorldObjects(view, g_FrameParity);
+    g_ObjectSetupDL = g_objectSetupDL[0];
+}
+
+namespace {
+
+void BorderSetup()
+{
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleFill));
+    AppendGbi(dl::RenderMode(0x0F0A4000));
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetFillColor(0x00010001));
+}
+
+struct Fill {
+    int32_t ulx, uly, lrx, lry;
+};
+
+void Borders(std::initializer_list<Fill> fills)
+{
+    if (!FrameListHasRoom(5 + static_cast<int>(fills.size())))
+        return;
+    BorderSetup();
+    for (const Fill& f : fills)
+        AppendGbi(dl::FillRect(static_cast<uint32_t>(f.ulx), static_cast<uint32_t>(f.uly),
+                               static_cast<uint32_t>(f.lrx), static_cast<uint32_t>(f.lry)));
+}
+
+}  // namespace
+
+void FillBordersStacked()
+{
+    int32_t w = g_ScreenWidth, h = g_ScreenHeight;
+    Borders({{0, h / 2 - 1, w, h / 2}});
+}
+
+void FillBordersSideBySide()
+{
+    int32_t w = g_ScreenWidth, h = g_ScreenHeight;
+    Borders({{w / 2 - 1, 0, w / 2, h}});
+}
+
+void FillBordersQuarters()
+{
+    int32_t w = g_ScreenWidth, h = g_ScreenHeight;
+    Borders({{0, h / 2 - 1, w, h / 2}, {w / 2 - 1, 0, w / 2, h}});
+}
+
+void FillBordersThreeQuarters()
+{
+    int32_t w = g_ScreenWidth, h = g_ScreenHeight;
+    Borders({{0, h / 2 - 1, w / 2, h / 2}, {w / 2 - 1, 0, w / 2, h / 2}, {w / 2 - 1, h / 2 - 1, w, h}});
+}
+
+void FillBordersTopHalf()
+{
+    int32_t w = g_ScreenWidth, h = g_ScreenHeight;
+    Borders({{0, h / 2 - 1, w, h / 2}, {w / 2 - 1, h / 2, w / 2, h}});
+}
+
+void FillBordersLeftHalf()
+{
+    int32_t w = g_ScreenWidth, h = g_ScreenHeight;
+    Borders({{w / 2, h / 2 - 1, w, h / 2}, {w / 2 - 1, 0, w / 2, h}});
+}

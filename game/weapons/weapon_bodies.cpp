@@ -1,0 +1,294 @@
+#include "weapons/weapon_bodies.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/interpolation.h"
+#include "common/vector_math.h"
+#include "sound/sound.h"
+#include "weapons/shots.h"
+#include "weapons/weapon_types.h"
+
+const float g_EaseTables[4][21] = {
+    {0.0f,    128.0f,  252.0f,  372.0f,  488.0f,  601.0f,  710.0f,  816.0f,  918.0f,  1018.0f, 1114.0f,
+     1207.0f, 1297.0f, 1385.0f, 1469.0f, 1551.0f, 1631.0f, 1708.0f, 1783.0f, 1855.0f, 1925.0f},
+    {0.0f,    256.0f,  496.0f,  721.0f,  931.0f,  1129.0f, 1315.0f, 1488.0f, 1651.0f, 1804.0f, 1947.0f,
+     2082.0f, 2207.0f, 2325.0f, 2436.0f, 2540.0f, 2637.0f, 2728.0f, 2814.0f, 2894.0f, 2969.0f},
+    {0.0f,    512.0f,  960.0f,  1352.0f, 1695.0f, 1995.0f, 2257.0f, 2487.0f, 2688.0f, 2864.0f, 3018.0f,
+     3153.0f, 3270.0f, 3374.0f, 3464.0f, 3543.0f, 3612.0f, 3672.0f, 3725.0f, 3772.0f, 3812.0f},
+    {0.0f,    1024.0f, 1792.0f, 2368.0f, 2800.0f, 3124.0f, 3367.0f, 3549.0f, 3685.0f, 3788.0f, 3865.0f,
+     3923.0f, 3966.0f, 3998.0f, 4023.0f, 4041.0f, 4054.0f, 4065.0f, 4072.0f, 4078.0f, 4083.0f},
+};
+
+namespace {
+
+constexpr int32_t kArmStep = 384;
+constexpr int32_t kSoundArmed = 81;
+constexpr int32_t kSoundThrown = 82;
+constexpr int32_t kSoundDropped = 8;
+
+// stand-in: each type's body file fills its own row with its hover pair,
+// its unfolding and its effect; until then a body is held, fires once (the
+// two shot-firing types into the shot pool) and is thrown off.
+void FireBackwards(WeaponLauncher* launcher)
+{
+    FireShot(launcher->owner, nullptr, 0, 1);
+}
+
+void FireTurretShot(WeaponLauncher* launcher)
+{
+    BikeRecord* owner = launcher->owner;
+    ShotLaunch shot{};
+    Copy3(owner->axis, shot.direction);
+    Copy3(owner->up, shot.upSeed);
+    Copy3(launcher->header.position, shot.position);
+    shot.lane = owner->tracker.lane;
+    shot.nodeA = owner->tracker.node[0];
+    shot.nodeB = owner->tracker.node[1];
+    shot.progress = owner->tracker.progress;
+    shot.owner = owner->playerIndex;
+    shot.baseSpeed = std::sqrt(Dot3(owner->velocity, owner->velocity));
+    FireShot(&shot, nullptr, 16, 0);
+}
+
+constexpr WeaponBodyKind DefaultBody(void (*fire)(WeaponLauncher*) = nullptr)
+{
+    return {100.0f, 150.0f, false, nullptr, fire};
+}
+
+}  // namespace
+
+WeaponBodyKind g_WeaponBodyKinds[31] = {
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(FireBackwards),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(),
+    DefaultBody(FireTurretShot),
+};
+
+void InstallWeaponBody(WeaponLauncher* launcher, int32_t type)
+{
+    if (!IsWeaponType(type))
+        return;
+    launcher->header.update = UpdateWeaponBody;
+    launcher->header.draw = DrawWeaponBody;
+    std::fill(std::begin(launcher->typeArea), std::end(launcher->typeArea), 0u);
+}
+
+float EaseToward(float value, float target, EaseRate rate)
+{
+    int32_t n = std::clamp(g_FrameTicks, 0, 19);
+    return LerpF4096(value, target, g_EaseTables[rate][n]);
+}
+
+void FollowBikeAttitude(WeaponLauncher* launcher, BikeRecord* bike)
+{
+    if (launcher->state == kBodyThrown || launcher->state == kBodyDropped)
+        return;
+    uint32_t type = launcher->type;
+    if (type == 14 || type == 20 || type == 22 || type == 26) {
+        Copy3(bike->up, launcher->up);
+        return;
+    }
+    float t[3] = {-bike->gravity[0], -bike->gravity[1], -bike->gravity[2]};
+    if (type == 19) {
+        Copy3(t, launcher->up);
+        return;
+    }
+    SafeNormalise3(&t[0], &t[1], &t[2]);
+    float target[3];
+    for (int i = 0; i < 3; ++i)
+        target[i] = (t[i] - bike->up[i]) / 2.0f + bike->up[i];
+    for (int k = 0; k < g_FrameTicks; ++k)
+        for (int i = 0; i < 3; ++i)
+            launcher->up[i] = LerpF4096(launcher->up[i], target[i], 256.0f);
+}
+
+void FollowBikeHover(WeaponLauncher* launcher, BikeRecord* bike, float height, float back)
+{
+    if (launcher->state != kBodyThrown && launcher->state != kBodyDropped) {
+        float d[3];
+        Sub3(bike->frontPoint, bike->backPointPrev, d);
+        SafeNormalise3(&d[0], &d[1], &d[2]);
+        float target[3];
+        for (int i = 0; i < 3; ++i)
+            target[i] = bike->up[i] * height - d[i] * back;
+        for (int k = 0; k < g_FrameTicks; ++k)
+            for (int i = 0; i < 3; ++i)
+                launcher->hover[i] = LerpF4096(launcher->hover[i], target[i], 512.0f);
+    }
+    StepCloakCountdown(launcher);
+}
+
+void JettisonWeapon(WeaponLauncher* launcher, BikeRecord* bike)
+{
+    for (int i = 0; i < 3; ++i)
+        launcher->hover[i] = launcher->up[i] * 2.0f;
+    Copy3(bike->axis, launcher->flightDirection);
+    launcher->flightSpeed = std::sqrt(Dot3(bike->velocity, bike->velocity));
+    float axis[3];
+    CrossProduct(launcher->forward, launcher->up, axis);
+    float forward[3];
+    Copy3(launcher->forward, forward);
+    Mtx r1;
+    Mtx r2;
+    MakeRotAxisAngle(&r1, axis, 0.13962346f);
+    MakeRotAxisAngle(&r2, forward, launcher->state == kBodyDropped ? 0.06981173f : -0.06981173f);
+    MatMul(&r1, &r2, &launcher->spinMatrix);
+    if (launcher->state == kBodyDropped) {
+        bike->fireLatch = 0;
+        bike->heldWeapon = kWeaponNone;
+    }
+    launcher->counter = 32768;
+    if (bike->camera == nullptr)
+        return;
+    if (launcher->state == kBodyDropped) {
+        PlayBikeSoundEx(bike, kSoundDropped, 1.5f, 60000);
+        PlayBikeSoundEx(bike, kSoundArmed, 1.1f, 0x10000);
+    } else {
+        PlayBikeSoundEx(bike, kSoundThrown, 1.1f, 0x10000);
+    }
+}
+
+void FadeOutWeapon(WeaponLauncher* launcher, BikeRecord* bike)
+{
+    bike->weaponReleaseCount += g_FrameTicks * 10;
+    launcher->flightSpeed -= g_FrameTicks * 0.1f;
+    launcher->counter -= g_FrameTicks * 512;
+    if (launcher->counter >= 1)
+        return;
+    launcher->header.update = UpdateWeaponLauncher;
+    launcher->header.draw = IdleLauncherDraw;
+    launcher->state = kBodyIdle;
+    launcher->counter = 0;
+    bike->weaponActiveHold = 0;
+    bike->weaponReleaseCount = 0;
+}
+
+void UpdateWeaponBody(WorldObject* object, WorldObject*)
+{
+    auto* launcher = reinterpret_cast<WeaponLauncher*>(object);
+    BikeRecord* owner = launcher->owner;
+    const WeaponBodyKind& kind = g_WeaponBodyKinds[launcher->type % 31];
+    if (owner->weaponActiveHold > 0)
+        owner->weaponActiveHold = std::max(0, owner->weaponActiveHold - g_FrameTicks);
+    switch (launcher->state) {
+    case kBodyFlyIn:
+        launcher->counter += kArmStep * g_FrameTicks;
+        if (launcher->counter >= 32768) {
+            launcher->counter = 0;
+            if (owner->camera != nullptr)
+                PlayBikeSoundEx(owner, kSoundArmed, 1.0f, 65536);
+            if (kind.unfolds) {
+                launcher->state = kBodyUnfold;
+            } else {
+                launcher->state = kBodyHeld;
+                owner->heldWeapon = static_cast<int32_t>(launcher->type);
+                owner->weaponAmmo = g_WeaponTable[launcher->type].ammo;
+                owner->fireLatch = 0;
+            }
+        }
+        break;
+    case kBodyHeld:
+        if (launcher->dropHeld != 0) {
+            launcher->state = kBodyDropped;
+            JettisonWeapon(launcher, owner);
+        } else if (owner->fireLatch != 0) {
+            owner->fireLatch = 0;
+            launcher->state = kBodyActive;
+            if (kind.fire != nullptr)
+                kind.fire(launcher);
+        }
+        break;
+    case kBodyUnfold:
+    case kBodyActive:
+    case kBodyClosing:
+        if (kind.step != nullptr) {
+            kind.step(launcher);
+        } else {
+            // The default body is spent by its one firing.
+            owner->weaponActiveHold = 15;
+            if (owner->heldWeapon == static_cast<int32_t>(launcher->type))
+                ClearHeldWeapon(owner);
+            launcher->state = kBodyThrown;
+            JettisonWeapon(launcher, owner);
+        }
+        break;
+    case kBodyThrown:
+    case kBodyDropped:
+        FadeOutWeapon(launcher, owner);
+        break;
+    default:
+        break;
+    }
+    if (object->update != UpdateWeaponBody)
+        return;
+    FollowBikeAttitude(launcher, owner);
+    FollowBikeHover(launcher, owner, kind.hoverHeight, kind.hoverBack);
+    MoveProjectile(launcher);
+    UpdateProjectileViewMask(launcher);
+}
+
+// stand-in: the models and sprites of each body come with its type.
+void DrawWeaponBody(ViewCamera*, WorldObject* object, uint32_t)
+{
+    EmptyDeferredList(object);
+}
+
+void UpdateProjectileViewMask(WeaponLauncher* launcher)
+{
+    if (launcher->owner->notInBuckets == 1)
+        return;
+    WorldObject& object = launcher->header;
+    uint16_t before = object.viewMask;
+    ComputeObjectViewMask(&object);
+    // A camera not in use sees nothing; bits set before are kept.
+    for (int i = 0; i < g_NumCameras && i < kMaxViewCameras; ++i)
+        if (g_ViewCameras[i].visible == 0 && (before & (1u << i)) == 0)
+            object.viewMask = static_cast<uint16_t>(object.viewMask & ~(1u << i));
+}
+
+float ProjectileDrawFade(BikeRecord* owner, WeaponLauncher* launcher, ViewCamera* view, int32_t* alpha)
+{
+    int32_t a = 255;
+    if (launcher->state == kBodyIdle)
+        a = 0;
+    else if (launcher->state == kBodyFlyIn || launcher->state == kBodyThrown ||
+             launcher->state == kBodyDropped)
+        a = Lerp4096(0, 255, launcher->counter >> 3);
+    float factor = 1.0f;
+    if (owner->fadeLevel != 0) {
+        factor = (255 - owner->fadeLevel) / 255.0f;
+        if (view == owner->camera)
+            factor = factor / 2.0f + 0.5f;
+        a = static_cast<int32_t>(a * factor);
+    }
+    *alpha = a;
+    return factor;
+}

@@ -1,0 +1,259 @@
+#include "present/frame/race_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console_memory_setup.h"
+#include "console/os/console_address.h"
+#include "data/view_layouts.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race.h"
+#include "race/race_thread.h"
+#include "race/track_geometry.h"
+#include "race/viewports.h"
+
+namespace {
+
+std::vector<std::string> g_passes;
+
+class RaceFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ConsoleMemorySetup(0x80000);
+        SetViewportScale(320, 240);
+        task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "test frame"));
+        AllocMatrixPool();
+        g_SecondMatrixPool = nullptr;
+        AllocSecondMatrixPool(4);
+        BeginGameFrame(task);
+        g_MatrixCount = 0;
+        g_RaceFrameDraws = kDefaultRaceFrameDraws;
+        g_passes.clear();
+        g_RaceCheatFlags = 0;
+        g_GameMode = 0;
+        g_NumBikes = 0;
+        g_NumCameras = 1;
+        g_TrackPieces = nullptr;
+        for (ViewCamera& c : g_ViewCameras) {
+            c = ViewCamera{};
+            c.farDistance = 6000;
+            c.nearValue = 920;
+            c.up[1] = 1.0f;
+            c.target[2] = 1.0f;
+        }
+    }
+
+    void TearDown() override
+    {
+        g_RaceFrameDraws = kDefaultRaceFrameDraws;
+        g_SecondMatrixPool = nullptr;
+    }
+
+    static void RecordingPasses()
+    {
+        g_RaceFrameDraws.viewWorld = [](int32_t v, float, float) {
+            g_passes.push_back("W" + std::to_string(v));
+        };
+        g_RaceFrameDraws.viewObjects = [](int32_t v, float) {
+            // Each object pass takes a matrix, so a pass in the second pool
+            // shows as a count restarted from 0.
+            TakeMatrixSlot();
+            g_passes.push_back("O" + std::to_string(v) + "@" + std::to_string(g_MatrixCount));
+        };
+        g_RaceFrameDraws.hudOnePlayer = [] { g_passes.push_back("H"); };
+        g_RaceFrameDraws.hudTwoPlayer = [](int32_t v, int32_t*, int32_t o) {
+            g_passes.push_back("H" + std::to_string(v) + "/" + std::to_string(o));
+        };
+        g_RaceFrameDraws.hudMultiPlayer = [](int32_t v, int32_t*) {
+            g_passes.push_back("H" + std::to_string(v));
+        };
+    }
+
+    FrameTask* task = nullptr;
+};
+
+TEST(HudFade, RisesAcrossTheStartCountdown)
+{
+    const struct {
+        int32_t frame;
+        uint32_t fade;
+    } cases[] = {{0, 0}, {480, 0}, {481, 1}, {570, 127}, {659, 253}, {660, 255}, {100000, 255}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HudFadeForFrame(c.frame), c.fade) << c.frame;
+}
+
+TEST(InsetRect, GrowsFromTheCentreOfItsBoxAndStopsAtFullSize)
+{
+    g_ScreenScaleX = 2.0f;
+    g_ScreenScaleY = 2.0f;
+    const struct {
+        float scale, x, y, w, h;
+    } cases[] = {
+        {0.0f, 318, 420, 0, 0},     // empty, at the box's centre
+        {0.5f, 280, 402, 76, 36},   // half size, centred
+        {1.2f, 242, 384, 152, 72},  // clamped to the whole box
+        {-1.0f, 318, 420, 0, 0},
+    };
+    for (const auto& c : cases) {
+        InsetRect r = InsetRectForScale(c.scale);
+        EXPECT_EQ(r.x, c.x) << c.scale;
+        EXPECT_EQ(r.y, c.y) << c.scale;
+        EXPECT_EQ(r.w, c.w) << c.scale;
+        EXPECT_EQ(r.h, c.h) << c.scale;
+    }
+    g_ScreenScaleX = g_ScreenScaleY = 1.0f;
+}
+
+TEST_F(RaceFrameTest, EachLayoutDrawsItsPassesInOrderAndTheLaterViewsInTheSecondPool)
+{
+    RecordingPasses();
+    const struct {
+        int32_t layout;
+        std::vector<std::string> passes;
+    } cases[] = {
+        {0, {"W0", "O0@1", "H"}},
+        {1, {"W0", "W1", "O0@1", "H0/0", "O1@2", "H1/0"}},
+        {2, {"W0", "W1", "O0@1", "H0/1", "O1@2", "H1/1"}},
+        {3, {"W0", "W1", "O0@1", "H0", "O1@2", "H1", "W2", "W3", "O2@1", "H2", "O3@2", "H3"}},
+        {4, {"W0", "W1", "O0@1", "H0", "O1@2", "H1", "W2", "O2@1", "H2"}},
+        {5, {"W0", "O0@1", "H0/0", "W1", "W2", "O1@1", "H1", "O2@2", "H2"}},
+        {6, {"W0", "O0@1", "H0/1", "W1", "W2", "O1@1", "H1", "O2@2", "H2"}},
+        {7, {}},
+    };
+    for (const auto& c : cases) {
+        g_passes.clear();
+        g_ScreenLayout = c.layout;
+        g_MatrixCount = 0;
+        MatrixSlot* main = g_MatrixPool;
+        RenderGameFrame();
+        EXPECT_EQ(g_passes, c.passes) << "layout " << c.layout;
+        EXPECT_EQ(g_MatrixPool, main) << "layout " << c.layout;
+    }
+    // The second pool's views leave the main pool's count as it was.
+    g_ScreenLayout = 3;
+    g_MatrixCount = 0;
+    RenderGameFrame();
+    EXPECT_EQ(g_MatrixCount, 2);
+}
+
+TEST_F(RaceFrameTest, TheInsetViewIsDrawnOnlyWithASecondCameraAndTheHudFollowsTheCheats)
+{
+    RecordingPasses();
+    g_ScreenLayout = 0;
+    g_NumCameras = 2;
+    RenderGameFrame();
+    EXPECT_EQ(g_passes, (std::vector<std::string>{"W0", "O0@1", "W1", "O1@2", "H"}));
+
+    g_passes.clear();
+    g_NumCameras = 1;
+    g_RaceCheatFlags = 0x1000;
+    RenderGameFrame();
+    EXPECT_EQ(g_passes, (std::vector<std::string>{"W0", "O0@3"}));
+
+    // Game mode 14 hides the HUD of split layouts only.
+    g_passes.clear();
+    g_RaceCheatFlags = 0;
+    g_GameMode = 14;
+    RenderGameFrame();
+    EXPECT_EQ(g_passes.back(), "H");
+    g_ScreenLayout = 2;
+    g_passes.clear();
+    RenderGameFrame();
+    EXPECT_EQ(g_passes.size(), 4u);
+}
+
+TrackGroupRecord Box(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1)
+{
+    TrackGroupRecord g{};
+    g.corner1[0] = x0, g.corner1[1] = y0, g.corner1[2] = z0;
+    g.corner2[0] = x1, g.corner2[1] = y1, g.corner2[2] = z1;
+    return g;
+}
+
+TEST(TrackGroupCulling, KeepsGroupsInTheFarCubeWithACornerInFront)
+{
+    const float eye[3] = {100, 0, 0};
+    const float d[3] = {0, 0, 1};
+    const struct {
+        const char* what;
+        TrackGroupRecord box;
+        bool drawn;
+    } cases[] = {
+        {"ahead", Box(0, 0, 500, 200, 10, 600), true},
+        {"close behind", Box(0, 0, -600, 200, 10, -1), false},
+        {"one corner on the eye plane", Box(0, 0, -600, 200, 10, 0), true},
+        {"beside, reaching forward", Box(-1500, 0, -500, -600, 10, 10), true},
+        {"min at the far distance", Box(1100, 0, 10, 1200, 10, 20), false},
+        {"just inside", Box(1099, 0, 10, 1200, 10, 20), true},
+        {"max at minus far", Box(-2000, 0, 10, -900, 10, 20), false},
+        {"just inside behind", Box(-2000, 0, 10, -899, 10, 20), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrackGroupVisible(c.box, eye, d, 1000), c.drawn) << c.what;
+}
+
+TEST(Fog, WhiteningMovesTheColourTowardsWhite)
+{
+    ViewCamera cam{};
+    cam.fogColour[0] = 0;
+    cam.fogColour[1] = 100;
+    cam.fogColour[2] = 255;
+    const struct {
+        int32_t whitening;
+        uint8_t r, g, b;
+    } cases[] = {{0, 0, 100, 255}, {128, 128, 177, 255}, {255, 255, 255, 255}, {400, 255, 255, 255}};
+    for (const auto& c : cases) {
+        cam.fogWhitening = c.whitening;
+        uint8_t out[3];
+        FogColourOfCamera(cam, out);
+        EXPECT_EQ(out[0], c.r) << c.whitening;
+        EXPECT_EQ(out[1], c.g) << c.whitening;
+        EXPECT_EQ(out[2], c.b) << c.whitening;
+    }
+}
+
+TEST(Fog, TheFogWordNeverDividesByZero)
+{
+    EXPECT_EQ(FogWordForStart(920), 0x378EC972u);
+    EXPECT_EQ(FogWordForStart(991), 0x64009D00u);
+    // Starts the data can hold past 1000 once gave a zero or negative divisor.
+    for (int32_t start : {1075, 1090, 1091, 2550, 65535})
+        EXPECT_EQ(FogWordForStart(start), 0x3200CF00u) << start;
+}
+
+TEST_F(RaceFrameTest, ADenseViewStopsDrawingGroupsAtTheMatrixBudget)
+{
+    // One piece with more groups in view than the pool can hold.
+    constexpr uint32_t kGroups = 600;
+    auto* groups = static_cast<TrackGroupRecord*>(
+        console::RamReserve(sizeof(TrackGroupRecord) * kGroups, 16, "test groups"));
+    for (uint32_t i = 0; i < kGroups; ++i)
+        groups[i] = Box(-10, -10, 10, 10, 10, 20);
+    auto* piece = static_cast<TrackPieceRecord*>(console::RamReserve(sizeof(TrackPieceRecord), 16, "piece"));
+    *piece = TrackPieceRecord{};
+    piece->groups.set(groups);
+    piece->groupCount = kGroups;
+    auto* node = static_cast<TrackPieceNode*>(console::RamReserve(sizeof(TrackPieceNode), 16, "node"));
+    *node = TrackPieceNode{};
+    node->record.set(piece);
+    g_TrackPieces = node;
+
+    RenderViewWorld(0, 1.0f, 60.0f);
+    EXPECT_EQ(g_MatrixCount, kObjectMatrixBudget);
+    RenderViewObjects(0, 1.0f);
+    EXPECT_LE(g_MatrixCount, kMatrixPoolSlots);
+
+    // A list nearly full takes no more groups than fit.
+    g_MatrixCount = 0;
+    g_DisplayListPtr = g_FrameListEnd - 100;
+    RenderViewWorld(0, 1.0f, 60.0f);
+    EXPECT_LE(g_DisplayListPtr, g_FrameListEnd - kFrameCloseCommands);
+    g_TrackPieces = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// Drives the race thread as the game manager does, for whole-race tests:
+// the thread is started on a fresh console and data image, and each message
+// is sent, run and answered in one scheduler pass.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "console/console_memory_setup.h"
+#include "console/os/os_services.h"
+#include "console/tasker/Tasker.h"
+#include "data/arena.h"
+#include "data/rom_image.h"
+#include "frontend/game_data.h"
+#include "race/boot.h"
+#include "race/game_manager.h"
+#include "race/game_message.h"
+#include "race/race_thread.h"
+
+inline OSMesg g_raceDriverSlots[32];
+
+// Call from SetUp, with the data directory in place; false when the image
+// does not load.
+inline bool StartRaceThreadForTest()
+{
+    ConsoleMemorySetup(0x80000);
+    if (!LoadRomImage())
+        return false;
+    InitArenas();
+    InitDefaultSaveData();
+    g_RetraceTicks = 0.0f;
+    for (int32_t code = 1; code < kGameMessageRecords; ++code)
+        GameMessageRecord(code)->type = code;
+    OSCreateMesgQueue(&g_MainMesgQueue, g_raceDriverSlots, 32);
+    StartRaceThread(&g_MainMesgQueue);
+    TaskSchedulerPass();
+    return true;
+}
+
+// Sends one game message to the race thread and drops its answers.
+inline void SendRaceMessage(int32_t code)
+{
+    OSSendMesg(&g_RaceMesgQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
+    TaskSchedulerPass();
+    OSMesg got = nullptr;
+    while (OSRecvMesg(&g_MainMesgQueue, &got, OS_MESG_NOBLOCK) == 0) {
+    }
+}

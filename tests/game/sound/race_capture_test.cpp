@@ -1,0 +1,145 @@
+// A race set up and run through the race thread on the fixed clock with its
+// sound captured to a WAV file: the countdown's beeps stand out where the
+// start sequence plays them, and the engines are heard once the race runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "common/random.h"
+#include "console/console_memory_setup.h"
+#include "console/os/os_services.h"
+#include "console/tasker/Tasker.h"
+#include "data/arena.h"
+#include "data/rom_image.h"
+#include "frontend/frontend.h"
+#include "host/wav_format.h"
+#include "race/race.h"
+#include "sound/sound.h"
+#include "tests/game/sound/sound_layer_fixture.h"
+
+namespace {
+
+constexpr int32_t kTicks = 760;      // past the go, one tick per 15 ms pass
+constexpr int32_t kFirstBeep = 480;  // the countdown's first tick: 600 Hz
+constexpr int32_t kLastBeep = 660;   // its last: 800 Hz, the go
+constexpr double kTickMs = 15.0;
+
+OSMesg g_mainSlots[32];
+
+void Send(int32_t code)
+{
+    OSSendMesg(&g_RaceMesgQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
+    TaskSchedulerPass();
+    OSMesg got = nullptr;
+    while (OSRecvMesg(&g_MainMesgQueue, &got, OS_MESG_NOBLOCK) == 0) {
+    }
+}
+
+class RaceCapture : public SoundLayerTest {
+protected:
+    std::vector<float> RunRace()
+    {
+        std::string path = testing::TempDir() + "quarnel-race-" + std::to_string(getpid()) + ".wav";
+        setenv("QUARNEL_AUDIO", path.c_str(), 1);
+        Start(testdata::BuildDataSet());
+        ConsoleMemorySetup(0x80000);
+        EXPECT_TRUE(LoadRomImage());
+        InitArenas();
+        InitDefaultSaveData();
+        for (int32_t code = 1; code < kGameMessageRecords; ++code)
+            GameMessageRecord(code)->type = code;
+        OSCreateMesgQueue(&g_MainMesgQueue, g_mainSlots, 32);
+        StartRaceThread(&g_MainMesgQueue);
+        TaskSchedulerPass();
+
+        g_GameMode = 0;
+        g_SelectedTrack = 0;
+        g_TrackVariant = 0;
+        g_GameData.bikeCount = 4;
+        g_HumanCount = 1;
+        g_RaceLaps = 1;
+        g_RaceCheatFlags = 0;
+        Send(kMsgSetUp);
+        EXPECT_EQ(g_RaceSetupFailed, 0);
+        g_RandomState = RandomState{0x1234, 0x5678};
+        SetSfxVolume(0x10000);
+        SetSpeechVolume(0x10000);
+        for (int32_t tick = 0; tick < kTicks; ++tick) {
+            if (tick % 2 == 0) {
+                Send(kMsgTickBeforeFrame);
+                Send(kMsgRender);
+            } else {
+                Send(kMsgLogicTick);
+            }
+            Pass();
+        }
+        TermPCSound();
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+        std::remove(path.c_str());
+
+        host::WavInfo info;
+        const char* reason = nullptr;
+        std::vector<float> samples;
+        EXPECT_TRUE(host::ParseWav(file.data(), file.size(), &info, &reason)) << reason;
+        rate_ = info.rate;
+        for (uint32_t i = 0; i < info.frames; ++i)
+            samples.push_back(
+                static_cast<float>(static_cast<int16_t>(info.data[2 * i] | info.data[2 * i + 1] << 8)));
+        return samples;
+    }
+
+    // The stretch of `ms` milliseconds from tick `tick`.
+    std::vector<float> At(const std::vector<float>& s, double tick, double ms) const
+    {
+        auto a = static_cast<size_t>(tick * kTickMs * rate_ / 1000.0);
+        auto b = a + static_cast<size_t>(ms * rate_ / 1000.0);
+        if (b > s.size())
+            return {};
+        return {s.begin() + static_cast<ptrdiff_t>(a), s.begin() + static_cast<ptrdiff_t>(b)};
+    }
+
+    uint32_t rate_ = 0;
+};
+
+double Power(const std::vector<float>& w, double hz, uint32_t rate)
+{
+    double k = 2.0 * std::cos(2.0 * 3.14159265358979323846 * hz / rate), s1 = 0, s2 = 0;
+    for (float v : w) {
+        double s0 = v + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+double Rms(const std::vector<float>& w)
+{
+    double sum = 0;
+    for (float v : w)
+        sum += static_cast<double>(v) * v;
+    return w.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(w.size()));
+}
+
+TEST_F(RaceCapture, TheCountdownBeepsAndTheEnginesAreHeard)
+{
+    std::vector<float> s = RunRace();
+    ASSERT_GT(rate_, 0u);
+    ASSERT_GE(s.size(), static_cast<size_t>(kTicks * kTickMs * rate_ / 1000.0) - rate_ / 10);
+
+    // Each beep raises its own pitch far above what was heard just before.
+    std::vector<float> firstBefore = At(s, kFirstBeep - 12, 120), firstBeep = At(s, kFirstBeep + 2, 120);
+    EXPECT_GT(Power(firstBeep, 600, rate_), 10 * Power(firstBefore, 600, rate_) + 1.0);
+    std::vector<float> lastBefore = At(s, kLastBeep - 12, 120), lastBeep = At(s, kLastBeep + 2, 120);
+    EXPECT_GT(Power(lastBeep, 800, rate_), 10 * Power(lastBefore, 800, rate_) + 1.0);
+
+    // The engines idle on the grid and rise once the race runs.
+    double grid = Rms(At(s, 100, 500)), running = Rms(At(s, kLastBeep + 40, 500));
+    EXPECT_GT(grid, 50.0);
+    EXPECT_GT(running, 1.2 * grid);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "data/arena.h"
+#include "race/track_objects.h"
+#include "tests/game/weapons/weapon_fixture.h"
+#include "weapons/pickups.h"
+
+namespace {
+
+class PickupsTest : public WeaponFixture {
+protected:
+    void SetUp() override
+    {
+        WeaponFixture::SetUp();
+        manager_ = PickupManager{};
+        manager_.bobStep = 32;
+        g_PickupManager = &manager_;
+        for (PickupRecord*& head : g_PickupBuckets)
+            head = nullptr;
+    }
+
+    // A ready pickup on script index, registered and in bucket 0.
+    PickupRecord* Ready(int script)
+    {
+        pickups_.push_back(PickupRecord{});
+        PickupRecord* p = &pickups_.back();
+        p->iconScript = g_PickupScripts[script];
+        p->scriptIndex = 0xFF;
+        p->state = kPickupIconStep;
+        p->stepTimer = 0;
+        EXPECT_TRUE(RegisterPickup(p));
+        p->bucketNext = g_PickupBuckets[0];
+        g_PickupBuckets[0] = p;
+        Step(1 + 32);  // first icon, then the appear flash
+        EXPECT_EQ(p->state, kPickupReady);
+        return p;
+    }
+
+    void Step(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            UpdatePickupManager(&manager_.header, nullptr);
+    }
+
+    PickupManager manager_;
+    std::vector<PickupRecord> pickups_ = std::vector<PickupRecord>();
+
+public:
+    PickupsTest() { pickups_.reserve(64); }
+};
+
+// A big-endian placement record as the track data holds it.
+std::vector<uint8_t> Placement(int32_t x, uint8_t script, uint8_t routes)
+{
+    std::vector<uint8_t> r(kPickupRecordLength, 0);
+    r[1] = routes;
+    r[2] = 0x01;  // first angle 0x0100
+    auto put32 = [&](int at, int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            r[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (24 - 8 * i));
+    };
+    put32(8, x);
+    put32(12, 200);
+    put32(16, -300);
+    r[27] = script;
+    return r;
+}
+
+TEST_F(PickupsTest, IconScriptsStepWrapJumpAndEnd)
+{
+    PickupRecord* loop = Ready(57);  // 6, 9, repeating
+    PickupRecord* jump = Ready(69);  // 23, then script 70 (17, repeating)
+    PickupRecord* once = Ready(72);  // 28, once
+    auto shown = [](PickupRecord* p) { return p->iconScript[p->scriptIndex]; };
+    EXPECT_EQ(shown(loop), 6);
+    EXPECT_EQ(shown(jump), 23);
+    EXPECT_EQ(once->colour[2], 255);  // cyan: the last icon of a one-shot script
+    for (PickupRecord* p : {loop, jump, once}) {
+        p->state = kPickupTaken;
+    }
+    Step(1 + 11 + 32);
+    EXPECT_EQ(shown(loop), 9);
+    EXPECT_EQ(shown(jump), 17);
+    EXPECT_EQ(once->state, kPickupDisabled);
+    EXPECT_EQ(g_PickupBuckets[0], jump);  // the finished pickup left its bucket
+    loop->state = kPickupTaken;
+    Step(1 + 11 + 32);
+    EXPECT_EQ(shown(loop), 6);
+}
+
+TEST_F(PickupsTest, OnlyHumansWithAnIdleLauncherAndNoCooldownAreCandidates)
+{
+    PickupRecord* p = Ready(1);
+    BikeRecord& b = g_Bikes[0];
+    struct Case {
+        int32_t raceState;
+        uint32_t launcherState;
+        int16_t cooldown;
+        uint16_t pickupState;
+        bool candidate;
+    } cases[] = {
+        {kRaceStateHuman, kBodyIdle, 0, kPickupReady, true},
+        {kRaceStateHuman, kBodyThrown, 0, kPickupReady, true},
+        {kRaceStateComputer, kBodyIdle, 0, kPickupReady, false},
+        {kRaceStateHuman, kBodyHeld, 0, kPickupReady, false},
+        {kRaceStateHuman, kBodyIdle, 5, kPickupReady, false},
+        {kRaceStateHuman, kBodyIdle, 0, kPickupFlash, false},
+        {kRaceStateKnockedOut, kBodyIdle, 0, kPickupReady, false},
+    };
+    for (const Case& c : cases) {
+        b.raceState = c.raceState;
+        launchers_[0].state = c.launcherState;
+        p->cooldown[0] = c.cooldown;
+        p->state = c.pickupState;
+        manager_.candidateFlag[p->slot] = 0;
+        MarkPickupTaken(p, &b);
+        EXPECT_EQ(manager_.candidateFlag[p->slot] != 0, c.candidate) << c.raceState << " " << c.launcherState;
+    }
+}
+
+TEST_F(PickupsTest, DrivingThroughAReadyPickupGivesItsWeaponThenItWaitsAMinute)
+{
+    PickupRecord* p = Ready(57);
+    BikeRecord& b = g_Bikes[0];
+    b.raceState = kRaceStateHuman;
+    Set3(p->header.position, 0, 0, 0);
+    Set3(b.position, 0, 0, 100);
+    Set3(b.velocity, 0, 0, 300);
+    MarkPickupTaken(p, &b);
+    Step(1);
+    EXPECT_EQ(b.weaponRequest, 6);
+    EXPECT_EQ(p->state, kPickupTaken);
+    EXPECT_EQ(p->cooldown[0], 60);
+    // Cloaked riders get no cloak.
+    b.weaponRequest = -1;
+    b.fadeLevel = 10;
+    PickupRecord* cloak = Ready(47);  // 28
+    Set3(cloak->header.position, 0, 0, 0);
+    MarkPickupTaken(cloak, &b);
+    Step(1);
+    EXPECT_EQ(b.weaponRequest, -1);
+    EXPECT_EQ(cloak->cooldown[0], 60);
+}
+
+TEST_F(PickupsTest, ManagerServesFortyEightPickups)
+{
+    for (int i = 0; i < kPickupSlots; ++i) {
+        pickups_.push_back(PickupRecord{});
+        ASSERT_TRUE(RegisterPickup(&pickups_.back()));
+    }
+    pickups_.push_back(PickupRecord{});
+    EXPECT_FALSE(RegisterPickup(&pickups_.back()));
+    EXPECT_EQ(manager_.count, kPickupSlots);
+    g_PickupManager = nullptr;
+    EXPECT_FALSE(RegisterPickup(&pickups_.back()));
+}
+
+TEST_F(PickupsTest, PlacementRecordIsDecodedOnceMirroredAndCheckedAndAlwaysTakes40Bytes)
+{
+    InitArenas();
+    g_WorldObjectList = nullptr;
+    LoadTrackObjects();
+    g_PickupManager = &manager_;
+    g_MirrorTrack = 1;
+    std::vector<uint8_t> r = Placement(1000, 57, 1);
+    auto* record = reinterpret_cast<TrackObjectRecord*>(r.data());
+    ASSERT_EQ(CreatePickup(record, 0, -1), 40u);
+    auto* p = reinterpret_cast<PickupRecord*>(g_LastWorldObject);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->header.position[0], -1000.0f);
+    EXPECT_EQ(p->header.position[1], 200.0f);
+    EXPECT_EQ(p->header.position[2], -300.0f);
+    EXPECT_EQ(p->iconScript, g_PickupScripts[57]);
+    EXPECT_EQ(p->state, kPickupIconStep);
+    // Off the route, or in the time trial: nothing is made, still 40.
+    std::vector<uint8_t> off = Placement(0, 1, 2);
+    WorldObject* last = g_LastWorldObject;
+    EXPECT_EQ(CreatePickup(reinterpret_cast<TrackObjectRecord*>(off.data()), 0, -1), 40u);
+    EXPECT_EQ(g_LastWorldObject, last);
+    // A script index from the data past the table is refused.
+    std::vector<uint8_t> bad = Placement(0, 200, 1);
+    ASSERT_EQ(CreatePickup(reinterpret_cast<TrackObjectRecord*>(bad.data()), 0, -1), 40u);
+    EXPECT_EQ(reinterpret_cast<PickupRecord*>(g_LastWorldObject)->iconScript, g_PickupScripts[0]);
+    // Without a manager no pickup is made.
+    g_PickupManager = nullptr;
+    last = g_LastWorldObject;
+    std::vector<uint8_t> orphan = Placement(0, 1, 1);
+    EXPECT_EQ(CreatePickup(reinterpret_cast<TrackObjectRecord*>(orphan.data()), 0, -1), 40u);
+    EXPECT_EQ(g_LastWorldObject, last);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// Races of computer riders with weapons handed out along the way, run
+// through the race thread's own messages: the riders fire, shots fly and
+// hit, bodies come and go, pickups cycle, and the race stays finite and
+// repeats exactly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "common/random.h"
+#include "console/console_memory_setup.h"
+#include "console/os/os_services.h"
+#include "console/tasker/Tasker.h"
+#include "data/arena.h"
+#include "data/rom_image.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/boot.h"
+#include "race/game_manager.h"
+#include "race/game_message.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
+#include "race/start_sequence.h"
+#include "tests/data/data_dir.h"
+#include "tests/game/race/race_thread_driver.h"
+#include "tools/testdata/data_set.h"
+#include "weapons/weapons.h"
+
+namespace {
+
+constexpr int32_t kTicks = 3000;
+// Shot-firing weapons the riders are handed in turn.
+constexpr int32_t kHandedOut[] = {25, 30, 25, 2};
+
+bool Finite(const float* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
+struct WeaponRace {
+    int32_t shotsSeen = 0;  // sum over ticks of shots in the pool
+    int32_t hits = 0;       // ticks on which some bike took a hit
+    int32_t bodies = 0;     // launcher ticks out of the idle state
+    int32_t pickups = 0;
+    std::vector<float> shields;
+    std::vector<float> positions;
+    bool operator==(const WeaponRace& o) const
+    {
+        return shotsSeen == o.shotsSeen && hits == o.hits && bodies == o.bodies && shields == o.shields &&
+               positions == o.positions;
+    }
+};
+
+WeaponRace RunWeaponRace(int32_t track)
+{
+    g_GameMode = 0;
+    g_SelectedTrack = track;
+    g_TrackVariant = 0;
+    g_GameData.bikeCount = 8;
+    g_HumanCount = 0;
+    g_RaceLaps = 3;
+    g_RaceCheatFlags = 0;
+    g_PickupsEnabled = 1;
+    SendRaceMessage(kMsgSetUp);
+    g_RandomState = RandomState{0x1234, 0x5678};
+    WeaponRace race;
+    EXPECT_EQ(g_RaceSetupFailed, 0);
+    if (g_RaceSetupFailed)
+        return race;
+    race.pickups = g_PickupManager != nullptr ? g_PickupManager->count : -1;
+    for (int32_t tick = 0; tick < kTicks; ++tick) {
+        if (tick % 300 == 150) {
+            for (int32_t i = 0; i < g_NumBikes; ++i)
+                RequestWeapon(&g_Bikes[i], kHandedOut[(tick / 300 + i) % 4]);
+        }
+        // A frame every second tick, on the ticks whose counter the riders'
+        // own timed fire presses fall on.
+        if (tick % 2 == 1) {
+            SendRaceMessage(kMsgTickBeforeFrame);
+            SendRaceMessage(kMsgRender);
+        } else {
+            SendRaceMessage(kMsgLogicTick);
+        }
+        race.shotsSeen += g_ShotPool.count;
+        bool hit = false;
+        for (int32_t i = 0; i < g_NumBikes; ++i) {
+            BikeRecord& b = g_Bikes[i];
+            hit = hit || b.hitTimer == 10;
+            b.hitTimer = 0;
+            if (b.launcher != nullptr && b.launcher->state != kBodyIdle)
+                ++race.bodies;
+            bool finite = Finite(b.position, 3) && Finite(b.velocity, 3) && Finite(b.hitImpulse, 3) &&
+                          std::isfinite(b.shieldEnergy) &&
+                          (b.launcher == nullptr || Finite(b.launcher->header.position, 3));
+            if (!finite) {
+                ADD_FAILURE() << "tick " << tick << " rider " << i << " has a non-finite state";
+                return race;
+            }
+        }
+        for (const ShotRecord& s : g_ShotPool.shots) {
+            if (s.state != kShotFree && !Finite(s.position, 3)) {
+                ADD_FAILURE() << "tick " << tick << ": a shot has a non-finite position";
+                return race;
+            }
+        }
+        race.hits += hit ? 1 : 0;
+    }
+    for (int32_t i = 0; i < g_NumBikes; ++i) {
+        race.shields.push_back(g_Bikes[i].shieldEnergy);
+        for (float p : g_Bikes[i].position)
+            race.positions.push_back(p);
+    }
+    return race;
+}
+
+class WeaponsRaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartRaceThreadForTest()); }
+
+    TempDataDir dir_{testdata::BuildDataSet()};
+};
+
+TEST_F(WeaponsRaceTest, ComputerRidersFireAtEachOtherAndTheRaceRepeatsExactly)
+{
+    WeaponRace first = RunWeaponRace(0);
+    EXPECT_GT(first.pickups, 0);
+    EXPECT_GT(first.bodies, 0);
+    EXPECT_GT(first.shotsSeen, 0);
+    EXPECT_GT(first.hits, 0);
+    std::printf("pickups %d, body ticks %d, shot ticks %d, hit ticks %d\n", first.pickups, first.bodies,
+                first.shotsSeen, first.hits);
+    WeaponRace second = RunWeaponRace(0);
+    EXPECT_TRUE(first == second) << "the second race differs";
+}
+
+}  // namespace

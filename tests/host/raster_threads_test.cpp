@@ -1,0 +1,166 @@
+// Batches shared among drawing threads, and the flat-colour fills: both
+// must give exactly the pixels of the plain one-thread span loop.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "host/raster.h"
+
+namespace {
+
+using RasterSetup = host::raster::Setup;
+using host::raster::Target;
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 150;
+
+struct Frame {
+    std::vector<uint16_t> color;
+    std::vector<float> depth;
+
+    explicit Frame(uint32_t seed) : color(kWidth * kHeight), depth(kWidth * kHeight)
+    {
+        std::mt19937 rng(seed);
+        for (uint16_t& c : color) {
+            c = static_cast<uint16_t>(rng());
+        }
+        for (float& d : depth) {
+            d = static_cast<float>(rng() % 1000) / 1000.0f;
+        }
+    }
+
+    Target Of(bool withDepth)
+    {
+        Target t;
+        t.color = color.data();
+        t.colorPitch = kWidth;
+        t.depth = withDepth ? depth.data() : nullptr;
+        t.depthPitch = kWidth;
+        t.clip = {3, 2, kWidth - 5, kHeight - 1};
+        return t;
+    }
+};
+
+// Big and small triangles, some far past the edges, in varied colours.
+std::vector<D3DTLVERTEX> Triangles(uint32_t seed, bool oneColourEach)
+{
+    std::mt19937 rng(seed);
+    auto coord = [&](float span) { return static_cast<float>(rng() % 4000) / 4000.0f * span; };
+    std::vector<D3DTLVERTEX> v;
+    for (int i = 0; i < 60; ++i) {
+        float reach = i % 7 == 0 ? 3.0f : (i % 2 ? 1.0f : 0.15f);
+        float cx = coord(kWidth), cy = coord(kHeight);
+        auto colour = static_cast<D3DCOLOR>(rng());
+        auto fog = static_cast<D3DCOLOR>(rng()) & 0xFF000000;
+        float z = coord(1.0f);
+        for (int k = 0; k < 3; ++k) {
+            D3DTLVERTEX p{cx + (coord(kWidth) - kWidth / 2.0f) * reach,
+                          cy + (coord(kHeight) - kHeight / 2.0f) * reach,
+                          oneColourEach ? z : coord(1.2f) - 0.1f,
+                          0.2f + coord(1.0f),
+                          oneColourEach ? colour : static_cast<D3DCOLOR>(rng()),
+                          oneColourEach ? fog : static_cast<D3DCOLOR>(rng()),
+                          coord(3.0f),
+                          coord(3.0f)};
+            v.push_back(p);
+        }
+    }
+    return v;
+}
+
+TEST(RasterThreads, EveryThreadCountDrawsTheOneThreadPixels)
+{
+    std::vector<uint32_t> texels(16 * 8);
+    std::vector<uint8_t> keyed(texels.size());
+    std::mt19937 rng(7);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = static_cast<uint32_t>(rng());
+        keyed[i] = i % 11 == 0;
+    }
+    struct Case {
+        const char* name;
+        bool textured, linear, fog, blend, zTest, zWrite;
+        DWORD zFunc;
+    };
+    const Case cases[] = {
+        {"flat colour, no Z", false, false, false, false, false, true, D3DCMP_LESSEQUAL},
+        {"bilinear keyed, fog, Z", true, true, true, false, true, true, D3DCMP_LESSEQUAL},
+        {"point, blended, Z test only", true, false, false, true, true, false, D3DCMP_GREATER},
+        {"Gouraud, fog, blended, always", false, false, true, true, true, true, D3DCMP_ALWAYS},
+    };
+    int before = host::raster::ThreadCount();
+    for (const Case& c : cases) {
+        RasterSetup s;
+        if (c.textured) {
+            s.texture = {texels.data(), keyed.data(), 16, 8, true};
+        }
+        s.linearMag = s.linearMin = c.linear;
+        s.fog = c.fog;
+        s.fogColor = 0x3060A0;
+        s.blend = c.blend;
+        s.srcBlend = D3DBLEND_SRCALPHA;
+        s.destBlend = D3DBLEND_INVSRCALPHA;
+        s.zTest = c.zTest;
+        s.zWrite = c.zWrite;
+        s.zFunc = c.zFunc;
+        std::vector<D3DTLVERTEX> v = Triangles(11, false);
+
+        host::raster::SetThreadCount(1);
+        Frame want(3);
+        host::raster::DrawTriangles(want.Of(true), s, v.data(), v.size());
+        for (int threads : {2, 3, 8}) {
+            host::raster::SetThreadCount(threads);
+            Frame got(3);
+            host::raster::DrawTriangles(got.Of(true), s, v.data(), v.size());
+            EXPECT_EQ(got.color, want.color) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(got.depth, want.depth) << c.name << ", " << threads << " threads";
+        }
+    }
+    host::raster::SetThreadCount(before);
+}
+
+// A white one-texel texture modulates nothing away but takes the general
+// span loop, which is the reference for the fills.
+TEST(RasterThreads, FlatFillsMatchTheGeneralSpanLoop)
+{
+    const uint32_t white = 0x00FFFFFF;
+    struct Case {
+        const char* name;
+        bool fog, blend, zTest, zWrite;
+        DWORD zFunc, srcBlend, destBlend;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, true, D3DCMP_LESSEQUAL, D3DBLEND_ONE, D3DBLEND_ZERO},
+        {"fogged, Z always written", true, false, true, true, D3DCMP_ALWAYS, D3DBLEND_ONE, D3DBLEND_ZERO},
+        {"alpha blended over the frame", true, true, false, true, D3DCMP_LESS, D3DBLEND_SRCALPHA,
+         D3DBLEND_INVSRCALPHA},
+        {"added", false, true, true, false, D3DCMP_ALWAYS, D3DBLEND_ONE, D3DBLEND_ONE},
+        {"source dropped", false, true, true, true, D3DCMP_ALWAYS, D3DBLEND_ZERO, D3DBLEND_SRCALPHA},
+        {"Z tested: not a fill", false, false, true, true, D3DCMP_LESS, D3DBLEND_ONE, D3DBLEND_ZERO},
+    };
+    host::raster::SetThreadCount(1);
+    for (const Case& c : cases) {
+        RasterSetup s;
+        s.fog = c.fog;
+        s.fogColor = 0xC08040;
+        s.blend = c.blend;
+        s.srcBlend = c.srcBlend;
+        s.destBlend = c.destBlend;
+        s.zTest = c.zTest;
+        s.zWrite = c.zWrite;
+        s.zFunc = c.zFunc;
+        s.cull = D3DCULL_NONE;
+        std::vector<D3DTLVERTEX> v = Triangles(5, true);
+        Frame fill(9);
+        host::raster::DrawTriangles(fill.Of(true), s, v.data(), v.size());
+        s.texture = {&white, nullptr, 1, 1, false};
+        Frame general(9);
+        host::raster::DrawTriangles(general.Of(true), s, v.data(), v.size());
+        EXPECT_EQ(fill.color, general.color) << c.name;
+        EXPECT_EQ(fill.depth, general.depth) << c.name;
+        EXPECT_NE(fill.color, Frame(9).color) << c.name << ": nothing drawn";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "tools/testdata/title_art.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "common/gbi_types.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+#include "tools/testdata/lzhuf_encoder.h"
+
+namespace testdata {
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+PictureVertex V(int x, int y, uint8_t r, uint8_t g, uint8_t b)
+{
+    return {static_cast<int16_t>(x), static_cast<int16_t>(y), 0, r, g, b};
+}
+
+// The backdrop: a dusk sky over a dark plain, a low sun on the horizon and a
+// road running to it.
+std::vector<PictureBlock> TitleBlocks()
+{
+    PictureBlock sky{
+        {V(0, 0, 8, 8, 40), V(320, 0, 8, 8, 40), V(320, 150, 200, 80, 60), V(0, 150, 200, 80, 60)},
+        {{0, 1, 2}, {0, 2, 3}}};
+    PictureBlock sun;
+    sun.vertices.push_back(V(160, 150, 255, 230, 140));
+    for (int i = 0; i <= 12; ++i) {
+        const double a = 3.14159265358979 * (1.0 + i / 12.0);
+        sun.vertices.push_back(V(160 + static_cast<int>(std::lround(48 * std::cos(a))),
+                                 150 + static_cast<int>(std::lround(48 * std::sin(a))), 255, 150, 50));
+    }
+    for (uint8_t i = 1; i <= 12; ++i)
+        sun.triangles.push_back({0, i, static_cast<uint8_t>(i + 1)});
+    PictureBlock ground{{V(0, 150, 40, 20, 50), V(320, 150, 40, 20, 50), V(320, 240, 10, 5, 20),
+                         V(0, 240, 10, 5, 20), V(154, 150, 120, 110, 130), V(166, 150, 120, 110, 130),
+                         V(290, 240, 60, 55, 80), V(30, 240, 60, 55, 80), V(159, 150, 255, 220, 90),
+                         V(161, 150, 255, 220, 90), V(166, 240, 255, 220, 90), V(154, 240, 255, 220, 90)},
+                        {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}, {8, 9, 10}, {8, 10, 11}}};
+    // Later layers lie nearer, so the depth test keeps them in front; the
+    // triangles are wound for the screen's y running down.
+    std::vector<PictureBlock> blocks = {sky, sun, ground};
+    int16_t z = 0;
+    for (PictureBlock& b : blocks) {
+        for (PictureVertex& v : b.vertices)
+            v.z = z;
+        z = static_cast<int16_t>(z + 20);
+        for (auto& t : b.triangles)
+            std::swap(t[1], t[2]);
+    }
+    return blocks;
+}
+
+}  // namespace
+
+std::vector<uint8_t> PictureTokens(const std::vector<PictureBlock>& blocks)
+{
+    uint32_t commands = 1, vertices = 0;
+    for (const PictureBlock& b : blocks) {
+        commands += 1 + static_cast<uint32_t>(b.triangles.size() + 1) / 2;
+        vertices += static_cast<uint32_t>(b.vertices.size());
+    }
+    std::vector<uint8_t> out;
+    Put16(out, commands);
+    Put16(out, vertices);
+    for (const PictureBlock& b : blocks) {
+        out.push_back(static_cast<uint8_t>(0x80 | (b.vertices.size() - 1)));
+        for (const PictureVertex& v : b.vertices) {
+            Put16(out, static_cast<uint16_t>(v.x));
+            Put16(out, static_cast<uint16_t>(v.y));
+            Put16(out, static_cast<uint16_t>(v.z));
+            out.insert(out.end(), {v.r, v.g, v.b});
+        }
+        for (const auto& t : b.triangles)
+            Put16(out, static_cast<uint32_t>(t[0]) << 10 | static_cast<uint32_t>(t[1]) << 5 | t[2]);
+    }
+    out.push_back(0xC0);
+    return out;
+}
+
+std::vector<uint8_t> BuildTitlePicture()
+{
+    return LzhufEncode(PictureTokens(TitleBlocks()));
+}
+
+std::vector<uint8_t> BuildTitleBannerBank()
+{
+    constexpr uint32_t kListOffset = 16;
+    const GbiCommand list[] = {
+        dl::PipeSync(),
+        dl::PipeSync(),  // the loader points segment 6 at the bank here
+        dl::Vertices(6u << 24 | (kListOffset + 5 * 8), 4),
+        dl::Tri2(0, 1, 2, 0, 2, 3),
+        dl::End(),
+    };
+    Vtx band[4] = {};
+    const int16_t xs[4] = {40, 280, 280, 40}, ys[4] = {76, 76, 80, 80};
+    for (int i = 0; i < 4; ++i) {
+        band[i].x = xs[i];
+        band[i].y = ys[i];
+        band[i].rgba[0] = 90;
+        band[i].rgba[1] = 220;
+        band[i].rgba[2] = 255;
+        band[i].rgba[3] = 255;
+    }
+    std::vector<uint8_t> bank(kListOffset + sizeof(list) + sizeof(band), 0);
+    const uint32_t table[2] = {kListOffset, 0};
+    std::memcpy(bank.data(), table, sizeof(table));
+    std::memcpy(bank.data() + kListOffset, list, sizeof(list));
+    std::memcpy(bank.data() + kListOffset + sizeof(list), band, sizeof(band));
+    return bank;
+}
+
+}  // namespace testdata

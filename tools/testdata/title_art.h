@@ -1,0 +1,34 @@
+// The title screen's art: the backdrop as a streamed picture (its LZHUF
+// token stream, stored in the packed directory as it is) and a display-list
+// bank with the banner under the title text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace testdata {
+
+inline constexpr uint32_t kTitlePictureEntry = 120;
+inline constexpr uint32_t kTitleBannerBankEntry = 121;
+
+// One vertex of a picture: position on the 320 x 240 screen and its colour.
+struct PictureVertex {
+    int16_t x, y, z;
+    uint8_t r, g, b;
+};
+// One vertex block of a picture and the triangles (vertex indices in that
+// block) drawn from it.
+struct PictureBlock {
+    std::vector<PictureVertex> vertices;
+    std::vector<std::array<uint8_t, 3>> triangles;
+};
+
+// The uncompressed token stream of a picture made of those blocks.
+std::vector<uint8_t> PictureTokens(const std::vector<PictureBlock>& blocks);
+// The backdrop's token stream, LZHUF-packed.
+std::vector<uint8_t> BuildTitlePicture();
+// A bank of one list: the banner, a bright band under the title.
+std::vector<uint8_t> BuildTitleBannerBank();
+
+}  // namespace testdata
