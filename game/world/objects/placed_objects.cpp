@@ -1,7 +1,388 @@
 #include "world/objects/placed_objects.h"
 
-// stand-in: the placed objects come with the world objects.
-uint32_t SpawnPlacedObject(TrackObjectRecord*)
+#include <cmath>
+
+#include "common/float_matrix.h"
+#include "common/random.h"
+#include "common/vector_math.h"
+#include "console/debug_print.h"
+#include "data/resource_bank.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/gbi_builders.h"
+#include "sound/sound.h"
+#include "world/objects/object_drawing.h"
+#include "world/objects/sound_zones.h"
+
+namespace {
+
+enum PlacedKind : int32_t {
+    kCircling = 0,
+    kGlider = 1,
+    kWanderer = 2,  // and 3
+    kJumpers = 4,
+    kFlock = 5,  // 5..7
+    kFlyBy = 8,
+};
+
+struct SceneryNode {
+    WorldObject head;
+    PlacementBox box;
+    int32_t kind;
+    int32_t variant;
+    float direction[3];
+    float up[3];
+    float previous[3];
+    float target[3];
+    float current[3];
+    float height;
+    float heightTarget;
+    float phase;
+    float stops[3];
+    float spin;
+    uint32_t sound;
+    uint32_t phaseOffset;
+};
+
+const void* g_CirclingModel = nullptr;
+const void* g_GliderModel = nullptr;
+const void* g_WandererModels[2] = {};
+const void* g_FlyByModel = nullptr;
+uint32_t g_NextGliderPhase = 0;
+
+float Tick()
 {
-    return 64;
+    return static_cast<float>(g_FrameCounter);
+}
+
+float Unit256()
+{
+    return static_cast<float>(Random(256)) / 256.0f;
+}
+
+void BoxPoint(const PlacementBox& box, float a, float b, float c, float out[3])
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = box.corner[k] + box.axes[0][k] * a + box.axes[1][k] * b + box.axes[2][k] * c;
+}
+
+void SafeNormalise(float v[3])
+{
+    SafeNormalise3(&v[0], &v[1], &v[2]);
+}
+
+float Ease(float u)
+{
+    return u < 0.5f ? 2.0f * u * u : 1.0f - 2.0f * (1.0f - u) * (1.0f - u);
+}
+
+const void* LoadModel(uint32_t index)
+{
+    const void* model = GetDisplayListResource(MakeResourceId(kCommonBankSlot, index));
+    if (!model)
+        DebugPrintf("placed scenery: model 0x%x missing\n", index);
+    return model;
+}
+
+void DrawBody(SceneryNode* node, ViewCamera* camera, uint32_t parity, const void* model, float scale,
+              const float forward[3], const float up[3])
+{
+    AppendSceneryLights();
+    AppendGbi(dl::Texture(0x8000, 0x8000));
+    Mtx m;
+    PlaceModel(&m, scale, forward, up, node->head.position);
+    if (!AppendObjectMatrix(m, camera, parity, kMtxLoad))
+        return;
+    AppendModelList(model, 0);
+    AppendGbi(dl::PipeSync());
+}
+
+void DrawWings(uint32_t parity, const void* model, float degrees)
+{
+    for (int wing = 0; wing < 2; ++wing) {
+        Mtx r;
+        MakeRotZ(&r, wing == 0 ? degrees : -degrees);
+        if (!AppendRelativeMatrix(r, parity, kMtxPush))
+            return;
+        AppendModelList(model, 1 + wing);
+        AppendGbi(dl::PopMatrix());
+    }
+}
+
+void DrawCirclingScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
+{
+    auto* node = reinterpret_cast<SceneryNode*>(object);
+    float forward[3] = {-node->direction[0], -node->direction[1], -node->direction[2]};
+    DrawBody(node, camera, parity, g_CirclingModel, 0.75f, forward, node->up);
+}
+
+void DrawGliderScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
+{
+    auto* node = reinterpret_cast<SceneryNode*>(object);
+    float forward[3];
+    Sub3(node->previous, node->head.position, forward);
+    SafeNormalise(forward);
+    DrawBody(node, camera, parity, g_GliderModel, 0.15f, forward, node->box.axes[2]);
+    DrawWings(parity, g_GliderModel, 15.0f * std::sin(Tick() / 19.0f));
+}
+
+void DrawWandererScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
+{
+    auto* node = reinterpret_cast<SceneryNode*>(object);
+    float forward[3] = {-node->direction[0], -node->direction[1], -node->direction[2]};
+    const void* model = g_WandererModels[node->variant & 1];
+    DrawBody(node, camera, parity, model, node->variant ? 0.65f : 0.035f, forward, node->box.axes[2]);
+    AppendGbi(dl::SetEnvColor(128));
+    DrawWings(parity, model, 25.0f * std::sin(Tick()));
+}
+
+void DrawFlyByScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
+{
+    auto* node = reinterpret_cast<SceneryNode*>(object);
+    float phase = node->phase;
+    float alpha = phase < 0.2f   ? 255.0f * phase / 0.2f
+                  : phase > 0.8f ? (1.0f - phase) * 255.0f / 0.2f
+                                 : 255.0f;
+    AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(alpha) & 0xFF));
+    DrawBody(node, camera, parity, g_FlyByModel, 0.75f, node->direction, node->up);
+}
+
+void UpdateWandererScenery(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<SceneryNode*>(object);
+    const PlacementBox& box = node->box;
+    float ticks = static_cast<float>(g_FrameTicks);
+    if (Random(256) < 3) {
+        float a = Unit256() * box.extents[0];
+        float b = Unit256() * box.extents[1];
+        BoxPoint(box, a, b, 0.0f, node->target);
+    }
+    float d[3];
+    Sub3(node->target, node->current, d);
+    if (Dot3(d, d) > 800.0f) {
+        Normalise3InPlace(d);
+        float k = ticks * 0.05f;
+        for (int i = 0; i < 3; ++i)
+            node->direction[i] = node->direction[i] * (1.0f - k) + d[i] * k;
+        Normalise3InPlace(node->direction);
+        for (int i = 0; i < 3; ++i)
+            node->current[i] += node->direction[i] * 20.0f * ticks;
+    }
+    if (Random(256) < 15)
+        node->heightTarget = (static_cast<float>(Random(256)) / 512.0f + 0.25f) * box.extents[2];
+    if (std::fabs(node->height - node->heightTarget) > 8.0f)
+        node->height += node->height < node->heightTarget ? 8.0f : -8.0f;
+    float lift = std::sin(Tick() / 96.0f) * box.extents[2] / 4.0f + node->height;
+    for (int i = 0; i < 3; ++i)
+        node->head.position[i] = node->current[i] + box.axes[2][i] * lift;
+}
+
+// stand-in: the jumpers and the flock draw nothing; they keep the chance
+// draws of their idle members so the shared sequence advances once per
+// member and tick, and their arcs and headings come later.
+void UpdateHiddenScenery(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<SceneryNode*>(object);
+    int members = node->kind == kJumpers ? 4 : 8;
+    for (int i = 0; i < members; ++i)
+        Random(256);
+}
+
+void StepFlyBy(SceneryNode* node)
+{
+    const PlacementBox& box = node->box;
+    float phase = node->phase;
+    float lateral;
+    if (phase >= 0.5f) {
+        float e = Ease((phase - 0.5f) * 2.0f);
+        lateral = box.extents[1] * (node->stops[2] * e + node->stops[1] * (1.0f - e));
+    } else {
+        float e = Ease(phase * 2.0f);
+        lateral = box.extents[1] * (node->stops[1] * e + node->stops[0] * (1.0f - e));
+    }
+    float rise = box.extents[2] * Ease(1.0f - 2.0f * std::fabs(0.5f - phase));
+    BoxPoint(box, box.extents[0] * phase, lateral, rise, node->head.position);
+}
+
+SceneryNode* NewScenery(const PlacementBox& box, int32_t kind, WorldObjectUpdate update, WorldObjectDraw draw)
+{
+    auto* node = reinterpret_cast<SceneryNode*>(AllocWorldObject(sizeof(SceneryNode)));
+    if (!node)
+        return nullptr;
+    auto head = node->head;
+    *node = SceneryNode{};
+    node->head = head;
+    node->head.update = update;
+    node->head.draw = draw;
+    node->box = box;
+    node->kind = kind;
+    Copy3(box.corner, node->head.position);
+    Copy3(box.corner, node->previous);
+    Copy3(box.corner, node->current);
+    Copy3(box.corner, node->target);
+    Copy3(box.axes[0], node->direction);
+    Copy3(box.axes[2], node->up);
+    return node;
+}
+
+void CreateScenery(const PlacementBox& box, int32_t kind)
+{
+    SceneryNode* node = nullptr;
+    switch (kind) {
+    case kCircling:
+        g_CirclingModel = LoadModel(0x62);
+        node = NewScenery(box, kind, UpdateCirclingScenery, DrawCirclingScenery);
+        break;
+    case kGlider:
+        g_GliderModel = LoadModel(0x63);
+        node = NewScenery(box, kind, UpdateGliderScenery, DrawGliderScenery);
+        if (node) {
+            // Each glider its own phase, so neighbours never fly in step.
+            node->phaseOffset = g_NextGliderPhase;
+            g_NextGliderPhase = (g_NextGliderPhase + 9973) & 0xFFFF;
+        }
+        break;
+    case kWanderer:
+    case kWanderer + 1:
+        g_WandererModels[kind - kWanderer] = LoadModel(kind == kWanderer ? 0x61 : 0x69);
+        node = NewScenery(box, kind, UpdateWandererScenery, DrawWandererScenery);
+        if (node)
+            node->variant = kind - kWanderer;
+        break;
+    case kJumpers:
+    case kFlock:
+    case kFlock + 1:
+    case kFlock + 2:
+        node = NewScenery(box, kind, UpdateHiddenScenery, nullptr);
+        if (node) {
+            node->head.flags = kObjectNotDrawn;
+            node->variant = kind >= kFlock ? kind - kFlock : 0;
+        }
+        break;
+    case kFlyBy:
+        g_FlyByModel = LoadModel(0x68);
+        node = NewScenery(box, kind, UpdateFlyByScenery, DrawFlyByScenery);
+        if (node) {
+            node->phase = 1.0f;
+            Set3(node->direction, 0.0f, 0.0f, 1.0f);
+            Set3(node->up, 0.0f, 0.0f, 1.0f);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void BuildPlacementBox(const TrackObjectRecord* record, PlacementBox* box)
+{
+    for (int k = 0; k < 3; ++k) {
+        box->corner[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
+        box->extents[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+        for (int i = 0; i < 3; ++i)
+            box->axes[k][i] = static_cast<float>(TrackObjectS32(record, 20 + 12 * k + 4 * i));
+        // An axis of zero length stays zero rather than turning into NaNs
+        // that would spread through every position drawn from the box.
+        SafeNormalise(box->axes[k]);
+    }
+}
+
+uint32_t SpawnPlacedObject(TrackObjectRecord* record)
+{
+    if (!TrackObjectOnRoute(record))
+        return kPlacedRecordLength;
+    if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56}) &&
+        g_MirrorTrack) {
+        for (uint32_t offset : {8u, 20u, 32u, 44u}) {
+            // mended: negated as a 32-bit wrap, so the most negative value does not overflow.
+            auto x = static_cast<uint32_t>(TrackObjectS32(record, offset));
+            SetTrackObjectS32(record, offset, static_cast<int32_t>(0u - x));
+        }
+    }
+    if (g_NumPlayers > 1)
+        return kPlacedRecordLength;
+    PlacementBox box;
+    BuildPlacementBox(record, &box);
+    int32_t selector = TrackObjectS32(record, 56);
+    if (TrackObjectTypeOf(record) == kTrackObjectSoundZone) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+        CreateSoundZone(box, selector, bytes[60], bytes[61], bytes[62]);
+    } else {
+        CreateScenery(box, selector);
+    }
+    return kPlacedRecordLength;
+}
+
+void UpdateCirclingScenery(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<SceneryNode*>(object);
+    const PlacementBox& box = node->box;
+    float t = Tick();
+    float old[3];
+    Copy3(node->head.position, old);
+    float a = std::sin(t / 80.0f) / 2.0f + 0.5f;
+    float b = std::cos(t / 80.0f) / 2.0f + 0.5f;
+    float c = std::sin(t / 250.0f) / 2.0f + 0.5f;
+    BoxPoint(box, a * box.extents[0], b * box.extents[1], c * box.extents[2], node->head.position);
+    Sub3(node->head.position, old, node->direction);
+    SafeNormalise(node->direction);
+    Copy3(box.axes[2], node->up);
+    SafeNormalise(node->up);
+}
+
+void UpdateGliderScenery(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<SceneryNode*>(object);
+    const PlacementBox& box = node->box;
+    float s = Tick() + static_cast<float>(node->phaseOffset);
+    Copy3(node->head.position, node->previous);
+    float a = (2.0f * std::sin(s / 56.0f) + std::sin(s / 61.0f) + 3.0f) * box.extents[0] / 6.0f;
+    float b = (2.0f * std::cos(s / 56.0f) + std::cos(s / 73.0f) + 3.0f) * box.extents[1] / 6.0f;
+    float c = (std::sin(s / 38.0f) + 1.0f) * box.extents[2] / 2.0f;
+    BoxPoint(box, a, b, c, node->head.position);
+}
+
+void UpdateFlyByScenery(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<SceneryNode*>(object);
+    float ticks = static_cast<float>(g_FrameTicks);
+    node->phase += 0.01f * ticks;
+    bool restarted = false;
+    if (node->phase >= 1.0f) {
+        node->phase = 0.0f;
+        for (float& stop : node->stops)
+            stop = static_cast<float>(Random(256)) / 255.0f;
+        node->spin = (static_cast<float>(Random(256)) / 255.0f - 0.5f) * 1080.0f;
+        restarted = true;
+    }
+    float old[3];
+    Copy3(node->head.position, old);
+    StepFlyBy(node);
+    if (restarted) {
+        // The direction of a fresh pass comes from its first hundredth.
+        Copy3(node->head.position, old);
+        node->phase += 0.01f;
+        StepFlyBy(node);
+    }
+    Sub3(node->head.position, old, node->direction);
+    SafeNormalise(node->direction);
+    float up[3] = {0.0f, 1.0f, 0.0f};
+    float side[3];
+    CrossProduct(node->direction, up, side);
+    CrossProduct(side, node->direction, up);
+    SafeNormalise(up);
+    Mtx roll;
+    MatRotate(&roll, (node->phase - 0.5f) * node->spin, node->direction[0], node->direction[1],
+              node->direction[2]);
+    MatXFML(&roll, up[0], up[1], up[2], &node->up[0], &node->up[1], &node->up[2]);
+    float velocity[3];
+    Sub3(node->head.position, old, velocity);
+    for (float& v : velocity)
+        v /= ticks > 0.0f ? ticks : 1.0f;
+    float phase = node->phase;
+    float volume = phase < 0.3f   ? 55000.0f * phase / 0.3f
+                   : phase > 0.7f ? (1.0f - phase) * 55000.0f / 0.3f
+                                  : 55000.0f;
+    UpdateLoopSound3D(node->head.position, velocity, 75, 0.8f, static_cast<int32_t>(volume), &node->sound);
 }

@@ -1,7 +1,192 @@
 #include "world/objects/swinging_scenery.h"
 
-// stand-in: the swinging pieces come with the world objects.
-uint32_t CreateSwingObject(TrackObjectRecord*)
+#include <cstdint>
+#include <cstring>
+
+#include "common/random.h"
+#include "common/sine_table.h"
+#include "common/vector_math.h"
+#include "console/debug_print.h"
+#include "data/resource_bank.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/gbi_builders.h"
+#include "world/objects/object_drawing.h"
+
+namespace {
+
+constexpr int kSwingParts = 4;
+
+struct SwingNode {
+    WorldObject head;
+    Mtx parts[kSwingParts];
+    float forward[3];
+    float up[3];
+    uint16_t phase;
+    uint16_t frameless;
+    float scale;
+    float angle;
+};
+
+struct RotorNode {
+    WorldObject head;
+    float forward[3];
+    float up[3];
+    float scale;
+};
+
+const void* g_SwingModel = nullptr;
+const void* g_RotorModel = nullptr;
+
+const void* LoadModel(uint32_t index)
 {
-    return 40;
+    const void* model = GetDisplayListResource(MakeResourceId(kCommonBankSlot, index));
+    if (!model)
+        DebugPrintf("swinging scenery: model 0x%x missing\n", index);
+    return model;
+}
+
+// Swaps the record and mirrors it; true when this call converted it.
+void Decode(TrackObjectRecord* record, std::initializer_list<uint8_t> halves)
+{
+    if (ConvertTrackObjectRecord(record, halves, {8, 12, 16, 20}) && g_MirrorTrack) {
+        auto x = static_cast<uint32_t>(TrackObjectS32(record, 8));
+        SetTrackObjectS32(record, 8, static_cast<int32_t>(0u - x));
+        for (uint32_t offset : {2u, 24u})
+            SetTrackObjectS16(record, offset, static_cast<int16_t>(-TrackObjectS16(record, offset)));
+    }
+}
+
+uint32_t KindWord(const TrackObjectRecord* record)
+{
+    uint32_t kind;
+    std::memcpy(&kind, reinterpret_cast<const uint8_t*>(record) + 32, 4);
+    return kind;
+}
+
+void DrawSwingObject(ViewCamera* camera, WorldObject* object, uint32_t parity)
+{
+    auto* node = reinterpret_cast<SwingNode*>(object);
+    // stand-in: lit by the fixed scenery lights until the track's placed
+    // lights reach the objects.
+    AppendSceneryLights();
+    AppendGbi(dl::Texture(0x8000, 0x8000));
+    static constexpr int kList[kSwingParts] = {0, 1, 2, 2};
+    for (int part = node->frameless == 1 ? 1 : 0; part < kSwingParts; ++part) {
+        Mtx m;
+        MatCopy(&node->parts[part], &m);
+        OffsetMatrix(&m, &m, node->head.position[0], node->head.position[1], node->head.position[2]);
+        if (!AppendObjectMatrix(m, camera, parity, kMtxLoad))
+            return;
+        AppendModelList(g_SwingModel, kList[part]);
+    }
+}
+
+void DrawRotorObject(ViewCamera* camera, WorldObject* object, uint32_t parity)
+{
+    auto* node = reinterpret_cast<RotorNode*>(object);
+    AppendSceneryLights();
+    AppendGbi(dl::Texture(0x8000, 0x8000));
+    float base[3];
+    for (int k = 0; k < 3; ++k)
+        base[k] = node->head.position[k] + node->up[k] * node->scale * 160.0f;
+    Mtx m;
+    PlaceModel(&m, node->scale / 3.0f, node->forward, node->up, base);
+    if (!AppendObjectMatrix(m, camera, parity, kMtxLoad))
+        return;
+    AppendModelList(g_RotorModel, 0);
+    Mtx spin;
+    MakeRotY(&spin, static_cast<float>(-4 * g_FrameCounter));
+    OffsetMatrix(&spin, &spin, 5.821838f, 1107.9867f, 45.03484f);
+    if (!AppendRelativeMatrix(spin, parity, 0))
+        return;
+    AppendModelList(g_RotorModel, 1);
+}
+
+}  // namespace
+
+float SwingAngle(uint16_t phase)
+{
+    return 15.0f * static_cast<float>(SinS(phase)) / 32768.0f;
+}
+
+void UpdateSwingMotion(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<SwingNode*>(object);
+    node->phase = static_cast<uint16_t>(node->phase + 512 * g_FrameTicks);
+    node->angle = SwingAngle(node->phase);
+    ComputeObjectViewMask(object);
+    if (object->viewMask == 0)
+        return;  // the matrices of the last tick it was seen serve until then
+    Mtx frame;
+    float origin[3] = {};
+    PlaceModel(&frame, node->scale, node->forward, node->up, origin);
+    MatCopy(&frame, &node->parts[0]);
+    Mtx board;
+    MakeRotZ(&board, node->angle);
+    OffsetMatrix(&board, &board, 0.004808f, 463.94202f, 0.517381f);
+    MatMul(&board, &frame, &node->parts[1]);
+    static constexpr float kEnds[2][3] = {{-481.1019f, 196.48804f, 0.006372f},
+                                          {479.93854f, 196.48804f, 0.006372f}};
+    static constexpr float kEndX[2] = {-481.0971f, 479.94336f};
+    for (int end = 0; end < 2; ++end) {
+        float p[3];
+        TransformPoint(&board, kEnds[end], p);
+        Mtx t;
+        MakeTranslate(&t, kEndX[end], p[1], 0.523753f);
+        MatMul(&t, &frame, &node->parts[2 + end]);
+    }
+}
+
+uint32_t CreateSwingObject(TrackObjectRecord* record)
+{
+    if (KindWord(record) != 0)
+        return CreateRotorObject(record);
+    if (!TrackObjectOnRoute(record))
+        return kSwingRecordLength;
+    g_SwingModel = LoadModel(0x4E);
+    Decode(record, {2, 4, 6, 24, 26, 28, 30});
+    auto* node = reinterpret_cast<SwingNode*>(AllocWorldObject(sizeof(SwingNode)));
+    if (!node)
+        return kSwingRecordLength;
+    node->head.update = UpdateSwingMotion;
+    node->head.draw = DrawSwingObject;
+    node->head.flags = kObjectByViewMask;
+    node->head.radius = 3072.0f;
+    for (int k = 0; k < 3; ++k) {
+        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
+        node->forward[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+        node->up[k] = static_cast<float>(TrackObjectS16(record, 24 + 2 * k));
+    }
+    // Random takes |n|: the range 0..32767 is asked for as -32768.
+    node->phase = static_cast<uint16_t>(Random(INT16_MIN));
+    node->scale = static_cast<float>(TrackObjectS32(record, 20)) / 65536.0f;
+    node->frameless = static_cast<uint16_t>(TrackObjectS16(record, 30));
+    for (Mtx& part : node->parts)
+        MakeScale(&part, 0.0f, 0.0f, 0.0f);
+    return kSwingRecordLength;
+}
+
+uint32_t CreateRotorObject(TrackObjectRecord* record)
+{
+    if (!TrackObjectOnRoute(record))
+        return kSwingRecordLength;
+    Decode(record, {2, 4, 6, 24, 26, 28});
+    if (g_NumPlayers > 2)
+        return kSwingRecordLength;
+    g_RotorModel = LoadModel(0x66);
+    auto* node = reinterpret_cast<RotorNode*>(AllocWorldObject(sizeof(RotorNode)));
+    if (!node)
+        return kSwingRecordLength;
+    node->head.draw = DrawRotorObject;
+    node->head.radius = 3072.0f;
+    for (int k = 0; k < 3; ++k) {
+        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
+        node->forward[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+        node->up[k] = static_cast<float>(TrackObjectS16(record, 24 + 2 * k));
+    }
+    SafeNormalise3(&node->forward[0], &node->forward[1], &node->forward[2]);
+    SafeNormalise3(&node->up[0], &node->up[1], &node->up[2]);
+    node->scale = static_cast<float>(TrackObjectS32(record, 20)) / 65536.0f;
+    return kSwingRecordLength;
 }

@@ -1,0 +1,70 @@
+#include "world/objects/object_drawing.h"
+
+#include <cstring>
+
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/gbi_builders.h"
+
+namespace {
+
+// Grey ambient, white light from above and to the side.
+CONSOLE_STATIC ConsoleLight g_SceneryLights[2] = {
+    {{96, 96, 96}, 0, {96, 96, 96}, 0, {0, 0, 0}, {}},
+    {{255, 255, 255}, 0, {255, 255, 255}, 0, {-32, -100, -32}, {}},
+};
+
+}  // namespace
+
+bool AppendRelativeMatrix(const Mtx& matrix, uint32_t parity, uint32_t params)
+{
+    if (!g_MatrixPool || g_MatrixCount >= kMatrixPoolSlots)
+        return false;
+    Mtx* slot = &g_MatrixPool[g_MatrixCount].parity[parity & 1];
+    MatCopy(&matrix, slot);
+    ++g_MatrixCount;
+    AppendGbi(dl::Matrix(console::ToConsole(slot), params));
+    return true;
+}
+
+bool AppendObjectMatrix(const Mtx& matrix, const ViewCamera* camera, uint32_t parity, uint32_t params)
+{
+    Mtx relative;
+    OffsetMatrixCopy(&matrix, &relative, -camera->eye[0], -camera->eye[1], -camera->eye[2]);
+    return AppendRelativeMatrix(relative, parity, params);
+}
+
+void AppendModelList(const void* model, int index)
+{
+    if (!model)
+        return;
+    const auto* table = static_cast<const uint8_t*>(model);
+    for (int i = 0; i <= index; ++i) {
+        uint32_t word;
+        std::memcpy(&word, table + 4 * i, 4);
+        if (word == 0)
+            return;
+        if (i == index)
+            AppendGbi(dl::Call(word));
+    }
+}
+
+void PlaceModel(Mtx* out, float scale, const float forward[3], const float up[3], const float position[3])
+{
+    Mtx basis;
+    Mtx size;
+    AlignBasis(&basis, forward[0], forward[1], forward[2], up[0], up[1], up[2]);
+    MakeScale(&size, scale, scale, scale);
+    MatMul(&size, &basis, out);
+    OffsetMatrix(out, out, position[0], position[1], position[2]);
+}
+
+void AppendSceneryLights()
+{
+    AppendGbi(dl::SetGeometryMode(0x00020000));
+    AppendGbi(dl::NumLights(1));
+    AppendGbi(dl::MoveMem(MoveMemLight(0), console::ToConsole(&g_SceneryLights[1])));
+    AppendGbi(dl::MoveMem(MoveMemLight(1), console::ToConsole(&g_SceneryLights[0])));
+}

@@ -1,0 +1,25 @@
+// What the track objects' draws share: matrix-pool slots and model lists.
+#pragma once
+
+#include <cstdint>
+
+#include "common/gbi_types.h"
+
+struct ViewCamera;
+
+// Writes `matrix`, its translation made relative to the view's eye, to the
+// next matrix-pool slot of the parity and appends the G_MTX with `params`.
+// False (nothing written) when the pool is full.
+bool AppendObjectMatrix(const Mtx& matrix, const ViewCamera* camera, uint32_t parity, uint32_t params);
+// The same for a matrix already relative to the eye.
+bool AppendRelativeMatrix(const Mtx& matrix, uint32_t parity, uint32_t params);
+
+// G_DL of list `index` of a model's list table; nothing when the table is
+// missing or ends before it.
+void AppendModelList(const void* model, int index);
+
+// scale * AlignBasis(forward, up), translated to position.
+void PlaceModel(Mtx* out, float scale, const float forward[3], const float up[3], const float position[3]);
+
+// The lit scenery's state: one directional light and the ambient.
+void AppendSceneryLights();

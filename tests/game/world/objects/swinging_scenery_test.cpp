@@ -1,0 +1,86 @@
+#include "world/objects/swinging_scenery.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "tests/game/race/world_object_fixture.h"
+
+namespace {
+
+using world_object_test::WorldObjectTest;
+using SwingingSceneryTest = WorldObjectTest;
+
+std::array<uint8_t, 40> SwingRecord(uint8_t kindByte)
+{
+    std::array<uint8_t, 40> r{};
+    r[0] = kTrackObjectSwing;
+    r[1] = 1;
+    r[3] = 10;                                             // forward x
+    r[8] = 0xFF, r[9] = 0xFF, r[10] = 0xFF, r[11] = 0x9C;  // x -100
+    r[21] = 1;                                             // scale 1.0
+    r[25] = 20;                                            // up x
+    r[29] = 5;                                             // up z
+    r[35] = kindByte;
+    return r;
+}
+
+TEST_F(SwingingSceneryTest, SwingAngleAtQuarterPhases)
+{
+    EXPECT_NEAR(SwingAngle(0), 0.0f, 1e-3);
+    EXPECT_NEAR(SwingAngle(16384), 15.0f, 1e-2);
+    EXPECT_NEAR(SwingAngle(32768), 0.0f, 1e-2);
+    EXPECT_NEAR(SwingAngle(49152), -15.0f, 1e-2);
+}
+
+TEST_F(SwingingSceneryTest, MirroringNegatesOnlyXForwardXAndUpX)
+{
+    for (uint8_t kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        g_MirrorTrack = 1;
+        auto r = SwingRecord(kind);
+        EXPECT_EQ(CreateSwingObject(reinterpret_cast<TrackObjectRecord*>(r.data())), 40u);
+        auto* record = reinterpret_cast<TrackObjectRecord*>(r.data());
+        EXPECT_EQ(TrackObjectS32(record, 8), 100);
+        EXPECT_EQ(TrackObjectS16(record, 2), -10);
+        EXPECT_EQ(TrackObjectS16(record, 24), -20);
+        EXPECT_EQ(TrackObjectS16(record, 28), 5);
+        EXPECT_EQ(TrackObjectS32(record, 20), 65536);
+        ASSERT_NE(g_LastWorldObject, nullptr);
+        EXPECT_FLOAT_EQ(g_LastWorldObject->position[0], 100.0f);
+    }
+}
+
+TEST_F(SwingingSceneryTest, RotorsAreLeftOutWithThreeHumans)
+{
+    g_NumPlayers = 3;
+    auto rotor = SwingRecord(1);
+    g_LastWorldObject = nullptr;
+    EXPECT_EQ(CreateSwingObject(reinterpret_cast<TrackObjectRecord*>(rotor.data())), 40u);
+    EXPECT_EQ(g_LastWorldObject, nullptr);
+    auto swing = SwingRecord(0);
+    CreateSwingObject(reinterpret_cast<TrackObjectRecord*>(swing.data()));
+    EXPECT_NE(g_LastWorldObject, nullptr);
+}
+
+TEST_F(SwingingSceneryTest, MatricesAreRebuiltOnlyWhileSeen)
+{
+    auto r = SwingRecord(0);
+    CreateSwingObject(reinterpret_cast<TrackObjectRecord*>(r.data()));
+    WorldObject* node = g_LastWorldObject;
+    ASSERT_NE(node, nullptr);
+    g_FrameTicks = 1;
+    g_ViewCameras[0].eye[0] = 1e7f;  // far away: unseen
+    g_ViewCameras[1].eye[0] = 1e7f;
+    Mtx before = *reinterpret_cast<Mtx*>(reinterpret_cast<uint8_t*>(node) + sizeof(WorldObject));
+    UpdateSwingMotion(node, g_WorldObjectList);
+    Mtx after = *reinterpret_cast<Mtx*>(reinterpret_cast<uint8_t*>(node) + sizeof(WorldObject));
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof(Mtx)), 0);
+    g_ViewCameras[0].eye[0] = -100.0f;
+    node->viewMask = 0;
+    UpdateSwingMotion(node, g_WorldObjectList);
+    after = *reinterpret_cast<Mtx*>(reinterpret_cast<uint8_t*>(node) + sizeof(WorldObject));
+    EXPECT_NE(std::memcmp(&before, &after, sizeof(Mtx)), 0);
+}
+
+}  // namespace
