@@ -12,3 +12,10 @@ double ArcTan2(double a, double b);
 double PolyEval(double x, const double* c, int n);
 // x^n + c[0] * x^(n-1) + ... + c[n-1], for n >= 2.
 double PolyEval1(double x, const double* c, int n);
+
+// -v with 32-bit wrap-around: mirroring a coordinate read from a file must not
+// overflow on the most negative value.
+constexpr int32_t NegateWrapped(int32_t v)
+{
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(v));
+}

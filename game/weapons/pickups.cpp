@@ -1,4 +1,5 @@
 #include "weapons/pickups.h"
+#include "common/scalar_math.h"
 
 #include <cmath>
 #include <cstdio>
@@ -254,7 +255,8 @@ uint32_t CreatePickup(TrackObjectRecord* record, int32_t, int32_t mode)
         return kPickupRecordLength;
     if (ConvertTrackObjectRecord(record, {2, 4, 6, 20, 22, 24, 28, 30, 32, 34, 36}, {8, 12, 16}) &&
         g_MirrorTrack != 0) {
-        SetTrackObjectS32(record, 8, -TrackObjectS32(record, 8));
+        // mended: the most negative x from a stream wraps instead of overflowing.
+        SetTrackObjectS32(record, 8, NegateWrapped(TrackObjectS32(record, 8)));
         SetTrackObjectS16(record, 2, static_cast<int16_t>(-TrackObjectS16(record, 2)));
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(record);

@@ -1,4 +1,5 @@
 #include "world/objects/transform_scripts.h"
+#include "common/scalar_math.h"
 
 #include <cmath>
 #include <cstring>
@@ -226,7 +227,7 @@ void MirrorTransformScript(int32_t* words, uint32_t count)
     }
     for (uint32_t i = 0; i < n; ++i)
         if (which[i] < count)
-            words[which[i]] = -words[which[i]];
+            words[which[i]] = NegateWrapped(words[which[i]]);  // mended: the most negative word wraps
 }
 
 void UpdateScriptModels(int32_t tick, int32_t previousTick)
