@@ -1,6 +1,8 @@
 // Angle and polynomial helpers on doubles.
 #pragma once
 
+#include <cstdint>
+
 // Angle of the point (b, a) turned on by three quarter turns: atan(a / b) plus
 // a half-turn offset chosen by the signs, plus 3 * pi/2, so the result equals
 // atan2(a, b) - pi/2 up to whole turns and lies within 0 .. 5 * pi/2. Either
