@@ -6,6 +6,7 @@
 #include "console/os/console_address.h"
 #include "data/handle_heap.h"
 #include "present/present.h"
+#include "render/gbi_builders.h"
 
 QuadBatchSlot* g_QuadBatchBuffer = nullptr;
 
@@ -101,8 +102,7 @@ void FlushQuadBatch(GbiCommand** dl)
 {
     if (g_VertexCount != 0) {
         const uint32_t count = g_VertexCount;
-        AppendGbi(dl, 0x04000000 | (((count << 10) | (count * 16 - 1)) & 0xFFFF),
-                  console::ToConsole(g_VertexBase));
+        AppendGbi(dl, dl::Vertices(console::ToConsole(g_VertexBase), count));
         for (uint32_t i = 0; i < g_CommandCount; ++i) {
             const QuadBatchSlot& slot = Slots()[i];
             if (slot.texture != 0) {
@@ -111,15 +111,16 @@ void FlushQuadBatch(GbiCommand** dl)
                 const uint32_t base = slot.kind == 8    ? 0xAEA40000 | m
                                       : slot.kind == 16 ? 0xAEA80000
                                                         : 0xAEA00000 | m;
-                AppendGbi(dl, base | w, slot.texture);
+                AppendGbi(dl,
+                          TextureOfKind(base >> 16 & 0xFFu, slot.p1 & 0xFFu, slot.p2 & 0xFFu, slot.texture));
             }
             const uint32_t i0 = slot.index[0] & 0x7Fu, i1 = slot.index[1] & 0x7Fu, i2 = slot.index[2] & 0x7Fu,
                            i3 = slot.index[3] & 0x7Fu;
-            AppendGbi(dl, 0xB1000000 | i0 << 17 | i1 << 9 | i2 << 1, i2 << 17 | i3 << 9 | i0 << 1);
+            AppendGbi(dl, dl::Tri2(i0, i1, i2, i2, i3, i0));
         }
         g_VertexBase = nullptr;
         g_VertexCount = g_CommandCount = 0;
     }
     ClearTextures();
-    AppendGbi(dl, 0xE7000000, 0);
+    AppendGbi(dl, dl::PipeSync());
 }

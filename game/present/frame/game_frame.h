@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "common/gbi_types.h"
+#include "render/gbi_builders.h"
 #include "render/gbi_command.h"
 
 inline constexpr int kFrameListCommands = 8625;
@@ -95,9 +96,16 @@ inline void AppendGbi(GbiCommand command)
 
 // The same at a display-list cursor (the address of a write pointer), as the
 // 2D drawing routines take it.
-inline void AppendGbi(GbiCommand** dl, uint32_t w0, uint32_t w1)
+inline void AppendGbi(GbiCommand** dl, GbiCommand command)
 {
-    *(*dl)++ = GbiCommand{w0, w1};
+    *(*dl)++ = command;
+}
+
+// G_SETTEXTURE from a texture kind byte as the 2D code keeps it: bits 0-1 the
+// texel size, 2-3 the format, 4-5 and 6-7 the s and t address modes.
+constexpr GbiCommand TextureOfKind(uint32_t kind, uint32_t width, uint32_t height, uint32_t texels)
+{
+    return dl::SetTexture(texels, width, height, kind >> 2 & 3, kind & 3, kind >> 4 & 3, kind >> 6 & 3);
 }
 
 void BeginGameFrame(FrameTask* task);

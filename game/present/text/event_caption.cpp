@@ -12,6 +12,7 @@
 #include "present/text/text_printer.h"
 #include "present/text/text_strings.h"
 #include "race/race.h"
+#include "render/gbi_builders.h"
 
 uint32_t* g_CaptionTexts = nullptr;
 uint16_t* g_TimedCaptionText = nullptr;
@@ -133,7 +134,7 @@ int32_t ProfileBike(int32_t racer)
 
 void Preset(uint32_t preset, bool on)
 {
-    AppendGbi(Dl(), on ? 0xAA000001 : 0xAA000000, preset);
+    AppendGbi(Dl(), dl::RenderPreset(preset, on ? 1 : 0));
 }
 
 void DrawPicture(int32_t f)
@@ -142,9 +143,9 @@ void DrawPicture(int32_t f)
         return;
     GbiCommand** dl = Dl();
     BeginSprites(dl);
-    AppendGbi(dl, 0xB900031D, 0x0F0A4000);
+    AppendGbi(dl, dl::RenderMode(0x0F0A4000));
     const auto grey = static_cast<uint32_t>(f / 3);
-    AppendGbi(dl, 0xFA000000, grey << 24 | grey << 16 | grey << 8 | 255);
+    AppendGbi(dl, dl::SetPrimColor(grey << 24 | grey << 16 | grey << 8 | 255));
     Preset(5, false);
     Preset(4, true);
     Preset(2, false);
@@ -193,26 +194,26 @@ void DrawRoundIcons(int32_t f)
         return;
     GbiCommand** dl = Dl();
     BeginSprites(dl);
-    AppendGbi(dl, 0xB900031D, 0x005041C8);
+    AppendGbi(dl, dl::RenderMode(0x005041C8));
     const auto fa = static_cast<uint32_t>(f);
     for (int32_t i = 0; i < n; ++i) {
         if (rounds[i] < 0 || rounds[i] > 12)
             continue;
         uint32_t frame = kRoundIconFrames[rounds[i]];
         if (i < g_SeriesRound) {
-            AppendGbi(dl, 0xFA000000, 0xC0C0C000 | fa);
+            AppendGbi(dl, dl::SetPrimColor(0xC0C0C000 | fa));
         } else if (i == g_SeriesRound) {
             const double pulse = std::sin(g_RetraceCount / 7.0) * 80.0 + 175.0;
-            AppendGbi(dl, 0xFA000000, 0xFFFFFF00 | (static_cast<uint32_t>(f * pulse / 255.0) & 0xFF));
+            AppendGbi(dl, dl::SetPrimColor(0xFFFFFF00 | (static_cast<uint32_t>(f * pulse / 255.0) & 0xFF)));
         } else {
-            AppendGbi(dl, 0xFA000000, 0xFFFFFF00 | fa / 2);
+            AppendGbi(dl, dl::SetPrimColor(0xFFFFFF00 | fa / 2));
             ++frame;
         }
         int32_t x, y;
         RoundPosition(i, n, &x, &y);
         DrawSprite(dl, &g_RoundIcons, frame, static_cast<int16_t>(4 * x), static_cast<int16_t>(4 * y),
                    0x8000);
-        AppendGbi(dl, 0xE7000000, 0);
+        AppendGbi(dl, dl::PipeSync());
     }
     EndSprites(dl);
 }
@@ -506,9 +507,9 @@ int32_t DrawEventCaption(int32_t tick)
         return 1;
     const int32_t o = CaptionTitleOffset(tick);
     GbiCommand** dl = Dl();
-    AppendGbi(dl, 0x06000000, console::ToConsole(g_CaptionSetupDL));
-    AppendGbi(dl, 0x01030040, console::ToConsole(&g_OverlayProjMtx));
-    AppendGbi(dl, 0x01020040, console::ToConsole(&g_OverlayViewMtx));
+    AppendGbi(dl, dl::Call(console::ToConsole(g_CaptionSetupDL)));
+    AppendGbi(dl, dl::Matrix(console::ToConsole(&g_OverlayProjMtx), kMtxProjection | kMtxLoad));
+    AppendGbi(dl, dl::Matrix(console::ToConsole(&g_OverlayViewMtx), kMtxLoad));
     DrawPicture(f);
     if (g_GameMode >= 6 && g_GameMode <= 10)
         DrawRoundIcons(f);
@@ -516,7 +517,7 @@ int32_t DrawEventCaption(int32_t tick)
     BeginText(dl);
     SetGlyphBatching(0);
     PrintText(dl, "/mzhc", 2, 16, 28, 0xFFFFFFu);
-    AppendGbi(dl, 0xFB000000, static_cast<uint32_t>(f));
+    AppendGbi(dl, dl::SetEnvColor(static_cast<uint32_t>(f)));
     Preset(11, true);
     int32_t width;
     if (TextLength16(Slot(kCaptionSubtitle)) > 0)
@@ -528,7 +529,7 @@ int32_t DrawEventCaption(int32_t tick)
     DrawModePanel();
     EndText(dl);
     Preset(11, false);
-    AppendGbi(dl, 0xB900031D, 0x00404240);
+    AppendGbi(dl, dl::RenderMode(0x00404240));
 
     DrawDecorations(f, width, o);
     return 1;

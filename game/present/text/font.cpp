@@ -7,6 +7,7 @@
 #include "data/rom_transfer.h"
 #include "present/text/text_printer.h"
 #include "present/text/text_state.h"
+#include "render/gbi_builders.h"
 
 namespace {
 
@@ -147,13 +148,13 @@ const ComposedGlyph* FindComposed(uint16_t character)
 CONSOLE_STATIC uint16_t g_TextPalette[256];
 
 CONSOLE_STATIC GbiCommand g_TextSetupDL[7] = {
-    {0xE7000000, 0},           // G_RDPPIPESYNC
-    {0xBA001402, 0},           // one-cycle
-    {0xB900031D, 0x00504240},  // render mode
-    {0xBA000E02, 0x0000C000},  // TLUT mode IA16
-    {0xAC000000, 0},           // G_SETTLUT256 g_TextPalette, linked at load
-    {0xBA001301, 0},           // texture perspective off
-    {0xB8000000, 0},           // G_ENDDL
+    dl::PipeSync(),
+    dl::SetOtherModeH(kModeCycleType, kCycleOne),
+    dl::RenderMode(0x00504240),
+    dl::SetOtherModeH(kModeTlut, 0x0000C000),  // IA16
+    dl::SetTlut256(0),                         // g_TextPalette, linked at load
+    dl::SetOtherModeH(kModeTexturePersp, 0),   // perspective off
+    dl::End(),
 };
 
 bool FontBankIsSound(const uint8_t* bank, uint32_t size)

@@ -11,6 +11,7 @@
 #include "present/text/sprites.h"
 #include "present/text/text_printer.h"
 #include "present/text/text_state.h"
+#include "render/gbi_builders.h"
 
 const PanelDescriptor g_ScreenMessageModule = {InitScreenMessages, ExitScreenMessages, UpdateScreenMessages,
                                                DrawScreenMessages, 1};
@@ -197,8 +198,8 @@ void DrawIcons(GbiCommand** dl, const LineIcon* icons, uint32_t count, int32_t s
         const int32_t f = scrolling ? EdgeFade(x + 4, 60, 240) : 255;
         if (f <= 0)
             continue;
-        AppendGbi(dl, 0xE7000000, 0);
-        AppendGbi(dl, 0xFA000000, 0xFFFFFF00 | static_cast<uint32_t>(a * 128 / 255 * f / 255));
+        AppendGbi(dl, dl::PipeSync());
+        AppendGbi(dl, dl::SetPrimColor(0xFFFFFF00 | static_cast<uint32_t>(a * 128 / 255 * f / 255)));
         const uint32_t scale = icons[i].bank == &g_SmallIcons ? 0xC000 : 0x10000;
         DrawSprite(dl, icons[i].bank, icons[i].frame, static_cast<int16_t>(x * 4 + 40),
                    static_cast<int16_t>(kBaseline * 4 - 12), scale);
@@ -428,8 +429,8 @@ int32_t DrawMessageBox(GbiCommand** dl, const ScreenMessage* entry, uint32_t dra
 void DrawScreenMessages()
 {
     GbiCommand** dl = &g_DisplayListPtr;
-    AppendGbi(dl, 0xE7000000, 0);
-    AppendGbi(dl, 0xB900031D, 0x00404240);
+    AppendGbi(dl, dl::PipeSync());
+    AppendGbi(dl, dl::RenderMode(0x00404240));
     ScreenMessage* q = Queue();
     for (uint32_t i = 0; q && i < g_Count; ++i)
         if (q[i].page != -1)

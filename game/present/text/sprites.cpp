@@ -5,17 +5,18 @@
 #include "frontend/frontend.h"
 #include "present/frame/game_frame.h"
 #include "race/race.h"
+#include "render/gbi_builders.h"
 
 uint32_t g_SpriteQuadColours[4] = {0, 0, 0, 0};
 const SpriteBank* g_SceneSpriteBank = nullptr;
 
 CONSOLE_STATIC GbiCommand g_SpriteSetupDL[6] = {
-    {0xE7000000, 0},           // G_RDPPIPESYNC
-    {0xBA001402, 0},           // one-cycle
-    {0xB900031D, 0x00504340},  // render mode
-    {0xBA000E02, 0},           // TLUT off
-    {0xBA001301, 0},           // texture perspective off
-    {0xB8000000, 0},           // G_ENDDL
+    dl::PipeSync(),
+    dl::SetOtherModeH(kModeCycleType, kCycleOne),
+    dl::RenderMode(0x00504340),
+    dl::SetOtherModeH(kModeTlut, 0),          // TLUT off
+    dl::SetOtherModeH(kModeTexturePersp, 0),  // perspective off
+    dl::End(),
 };
 
 namespace {
@@ -47,15 +48,15 @@ const SpriteFrame* FrameOf(const SpriteBank* bank, uint32_t frame)
                                                 static_cast<size_t>(frame) * sizeof(SpriteFrame));
 }
 
-void SelectPalette(GbiCommand** dl, uint32_t palette, uint32_t command)
+void SelectPalette(GbiCommand** dl, uint32_t palette, GbiCommand (*command)(uint32_t))
 {
     if (palette == g_Sprites.lastPalette)
         return;
     if (g_Sprites.lastPalette == 0) {
-        AppendGbi(dl, 0xE7000000, 0);
-        AppendGbi(dl, 0xBA000E02, 0x8000);  // TLUT mode RGBA16
+        AppendGbi(dl, dl::PipeSync());
+        AppendGbi(dl, dl::SetOtherModeH(kModeTlut, 0x8000));  // TLUT mode RGBA16
     }
-    AppendGbi(dl, command, palette);
+    AppendGbi(dl, command(palette));
     g_Sprites.lastPalette = palette;
 }
 
@@ -82,19 +83,19 @@ uint32_t Corner(float v)
 void DrawTileRect(GbiCommand** dl, const TilePlacement& p, const SpriteTile& tile, uint32_t kind,
                   uint32_t texels, uint32_t stepX, uint32_t stepY)
 {
-    AppendGbi(dl, 0xAE000000 | kind << 16 | (tile.width & 0xFFu) << 8 | (tile.height & 0xFFu), texels);
+    AppendGbi(dl, TextureOfKind(kind, tile.width & 0xFFu, tile.height & 0xFFu, texels));
     const float sx = static_cast<float>(p.tx) * g_ScreenScaleX,
                 sy = static_cast<float>(p.ty) * g_ScreenScaleY;
     const uint32_t lrx = Corner(static_cast<float>(p.tx + p.tw) * g_ScreenScaleX);
     const uint32_t lry = Corner(static_cast<float>(p.ty + p.th) * g_ScreenScaleY);
-    AppendGbi(dl, 0xE4000000 | lrx << 12 | lry, Corner(sx) << 12 | Corner(sy));
+    AppendGbi(dl, dl::TexRect(Corner(sx), Corner(sy), lrx, lry));
     const auto dx = static_cast<uint16_t>(static_cast<int32_t>(static_cast<float>(stepX) / g_ScreenScaleX));
     const auto dy = static_cast<uint16_t>(static_cast<int32_t>(static_cast<float>(stepY) / g_ScreenScaleY));
     const auto ix = static_cast<int32_t>(sx), iy = static_cast<int32_t>(sy);
     const int32_t s = ix < 0 ? -((ix * dx) >> 7) : 0;
     const int32_t t = iy < 0 ? -((iy * dy) >> 7) : 0;
-    AppendGbi(dl, 0xB4000000, static_cast<uint32_t>(s) << 16 | (static_cast<uint32_t>(t) & 0xFFFF));
-    AppendGbi(dl, 0xB3000000, static_cast<uint32_t>(dx) << 16 | dy);
+    AppendGbi(dl, dl::TexRectOrigin(static_cast<uint32_t>(s), static_cast<uint32_t>(t)));
+    AppendGbi(dl, dl::TexRectStep(dx, dy));
 }
 
 }  // namespace
@@ -123,14 +124,14 @@ bool SpriteFrameIsSound(const SpriteBank* bank, uint32_t frame)
 
 void BeginSprites(GbiCommand** dl)
 {
-    AppendGbi(dl, 0x06000000, console::ToConsole(g_SpriteSetupDL));
+    AppendGbi(dl, dl::Call(console::ToConsole(g_SpriteSetupDL)));
     g_Sprites = SpriteState{};
 }
 
 void EndSprites(GbiCommand** dl)
 {
-    AppendGbi(dl, 0xE7000000, 0);
-    AppendGbi(dl, 0xBA001301, 0x00080000);
+    AppendGbi(dl, dl::PipeSync());
+    AppendGbi(dl, dl::SetOtherModeH(kModeTexturePersp, 0x00080000));
 }
 
 void SetSpriteQuadMode(GbiCommand** dl, uint32_t depth)
@@ -170,16 +171,16 @@ void DrawSpriteEx(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16
     uint8_t* paletteBytes = bits == 16 ? nullptr : bank->data + f->palette + 8;
     const uint32_t palette = paletteBytes ? console::ToConsole(paletteBytes) : 0;
     if (bits == 4) {
-        SelectPalette(dl, palette, 0xAD000000);
+        SelectPalette(dl, palette, dl::SetTlut16);
     } else if (bits == 8) {
         if (bank == g_SceneSpriteBank) {
             paletteBytes[0] = paletteBytes[1] = 0;
-            AppendGbi(dl, 0xAA000001, 5);
+            AppendGbi(dl, dl::RenderPreset(5, 1));
         }
-        SelectPalette(dl, palette, 0xAC000000);
+        SelectPalette(dl, palette, dl::SetTlut256);
     } else if (g_Sprites.lastPalette != 0) {
-        AppendGbi(dl, 0xE7000000, 0);
-        AppendGbi(dl, 0xBA000E02, 0);
+        AppendGbi(dl, dl::PipeSync());
+        AppendGbi(dl, dl::SetOtherModeH(kModeTlut, 0));
         g_Sprites.lastPalette = 0;
     }
     const uint32_t kind = bits == 4 ? 0xA2 : bits == 8 ? 0xA6 : 0xA8;

@@ -10,6 +10,7 @@
 #include "present/text/glyph_cache.h"
 #include "present/text/text_state.h"
 #include "present/text/text_strings.h"
+#include "render/gbi_builders.h"
 
 TextPrinterState g_TextState;
 
@@ -209,8 +210,8 @@ void FlushLine(GbiCommand** dl)
 
 void PipeSyncPerspective(GbiCommand** dl, uint32_t on)
 {
-    AppendGbi(dl, 0xE7000000, 0);
-    AppendGbi(dl, 0xBA001301, on ? 0x00080000 : 0);
+    AppendGbi(dl, dl::PipeSync());
+    AppendGbi(dl, dl::SetOtherModeH(kModeTexturePersp, on ? 0x00080000 : 0));
 }
 
 void SelectGlyphTexture(GbiCommand** dl, const FontGlyph* glyph, int32_t alpha)
@@ -225,7 +226,7 @@ void SelectGlyphTexture(GbiCommand** dl, const FontGlyph* glyph, int32_t alpha)
                           static_cast<uint32_t>(alpha));
         return;
     }
-    AppendGbi(dl, 0xAEA20000 | paddedWidth << 8 | glyph->height, GlyphBitmapAddress(glyph));
+    AppendGbi(dl, TextureOfKind(0xA2, paddedWidth, glyph->height, GlyphBitmapAddress(glyph)));
 }
 
 void DrawGlyphQuad(GbiCommand** dl, const FontGlyph* glyph, int32_t x, int32_t top, int32_t w, int32_t h,
@@ -260,23 +261,23 @@ uint32_t ClampCorner(int32_t quarterPixels)
 void DrawGlyphRect(GbiCommand** dl, int32_t x, int32_t top, int32_t w, int32_t h, uint32_t colour,
                    int32_t alpha, uint32_t scale)
 {
-    AppendGbi(dl, 0xAA000001, 4);
-    AppendGbi(dl, 0xAA000001, 5);
+    AppendGbi(dl, dl::RenderPreset(4, 1));
+    AppendGbi(dl, dl::RenderPreset(5, 1));
     const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    AppendGbi(dl, 0xFA000000, r << 24 | g << 16 | b << 8 | static_cast<uint32_t>(alpha * 16));
+    AppendGbi(dl, dl::SetPrimColor(r << 24 | g << 16 | b << 8 | static_cast<uint32_t>(alpha * 16)));
     // quirk: the rectangle reaches twice the glyph's advance; the bitmap's
     // padding columns are blank, so only the advance shows.
     const uint32_t ulx = ClampCorner(4 * x), uly = ClampCorner(4 * top);
     const uint32_t lrx = ClampCorner(4 * (x + 2 * w) - 4), lry = ClampCorner(4 * (top + h) - 4);
-    AppendGbi(dl, 0xE4000000 | lrx << 12 | lry, ulx << 12 | uly);
+    AppendGbi(dl, dl::TexRect(ulx, uly, lrx, lry));
     const auto step = static_cast<int32_t>(0x4000000u / scale);
     const int32_t cx = x < 0 ? (4 * x * step) >> 7 : 0;
     const int32_t cy = top < 0 ? (4 * top * step) >> 7 : 0;
     const auto s = static_cast<uint32_t>(8 - cx), t = static_cast<uint32_t>(-cy);
-    AppendGbi(dl, 0xB4000000, s << 16 | (t & 0xFFFF));
-    AppendGbi(dl, 0xB3000000, static_cast<uint32_t>(step) << 16 | (static_cast<uint32_t>(step) & 0xFFFF));
-    AppendGbi(dl, 0xAA000000, 4);
-    AppendGbi(dl, 0xAA000000, 5);
+    AppendGbi(dl, dl::TexRectOrigin(static_cast<uint32_t>(s), static_cast<uint32_t>(t)));
+    AppendGbi(dl, dl::TexRectStep(static_cast<uint32_t>(step), static_cast<uint32_t>(step)));
+    AppendGbi(dl, dl::RenderPreset(4, 0));
+    AppendGbi(dl, dl::RenderPreset(5, 0));
 }
 
 }  // namespace
@@ -306,7 +307,7 @@ void BeginText(GbiCommand** dl)
     // palette.
     if (g_TextSetupDL[4].w1 == 0)
         LinkTextSetup();
-    AppendGbi(dl, 0x06000000, console::ToConsole(g_TextSetupDL));
+    AppendGbi(dl, dl::Call(console::ToConsole(g_TextSetupDL)));
     ResetTextState();
     g_LastGlyph = nullptr;
     g_LastAlpha = -1;
