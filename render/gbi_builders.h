@@ -36,6 +36,12 @@ constexpr GbiCommand Call(uint32_t list)
     return {Op(G_DL), list};
 }
 
+// G_NOOP: does nothing.
+constexpr GbiCommand Noop()
+{
+    return {Op(G_NOOP), 0};
+}
+
 // G_ENDDL: the list ends.
 constexpr GbiCommand End()
 {
