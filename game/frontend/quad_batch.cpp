@@ -106,7 +106,6 @@ void FlushQuadBatch(GbiCommand** dl)
         for (uint32_t i = 0; i < g_CommandCount; ++i) {
             const QuadBatchSlot& slot = Slots()[i];
             if (slot.texture != 0) {
-                const uint32_t w = (slot.p1 & 0xFFu) << 8 | (slot.p2 & 0xFFu);
                 const uint32_t m = slot.flag ? 0 : 0x20000;
                 const uint32_t base = slot.kind == 8    ? 0xAEA40000 | m
                                       : slot.kind == 16 ? 0xAEA80000

@@ -23,18 +23,13 @@
 #include "render/display_list.h"
 #include "tools/bench/bench_data_dir.h"
 #include "tools/testdata/device_rig.h"
+#include "tools/testdata/race_thread_driver.h"
 
 namespace {
 
-OSMesg g_mainSlots[32];
-
 void Send(int32_t code)
 {
-    OSSendMesg(&g_RaceMesgQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
-    TaskSchedulerPass();
-    OSMesg got = nullptr;
-    while (OSRecvMesg(&g_MainMesgQueue, &got, OS_MESG_NOBLOCK) == 0) {
-    }
+    SendRaceMessage(code);
 }
 
 void Tick(int32_t tick)
@@ -52,17 +47,8 @@ void Tick(int32_t tick)
 bool StartRace()
 {
     static BenchDataDir dir;
-    ConsoleMemorySetup(0x80000);
-    if (!LoadRomImage())
+    if (!StartRaceThreadForTest())
         return false;
-    InitArenas();
-    InitDefaultSaveData();
-    g_RetraceTicks = 0.0f;
-    for (int32_t code = 1; code < kGameMessageRecords; ++code)
-        GameMessageRecord(code)->type = code;
-    OSCreateMesgQueue(&g_MainMesgQueue, g_mainSlots, 32);
-    StartRaceThread(&g_MainMesgQueue);
-    TaskSchedulerPass();
     g_GameMode = 0;
     g_SelectedTrack = 0;
     g_GameData.bikeCount = 8;

@@ -29,18 +29,13 @@
 #include "tests/golden/golden_frame.h"
 #include "tests/render/gbi_rig.h"
 #include "tools/testdata/data_set.h"
+#include "tools/testdata/race_thread_driver.h"
 
 namespace {
 
-OSMesg g_mainSlots[32];
-
 void Send(int32_t code)
 {
-    OSSendMesg(&g_RaceMesgQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
-    TaskSchedulerPass();
-    OSMesg got = nullptr;
-    while (OSRecvMesg(&g_MainMesgQueue, &got, OS_MESG_NOBLOCK) == 0) {
-    }
+    SendRaceMessage(code);
 }
 
 struct Shot {
@@ -57,16 +52,7 @@ protected:
     {
         const Shot& shot = GetParam();
         rig_ = std::make_unique<gbi::Rig>(shot.width, shot.height);
-        ConsoleMemorySetup(0x80000);
-        ASSERT_TRUE(LoadRomImage());
-        InitArenas();
-        InitDefaultSaveData();
-        g_RetraceTicks = 0.0f;
-        for (int32_t code = 1; code < kGameMessageRecords; ++code)
-            GameMessageRecord(code)->type = code;
-        OSCreateMesgQueue(&g_MainMesgQueue, g_mainSlots, 32);
-        StartRaceThread(&g_MainMesgQueue);
-        TaskSchedulerPass();
+        ASSERT_TRUE(StartRaceThreadForTest());
         AllocMatrixPool();
         g_SecondMatrixPool = nullptr;
         task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "golden race frame"));

@@ -23,8 +23,8 @@
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
 #include "tests/data/data_dir.h"
-#include "tests/game/race/race_thread_driver.h"
 #include "tools/testdata/data_set.h"
+#include "tools/testdata/race_thread_driver.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "race/race.h"
 #include "sound/sound.h"
 #include "tests/game/sound/sound_layer_fixture.h"
+#include "tools/testdata/race_thread_driver.h"
 
 namespace {
 
@@ -27,15 +28,9 @@ constexpr int32_t kFirstBeep = 480;  // the countdown's first tick: 600 Hz
 constexpr int32_t kLastBeep = 660;   // its last: 800 Hz, the go
 constexpr double kTickMs = 15.0;
 
-OSMesg g_mainSlots[32];
-
 void Send(int32_t code)
 {
-    OSSendMesg(&g_RaceMesgQueue, GameMessageRecord(code), OS_MESG_NOBLOCK);
-    TaskSchedulerPass();
-    OSMesg got = nullptr;
-    while (OSRecvMesg(&g_MainMesgQueue, &got, OS_MESG_NOBLOCK) == 0) {
-    }
+    SendRaceMessage(code);
 }
 
 class RaceCapture : public SoundLayerTest {
@@ -45,15 +40,7 @@ protected:
         std::string path = testing::TempDir() + "quarnel-race-" + std::to_string(getpid()) + ".wav";
         setenv("QUARNEL_AUDIO", path.c_str(), 1);
         Start(testdata::BuildDataSet());
-        ConsoleMemorySetup(0x80000);
-        EXPECT_TRUE(LoadRomImage());
-        InitArenas();
-        InitDefaultSaveData();
-        for (int32_t code = 1; code < kGameMessageRecords; ++code)
-            GameMessageRecord(code)->type = code;
-        OSCreateMesgQueue(&g_MainMesgQueue, g_mainSlots, 32);
-        StartRaceThread(&g_MainMesgQueue);
-        TaskSchedulerPass();
+        EXPECT_TRUE(StartRaceThreadForTest());
 
         g_GameMode = 0;
         g_SelectedTrack = 0;

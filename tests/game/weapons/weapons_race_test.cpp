@@ -24,8 +24,8 @@
 #include "race/rider_dynamics.h"
 #include "race/start_sequence.h"
 #include "tests/data/data_dir.h"
-#include "tests/game/race/race_thread_driver.h"
 #include "tools/testdata/data_set.h"
+#include "tools/testdata/race_thread_driver.h"
 #include "weapons/weapons.h"
 
 namespace {

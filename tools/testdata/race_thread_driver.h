@@ -1,9 +1,8 @@
-// Drives the race thread as the game manager does, for whole-race tests:
+// Drives the race thread as the game manager does, for whole-race tests and
+// benchmarks:
 // the thread is started on a fresh console and data image, and each message
 // is sent, run and answered in one scheduler pass.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include "console/console_memory_setup.h"
 #include "console/os/os_services.h"
