@@ -121,6 +121,7 @@ struct BikeRecord {
     float damageFactor;       // shield cost per unit of hit strength
     int32_t hitTimer;         // 10 after every weapon hit
     int32_t lastVoiceTime;    // g_FrameCounter of the last hit voice
+    int32_t decoyMark;        // -1 a decoy is out, -2 it asks for the second stage, else progress
 
     // The start: the marker the weapons keep on the bike.
     WorldObject* marker;

@@ -90,6 +90,7 @@ void ResetBikeState(BikeRecord* bike)
     bike->weaponReleaseCount = 0;
     bike->lastWeapon = kNoWeapon;
     bike->weaponAmmo = 0;
+    bike->decoyMark = 0;
     bike->bikeState = 0;
     bike->pendingHitFlag = 0;
     bike->hitTimer = 0;

@@ -7,6 +7,7 @@
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
 #include "weapons/weapons.h"
+#include "world/world.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void FirePress(BikeRecord* bike)
         if (held <= 11)
             bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
     } else if (held == kWeaponDecoy) {
+        CreateRiderSnapshotPair(bike);
         bike->heldWeapon = kWeaponDecoyActive;
         RumbleSet(bike, 8, 0);
     } else if (held == 16 || held == 18 || held == 19 || held == 20 || held == 22 || held == 25 ||
@@ -62,6 +64,8 @@ void RiderWeaponControl(const OSContPad* pad, BikeRecord* bike, uint16_t previou
     auto drop = static_cast<uint16_t>(map->word[kControlWeaponB]);
     if (bike->launcher != nullptr)
         bike->launcher->dropHeld = (pad->button & drop) != 0 ? 1 : 0;
-    if ((pad->button & fire) != 0 && (previousButtons & fire) == 0)
+    // A decoy that has run out asks for its second stage as a fire press.
+    const bool decoyAsks = bike->heldWeapon == kWeaponDecoyActive && bike->decoyMark == -2;
+    if (decoyAsks || ((pad->button & fire) != 0 && (previousButtons & fire) == 0))
         FirePress(bike);
 }

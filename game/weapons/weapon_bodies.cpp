@@ -6,6 +6,7 @@
 #include "common/interpolation.h"
 #include "common/vector_math.h"
 #include "sound/sound.h"
+#include "weapons/body_kinds.h"
 #include "weapons/shots.h"
 #include "weapons/weapon_types.h"
 
@@ -29,12 +30,7 @@ constexpr int32_t kSoundDropped = 8;
 
 // stand-in: each type's body file fills its own row with its hover pair,
 // its unfolding and its effect; until then a body is held, fires once (the
-// two shot-firing types into the shot pool) and is thrown off.
-void FireBackwards(WeaponLauncher* launcher)
-{
-    FireShot(launcher->owner, nullptr, 0, 1);
-}
-
+// auto gun one shot into the shot pool) and is thrown off.
 void FireTurretShot(WeaponLauncher* launcher)
 {
     BikeRecord* owner = launcher->owner;
@@ -53,38 +49,38 @@ void FireTurretShot(WeaponLauncher* launcher)
 
 constexpr WeaponBodyKind DefaultBody(void (*fire)(WeaponLauncher*) = nullptr)
 {
-    return {100.0f, 150.0f, false, nullptr, fire};
+    return {100.0f, 150.0f, false, nullptr, fire, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 }  // namespace
 
 WeaponBodyKind g_WeaponBodyKinds[31] = {
+    kMortarPodBody,
+    kMortarPodBody,
+    kMortarPodBody,
+    kMortarPodBody,
+    kMissileSalvoPodBody,
+    kMissileSalvoPodBody,
+    kMissileSalvoPodBody,
+    kHomingMissileRackBody,
+    kHomingMissileRackBody,
+    kHomingMissileRackBody,
+    kHomingMissileRackBody,
+    kHomingMissileRackBody,
+    kRearMissilePodBody,
+    kRearMissilePodBody,
+    DefaultBody(),
+    kDecoyBody,
+    kDecoyBody,
+    DefaultBody(),
+    kBouncingMineBody,
     DefaultBody(),
     DefaultBody(),
     DefaultBody(),
     DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(FireBackwards),
+    kTrackMissileBody,
+    kTimedBombBody,
+    kLaserCannonBody,
     DefaultBody(),
     DefaultBody(),
     DefaultBody(),
@@ -99,6 +95,8 @@ void InstallWeaponBody(WeaponLauncher* launcher, int32_t type)
     launcher->header.update = UpdateWeaponBody;
     launcher->header.draw = DrawWeaponBody;
     std::fill(std::begin(launcher->typeArea), std::end(launcher->typeArea), 0u);
+    if (g_WeaponBodyKinds[type].install != nullptr)
+        g_WeaponBodyKinds[type].install(launcher);
 }
 
 float EaseToward(float value, float target, EaseRate rate)
@@ -198,13 +196,20 @@ void UpdateWeaponBody(WorldObject* object, WorldObject*)
     const WeaponBodyKind& kind = g_WeaponBodyKinds[launcher->type % 31];
     if (owner->weaponActiveHold > 0)
         owner->weaponActiveHold = std::max(0, owner->weaponActiveHold - g_FrameTicks);
+    if (kind.everyTick != nullptr)
+        kind.everyTick(launcher);
     switch (launcher->state) {
     case kBodyFlyIn:
         launcher->counter += kArmStep * g_FrameTicks;
         if (launcher->counter >= 32768) {
             launcher->counter = 0;
-            if (owner->camera != nullptr)
+            if (kind.announcer != 0)
+                QueueAnnouncer(kind.announcer, owner->playerIndex);
+            if (owner->camera != nullptr) {
                 PlayBikeSoundEx(owner, kSoundArmed, 1.0f, 65536);
+                if (kind.armSound != 0)
+                    PlayBikeSoundEx(owner, kind.armSound, 1.0f, 65536);
+            }
             if (kind.unfolds) {
                 launcher->state = kBodyUnfold;
             } else {
@@ -216,7 +221,9 @@ void UpdateWeaponBody(WorldObject* object, WorldObject*)
         }
         break;
     case kBodyHeld:
-        if (launcher->dropHeld != 0) {
+        if (kind.held != nullptr) {
+            kind.held(launcher);
+        } else if (launcher->dropHeld != 0) {
             launcher->state = kBodyDropped;
             JettisonWeapon(launcher, owner);
         } else if (owner->fireLatch != 0) {
@@ -253,12 +260,20 @@ void UpdateWeaponBody(WorldObject* object, WorldObject*)
     FollowBikeHover(launcher, owner, kind.hoverHeight, kind.hoverBack);
     MoveProjectile(launcher);
     UpdateProjectileViewMask(launcher);
+    if (kind.rig != nullptr)
+        kind.rig(launcher);
 }
 
-// stand-in: the models and sprites of each body come with its type.
-void DrawWeaponBody(ViewCamera*, WorldObject* object, uint32_t)
+// stand-in: the models and sprites of each body come with its type; the
+// types that have their draw use it.
+void DrawWeaponBody(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
-    EmptyDeferredList(object);
+    auto* launcher = reinterpret_cast<WeaponLauncher*>(object);
+    const WeaponBodyKind& kind = g_WeaponBodyKinds[launcher->type % 31];
+    if (kind.draw != nullptr)
+        kind.draw(camera, launcher, parity);
+    else
+        EmptyDeferredList(object);
 }
 
 void UpdateProjectileViewMask(WeaponLauncher* launcher)

@@ -16,6 +16,22 @@ struct WeaponBodyKind {
     void (*step)(WeaponLauncher* launcher);
     // Called once when a fire press takes the held body into its active state.
     void (*fire)(WeaponLauncher* launcher);
+    // Queued with the owner's player index as the fly-in ends (0: none).
+    int32_t announcer = 0;
+    // Played on the owner after sound 81 as the fly-in ends (0: none).
+    int32_t armSound = 0;
+    // The starting values of the type area (null: all zero).
+    void (*install)(WeaponLauncher* launcher) = nullptr;
+    // Runs before the state step in every state (blinkers, spinning parts).
+    void (*everyTick)(WeaponLauncher* launcher) = nullptr;
+    // Replaces the shared held step (drop and fire) when the type reads the
+    // buttons its own way.
+    void (*held)(WeaponLauncher* launcher) = nullptr;
+    // Runs after the view mask: builds the part matrices when the body is
+    // seen, and launches what the state step readied this tick.
+    void (*rig)(WeaponLauncher* launcher) = nullptr;
+    // The type's draw (null: nothing drawn).
+    void (*draw)(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity) = nullptr;
 };
 
 // Installs the update and draw of the type (0..30) in the launcher.

@@ -9,3 +9,10 @@ void CreateRiderSnapshot(BikeRecord* bike)
     PutRiderBack(bike);
     bike->snapshotState = 2;
 }
+
+// stand-in: the decoy pair of special objects comes with the effects; until
+// then the decoy is out only as its owner's mark.
+void CreateRiderSnapshotPair(BikeRecord* bike)
+{
+    bike->decoyMark = -1;
+}

@@ -1,0 +1,26 @@
+// The rows the mounted bodies give the body table, and the projectiles they
+// release.
+#pragma once
+
+#include <cstdint>
+
+#include "weapons/weapon_bodies.h"
+
+struct BikeRecord;
+struct SpecialObject;
+
+// Hover pairs (height, back distance) the bodies ride at.
+inline constexpr float kHoverFirstHeight = 100.0f;
+inline constexpr float kHoverFirstBack = 150.0f;
+inline constexpr float kHoverSecondHeight = 90.0f;
+inline constexpr float kHoverSecondBack = 120.0f;
+
+extern const WeaponBodyKind kMortarPodBody;
+extern const WeaponBodyKind kLaserCannonBody;
+extern const WeaponBodyKind kMissileSalvoPodBody;
+extern const WeaponBodyKind kHomingMissileRackBody;
+extern const WeaponBodyKind kRearMissilePodBody;
+extern const WeaponBodyKind kTrackMissileBody;
+extern const WeaponBodyKind kBouncingMineBody;
+extern const WeaponBodyKind kTimedBombBody;
+extern const WeaponBodyKind kDecoyBody;

@@ -1,0 +1,186 @@
+#include "weapons/body_rig.h"
+
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "render/gbi_builders.h"
+#include "sound/sound.h"
+#include "weapons/weapon_resources.h"
+#include "world/world.h"
+
+void BodyBasis(const WeaponLauncher* launcher, Mtx* out)
+{
+    const float* f = launcher->forward;
+    const float* u = launcher->up;
+    AlignBasis(out, f[0], f[1], f[2], u[0], u[1], u[2]);
+}
+
+void ChildPart(Mtx* out, const Mtx* rotation, float x, float y, float z, const Mtx* parent)
+{
+    Mtx local;
+    if (rotation != nullptr)
+        OffsetMatrix(rotation, &local, x, y, z);
+    else
+        MakeTranslate(&local, x, y, z);
+    MatMul(&local, parent, out);
+}
+
+void RotXPart(Mtx* out, float degrees, float x, float y, float z, const Mtx* parent)
+{
+    Mtx r;
+    ChildPart(out, MakeRotX(&r, degrees), x, y, z, parent);
+}
+
+void RotYPart(Mtx* out, float degrees, float x, float y, float z, const Mtx* parent)
+{
+    Mtx r;
+    ChildPart(out, MakeRotY(&r, degrees), x, y, z, parent);
+}
+
+void RotZPart(Mtx* out, float degrees, float x, float y, float z, const Mtx* parent)
+{
+    Mtx r;
+    ChildPart(out, MakeRotZ(&r, degrees), x, y, z, parent);
+}
+
+void BodyPoint(const WeaponLauncher* launcher, const Mtx* slot, float x, float y, float z, float out[3])
+{
+    const float p[3] = {x, y, z};
+    TransformPoint(slot, p, out);
+    for (int i = 0; i < 3; ++i)
+        out[i] += launcher->header.position[i];
+}
+
+void InitBodyLight(DynamicLight* light, const WeaponLauncher* launcher, uint32_t rgb, float radius)
+{
+    *light = DynamicLight{};
+    light->colour[0] = static_cast<uint8_t>(rgb >> 16);
+    light->colour[1] = static_cast<uint8_t>(rgb >> 8);
+    light->colour[2] = static_cast<uint8_t>(rgb);
+    Copy3(launcher->header.position, light->position);
+    light->limit = radius * radius;
+    Set3(light->direction, 0, 1, 0);
+    light->spread = 0.7f;
+    light->kind = kLightPoint;
+}
+
+bool OwnerHears(const WeaponLauncher* launcher)
+{
+    return launcher->owner->camera != nullptr;
+}
+
+void OwnerSound(const WeaponLauncher* launcher, int32_t wav, float pitch)
+{
+    if (OwnerHears(launcher))
+        PlayBikeSoundEx(launcher->owner, wav, pitch, 0x10000);
+}
+
+bool DropIfAsked(WeaponLauncher* launcher)
+{
+    if (launcher->dropHeld == 0)
+        return false;
+    launcher->state = kBodyDropped;
+    JettisonWeapon(launcher, launcher->owner);
+    return true;
+}
+
+void ThrowOffSpent(WeaponLauncher* launcher)
+{
+    launcher->state = kBodyThrown;
+    JettisonWeapon(launcher, launcher->owner);
+}
+
+namespace {
+
+uint32_t Addr(const void* p)
+{
+    return console::ToConsole(p);
+}
+
+// The next matrix slot of the frame holding m moved by offset; null when
+// the pool is full.
+const Mtx* NextSlot(const Mtx& m, const float offset[3], uint32_t parity)
+{
+    if (g_MatrixPool == nullptr || g_MatrixCount >= kMatrixPoolSlots)
+        return nullptr;
+    Mtx* slot = &g_MatrixPool[g_MatrixCount].parity[parity & 1];
+    OffsetMatrixCopy(&m, slot, offset[0], offset[1], offset[2]);
+    ++g_MatrixCount;
+    return slot;
+}
+
+// The model's part list address; 0 when the model or the part is missing.
+uint32_t ModelPart(int32_t modelSlot, int32_t part)
+{
+    if (modelSlot < 0 || modelSlot >= kDisplayListSlots || g_DisplayListSlots[modelSlot] == nullptr)
+        return 0;
+    const auto* table = static_cast<const uint32_t*>(g_DisplayListSlots[modelSlot]);
+    for (int32_t i = 0; i < part; ++i)
+        if (table[i] == 0)
+            return 0;
+    return table[part];
+}
+
+}  // namespace
+
+void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity, int32_t modelSlot,
+                   const BodyPartDraw* parts, int32_t partCount, const BodyGlow* glows, int32_t glowCount,
+                   float glowSize)
+{
+    auto* deferred = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
+    launcher->header.deferredList = Addr(deferred);
+    int32_t alpha = 0;
+    const float factor = ProjectileDrawFade(launcher->owner, launcher, camera, &alpha);
+    if (factor == 0.0f) {
+        *deferred++ = dl::End();
+        g_FramePoolPtr = reinterpret_cast<uint8_t*>(deferred);
+        return;
+    }
+    const bool intoDeferred =
+        launcher->state == kBodyFlyIn || launcher->state == kBodyThrown || launcher->state == kBodyDropped;
+    GbiCommand* main = intoDeferred ? deferred : g_DisplayListPtr;
+    float offset[3];
+    Sub3(launcher->header.position, camera->eye, offset);
+    if (g_ObjectSetupDL != nullptr)
+        *main++ = dl::Call(Addr(g_ObjectSetupDL));
+    *main++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha & 0xFF));
+    for (int32_t i = 0; i < partCount; ++i) {
+        const uint32_t list = ModelPart(modelSlot, parts[i].part);
+        if (list == 0)
+            continue;
+        const Mtx* slot = NextSlot(launcher->partMatrices[parts[i].slot], offset, parity);
+        if (slot == nullptr)
+            break;
+        *main++ = dl::Matrix(Addr(slot), kMtxLoad);
+        *main++ = dl::Call(list);
+    }
+    if (intoDeferred)
+        deferred = main;
+    else
+        g_DisplayListPtr = main;
+    if (glowCount > 0) {
+        Mtx basis;
+        AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
+                   camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);
+        // The shared glow quad is 100 units across; a body's sprite is 40.
+        Mtx size;
+        MakeScale(&size, 0.4f * glowSize, 0.4f * glowSize, 0.4f * glowSize);
+        MatMul(&size, &basis, &basis);
+        *deferred++ = dl::Call(Addr(EffectSetupList()));
+        *deferred++ = dl::Call(Addr(EffectGlowTexList()));
+        const auto glowAlpha = static_cast<uint32_t>(static_cast<float>(alpha) * factor) & 0xFF;
+        for (int32_t i = 0; i < glowCount; ++i) {
+            float at[3];
+            Sub3(glows[i].point, camera->eye, at);
+            const Mtx* slot = NextSlot(basis, at, parity);
+            if (slot == nullptr)
+                break;
+            *deferred++ = dl::Matrix(Addr(slot), kMtxLoad);
+            *deferred++ = dl::SetPrimColor(glows[i].colour | glowAlpha);
+            *deferred++ = dl::Call(Addr(EffectGlowQuadList()));
+        }
+        *deferred++ = dl::RenderPreset(kPresetPrimColour, 0);
+        *deferred++ = dl::RenderPreset(kPresetModulate, 0);
+    }
+    *deferred++ = dl::End();
+    g_FramePoolPtr = reinterpret_cast<uint8_t*>(deferred);
+}

@@ -1,0 +1,58 @@
+#include "weapons/projectile_common.h"
+
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "render/gbi_builders.h"
+
+namespace {
+
+TrackTracker g_ScratchTracker;
+
+}  // namespace
+
+void SavePlace(const TrackTracker& tracker, TrackPlace* place)
+{
+    place->lane = tracker.lane;
+    place->node[0] = tracker.node[0];
+    place->node[1] = tracker.node[1];
+    place->progress = tracker.progress;
+}
+
+TrackTracker* PlaceTracker(const TrackPlace& place)
+{
+    g_ScratchTracker.lane = static_cast<uint16_t>(place.lane & 1);
+    g_ScratchTracker.node[0] = static_cast<int16_t>(place.node[0]);
+    g_ScratchTracker.node[1] = static_cast<int16_t>(place.node[1]);
+    g_ScratchTracker.progress = place.progress;
+    return &g_ScratchTracker;
+}
+
+bool OffTrack(const TrackTracker& tracker)
+{
+    return tracker.node[0] == -1 && tracker.node[1] == -1;
+}
+
+void TrackNormal(const TrackTracker& tracker, float out[3])
+{
+    const int lane = tracker.lane & 1;
+    CrossNormalise(tracker.forward[lane], tracker.side[lane], out);
+}
+
+void DrawTrailedObject(ViewCamera* camera, SpecialObject* object, RibbonTrail* trail, uint32_t parity,
+                       uint32_t colour, bool worldPoints)
+{
+    auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
+    object->deferredList = console::ToConsole(dl);
+    // Room for the list (at most 56 commands) before the trail's vertices.
+    g_FramePoolPtr += 64 * sizeof(GbiCommand);
+    if (g_MatrixPool != nullptr && g_MatrixCount < kMatrixPoolSlots) {
+        Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
+        MakeTranslate(slot, object->position[0] - camera->eye[0], object->position[1] - camera->eye[1],
+                      object->position[2] - camera->eye[2]);
+        AppendGbi(&dl, dl::Matrix(console::ToConsole(slot), kMtxLoad));
+        static constexpr float kAtObject[3] = {0, 0, 0};
+        DrawRibbonTrail(trail, &dl, worldPoints ? object->position : kAtObject, colour);
+    }
+    AppendGbi(&dl, dl::End());
+}

@@ -1,0 +1,268 @@
+// The track missile: runs along the track lane by lane toward the
+// best-placed human rider, locks on once it has caught up and bursts in a
+// large blast beside that rider.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "common/interpolation.h"
+#include "common/random.h"
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "render/gbi_builders.h"
+#include "sound/sound.h"
+#include "weapons/projectile_common.h"
+#include "weapons/projectiles.h"
+#include "weapons/projectiles_internal.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float kTopSpeed = 110.0f;
+constexpr float kBurstRange2 = 12100.0f;    // 110 units
+constexpr float kLockRange2 = 16777216.0f;  // 4096 units
+constexpr int32_t kLockAhead = 100;
+constexpr int32_t kLockBehind = -2000;
+
+
+
+int32_t Lane(const TrackTracker& t)
+{
+    return t.lane & 1;
+}
+
+// The best-placed rider that is not computer-driven; rider 0 when none is.
+BikeRecord* ChooseTarget()
+{
+    for (int32_t place = 1; place <= g_NumBikes; ++place)
+        for (int32_t i = 0; i < g_NumBikes; ++i)
+            if (g_Bikes[i].racePosition == place && g_Bikes[i].playerIndex < g_NumPlayers)
+                return &g_Bikes[i];
+    return &g_Bikes[0];
+}
+
+void SnapAim(TrackMissilePayload* p)
+{
+    const int lane = Lane(p->tracker);
+    Copy3(p->tracker.centre[lane], p->aim);
+    Copy3(p->tracker.forward[lane], p->laneDirection);
+}
+
+// Locks on when the missile has caught up in the target's section, else
+// changes to the lane the target is on.
+void FollowTarget(SpecialObject* object, TrackMissilePayload* p, const BikeRecord* target)
+{
+    const TrackTracker& mine = p->tracker;
+    const TrackTracker& theirs = target->tracker;
+    const int16_t targetSection = theirs.node[Lane(theirs)];
+    if (mine.node[Lane(mine)] == targetSection) {
+        const auto ahead =
+            static_cast<int16_t>(static_cast<uint32_t>(mine.progress - theirs.progress) & 0xFFFF);
+        float d[3];
+        Sub3(target->backPoint, object->position, d);
+        if (p->state == kHoming && ahead > kLockBehind && ahead < kLockAhead && Dot3(d, d) < kLockRange2)
+            p->locked = 1;
+        return;
+    }
+    const int other = Lane(mine) ^ 1;
+    if (mine.node[other] != -1 && mine.node[other] == targetSection) {
+        p->tracker.lane = static_cast<uint16_t>(other);
+        SnapAim(p);
+    }
+}
+
+void StepAim(SpecialObject* object, TrackMissilePayload* p)
+{
+    const float turn = 4.0f * p->speed + 128.0f;
+    float far[3];
+    Sub3(p->aim, object->position, far);
+    float step = p->speed;
+    const float limit = LerpF4096(1024.0f, 512.0f, 6.0f * turn);
+    if (Dot3(far, far) > limit * limit)
+        step *= 0.5f;
+    for (int i = 0; i < 3; ++i)
+        p->aim[i] += p->laneDirection[i] * step;
+    float gravity[3];
+    TrackTrackerUpdateHeading(&p->tracker, p->aim, gravity, p->laneDirection);
+    // The aim is snapped back onto the lane; it is not pulled back behind the
+    // tracker, which would walk the tracker backwards at speeds below 200.
+    SnapAim(p);
+}
+
+// One tick; true when the missile has burst.
+bool Tick(SpecialObject* object, TrackMissilePayload* p, const BikeRecord* target)
+{
+    FollowTarget(object, p, target);
+    StepAim(object, p);
+    float wanted[3];
+    Sub3(p->locked != 0 ? target->backPoint : p->aim, object->position, wanted);
+    Normalise3InPlace(wanted);
+    const float turn = p->locked != 0 ? 4096.0f : 4.0f * p->speed + 128.0f;
+    for (int i = 0; i < 3; ++i) {
+        p->heading[i] = LerpF4096(p->heading[i], wanted[i], std::min(turn, 4096.0f));
+        object->position[i] += p->heading[i] * p->speed;
+    }
+    if (p->state != kHoming)
+        return false;
+    float d[3];
+    Sub3(target->backPoint, object->position, d);
+    if (Dot3(d, d) >= kBurstRange2)
+        return false;
+    float normal[3];
+    TrackNormal(p->tracker, normal);
+    const float placement[6] = {object->position[0], object->position[1], object->position[2],
+                                -normal[0],          -normal[1],          -normal[2]};
+    CreateLargeBlast(nullptr, placement, p->heading, normal);
+    p->state = kDone;
+    return true;
+}
+
+void SetExhaust(TrackMissilePayload* p, int32_t life)
+{
+    // mended: an exhaust burst that could not be made leaves no record to
+    // keep alive; its life counter is written only when it exists.
+    if (p->exhaustLife != nullptr)
+        *p->exhaustLife = life;
+}
+
+}  // namespace
+
+SpecialObject* SpawnTrackMissileObject(BikeRecord* bike, const float position[3])
+{
+    SpecialObject* object = AllocSpecialObject(static_cast<uint16_t>(bike->heldWeapon));
+    if (object == nullptr)
+        return nullptr;
+    auto* p = SpecialObjectPayload<TrackMissilePayload>(object);
+    *p = TrackMissilePayload{};
+    object->flags |= kObjectDeferredList;
+    object->update = UpdateTrackMissileObject;
+    object->draw = DrawTrackMissileObject;
+    object->radius = 200.0f;
+    Copy3(position, object->position);
+    Copy3(bike->forward, p->heading);
+    p->owner = bike;
+    PlayBikeSoundEx(bike, 61, 0.66f, 0x10000);
+    p->tracker = bike->tracker;
+    p->speed = std::sqrt(Dot3(bike->motion, bike->motion)) + 50.0f;
+    SnapAim(p);
+    for (int k = 0; k < 8; ++k) {
+        for (int i = 0; i < 3; ++i)
+            p->aim[i] += p->laneDirection[i] * p->speed;
+        float gravity[3];
+        TrackTrackerUpdate(&p->tracker, p->aim, gravity);
+        SnapAim(p);
+    }
+    p->speed -= 40.0f;
+    for (int i = 0; i < 3; ++i)
+        p->aim[i] -= 50.0f * p->laneDirection[i];
+    DynamicLight& light = p->light;
+    light.colour[0] = light.colour[1] = light.colour[2] = 255;
+    Copy3(position, light.position);
+    light.limit = 250000.0f;
+    Copy3(bike->forward, light.direction);
+    light.spread = 0.7f;
+    light.kind = kLightPoint;
+    PostObjectCameraEvent(bike, object, &p->tracker);
+    p->state = kArming;
+    p->countdown = 10;
+    // stand-in: the exhaust burst comes with the effects and does not yet
+    // hand back a record to keep alive.
+    SpawnRiderParticleBurst(nullptr, 0, 2);
+    p->exhaustLife = nullptr;
+    return object;
+}
+
+void UpdateTrackMissileObject(SpecialObject* object, SpecialObject*)
+{
+    auto* p = SpecialObjectPayload<TrackMissilePayload>(object);
+    if (p->state == kDone) {
+        SetExhaust(p, 0);
+        if (p->travelSound != 0)
+            SoundStop(p->travelSound);
+        p->travelSound = 0;
+        g_SpecialObjectKill = 1;
+        return;
+    }
+    if (p->state == kArming && --p->countdown <= 0)
+        p->state = kHoming;
+    if (p->state == kHoming)
+        SetExhaust(p, 100);
+    const BikeRecord* target = ChooseTarget();
+    float from[3];
+    Copy3(object->position, from);
+    for (int32_t k = 0; k < g_FrameTicks; ++k)
+        if (Tick(object, p, target))
+            return;
+    float motion[3];
+    for (int i = 0; i < 3; ++i)
+        motion[i] = p->heading[i] * p->speed * static_cast<float>(g_FrameTicks);
+    CollisionHit hit{};
+    CollideSweptSphere(from, object->position, 50, &hit);
+    for (int i = 0; i < 3; ++i)
+        motion[i] += hit.push[i];
+    if (Dot3(motion, motion) == 0.0f)
+        Set3(motion, 0.1f, 0, 0);
+    Normalise3InPlace(motion);
+    Copy3(motion, p->heading);
+    p->roll = Dot3(p->heading, p->tracker.side[Lane(p->tracker)]) * 90.0f;
+    p->speed = std::min(kTopSpeed, p->speed + static_cast<float>(g_FrameTicks) * 0.05f);
+    ComputeSpecialObjectViewMask(object);
+    if (object->viewMask != 0) {
+        float up[3];
+        const float* g = p->tracker.gravity[Lane(p->tracker)];
+        Set3(up, -g[0], -g[1], -g[2]);
+        Mtx basis, roll, size, turn;
+        AlignBasis(&basis, p->heading[0], p->heading[1], p->heading[2], up[0], up[1], up[2]);
+        MatMul(MakeRotZ(&roll, p->roll), &basis, &p->body);
+        // quirk: the flame's turn is drawn from Random only while the missile
+        // is seen, so the race's random sequence depends on the views.
+        MakeScale(&size, 2.0f, 2.0f, 2.0f);
+        MatMul(MakeRotZ(&turn, static_cast<float>(Random(360))), &size, &turn);
+        OffsetMatrix(&turn, &turn, 0, 0, 13.56f);
+        MatMul(&turn, &p->body, &p->flame);
+    }
+    Copy3(object->position, p->light.position);
+    Copy3(p->heading, p->light.direction);
+    RegisterDynamicLight(&p->light);
+    float velocity[3];
+    for (int i = 0; i < 3; ++i)
+        velocity[i] = p->heading[i] * p->speed;
+    UpdateLoopSound3D(object->position, velocity, 62, 1.0f, 0x10000, &p->travelSound);
+    if (target->playerIndex < g_NumPlayers && g_FrameCounter % 25 < g_FrameTicks) {
+        float pitch = 1.0f;
+        int32_t volume = 0, pan = 0, extra = 0;
+        if (ComputeSound3D(object->position[0], object->position[1], object->position[2], 0, 0, 0, &pitch,
+                           &volume, &pan, &extra, target->camera))
+            SoundPlay(10, 1.0f, std::min(2 * volume, 0x10000), pan, extra);
+    }
+}
+
+void DrawTrackMissileObject(ViewCamera* camera, SpecialObject* object, uint32_t parity)
+{
+    auto* p = SpecialObjectPayload<TrackMissilePayload>(object);
+    // stand-in: the missile model and its flame come with the weapon models;
+    // until then the missile shows as a bright glow and a smaller flame.
+    auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
+    object->deferredList = console::ToConsole(dl);
+    AppendGbi(&dl, dl::Call(console::ToConsole(EffectSetupList())));
+    AppendGbi(&dl, dl::Call(console::ToConsole(EffectGlowTexList())));
+    Mtx basis;
+    AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
+               camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);
+    const uint32_t colours[2] = {0xFFFFFFFFu, 0x40C0FFFFu};
+    for (int k = 0; k < 2 && g_MatrixPool != nullptr && g_MatrixCount < kMatrixPoolSlots; ++k) {
+        Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
+        const Mtx& at = k == 0 ? p->body : p->flame;
+        MatCopy(&basis, slot);
+        for (int i = 0; i < 3; ++i)
+            slot->m[12 + i] = at.m[12 + i] + object->position[i] - camera->eye[i];
+        AppendGbi(&dl, dl::Matrix(console::ToConsole(slot), kMtxLoad));
+        AppendGbi(&dl, dl::SetPrimColor(colours[k]));
+        AppendGbi(&dl, dl::Call(console::ToConsole(EffectGlowQuadList())));
+    }
+    AppendGbi(&dl, dl::RenderPreset(kPresetPrimColour, 0));
+    AppendGbi(&dl, dl::RenderPreset(kPresetModulate, 0));
+    AppendGbi(&dl, dl::End());
+    g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
+}
