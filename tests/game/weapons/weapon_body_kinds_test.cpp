@@ -1,0 +1,391 @@
+// The mounted bodies of a race's riders, driven tick by tick on a real
+// track: what each one launches for its fire presses, in what order and at
+// what spacing, and how the shells and missiles they release behave.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/vector_math.h"
+#include "frontend/game_data.h"
+#include "race/race.h"
+#include "race/rider_dynamics.h"
+#include "race/rider_weapon_control.h"
+#include "tests/data/data_dir.h"
+#include "tools/testdata/data_set.h"
+#include "tools/testdata/race_thread_driver.h"
+#include "weapons/projectiles_internal.h"
+#include "weapons/weapons.h"
+
+namespace {
+
+constexpr uint16_t kShellKind = 60;  // shells take the held weapon, cleared at the press
+constexpr int32_t kShots = -1;       // counted in the shot pool instead
+constexpr int32_t kMaxTicks = 3000;
+
+class BodyRace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartRaceThreadForTest());
+        g_GameMode = 0;
+        g_SelectedTrack = 0;
+        g_TrackVariant = 0;
+        g_GameData.bikeCount = 8;
+        g_HumanCount = 0;
+        g_RaceLaps = 3;
+        g_RaceCheatFlags = 0;
+        g_PickupsEnabled = 1;
+        SendRaceMessage(kMsgSetUp);
+        ASSERT_EQ(g_RaceSetupFailed, 0);
+        g_FrameTicks = 1;
+        bike_ = &g_Bikes[0];
+        launcher_ = bike_->launcher;
+        ASSERT_NE(launcher_, nullptr);
+        Set3(bike_->motion, 0, 0, 0);
+    }
+
+    void Tick(int n = 1)
+    {
+        for (int k = 0; k < n; ++k) {
+            launcher_->header.update(&launcher_->header, nullptr);
+            ++tick_;
+        }
+    }
+
+    // Requests the type and runs the fly-in (and unfolding) until held.
+    void Arm(int32_t type)
+    {
+        RequestWeapon(bike_, type);
+        for (int k = 0; k < 600 && launcher_->state != kBodyHeld; ++k)
+            Tick();
+        ASSERT_EQ(launcher_->state, kBodyHeld) << "type " << type;
+    }
+
+    // A fire press through the rider's weapon control, as a pad gives it.
+    void Press()
+    {
+        OSContPad pad{};
+        pad.button = static_cast<uint16_t>(kDefaultRiderControls.word[kControlWeaponA]);
+        RiderWeaponControl(&pad, bike_, 0, &kDefaultRiderControls);
+    }
+
+    int32_t Count(uint16_t kind) const
+    {
+        int32_t n = 0;
+        for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
+            n += o->kind == kind ? 1 : 0;
+        return n;
+    }
+
+    template <typename T> T* Newest(uint16_t kind) const
+    {
+        for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
+            if (o->kind == kind)
+                return SpecialObjectPayload<T>(o);
+        return nullptr;
+    }
+
+    TempDataDir dir_{testdata::BuildDataSet()};
+    BikeRecord* bike_ = nullptr;
+    WeaponLauncher* launcher_ = nullptr;
+    int32_t tick_ = 0;
+    OSContPad pad_{};
+};
+
+struct LaunchCase {
+    int32_t type;
+    int32_t presses;
+    int32_t kind;  // of the launched objects, or kShots
+    int32_t launched;
+};
+
+class BodyLaunches : public BodyRace, public ::testing::WithParamInterface<LaunchCase> {};
+
+// Each body is armed, fired with its presses (one per held spell) and runs
+// until the launcher is idle again; what it launched is counted.
+TEST_P(BodyLaunches, EachBodyLaunchesItsLoadAndLeaves)
+{
+    const LaunchCase c = GetParam();
+    Arm(c.type);
+    const int32_t shotsBefore = g_ShotPool.count;
+    const int32_t before = c.kind == kShots ? 0 : Count(static_cast<uint16_t>(c.kind));
+    int32_t presses = 0;
+    for (int k = 0; k < kMaxTicks && launcher_->state != kBodyIdle; ++k) {
+        if (launcher_->state == kBodyHeld && presses < c.presses) {
+            Press();
+            ++presses;
+        }
+        Tick();
+    }
+    EXPECT_EQ(launcher_->state, kBodyIdle) << "type " << c.type << " never left";
+    EXPECT_EQ(presses, c.presses);
+    const int32_t launched =
+        c.kind == kShots ? g_ShotPool.count - shotsBefore : Count(static_cast<uint16_t>(c.kind)) - before;
+    EXPECT_EQ(launched, c.launched) << "type " << c.type;
+    EXPECT_EQ(bike_->weaponReleaseCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, BodyLaunches,
+                         ::testing::Values(LaunchCase{0, 1, kShellKind, 2}, LaunchCase{3, 1, kShellKind, 8},
+                                           LaunchCase{4, 1, 4, 2}, LaunchCase{5, 1, 5, 4},
+                                           LaunchCase{6, 1, 6, 6}, LaunchCase{9, 3, 9, 3},
+                                           LaunchCase{11, 5, 11, 5}, LaunchCase{12, 1, 12, 2},
+                                           LaunchCase{13, 1, 13, 4}, LaunchCase{18, 1, 18, 6},
+                                           LaunchCase{23, 1, 23, 1}, LaunchCase{24, 1, 24, 1},
+                                           LaunchCase{25, 1, kShots, 30}),
+                         [](const ::testing::TestParamInfo<LaunchCase>& info) {
+                             return "type" + std::to_string(info.param.type);
+                         });
+
+TEST_F(BodyRace, ADroppedBodyLaunchesNothing)
+{
+    for (int32_t type : {3, 6, 11, 13, 18, 24}) {
+        Arm(type);
+        launcher_->dropHeld = 1;
+        const int32_t active = g_FreeSpecialObjectCount;
+        for (int k = 0; k < 200 && launcher_->state != kBodyIdle; ++k)
+            Tick();
+        launcher_->dropHeld = 0;
+        EXPECT_EQ(launcher_->state, kBodyIdle) << "type " << type;
+        EXPECT_EQ(g_FreeSpecialObjectCount, active) << "type " << type;
+        EXPECT_EQ(bike_->heldWeapon, kWeaponNone);
+    }
+}
+
+// The mines leave six ticks apart at one tick a frame and eight apart at two.
+TEST_F(BodyRace, MinesLeaveAtTheirSpacing)
+{
+    for (int32_t ticks : {1, 2}) {
+        g_FrameTicks = ticks;
+        Arm(kWeaponBouncingMine);
+        Press();
+        std::vector<int32_t> at;
+        int32_t seen = Count(kTrackedObjectKind);
+        for (int k = 0; k < 200 && launcher_->state != kBodyIdle; ++k) {
+            Tick();
+            if (Count(kTrackedObjectKind) != seen) {
+                seen = Count(kTrackedObjectKind);
+                at.push_back(tick_ * ticks);
+            }
+        }
+        ASSERT_EQ(at.size(), 6u);
+        for (size_t i = 1; i < at.size(); ++i)
+            EXPECT_EQ(at[i] - at[i - 1], ticks == 1 ? 6 : 8) << "ticks " << ticks << " mine " << i;
+        InitSpecialObjectPool();
+    }
+}
+
+TEST_F(BodyRace, TheHomingRackFiresItsHighestMissileFirst)
+{
+    Arm(9);
+    EXPECT_EQ(bike_->weaponAmmo, 3);
+    std::vector<uint32_t> masks;
+    auto* rack = reinterpret_cast<uint32_t*>(launcher_->typeArea);
+    const uint32_t* missileMask = rack + 11;  // after six glow words and five joint words
+    for (int press = 0; press < 3; ++press) {
+        Press();
+        Tick();
+        masks.push_back(*missileMask);
+        EXPECT_EQ(bike_->weaponAmmo, 2 - press);
+    }
+    EXPECT_EQ(masks, (std::vector<uint32_t>{9, 1, 0}));
+    EXPECT_EQ(launcher_->state, kBodyClosing);
+}
+
+// The legs start (and click) in the order 4, 2, 1, 3.
+TEST_F(BodyRace, TheTrackMissileLegsSwingOutInTurn)
+{
+    Arm(kWeaponTrackMissile);
+    Press();
+    Tick();
+    const auto* legs = reinterpret_cast<const float*>(launcher_->typeArea) + 3;
+    int32_t started[4] = {-1, -1, -1, -1};
+    for (int k = 0; k < 300 && launcher_->state == kBodyActive; ++k) {
+        Tick();
+        for (int leg = 0; leg < 4; ++leg)
+            if (started[leg] < 0 && legs[leg] != 0.0f)
+                started[leg] = tick_;
+    }
+    EXPECT_LT(started[3], started[1]);
+    EXPECT_LT(started[1], started[0]);
+    EXPECT_LT(started[0], started[2]);
+    EXPECT_EQ(Count(kWeaponTrackMissile), 1);
+}
+
+struct DecoyCase {
+    int32_t markBefore;  // at the second press
+    bool takesProgress;
+};
+
+TEST_F(BodyRace, TheDecoyMarksItsOwnerAtTheSecondStage)
+{
+    for (const DecoyCase& c : {DecoyCase{-1, true}, DecoyCase{-2, false}}) {
+        Arm(kWeaponDecoy);
+        Press();
+        Tick();
+        EXPECT_EQ(bike_->decoyMark, -1);
+        EXPECT_EQ(launcher_->type, static_cast<uint32_t>(kWeaponDecoyActive));
+        launcher_->dropHeld = 1;  // the drop button does nothing once the decoy is out
+        Tick();
+        launcher_->dropHeld = 0;
+        EXPECT_EQ(launcher_->state, kBodyHeld);
+        bike_->decoyMark = c.markBefore;
+        bike_->tracker.progress = 0x12345;
+        if (c.markBefore == -2)
+            RiderWeaponControl(&pad_, bike_, 0, &kDefaultRiderControls);  // the decoy asks by itself
+        else
+            Press();
+        const int32_t firstRunDown = tick_;
+        Tick();
+        EXPECT_EQ(bike_->decoyMark, c.takesProgress ? 0x12345 : -1);
+        g_FrameTicks = 3;  // the run-down counts updates, not ticks
+        while (launcher_->state == kBodyClosing)
+            Tick();
+        g_FrameTicks = 1;
+        EXPECT_EQ(tick_ - firstRunDown - 1, 30);
+        while (launcher_->state != kBodyIdle)
+            Tick();
+    }
+}
+
+TEST_F(BodyRace, TheSalvoFansOutAsItsVariantSays)
+{
+    const float weights[6][2] = {{32766, 286},  {32766, -286}, {32736, -1429},
+                                 {32756, -858}, {32736, 1429}, {32756, 858}};
+    float points[6][3] = {};
+    for (int32_t variant : {4, 5, 6}) {
+        InitSpecialObjectPool();
+        bike_->heldWeapon = variant;
+        FireMissileSalvo(bike_, points, variant);
+        std::vector<const MissilePayload*> missiles;
+        for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
+            missiles.insert(missiles.begin(), SpecialObjectPayload<MissilePayload>(o));
+        const int first = variant == 5 ? 2 : 0, last = variant == 4 ? 1 : 5;
+        ASSERT_EQ(static_cast<int>(missiles.size()), last - first + 1);
+        for (int i = first; i <= last; ++i) {
+            float want[3];
+            for (int c = 0; c < 3; ++c)
+                want[c] = bike_->forward[c] * weights[i][0] + bike_->side[c] * weights[i][1];
+            Normalise3InPlace(want);
+            const MissilePayload* m = missiles[static_cast<size_t>(i - first)];
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(m->velocity[c], 150.0f * want[c], 0.01f)
+                    << "variant " << variant << " entry " << i;
+            EXPECT_EQ(m->carriesSound, i == first ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(BodyRace, AHomingMissileTakesABikeAheadAndDropsItWhenItSlipsAside)
+{
+    BikeRecord* target = &g_Bikes[1];
+    bike_->heldWeapon = 7;
+    float from[3];
+    for (int c = 0; c < 3; ++c)
+        from[c] = target->position[c] - 600.0f * bike_->forward[c];
+    // Aim straight at the target.
+    float saved[3];
+    Copy3(bike_->forward, saved);
+    Sub3(target->position, from, bike_->forward);
+    Normalise3InPlace(bike_->forward);
+    SpecialObject* object = SpawnSalvoMissile(bike_, from, 0, 0, 1);
+    Copy3(saved, bike_->forward);
+    ASSERT_NE(object, nullptr);
+    auto* m = SpecialObjectPayload<MissilePayload>(object);
+    target->notInBuckets = 0;
+    UpdateSalvoMissile(object, nullptr);
+    ASSERT_NE(m->target, nullptr);
+    target = m->target;
+    target->notInBuckets = 0;
+    // The target slips far aside: the cosine falls below 0.6 and it is dropped.
+    float side[3];
+    CrossProduct(m->velocity, target->up, side);
+    Normalise3InPlace(side);
+    for (int c = 0; c < 3; ++c)
+        target->position[c] = object->position[c] + 400.0f * side[c];
+    UpdateSalvoMissile(object, nullptr);
+    EXPECT_EQ(m->target, nullptr);
+}
+
+struct LockCase {
+    int32_t ahead;  // missile progress minus the target's
+    float distance;
+    bool locks;
+};
+
+TEST_F(BodyRace, TheTrackMissileTargetsTheLeadingHumanAndLocksOnInItsWindow)
+{
+    g_NumPlayers = 1;
+    bike_->playerIndex = 0;
+    bike_->racePosition = 1;
+    for (int32_t i = 1; i < g_NumBikes; ++i)
+        g_Bikes[i].racePosition = i + 1;
+    bike_->heldWeapon = kWeaponTrackMissile;
+    for (const LockCase& c :
+         {LockCase{0, 1000.0f, true}, LockCase{99, 1000.0f, true}, LockCase{100, 1000.0f, false},
+          LockCase{-1999, 1000.0f, true}, LockCase{-2000, 1000.0f, false}, LockCase{0, 4100.0f, false}}) {
+        InitSpecialObjectPool();
+        SpecialObject* object = SpawnTrackMissileObject(bike_, bike_->position);
+        ASSERT_NE(object, nullptr);
+        auto* m = SpecialObjectPayload<TrackMissilePayload>(object);
+        m->state = kHoming;
+        // The missile sits in the target's own section, `ahead` progress units on.
+        m->tracker = bike_->tracker;
+        m->tracker.progress = bike_->tracker.progress + c.ahead;
+        for (int i = 0; i < 3; ++i)
+            object->position[i] = bike_->backPoint[i] - c.distance * bike_->forward[i];
+        m->speed = 0.0f;
+        UpdateTrackMissileObject(object, nullptr);
+        EXPECT_EQ(m->locked, c.locks ? 1 : 0) << "ahead " << c.ahead << " distance " << c.distance;
+    }
+}
+
+TEST_F(BodyRace, AShellTrailsThreeUnitStrandsAndPassesWallsWhileItsHoldOffLasts)
+{
+    float direction[3];
+    Copy3(bike_->forward, direction);
+    bike_->heldWeapon = kWeaponNone;
+    SpawnMortarShell(bike_, bike_->position, direction);
+    ASSERT_EQ(Count(kShellKind), 1);
+    SpecialObject* object = g_ActiveSpecialObjects;
+    auto* shell = SpecialObjectPayload<ShellPayload>(object);
+    EXPECT_EQ(shell->holdOff, 3);
+    for (int k = 0; k < 5; ++k)
+        UpdateMortarShell(object, nullptr);
+    EXPECT_EQ(shell->holdOff, 0);
+    for (int k = 0; k < 3; ++k) {
+        const int16_t* v = shell->trail.strands[k][shell->trail.index];
+        const float length = std::sqrt(static_cast<float>(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+        EXPECT_NEAR(length, 4096.0f, 8.0f);
+    }
+    // The older trail points fall back along the flight, 70 units a tick.
+    const float* head = shell->trail.points[shell->trail.index];
+    const float* previous = shell->trail.points[(shell->trail.index + 15) % 16];
+    float gap[3];
+    Sub3(head, previous, gap);
+    EXPECT_NEAR(std::sqrt(Dot3(gap, gap)), 70.0f, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Closing moves the pods in whole units and must still reach the mark from
+// a fraction short of it.
+TEST_F(BodyRace, AClosingSalvoPodReachesItsMarkFromAFractionShort)
+{
+    Arm(6);
+    auto* area = reinterpret_cast<float*>(launcher_->typeArea);
+    float& podSlide = area[24];  // after six missile points and two glow points
+    float& podLift = area[25];
+    podSlide = podLift = -29.6f;
+    launcher_->state = kBodyClosing;
+    for (int k = 0; k < 10 && launcher_->state == kBodyClosing; ++k)
+        Tick();
+    EXPECT_EQ(launcher_->state, kBodyThrown);
+    EXPECT_EQ(podLift, -30.0f);
+}
+
+}  // namespace
