@@ -23,7 +23,6 @@ constexpr float kRearLift = 100.0f;
 constexpr float kRearBob = 50.0f;
 constexpr float kRearSwing = 0.8f;
 
-
 bool IsSalvo(int32_t kind)
 {
     return kind >= 4 && kind <= 6;
@@ -185,8 +184,11 @@ bool Tick(SpecialObject* object, MissilePayload* p)
                 if (hitNow)
                     Burst(object, p, true);
                 else
+                    // mended: a lift of 20 x t outweighed the track pull
+                    // tenfold and sent every salvo missile into the sky; the
+                    // lift now cancels the pull, so the fan flies level.
                     for (int i = 0; i < 3; ++i)
-                        p->velocity[i] -= 20.0f * t[i];
+                        p->velocity[i] -= 2.0f * t[i];
             } else if (IsHoming(p->kind) && p->target == nullptr) {
                 if (p->search > 0) {
                     p->search = static_cast<int16_t>(p->search - g_FrameTicks);

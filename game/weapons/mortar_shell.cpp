@@ -17,7 +17,6 @@ constexpr int16_t kLife = 200;
 constexpr int16_t kHoldOff = 3;
 constexpr float kTrailStep = 70.0f;
 
-
 void Fly(SpecialObject* object, ShellPayload* p)
 {
     float from[3];

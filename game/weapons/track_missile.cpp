@@ -25,8 +25,6 @@ constexpr float kLockRange2 = 16777216.0f;  // 4096 units
 constexpr int32_t kLockAhead = 100;
 constexpr int32_t kLockBehind = -2000;
 
-
-
 int32_t Lane(const TrackTracker& t)
 {
     return t.lane & 1;

@@ -33,6 +33,8 @@ namespace {
 constexpr int32_t kTicks = 3000;
 // Shot-firing weapons the riders are handed in turn.
 constexpr int32_t kHandedOut[] = {25, 30, 25, 2};
+// The bodies that launch shells and missiles, mines, bombs and decoys.
+constexpr int32_t kLaunchers[] = {0, 3, 4, 6, 9, 11, 12, 13, 15, 18, 23, 24};
 
 bool Finite(const float* v, int n)
 {
@@ -47,16 +49,17 @@ struct WeaponRace {
     int32_t hits = 0;       // ticks on which some bike took a hit
     int32_t bodies = 0;     // launcher ticks out of the idle state
     int32_t pickups = 0;
+    int32_t launched = 0;  // sum over ticks of shells, missiles, mines and bombs in flight
     std::vector<float> shields;
     std::vector<float> positions;
     bool operator==(const WeaponRace& o) const
     {
-        return shotsSeen == o.shotsSeen && hits == o.hits && bodies == o.bodies && shields == o.shields &&
-               positions == o.positions;
+        return shotsSeen == o.shotsSeen && launched == o.launched && hits == o.hits && bodies == o.bodies &&
+               shields == o.shields && positions == o.positions;
     }
 };
 
-WeaponRace RunWeaponRace(int32_t track)
+WeaponRace RunWeaponRace(int32_t track, const int32_t* handedOut = kHandedOut, int32_t kinds = 4)
 {
     g_GameMode = 0;
     g_SelectedTrack = track;
@@ -76,7 +79,7 @@ WeaponRace RunWeaponRace(int32_t track)
     for (int32_t tick = 0; tick < kTicks; ++tick) {
         if (tick % 300 == 150) {
             for (int32_t i = 0; i < g_NumBikes; ++i)
-                RequestWeapon(&g_Bikes[i], kHandedOut[(tick / 300 + i) % 4]);
+                RequestWeapon(&g_Bikes[i], handedOut[(tick / 300 + i) % kinds]);
         }
         // A frame every second tick, on the ticks whose counter the riders'
         // own timed fire presses fall on.
@@ -87,6 +90,8 @@ WeaponRace RunWeaponRace(int32_t track)
             SendRaceMessage(kMsgLogicTick);
         }
         race.shotsSeen += g_ShotPool.count;
+        for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
+            race.launched += o->kind <= kWeaponNone ? 1 : 0;
         bool hit = false;
         for (int32_t i = 0; i < g_NumBikes; ++i) {
             BikeRecord& b = g_Bikes[i];
@@ -135,6 +140,26 @@ TEST_F(WeaponsRaceTest, ComputerRidersFireAtEachOtherAndTheRaceRepeatsExactly)
     std::printf("pickups %d, body ticks %d, shot ticks %d, hit ticks %d\n", first.pickups, first.bodies,
                 first.shotsSeen, first.hits);
     WeaponRace second = RunWeaponRace(0);
+    EXPECT_TRUE(first == second) << "the second race differs";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WeaponsRaceTest, RidersFireEveryLauncherAndTheRaceRepeatsExactly)
+{
+    const auto kinds = static_cast<int32_t>(sizeof(kLaunchers) / sizeof(kLaunchers[0]));
+    WeaponRace first = RunWeaponRace(0, kLaunchers, kinds);
+    EXPECT_GT(first.bodies, 0);
+    EXPECT_GT(first.launched, 0);
+    float shieldLost = 0.0f;
+    for (float shield : first.shields)
+        shieldLost += 100.0f - shield;
+    EXPECT_GT(shieldLost, 0.0f);
+    std::printf("body ticks %d, launched ticks %d, shield lost %.1f\n", first.bodies, first.launched,
+                shieldLost);
+    WeaponRace second = RunWeaponRace(0, kLaunchers, kinds);
     EXPECT_TRUE(first == second) << "the second race differs";
 }
 
