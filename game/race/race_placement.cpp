@@ -124,6 +124,9 @@ void InitViewCamera(ViewCamera* camera, BikeRecord* bike)
     camera->farDistance = 6000;
     camera->nearValue = 920;
     camera->visible = 1;
+    // mended: the distance scale was left 0, which shrank the reach of every
+    // weapon body, projectile and effect to nothing, so none was ever drawn.
+    camera->rangeScale = 1.0f;
     Set3(camera->eyeVelocity, 0, 0, 0);
 
     camera->followedBike = bike;

@@ -9,11 +9,12 @@
 struct BikeRecord;
 struct SpecialObject;
 
-// Hover pairs (height, back distance) the bodies ride at.
-inline constexpr float kHoverFirstHeight = 100.0f;
-inline constexpr float kHoverFirstBack = 150.0f;
-inline constexpr float kHoverSecondHeight = 90.0f;
-inline constexpr float kHoverSecondBack = 120.0f;
+// Hover pairs (height, back distance) the bodies ride at: above the rider,
+// within sight of the chase camera.
+inline constexpr float kHoverFirstHeight = 70.0f;
+inline constexpr float kHoverFirstBack = 0.0f;
+inline constexpr float kHoverSecondHeight = 60.0f;
+inline constexpr float kHoverSecondBack = -10.0f;
 
 extern const WeaponBodyKind kMortarPodBody;
 extern const WeaponBodyKind kLaserCannonBody;

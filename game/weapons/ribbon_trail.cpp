@@ -71,14 +71,16 @@ Vtx* BuildVertices(const RibbonTrail* trail, const float origin[3])
         const int at = (trail->index + 1 + i) % trail->length;
         float centre[3];
         Sub3(trail->points[at], origin, centre);
-        const int s = i == 0 ? 12160 : (i == kTrailPoints - 1 ? 128 : (kTrailPoints - 1 - i) * 768);
+        // Across the fin the shared glow image runs from its bright middle
+        // to its dark rim; along it, one image over the whole trail.
+        const int s = (kTrailPoints - 1 - i) * 64;
         Vtx* ring = &vertices[i * kRingVertices];
-        PutVertex(&ring[0], centre, s, 1792, 255);
+        PutVertex(&ring[0], centre, s, 512, 255);
         for (int k = 0; k < 3; ++k) {
             float p[3];
             for (int c = 0; c < 3; ++c)
                 p[c] = centre[c] + trail->strands[k][at][c] * width / 4096.0f;
-            PutVertex(&ring[1 + k], p, s, 256, 96);
+            PutVertex(&ring[1 + k], p, s, 64, 96);
         }
         if (!grown && width + trail->growth >= trail->maxWidth) {
             width = trail->maxWidth;

@@ -24,6 +24,7 @@ const float g_EaseTables[4][21] = {
 namespace {
 
 constexpr int32_t kArmStep = 384;
+constexpr float kBodyRadius = 150.0f;
 constexpr int32_t kSoundArmed = 81;
 constexpr int32_t kSoundThrown = 82;
 constexpr int32_t kSoundDropped = 8;
@@ -94,6 +95,8 @@ void InstallWeaponBody(WeaponLauncher* launcher, int32_t type)
         return;
     launcher->header.update = UpdateWeaponBody;
     launcher->header.draw = DrawWeaponBody;
+    // A body near the camera's plane is still drawn; the clipper trims it.
+    launcher->header.radius = kBodyRadius;
     std::fill(std::begin(launcher->typeArea), std::end(launcher->typeArea), 0u);
     if (g_WeaponBodyKinds[type].install != nullptr)
         g_WeaponBodyKinds[type].install(launcher);

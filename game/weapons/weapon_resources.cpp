@@ -1,10 +1,33 @@
 #include "weapons/weapon_resources.h"
 
+#include "data/resource_bank.h"
+
 void* g_ResourceSlots[kResourceSlots];
 void* g_DisplayListSlots[kDisplayListSlots];
 
-// stand-in: the lists come with the weapons.
+namespace {
+
+// The common bank holds the model of weapon model slot k at this entry plus k.
+constexpr uint32_t kWeaponModelEntryBase = 0x80;
+
+// The model slot each type's body draws with; -1 for the types whose body
+// has no model yet.
+constexpr int8_t kModelSlotByType[31] = {
+    14, 14, 14, 14, 20, 20, 20, 17, 17, 17, 17, 17, 18, 18, -1, 12,
+    12, -1, 22, -1, -1, -1, -1, 19, 23, 21, -1, -1, -1, -1, -1,
+};
+
+}  // namespace
+
+// stand-in: the full lists (icons, textures, sounds) come with the weapon
+// resources; until then a type's list is its body's model.
 int32_t PreloadResourceList(int32_t type)
 {
-    return type >= 0 && type <= 30 ? 0 : 1;
+    if (type < 0 || type > 30)
+        return 1;
+    const int32_t slot = kModelSlotByType[type];
+    if (slot >= 0 && g_DisplayListSlots[slot] == nullptr)
+        g_DisplayListSlots[slot] = GetDisplayListResource(
+            MakeResourceId(kCommonBankSlot, kWeaponModelEntryBase + static_cast<uint32_t>(slot)));
+    return 0;
 }

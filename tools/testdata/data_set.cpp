@@ -19,6 +19,7 @@
 #include "tools/testdata/title_art.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
+#include "tools/testdata/weapon_models.h"
 
 namespace testdata {
 
@@ -30,7 +31,7 @@ const std::array<const char*, 12> kTrackNames = {
 namespace {
 
 // Resources of the common bank that the race start draws.
-constexpr uint32_t kCommonBankEntries = 0x75;
+constexpr uint32_t kCommonBankEntries = 0x98;
 constexpr uint32_t kGantryLists[] = {0x47, 0x48};
 
 bool EndsWith(const std::string& text, const char* end)
@@ -106,7 +107,12 @@ std::vector<uint8_t> BuildCommonBankFile()
         bool isList = false;
         for (uint32_t list : kGantryLists)
             isList = isList || list == bank.Count();
-        bank.Add(isList ? BuildDisplayListResource({{}}) : std::vector<uint8_t>(16, 0));
+        const uint32_t index = bank.Count();
+        std::vector<uint8_t> entry = isList ? BuildDisplayListResource({{}}) : std::vector<uint8_t>(16, 0);
+        for (const WeaponModelSlot& model : kWeaponModelSlots)
+            if (index == kWeaponModelEntryBase + model.slot)
+                entry = BuildWeaponModel(model.slot, model.parts);
+        bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);
 }

@@ -1,0 +1,120 @@
+// Golden frames of weapon bodies on the synthetic course: the homing rack
+// unfolded on the followed rider, the other riders carrying their bodies.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/random.h"
+#include "console/console_memory_setup.h"
+#include "console/os/console_address.h"
+#include "frontend/game_data.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/display_globals.h"
+#include "tests/data/data_dir.h"
+#include "tests/golden/golden_frame.h"
+#include "tests/render/gbi_rig.h"
+#include "tools/testdata/data_set.h"
+#include "tools/testdata/race_thread_driver.h"
+#include "weapons/weapons.h"
+
+namespace {
+
+struct BodyShot {
+    const char* name;
+    int32_t types[6];   // handed to riders 0..5 (the view follows rider 0)
+    int32_t fireAfter;  // ticks after the request at which rider 0 fires, -1 never
+    int32_t ticks;      // ticks run after the request
+};
+
+class WeaponBodiesGolden : public ::testing::TestWithParam<BodyShot> {
+protected:
+    void SetUp() override
+    {
+        rig_ = std::make_unique<gbi::Rig>(640, 480);
+        ASSERT_TRUE(StartRaceThreadForTest());
+        AllocMatrixPool();
+        g_SecondMatrixPool = nullptr;
+        task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "golden body frame"));
+    }
+
+    void TearDown() override
+    {
+        rig_.reset();
+        console::RamInit();
+    }
+
+    // A frame every second tick, as the game manager paces them.
+    void Ticks(int32_t n)
+    {
+        for (int32_t k = 0; k < n; ++k)
+            SendRaceMessage(++tick_ % 2 == 0 ? kMsgTickBeforeFrame : kMsgLogicTick);
+    }
+
+    void Run(const BodyShot& shot)
+    {
+        g_GameMode = 0;
+        g_SelectedTrack = 0;
+        g_TrackVariant = 0;
+        g_GameData.bikeCount = 6;
+        g_HumanCount = 0;
+        g_RaceLaps = 1;
+        g_RaceCheatFlags = 0;
+        SendRaceMessage(kMsgSetUp);
+        g_RandomState = RandomState{0x1234, 0x5678};
+        ASSERT_EQ(g_RaceSetupFailed, 0);
+        SetViewportScale(320, 240);
+        Ticks(900);
+        BikeRecord* rider = g_ViewCameras[0].followedBike;
+        ASSERT_NE(rider, nullptr);
+        for (int32_t i = 0; i < 6; ++i) {
+            BikeRecord* bike = i == 0 ? rider : &g_Bikes[i == rider - g_Bikes ? 0 : i];
+            PreloadResourceList(shot.types[i]);
+            RequestWeapon(bike, shot.types[i]);
+        }
+        for (int32_t t = 0; t < shot.ticks; ++t) {
+            if (t == shot.fireAfter)
+                rider->fireLatch = 1;
+            Ticks(1);
+        }
+    }
+
+    golden::Picture Draw()
+    {
+        rig_->Fill(0);
+        rig_->FillDepth(1.0f);
+        BeginGameFrame(task_);
+        SendRaceMessage(kMsgRender);
+        AppendGbi({0xB8000000, 0});
+        rig_->Run(task_->list);
+        golden::Picture picture{640, 480, {}};
+        for (uint16_t p : rig_->Pixels()) {
+            const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+            picture.rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
+            picture.rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
+            picture.rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
+        }
+        return picture;
+    }
+
+    std::unique_ptr<gbi::Rig> rig_;
+    FrameTask* task_ = nullptr;
+    int32_t tick_ = 0;
+    TempDataDir dir_{testdata::BuildDataSet()};
+};
+
+TEST_P(WeaponBodiesGolden, TheBodiesLookAsTheyDid)
+{
+    const BodyShot& shot = GetParam();
+    Run(shot);
+    golden::ExpectMatchesReference(Draw(), shot.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, WeaponBodiesGolden,
+                         ::testing::Values(BodyShot{"bodies_mounted", {11, 3, 6, 13, 18, 24}, -1, 200}),
+                         [](const ::testing::TestParamInfo<BodyShot>& shot) {
+                             return std::string(shot.param.name);
+                         });
+
+}  // namespace

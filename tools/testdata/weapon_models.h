@@ -1,0 +1,23 @@
+// The models of the weapon bodies, in the common bank.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace testdata {
+
+// The common bank entry of weapon model slot `slot` is this plus the slot.
+inline constexpr uint32_t kWeaponModelEntryBase = 0x80;
+// Weapon model slots the bodies draw, and the parts each has.
+struct WeaponModelSlot {
+    uint32_t slot;
+    uint32_t parts;
+};
+inline constexpr WeaponModelSlot kWeaponModelSlots[] = {{12, 3}, {14, 8}, {17, 5}, {18, 7}, {19, 4},
+                                                        {20, 5}, {21, 2}, {22, 4}, {23, 4}};
+
+// A display-list resource of `parts` lists, each an unlit box of its own
+// colour: part 0 the body's base, the others its smaller moving parts.
+std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts);
+
+}  // namespace testdata
