@@ -178,8 +178,8 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
             *deferred++ = dl::SetPrimColor(glows[i].colour | glowAlpha);
             *deferred++ = dl::Call(Addr(EffectGlowQuadList()));
         }
-        *deferred++ = dl::RenderPreset(kPresetPrimColour, 0);
-        *deferred++ = dl::RenderPreset(kPresetModulate, 0);
+        // The auto-reset preset turns the primitive-colour and modulate modes off.
+        *deferred++ = dl::RenderPreset(kPresetAutoReset, 1);
     }
     *deferred++ = dl::End();
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(deferred);

@@ -120,6 +120,6 @@ void DrawRibbonTrail(RibbonTrail* trail, GbiCommand** dl, const float origin[3],
                 AppendGbi(dl, dl::Tri2(c0, c0 + k, c1 + k, c0, c1 + k, c1));
         }
     }
-    AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 0));
-    AppendGbi(dl, dl::RenderPreset(kPresetModulate, 0));
+    // The auto-reset preset turns the primitive-colour and modulate modes off.
+    AppendGbi(dl, dl::RenderPreset(kPresetAutoReset, 1));
 }

@@ -259,8 +259,8 @@ void DrawTrackMissileObject(ViewCamera* camera, SpecialObject* object, uint32_t 
         AppendGbi(&dl, dl::SetPrimColor(colours[k]));
         AppendGbi(&dl, dl::Call(console::ToConsole(EffectGlowQuadList())));
     }
-    AppendGbi(&dl, dl::RenderPreset(kPresetPrimColour, 0));
-    AppendGbi(&dl, dl::RenderPreset(kPresetModulate, 0));
+    // The auto-reset preset turns the primitive-colour and modulate modes off.
+    AppendGbi(&dl, dl::RenderPreset(kPresetAutoReset, 1));
     AppendGbi(&dl, dl::End());
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
 }

@@ -54,7 +54,7 @@ std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts)
         put(dl::PipeSync());
         put({0, 0});  // becomes the segment load
         put(dl::ClearGeometryMode(kGeomLighting));
-        put(dl::RenderPreset(kPresetPrimColour, 0));
+        put(dl::RenderPreset(kPresetAutoReset, 1));  // shaded by the vertex colours
         put(dl::NoTexture(true));
         put(dl::Vertices(0x05000000u | (vertsAt + p * kBoxVertices * kVtxBytes), kBoxVertices));
         for (const auto& f : kFaces)
