@@ -221,6 +221,10 @@ void ResetBikeRace(BikeRecord& bike, int32_t slot)
     bike.weaponObjectsMade = 0;
     bike.launcher = nullptr;
     bike.chargeGlow = nullptr;
+    // The rider waits for the start.
+    bike.riderAnimation = 6;
+    bike.riderAnimationTime = 0;
+    bike.lastCueTick = 0;
 }
 
 bool SetUpBikes()

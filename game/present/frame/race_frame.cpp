@@ -8,6 +8,8 @@
 #include "console/os/console_address.h"
 #include "data/view_layouts.h"
 #include "frontend/frontend.h"
+#include "present/characters/character_models.h"
+#include "present/models/character_rider_draw.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -59,9 +61,9 @@ const RaceFrameDraws kDefaultRaceFrameDraws = {
     RenderViewWorld, RenderViewObjects,
     NoDraw,          NoHudTwo,
     NoHudMulti,      NoRiderLights,
+    NoDraw,          ClearCharacterDLCache,
     NoDraw,          NoDraw,
-    NoDraw,          NoDraw,
-    NoBikeDraw,      NoBikeDraw,
+    NoBikeDraw,      DrawRiderCharacter,
     NoFlames,        StillGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;
