@@ -231,7 +231,9 @@ std::vector<uint8_t> BuildCharacterModelFile(int character)
 namespace {
 
 // One animation: per key the root's height (model units / 4) and the angles
-// (degrees) of the six limbs.
+// (degrees) of the six limbs; a negative angle leans the torso forward and
+// lowers the arms (which point forward at rest), a positive one brings the
+// legs forward.
 struct Key {
     float bob;
     float angles[kTestRiderBones];
@@ -245,7 +247,7 @@ struct Motion {
 
 Key Aiming(float p, int)
 {
-    return {0, {-10, 30 * std::sin(p), -80, -20, 0, 0}};
+    return {0, {-10, 30 * std::sin(p), 0, -20, 0, 0}};
 }
 Key Riding(float p, int)
 {
@@ -255,16 +257,16 @@ Key Riding(float p, int)
 Key Jump(float, int k)
 {
     const float r = std::min(1.0f, k / 4.0f);
-    return {40 * r, {-30 * r, 0, -120 * r, -120 * r, -60 * r, -60 * r}};
+    return {40 * r, {-30 * r, 0, 70 * r, 70 * r, 60 * r, 60 * r}};
 }
 Key Landing(float, int k)
 {
     const float r = 1.0f - k / 8.0f;
-    return {-30 * r, {-40 * r, 0, -30, -30, -40 * r, -40 * r}};
+    return {-30 * r, {-40 * r, 0, -30, -30, 40 * r, 40 * r}};
 }
 Key Fast(float p, int)
 {
-    return {10 * std::sin(p), {-45, 0, 20, 20, -20, -20}};
+    return {10 * std::sin(p), {-45, 0, -10, -10, 20, 20}};
 }
 Key Still(float p, int)
 {
@@ -272,7 +274,7 @@ Key Still(float p, int)
 }
 Key Waiting(float p, int)
 {
-    return {0, {0, 20 * std::sin(p), -5, -150 + 30 * std::sin(p), 0, 0}};
+    return {0, {0, 20 * std::sin(p), -5, 100 + 30 * std::sin(p), 0, 0}};
 }
 Key Slow(float p, int)
 {

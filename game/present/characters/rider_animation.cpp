@@ -93,7 +93,9 @@ void SelectRiderAnimation(BikeRecord* bike)
     int32_t t = bike->riderAnimationTime;
     const int32_t length = static_cast<int32_t>(GetAnimationLength(static_cast<uint32_t>(a)) * 256);
     const int32_t s = RiderAnimationStep(*bike, a);
-    if (Looping(a) && CrossesBeat(t, s, length))
+    // mended: without a length (no bank, an empty record) every tick crossed
+    // the end and beat; such a loop has no beats.
+    if (Looping(a) && length > 0 && CrossesBeat(t, s, length))
         g_RiderSound(bike, kRiderBeatSound);
     t += s;
     bool finished = t >= length || t < 0 || std::abs(s) < 16;
