@@ -26,13 +26,13 @@ struct Box {
 
 // Bone pivots in world units on the bike (y up, the rider facing -z).
 constexpr float kPivots[kTestRiderBones + 1][3] = {
-    {0, 0, 0},      // root: the bike
-    {0, 56, 6},     // torso, about the hips
-    {0, 92, 6},     // head, about the neck
-    {-12, 88, 6},   // left arm, about the shoulder
-    {12, 88, 6},    // right arm
-    {-9, 56, 6},    // left leg, about the hip
-    {9, 56, 6},     // right leg
+    {0, 0, 0},     // root: the bike
+    {0, 56, 6},    // torso, about the hips
+    {0, 92, 6},    // head, about the neck
+    {-12, 88, 6},  // left arm, about the shoulder
+    {12, 88, 6},   // right arm
+    {-9, 56, 6},   // left leg, about the hip
+    {9, 56, 6},    // right leg
 };
 constexpr int kParents[kTestRiderBones + 1] = {0, -1, 0, 0, 0, -1, -1};
 
@@ -45,14 +45,10 @@ std::vector<Box> RiderBoxes(int character)
     const uint32_t suit = kSuits[character % 13];
     const uint32_t bike = 0x303038FF, wheel = 0x101010FF, helmet = 0xF0F0F0FF, skin = 0xE0B090FF;
     return {
-        {0, {-8, 28, -50}, {8, 44, 46}, bike},
-        {0, {-4, 16, -58}, {4, 44, -34}, wheel},
-        {0, {-4, 16, 34}, {4, 44, 58}, wheel},
-        {1, {-11, 56, -2}, {11, 88, 14}, suit},
-        {2, {-8, 90, -6}, {8, 108, 12}, helmet},
-        {3, {-17, 76, -30}, {-11, 90, 8}, suit},
-        {4, {11, 76, -30}, {17, 90, 8}, skin},
-        {5, {-14, 30, -14}, {-5, 58, 12}, suit},
+        {0, {-8, 28, -50}, {8, 44, 46}, bike},   {0, {-4, 16, -58}, {4, 44, -34}, wheel},
+        {0, {-4, 16, 34}, {4, 44, 58}, wheel},   {1, {-11, 56, -2}, {11, 88, 14}, suit},
+        {2, {-8, 90, -6}, {8, 108, 12}, helmet}, {3, {-17, 76, -30}, {-11, 90, 8}, suit},
+        {4, {11, 76, -30}, {17, 90, 8}, skin},   {5, {-14, 30, -14}, {-5, 58, 12}, suit},
         {6, {5, 30, -14}, {14, 58, 12}, suit},
     };
 }
@@ -251,8 +247,9 @@ Key Aiming(float p, int)
 }
 Key Riding(float p, int)
 {
-    return {20 * std::sin(p), {-15 + 5 * std::sin(p), 0, -25 + 10 * std::sin(p), -25 - 10 * std::sin(p),
-                               10 * std::sin(p), -10 * std::sin(p)}};
+    return {20 * std::sin(p),
+            {-15 + 5 * std::sin(p), 0, -25 + 10 * std::sin(p), -25 - 10 * std::sin(p), 10 * std::sin(p),
+             -10 * std::sin(p)}};
 }
 Key Jump(float, int k)
 {
@@ -282,8 +279,14 @@ Key Slow(float p, int)
 }
 
 const Motion kMotions[kTestRiderAnimations] = {
-    {16, {}, Aiming}, {16, {}, Riding}, {12, {}, Jump}, {8, {}, Landing},
-    {16, {}, Fast},   {8, {}, Still},   {24, {6, 6, 6, 6}, Waiting}, {16, {}, Slow},
+    {16, {}, Aiming},
+    {16, {}, Riding},
+    {12, {}, Jump},
+    {8, {}, Landing},
+    {16, {}, Fast},
+    {8, {}, Still},
+    {24, {6, 6, 6, 6}, Waiting},
+    {16, {}, Slow},
 };
 
 // A rotation block: base, scale and a byte per key, spanning the angles.

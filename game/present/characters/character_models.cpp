@@ -103,7 +103,8 @@ bool CheckList(const uint8_t* base, uint32_t list, uint32_t size, int32_t vertic
         if (op == G_ENDDL)
             return true;
         if (op == G_VTX && segment == 8 &&
-            (w1 & kOffsetMask) + uint64_t{GbiVtxCount::Get(w0)} * sizeof(Vtx) > uint64_t(vertices) * sizeof(Vtx))
+            (w1 & kOffsetMask) + uint64_t{GbiVtxCount::Get(w0)} * sizeof(Vtx) >
+                uint64_t(vertices) * sizeof(Vtx))
             return false;
         if (op == G_DL && segment == 5 && !CheckList(base, w1 & kOffsetMask, size, vertices, depth + 1))
             return false;
@@ -191,15 +192,16 @@ void LoadCharacterModel(int32_t slot)
     }
     // mended: a size the high arena cannot hold leaves the slot empty instead
     // of stopping the game.
-    if (header.unpackedSize < 4 * kModelWords || uint64_t{header.unpackedSize} + kArenaAlign > HighArenaLeft()) {
+    if (header.unpackedSize < 4 * kModelWords ||
+        uint64_t{header.unpackedSize} + kArenaAlign > HighArenaLeft()) {
         DebugPrintf("character model %d: %u bytes refused\n", slot, header.unpackedSize);
         return;
     }
     auto* base = static_cast<uint8_t*>(HighArenaAlloc(header.unpackedSize));
     // mended: an unknown method or short data left the slot holding whatever
     // the memory held.
-    if (UnpackByMethod(header.method, file + header.dataOffset, base, header.unpackedSize, header.packedSize) !=
-        UnpackResult::Unpacked) {
+    if (UnpackByMethod(header.method, file + header.dataOffset, base, header.unpackedSize,
+                       header.packedSize) != UnpackResult::Unpacked) {
         DebugPrintf("character model %d: not unpacked\n", slot);
         return;
     }
@@ -240,7 +242,8 @@ void SkinCharacter(const CharacterModel& model, const BoneMatrix* bones, Vtx* ou
                                   static_cast<int32_t>(-b[2] / kStoredNormalScale),
                                   static_cast<int32_t>(b[1] / kStoredNormalScale)};
             for (int r = 0; r < 3; ++r)
-                g_skinNormals[p][r] = static_cast<int8_t>((m.r[r][0] * n[0] + m.r[r][1] * n[1] + m.r[r][2] * n[2]) >> 12);
+                g_skinNormals[p][r] =
+                    static_cast<int8_t>((m.r[r][0] * n[0] + m.r[r][1] * n[1] + m.r[r][2] * n[2]) >> 12);
         }
         const uint8_t* pair = at + kGroupBytes;
         for (uint32_t k = 0; k < g.blended; ++k, pair += 4) {
@@ -252,7 +255,8 @@ void SkinCharacter(const CharacterModel& model, const BoneMatrix* bones, Vtx* ou
             TransformBoneVertex(m, bind, moved);
             // At most 2^31 in magnitude: the weights add up to 65536.
             for (int c = 0; c < 3; ++c)
-                g_skinPositions[p][c] = static_cast<int16_t>((moved[c] * (65536 - w) + g_skinPositions[p][c] * w) >> 16);
+                g_skinPositions[p][c] =
+                    static_cast<int16_t>((moved[c] * (65536 - w) + g_skinPositions[p][c] * w) >> 16);
         }
         at += 4 * g.blended;
     }
@@ -279,7 +283,8 @@ void RenderCharacterPosed(int32_t slot, const AnimationSource& anim, int32_t tim
         return;
     const CharacterModel& model = g_CharacterModels[slot];
     // mended: indices past the 4 entries wrote outside the cache; they skin every call.
-    CacheEntry* cache = cacheIndex >= 0 && cacheIndex < kCharacterCacheEntries ? &g_CharacterDLCache[cacheIndex] : nullptr;
+    CacheEntry* cache =
+        cacheIndex >= 0 && cacheIndex < kCharacterCacheEntries ? &g_CharacterDLCache[cacheIndex] : nullptr;
     // mended: the cache is keyed by the model as well, so a rider of another
     // character never takes these vertices.
     if (cache && cache->vertices != 0 && cache->slot == slot) {

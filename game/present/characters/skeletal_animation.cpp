@@ -201,8 +201,8 @@ void LoadAnimationBank()
         return;
     }
     auto* bank = static_cast<uint8_t*>(ArenaAlloc(header.unpackedSize));
-    if (UnpackByMethod(header.method, file + header.dataOffset, bank, header.unpackedSize, header.packedSize) !=
-        UnpackResult::Unpacked) {
+    if (UnpackByMethod(header.method, file + header.dataOffset, bank, header.unpackedSize,
+                       header.packedSize) != UnpackResult::Unpacked) {
         DebugPrintf("LoadAnimationBank: bank not unpacked\n");
         return;
     }
@@ -342,7 +342,8 @@ bool DecodeKeyPose(const Skeleton& skeleton, const AnimationSource& anim, uint32
                     const int32_t base = LoadBeS16(block + 2), scale = LoadBeS16(block + 4);
                     const int32_t angle = ((block[6 + key] * scale >> 8) + base) >> 4;
                     const int axis = what - 3;
-                    q = QuatMultiply(q, AxisAngleQuat(angle, v.axes[0][axis], v.axes[1][axis], v.axes[2][axis]));
+                    q = QuatMultiply(q,
+                                     AxisAngleQuat(angle, v.axes[0][axis], v.axes[1][axis], v.axes[2][axis]));
                 }
                 cursor += LoadBeS16(block);
             }
@@ -432,7 +433,8 @@ void BuildBoneMatrices(const AnimPose& pose, const Skeleton& skeleton, const Bon
         BoneMatrix w = parent;
         TranslateBoneMatrix(&w, pivot[0], pivot[1], pivot[2]);
         BoneMatrix r = QuatToBoneMatrix(q);
-        TranslateBoneMatrix(&r, Wrap32(-int64_t{pivot[0]}), Wrap32(-int64_t{pivot[1]}), Wrap32(-int64_t{pivot[2]}));
+        TranslateBoneMatrix(&r, Wrap32(-int64_t{pivot[0]}), Wrap32(-int64_t{pivot[1]}),
+                            Wrap32(-int64_t{pivot[2]}));
         return MulBoneMatrix(w, r);
     };
     BoneMatrix w;
@@ -452,7 +454,8 @@ void BuildBoneMatrices(const AnimPose& pose, const Skeleton& skeleton, const Bon
 void TransformBoneVertex(const BoneMatrix& m, const int16_t in[3], int16_t out[3])
 {
     for (int r = 0; r < 3; ++r) {
-        const int64_t sum = int64_t{m.r[r][0]} * in[0] + int64_t{m.r[r][1]} * in[1] + int64_t{m.r[r][2]} * in[2];
+        const int64_t sum =
+            int64_t{m.r[r][0]} * in[0] + int64_t{m.r[r][1]} * in[1] + int64_t{m.r[r][2]} * in[2];
         out[r] = Wrap16((Wrap32(sum) >> 12) + (m.t[r] >> 4));
     }
 }

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-inline constexpr int kMaxChildBones = 33;        // bone matrices: the root and 33
+inline constexpr int kMaxChildBones = 33;  // bone matrices: the root and 33
 inline constexpr int kBoneMatrixCount = 34;
 inline constexpr int kMaxPoseBones = 36;
 inline constexpr int kRootChannels = 7;

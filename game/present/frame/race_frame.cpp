@@ -45,6 +45,15 @@ void NoFlames(BikeRecord*, ViewCamera*)
 void NoRiderLights(BikeRecord*)
 {
 }
+// Drops this frame's skinned riders.
+void Unskin()
+{
+    ClearCharacterDLCache();
+}
+void DrawRider(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod)
+{
+    DrawRiderCharacter(bike, camera, fade, lights, lod);
+}
 
 // stand-in: track groups are placed by their transform scripts once those
 // run; a still group sits where its vertices say, so only the eye moves it.
@@ -61,9 +70,9 @@ const RaceFrameDraws kDefaultRaceFrameDraws = {
     RenderViewWorld, RenderViewObjects,
     NoDraw,          NoHudTwo,
     NoHudMulti,      NoRiderLights,
-    NoDraw,          ClearCharacterDLCache,
+    NoDraw,          Unskin,
     NoDraw,          NoDraw,
-    NoBikeDraw,      DrawRiderCharacter,
+    NoBikeDraw,      DrawRider,
     NoFlames,        StillGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;

@@ -51,8 +51,8 @@ void DrawCharacterOnBike(const BikeRecord& bike, int32_t fade, int32_t slot, int
         AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(255 - fade)));
     }
     AppendGbi(dl::SetOtherModeH(kModeTlut, kTlutRgba16));
-    RenderCharacter(CharacterOfPlayer(player), static_cast<uint32_t>(bike.riderAnimation), bike.riderAnimationTime,
-                    player);
+    RenderCharacter(CharacterOfPlayer(player), static_cast<uint32_t>(bike.riderAnimation),
+                    bike.riderAnimationTime, player);
 }
 
 void DrawRiderCharacter(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod)

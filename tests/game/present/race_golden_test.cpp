@@ -43,7 +43,7 @@ struct Shot {
     int width, height;
     int32_t layout;
     int32_t humans;
-    int32_t ticks;  // logic ticks run before the picture
+    int32_t ticks;            // logic ticks run before the picture
     bool characters = false;  // every racer rides a rider character
 };
 

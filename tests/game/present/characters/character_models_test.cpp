@@ -101,10 +101,34 @@ TEST_F(CharacterModels, SkinningBlendsOverWhatEarlierGroupsWrote)
         int16_t x, y;
     };
     for (const Case c : {Case{0, -110, 20}, Case{32768, -1, 10}, Case{65535, 108, 0}}) {
-        std::vector<uint8_t> skin = {0, 0, 0, 0, 0, 0, 0, 2,        // two groups
-                                     0, 1, 0, 0, 0, 0, 0, 0,        // rigid 0 on bone 0 (entry 1)
-                                     0, 0, 0, 1, 0, 1, 0, 0,        // blends only, bone 1 (entry 2)
-                                     0, 0, uint8_t(c.weight >> 8), uint8_t(c.weight)};
+        std::vector<uint8_t> skin = {0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     2,  // two groups
+                                     0,
+                                     1,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,  // rigid 0 on bone 0 (entry 1)
+                                     0,
+                                     0,
+                                     0,
+                                     1,
+                                     0,
+                                     1,
+                                     0,
+                                     0,  // blends only, bone 1 (entry 2)
+                                     0,
+                                     0,
+                                     uint8_t(c.weight >> 8),
+                                     uint8_t(c.weight)};
         const int16_t positions[3] = {-10, 20, 30};
         const int8_t normals[3] = {127, 0, 0};
         const int16_t map[1] = {0};

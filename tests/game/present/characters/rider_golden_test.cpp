@@ -32,7 +32,8 @@ protected:
         task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "golden frame"));
         AllocMatrixPool();
         const std::vector<uint8_t> model = testdata::BuildCharacterModel(0);
-        auto* base = static_cast<uint8_t*>(console::RamReserve(static_cast<uint32_t>(model.size()), 16, "rider"));
+        auto* base =
+            static_cast<uint8_t*>(console::RamReserve(static_cast<uint32_t>(model.size()), 16, "rider"));
         std::memcpy(base, model.data(), model.size());
         ASSERT_TRUE(ParseCharacterModel(base, static_cast<uint32_t>(model.size()), &g_CharacterModels[0]));
         bank_ = testdata::BuildAnimationBank();
@@ -68,7 +69,8 @@ protected:
         lights.light[0].direction[2] = 80;
         const uint32_t block = InRam(lights);
         AppendGbi(dl::ClearGeometryMode(0x001F3205));
-        AppendGbi(dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomCullBack | kGeomLighting));
+        AppendGbi(
+            dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomCullBack | kGeomLighting));
         AppendGbi(dl::NumLights(1));
         AppendGbi(dl::MoveMem(MoveMemLight(1), block + 8));
         AppendGbi(dl::MoveMem(MoveMemLight(2), block));

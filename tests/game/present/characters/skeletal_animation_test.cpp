@@ -34,7 +34,8 @@ TEST(SkeletalAnimation, TimesFindTheirKeysAndFractions)
         {"a long key does not overflow", 200, 2, {200, 1}, 199 * 256, {0, 1, int32_t(199LL * 65536 / 200)}},
     };
     for (const SpanCase& c : cases) {
-        const KeySpan s = FindKeySpan(c.frames, c.keys, c.durations.empty() ? nullptr : c.durations.data(), c.time);
+        const KeySpan s =
+            FindKeySpan(c.frames, c.keys, c.durations.empty() ? nullptr : c.durations.data(), c.time);
         EXPECT_EQ(s.key, c.want.key) << c.what;
         EXPECT_EQ(s.next, c.want.next) << c.what;
         EXPECT_EQ(s.fraction, c.want.fraction) << c.what;
