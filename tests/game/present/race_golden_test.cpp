@@ -109,14 +109,7 @@ protected:
         Send(kMsgRender);
         AppendGbi({0xB8000000, 0});
         rig_->Run(task_->list);
-        golden::Picture picture{shot.width, shot.height, {}};
-        for (uint16_t p : rig_->Pixels()) {
-            const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            picture.rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
-            picture.rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
-            picture.rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
-        }
-        return picture;
+        return golden::FromRgb565(shot.width, shot.height, rig_->Pixels());
     }
 
     std::unique_ptr<gbi::Rig> rig_;
