@@ -205,9 +205,14 @@ struct BikeRecord {
     float axlePoints[2][3];  // front axle A0, rear axle A1
     float secondAxis[3];
     float velocityCopy[3];
-    int32_t contactState;  // 0 in contact, -1 airborne
-    int32_t contactCounter;
+    int32_t contactState;    // 0 in contact, -1 airborne
+    int32_t contactCounter;  // 10 on a tick with ground contact, then down to 0
     int32_t accelHeld;
+
+    // The rider character's animation, chosen each tick.
+    int32_t riderAnimation;      // 0..7 in the animation bank
+    int32_t riderAnimationTime;  // 8.8 frames
+    int32_t lastCueTick;         // g_FrameCounter of the last jump voice
 };
 
 extern BikeRecord g_Bikes[kMaxBikes];

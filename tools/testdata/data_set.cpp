@@ -7,6 +7,7 @@
 
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/bitmap_file.h"
+#include "tools/testdata/character_model.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/ghost_file.h"
@@ -52,9 +53,9 @@ std::vector<uint8_t> ImageFile(const std::string& name)
     if (name == "bulk/data/general.bin")
         return BuildCommonBankFile();
     if (name == "bulk/data/motion.bin")
-        return BuildMinimalAnimationBank();
+        return BuildAnimationBankFile();
     if (EndsWith(name, ".cmp"))
-        return BuildMinimalCharacterModel();
+        return BuildCharacterModelFile(CharacterOfFile(name));
     for (size_t track = 0; track < kTrackNames.size(); ++track) {
         if (name == std::string("tracks/") + kTrackNames[track] + ".pcb")
             return BuildSampleTrackFile(static_cast<int>(track));
@@ -65,6 +66,17 @@ std::vector<uint8_t> ImageFile(const std::string& name)
 }
 
 }  // namespace
+
+int CharacterOfFile(const std::string& name)
+{
+    // The character files are image entries 28 to 33 (slots 0 to 5), then
+    // 50 to 56 (slots 6 to 12).
+    for (size_t i = 0; i < kRomFileNames.size(); ++i) {
+        if (name == kRomFileNames[i])
+            return i <= 33 ? static_cast<int>(i) - 28 : static_cast<int>(i) - 44;
+    }
+    return 0;
+}
 
 // The course's object stream: its pickups, then its trackside cameras.
 std::vector<uint8_t> BuildCourseObjectStream(int track)

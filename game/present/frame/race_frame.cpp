@@ -8,6 +8,8 @@
 #include "console/os/console_address.h"
 #include "data/view_layouts.h"
 #include "frontend/frontend.h"
+#include "present/characters/character_models.h"
+#include "present/models/character_rider_draw.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -43,6 +45,15 @@ void NoFlames(BikeRecord*, ViewCamera*)
 void NoRiderLights(BikeRecord*)
 {
 }
+// Drops this frame's skinned riders.
+void Unskin()
+{
+    ClearCharacterDLCache();
+}
+void DrawRider(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod)
+{
+    DrawRiderCharacter(bike, camera, fade, lights, lod);
+}
 
 // stand-in: track groups are placed by their transform scripts once those
 // run; a still group sits where its vertices say, so only the eye moves it.
@@ -59,9 +70,9 @@ const RaceFrameDraws kDefaultRaceFrameDraws = {
     RenderViewWorld, RenderViewObjects,
     NoDraw,          NoHudTwo,
     NoHudMulti,      NoRiderLights,
+    NoDraw,          Unskin,
     NoDraw,          NoDraw,
-    NoDraw,          NoDraw,
-    NoBikeDraw,      NoBikeDraw,
+    NoBikeDraw,      DrawRider,
     NoFlames,        StillGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;

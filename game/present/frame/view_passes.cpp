@@ -319,8 +319,11 @@ void DrawRiders(ViewCamera& cam, int32_t far)
         int32_t lod = LevelOfDetail(cam, dist);
         Lights7* lights = &bike.lights.parity[g_FrameParity];
         int32_t fade = own ? bike.fadeLevel * 3 / 4 : bike.fadeLevel;
+        // A model without bike parts is a rider character's.
+        auto* draw = bike.model && bike.model->displayLists[0] == 0 ? g_RaceFrameDraws.riderModel
+                                                                    : g_RaceFrameDraws.bikeModel;
         if (!(own && cam.mode == 1))
-            g_RaceFrameDraws.bikeModel(&bike, &cam, fade, lights, lod);
+            draw(&bike, &cam, fade, lights, lod);
         if (own)
             g_RaceFrameDraws.ownBikeFlames(&bike, &cam);
     }

@@ -8,6 +8,7 @@
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "present/lighting/object_lights.h"
+#include "present/models/character_rider_draw.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -154,7 +155,7 @@ uint32_t BuildTextureEndList()
 }  // namespace
 
 void DrawBikeModel(BikeRecord* bike, const ViewCamera* camera, int32_t fade, const Lights7* lights,
-                   float scroll, float frameSelector, int32_t lod, int32_t /*player*/)
+                   float scroll, float frameSelector, int32_t lod, int32_t player)
 {
     // mended: the matrix pool, the frame's list and its pool are checked before
     // anything is written, so a crowded view drops a bike instead of writing past them.
@@ -181,6 +182,13 @@ void DrawBikeModel(BikeRecord* bike, const ViewCamera* camera, int32_t fade, con
 
     AppendLights(lights);
     AppendReflection(camera, p1);
+    // A model without bike parts is a rider character's.
+    if (ModelWord(root, kPartFirst) == 0) {
+        DrawCharacterOnBike(*bike, fade, n, player);
+        AppendGbi(dl::PipeSync());
+        g_MatrixCount += 3;
+        return;
+    }
     AppendGbi(dl::Segment(4, BuildReflectionList(bike, camera)));
     AppendGbi(dl::Segment(6, BuildTextureList(root, scroll, frameSelector)));
     AppendGbi(dl::Segment(7, BuildTextureEndList()));

@@ -43,7 +43,8 @@ struct Shot {
     int width, height;
     int32_t layout;
     int32_t humans;
-    int32_t ticks;  // logic ticks run before the picture
+    int32_t ticks;            // logic ticks run before the picture
+    bool characters = false;  // every racer rides a rider character
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -76,6 +77,8 @@ protected:
         g_HumanCount = shot.humans;
         g_RaceLaps = 1;
         g_RaceCheatFlags = 0;
+        for (int32_t i = 0; i < kRacerSlots && shot.characters; ++i)
+            g_RacerProfiles[i]->bikeChoice = 13 + i;
         Send(kMsgSetUp);
         g_RandomState = RandomState{0x1234, 0x5678};
         ASSERT_EQ(g_RaceSetupFailed, 0);
@@ -106,14 +109,7 @@ protected:
         Send(kMsgRender);
         AppendGbi({0xB8000000, 0});
         rig_->Run(task_->list);
-        golden::Picture picture{shot.width, shot.height, {}};
-        for (uint16_t p : rig_->Pixels()) {
-            const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            picture.rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
-            picture.rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
-            picture.rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
-        }
-        return picture;
+        return golden::FromRgb565(shot.width, shot.height, rig_->Pixels());
     }
 
     std::unique_ptr<gbi::Rig> rig_;
@@ -132,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenTest,
                          ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240},
                                            Shot{"race_mid_640", 640, 480, 0, 0, 1500},
                                            Shot{"race_two_views_640", 640, 480, 1, 0, 900},
-                                           Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500}),
+                                           Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500},
+                                           Shot{"race_riders_start_640", 640, 480, 0, 0, 240, true},
+                                           Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, true}),
                          [](const ::testing::TestParamInfo<Shot>& shot) {
                              return std::string(shot.param.name);
                          });

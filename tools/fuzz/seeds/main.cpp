@@ -4,6 +4,7 @@
 #include "frontend/progress_code.h"
 #include "frontend/save_block.h"
 #include "tools/testdata/bike_model.h"
+#include "tools/testdata/character_model.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/lzhuf_encoder.h"
@@ -270,7 +271,9 @@ int main(int argc, char** argv)
                                "rider-starts",
                                "font-bank",
                                "sprite-bank",
-                               "ghost-record"})
+                               "ghost-record",
+                               "character-model",
+                               "motion-bank"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -342,6 +345,16 @@ int main(int argc, char** argv)
     for (uint8_t frame = 0; frame < 3; ++frame)
         Write(root / "sprite-bank", frame, Header({frame, 16, frame}, sprites));
     Write(root / "sprite-bank", 3, Header({4, 11, 1}, testdata::BuildSmallIconBank()));
+
+    for (uint8_t anim = 0; anim < 3; ++anim) {
+        const auto slot = static_cast<int>(anim * 5);
+        Write(root / "character-model", anim,
+              Header({static_cast<uint8_t>(anim * 3), static_cast<uint8_t>(anim * 90), anim},
+                     testdata::BuildCharacterModelFile(slot)));
+        Write(root / "motion-bank", anim,
+              Header({static_cast<uint8_t>(anim * 3 + 0x61), static_cast<uint8_t>(anim * 70), anim, 30},
+                     testdata::BuildAnimationBankFile()));
+    }
 
     WriteReaderSeeds(root);
     return 0;
