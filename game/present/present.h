@@ -16,6 +16,9 @@
 #include "present/hud/hud_layout.h"           // IWYU pragma: export
 #include "present/hud/hud_primitives.h"       // IWYU pragma: export
 #include "present/hud/hud_readouts.h"         // IWYU pragma: export
+#include "present/hud/hud_captions.h"         // IWYU pragma: export
+#include "present/hud/hud_gauges.h"           // IWYU pragma: export
+#include "present/hud/hud_indicators.h"       // IWYU pragma: export
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
 #include "present/lighting/track_relight.h"   // IWYU pragma: export

@@ -25,3 +25,5 @@
 #include "race/track_tracker.h"        // IWYU pragma: export
 #include "race/viewports.h"            // IWYU pragma: export
 #include "race/world_objects.h"        // IWYU pragma: export
+#include "race/challenge_mode.h"       // IWYU pragma: export
+#include "race/ghost.h"                // IWYU pragma: export
