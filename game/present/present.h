@@ -11,14 +11,14 @@
 #include "present/frame/hud.h"                // IWYU pragma: export
 #include "present/frame/race_frame.h"         // IWYU pragma: export
 #include "present/frame/screen_overlays.h"    // IWYU pragma: export
+#include "present/hud/hud_captions.h"         // IWYU pragma: export
 #include "present/hud/hud_drivers.h"          // IWYU pragma: export
 #include "present/hud/hud_elements.h"         // IWYU pragma: export
+#include "present/hud/hud_gauges.h"           // IWYU pragma: export
+#include "present/hud/hud_indicators.h"       // IWYU pragma: export
 #include "present/hud/hud_layout.h"           // IWYU pragma: export
 #include "present/hud/hud_primitives.h"       // IWYU pragma: export
 #include "present/hud/hud_readouts.h"         // IWYU pragma: export
-#include "present/hud/hud_captions.h"         // IWYU pragma: export
-#include "present/hud/hud_gauges.h"           // IWYU pragma: export
-#include "present/hud/hud_indicators.h"       // IWYU pragma: export
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
 #include "present/lighting/track_relight.h"   // IWYU pragma: export

@@ -52,10 +52,20 @@ void StillGroupMatrix(Mtx* out, const TrackGroupRecord*, const ViewCamera* camer
 // stand-in: the models, the rider lights and the relighting replace their
 // entries here as they are built.
 const RaceFrameDraws kDefaultRaceFrameDraws = {
-    RenderViewWorld,   RenderViewObjects,  DrawHudForOneView, DrawHudForHalfView,
-    DrawHudForQuarterView, NoRiderLights, NoDraw,           NoDraw,
-    DrawScreenOverlay, DrawCaptions,       NoBikeDraw,        NoBikeDraw,
-    NoFlames,          StillGroupMatrix,
+    RenderViewWorld,
+    RenderViewObjects,
+    DrawHudForOneView,
+    DrawHudForHalfView,
+    DrawHudForQuarterView,
+    NoRiderLights,
+    NoDraw,
+    NoDraw,
+    DrawScreenOverlay,
+    DrawCaptions,
+    NoBikeDraw,
+    NoBikeDraw,
+    NoFlames,
+    StillGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;
 

@@ -63,8 +63,8 @@ GbiCommand** List()
 // Where a caption of `text` ends: the terminator or the closing newline.
 struct Caption {
     uint16_t* start;
-    uint16_t* end;           // its closing newline, or the terminator
-    uint16_t* lastBreak;     // its last inner newline, or null
+    uint16_t* end;        // its closing newline, or the terminator
+    uint16_t* lastBreak;  // its last inner newline, or null
     int32_t breaks;
 };
 
@@ -162,7 +162,8 @@ void DrawCaptions()
     SetGlyphBatching(0);
     const int32_t seq = g_AttractSequence % 9;
     if (seq != 1 && seq != 7) {
-        const auto pulse = static_cast<int32_t>(std::sin(static_cast<float>(g_FrameCounter) / 12.0f) * 64.0f + 191.0f);
+        const auto pulse =
+            static_cast<int32_t>(std::sin(static_cast<float>(g_FrameCounter) / 12.0f) * 64.0f + 191.0f);
         AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(pulse) & 0xFF));
         PrintText(List(), "/mzcrs", 0, 16, 0xC0C0C0u, 0, 220, 320, 1, Text(kTextModeBanner));
         EndText(List());
@@ -184,8 +185,8 @@ void DrawCaptions()
         }
         if (n >= 0 && 2 * n + 3 <= g_CaptionLineCount) {
             const int32_t alpha = std::min(level * 16, 255);
-            PrintText(List(), "/mclzprszprs", 0, 0xC0C0C0u, alpha, 15, -1, 160, 48, 1, 1, g_CaptionLines[2 * n + 3],
-                      12, -1, 160, 96, 1, 240, g_CaptionLines[2 * n]);
+            PrintText(List(), "/mclzprszprs", 0, 0xC0C0C0u, alpha, 15, -1, 160, 48, 1, 1,
+                      g_CaptionLines[2 * n + 3], 12, -1, 160, 96, 1, 240, g_CaptionLines[2 * n]);
         }
     } else {
         int32_t level = 255;
@@ -269,7 +270,8 @@ void DrawWrongWayWarning(BikeRecord* bike, int32_t x, int32_t y)
     fade = StepWrongWayFade(fade, wrong && tracked);
     if (fade <= 8)
         return;
-    const auto pulse = static_cast<int32_t>(std::sin(static_cast<float>(g_FrameCounter) / 8.0f) * 96.0f + 159.0f);
+    const auto pulse =
+        static_cast<int32_t>(std::sin(static_cast<float>(g_FrameCounter) / 8.0f) * 96.0f + 159.0f);
     const int32_t alpha = pulse * fade / 255 * static_cast<int32_t>(g_HudFade) / 255;
     if (alpha <= 8)
         return;
@@ -309,8 +311,8 @@ void BuildScreenPerspective()
     m.m[15] = 1.0f;
 }
 
-void PausePage(const uint32_t ids[3], int32_t weight, int32_t headingAlpha, int32_t level, float k, uint32_t c1,
-               uint32_t c2)
+void PausePage(const uint32_t ids[3], int32_t weight, int32_t headingAlpha, int32_t level, float k,
+               uint32_t c1, uint32_t c2)
 {
     const auto at = [k](float offset) { return static_cast<int32_t>(120.0f + offset * k + 0.5f); };
     PrintText(List(), "/mzclrsclrsclrs", 0, static_cast<int32_t>(16.0f * k + 0.5f), 0xC0C0C0u,
@@ -337,7 +339,12 @@ void DrawScreenOverlay()
     constexpr float kTwoPi = 6.28318530718f;
     for (int i = 0; i < 24; ++i) {
         const float a = kTwoPi * static_cast<float>(i) / 24.0f;
-        v[i] = {static_cast<int16_t>(64.0f * std::cos(a)), static_cast<int16_t>(64.0f * std::sin(a)), 0, 0, 0, 0,
+        v[i] = {static_cast<int16_t>(64.0f * std::cos(a)),
+                static_cast<int16_t>(64.0f * std::sin(a)),
+                0,
+                0,
+                0,
+                0,
                 {{0, 64, 96, 255}}};
     }
     const uint32_t r = g_RetraceCount;

@@ -1,5 +1,6 @@
 #include "present/hud/hud_drivers.h"
 
+#include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "present/hud/hud_elements.h"
@@ -9,7 +10,6 @@
 #include "present/hud/hud_readouts.h"
 #include "present/lighting/object_lights.h"
 #include "present/text/overlay_matrices.h"
-#include "common/vector_math.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"

@@ -122,10 +122,10 @@ void DrawHudPanels(BikeRecord* bike)
     }
 }
 
-int32_t SpeedGaugeFillWidth(int32_t speed)
+int32_t SpeedGaugeFillWidth(float speed)
 {
-    const int32_t s = std::min(speed * 72 / 100, 72);
-    return static_cast<int32_t>(static_cast<float>(s) * 1.1f) + 63;
+    const float s = std::min(speed * 72.0f / 100.0f, 72.0f);
+    return static_cast<int32_t>(s * 1.1f) + 63;
 }
 
 void FillEnergyPalette(uint16_t* p, float energy, float second)
@@ -178,8 +178,8 @@ void DrawWeaponGauge(BikeRecord* bike)
         AppendGbi(dl::RenderPreset(6, 0));
         AppendGbi(dl::RenderPreset(8, 2));
         AppendGbi(dl::RenderPreset(14, 0x63));
-        DrawPaletteRect(HudImage(kHudImageSpeedGauge), r.right - 165, r.bottom - 48, SpeedGaugeFillWidth(l.speed),
-                        64);
+        DrawPaletteRect(HudImage(kHudImageSpeedGauge), r.right - 165, r.bottom - 48,
+                        SpeedGaugeFillWidth(bike->speed), 64);
         AppendGbi(dl::RenderMode(0x005041C8));
         AppendGbi(dl::RenderPreset(4, 0));
         AppendGbi(dl::RenderPreset(5, 0));
@@ -224,13 +224,16 @@ void DrawHudTokens(BikeRecord* bike)
     float x, y, dx, dy, scale;
     switch (l.tokenLayout) {
     case 1:
-        x = static_cast<float>(r.left + 4), y = static_cast<float>(r.top + 38), dx = 0, dy = 12, scale = 0.085f;
+        x = static_cast<float>(r.left + 4), y = static_cast<float>(r.top + 38), dx = 0, dy = 12,
+        scale = 0.085f;
         break;
     case 2:
-        x = static_cast<float>(r.left + 8), y = static_cast<float>(r.top + 42), dx = 12, dy = 0, scale = 0.085f;
+        x = static_cast<float>(r.left + 8), y = static_cast<float>(r.top + 42), dx = 12, dy = 0,
+        scale = 0.085f;
         break;
     default:
-        x = static_cast<float>(r.left + 12), y = static_cast<float>(r.top + 100), dx = 0, dy = 24, scale = 0.17f;
+        x = static_cast<float>(r.left + 12), y = static_cast<float>(r.top + 100), dx = 0, dy = 24,
+        scale = 0.17f;
         break;
     }
     float* spin = g_tokenSpin[PlayerOf(bike)];
@@ -325,14 +328,17 @@ void DrawHeldWeaponIcon(BikeRecord* bike, ViewCamera* camera)
         // Draw what exists: a type without an icon resource shows nothing.
         const int32_t type = static_cast<int32_t>(launcher->type);
         const int32_t iconSlot = IsWeaponType(type) ? g_WeaponTable[type].iconSlot : -1;
-        auto* icon = iconSlot >= 0 && iconSlot < kResourceSlots ? static_cast<uint8_t*>(g_ResourceSlots[iconSlot])
-                                                                : nullptr;
-        const uint32_t a = HeldIconStep(&s, *launcher, elapsed, iconSlot == kSpinningIconSlot && bike->weaponAmmo > 0);
+        auto* icon = iconSlot >= 0 && iconSlot < kResourceSlots
+                         ? static_cast<uint8_t*>(g_ResourceSlots[iconSlot])
+                         : nullptr;
+        const uint32_t a =
+            HeldIconStep(&s, *launcher, elapsed, iconSlot == kSpinningIconSlot && bike->weaponAmmo > 0);
         if (icon != nullptr) {
             AppendGbi(dl::SetTlut16(console::ToConsole(icon)));
             AppendGbi(HudTexture(console::ToConsole(icon + 32), 64, 64));
             AppendGbi(dl::SetEnvColor(0xFFFFFF00 | a));
-            DrawHudQuadRotXYZ(g_HudLayout.iconX, g_HudLayout.iconY, 64, 64, s.angles, 0.5f * g_HudLayout.iconScale);
+            DrawHudQuadRotXYZ(g_HudLayout.iconX, g_HudLayout.iconY, 64, 64, s.angles,
+                              0.5f * g_HudLayout.iconScale);
         }
     }
     AppendGbi(dl::PipeSync());

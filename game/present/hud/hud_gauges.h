@@ -21,9 +21,9 @@ struct HeldIconState {
 };
 extern HeldIconState g_HeldIconState[kHudPlayers];
 
-// The flat fill's width behind the speed gauge: 63 at rest, 142 at full
-// speed.
-int32_t SpeedGaugeFillWidth(int32_t speed);
+// The flat fill's width behind the speed gauge for the bike's speed (0..100
+// full scale): 63 at rest, 142 at full speed.
+int32_t SpeedGaugeFillWidth(float speed);
 // Rewrites the energy gauge's bar entries of palette `p`; marks the palette
 // for reconversion when a bar's step count changed.
 void FillEnergyPalette(uint16_t* p, float energy, float second);

@@ -12,8 +12,8 @@ struct ImageSize {
     int w, h, bits;
 };
 constexpr ImageSize kSizes[kHudImageCount] = {
-    {64, 32, 4},  {256, 32, 4}, {256, 16, 4}, {128, 32, 4}, {80, 30, 4},  {96, 30, 4},
-    {16, 112, 4}, {32, 32, 4},  {48, 15, 4},  {80, 16, 4},  {16, 8, 4},   {128, 64, 8},
+    {64, 32, 4},  {256, 32, 4}, {256, 16, 4}, {128, 32, 4}, {80, 30, 4}, {96, 30, 4},
+    {16, 112, 4}, {32, 32, 4},  {48, 15, 4},  {80, 16, 4},  {16, 8, 4},  {128, 64, 8},
     {128, 64, 8}, {64, 64, 8},  {16, 64, 4},  {32, 8, 4},   {16, 15, 4},
 };
 
@@ -67,7 +67,8 @@ void Put(int id, int x, int y, int index)
         return;
     }
     uint8_t& b = base[(y * s.w + x) / 2];
-    b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (index & 15)) : static_cast<uint8_t>((b & 0x0F) | index << 4);
+    b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (index & 15))
+                : static_cast<uint8_t>((b & 0x0F) | index << 4);
 }
 
 void Fill(int id, int x0, int y0, int x1, int y1, int index)
@@ -217,7 +218,7 @@ CONSOLE_STATIC Vtx g_tokenVertices[4] = {
     {-40, 0, 0, 0, 0, 0, {{255, 160, 40, 255}}},
 };
 CONSOLE_STATIC Vtx g_arrowVertices[7] = {
-    {0, -60, 0, 0, 0, 0, {{255, 240, 60, 255}}}, {-40, -10, 0, 0, 0, 0, {{255, 180, 30, 255}}},
+    {0, -60, 0, 0, 0, 0, {{255, 240, 60, 255}}},  {-40, -10, 0, 0, 0, 0, {{255, 180, 30, 255}}},
     {40, -10, 0, 0, 0, 0, {{255, 180, 30, 255}}}, {-16, -10, 0, 0, 0, 0, {{255, 200, 40, 255}}},
     {16, -10, 0, 0, 0, 0, {{255, 200, 40, 255}}}, {-16, 50, 0, 0, 0, 0, {{200, 120, 20, 255}}},
     {16, 50, 0, 0, 0, 0, {{200, 120, 20, 255}}},
@@ -241,8 +242,7 @@ constexpr uint16_t Ramp(int i, int n, int r0, int g0, int b0, int r1, int g1, in
     return Rgb(r0 + (r1 - r0) * i / (n - 1), g0 + (g1 - g0) * i / (n - 1), b0 + (b1 - b0) * i / (n - 1));
 }
 
-template <int N>
-constexpr auto MakeRun(int r0, int g0, int b0, int r1, int g1, int b1)
+template <int N> constexpr auto MakeRun(int r0, int g0, int b0, int r1, int g1, int b1)
 {
     struct Run {
         uint16_t c[N];

@@ -44,8 +44,7 @@ bool IsRival(const BikeRecord* viewer, const BikeRecord* bike)
     return bike != viewer && bike->finishMarker != 255;
 }
 
-template <typename F>
-void ForEachRival(const BikeRecord* viewer, F f)
+template <typename F> void ForEachRival(const BikeRecord* viewer, F f)
 {
     for (int32_t i = 0; i < std::min(g_NumBikes, kMaxBikes); ++i)
         if (IsRival(viewer, &g_Bikes[i]))
@@ -150,7 +149,8 @@ void DrawRadar(BikeRecord* viewer)
 {
     AppendGbi(HudTexture(HudImage(kHudImageBlip), 16, 15));
     ForEachRival(viewer, [&](const BikeRecord* rival, int32_t) {
-        const auto d = static_cast<int16_t>((viewer->tracker.progress & 0xFFFF) - (rival->tracker.progress & 0xFFFF));
+        const auto d =
+            static_cast<int16_t>((viewer->tracker.progress & 0xFFFF) - (rival->tracker.progress & 0xFFFF));
         if (d < -16 || d >= 2048)
             return;
         float u[3];
@@ -169,7 +169,8 @@ void DrawRadar(BikeRecord* viewer)
             AppendGbi(dl::SetTlut16(BikePalette(rival)));
         const auto a = std::min<uint32_t>(static_cast<uint32_t>((2048 - d) / 8) * g_HudFade >> 8, 255);
         AppendGbi(dl::SetEnvColor(a));
-        DrawHudQuadRotZ(static_cast<int32_t>(x + 160.0f), static_cast<int32_t>(y + 136.0f), 16, 15, -across * 30.0f);
+        DrawHudQuadRotZ(static_cast<int32_t>(x + 160.0f), static_cast<int32_t>(y + 136.0f), 16, 15,
+                        -across * 30.0f);
     });
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::SetEnvColor(g_HudFade & 0xFF));
@@ -195,7 +196,8 @@ void DrawRivalMarkers(BikeRecord* viewer, ViewCamera*)
             return;
         if (g_HudPalettes != nullptr)
             AppendGbi(dl::SetTlut16(BikePalette(rival)));
-        float u[3] = {viewer->position[0] - rival->position[0], 0.0f, viewer->position[2] - rival->position[2]};
+        float u[3] = {viewer->position[0] - rival->position[0], 0.0f,
+                      viewer->position[2] - rival->position[2]};
         const float dist = std::sqrt(u[0] * u[0] + u[2] * u[2]);
         // mended: a rival at the viewer's own place gave a zero direction
         // that was normalised into NaNs; it now sits at the centre.
@@ -229,7 +231,8 @@ void DrawRivalMarkers(BikeRecord* viewer, ViewCamera*)
         TransformPoint(&view, h, turned);
         turned[1] = 0.0f;
         const float up[3] = {0.0f, 0.0f, 1.0f};
-        DrawHudQuadAligned(static_cast<int32_t>(cx) + px, static_cast<int32_t>(cy) + py, 16, 15, turned, up, size);
+        DrawHudQuadAligned(static_cast<int32_t>(cx) + px, static_cast<int32_t>(cy) + py, 16, 15, turned, up,
+                           size);
     });
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::SetPrimColor(0xFFFFFF00));
@@ -296,7 +299,8 @@ void DrawTrackAheadIndicator(const HudView*, ViewCamera* camera, BikeRecord* vie
         t = Dot3(offset, tracker.side[lane]) / length;
         forward = Dot3(offset, tracker.forward[lane]) / length;
     }
-    camera->indicatorFade = StepIndicatorFade(camera->indicatorFade, fork || (t > -0.2f && t < 0.2f) || forward < 0.0f);
+    camera->indicatorFade =
+        StepIndicatorFade(camera->indicatorFade, fork || (t > -0.2f && t < 0.2f) || forward < 0.0f);
     if (camera->indicatorFade == 0)
         return;
     Mtx* slot = TakeMatrixSlot();
@@ -308,7 +312,8 @@ void DrawTrackAheadIndicator(const HudView*, ViewCamera* camera, BikeRecord* vie
     // The depth clear: on this renderer the colour-image switch does nothing.
     AppendGbi(dl::RenderMode(0));
     AppendGbi(dl::SetOtherModeH(kModeCycleType, 0x00300000));
-    AppendGbi(dl::SetColourImage(0, 2, static_cast<uint32_t>(g_ScreenWidth), console::ToConsole(&g_depthImage)));
+    AppendGbi(
+        dl::SetColourImage(0, 2, static_cast<uint32_t>(g_ScreenWidth), console::ToConsole(&g_depthImage)));
     AppendGbi(dl::SetFillColor(0xFFFCFFFC));
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::PipeSync());

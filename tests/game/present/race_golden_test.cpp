@@ -12,15 +12,15 @@
 #include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
 #include "data/arena.h"
+#include "data/handle_heap.h"
 #include "data/rom_image.h"
 #include "data/view_layouts.h"
-#include "data/handle_heap.h"
 #include "frontend/game_data.h"
 #include "frontend/quad_batch.h"
 #include "frontend/text_bank.h"
+#include "present/frame/race_frame.h"
 #include "present/text/font.h"
 #include "present/text/glyph_cache.h"
-#include "present/frame/race_frame.h"
 #include "race/bike_record.h"
 #include "race/boot.h"
 #include "race/game_manager.h"
@@ -48,7 +48,7 @@ struct Shot {
     int width, height;
     int32_t layout;
     int32_t humans;
-    int32_t ticks;  // logic ticks run before the picture
+    int32_t ticks;       // logic ticks run before the picture
     int32_t paused = 0;  // 1: the pause overlay fully up
 };
 

@@ -11,10 +11,10 @@ using HudGaugesTest = HudFixture;
 
 TEST_F(HudGaugesTest, SpeedFillGrowsFromRestToFullSpeed)
 {
-    EXPECT_EQ(SpeedGaugeFillWidth(0), 63);
-    EXPECT_EQ(SpeedGaugeFillWidth(50), 102);
-    EXPECT_EQ(SpeedGaugeFillWidth(100), 142);
-    EXPECT_EQ(SpeedGaugeFillWidth(400), 142);
+    EXPECT_EQ(SpeedGaugeFillWidth(0.0f), 63);
+    EXPECT_EQ(SpeedGaugeFillWidth(50.0f), 102);
+    EXPECT_EQ(SpeedGaugeFillWidth(100.0f), 142);
+    EXPECT_EQ(SpeedGaugeFillWidth(400.0f), 142);
 }
 
 TEST_F(HudGaugesTest, EnergyPaletteIsReconvertedOnlyWhenAStepCountChanges)

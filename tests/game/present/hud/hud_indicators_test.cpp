@@ -15,7 +15,7 @@ TEST_F(HudIndicatorsTest, ThreatTable)
         bool targets, threat;
     };
     const Case cases[] = {
-        {1, 0, 60, 0.99f, false, true},  {1, 0, 60, 0.9f, false, false}, {0, 1, 0, 0.99f, false, true},
+        {1, 0, 60, 0.99f, false, true},  {1, 0, 60, 0.9f, false, false},  {0, 1, 0, 0.99f, false, true},
         {0, 1, 11, 0.99f, false, true},  {0, 1, 11, 0.98f, false, false}, {0, 0, 5, 0.99f, false, false},
         {0, 1, 19, 0.1f, false, true},   {0, 1, 19, 0.99f, false, false}, {0, 1, 20, -0.99f, false, true},
         {0, 1, 22, -0.99f, false, true}, {0, 1, 25, 0.99f, false, false}, {0, 1, 30, 0.0f, true, true},
