@@ -10,8 +10,11 @@
 #include "present/frame/hud.h"                // IWYU pragma: export
 #include "present/frame/race_frame.h"         // IWYU pragma: export
 #include "present/frame/screen_overlays.h"    // IWYU pragma: export
+#include "present/hud/hud_captions.h"         // IWYU pragma: export
 #include "present/hud/hud_drivers.h"          // IWYU pragma: export
 #include "present/hud/hud_elements.h"         // IWYU pragma: export
+#include "present/hud/hud_gauges.h"           // IWYU pragma: export
+#include "present/hud/hud_indicators.h"       // IWYU pragma: export
 #include "present/hud/hud_layout.h"           // IWYU pragma: export
 #include "present/hud/hud_primitives.h"       // IWYU pragma: export
 #include "present/hud/hud_readouts.h"         // IWYU pragma: export

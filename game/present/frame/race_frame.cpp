@@ -10,6 +10,8 @@
 #include "frontend/frontend.h"
 #include "present/characters/character_models.h"
 #include "present/models/character_rider_draw.h"
+#include "present/hud/hud_captions.h"
+#include "present/hud/hud_drivers.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -28,12 +30,6 @@ CONSOLE_STATIC ConsoleViewport g_insetViewports[2] = {{{0, 0, 511, 0}, {0, 0, 51
                                                       {{0, 0, 511, 0}, {0, 0, 511, 0}}};
 
 void NoDraw()
-{
-}
-void NoHudTwo(int32_t, int32_t*, int32_t)
-{
-}
-void NoHudMulti(int32_t, int32_t*)
 {
 }
 void NoBikeDraw(BikeRecord*, ViewCamera*, int32_t, Lights7*, int32_t)
@@ -64,16 +60,23 @@ void StillGroupMatrix(Mtx* out, const TrackGroupRecord*, const ViewCamera* camer
 
 }  // namespace
 
-// stand-in: the HUD, the models, the rider lights, the relighting and the
-// overlays replace their entries here as they are built.
+// stand-in: the models, the rider lights and the relighting replace their
+// entries here as they are built.
 const RaceFrameDraws kDefaultRaceFrameDraws = {
-    RenderViewWorld, RenderViewObjects,
-    NoDraw,          NoHudTwo,
-    NoHudMulti,      NoRiderLights,
-    NoDraw,          Unskin,
-    NoDraw,          NoDraw,
-    NoBikeDraw,      DrawRider,
-    NoFlames,        StillGroupMatrix,
+    RenderViewWorld,
+    RenderViewObjects,
+    DrawHudForOneView,
+    DrawHudForHalfView,
+    DrawHudForQuarterView,
+    NoRiderLights,
+    NoDraw,
+    Unskin,
+    DrawScreenOverlay,
+    DrawCaptions,
+    NoBikeDraw,
+    DrawRider,
+    NoFlames,
+    StillGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;
 
@@ -345,6 +348,8 @@ void RenderGameFrame()
     if (g_FrameListEnd == nullptr)
         return;
     ++g_RenderFrameCount;
+    // The pause menu's fade is the overlay's level.
+    g_ScreenOverlayLevel = g_PauseFade;
     for (int32_t i = 0; i < g_NumBikes; ++i)
         g_RaceFrameDraws.riderLights(&g_Bikes[i]);
     DrawLayout(g_ScreenLayout);

@@ -4,7 +4,3 @@
 void InitScreenOverlays(int32_t)
 {
 }
-
-void SplitCaptionText()
-{
-}

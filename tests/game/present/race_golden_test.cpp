@@ -12,10 +12,15 @@
 #include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
 #include "data/arena.h"
+#include "data/handle_heap.h"
 #include "data/rom_image.h"
 #include "data/view_layouts.h"
 #include "frontend/game_data.h"
+#include "frontend/quad_batch.h"
+#include "frontend/text_bank.h"
 #include "present/frame/race_frame.h"
+#include "present/text/font.h"
+#include "present/text/glyph_cache.h"
 #include "race/bike_record.h"
 #include "race/boot.h"
 #include "race/game_manager.h"
@@ -44,6 +49,7 @@ struct Shot {
     int32_t layout;
     int32_t humans;
     int32_t ticks;            // logic ticks run before the picture
+    int32_t paused = 0;       // 1: the pause overlay fully up
     bool characters = false;  // every racer rides a rider character
 };
 
@@ -82,6 +88,12 @@ protected:
         Send(kMsgSetUp);
         g_RandomState = RandomState{0x1234, 0x5678};
         ASSERT_EQ(g_RaceSetupFailed, 0);
+        // The texts of the HUD's captions and the pause overlay.
+        HandleHeapInit();
+        LoadFont();
+        ASSERT_EQ(LoadTextBank(0), 1u);
+        AllocGlyphCache();
+        AllocQuadBatch();
         // The console screen mode, as boot sets it; the renderer scales it
         // to the display.
         SetViewportScale(320, 240);
@@ -121,6 +133,12 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
 {
     const Shot& shot = GetParam();
     RunTo(shot);
+    if (shot.paused) {
+        g_RacePaused = 1;
+        g_PauseFade = 255;
+        g_PauseSelShown = 255;  // the second option lit
+        g_PauseConfirmShown = 0;
+    }
     golden::ExpectMatchesReference(Draw(), shot.name);
 }
 
@@ -129,8 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenTest,
                                            Shot{"race_mid_640", 640, 480, 0, 0, 1500},
                                            Shot{"race_two_views_640", 640, 480, 1, 0, 900},
                                            Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500},
-                                           Shot{"race_riders_start_640", 640, 480, 0, 0, 240, true},
-                                           Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, true}),
+                                           Shot{"race_riders_start_640", 640, 480, 0, 0, 240, 0, true},
+                                           Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, 0, true},
+                                           Shot{"race_two_players_640", 640, 480, 1, 2, 1500},
+                                           Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1}),
                          [](const ::testing::TestParamInfo<Shot>& shot) {
                              return std::string(shot.param.name);
                          });

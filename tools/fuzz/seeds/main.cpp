@@ -192,6 +192,18 @@ void WriteReaderSeeds(const fs::path& root)
     ghost[10] = 0xFF;
     Write(root / "ghost-record", 1, ghost);
 
+    // Caption texts: a pair, a block, a one-line caption, spaces written '+'.
+    const auto units = [](const std::u16string& t) {
+        std::vector<uint8_t> out;
+        for (char16_t c : t) {
+            out.push_back(static_cast<uint8_t>(c & 0xFF));
+            out.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        return out;
+    };
+    Write(root / "caption-lines", 0, units(u"One+a\nTwo\n\nThree\nFour\nFive\n\nLonely"));
+    Write(root / "caption-lines", 1, units(u"\n\n\nA\n"));
+
     for (int bits : {8, 24, 32})
         Write(root / "bitmap", bits, testdata::BuildBitmap(Picture(7, 3, 20), bits));
 
