@@ -7,6 +7,7 @@
 
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/bitmap_file.h"
+#include "tools/testdata/course_scenery.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/minimal_files.h"
@@ -71,6 +72,9 @@ std::vector<uint8_t> BuildCourseObjectStream(int track)
     stream.resize(stream.size() - 4);  // the pickups' end record and its padding
     std::vector<uint8_t> cameras = BuildTracksideCameraStream(track);
     stream.insert(stream.end(), cameras.begin(), cameras.end());
+    stream.resize(stream.size() - 4);  // the cameras' end record and its padding
+    std::vector<uint8_t> scenery = BuildCourseSceneryStream(track);
+    stream.insert(stream.end(), scenery.begin(), scenery.end());
     return stream;
 }
 
@@ -106,7 +110,10 @@ std::vector<uint8_t> BuildCommonBankFile()
         bool isList = false;
         for (uint32_t list : kGantryLists)
             isList = isList || list == bank.Count();
-        bank.Add(isList ? BuildDisplayListResource({{}}) : std::vector<uint8_t>(16, 0));
+        if (bank.Count() == kSpinnerTextureIndex)
+            bank.Add(BuildSpinnerTexture());
+        else
+            bank.Add(isList ? BuildDisplayListResource({{}}) : std::vector<uint8_t>(16, 0));
     }
     return bank.BuildFile(Packing::Lzss);
 }

@@ -43,7 +43,8 @@ struct Shot {
     int width, height;
     int32_t layout;
     int32_t humans;
-    int32_t ticks;  // logic ticks run before the picture
+    int32_t ticks;        // logic ticks run before the picture
+    bool framed = false;  // every second tick precedes a frame, so the world objects move
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -94,7 +95,7 @@ protected:
             }
         }
         for (int32_t tick = 0; tick < shot.ticks; ++tick)
-            Send(kMsgLogicTick);
+            Send(shot.framed && tick % 2 == 0 ? kMsgTickBeforeFrame : kMsgLogicTick);
     }
 
     golden::Picture Draw()
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenTest,
                          ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240},
                                            Shot{"race_mid_640", 640, 480, 0, 0, 1500},
                                            Shot{"race_two_views_640", 640, 480, 1, 0, 900},
-                                           Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500}),
+                                           Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500},
+                                           Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, true}),
                          [](const ::testing::TestParamInfo<Shot>& shot) {
                              return std::string(shot.param.name);
                          });
