@@ -30,6 +30,7 @@ constexpr uint32_t kRecordLength = 32;
 constexpr int kListCommands = 24;
 constexpr int kFirstPaletteByte = 5;
 constexpr uint16_t kStartTexel = 0x0001;
+constexpr uint32_t kRgba16Format = 2;  // texel format of 5-5-5-1 colour
 constexpr uint32_t kDiscRenderMode = kRenderModeFogBlender | 0x001049D8;
 
 // The colour at heat 2 of each palette; hotter heats run from it to white at
@@ -357,7 +358,8 @@ void DrawTextureAnimObject(ViewCamera* camera, WorldObject* object, uint32_t par
         AppendGbi(dl::SetPrimColor(static_cast<uint32_t>(node->tint[0]) << 24 |
                                    static_cast<uint32_t>(node->tint[1]) << 16 |
                                    static_cast<uint32_t>(node->tint[2]) << 8 | 255u));
-        AppendGbi(dl::SetTextureTinted(console::ToConsole(node->texels), kFlameWidth, kFlameHeight, 2));
+        AppendGbi(
+            dl::SetTextureTinted(console::ToConsole(node->texels), kFlameWidth, kFlameHeight, kRgba16Format));
         for (uint32_t preset : {kPresetPremultiply, kPresetPrimColour, kPresetModulate})
             AppendGbi(dl::RenderPreset(preset, 1));
         AppendGbi(dl::Vertices(console::ToConsole(g_FlameQuadVertices), 5));

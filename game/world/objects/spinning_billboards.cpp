@@ -98,6 +98,9 @@ void DrawSpinningBillboard(ViewCamera* camera, WorldObject* object, uint32_t par
     if (AppendObjectMatrix(node->model, camera, parity, kMtxLoad)) {
         AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
         AppendGbi(dl::Call(console::ToConsole(g_SpinnerStateDL)));
+        // The effect set-up scales by the primitive colour: white, so the
+        // disc does not take the colour the last effect left.
+        AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
         AppendGbi(dl::RenderMode(kDiscRenderMode));
         AppendGbi(dl::SetTextureTinted(console::ToConsole(g_SpinnerTexture), kSpinnerSide, kSpinnerSide));
         AppendGbi(dl::TexOffset(node->secondCounter & 0xFFFu, node->ticks & 0xFFFu));
