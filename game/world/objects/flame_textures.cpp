@@ -156,6 +156,11 @@ ProceduralTexture* GetProceduralTexture(int32_t palette)
     if (!m)
         return nullptr;
     if (m->count < kMaxProceduralTextures) {
+        // mended: a palette already made is shared, so quads of one palette
+        // burn alike; before, each of the first four quads made its own.
+        for (int32_t i = 0; i < m->count; ++i)
+            if (m->textures[i]->paletteNumber == palette)
+                return m->textures[i];
         ProceduralTexture* t = NewTexture(palette);
         if (t)
             m->textures[m->count++] = t;
