@@ -1,5 +1,7 @@
 #include "world/objects/model_glows.h"
 
+#include <cmath>
+
 #include "common/float_matrix.h"
 #include "common/random.h"
 #include "common/vector_math.h"
@@ -19,15 +21,49 @@ constexpr uint32_t kModelLinkedRecordLength = 32;
 constexpr int32_t kFlickerScript = 99;
 constexpr int kGlowListCommands = 24;
 
+constexpr int kGlowSide = 32;
+constexpr int kGlowBytes = kGlowSide * kGlowSide / 2;  // 4-bit grey
+
 // A bound glow is a flame standing on its point: 100 wide, 70 high.
 CONSOLE_STATIC Vtx g_LinkedFlameVtx[4];
 CONSOLE_STATIC GbiCommand g_LinkedFlameQuadDL[3];
-bool g_LinkedFlameBuilt = false;
+// Both textures are white, so the glow shows the record's colour: a round
+// soft glow, and a tongue narrowing towards its tip for the bound glow.
+CONSOLE_STATIC uint8_t g_GlowTexture[kGlowBytes];
+CONSOLE_STATIC uint8_t g_LinkedFlameTexture[kGlowBytes];
+CONSOLE_STATIC GbiCommand g_LinkedGlowStateDL[3] = {
+    dl::SetOtherModeH(kModeTlut, kTlutNone),
+    dl::Texture(0x4000, 0x4000),
+    dl::End(),
+};
+bool g_GlowArtBuilt = false;
+
+void PutGrey(uint8_t* texels, int x, int y, double level)
+{
+    const int nibble = level <= 0.0 ? 0 : level >= 1.0 ? 15 : static_cast<int>(level * 15.0 + 0.5);
+    uint8_t& byte = texels[(y * kGlowSide + x) / 2];
+    byte = static_cast<uint8_t>(x % 2 == 0 ? (byte & 0x0F) | nibble << 4 : (byte & 0xF0) | nibble);
+}
+
+void BuildGlowArt()
+{
+    if (g_GlowArtBuilt)
+        return;
+    g_GlowArtBuilt = true;
+    for (int y = 0; y < kGlowSide; ++y)
+        for (int x = 0; x < kGlowSide; ++x) {
+            const double dx = (x - 15.5) / 16.0, dy = (y - 15.5) / 16.0;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            PutGrey(g_GlowTexture, x, y, (1.0 - r) * (1.0 - r));
+            // t runs from the tip (row 0) to the base (row 31).
+            const double along = y / 31.0, half = 0.15 + 0.85 * along * (2.0 - along);
+            PutGrey(g_LinkedFlameTexture, x, y, (1.0 - std::fabs(dx) / half) * (0.4 + 0.6 * along));
+        }
+}
 
 const GbiCommand* LinkedFlameQuad()
 {
-    if (!g_LinkedFlameBuilt) {
-        g_LinkedFlameBuilt = true;
+    if (!g_LinkedFlameQuadDL[0].w0) {
         const int16_t corners[4][4] = {
             {-50, 0, 128, 3968}, {50, 0, 3968, 3968}, {50, -70, 3968, 128}, {-50, -70, 128, 128}};
         PutFlatVertices(g_LinkedFlameVtx, corners, 4);
@@ -155,12 +191,14 @@ void DrawModelLinkedObject(ViewCamera* camera, WorldObject* object, uint32_t par
             AppendGbi(dl::SetPrimColor(static_cast<uint32_t>(node->colour[0]) << 24 |
                                        static_cast<uint32_t>(node->colour[1]) << 16 |
                                        static_cast<uint32_t>(node->colour[2]) << 8 | 255u));
-            // The shared glow texture serves both shapes; the bound one is
-            // stretched into a flame standing on its point.
-            AppendGbi(dl::Call(console::ToConsole(EffectGlowTexList())));
+            BuildGlowArt();
+            AppendGbi(dl::Call(console::ToConsole(g_LinkedGlowStateDL)));
             if (node->bound) {
+                AppendGbi(
+                    dl::SetTextureTinted(console::ToConsole(g_LinkedFlameTexture), kGlowSide, kGlowSide));
                 AppendGbi(dl::Call(console::ToConsole(LinkedFlameQuad())));
             } else {
+                AppendGbi(dl::SetTextureTinted(console::ToConsole(g_GlowTexture), kGlowSide, kGlowSide));
                 for (uint32_t preset : {kPresetPremultiply, kPresetPrimColour, kPresetModulate})
                     AppendGbi(dl::RenderPreset(preset, 1));
                 AppendGbi(dl::Call(console::ToConsole(EffectGlowQuadList())));
