@@ -378,6 +378,7 @@ bool LoadRace()
     LoadBranchTable();
     SetupGhost();
     LoadLensFlareTextures(0);
+    ForgetProceduralTextures();
     TrackAnimsCreate(g_TrackNumber);
     InitScreenOverlays(0);
     AllocSecondMatrixPool(g_NumViews);

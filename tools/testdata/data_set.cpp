@@ -8,6 +8,7 @@
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/character_model.h"
+#include "tools/testdata/course_scenery.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/ghost_file.h"
@@ -85,6 +86,9 @@ std::vector<uint8_t> BuildCourseObjectStream(int track)
     stream.resize(stream.size() - 4);  // the pickups' end record and its padding
     std::vector<uint8_t> cameras = BuildTracksideCameraStream(track);
     stream.insert(stream.end(), cameras.begin(), cameras.end());
+    stream.resize(stream.size() - 4);  // the cameras' end record and its padding
+    std::vector<uint8_t> scenery = BuildCourseSceneryStream(track);
+    stream.insert(stream.end(), scenery.begin(), scenery.end());
     return stream;
 }
 
@@ -125,6 +129,8 @@ std::vector<uint8_t> BuildCommonBankFile()
         for (const WeaponModelSlot& model : kWeaponModelSlots)
             if (index == kWeaponModelEntryBase + model.slot)
                 entry = BuildWeaponModel(model.slot, model.parts);
+        if (index == kSpinnerTextureIndex)
+            entry = BuildSpinnerTexture();
         bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);

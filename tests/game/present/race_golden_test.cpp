@@ -51,6 +51,7 @@ struct Shot {
     int32_t ticks;            // logic ticks run before the picture
     int32_t paused = 0;       // 1: the pause overlay fully up
     bool characters = false;  // every racer rides a rider character
+    bool framed = false;      // every second tick precedes a frame, so the world objects move
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -109,7 +110,7 @@ protected:
             }
         }
         for (int32_t tick = 0; tick < shot.ticks; ++tick)
-            Send(kMsgLogicTick);
+            Send(shot.framed && tick % 2 == 0 ? kMsgTickBeforeFrame : kMsgLogicTick);
     }
 
     golden::Picture Draw()
@@ -150,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenTest,
                                            Shot{"race_riders_start_640", 640, 480, 0, 0, 240, 0, true},
                                            Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, 0, true},
                                            Shot{"race_two_players_640", 640, 480, 1, 2, 1500},
-                                           Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1}),
+                                           Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1},
+                                           Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, 0, false, true}),
                          [](const ::testing::TestParamInfo<Shot>& shot) {
                              return std::string(shot.param.name);
                          });
