@@ -17,6 +17,7 @@
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
 #include "tools/testdata/title_art.h"
+#include "tools/testdata/scene_anims.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 
@@ -106,7 +107,10 @@ std::vector<uint8_t> BuildCommonBankFile()
         bool isList = false;
         for (uint32_t list : kGantryLists)
             isList = isList || list == bank.Count();
-        bank.Add(isList ? BuildDisplayListResource({{}}) : std::vector<uint8_t>(16, 0));
+        if (bank.Count() == kTrackSceneModelEntry)
+            bank.Add(BuildBoxModel({70, 40, 110}, kModelSegmentNumber));
+        else
+            bank.Add(isList ? BuildDisplayListResource({{}}) : std::vector<uint8_t>(16, 0));
     }
     return bank.BuildFile(Packing::Lzss);
 }
@@ -116,6 +120,11 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
     BankBuilder bank;
     bank.Add(BuildCourseObjectStream(track));
     bank.Add(CourseBranchTable(track));
+    if (track == kAnimatedTrack) {
+        while (bank.Count() < kTrackAnimEntry)
+            bank.Add(std::vector<uint8_t>(16, 0));
+        bank.Add(BuildTrackAnim(track));
+    }
     return bank.BuildFile(Packing::Lzhuf);
 }
 
@@ -136,6 +145,10 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)
         items[kFirstCaptionPictureEntry + e] = {Packing::Lzss,
                                                 BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};
+    items[kFrontEndSceneEntry] = {Packing::Lzss, BuildFrontEndSceneAnim()};
+    items[kCutSceneEntry] = {Packing::Lzss, BuildCutSceneAnim()};
+    items[kCutTowerEntry] = {Packing::Lzss, BuildBoxModel({220, 120, 120}, kBankSegmentNumber)};
+    items[kCutTitleEntry] = {Packing::Lzss, BuildBoxModel({200, 10, 60}, kBankSegmentNumber)};
     for (const auto& [index, item] : replaced)
         if (index < items.size())
             items[index] = item;

@@ -322,14 +322,17 @@ void DrawTitle()
     LoadMatrix(place, 0);
     const int32_t v = std::clamp(static_cast<int32_t>(g_SceneKey) * 2 - 930, 0, 255);
     const uint32_t grey = static_cast<uint32_t>(v / 2 + 128);
+    // Text mode: the glyph quads are seen from either side and not fogged.
+    AppendGbi(dl::ClearGeometryMode(kGeomCullBack | kGeomCullFront | kGeomFog | kGeomLighting));
     GbiCommand* cursor = g_DisplayListPtr;
-    SetTextQuadMode(&cursor, 0);
     BeginText(&cursor);
+    SetTextQuadMode(&cursor, 0);
     PrintText(&cursor, "/mzcglrs", 0, 16, grey | grey << 8 | grey << 16, 0xFF808080u, v, 0, -64, 1, 240,
               g_SceneTitleText);
-    EndText(&cursor);
     ClearTextQuadMode(&cursor);
+    EndText(&cursor);
     g_DisplayListPtr = cursor;
+    AppendGbi(dl::SetGeometryMode(kSceneGeometry));
     // stand-in: the four gradient bars beside the title come with the
     // cut-scene screen's quad drawing.
 }
@@ -537,23 +540,21 @@ void DrawEffectObject(AnimChannel& channel)
     }
 }
 
+// quirk: a fill rectangle, which the PC renderer passes over, so the tint
+// shows on the console only.
 void DrawScreenTint(AnimChannel& channel)
 {
     if (channel.value <= 1.0f || !Room(0))
         return;
     const uint8_t* p = channel.params;
     const uint8_t alpha = static_cast<uint8_t>(FadeByte(channel.value, 255.0f));
-    GbiCommand* cursor = g_DisplayListPtr;
-    AppendGbi(&cursor, dl::PipeSync());
-    AppendGbi(&cursor, dl::SetOtherModeH(kModeTexturePersp, 0));
-    AppendGbi(&cursor, dl::RenderMode(0x5049D8));
-    const uint32_t colour = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{alpha} << 24;
-    SetQuadBatchState(&cursor, 0, 16, 0, 0, 0, 0);
-    BatchQuad(&cursor, 0, 0, static_cast<int16_t>(g_ScreenWidth), static_cast<int16_t>(g_ScreenHeight), 0, 0, 0,
-              colour, colour, colour, colour);
-    FlushQuadBatch(&cursor);
-    AppendGbi(&cursor, dl::SetOtherModeH(kModeTexturePersp, 0x80000));
-    g_DisplayListPtr = cursor;
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeTexturePersp, 0));
+    AppendGbi(dl::RenderMode(0x5049D8));
+    AppendGbi(dl::SetPrimColor(Rgba(p[0], p[1], p[2], alpha)));
+    AppendGbi(dl::FillRect(0, 0, static_cast<uint32_t>(g_ScreenWidth) * 4, static_cast<uint32_t>(g_ScreenHeight) * 4));
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeTexturePersp, 0x80000));
 }
 
 }  // namespace
