@@ -13,6 +13,7 @@
 #include "tools/testdata/picture_files.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
+#include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
 #include "tools/testdata/track_file.h"
@@ -270,7 +271,8 @@ int main(int argc, char** argv)
                                "rider-starts",
                                "font-bank",
                                "sprite-bank",
-                               "ghost-record"})
+                               "ghost-record",
+                               "anim-data"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -342,6 +344,10 @@ int main(int argc, char** argv)
     for (uint8_t frame = 0; frame < 3; ++frame)
         Write(root / "sprite-bank", frame, Header({frame, 16, frame}, sprites));
     Write(root / "sprite-bank", 3, Header({4, 11, 1}, testdata::BuildSmallIconBank()));
+
+    Write(root / "anim-data", 0, Header({12}, testdata::BuildFrontEndSceneAnim()));
+    Write(root / "anim-data", 1, Header({40}, testdata::BuildCutSceneAnim()));
+    Write(root / "anim-data", 2, Header({8}, testdata::BuildTrackAnim(testdata::kAnimatedTrack)));
 
     WriteReaderSeeds(root);
     return 0;
