@@ -50,6 +50,7 @@ protected:
         TextFixture::SetUp();
         AllocMatrixPool();
         task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "scene frame"));
+        g_NumPlayers = 2;
         SceneSetup(kSceneFrontEnd);
         AnimInit(&anim_);
         ASSERT_NE(SceneLoadAnimation(testdata::kFrontEndSceneEntry, &anim_), 0);
@@ -76,6 +77,8 @@ protected:
 
 TEST_F(FrontEndSceneGoldenTest, TheSceneMovesBetweenTwoKeys)
 {
+    // Setting the scene up leaves the race's player count as it was.
+    EXPECT_EQ(g_NumPlayers, 2);
     golden::ExpectMatchesReference(DrawAtKey(500), "scene_front_end_500");
     golden::ExpectMatchesReference(DrawAtKey(590), "scene_front_end_590");
 }
@@ -128,6 +131,35 @@ TEST_F(TrackObjectGoldenTest, TheAnimatedObjectFliesOverTheCourse)
     AppendGbi({0xB8000000, 0});
     rig_->Run(task_->list);
     golden::ExpectMatchesReference(PictureOf(*rig_, 320, 240), "scene_track_object");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontEndSceneGoldenTest, ACutSceneLoadsItsBanksAndDrawsTheirLists)
+{
+    SceneSetup(kSceneFirstCut);
+    EXPECT_EQ(g_SceneResources.tower, 0u);  // taken at set-up, loaded by the rebind
+    SceneRebindResources();
+    ASSERT_NE(g_SceneResources.tower, 0u);
+    ASSERT_NE(g_SceneResources.title, 0u);
+    EXPECT_EQ(g_SceneResources.hall, 0u);  // an empty bank in the data set
+
+    AnimInstance cut{};
+    AnimInit(&cut);
+    ASSERT_NE(SceneLoadAnimation(testdata::kCutSceneEntry, &cut), 0);
+    AnimSeek(&cut, 100, 1);
+    BeginGameFrame(task_);
+    GbiCommand* start = g_DisplayListPtr;
+    AnimEvaluate(&cut);
+    int towers = 0, titles = 0;
+    for (GbiCommand* c = start; c < g_DisplayListPtr; ++c) {
+        towers += c->w0 == dl::Call(0).w0 && c->w1 == g_SceneResources.tower;
+        titles += c->w0 == dl::Call(0).w0 && c->w1 == g_SceneResources.title;
+    }
+    EXPECT_EQ(towers, 1);
+    EXPECT_EQ(titles, 1);
 }
 
 }  // namespace
