@@ -23,7 +23,8 @@ float g_sink = 0;
 void ReadChannels(AnimInstance*, AnimChannel** list, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        g_sink += list[i]->position[0] + list[i]->direction[1] + list[i]->up[2] + list[i]->roll + list[i]->value;
+        g_sink +=
+            list[i]->position[0] + list[i]->direction[1] + list[i]->up[2] + list[i]->roll + list[i]->value;
 }
 
 }  // namespace

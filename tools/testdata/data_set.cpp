@@ -14,10 +14,10 @@
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
+#include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
 #include "tools/testdata/title_art.h"
-#include "tools/testdata/scene_anims.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 

@@ -83,8 +83,9 @@ std::vector<uint8_t> BuildAnimData(uint32_t keyCount, const std::vector<AnimChan
     return out;
 }
 
-AnimChannelSpec PathChannel(uint16_t type, const std::array<AnimPoint, 4>& path, AnimPoint aim, uint32_t keyCount,
-                            AnimStateSpec from, AnimStateSpec to, std::array<uint8_t, 4> params)
+AnimChannelSpec PathChannel(uint16_t type, const std::array<AnimPoint, 4>& path, AnimPoint aim,
+                            uint32_t keyCount, AnimStateSpec from, AnimStateSpec to,
+                            std::array<uint8_t, 4> params)
 {
     AnimChannelSpec ch;
     ch.type = type;
@@ -137,10 +138,10 @@ std::vector<uint8_t> BuildFrontEndSceneAnim()
             StaticChannel(2, {0, 0, 150}, {0, 1, 0}, shown),
             StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {90, 90, 110, 0}),
             StaticChannel(4, {0, 0, 0}, {-0.5f, 0.7f, -0.5f}, shown, {255, 230, 190, 0}),
-            PathChannel(14, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys, shown,
-                        shown),
-            PathChannel(55, {{{0, -300, 420}, {0, -300, 380}, {0, -300, 340}, {0, -300, 300}}}, {0, 0, 1}, keys,
-                        titleFrom, titleTo),
+            PathChannel(14, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys,
+                        shown, shown),
+            PathChannel(55, {{{0, -300, 420}, {0, -300, 380}, {0, -300, 340}, {0, -300, 300}}}, {0, 0, 1},
+                        keys, titleFrom, titleTo),
             PathChannel(73, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 1, 0}, keys, tintFrom, tintTo,
                         {40, 0, 90, 0}),
         });
@@ -156,14 +157,15 @@ std::vector<uint8_t> BuildCutSceneAnim()
     shipTo.roll = 90 * 64;
     shipFrom.cueKey = 40;
     shipFrom.soundCue = 3;
-    return BuildAnimData(keys, {
-                                   StaticChannel(1, {0, -1500, 200}, {0, 1, 0}, eye, {0, 0, 0, 255}),
-                                   StaticChannel(2, {0, 0, 100}, {0, 1, 0}, shown),
-                                   StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {255, 255, 255, 0}),
-                                   PathChannel(37, {{{-900, 400, 0}, {-300, 0, 400}, {300, 0, 400}, {900, 400, 0}}},
-                                               {1, 0, 0}, keys, shipFrom, shipTo),
-                                   StaticChannel(55, {0, -600, 350}, {0, 1, 0}, shown),
-                               });
+    return BuildAnimData(keys,
+                         {
+                             StaticChannel(1, {0, -1500, 200}, {0, 1, 0}, eye, {0, 0, 0, 255}),
+                             StaticChannel(2, {0, 0, 100}, {0, 1, 0}, shown),
+                             StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {255, 255, 255, 0}),
+                             PathChannel(37, {{{-900, 400, 0}, {-300, 0, 400}, {300, 0, 400}, {900, 400, 0}}},
+                                         {1, 0, 0}, keys, shipFrom, shipTo),
+                             StaticChannel(55, {0, -600, 350}, {0, 1, 0}, shown),
+                         });
 }
 
 std::vector<uint8_t> BuildTrackAnim(int track)
@@ -178,14 +180,14 @@ std::vector<uint8_t> BuildTrackAnim(int track)
     to.roll = 170 * 64;
     from.cueKey = 1;
     from.soundCue = 16;
-    return BuildAnimData(keys, {
-                                   StaticChannel(12, trigger, {0, 1, 0}, shown),
-                                   StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {70, 70, 80, 0}),
-                                   StaticChannel(4, {0, 0, 0}, {0.4f, -0.5f, -0.75f}, shown, {255, 190, 90, 0}),
-                                   PathChannel(52,
-                                               {{{-1400, 0, 100}, {-500, 900, 500}, {500, -900, 500}, {1400, 0, 100}}},
-                                               {1, 0.3f, 0}, keys, from, to),
-                               });
+    return BuildAnimData(
+        keys, {
+                  StaticChannel(12, trigger, {0, 1, 0}, shown),
+                  StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {70, 70, 80, 0}),
+                  StaticChannel(4, {0, 0, 0}, {0.4f, -0.5f, -0.75f}, shown, {255, 190, 90, 0}),
+                  PathChannel(52, {{{-1400, 0, 100}, {-500, 900, 500}, {500, -900, 500}, {1400, 0, 100}}},
+                              {1, 0.3f, 0}, keys, from, to),
+              });
 }
 
 std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)

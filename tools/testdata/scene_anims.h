@@ -31,8 +31,8 @@ struct AnimChannelSpec {
     uint16_t type = 0;
     std::array<uint8_t, 4> params{};
     std::vector<std::array<AnimPoint, 8>> segments;  // position then aim control points; empty: static
-    AnimPoint position{}, aim{0, 1, 0};                // a static channel's values
-    std::vector<AnimKeySpec> keys;                     // one per key when keyed
+    AnimPoint position{}, aim{0, 1, 0};              // a static channel's values
+    std::vector<AnimKeySpec> keys;                   // one per key when keyed
     std::vector<AnimStateSpec> states;
 };
 
@@ -42,8 +42,9 @@ std::vector<uint8_t> BuildAnimData(uint32_t keyCount, const std::vector<AnimChan
 
 // A channel that runs once along the Bezier path over all keys, aiming along
 // `aim`, its state blending from `from` to `to`.
-AnimChannelSpec PathChannel(uint16_t type, const std::array<AnimPoint, 4>& path, AnimPoint aim, uint32_t keyCount,
-                            AnimStateSpec from, AnimStateSpec to, std::array<uint8_t, 4> params = {});
+AnimChannelSpec PathChannel(uint16_t type, const std::array<AnimPoint, 4>& path, AnimPoint aim,
+                            uint32_t keyCount, AnimStateSpec from, AnimStateSpec to,
+                            std::array<uint8_t, 4> params = {});
 AnimChannelSpec StaticChannel(uint16_t type, AnimPoint position, AnimPoint aim, AnimStateSpec state,
                               std::array<uint8_t, 4> params = {});
 

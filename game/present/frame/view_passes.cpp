@@ -353,8 +353,8 @@ void RenderViewObjects(int32_t view, float farScale)
 
     DrawRiders(cam, far);
     TrackAnimsDrawView(&cam);
-    // stand-in: the challenge targets, the ghost, the start lights, the translucent track, the name tags, the lens flares and
-    // the view flash join the pass as they are built.
+    // stand-in: the challenge targets, the ghost, the start lights, the translucent track, the name tags, the
+    // lens flares and the view flash join the pass as they are built.
     if (FrameListHasRoom(1))
         AppendGbi(dl::PipeSync());
     DrawWorldObjects(view, g_FrameParity);

@@ -90,7 +90,8 @@ std::array<BankRow, 10> g_bankRows = {{
     {kSceneEntryHallList, kCut20, &g_SceneResources.hall, nullptr, nullptr},
     {kSceneEntryShipList, kCut20, &g_SceneResources.ship, nullptr, nullptr},
     {kSceneEntryTowerList, kCut20, &g_SceneResources.tower, nullptr, nullptr},
-    {kSceneEntryReflectedLists, kCut20, &g_SceneResources.reflected[0], &g_SceneResources.reflected[1], nullptr},
+    {kSceneEntryReflectedLists, kCut20, &g_SceneResources.reflected[0], &g_SceneResources.reflected[1],
+     nullptr},
     {kSceneEntryModelBank, kCut20, nullptr, nullptr, nullptr},
     {kSceneEntryGlowList, kCut20, &g_SceneResources.glowList, nullptr, nullptr},
     {kSceneEntryRingList, kCut20, &g_SceneResources.ring, nullptr, nullptr},
@@ -201,7 +202,8 @@ void SetUpCutScene(int32_t scene)
             continue;
         row.block = AllocPackedEntryBlock(row.entry);
         if (row.atSetup && row.block)
-            *row.target = PackedEntryUnpack(row.entry, row.block) ? static_cast<uint8_t*>(row.block) : nullptr;
+            *row.target =
+                PackedEntryUnpack(row.entry, row.block) ? static_cast<uint8_t*>(row.block) : nullptr;
     }
     if (g_SceneBike >= 0 && g_SceneBike < kSceneBikes && !g_FrontEndBikeModels[g_SceneBike])
         g_FrontEndBikeModels[g_SceneBike] = GetBikeModel(g_SceneBike);
@@ -254,14 +256,22 @@ bool RiderVariant()
 void PlaySceneCue(uint32_t cue)
 {
     switch (cue) {
-    case 1: PlayCue(15, 0.8f, 40000); break;
-    case 2: PlayCue(8, 0.75f, 55000); break;
-    case 3: PlayCue(30, 1.0f, 60000); break;
+    case 1:
+        PlayCue(15, 0.8f, 40000);
+        break;
+    case 2:
+        PlayCue(8, 0.75f, 55000);
+        break;
+    case 3:
+        PlayCue(30, 1.0f, 60000);
+        break;
     case 4:
         PlayCue(11);
         PlayCue(11);
         break;
-    case 5: PlayCue(22); break;
+    case 5:
+        PlayCue(22);
+        break;
     case 6:
         if (g_SceneLoopSound == 0) {
             PlayCue(27, 0.8f, 30000);
@@ -275,19 +285,36 @@ void PlaySceneCue(uint32_t cue)
             g_SceneLoopSound = 0;
         }
         break;
-    case 8: StartTimedSound(40, 40000); break;
-    case 9: StartTimedSound(25, 35000); break;
-    case 10: PlayCue(RiderVariant() ? 44 : 45); break;
+    case 8:
+        StartTimedSound(40, 40000);
+        break;
+    case 9:
+        StartTimedSound(25, 35000);
+        break;
+    case 10:
+        PlayCue(RiderVariant() ? 44 : 45);
+        break;
     case 11:
         PlayCue(30);
         PlayCue(RiderVariant() ? 42 : 43);
         break;
-    case 13: PlayCue(RiderVariant() ? 40 : 41); break;
-    case 14: PlayCue(50); break;
-    case 15: PlayCue(61); break;
-    case 16: PlayCue(14, 1.5f, 40000); break;
-    case 17: g_SceneDelayedCueTime = g_RetraceCount; break;
-    default: break;
+    case 13:
+        PlayCue(RiderVariant() ? 40 : 41);
+        break;
+    case 14:
+        PlayCue(50);
+        break;
+    case 15:
+        PlayCue(61);
+        break;
+    case 16:
+        PlayCue(14, 1.5f, 40000);
+        break;
+    case 17:
+        g_SceneDelayedCueTime = g_RetraceCount;
+        break;
+    default:
+        break;
     }
 }
 
@@ -323,7 +350,8 @@ void SceneRebindResources()
     }
     for (DataRow& row : g_dataRows)
         if (row.block && !row.atSetup)
-            *row.target = PackedEntryUnpack(row.entry, row.block) ? static_cast<uint8_t*>(row.block) : nullptr;
+            *row.target =
+                PackedEntryUnpack(row.entry, row.block) ? static_cast<uint8_t*>(row.block) : nullptr;
     g_badgeBank = {g_badgeData, g_badgeData ? PackedEntrySize(kSceneEntryBadge) : 0};
     g_stripBank = {g_stripData, g_stripData ? PackedEntrySize(kSceneEntryStrip) : 0};
     g_SceneResources.badge = g_badgeData ? &g_badgeBank : nullptr;
@@ -362,7 +390,8 @@ void SceneChannelCreate(int32_t type, AnimChannel* slot, uint32_t create)
         slot->scene.object = BuildObject(CreateFlare, kTrackObjectLensFlare);
         slot->scene.objectTick = g_FrameCounter;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

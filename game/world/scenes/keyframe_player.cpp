@@ -276,7 +276,8 @@ bool AnimDataValid(const void* data, uint32_t size)
         const uint16_t segments = record.U16();
         const uint32_t states = record.U32(), values = record.U32(), keyTable = record.U32();
         if (segments < 2) {
-            if (!InsideData(values, kAnimStaticValueBytes, size) || !InsideData(states, kAnimStateBytes, size))
+            if (!InsideData(values, kAnimStaticValueBytes, size) ||
+                !InsideData(states, kAnimStateBytes, size))
                 return Refuse("static channel's tables run past the data", c);
             continue;
         }

@@ -46,7 +46,8 @@ bool Room(int matrices)
     if (!g_FrameListStart || !g_MatrixPool)
         return false;
     return g_FrameListStart + kFrameListCommands - g_DisplayListPtr >= kChannelCommands &&
-           FramePoolEnd() - g_FramePoolPtr >= kChannelPoolBytes && g_MatrixCount + matrices <= kMatrixPoolSlots;
+           FramePoolEnd() - g_FramePoolPtr >= kChannelPoolBytes &&
+           g_MatrixCount + matrices <= kMatrixPoolSlots;
 }
 
 template <typename T> T* TakeFromPool()
@@ -221,7 +222,8 @@ void AppendReflection(const float at[3])
     CrossProduct(d, cam->up, across);
     auto* look = TakeFromPool<LookAt>();
     Mtx view;
-    MatLookAtReflect(&view, look, 0, 0, 0, across[0], across[1], across[2], cam->up[0], cam->up[1], cam->up[2]);
+    MatLookAtReflect(&view, look, 0, 0, 0, across[0], across[1], across[2], cam->up[0], cam->up[1],
+                     cam->up[2]);
     AppendGbi(dl::MoveMem(kMoveMemLookAtX, console::ToConsole(&look->entry[0])));
     AppendGbi(dl::MoveMem(kMoveMemLookAtY, console::ToConsole(&look->entry[1])));
     g_LookAtCount++;
@@ -355,9 +357,12 @@ float ModelScale(const AnimChannel& channel)
     case 36:
     case 37:
     case 54:
-    case 59: return 1.0f;
-    case 62: return 0.035f;
-    default: return channel.type >= 43 && channel.type <= 50 ? 1.0f : channel.value;
+    case 59:
+        return 1.0f;
+    case 62:
+        return 0.035f;
+    default:
+        return channel.type >= 43 && channel.type <= 50 ? 1.0f : channel.value;
     }
 }
 
@@ -442,7 +447,9 @@ void DrawModel(AnimChannel& channel)
         CallList(res.ship);
         g_SceneLastBike = &channel;
         break;
-    case 37: CallList(res.tower); break;
+    case 37:
+        CallList(res.tower);
+        break;
     case 38:
         if (!g_SceneShotKind9 && res.reflected[0]) {
             AppendReflection(channel.position);
@@ -455,14 +462,20 @@ void DrawModel(AnimChannel& channel)
         break;
     // stand-in: the glows around the track scene models come with the lens
     // flares' glow resources.
-    case 40: CallList(res.trackModel[0]); break;
+    case 40:
+        CallList(res.trackModel[0]);
+        break;
     case 41:
         AppendGbi(dl::RenderPreset(7, 0));
         AppendGbi(dl::RenderMode(0x0C192078));
         CallList(res.trackModel[1]);
         break;
-    case 52: CallList(res.trackModel[2]); break;
-    case 53: CallList(res.trackModel[3]); break;
+    case 52:
+        CallList(res.trackModel[2]);
+        break;
+    case 53:
+        CallList(res.trackModel[3]);
+        break;
     case 51: {
         const uint8_t c = static_cast<uint8_t>(static_cast<int32_t>((channel.value - 1.0f) * 208.0f));
         AppendGbi(dl::RenderMode(0x553078));
@@ -552,7 +565,8 @@ void DrawScreenTint(AnimChannel& channel)
     AppendGbi(dl::SetOtherModeH(kModeTexturePersp, 0));
     AppendGbi(dl::RenderMode(0x5049D8));
     AppendGbi(dl::SetPrimColor(Rgba(p[0], p[1], p[2], alpha)));
-    AppendGbi(dl::FillRect(0, 0, static_cast<uint32_t>(g_ScreenWidth) * 4, static_cast<uint32_t>(g_ScreenHeight) * 4));
+    AppendGbi(dl::FillRect(0, 0, static_cast<uint32_t>(g_ScreenWidth) * 4,
+                           static_cast<uint32_t>(g_ScreenHeight) * 4));
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::SetOtherModeH(kModeTexturePersp, 0x80000));
 }

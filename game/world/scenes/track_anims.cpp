@@ -10,12 +10,12 @@
 #include "world/scenes/scene_renderer.h"
 
 const TrackAnimRow kTrackAnimTable[kTrackAnimRows] = {
-    {0x70007, 5, 7, 1, 1, 0, 1.0f, 0.0f},     {0x70008, 5, 7, 1, 2, 0, 1.25f, 0.0f},
-    {0x70009, 5, 7, 1, 4, 0, 1.0f, 0.0f},     {0x50007, 3, 2, 1, 1, 0, 1.75f, 1600.0f},
-    {0x50008, 3, 6, 1, 6, 1, 1.0f, 1600.0f},  {0x50009, 3, 2, 1, 5, 1, 1.0f, 1600.0f},
-    {0x5000a, 3, 6, 1, 7, 1, 1.0f, 1600.0f},  {0x30007, 1, 4, 1, 7, 0, 0.4f, 0.0f},
-    {0x30008, 1, 4, 1, 7, 1, 1.0f, 0.0f},     {0x30009, 1, 4, 1, 7, 1, 1.0f, 0.0f},
-    {0x3000a, 1, 4, 1, 7, 1, 1.0f, 0.0f},     {0xa0007, 8, 7, 1, 5, 1, 1.0f, 0.0f},
+    {0x70007, 5, 7, 1, 1, 0, 1.0f, 0.0f},    {0x70008, 5, 7, 1, 2, 0, 1.25f, 0.0f},
+    {0x70009, 5, 7, 1, 4, 0, 1.0f, 0.0f},    {0x50007, 3, 2, 1, 1, 0, 1.75f, 1600.0f},
+    {0x50008, 3, 6, 1, 6, 1, 1.0f, 1600.0f}, {0x50009, 3, 2, 1, 5, 1, 1.0f, 1600.0f},
+    {0x5000a, 3, 6, 1, 7, 1, 1.0f, 1600.0f}, {0x30007, 1, 4, 1, 7, 0, 0.4f, 0.0f},
+    {0x30008, 1, 4, 1, 7, 1, 1.0f, 0.0f},    {0x30009, 1, 4, 1, 7, 1, 1.0f, 0.0f},
+    {0x3000a, 1, 4, 1, 7, 1, 1.0f, 0.0f},    {0xa0007, 8, 7, 1, 5, 1, 1.0f, 0.0f},
     {0xa0007, 8, 7, 1, 2, 0, 1.4f, 0.0f},
 };
 
@@ -152,7 +152,8 @@ void TrackAnimsDrawView(ViewCamera* view)
             continue;
         const float range = static_cast<float>(view->farDistance) * object->row->rangeFactor;
         const AnimChannel& model = object->anim.slots[object->firstModelSlot];
-        float p[3] = {model.position[0] + origin[0], model.position[2] + origin[1], model.position[1] + origin[2]};
+        float p[3] = {model.position[0] + origin[0], model.position[2] + origin[1],
+                      model.position[1] + origin[2]};
         if (g_MirrorTrack)
             p[0] = -2.0f * view->eye[0] - p[0];
         if (p[0] * p[0] + p[1] * p[1] + p[2] * p[2] < range * range) {

@@ -20,8 +20,8 @@ std::vector<uint8_t> Path(uint32_t keys, uint16_t type = 40)
     AnimStateSpec cued;
     cued.cueKey = 3;
     cued.soundCue = 5;
-    return testdata::BuildAnimData(
-        keys, {PathChannel(type, {{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}}, {1, 0, 0}, keys, cued, {})});
+    return testdata::BuildAnimData(keys, {PathChannel(type, {{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}},
+                                                      {1, 0, 0}, keys, cued, {})});
 }
 
 using KeyframePlayerTest = AnimFixture;
@@ -92,17 +92,17 @@ TEST_F(KeyframePlayerTest, VisibleChannelsAreDrawnInTypeOrderAndStaticOnesAimAlo
 {
     AnimStateSpec hidden;
     hidden.flags = 0;
-    Bind(testdata::BuildAnimData(3, {StaticChannel(50, {0, 0, 0}, {0, 0, 2}, {}),
-                                     StaticChannel(13, {1, 2, 3}, {4, 0, 0}, {}),
-                                     StaticChannel(50, {5, 0, 0}, {0, 1, 0}, {}),
-                                     StaticChannel(30, {0, 0, 0}, {0, 1, 0}, hidden)}));
+    Bind(testdata::BuildAnimData(
+        3, {StaticChannel(50, {0, 0, 0}, {0, 0, 2}, {}), StaticChannel(13, {1, 2, 3}, {4, 0, 0}, {}),
+            StaticChannel(50, {5, 0, 0}, {0, 1, 0}, {}), StaticChannel(30, {0, 0, 0}, {0, 1, 0}, hidden)}));
     AnimEvaluate(&anim_);
     EXPECT_EQ(drawn_, (std::vector<int32_t>{13, 50, 50}));
     const AnimChannel& bike = anim_.slots[1];
     EXPECT_FLOAT_EQ(bike.position[2], 3.0f);
     EXPECT_FLOAT_EQ(bike.direction[0], 1.0f);
     // The up vector is perpendicular to the direction.
-    EXPECT_NEAR(bike.up[0] * bike.direction[0] + bike.up[1] * bike.direction[1] + bike.up[2] * bike.direction[2],
+    EXPECT_NEAR(bike.up[0] * bike.direction[0] + bike.up[1] * bike.direction[1] +
+                    bike.up[2] * bike.direction[2],
                 0.0f, 1e-5f);
 }
 

@@ -19,11 +19,11 @@ TEST(SceneRendererTest, LightsShineSteadilyBlinkOrPulse)
         float expected;
     };
     const Case cases[] = {
-        {1.0f, 0, 0, 1.0f},      {1.0f, 77, 0, 1.0f},        // steady
-        {2.0f, 10, 0, 1.0f},     {2.0f, 30, 0, 0.0f},        // sin(20/16) > 0, sin(60/16) < 0
-        {2.0f, 30, 90.0f, 0.0f}, {2.0f, 0, -22.5f, 0.0f},    // roll shifts the phase by 2 roll / 90 pi
-        {0.5f, 0, 0, 0.5f},      {0.5f, 4, 22.5f, 0.5f},     // sin(0.5 + pi / 2)...
-        {0.0f, 10, 0, 0.0f},     {-1.0f, 10, 0, 0.0f},       // no division by zero: dark
+        {1.0f, 0, 0, 1.0f},      {1.0f, 77, 0, 1.0f},      // steady
+        {2.0f, 10, 0, 1.0f},     {2.0f, 30, 0, 0.0f},      // sin(20/16) > 0, sin(60/16) < 0
+        {2.0f, 30, 90.0f, 0.0f}, {2.0f, 0, -22.5f, 0.0f},  // roll shifts the phase by 2 roll / 90 pi
+        {0.5f, 0, 0, 0.5f},      {0.5f, 4, 22.5f, 0.5f},   // sin(0.5 + pi / 2)...
+        {0.0f, 10, 0, 0.0f},     {-1.0f, 10, 0, 0.0f},     // no division by zero: dark
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " key " << c.key << " roll " << c.roll);

@@ -18,7 +18,8 @@ protected:
     {
         AnimFixture::SetUp();
         Bind(testdata::BuildAnimData(
-            kKeys, {testdata::PathChannel(40, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {1, 0, 0}, kKeys, {}, {})}));
+            kKeys, {testdata::PathChannel(40, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {1, 0, 0},
+                                          kKeys, {}, {})}));
         object_.anim = anim_;
         object_.row = &kTrackAnimTable[0];
         object_.lastTriggered = object_.lastUpdate = -65536;
