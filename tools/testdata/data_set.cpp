@@ -9,6 +9,7 @@
 #include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
+#include "tools/testdata/ghost_file.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_directory.h"
@@ -149,6 +150,9 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     items[kCutSceneEntry] = {Packing::Lzss, BuildCutSceneAnim()};
     items[kCutTowerEntry] = {Packing::Lzss, BuildBoxModel({220, 120, 120}, kBankSegmentNumber)};
     items[kCutTitleEntry] = {Packing::Lzss, BuildBoxModel({200, 10, 60}, kBankSegmentNumber)};
+    for (int track = 0; track < 12; ++track)
+        for (int course = 0; course < 3; ++course)
+            items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};
     for (const auto& [index, item] : replaced)
         if (index < items.size())
             items[index] = item;
