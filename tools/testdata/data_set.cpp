@@ -17,6 +17,7 @@
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
+#include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
 #include "tools/testdata/title_art.h"
@@ -131,6 +132,8 @@ std::vector<uint8_t> BuildCommonBankFile()
                 entry = BuildWeaponModel(model.slot, model.parts);
         if (index == kSpinnerTextureIndex)
             entry = BuildSpinnerTexture();
+        if (index == kTrackSceneModelEntry)
+            entry = BuildBoxModel({70, 40, 110}, kModelSegmentNumber);
         bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);
@@ -141,6 +144,11 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
     BankBuilder bank;
     bank.Add(BuildCourseObjectStream(track));
     bank.Add(CourseBranchTable(track));
+    if (track == kAnimatedTrack) {
+        while (bank.Count() < kTrackAnimEntry)
+            bank.Add(std::vector<uint8_t>(16, 0));
+        bank.Add(BuildTrackAnim(track));
+    }
     return bank.BuildFile(Packing::Lzhuf);
 }
 
@@ -161,6 +169,10 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)
         items[kFirstCaptionPictureEntry + e] = {Packing::Lzss,
                                                 BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};
+    items[kFrontEndSceneEntry] = {Packing::Lzss, BuildFrontEndSceneAnim()};
+    items[kCutSceneEntry] = {Packing::Lzss, BuildCutSceneAnim()};
+    items[kCutTowerEntry] = {Packing::Lzss, BuildBoxModel({220, 120, 120}, kBankSegmentNumber)};
+    items[kCutTitleEntry] = {Packing::Lzss, BuildBoxModel({200, 10, 60}, kBankSegmentNumber)};
     for (int track = 0; track < 12; ++track)
         for (int course = 0; course < 3; ++course)
             items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};

@@ -12,6 +12,7 @@
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
+#include "world/world.h"
 
 namespace {
 
@@ -354,9 +355,9 @@ void RenderViewObjects(int32_t view, float farScale)
     AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
 
     DrawRiders(cam, far);
-    // stand-in: the challenge targets, the ghost, the start lights, the track
-    // animations, the translucent track, the name tags, the lens flares and
-    // the view flash join the pass as they are built.
+    TrackAnimsDrawView(&cam);
+    // stand-in: the challenge targets, the ghost, the start lights, the translucent track, the name tags, the
+    // lens flares and the view flash join the pass as they are built.
     if (FrameListHasRoom(1))
         AppendGbi(dl::PipeSync());
     DrawWorldObjects(view, g_FrameParity);

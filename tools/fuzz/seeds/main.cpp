@@ -14,6 +14,7 @@
 #include "tools/testdata/picture_files.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
+#include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
 #include "tools/testdata/track_file.h"
@@ -285,7 +286,8 @@ int main(int argc, char** argv)
                                "sprite-bank",
                                "ghost-record",
                                "character-model",
-                               "motion-bank"})
+                               "motion-bank",
+                               "anim-data"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -367,6 +369,9 @@ int main(int argc, char** argv)
               Header({static_cast<uint8_t>(anim * 3 + 0x61), static_cast<uint8_t>(anim * 70), anim, 30},
                      testdata::BuildAnimationBankFile()));
     }
+    Write(root / "anim-data", 0, Header({12}, testdata::BuildFrontEndSceneAnim()));
+    Write(root / "anim-data", 1, Header({40}, testdata::BuildCutSceneAnim()));
+    Write(root / "anim-data", 2, Header({8}, testdata::BuildTrackAnim(testdata::kAnimatedTrack)));
 
     WriteReaderSeeds(root);
     return 0;
