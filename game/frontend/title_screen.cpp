@@ -162,7 +162,11 @@ void TitleUpdate()
 void TitleDraw()
 {
     GbiCommand** dl = &g_DisplayListPtr;
-    // The backdrop and the banner are shaded, untextured triangles.
+    // The backdrop and the banner are shaded, untextured triangles. The
+    // screen clear before them leaves the colour modes on (a black primitive
+    // colour that would replace their vertex colours), so they are reset
+    // first, and switched off again at the end of each list.
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
     AppendGbi(dl::NoTexture(true));
     if (g_PictureHandle)
         AppendGbi(dl::Call(console::ToConsole(HandleToPointer(g_PictureHandle))));

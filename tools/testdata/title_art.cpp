@@ -97,14 +97,15 @@ std::vector<uint8_t> BuildTitleBannerBank()
         dl::PipeSync(),
         dl::PipeSync(),  // the loader points segment 6 at the bank here
         dl::Vertices(6u << 24 | (kListOffset + 5 * 8), 4),
-        dl::Tri2(0, 1, 2, 0, 2, 3),
+        dl::Tri2(0, 2, 1, 0, 3, 2),  // wound for the screen's y running down
         dl::End(),
     };
     Vtx band[4] = {};
-    const int16_t xs[4] = {40, 280, 280, 40}, ys[4] = {76, 76, 80, 80};
+    const int16_t xs[4] = {40, 280, 280, 40}, ys[4] = {38, 38, 41, 41};
     for (int i = 0; i < 4; ++i) {
         band[i].x = xs[i];
         band[i].y = ys[i];
+        band[i].z = 60;  // in front of every layer of the backdrop
         band[i].rgba[0] = 90;
         band[i].rgba[1] = 220;
         band[i].rgba[2] = 255;
