@@ -141,22 +141,17 @@ void* AllocPackedEntryBlock(uint32_t index)
     return size ? ArenaAlloc(size) : nullptr;
 }
 
-void* LoadDisplayListBank(uint32_t index, void* buffer)
+bool RelocateDisplayListBank(void* bank, uint32_t size, uint32_t index)
 {
-    const uint32_t size = PackedEntrySize(index);
-    if (!buffer || size < 4 || !PackedEntryUnpack(index, buffer)) {
-        DebugPrintf("BANK %u ERROR: cannot be read\n", index);
-        return nullptr;
-    }
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    const uint32_t base = console::ToConsole(buffer);
+    auto* bytes = static_cast<uint8_t*>(bank);
+    const uint32_t base = console::ToConsole(bank);
     // mended: the table's offsets were followed unchecked; a table that runs
     // off the bank or names a list outside it is refused before any change.
     uint32_t entries = 0;
     for (;; ++entries) {
         if ((entries + 1) * 4 > size) {
             DebugPrintf("BANK %u ERROR: the table has no end\n", index);
-            return nullptr;
+            return false;
         }
         uint32_t word;
         std::memcpy(&word, bytes + entries * 4, 4);
@@ -165,7 +160,7 @@ void* LoadDisplayListBank(uint32_t index, void* buffer)
         const uint32_t offset = word & 0xFFFFFF;
         if (offset % 4 != 0 || offset + 16 > size) {
             DebugPrintf("BANK %u ERROR: list %u lies outside the bank\n", index, entries);
-            return nullptr;
+            return false;
         }
     }
     for (uint32_t e = 0; e < entries; ++e) {
@@ -173,7 +168,7 @@ void* LoadDisplayListBank(uint32_t index, void* buffer)
         std::memcpy(&word, bytes + e * 4, 4);
         if ((word & 0xFFFFFF) < (entries + 1) * 4) {
             DebugPrintf("BANK %u ERROR: list %u lies over the table\n", index, e);
-            return nullptr;
+            return false;
         }
     }
     for (uint32_t e = 0; e < entries; ++e) {
@@ -185,7 +180,17 @@ void* LoadDisplayListBank(uint32_t index, void* buffer)
         const GbiCommand segment = dl::Segment(kBankSegment, base);
         std::memcpy(bytes + offset + 8, &segment, 8);
     }
-    return buffer;
+    return true;
+}
+
+void* LoadDisplayListBank(uint32_t index, void* buffer)
+{
+    const uint32_t size = PackedEntrySize(index);
+    if (!buffer || size < 4 || !PackedEntryUnpack(index, buffer)) {
+        DebugPrintf("BANK %u ERROR: cannot be read\n", index);
+        return nullptr;
+    }
+    return RelocateDisplayListBank(buffer, size, index) ? buffer : nullptr;
 }
 
 uint32_t LoadStreamedPicture(uint32_t dataAddress, void* buffer, uint32_t capacity)

@@ -15,6 +15,7 @@
 #include "tools/testdata/resource_bank.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
+#include "tools/testdata/title_art.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 #include "tools/tool_usage.h"
@@ -270,7 +271,9 @@ int main(int argc, char** argv)
                                "rider-starts",
                                "font-bank",
                                "sprite-bank",
-                               "ghost-record"})
+                               "ghost-record",
+                               "display-list-bank",
+                               "streamed-picture"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -342,6 +345,14 @@ int main(int argc, char** argv)
     for (uint8_t frame = 0; frame < 3; ++frame)
         Write(root / "sprite-bank", frame, Header({frame, 16, frame}, sprites));
     Write(root / "sprite-bank", 3, Header({4, 11, 1}, testdata::BuildSmallIconBank()));
+
+    Write(root / "display-list-bank", 0, testdata::BuildTitleBannerBank());
+    Write(root / "display-list-bank", 1, {0, 0, 0, 0});
+    const std::vector<uint8_t> tokens = testdata::PictureTokens(
+        {{{{0, 0, 0, 1, 2, 3}, {9, 0, 0, 4, 5, 6}, {0, 9, 0, 7, 8, 9}}, {{0, 1, 2}}}});
+    Write(root / "streamed-picture", 0, Header({0, 0}, testdata::BuildTitlePicture()));
+    Write(root / "streamed-picture", 1, Header({1, 0}, tokens));
+    Write(root / "streamed-picture", 2, Header({3, 2}, tokens));
 
     WriteReaderSeeds(root);
     return 0;
