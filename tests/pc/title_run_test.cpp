@@ -39,10 +39,12 @@ protected:
     {
         std::filesystem::remove_all(work_ + "/user");
         std::ostringstream command;
-        command << "env -u DISPLAY -u WAYLAND_DISPLAY -u QUARNEL_INPUT QUARNEL_VIDEO=headless QUARNEL_AUDIO=none "
-                << "QUARNEL_CLOCK=fixed QUARNEL_DEBUG=1 QUARNEL_FRAMES=" << frames << " QUARNEL_DATA=" << data_->path()
-                << " QUARNEL_USER_DATA=" << work_ << "/user QUARNEL_CONFIG=" << work_ << "/settings"
-                << " QUARNEL_SCREENSHOT=" << Screenshot();
+        command
+            << "env -u DISPLAY -u WAYLAND_DISPLAY -u QUARNEL_INPUT QUARNEL_VIDEO=headless QUARNEL_AUDIO=none "
+            << "QUARNEL_CLOCK=fixed QUARNEL_DEBUG=1 QUARNEL_FRAMES=" << frames
+            << " QUARNEL_DATA=" << data_->path() << " QUARNEL_USER_DATA=" << work_
+            << "/user QUARNEL_CONFIG=" << work_ << "/settings"
+            << " QUARNEL_SCREENSHOT=" << Screenshot();
         if (!script.empty()) {
             std::ofstream(work_ + "/script") << script;
             command << " QUARNEL_INPUT=" << work_ << "/script";
@@ -84,7 +86,8 @@ TEST_F(HeadlessTitleRun, GoldenTitleFadingInAtBootAndAfterTheFade)
 TEST_F(HeadlessTitleRun, StartPressedOnceTheTitleHasWaitedLeadsToTheMenus)
 {
     RunGame(300);
-    ASSERT_NE(Said("cut-scene 0"), std::string::npos) << "the title hands over after three seconds:\n" << errors_;
+    ASSERT_NE(Said("cut-scene 0"), std::string::npos) << "the title hands over after three seconds:\n"
+                                                      << errors_;
     EXPECT_EQ(Said("menu page"), std::string::npos) << "nothing leads on without START";
 
     RunGame(300, "at 300 key return down\nat 302 key return up\n");

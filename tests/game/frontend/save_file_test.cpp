@@ -226,8 +226,9 @@ TEST_F(SaveFileTest, ADamagedOrMissingFileKeepsTheDefaults)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(g_VolumeLevels.music, 0x1234);
     EXPECT_EQ(g_GameData.lapCount, 3);
-    EXPECT_NE(said.find("newfile.dat is damaged or not a save of this game; the game starts from its default data"),
-              std::string::npos)
+    EXPECT_NE(
+        said.find("newfile.dat is damaged or not a save of this game; the game starts from its default data"),
+        std::string::npos)
         << said;
 }
 
