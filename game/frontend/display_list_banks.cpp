@@ -1,6 +1,8 @@
 #include "frontend/display_list_banks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/gbi_types.h"
 #include "console/debug_print.h"
@@ -163,11 +165,22 @@ bool RelocateDisplayListBank(void* bank, uint32_t size, uint32_t index)
             return false;
         }
     }
+    std::vector<uint32_t> offsets(entries);
     for (uint32_t e = 0; e < entries; ++e) {
         uint32_t word;
         std::memcpy(&word, bytes + e * 4, 4);
-        if ((word & 0xFFFFFF) < (entries + 1) * 4) {
+        offsets[e] = word & 0xFFFFFF;
+        if (offsets[e] < (entries + 1) * 4) {
             DebugPrintf("BANK %u ERROR: list %u lies over the table\n", index, e);
+            return false;
+        }
+    }
+    // Two lists a word apart would each overwrite half of the other's
+    // segment command.
+    std::sort(offsets.begin(), offsets.end());
+    for (uint32_t e = 1; e < entries; ++e) {
+        if (offsets[e] != offsets[e - 1] && offsets[e] - offsets[e - 1] < 8) {
+            DebugPrintf("BANK %u ERROR: lists at %u and %u overlap\n", index, offsets[e - 1], offsets[e]);
             return false;
         }
     }

@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static uint8_t* buffer = nullptr;
     if (!buffer) {
         console::RamInit();
-        InitArenas();
         buffer = static_cast<uint8_t*>(console::RamReserve(255 * 64, 16, "fuzz picture"));
     }
+    InitArenas();
     HandleHeapInit();
     std::vector<uint8_t> stream(in.Rest(), in.Rest() + in.RestSize());
     if (flags & 1)
