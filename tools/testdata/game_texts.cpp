@@ -52,7 +52,8 @@ std::vector<std::u16string> BuildGameTexts()
     texts[35] = u"Ready";
     texts[36] = u"Go!";
     texts[73] = u"Please release START";
-    texts[107] = u"QUARNEL";
+    texts[107] = u"COMBAT RACING ON TWO WHEELS";
+    texts[118] = u"MAIN MENU";
     texts[88] = u"Ride the course\n\n";
     texts[89] = u"Collect the pickups\n\n";
     texts[91] = u"Beat the clock\n\n";

@@ -17,6 +17,7 @@
 #include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
+#include "tools/testdata/title_art.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 #include "tools/tool_usage.h"
@@ -287,7 +288,9 @@ int main(int argc, char** argv)
                                "ghost-record",
                                "character-model",
                                "motion-bank",
-                               "anim-data"})
+                               "anim-data",
+                               "display-list-bank",
+                               "streamed-picture"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -372,6 +375,13 @@ int main(int argc, char** argv)
     Write(root / "anim-data", 0, Header({12}, testdata::BuildFrontEndSceneAnim()));
     Write(root / "anim-data", 1, Header({40}, testdata::BuildCutSceneAnim()));
     Write(root / "anim-data", 2, Header({8}, testdata::BuildTrackAnim(testdata::kAnimatedTrack)));
+    Write(root / "display-list-bank", 0, testdata::BuildTitleBannerBank());
+    Write(root / "display-list-bank", 1, {0, 0, 0, 0});
+    const std::vector<uint8_t> tokens = testdata::PictureTokens(
+        {{{{0, 0, 0, 1, 2, 3}, {9, 0, 0, 4, 5, 6}, {0, 9, 0, 7, 8, 9}}, {{0, 1, 2}}}});
+    Write(root / "streamed-picture", 0, Header({0, 0}, testdata::BuildTitlePicture()));
+    Write(root / "streamed-picture", 1, Header({1, 0}, tokens));
+    Write(root / "streamed-picture", 2, Header({3, 2}, tokens));
 
     WriteReaderSeeds(root);
     return 0;
