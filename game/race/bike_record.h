@@ -121,6 +121,7 @@ struct BikeRecord {
     float damageFactor;       // shield cost per unit of hit strength
     int32_t hitTimer;         // 10 after every weapon hit
     int32_t lastVoiceTime;    // g_FrameCounter of the last hit voice
+    int32_t chargeWarnTime;   // g_FrameCounter of the last empty-charge warning
 
     // The start: the marker the weapons keep on the bike.
     WorldObject* marker;

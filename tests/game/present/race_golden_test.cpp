@@ -30,6 +30,7 @@
 #include "tests/render/gbi_rig.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
+#include "weapons/weapons.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ struct Shot {
     int width, height;
     int32_t layout;
     int32_t humans;
-    int32_t ticks;  // logic ticks run before the picture
+    int32_t ticks;           // logic ticks run before the picture
+    int32_t shotTicks = -1;  // when not -1: the followed bike fires a shot this many ticks before the picture
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -76,6 +78,7 @@ protected:
         g_HumanCount = shot.humans;
         g_RaceLaps = 1;
         g_RaceCheatFlags = 0;
+        g_PickupsEnabled = shot.shotTicks >= 0 ? 1 : 0;
         Send(kMsgSetUp);
         g_RandomState = RandomState{0x1234, 0x5678};
         ASSERT_EQ(g_RaceSetupFailed, 0);
@@ -93,8 +96,18 @@ protected:
                 g_ViewCameras[v].followedBike = &g_Bikes[v];
             }
         }
-        for (int32_t tick = 0; tick < shot.ticks; ++tick)
-            Send(kMsgLogicTick);
+        for (int32_t tick = 0; tick < shot.ticks; ++tick) {
+            if (tick == shot.ticks - shot.shotTicks)
+                FireShot(&g_Bikes[0], nullptr, 3, 0);
+            // With weapons about, the objects move on a frame every second
+            // tick, and a frame built (not shown) before the last one gives
+            // them the views they are seen in.
+            Send(shot.shotTicks >= 0 && tick % 2 == 1 ? kMsgTickBeforeFrame : kMsgLogicTick);
+            if (shot.shotTicks >= 0 && tick == shot.ticks - 3) {
+                BeginGameFrame(task_);
+                Send(kMsgRender);
+            }
+        }
     }
 
     golden::Picture Draw()
@@ -132,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenTest,
                          ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240},
                                            Shot{"race_mid_640", 640, 480, 0, 0, 1500},
                                            Shot{"race_two_views_640", 640, 480, 1, 0, 900},
-                                           Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500}),
+                                           Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500},
+                                           Shot{"race_weapons_640", 640, 480, 0, 0, 900, 8}),
                          [](const ::testing::TestParamInfo<Shot>& shot) {
                              return std::string(shot.param.name);
                          });
