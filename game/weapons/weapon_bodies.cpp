@@ -255,10 +255,16 @@ void UpdateWeaponBody(WorldObject* object, WorldObject*)
     UpdateProjectileViewMask(launcher);
 }
 
-// stand-in: the models and sprites of each body come with its type.
-void DrawWeaponBody(ViewCamera*, WorldObject* object, uint32_t)
+void DrawWeaponBody(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
-    EmptyDeferredList(object);
+    auto* launcher = reinterpret_cast<WeaponLauncher*>(object);
+    WeaponBodyDrawing drawing{};
+    if (!BeginWeaponBodyDraw(camera, launcher, parity, &drawing))
+        return;
+    // stand-in: a type whose body file has not given its draw shows no parts.
+    if (auto draw = g_WeaponBodyKinds[launcher->type % 31].draw)
+        draw(&drawing);
+    EndWeaponBodyDraw(&drawing);
 }
 
 void UpdateProjectileViewMask(WeaponLauncher* launcher)
