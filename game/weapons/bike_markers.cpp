@@ -8,11 +8,3 @@ WorldObject* CreateBikeMarker(BikeRecord*)
 {
     return nullptr;
 }
-
-// stand-in: the shield object comes with the bike shield; the bike's damage
-// values are set here already.
-void CreateBikeStatusEffect(BikeRecord* bike)
-{
-    bike->damageFactor = DamageFactorOf(bike->modelIndex);
-    bike->bikeState = 0;
-}

@@ -5,6 +5,7 @@
 
 #include "weapons/bike_hits.h"         // IWYU pragma: export
 #include "weapons/bike_markers.h"      // IWYU pragma: export
+#include "weapons/bike_shield.h"       // IWYU pragma: export
 #include "weapons/charge_glow.h"       // IWYU pragma: export
 #include "weapons/pickups.h"           // IWYU pragma: export
 #include "weapons/shots.h"             // IWYU pragma: export
