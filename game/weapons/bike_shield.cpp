@@ -29,11 +29,16 @@ bool DamagingGround(int32_t type)
     return type == kSurfaceRough || type == 14;
 }
 
-// The contact's normal: the way its push-out points.
-void ContactNormal(const CollisionHit& hit, float out[3])
+// Damaging ground under a contact: a silent hit against the contact's
+// normal (the way its push-out points); 2, the handler's result for it.
+int32_t HurtByGround(BikeRecord* b, BikeShield* e, const CollisionHit& hit, float damage)
 {
-    Copy3(hit.push, out);
-    SafeNormalise3(&out[0], &out[1], &out[2]);
+    for (int i = 0; i < 3; ++i)
+        e->hitVector[i] = -hit.push[i];
+    SafeNormalise3(&e->hitVector[0], &e->hitVector[1], &e->hitVector[2]);
+    ApplyBikeHitImpulse(b, e->hitVector, -damage);
+    b->pendingHitFlag = 0;
+    return 2;
 }
 
 void Recharge(BikeRecord* b, BikeShield* e, float* energy)
@@ -219,22 +224,12 @@ int32_t BikeHitHandler(BikeRecord* b, BikeShield* e)
         if (result == 0) {
             const float damage = g_DifficultyParams != nullptr ? g_DifficultyParams->groundDamage : 0.0f;
             if (DamagingGround(b->frontHit.topType)) {
-                ContactNormal(b->frontHit, e->hitVector);
-                for (float& c : e->hitVector)
-                    c = -c;
-                ApplyBikeHitImpulse(b, e->hitVector, -damage);
-                b->pendingHitFlag = 0;
-                result = 2;
+                result = HurtByGround(b, e, b->frontHit, damage);
             } else if ((flags & (kShieldPad | kEnergyPad)) == 0 && DamagingGround(b->backHit.topType)) {
                 // mended: any other contact (a boost strip, say) hurt as
                 // damaging ground through the second contact; only damaging
                 // ground under the second contact does now.
-                ContactNormal(b->backHit, e->hitVector);
-                for (float& c : e->hitVector)
-                    c = -c;
-                ApplyBikeHitImpulse(b, e->hitVector, -damage);
-                b->pendingHitFlag = 0;
-                result = 2;
+                result = HurtByGround(b, e, b->backHit, damage);
             }
         }
         if (result == 0)
