@@ -52,6 +52,7 @@ void FirePress(BikeRecord* bike)
                held == 28) {
         ClearHeldWeapon(bike);
     } else if (held == kWeaponStaticPulse) {
+        CreateTrailProjectile(bike);
         ClearHeldWeapon(bike);
         bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
     } else if (held == kWeaponInvulnerability) {
