@@ -8,12 +8,15 @@
 #include "common/random.h"
 #include "common/vector_math.h"
 #include "data/arena.h"
+#include "present/present.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/race_world.h"
 #include "race/rider_dynamics.h"
+#include "weapons/weapons.h"
+#include "world/world.h"
 
 ChallengeRecord* g_Challenge;
 int32_t g_ChallengeChain;
@@ -28,6 +31,27 @@ constexpr float kParked = 1048576.0f;
 constexpr float kHalfLength = 64.0f;
 constexpr int32_t kFirstWaveTick = 781;
 constexpr int32_t kRewardSound = 69;
+constexpr int32_t kCollectSound = 8;
+constexpr float kCollectReach = 256.0f;
+constexpr float kWreckLife = 600.0f;  // ticks a wreck waits to be collected
+constexpr float kLightReach = 250000.0f;
+
+// The lights of the targets in turn; the bonus target's is its own.
+constexpr uint8_t kTargetColours[6][3] = {{255, 64, 32}, {255, 160, 0},  {255, 255, 64},
+                                          {64, 255, 64}, {32, 192, 255}, {255, 64, 255}};
+constexpr uint8_t kBonusColour[3] = {0, 96, 255};
+int32_t g_NextTargetColour;
+DynamicLight g_TargetLights[kChallengeTargets];
+
+// The weapon each pattern group fires; period and cone widen from the first
+// value to the second as the perfect waves mount.
+struct TargetWeapon {
+    int32_t weapon;
+    float period[2];
+    float cone[2];  // half-angle, degrees
+};
+constexpr TargetWeapon kTargetWeapons[4] = {
+    {6, {20, 5}, {30, 60}}, {7, {10, 10}, {10, 15}}, {8, {30, 20}, {60, 60}}, {9, {8, 4}, {90, 90}}};
 
 struct Band {
     int32_t below;
@@ -165,11 +189,13 @@ void FlyTarget(int32_t t)
     for (int k = 0; k < 3; ++k)
         goal[k] = g_Bikes[0].position[k] + ahead * track.forward[lane][k] + side * track.side[lane][k] +
                   height * up[k];
+    const float from[3] = {target.position[0], target.position[1], target.position[2]};
     for (int k = 0; k < 3; ++k) {
         target.velocity[k] = target.velocity[k] * 0.95f + (goal[k] - target.position[k]) * 0.05f;
         target.position[k] += target.velocity[k];
     }
-    // stand-in: the sweep against the world comes with the collision sweep's export.
+    CollisionHit hit{};
+    CollideSweptSphere(from, target.position, 64, &hit);
     float motion[3];
     Copy3(target.velocity, motion);
     if (Dot3(motion, motion) > 1e-6f) {
@@ -186,6 +212,11 @@ void KillTarget(int32_t t)
     ChallengeTarget& target = g_Challenge->targets[t];
     ChallengeRecord& c = *g_Challenge;
     bool bonus = target.state == kTargetBonus;
+    BikeRecord& wreck = TargetBike(t);
+    if (bonus)
+        CreateMediumBlast(&wreck, target.position, target.forward, target.up);
+    else
+        CreateSmallBlast(&wreck, target.position, target.forward, target.up);
     if (bonus) {
         g_ChallengeScore += c.bonusValue;
         g_ChallengeFlash[1] = 255;
@@ -199,7 +230,6 @@ void KillTarget(int32_t t)
     }
     --c.remaining;
     ++c.waveKills;
-    ++g_ChallengeChain;
     if (bonus) {
         S.queueAnnouncer(135, 0);
         target.state = kTargetDyingBonus;
@@ -220,7 +250,87 @@ void InitChallengeMode()
     g_Challenge = static_cast<ChallengeRecord*>(ArenaAlloc(sizeof(ChallengeRecord)));
     if (g_Challenge)
         std::memset(g_Challenge, 0, sizeof(ChallengeRecord));
-    // stand-in: the target graphics and weapon lists come with the target drawing.
+    // The weapons the targets fire and the chain rewards hand out.
+    for (int32_t list : {0, 4, 7, 17, 21})
+        PreloadResourceList(list);
+}
+
+int32_t ChallengeTargetFire(int32_t t)
+{
+    if (!g_Challenge || t < 0 || t >= kChallengeTargets)
+        return 0;
+    ChallengeTarget& target = g_Challenge->targets[t];
+    int32_t group;
+    if (target.state >= 1 && target.state <= 3)
+        group = 0;
+    else if (target.state >= 4 && target.state <= 6)
+        group = 1;
+    else if (target.state >= 7 && target.state <= 9)
+        group = 2;
+    else if (target.state == kTargetBonus)
+        group = 3;
+    else
+        return 0;
+    const TargetWeapon& w = kTargetWeapons[group];
+    const float q = std::min(static_cast<float>(g_Challenge->perfectWaves) / 100.0f, 1.0f);
+    const auto period = static_cast<int32_t>(w.period[0] + (w.period[1] - w.period[0]) * q + 0.5f);
+    const float cone = (w.cone[0] + (w.cone[1] - w.cone[0]) * q) * std::numbers::pi_v<float> / 180.0f;
+    if (period <= 0 || (g_FrameCounter + t * period / 7) % period != 0)
+        return 0;
+    float to[3];
+    Sub3(g_Bikes[0].position, target.position, to);
+    const float d2 = Dot3(to, to);
+    if (d2 > 512.0f * 512.0f || d2 <= 0.0f)
+        return 0;
+    const float d = std::sqrt(d2);
+    for (float& v : to)
+        v /= d;
+    if (Dot3(to, target.forward) > -std::cos(cone))
+        return 0;
+    // A target of the weaving pattern does not shoot through another one.
+    for (int32_t o = 0; o < kChallengeTargets; ++o) {
+        const ChallengeTarget& other = g_Challenge->targets[o];
+        if (o == t || other.state != 2 || other.life < 0)
+            continue;
+        float off[3];
+        Sub3(other.position, target.position, off);
+        const float od2 = Dot3(off, off);
+        if (od2 > 64.0f * 64.0f || od2 <= 0.0f)
+            continue;
+        if (Dot3(off, to) >= std::cos(std::numbers::pi_v<float> / 6) * std::sqrt(od2))
+            return 0;
+    }
+    return FireShot(&TargetBike(t), target.position, w.weapon, 0);
+}
+
+void CollectChallengeTargets()
+{
+    if (!g_Challenge)
+        return;
+    BikeRecord& bike = g_Bikes[0];
+    float mid[3];
+    for (int k = 0; k < 3; ++k)
+        mid[k] = (bike.frontPoint[k] + bike.backPoint[k]) * 0.5f;
+    static constexpr int32_t kChainLines[6] = {136, 115, 123, 127, 119, 125};
+    for (int32_t t = 0; t < kChallengeTargets; ++t) {
+        ChallengeTarget& target = g_Challenge->targets[t];
+        if (target.state != kTargetDyingLast && target.state != kTargetDyingBonus)
+            continue;
+        float d[3];
+        Sub3(target.position, mid, d);
+        if (Dot3(d, d) > kCollectReach * kCollectReach)
+            continue;
+        const bool bonus = target.state == kTargetDyingBonus;
+        g_ChallengeChain += bonus ? 2 : 1;
+        // The "player counter" that doubles a fresh chain is read as the
+        // run of perfect waves.
+        if (g_ChallengeChain == 1 && g_Challenge->perfectWaves >= 3)
+            ++g_ChallengeChain;
+        InitChallengeTarget(t);
+        S.playBikeSoundEx(&bike, kCollectSound, 1.0f, 0x10000);
+        const int32_t chain = g_ChallengeChain;
+        S.queueAnnouncer(chain >= 1 && chain <= 6 ? kChainLines[chain - 1] : 137, 0);
+    }
 }
 
 void InitChallengeTarget(int32_t t)
@@ -285,6 +395,7 @@ int32_t SpawnChallengeTarget(uint32_t state, float threshold, float phase, float
     target.phase = phase;
     target.life = life;
     target.rate = rate;
+    target.lit = 0;
     target.tracker = g_Bikes[0].tracker;
     int lane = target.tracker.lane & 1;
     Copy3(target.tracker.centre[lane], target.position);
@@ -397,11 +508,17 @@ void UpdateChallengeMode()
         }
         target.life += target.rate;
         if (dying) {
-            // The wreck drifts on ahead for a moment, then the slot is free.
-            if (target.life > 120)
+            // The wreck coasts to a halt and hangs there for the player to
+            // ride through; left alone too long, the slot is freed.
+            if (target.life > kWreckLife) {
                 InitChallengeTarget(t);
-            else
-                FlyTarget(t);
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                target.velocity[k] *= 0.95f;
+                target.position[k] += target.velocity[k];
+            }
+            PlaceChallengeTarget(t);
             continue;
         }
         if (target.life < 0) {
@@ -412,6 +529,21 @@ void UpdateChallengeMode()
             continue;
         }
         FlyTarget(t);
+        if (!target.lit) {
+            const uint8_t* colour =
+                target.state == kTargetBonus ? kBonusColour : kTargetColours[g_NextTargetColour];
+            g_NextTargetColour = (g_NextTargetColour + 1) % 6;
+            std::memcpy(target.lightColour, colour, 3);
+            target.lit = 1;
+        }
+        DynamicLight& light = g_TargetLights[t];
+        light = DynamicLight{};
+        std::memcpy(light.colour, target.lightColour, 3);
+        Copy3(target.position, light.position);
+        light.limit = kLightReach;
+        light.kind = kLightPoint;
+        RegisterDynamicLight(&light);
+        ChallengeTargetFire(t);
         // Out of the player's sight: out of play.
         const ViewCamera* camera = g_Bikes[0].camera;
         float d[3];
@@ -422,6 +554,7 @@ void UpdateChallengeMode()
             InitChallengeTarget(t);
         }
     }
+    CollectChallengeTargets();
     if (c.remaining > 0 || g_FrameCounter < kFirstWaveTick)
         return;
     if (c.bonusCount > 0) {

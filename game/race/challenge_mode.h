@@ -32,6 +32,8 @@ struct ChallengeTarget {
     float forward[3];
     float up[3];
     float velocity[3];
+    uint8_t lightColour[3];  // picked when its life begins
+    int32_t lit;
 };
 
 struct ChallengeRecord {
@@ -63,6 +65,11 @@ void InitChallengeTarget(int32_t t);
 int32_t FindFreeChallengeTarget();
 int32_t SpawnChallengeTarget(uint32_t state, float threshold, float phase, float life, float rate);
 void SetupChallengeWave();
+// Target t fires at the player when its weapon's period, range and cone
+// allow; 1 when it fired.
+int32_t ChallengeTargetFire(int32_t t);
+// Wrecks the player rides through add to the hit chain.
+void CollectChallengeTargets();
 // The cash-in of the hit chain when the player fires with no weapon held.
 void ChallengeDifficulty();
 // The weapon a chain of c (2..6) buys at score s, and the energy step per

@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "race/challenge_mode.h"
+
+#include "common/vector_math.h"
 #include "tests/game/race/race_thread_fixture.h"
+#include "weapons/weapons.h"
 
 namespace {
 
@@ -93,6 +96,10 @@ TEST_F(ChallengeRaceTest, WavesComeAndDestroyedTargetsScore)
                     g_Bikes[t + 1].energy = 0.0f;
                     ++kills;
                 }
+                // ... and the player rides through every wreck.
+                if (target.state == kTargetDyingLast || target.state == kTargetDyingBonus)
+                    for (int k = 0; k < 3; ++k)
+                        target.position[k] = (g_Bikes[0].frontPoint[k] + g_Bikes[0].backPoint[k]) * 0.5f;
             }
         }
     }
@@ -104,6 +111,79 @@ TEST_F(ChallengeRaceTest, WavesComeAndDestroyedTargetsScore)
     ChallengeDifficulty();
     EXPECT_EQ(g_ChallengeChain, 0);
     EXPECT_GT(chain, 1);
+}
+
+TEST_F(ChallengeRaceTest, WrecksNearThePlayerAddToTheChain)
+{
+    StartRace(2, 0, 1);
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    const BikeRecord& bike = g_Bikes[0];
+    float mid[3];
+    for (int k = 0; k < 3; ++k)
+        mid[k] = (bike.frontPoint[k] + bike.backPoint[k]) * 0.5f;
+    struct Case {
+        uint32_t state;
+        float away;
+        bool collected;
+    } cases[] = {
+        {kTargetDyingLast, 0.0f, true},     // +1
+        {kTargetDyingBonus, 250.0f, true},  // +2
+        {kTargetDyingLast, 300.0f, false},  // out of reach
+        {1, 0.0f, false},                   // not a wreck
+    };
+    for (int32_t t = 0; t < 4; ++t) {
+        ChallengeTarget& target = g_Challenge->targets[t];
+        target.state = cases[t].state;
+        target.life = 10.0f;
+        for (int k = 0; k < 3; ++k)
+            target.position[k] = mid[k];
+        target.position[1] += cases[t].away;
+    }
+    g_ChallengeChain = 0;
+    CollectChallengeTargets();
+    EXPECT_EQ(g_ChallengeChain, 3);
+    for (int32_t t = 0; t < 4; ++t)
+        EXPECT_EQ(g_Challenge->targets[t].state == kTargetFree, cases[t].collected) << t;
+}
+
+TEST_F(ChallengeRaceTest, TargetsFireByTheirPeriodWithinRangeAndCone)
+{
+    StartRace(2, 0, 1);
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    const BikeRecord& bike = g_Bikes[0];
+    struct Case {
+        uint32_t state;
+        int32_t perfect;
+        float ahead;    // along the target's forward axis from the player
+        float across;   // to the side
+        int32_t fires;  // in 120 ticks
+    } cases[] = {
+        {1, 0, 300.0f, 0.0f, 6},              // period 20
+        {2, 100, 300.0f, 0.0f, 24},           // period 5 once the waves are perfect
+        {5, 0, 300.0f, 0.0f, 12},             // period 10
+        {8, 0, 300.0f, 0.0f, 4},              // period 30
+        {kTargetBonus, 0, 300.0f, 0.0f, 15},  // period 8
+        {1, 0, 600.0f, 0.0f, 0},              // out of range
+        {5, 0, 300.0f, 200.0f, 0},            // outside a 10-degree cone
+        {1, 0, 300.0f, 100.0f, 6},            // inside a 30-degree one
+    };
+    for (const Case& c : cases) {
+        for (ChallengeTarget& other : g_Challenge->targets)
+            other.state = kTargetFree;
+        ChallengeTarget& target = g_Challenge->targets[0];
+        target.state = c.state;
+        target.life = 10.0f;
+        g_Challenge->perfectWaves = c.perfect;
+        Set3(target.forward, 0.0f, 0.0f, 1.0f);
+        Set3(target.position, bike.position[0] + c.across, bike.position[1], bike.position[2] + c.ahead);
+        int32_t fires = 0;
+        for (int32_t tick = 0; tick < 120; ++tick) {
+            g_FrameCounter = 1000 + tick;
+            ResetShots();
+            fires += ChallengeTargetFire(0);
+        }
+        EXPECT_EQ(fires, c.fires) << c.state << " " << c.ahead << " " << c.across;
+    }
 }
 
 }  // namespace
