@@ -16,7 +16,7 @@ struct TrailProjectile {
     float travel[3];
     float lanePoint[3];
     float size;
-    float reach;  // the smaller of the tracker's two extents: the stun radius
+    float reach;     // the smaller of the tracker's two extents: the stun radius
     uint32_t owner;  // playerIndex of the bike that fired it
     TrackTracker tracker;
     uint16_t scroll;
