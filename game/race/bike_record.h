@@ -122,6 +122,8 @@ struct BikeRecord {
     int32_t hitTimer;         // 10 after every weapon hit
     int32_t lastVoiceTime;    // g_FrameCounter of the last hit voice
     int32_t decoyMark;        // -1 a decoy is out, -2 it asks for the second stage, else progress
+    int32_t chargeWarnTime;   // g_FrameCounter of the last empty-charge warning
+    int32_t hitHandlerHold;   // 60 after every hit, pad or damaging ground the shield handles
 
     // The start: the marker the weapons keep on the bike.
     WorldObject* marker;

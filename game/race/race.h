@@ -6,6 +6,7 @@
 
 #include "race/bike_record.h"          // IWYU pragma: export
 #include "race/bike_restart.h"         // IWYU pragma: export
+#include "race/bike_types.h"           // IWYU pragma: export
 #include "race/boot.h"                 // IWYU pragma: export
 #include "race/cameras.h"              // IWYU pragma: export
 #include "race/challenge_mode.h"       // IWYU pragma: export

@@ -215,6 +215,10 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     if (!FrameListHasRoom(kPassHeadCommands))
         return;
     cam.farFactor = farScale;
+    // mended: the object passes cull by the camera's range scale, which
+    // nothing wrote, so every object drawn by its view mask stayed unseen;
+    // it is the far factor this pass draws the view with.
+    cam.rangeScale = farScale;
     SetObjectSetup(cam);
 
     uint8_t fog[3];

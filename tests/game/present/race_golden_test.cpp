@@ -35,6 +35,7 @@
 #include "tests/render/gbi_rig.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
+#include "weapons/weapons.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ struct Shot {
     int32_t paused = 0;       // 1: the pause overlay fully up
     bool characters = false;  // every racer rides a rider character
     bool framed = false;      // every second tick precedes a frame, so the world objects move
+    int32_t shotTicks = -1;  // when not -1: the followed bike fires a shot this many ticks before the picture
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -86,6 +88,7 @@ protected:
         g_RaceCheatFlags = 0;
         for (int32_t i = 0; i < kRacerSlots && shot.characters; ++i)
             g_RacerProfiles[i]->bikeChoice = 13 + i;
+        g_PickupsEnabled = shot.shotTicks >= 0 ? 1 : 0;
         Send(kMsgSetUp);
         g_RandomState = RandomState{0x1234, 0x5678};
         ASSERT_EQ(g_RaceSetupFailed, 0);
@@ -109,8 +112,19 @@ protected:
                 g_ViewCameras[v].followedBike = &g_Bikes[v];
             }
         }
-        for (int32_t tick = 0; tick < shot.ticks; ++tick)
-            Send(shot.framed && tick % 2 == 0 ? kMsgTickBeforeFrame : kMsgLogicTick);
+        for (int32_t tick = 0; tick < shot.ticks; ++tick) {
+            if (tick == shot.ticks - shot.shotTicks)
+                FireShot(&g_Bikes[0], nullptr, 3, 0);
+            // With weapons about, the objects move on a frame every second
+            // tick, and a frame built (not shown) before the last one gives
+            // them the views they are seen in.
+            const bool frame = shot.shotTicks >= 0 ? tick % 2 == 1 : shot.framed && tick % 2 == 0;
+            Send(frame ? kMsgTickBeforeFrame : kMsgLogicTick);
+            if (shot.shotTicks >= 0 && tick == shot.ticks - 3) {
+                BeginGameFrame(task_);
+                Send(kMsgRender);
+            }
+        }
     }
 
     golden::Picture Draw()
@@ -143,18 +157,17 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
     golden::ExpectMatchesReference(Draw(), shot.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenTest,
-                         ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240},
-                                           Shot{"race_mid_640", 640, 480, 0, 0, 1500},
-                                           Shot{"race_two_views_640", 640, 480, 1, 0, 900},
-                                           Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500},
-                                           Shot{"race_riders_start_640", 640, 480, 0, 0, 240, 0, true},
-                                           Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, 0, true},
-                                           Shot{"race_two_players_640", 640, 480, 1, 2, 1500},
-                                           Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1},
-                                           Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, 0, false, true}),
-                         [](const ::testing::TestParamInfo<Shot>& shot) {
-                             return std::string(shot.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Shots, RaceGoldenTest,
+    ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240}, Shot{"race_mid_640", 640, 480, 0, 0, 1500},
+                      Shot{"race_two_views_640", 640, 480, 1, 0, 900},
+                      Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500},
+                      Shot{"race_riders_start_640", 640, 480, 0, 0, 240, 0, true},
+                      Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, 0, true},
+                      Shot{"race_two_players_640", 640, 480, 1, 2, 1500},
+                      Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1},
+                      Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, 0, false, true},
+                      Shot{"race_weapons_640", 640, 480, 0, 0, 900, 0, false, false, 8}),
+    [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace
