@@ -19,6 +19,7 @@
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
 #include "present/lighting/track_relight.h"   // IWYU pragma: export
+#include "present/models/bike_flames.h"       // IWYU pragma: export
 #include "present/models/bike_model_draw.h"   // IWYU pragma: export
 #include "present/rider_animation.h"          // IWYU pragma: export
 #include "present/text/event_caption.h"       // IWYU pragma: export

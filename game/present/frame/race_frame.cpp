@@ -8,6 +8,9 @@
 #include "console/os/console_address.h"
 #include "data/view_layouts.h"
 #include "frontend/frontend.h"
+#include "present/lighting/object_lights.h"
+#include "present/models/bike_flames.h"
+#include "present/models/bike_model_draw.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -37,11 +40,22 @@ void NoHudMulti(int32_t, int32_t*)
 void NoBikeDraw(BikeRecord*, ViewCamera*, int32_t, Lights7*, int32_t)
 {
 }
-void NoFlames(BikeRecord*, ViewCamera*)
+void OwnFlames(BikeRecord* bike, ViewCamera* camera)
 {
+    DrawOwnBikeFlames(bike, camera);
 }
-void NoRiderLights(BikeRecord*)
+// The bike's lights of this frame, taken where the rider is lit.
+void LightRider(BikeRecord* bike)
 {
+    if (bike->model != nullptr)
+        ComputeObjectLights(&bike->lights, bike->position[0], bike->position[1], bike->position[2]);
+}
+
+// The animated texture scrolls with the wheels and changes frame with speed.
+void DrawRaceBike(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod)
+{
+    DrawBikeModel(bike, camera, fade, lights, -bike->wheelAngle / 256.0f, bike->forwardSpeed, lod,
+                  bike->playerIndex);
 }
 
 // stand-in: track groups are placed by their transform scripts once those
@@ -58,11 +72,11 @@ void StillGroupMatrix(Mtx* out, const TrackGroupRecord*, const ViewCamera* camer
 const RaceFrameDraws kDefaultRaceFrameDraws = {
     RenderViewWorld, RenderViewObjects,
     NoDraw,          NoHudTwo,
-    NoHudMulti,      NoRiderLights,
+    NoHudMulti,      LightRider,
     NoDraw,          NoDraw,
     NoDraw,          NoDraw,
-    NoBikeDraw,      NoBikeDraw,
-    NoFlames,        StillGroupMatrix,
+    DrawRaceBike,    NoBikeDraw,
+    OwnFlames,       StillGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;
 

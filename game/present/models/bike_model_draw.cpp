@@ -77,9 +77,11 @@ void AppendLights(const Lights7* source)
     *lights = *source;
     AppendGbi(dl::SetGeometryMode(kGeomLighting));
     AppendGbi(dl::NumLights(7));
+    // The seven lights take the first slots and the ambient the slot after
+    // them, where the light count says it is.
     for (uint32_t i = 0; i < 7; ++i)
-        AppendGbi(dl::MoveMem(MoveMemLight(i + 1), console::ToConsole(&lights->light[i])));
-    AppendGbi(dl::MoveMem(MoveMemLight(8), console::ToConsole(&lights->ambient)));
+        AppendGbi(dl::MoveMem(MoveMemLight(i), console::ToConsole(&lights->light[i])));
+    AppendGbi(dl::MoveMem(MoveMemLight(7), console::ToConsole(&lights->ambient)));
 }
 
 void AppendReflection(const ViewCamera* camera, const float at[3])
@@ -168,13 +170,18 @@ void DrawBikeModel(BikeRecord* bike, const ViewCamera* camera, int32_t fade, con
     const int32_t n = g_MatrixCount;
     const uint32_t parity = g_FrameParity & 1;
 
-    // stand-in: the third part's pivot comes with the longer model root; until
-    // then it is the model's origin.
     const float* p0 = bike->frontPoint;
     const float* p1 = bike->position;
     const float* p2 = bike->backPoint;
     PlacedBasis(&g_MatrixPool[n].parity[parity], p0, p2, bike->up, camera->eye);
-    PlacedBasis(&g_MatrixPool[n + 2].parity[parity], p2, p1, bike->up, camera->eye);
+    // The third part turns about its pivot, given in the first part's axes.
+    Mtx first;
+    AlignBasis(&first, p0[0] - p2[0], p0[1] - p2[1], p0[2] - p2[2], bike->up[0], bike->up[1], bike->up[2]);
+    const float pivot[3] = {root.pivotX, 0.0f, root.pivotZ};
+    float q[3];
+    TransformPoint(&first, pivot, q);
+    const float towards[3] = {q[0] + p2[0], q[1] + p2[1], q[2] + p2[2]};
+    PlacedBasis(&g_MatrixPool[n + 2].parity[parity], towards, p1, bike->up, camera->eye);
     PlacedBasis(&g_MatrixPool[n + 1].parity[parity], p0, p1, bike->up, camera->eye);
     OffsetMatrix(&g_MatrixPool[n + 1].parity[parity], &g_MatrixPool[n + 1].parity[parity], p0[0] - p1[0],
                  p0[1] - p1[1], p0[2] - p1[2]);
