@@ -9,6 +9,7 @@
 #include "race/boot.h"                 // IWYU pragma: export
 #include "race/cameras.h"              // IWYU pragma: export
 #include "race/collision.h"            // IWYU pragma: export
+#include "race/collision_mesh.h"       // IWYU pragma: export
 #include "race/game_manager.h"         // IWYU pragma: export
 #include "race/game_message.h"         // IWYU pragma: export
 #include "race/object_pool.h"          // IWYU pragma: export

@@ -9,6 +9,7 @@
 #include "data/view_layouts.h"
 #include "frontend/frontend.h"
 #include "present/lighting/object_lights.h"
+#include "present/lighting/track_relight.h"
 #include "present/models/bike_flames.h"
 #include "present/models/bike_model_draw.h"
 #include "race/race.h"
@@ -70,13 +71,9 @@ void StillGroupMatrix(Mtx* out, const TrackGroupRecord*, const ViewCamera* camer
 // stand-in: the HUD, the models, the rider lights, the relighting and the
 // overlays replace their entries here as they are built.
 const RaceFrameDraws kDefaultRaceFrameDraws = {
-    RenderViewWorld, RenderViewObjects,
-    NoDraw,          NoHudTwo,
-    NoHudMulti,      LightRider,
-    NoDraw,          NoDraw,
-    NoDraw,          NoDraw,
-    DrawRaceBike,    NoBikeDraw,
-    OwnFlames,       StillGroupMatrix,
+    RenderViewWorld, RenderViewObjects,    NoDraw,    NoHudTwo,         NoHudMulti,
+    LightRider,      RelightTrackForViews, NoDraw,    NoDraw,           NoDraw,
+    DrawRaceBike,    NoBikeDraw,           OwnFlames, StillGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;
 
