@@ -21,6 +21,7 @@
 #include "present/lighting/track_relight.h"   // IWYU pragma: export
 #include "present/models/bike_flames.h"       // IWYU pragma: export
 #include "present/models/bike_model_draw.h"   // IWYU pragma: export
+#include "present/models/rider_model_draw.h"  // IWYU pragma: export
 #include "present/rider_animation.h"          // IWYU pragma: export
 #include "present/text/event_caption.h"       // IWYU pragma: export
 #include "present/text/font.h"                // IWYU pragma: export

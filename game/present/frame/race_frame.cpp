@@ -38,6 +38,8 @@ void NoHudTwo(int32_t, int32_t*, int32_t)
 void NoHudMulti(int32_t, int32_t*)
 {
 }
+// stand-in: riders carried by a vehicle record go to DrawRiderModel once the
+// race core keeps those records and the rider's model kind.
 void NoBikeDraw(BikeRecord*, ViewCamera*, int32_t, Lights7*, int32_t)
 {
 }
