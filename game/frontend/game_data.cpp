@@ -22,6 +22,7 @@ GameData g_SavedGameData;
 uint8_t g_StoredGhost[kGhostRecordSize];
 uint32_t g_LoadedLanguageTag = kEnglishLanguageTag;
 RecordEntry g_RecordToBeat;
+int32_t g_RecordIsGhost;
 uint32_t g_RaceCheatFlags = 0;
 uint32_t g_RaceCounter = 0;
 

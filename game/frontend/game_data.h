@@ -141,6 +141,7 @@ inline int32_t (&g_RaceOrder)[kRacerSlots] = g_GameData.raceOrder;
 inline ProfileRecord* (&g_RacerProfiles)[kRacerSlots] = g_GameData.racerProfiles;
 
 extern RecordEntry g_RecordToBeat;  // the record the coming time trial races against
+extern int32_t g_RecordIsGhost;     // 1: that record is the course's built-in ghost, which races
 extern uint32_t g_RaceCheatFlags;   // the cheat bits of this race
 extern uint32_t g_RaceCounter;      // races set up so far
 

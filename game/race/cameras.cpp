@@ -33,6 +33,25 @@ float g_InsetFade = 0.0f;
 
 namespace {
 
+SpecialObjectCameraQuery g_CameraQueries[kCameraQueryKinds];
+
+// The camera option of the rider's profile (0 without one): 1 and 3 a low
+// chase, 2 a far one; any non-zero option also stops the look-ahead.
+uint32_t CameraOption(const BikeRecord* bike)
+{
+    const ptrdiff_t index = bike - g_Bikes;
+    if (index < 0 || index >= kRacerSlots || g_RacerProfiles[index] == nullptr)
+        return 0;
+    return g_RacerProfiles[index]->insetRequest;
+}
+
+bool QueryObject(const SpecialObject* object, SpecialObjectCameraInfo* info)
+{
+    if (object == nullptr || object->kind >= kCameraQueryKinds || g_CameraQueries[object->kind] == nullptr)
+        return false;
+    return g_CameraQueries[object->kind](object, info);
+}
+
 // mended: a zero vector (a degenerate bike or gravity) would turn the camera
 // into NaN for the rest of the race; it gives (0, 1, 0) instead.
 void Unit(float v[3])
@@ -150,9 +169,10 @@ void ChaseView(ViewCamera* camera, BikeRecord* bike, int32_t cut)
 
     // Lean the chase direction towards the track ahead, by the zoom.
     const bool insetCut = cut && camera == &g_ViewCameras[g_NumViews];
+    const uint32_t option = CameraOption(bike);
     float mean[3];
     const int32_t walked =
-        g_PlacedStartMode || insetCut ? -1 : LookAheadPoint(lane.node[lane.lane & 1], mean);
+        g_PlacedStartMode || insetCut || option != 0 ? -1 : LookAheadPoint(lane.node[lane.lane & 1], mean);
     if (walked == 0) {
         Set3(camera->lookAheadDirection, 0.0f, 0.0f, 0.0f);
         camera->lookAheadWeight = 0.0f;
@@ -190,6 +210,12 @@ void ChaseView(ViewCamera* camera, BikeRecord* bike, int32_t cut)
     if ((g_RaceCheatFlags & kFarChaseCheat) && bike->raceState == kRaceStateHuman && !g_PlacedStartMode) {
         height *= 1.1f;
         back *= 1.4f;
+    }
+    if (option == 1 || option == 3) {
+        height *= 0.25f;
+        back *= 1.33f;
+    } else if (option == 2) {
+        back *= 1.33f;
     }
     height = std::max(height, 180.0f - camera->clearance);
 
@@ -405,6 +431,52 @@ void LookBackView(ViewCamera* camera, const BikeRecord* bike)
     Set3(camera->up, up[0], up[1], up[2]);
 }
 
+// Modes 8 to 10: following the event's object, placed by its kind.
+void ObjectView(ViewCamera* camera)
+{
+    const SpecialObject* object = g_CameraEventObject;
+    if (object == nullptr)
+        return;
+    float p[3] = {object->position[0], object->position[1], object->position[2]};
+    float up[3];
+    TrackUp(camera, p, up);
+    float dir[3] = {0.0f, 0.0f, 0.0f};
+    float k = 0.0f;
+    float a = 0.0f;
+    float b = 0.0f;
+    SpecialObjectCameraInfo info{};
+    const TrackTracker& t = camera->tracker;
+    switch (object->kind) {
+    case 12:
+    case 13:
+        Copy3(t.centre[t.lane & 1], p);
+        Set3(dir, -t.forward[t.lane & 1][0], -t.forward[t.lane & 1][1], -t.forward[t.lane & 1][2]);
+        k = -1536.0f;
+        a = 200.0f;
+        b = 199.9f;
+        break;
+    case 17:
+        if (QueryObject(object, &info))
+            Set3(dir, -info.direction[0], -info.direction[1], -info.direction[2]);
+        k = -1024.0f;
+        a = 1536.0f;
+        b = 1535.0f;
+        break;
+    case 23:
+        if (QueryObject(object, &info))
+            Copy3(info.direction, dir);
+        k = -200.0f;
+        a = 70.0f;
+        b = 69.9f;
+        break;
+    default:
+        break;
+    }
+    Combine(camera->eye, p, dir, k, up, a);
+    Combine(camera->target, p, dir, k + 1.0f, up, b);
+    Set3(camera->up, up[0], up[1], up[2]);
+}
+
 // Modes 11 to 13: a shot fixed at each new event, clipped against the world.
 void FixedShotView(ViewCamera* camera, int32_t cut)
 {
@@ -545,6 +617,11 @@ void UpdateCamera(ViewCamera* camera, int32_t cut)
     case 7:
         LookBackView(camera, bike);
         break;
+    case 8:
+    case 9:
+    case 10:
+        ObjectView(camera);
+        break;
     case 11:
     case 12:
     case 13:
@@ -607,6 +684,9 @@ void ChooseCameraEvent()
             type = first.zoom >= 0.0f ? 0 : 1;
         inset.zoom = first.zoom;
         g_InsetFade = 1.0f;
+    } else if (CameraOption(&g_Bikes[0]) != 0) {
+        index = -3;
+        type = 7;
     }
 
     if (index == -1) {
@@ -627,8 +707,16 @@ void ChooseCameraEvent()
     if (g_CameraEventShown == index && inset.mode == static_cast<uint32_t>(type))
         return;
     inset.mode = static_cast<uint32_t>(type);
-    if (index >= 0 && g_CameraEvents[index].tracker != nullptr)
+    if (index >= 0 && g_CameraEvents[index].tracker != nullptr) {
         inset.tracker = *g_CameraEvents[index].tracker;
+    } else if (index >= 0 && (type == 9 || type == 10 || type == 12 || type == 13)) {
+        SpecialObjectCameraInfo info{};
+        if (QueryObject(g_CameraEvents[index].object, &info)) {
+            inset.tracker.marker = info.sections[0];
+            inset.tracker.node[0] = info.sections[1];
+            inset.tracker.node[1] = info.sections[2];
+        }
+    }
     if (inset.followedBike == nullptr)
         inset.followedBike = first.followedBike;
     UpdateCamera(&inset, 1);
@@ -697,6 +785,12 @@ void EndObjectCameraEvent(SpecialObject* object)
         e.object = nullptr;
         return;
     }
+}
+
+void SetSpecialObjectCameraQuery(uint16_t kind, SpecialObjectCameraQuery query)
+{
+    if (kind < kCameraQueryKinds)
+        g_CameraQueries[kind] = query;
 }
 
 void EndCameraEvent(int32_t key)

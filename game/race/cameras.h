@@ -117,3 +117,16 @@ void PostCameraEvent(const BikeRecord* bike, int32_t key, const TrackTracker* tr
 // object back.
 void EndObjectCameraEvent(SpecialObject* object);
 void EndCameraEvent(int32_t key);
+
+// What the inset camera asks of a special object it films, answered by the
+// kind that owns the payload: the vector it moves or faces along, and its
+// place on the track as three section words (marker, then the two lanes).
+struct SpecialObjectCameraInfo {
+    float direction[3];
+    int16_t sections[3];
+};
+using SpecialObjectCameraQuery = bool (*)(const SpecialObject* object, SpecialObjectCameraInfo* info);
+inline constexpr int kCameraQueryKinds = 64;
+// Registers the query of one object kind (kinds at or above kCameraQueryKinds
+// are ignored); a kind without one is filmed without a direction.
+void SetSpecialObjectCameraQuery(uint16_t kind, SpecialObjectCameraQuery query);

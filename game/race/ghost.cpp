@@ -12,6 +12,7 @@
 #include "common/vector_math.h"
 #include "data/arena.h"
 #include "data/handle_heap.h"
+#include "data/packed_directory.h"
 #include "frontend/frontend.h"
 #include "present/present.h"
 #include "race/bike_record.h"
@@ -23,6 +24,7 @@ GhostRecord* g_GhostRecording;
 GhostRecord* g_GhostPlayback;
 int32_t g_GhostPresent;
 int32_t g_GhostRiderCharacter = -1;
+int32_t g_GhostNoTimingDisplay;
 
 namespace {
 
@@ -166,6 +168,45 @@ void OfferPlayback(int32_t character)
     g_GhostPresent = 1;
 }
 
+// Negates x of a packed word's field of `width` bits at `shift`.
+uint32_t NegateField(uint32_t word, int shift, int width)
+{
+    const uint32_t mask = ((1u << width) - 1u) << shift;
+    const int32_t limit = (1 << (width - 1)) - 1;
+    // quirk: the most negative value has no opposite in its bits; it becomes
+    // the largest positive one.
+    const int32_t v = std::min(-SignExtend((word & mask) >> shift, width), limit);
+    return (word & ~mask) | ((static_cast<uint32_t>(v) << shift) & mask);
+}
+
+// The course's own ghost from the packed directory, mirrored with the track.
+bool LoadBuiltInGhost()
+{
+    const auto entry = static_cast<uint32_t>(TrackTextId(g_SelectedTrack, g_TrackVariant));
+    const uint32_t size = PackedEntrySize(entry);
+    // mended: a built-in ghost larger than its record would unpack past it.
+    if (size == 0 || size > sizeof(GhostRecord))
+        return false;
+    GhostRecord* ghost = g_GhostPlayback;
+    std::memset(ghost, 0, sizeof(GhostRecord));
+    if (!PackedEntryUnpack(entry, ghost) || !SwapGhostRecord(ghost)) {
+        std::memset(ghost, 0, sizeof(GhostRecord));
+        return false;
+    }
+    if (g_MirrorTrack) {
+        ghost->startPosition[0] = -ghost->startPosition[0];
+        for (int32_t i = 0; i < ghost->sampleCount; ++i) {
+            GhostSample& s = ghost->samples[i];
+            s.motion = NegateField(s.motion, 22, 10);
+            s.dirA = static_cast<uint16_t>(NegateField(s.dirA, 11, 5));
+            s.dirB = static_cast<uint16_t>(NegateField(s.dirB, 11, 5));
+        }
+    }
+    g_GhostNoTimingDisplay = g_SelectedTrack == 0 || g_SelectedTrack == 1 || g_SelectedTrack == 4 ||
+                             (g_SelectedTrack == 7 && g_TrackVariant % 3 == 0);
+    return true;
+}
+
 int32_t LapFraction(int32_t progress)
 {
     return (progress & 0xFFFF) >> 2;
@@ -241,9 +282,10 @@ void SetupGhost()
     if (G.timing)
         std::memset(G.timing, 0, sizeof(TimingEntry) * kTimingEntries);
     G.recordingLap = G.replayLap = -1000;
-    // stand-in: the built-in ghost directory comes with the packed ghost data;
-    // until then only the kept ghost races.
-    if (g_StoredGhost[0] == g_SelectedTrack && g_StoredGhost[1] == g_TrackVariant) {
+    g_GhostNoTimingDisplay = 0;
+    if (g_RecordIsGhost && LoadBuiltInGhost()) {
+        OfferPlayback(-1);
+    } else if (g_StoredGhost[0] == g_SelectedTrack && g_StoredGhost[1] == g_TrackVariant) {
         std::memcpy(g_GhostPlayback, g_StoredGhost, sizeof(GhostRecord));
         if (SwapGhostRecord(g_GhostPlayback)) {
             OfferPlayback(g_RecordToBeat.character);

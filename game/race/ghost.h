@@ -75,3 +75,5 @@ extern GhostRecord* g_GhostRecording;
 extern GhostRecord* g_GhostPlayback;
 extern int32_t g_GhostPresent;
 extern int32_t g_GhostRiderCharacter;
+// 1 on the courses whose built-in ghost races without the timing display.
+extern int32_t g_GhostNoTimingDisplay;

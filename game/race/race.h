@@ -24,5 +24,6 @@
 #include "race/track_objects.h"        // IWYU pragma: export
 #include "race/track_section.h"        // IWYU pragma: export
 #include "race/track_tracker.h"        // IWYU pragma: export
+#include "race/tracked_object.h"       // IWYU pragma: export
 #include "race/viewports.h"            // IWYU pragma: export
 #include "race/world_objects.h"        // IWYU pragma: export

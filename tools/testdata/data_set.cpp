@@ -10,6 +10,7 @@
 #include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
+#include "tools/testdata/ghost_file.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_directory.h"
@@ -140,6 +141,9 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)
         items[kFirstCaptionPictureEntry + e] = {Packing::Lzss,
                                                 BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};
+    for (int track = 0; track < 12; ++track)
+        for (int course = 0; course < 3; ++course)
+            items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};
     for (const auto& [index, item] : replaced)
         if (index < items.size())
             items[index] = item;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/vector_math.h"
 #include "data/arena.h"
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
@@ -261,6 +262,84 @@ TEST_F(CameraEvents, FarChaseCheatPullsOnlyHumanCamerasBack)
     camera.clearance = 100.0f;  // a low roof ahead brings the eye down to 180 - 100 below the target
     UpdateCamera(&camera, 1);
     EXPECT_FLOAT_EQ(camera.eye[1], 70.0f - 80.0f);
+}
+
+TEST_F(CameraEvents, ProfileCameraOptionLowersOrPullsBackTheChase)
+{
+    BikeRecord& bike = g_Bikes[0];
+    bike.tracker.gravity[0][1] = -1.0f;
+    Set(bike, 0.0f);
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.mode = 0;
+    camera.zoom = 1.0f;
+    camera.clearance = 500.0f;
+    ProfileRecord profile{};
+    g_RacerProfiles[0] = &profile;
+    struct Case {
+        uint32_t option;
+        float back, height;
+    } cases[] = {
+        {0, 440.0f, 134.0f},
+        {1, 440.0f * 1.33f, 134.0f * 0.25f},
+        {2, 440.0f * 1.33f, 134.0f},
+        {3, 440.0f * 1.33f, 134.0f * 0.25f},
+    };
+    for (const Case& c : cases) {
+        profile.insetRequest = c.option;
+        UpdateCamera(&camera, 1);
+        EXPECT_FLOAT_EQ(camera.eye[2], 42.0f - c.back) << c.option;
+        EXPECT_FLOAT_EQ(camera.eye[1], 70.0f + c.height) << c.option;
+    }
+
+    // The option also asks for the look-back cut-away in the inset.
+    profile.insetRequest = 1;
+    ChooseCameraEvent();
+    EXPECT_EQ(g_CameraEventShown, -3);
+    EXPECT_EQ(g_ViewCameras[1].mode, 7u);
+    g_RacerProfiles[0] = nullptr;
+}
+
+TEST_F(CameraEvents, ObjectInsetFramesTheObjectByItsKind)
+{
+    // Kinds 17 and 23 tell their own direction; the others have none.
+    SetSpecialObjectCameraQuery(17, [](const SpecialObject*, SpecialObjectCameraInfo* info) {
+        Set3(info->direction, 0.0f, 0.0f, 1.0f);  // moving along +z
+        return true;
+    });
+    SetSpecialObjectCameraQuery(23, [](const SpecialObject*, SpecialObjectCameraInfo* info) {
+        Set3(info->direction, 1.0f, 0.0f, 0.0f);  // facing +x
+        info->sections[0] = 3;
+        info->sections[1] = 4;
+        info->sections[2] = 5;
+        return true;
+    });
+    struct Case {
+        uint16_t kind;
+        uint32_t mode;
+        float eye[3];
+        float target[3];
+    } cases[] = {
+        // motion negated, 1024 behind it: eye 1024 back along +z, 1536 up
+        {17, 10, {0.0f, 1536.0f, 1024.0f}, {0.0f, 1535.0f, 1023.0f}},
+        {23, 8, {-200.0f, 70.0f, 0.0f}, {-199.0f, 69.9f, 0.0f}},
+        {20, 7, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},  // look-back events film from the bike
+    };
+    for (const Case& c : cases) {
+        ClearCameraEvents();
+        SpecialObject* object = Object(0, c.kind);
+        PostObjectCameraEvent(&g_Bikes[0], object, nullptr);
+        ChooseCameraEvent();
+        const ViewCamera& inset = g_ViewCameras[1];
+        ASSERT_EQ(inset.mode, c.mode) << c.kind;
+        if (c.mode == 7)
+            continue;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(inset.eye[i], c.eye[i], 0.01f) << c.kind << " eye " << i;
+            EXPECT_NEAR(inset.target[i], c.target[i], 0.01f) << c.kind << " target " << i;
+        }
+    }
+    SetSpecialObjectCameraQuery(17, nullptr);
+    SetSpecialObjectCameraQuery(23, nullptr);
 }
 
 TEST_F(CameraEvents, FinishedBikeLeavesTheCameraWhereItIs)

@@ -27,6 +27,7 @@
 #include "tests/data/data_dir.h"
 #include "tests/game/race/race_thread_fixture.h"
 #include "tools/testdata/data_set.h"
+#include "tools/testdata/ghost_file.h"
 
 namespace {
 
@@ -212,6 +213,43 @@ TEST_F(GhostRaceTest, KeptLapRacesAsTheGhostNextTime)
     EXPECT_EQ(GetGhostProgress(&progress), 1);
     // A kept ghost carries no lap count, only its place within the lap.
     EXPECT_LT(std::abs((progress & 0xFFFF) - (bike.tracker.progress & 0xFFFF)), 0x2000);
+}
+
+TEST_F(GhostRaceTest, BuiltInGhostRidesTheCourseAndFollowsItsMirror)
+{
+    HandleHeapInit();  // the packed directory the built-in ghosts come from
+    g_RecordIsGhost = 1;
+    float startX[2] = {};
+    for (int32_t variant : {0, 3}) {
+        StartRace(1, 2, 1);
+        g_TrackVariant = variant;  // set up again on the mirrored course
+        Send(kMsgSetUp);
+        ASSERT_EQ(g_RaceSetupFailed, 0);
+        ASSERT_EQ(g_GhostPresent, 1) << variant;
+        EXPECT_EQ(g_GhostRiderCharacter, -1);
+        EXPECT_EQ(g_GhostPlayback->lapTime, testdata::BuiltInGhostLapTime(2));
+        startX[variant / 3] = g_GhostPlayback->startPosition[0];
+        ASSERT_TRUE(RunToLap(2));
+        // Round the lap it stays on the course, beside the rider's own line.
+        int32_t last = -1;
+        int32_t forward = 0;
+        for (int32_t tick = 0; tick < 1200; ++tick) {
+            Tick(tick);
+            GhostDrawInfo info{};
+            int32_t progress = 0;
+            if (tick % 2 == 1 || GetGhostDrawInfo(&info) == 0 || GetGhostProgress(&progress) == 0)
+                continue;
+            EXPECT_GT(info.position[1], -50.0f) << tick;
+            EXPECT_LT(info.position[1], 200.0f) << tick;
+            if (last >= 0 && (progress & 0xFFFF) > last)
+                ++forward;
+            last = progress & 0xFFFF;
+        }
+        EXPECT_GT(forward, 500) << variant;
+    }
+    EXPECT_FLOAT_EQ(startX[1], -startX[0]);
+    EXPECT_NE(startX[0], 0.0f);
+    g_RecordIsGhost = 0;
 }
 
 }  // namespace
