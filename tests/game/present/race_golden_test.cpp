@@ -44,6 +44,7 @@ struct Shot {
     int32_t layout;
     int32_t humans;
     int32_t ticks;  // logic ticks run before the picture
+    float boost;    // the followed rider's boost when the picture is taken
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -125,14 +126,17 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
 {
     const Shot& shot = GetParam();
     RunTo(shot);
+    if (shot.boost != 0.0f && g_ViewCameras[0].followedBike != nullptr)
+        g_ViewCameras[0].followedBike->boostLevel = shot.boost;
     golden::ExpectMatchesReference(Draw(), shot.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenTest,
-                         ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240},
-                                           Shot{"race_mid_640", 640, 480, 0, 0, 1500},
-                                           Shot{"race_two_views_640", 640, 480, 1, 0, 900},
-                                           Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500}),
+                         ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240, 0},
+                                           Shot{"race_mid_640", 640, 480, 0, 0, 1500, 0},
+                                           Shot{"race_two_views_640", 640, 480, 1, 0, 900, 0},
+                                           Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500, 0},
+                                           Shot{"race_boost_640", 640, 480, 0, 0, 1500, 1.2f}),
                          [](const ::testing::TestParamInfo<Shot>& shot) {
                              return std::string(shot.param.name);
                          });
