@@ -21,7 +21,9 @@
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
 #include "present/lighting/track_relight.h"   // IWYU pragma: export
+#include "present/models/bike_flames.h"       // IWYU pragma: export
 #include "present/models/bike_model_draw.h"   // IWYU pragma: export
+#include "present/models/rider_model_draw.h"  // IWYU pragma: export
 #include "present/text/event_caption.h"       // IWYU pragma: export
 #include "present/text/font.h"                // IWYU pragma: export
 #include "present/text/glyph_cache.h"         // IWYU pragma: export

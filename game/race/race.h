@@ -11,6 +11,7 @@
 #include "race/cameras.h"              // IWYU pragma: export
 #include "race/challenge_mode.h"       // IWYU pragma: export
 #include "race/collision.h"            // IWYU pragma: export
+#include "race/collision_mesh.h"       // IWYU pragma: export
 #include "race/game_manager.h"         // IWYU pragma: export
 #include "race/game_message.h"         // IWYU pragma: export
 #include "race/ghost.h"                // IWYU pragma: export

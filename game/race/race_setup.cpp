@@ -425,6 +425,7 @@ bool LoadRace()
     InitHudPalettes();
     g_DynamicLights = 0;
     g_DynamicLightReset = 1;
+    ResetTrackRelight();
     g_HighestLap = -1;
     if (!g_PlacedStartMode)
         SetupStartCameras();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -46,8 +47,11 @@ bool EndsWith(const std::string& text, const char* end)
 
 std::vector<uint8_t> ImageFile(const std::string& name)
 {
-    if (name.rfind("bikes/", 0) == 0)
-        return BuildBikeModelFile();
+    if (name.rfind("bikes/", 0) == 0) {
+        // Each bike file its own paint: bikeN takes colour N - 1.
+        int number = std::atoi(name.c_str() + 10);
+        return BuildBikeModelFile(name.rfind("bikes/bike", 0) == 0 ? number - 1 : 8);
+    }
     if (name == "bulk/data/bulk.bin")
         return BuildBulkDirectoryFile();
     if (name == "bulk/data/font.bin")

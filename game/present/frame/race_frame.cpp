@@ -9,9 +9,13 @@
 #include "data/view_layouts.h"
 #include "frontend/frontend.h"
 #include "present/characters/character_models.h"
-#include "present/models/character_rider_draw.h"
 #include "present/hud/hud_captions.h"
 #include "present/hud/hud_drivers.h"
+#include "present/lighting/object_lights.h"
+#include "present/lighting/track_relight.h"
+#include "present/models/bike_flames.h"
+#include "present/models/bike_model_draw.h"
+#include "present/models/character_rider_draw.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -32,14 +36,27 @@ CONSOLE_STATIC ConsoleViewport g_insetViewports[2] = {{{0, 0, 511, 0}, {0, 0, 51
 void NoDraw()
 {
 }
+// stand-in: riders carried by a vehicle record go to DrawRiderModel once the
+// race core keeps those records and the rider's model kind.
 void NoBikeDraw(BikeRecord*, ViewCamera*, int32_t, Lights7*, int32_t)
 {
 }
-void NoFlames(BikeRecord*, ViewCamera*)
+void OwnFlames(BikeRecord* bike, ViewCamera* camera)
 {
+    DrawOwnBikeFlames(bike, camera);
 }
-void NoRiderLights(BikeRecord*)
+// The bike's lights of this frame, taken where the rider is lit.
+void LightRider(BikeRecord* bike)
 {
+    if (bike->model != nullptr)
+        ComputeObjectLights(&bike->lights, bike->position[0], bike->position[1], bike->position[2]);
+}
+
+// The animated texture scrolls with the wheels and changes frame with speed.
+void DrawRaceBike(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod)
+{
+    DrawBikeModel(bike, camera, fade, lights, -bike->wheelAngle / 256.0f, bike->forwardSpeed, lod,
+                  bike->playerIndex);
 }
 // Drops this frame's skinned riders.
 void Unskin()
@@ -68,14 +85,14 @@ const RaceFrameDraws kDefaultRaceFrameDraws = {
     DrawHudForOneView,
     DrawHudForHalfView,
     DrawHudForQuarterView,
-    NoRiderLights,
-    NoDraw,
+    LightRider,
+    RelightTrackForViews,
     Unskin,
     DrawScreenOverlay,
     DrawCaptions,
-    NoBikeDraw,
+    DrawRaceBike,
     DrawRider,
-    NoFlames,
+    OwnFlames,
     StillGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;

@@ -209,8 +209,16 @@ bool TrackGroupVisible(const TrackGroupRecord& group, const float eye[3], const 
     return false;
 }
 
+ViewTint g_ViewTint = {};
+
+void SetViewTint(uint8_t r, uint8_t g, uint8_t b, uint32_t level)
+{
+    g_ViewTint = {r, g, b, level};
+}
+
 void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
 {
+    g_ViewTint.level = 0;
     ViewCamera& cam = g_ViewCameras[view];
     if (!FrameListHasRoom(kPassHeadCommands))
         return;
@@ -334,6 +342,30 @@ void DrawRiders(ViewCamera& cam, int32_t far)
     }
 }
 
+// The wash over the view's rectangle, in screen quarter-pixels.
+void DrawViewTint(int32_t view)
+{
+    constexpr int kTintCommands = 11;
+    if (g_ViewTint.level == 0 || view < 0 || view >= kMaxViewLayouts || !FrameListHasRoom(kTintCommands))
+        return;
+    const ViewLayout& l = g_ViewLayouts[view];
+    auto sx = [](int32_t x) { return static_cast<uint32_t>(static_cast<float>(x) * 4.0f * g_ScreenScaleX); };
+    auto sy = [](int32_t y) { return static_cast<uint32_t>(static_cast<float>(y) * 4.0f * g_ScreenScaleY); };
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleOne));
+    AppendGbi(dl::SetOtherModeH(kModeColourDither, 0x40));
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::RenderMode(0x00504340));
+    AppendGbi(dl::SetPrimColor(static_cast<uint32_t>(g_ViewTint.r) << 24 |
+                               static_cast<uint32_t>(g_ViewTint.g) << 16 |
+                               static_cast<uint32_t>(g_ViewTint.b) << 8 | (g_ViewTint.level & 0xFF)));
+    AppendGbi(dl::TexRect(sx(l.x), sy(l.y), sx(l.x + l.width), sy(l.y + l.height)));
+    AppendGbi(dl::TexRectOrigin(0, 0));
+    AppendGbi(dl::TexRectStep(0, 0));
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleTwo));
+}
+
 }  // namespace
 
 void RenderViewObjects(int32_t view, float farScale)
@@ -365,6 +397,7 @@ void RenderViewObjects(int32_t view, float farScale)
     if (FrameListHasRoom(1))
         AppendGbi(dl::PipeSync());
     DrawWorldObjects(view, g_FrameParity);
+    DrawViewTint(view);
     g_ObjectSetupDL = g_objectSetupDL[0];
 }
 

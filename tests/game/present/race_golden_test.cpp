@@ -54,6 +54,7 @@ struct Shot {
     bool characters = false;  // every racer rides a rider character
     bool framed = false;      // every second tick precedes a frame, so the world objects move
     int32_t shotTicks = -1;  // when not -1: the followed bike fires a shot this many ticks before the picture
+    float boost = 0.0f;      // the followed rider's boost when the picture is taken
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -154,6 +155,8 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
         g_PauseSelShown = 255;  // the second option lit
         g_PauseConfirmShown = 0;
     }
+    if (shot.boost != 0.0f && g_ViewCameras[0].followedBike != nullptr)
+        g_ViewCameras[0].followedBike->boostLevel = shot.boost;
     golden::ExpectMatchesReference(Draw(), shot.name);
 }
 
@@ -167,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Shot{"race_two_players_640", 640, 480, 1, 2, 1500},
                       Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1},
                       Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, 0, false, true},
-                      Shot{"race_weapons_640", 640, 480, 0, 0, 900, 0, false, false, 8}),
+                      Shot{"race_weapons_640", 640, 480, 0, 0, 900, 0, false, false, 8},
+                      Shot{"race_boost_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 1.2f}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace

@@ -338,7 +338,7 @@ int main(int argc, char** argv)
     piece.groups[0].tokens.Plain(15);
     Write(root / "track-geometry", 0, Header({0}, testdata::BuildTrackFile({piece})));
     Write(root / "track-geometry", 1, Header({1 | 2 | 8}, testdata::BuildTrackFile({piece, piece})));
-    Write(root / "track-geometry", 2, Header({16}, testdata::BuildSampleTrackFile(4)));
+    Write(root / "track-geometry", 2, Header({16 | 3 << 5}, testdata::BuildSampleTrackFile(4)));
 
     // Start records for slots 0..8 on every route, then one on route 2 only.
     testdata::ObjectStreamBuilder starts;
