@@ -110,7 +110,7 @@ void CreateTrailProjectile(BikeRecord* bike)
     float gravity[3];
     TrackTrackerUpdate(&p.tracker, ahead, gravity);
     Copy3(p.tracker.centre[lane], p.lanePoint);
-    for (int k = 0; k < kTrailPoints; ++k) {
+    for (int k = 0; k < kPulseTrailPoints; ++k) {
         Copy3(bike->frontPoint, p.trailPoints[k]);
         Copy3(bike->forward, p.trailDirections[k]);
         Copy3(bike->up, p.trailUps[k]);
@@ -169,8 +169,8 @@ void DrawTrailProjectile(ViewCamera* camera, SpecialObject* object, uint32_t par
     *dl++ = WeaponTexture(texture);
     const int newest = p.trailStep / 2;
     float scale = p.size;
-    for (int k = 0; k < kTrailPoints; ++k, scale *= 0.75f) {
-        const int i = (newest - k + kTrailPoints) % kTrailPoints;
+    for (int k = 0; k < kPulseTrailPoints; ++k, scale *= 0.75f) {
+        const int i = (newest - k + kPulseTrailPoints) % kPulseTrailPoints;
         Mtx basis, size, m;
         AlignBasis(&basis, p.trailDirections[i][0], p.trailDirections[i][1], p.trailDirections[i][2],
                    -p.trailUps[i][0], -p.trailUps[i][1], -p.trailUps[i][2]);

@@ -7,12 +7,12 @@
 #include "race/race.h"
 
 inline constexpr uint16_t kTrailProjectileKind = 17;
-inline constexpr int kTrailPoints = 6;
+inline constexpr int kPulseTrailPoints = 6;
 
 struct TrailProjectile {
-    float trailPoints[kTrailPoints][3];
-    float trailDirections[kTrailPoints][3];
-    float trailUps[kTrailPoints][3];
+    float trailPoints[kPulseTrailPoints][3];
+    float trailDirections[kPulseTrailPoints][3];
+    float trailUps[kPulseTrailPoints][3];
     float travel[3];
     float lanePoint[3];
     float size;
