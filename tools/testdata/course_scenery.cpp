@@ -1,5 +1,6 @@
 #include "tools/testdata/course_scenery.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/testdata/object_stream.h"
@@ -12,6 +13,8 @@ constexpr uint8_t kFlameType = 1;
 constexpr uint8_t kGlowType = 9;
 constexpr uint8_t kBillboardType = 16;
 constexpr uint8_t kTrackLightType = 21;
+constexpr uint8_t kFlashBurstType = 8;
+constexpr uint8_t kSpinType = 23;
 constexpr int32_t kOne = 65536;  // 16.16
 
 struct Frame {
@@ -117,27 +120,63 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
             .U8(43, static_cast<uint8_t>(n % 3 == 2 ? 4 | 1 : 4))
             .S16(44, 45)
             .S16(46, 45);
+        // A flash high over the road, pointing down so its quad stands up.
+        Beside(f, 0.0, 1400, p);
+        stream.Add(kFlashBurstType, 0xFF).S16(4, -4096).S32(8, p[0]).S32(12, p[1]).S32(16, p[2]);
+        // A box turning about the course's direction (even) or upright (odd)
+        // on the verge opposite the flame, each other one stretched along z.
+        Beside(f, n % 2 ? -1000.0 : 1000.0, 300, p);
+        stream.Add(kSpinType, 0xFF)
+            .S16(2, static_cast<int16_t>(n % 2 ? 0 : f.side[1] * 4096.0))
+            .S16(4, static_cast<int16_t>(n % 2 ? 4096 : 0))
+            .S16(6, static_cast<int16_t>(n % 2 ? 0 : -f.side[0] * 4096.0))
+            .S32(8, p[0])
+            .S32(12, p[1])
+            .S32(16, p[2])
+            .S32(20, 2 * kOne)
+            .S32(24, (n % 2 ? 2 : 1) * kOne)
+            .S32(28, (n % 3 + 1) * kOne)
+            .S32(32, 0);
         ++n;
     }
     return stream.Build();
 }
 
-std::vector<uint8_t> BuildSpinnerTexture()
+namespace {
+
+// A 64 × 64 4-bit grey texture whose level (0..1) at a point is `level` of
+// its distance from the centre (1 at the edge) and its angle.
+template <class Level> std::vector<uint8_t> RadialTexture(Level level)
 {
     constexpr int kSide = 64;
     std::vector<uint8_t> texels(kSide * kSide / 2, 0);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const double dx = x - 31.5, dy = y - 31.5;
-            const double r = std::sqrt(dx * dx + dy * dy) / 32.0;
-            const double spoke = std::pow(std::fabs(std::cos(2.0 * std::atan2(dy, dx))), 8.0);
-            double level = (1.0 - r) * (0.35 + 0.65 * spoke);
-            level = level < 0.0 ? 0.0 : level;
-            const auto nibble = static_cast<uint8_t>(std::lround(level * 15.0));
+            const double at =
+                std::clamp(level(std::sqrt(dx * dx + dy * dy) / 32.0, std::atan2(dy, dx)), 0.0, 1.0);
+            const auto nibble = static_cast<uint8_t>(std::lround(at * 15.0));
             uint8_t& byte = texels[(y * kSide + x) / 2];
             byte = static_cast<uint8_t>(x % 2 == 0 ? (byte & 0x0F) | nibble << 4 : (byte & 0xF0) | nibble);
         }
     return texels;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildSpinnerTexture()
+{
+    return RadialTexture([](double r, double angle) {
+        return (1.0 - r) * (0.35 + 0.65 * std::pow(std::fabs(std::cos(2.0 * angle)), 8.0));
+    });
+}
+
+std::vector<uint8_t> BuildFlashTexture()
+{
+    return RadialTexture([](double r, double angle) {
+        const double rays = std::pow(std::fabs(std::cos(4.0 * angle)), 16.0);
+        return std::max(0.0, 1.0 - 2.5 * r) + std::max(0.0, 1.0 - r) * 0.6 * rays;
+    });
 }
 
 }  // namespace testdata

@@ -136,6 +136,10 @@ std::vector<uint8_t> BuildCommonBankFile()
                 entry = BuildWeaponModel(model.slot, model.parts);
         if (index == kSpinnerTextureIndex)
             entry = BuildSpinnerTexture();
+        if (index == kFlashTextureIndex)
+            entry = BuildFlashTexture();
+        if (index == kSpinModelIndex)
+            entry = BuildBoxModel({60, 60, 60}, kModelSegmentNumber);
         if (index == kTrackSceneModelEntry)
             entry = BuildBoxModel({70, 40, 110}, kModelSegmentNumber);
         bank.Add(entry);

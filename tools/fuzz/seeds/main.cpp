@@ -5,6 +5,7 @@
 #include "frontend/save_block.h"
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/character_model.h"
+#include "tools/testdata/course_scenery.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/lzhuf_encoder.h"
@@ -175,6 +176,9 @@ void WriteReaderSeeds(const fs::path& root)
     Write(root / "track-objects", 1, Header({1 | 8}, stream.Build()));
     Write(root / "track-objects", 2, Header({2}, stream.BuildUnterminated()));
     Write(root / "track-objects", 3, Header({0}, testdata::BuildTracksideCameraStream(0)));
+    // The built courses' scenery, with every field of its objects set, plain and mirrored.
+    Write(root / "track-objects", 4, Header({0}, testdata::BuildCourseSceneryStream(0)));
+    Write(root / "track-objects", 5, Header({1}, testdata::BuildCourseSceneryStream(3)));
 
     // A stored ghost of 40 samples, trackers on no section, then one whose
     // count runs past the buffer.
