@@ -17,6 +17,11 @@ inline constexpr uint32_t kSpinModelIndex = 0x4D;
 // The course's scenery records, ended by the end type.
 std::vector<uint8_t> BuildCourseSceneryStream(int track);
 
+// The course's placed lights and their grid, as the track bank's light
+// entry: a light over the verge at every scenery spot, in the scenery's
+// colours.
+std::vector<uint8_t> BuildCourseLightData(int track);
+
 // The spinning billboards' texture: a disc with four bright spokes.
 std::vector<uint8_t> BuildSpinnerTexture();
 

@@ -157,6 +157,11 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
             bank.Add(std::vector<uint8_t>(16, 0));
         bank.Add(BuildTrackAnim(track));
     }
+    // The placed lights follow the entries the animations may take.
+    constexpr uint32_t kTrackLightsEntry = 11;
+    while (bank.Count() < kTrackLightsEntry)
+        bank.Add(std::vector<uint8_t>(16, 0));
+    bank.Add(BuildCourseLightData(track));
     return bank.BuildFile(Packing::Lzhuf);
 }
 

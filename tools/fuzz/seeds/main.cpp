@@ -294,7 +294,8 @@ int main(int argc, char** argv)
                                "motion-bank",
                                "anim-data",
                                "display-list-bank",
-                               "streamed-picture"})
+                               "streamed-picture",
+                               "track-lights"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -343,6 +344,10 @@ int main(int argc, char** argv)
     Write(root / "track-geometry", 0, Header({0}, testdata::BuildTrackFile({piece})));
     Write(root / "track-geometry", 1, Header({1 | 2 | 8}, testdata::BuildTrackFile({piece, piece})));
     Write(root / "track-geometry", 2, Header({16 | 3 << 5}, testdata::BuildSampleTrackFile(4)));
+    const std::vector<uint8_t> lights = testdata::BuildCourseLightData(0);
+    Write(root / "track-lights", 0, Header({0, 0, 0, 0, 0, 0, 0, 0}, lights));
+    Write(root / "track-lights", 1, Header({0x10, 0x27, 0, 0, 0x30, 0xF8, 0xFF, 0xFF}, lights));
+    Write(root / "track-lights", 2, Header({0, 0, 0, 0, 0, 0, 0, 0}, testdata::BuildCourseLightData(5)));
 
     // Start records for slots 0..8 on every route, then one on route 2 only.
     testdata::ObjectStreamBuilder starts;
