@@ -9,6 +9,7 @@
 #include "frontend/record_tables.h"
 #include "present/present.h"
 #include "race/race.h"
+#include "tests/game/race/race_thread_fixture.h"
 
 namespace {
 
@@ -319,6 +320,35 @@ TEST_F(RaceResultsTest, ScoreRecord)
         EXPECT_EQ(g_ResultsOutcome, c.score > 20 ? 1 : -1);
         FinishPlayerName(0, nullptr);
     }
+}
+
+// A race run through the race thread: every rider gets one row, in order,
+// with the place points.
+using RaceResultsRunTest = RaceThreadTest;
+
+TEST_F(RaceResultsRunTest, ARealRaceGivesOneOrderedRowPerRider)
+{
+    StartRace(0, 0, 4);
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    ASSERT_TRUE(RunToLap(2));
+    ComputeRaceResults();
+    ASSERT_EQ(g_ResultsCount, 4);
+    bool seen[4] = {};
+    int32_t marked = 0;
+    for (int32_t i = 0; i < g_ResultsCount; ++i) {
+        const ResultsEntry& row = g_ResultsEntries[i];
+        ASSERT_GE(row.rider, 0);
+        ASSERT_LT(row.rider, 4);
+        EXPECT_FALSE(seen[row.rider]);
+        seen[row.rider] = true;
+        EXPECT_EQ(row.profile, g_RacerProfiles[row.rider]);
+        EXPECT_EQ(row.points, i == 0 ? 8 : 7 - i);
+        if (i > 0 && row.time >= 0)
+            EXPECT_GT(row.time, g_ResultsEntries[i - 1].time);
+        marked += row.fastestLap >= 0;
+    }
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(g_ResultsItemCount, 4);
 }
 
 }  // namespace
