@@ -13,6 +13,8 @@
 #include "frontend/menu_state.h"          // IWYU pragma: export
 #include "frontend/panels.h"              // IWYU pragma: export
 #include "frontend/quad_batch.h"          // IWYU pragma: export
+#include "frontend/race_results.h"        // IWYU pragma: export
+#include "frontend/record_tables.h"       // IWYU pragma: export
 #include "frontend/rumble.h"              // IWYU pragma: export
 #include "frontend/save_file.h"           // IWYU pragma: export
 #include "frontend/series_tables.h"       // IWYU pragma: export

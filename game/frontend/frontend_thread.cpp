@@ -11,6 +11,8 @@
 #include "frontend/game_data.h"
 #include "frontend/menu_pads.h"
 #include "frontend/quad_batch.h"
+#include "frontend/race_results.h"
+#include "frontend/record_tables.h"
 #include "frontend/rumble.h"
 #include "frontend/text_bank.h"
 #include "frontend/title_screen.h"
@@ -152,8 +154,13 @@ void InitFrontEnd(uint32_t firstTime)
         FadeToPanel(&TitlePanel, nullptr);
     } else {
         ResetFrontEndScene();
-        // stand-in: the results screen and the menu come later; after a race
-        // the title shows again.
+        ComputeRaceResults();
+        // stand-in: the name entry and the results pages come later; a
+        // record keeps the name copied in, and after a race the title shows
+        // again.
+        if (g_RecordNameEntry.profile != nullptr)
+            FinishPlayerName(0, nullptr);
+        FreeResults();
         SetFadeParams(6, 256, 2, 4, 0);
         SetMusicFadeRates(0, 0);
         SetMusicVolume(g_VolumeLevels.music);

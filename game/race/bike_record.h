@@ -215,6 +215,10 @@ struct BikeRecord {
     int32_t riderAnimation;      // 0..7 in the animation bank
     int32_t riderAnimationTime;  // 8.8 frames
     int32_t lastCueTick;         // g_FrameCounter of the last jump voice
+
+    // What the results read besides the laps.
+    int32_t raceScore;    // added to the place points; the score run's score
+    uint32_t bonusFlags;  // 0x1, 0x4 clear and 0x80 set each earn a series point
 };
 
 extern BikeRecord g_Bikes[kMaxBikes];
