@@ -113,8 +113,8 @@ void KnockOutWhenDone(BikeRecord& bike)
     if (!RiderEndTest(&bike))
         return;
     bike.raceState = kRaceStateKnockedOut;
-    S.spawnRiderParticleBurst(&bike, 0, 0);
-    S.spawnRiderParticleBurst(&bike, 0, 1);
+    S.spawnRiderParticleBurst(&bike, nullptr, 0);
+    S.spawnRiderParticleBurst(&bike, nullptr, 1);
 }
 
 void UpdateHuman(BikeRecord& bike, int32_t i)

@@ -23,6 +23,8 @@
 
 struct TaskRecord;
 struct ViewCamera;
+struct BurstSource;
+struct SpecialObject;
 struct PickupRecord;
 
 struct RaceThreadArgs {
@@ -88,7 +90,7 @@ struct RaceThreadServices {
     void (*cpuRiderDrive)(OSContPad* pad, BikeRecord* bike, const RiderControlMap* map);
     void (*riderWeaponControl)(const OSContPad* pad, BikeRecord* bike, uint16_t previousButtons,
                                const RiderControlMap* map);
-    void (*spawnRiderParticleBurst)(BikeRecord* bike, int32_t mode, int32_t part);
+    SpecialObject* (*spawnRiderParticleBurst)(BikeRecord* bike, const BurstSource* source, int32_t mode);
     void (*playBikeSoundEx)(BikeRecord* bike, int32_t wav, float pitch, int32_t volume);
     void (*createLargeBlast)(BikeRecord* bike, const float placement[6], const float motion[3],
                              const float up[3]);

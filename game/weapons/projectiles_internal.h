@@ -9,6 +9,7 @@
 #include "race/race.h"
 #include "weapons/projectile_common.h"
 #include "weapons/ribbon_trail.h"
+#include "world/world.h"
 
 // The kind of a missile that has burst and is fading out its trail.
 inline constexpr int16_t kMissileBurst = 999;
@@ -60,7 +61,8 @@ struct TrackMissilePayload {
     int16_t state;
     int16_t countdown;
     int32_t locked;
-    int32_t* exhaustLife;  // the exhaust burst's life counter, null when it could not be made
+    int32_t* exhaustLife;       // the exhaust burst's life counter, null when it could not be made
+    BurstSource exhaustSource;  // what the exhaust burst follows
     uint32_t travelSound;
     BikeRecord* owner;
 };

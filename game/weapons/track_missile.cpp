@@ -164,10 +164,9 @@ SpecialObject* SpawnTrackMissileObject(BikeRecord* bike, const float position[3]
     PostObjectCameraEvent(bike, object, &p->tracker);
     p->state = kArming;
     p->countdown = 10;
-    // stand-in: the exhaust burst comes with the effects and does not yet
-    // hand back a record to keep alive.
-    SpawnRiderParticleBurst(nullptr, 0, 2);
-    p->exhaustLife = nullptr;
+    p->exhaustSource = BurstSource{object, &p->tracker, &p->speed};
+    SpecialObject* exhaust = SpawnRiderParticleBurst(nullptr, &p->exhaustSource, 2);
+    p->exhaustLife = exhaust != nullptr ? &SpecialObjectPayload<RiderBurstPayload>(exhaust)->life : nullptr;
     return object;
 }
 

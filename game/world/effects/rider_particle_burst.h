@@ -1,9 +1,45 @@
-// The particle burst of a rider who is knocked out.
+// The particle burst: a twisting ribbon of 30 particles streamed from a
+// bike's lamp point, or trailing a moving object, for several seconds.
 #pragma once
 
 #include <cstdint>
 
-struct BikeRecord;
+#include "race/race.h"
 
-// Called twice when a human rider is knocked out, with parts 0 and 1.
-void SpawnRiderParticleBurst(BikeRecord* bike, int32_t mode, int32_t part);
+inline constexpr uint16_t kRiderBurstKind = 22;
+inline constexpr int kBurstParticles = 30;
+
+// What a followed object lends the burst; kept alive by that object as long
+// as the object itself.
+struct BurstSource {
+    SpecialObject* object;
+    const TrackTracker* tracker;
+    const float* speed;
+};
+
+struct BurstParticle {
+    float position[3];
+    uint16_t state;    // 0 free, 1 live
+    int8_t drift[3];   // unit vector × 127
+    int8_t across[3];  // vector × 127
+};
+
+struct RiderBurstPayload {
+    BikeRecord* owner;          // null when following a source
+    const BurstSource* source;  // null when streaming from a bike
+    BurstParticle particles[kBurstParticles];
+    float offset[3];    // model axes: x lateral, y up, z backwards
+    float emission[3];  // world coordinates
+    int32_t life;       // ticks of streaming left, then the fade level
+    int32_t countdown;  // ticks until the next particle
+    int32_t head;       // newest particle
+    int32_t side;       // +1 or -1
+    int32_t phase;      // 0 streaming, 2 fading
+    uint16_t sourceKind;
+};
+
+// Modes 0 and 1 stream from the bike's first and second lamp; mode 2 follows
+// `source` (bike null). Null when the pool is full.
+SpecialObject* SpawnRiderParticleBurst(BikeRecord* bike, const BurstSource* source, int32_t mode);
+void UpdateRiderParticleBurst(SpecialObject* object, SpecialObject* previous);
+void DrawRiderParticleBurst(ViewCamera* camera, SpecialObject* object, uint32_t parity);

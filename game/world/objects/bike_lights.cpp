@@ -5,6 +5,8 @@
 #include "common/interpolation.h"
 #include "race/race.h"
 
+const float g_BikeLampPoints[2][3] = {{-12.0f, 22.0f, 30.0f}, {12.0f, 22.0f, 30.0f}};
+
 const uint8_t g_BikeFlashColours[kBikeFlashColours][4] = {
     {255, 255, 255, 255}, {255, 255, 0, 255}, {0, 255, 255, 255},   {255, 0, 0, 255},
     {0, 0, 0, 255},       {255, 128, 0, 255}, {254, 254, 254, 255}, {0, 0, 0, 0},

@@ -8,6 +8,10 @@ struct BikeRecord;
 inline constexpr int kBikeFlashColours = 8;
 extern const uint8_t g_BikeFlashColours[kBikeFlashColours][4];
 
+// The two lamp points of a bike in model axes (x lateral, y up, z backwards).
+// stand-in: every bike shares these until the bike model records its own.
+extern const float g_BikeLampPoints[2][3];
+
 // The lights a bike carries; created at race start.
 void CreateBikeLights(BikeRecord* bike);
 // Starts a coloured flash of the bike's view: held for holdTicks, then fading

@@ -77,8 +77,9 @@ RaceThreadServices RecordingServices()
     s.riderWeaponControl = [](const OSContPad*, BikeRecord* bike, uint16_t, const RiderControlMap*) {
         Note(Named("weapons", bike));
     };
-    s.spawnRiderParticleBurst = [](BikeRecord* bike, int32_t, int32_t part) {
-        Note(Named("burst", bike) + "/" + std::to_string(part));
+    s.spawnRiderParticleBurst = [](BikeRecord* bike, const BurstSource*, int32_t mode) -> SpecialObject* {
+        Note(Named("burst", bike) + "/" + std::to_string(mode));
+        return nullptr;
     };
     s.playBikeSoundEx = [](BikeRecord* bike, int32_t wav, float, int32_t) {
         Note(Named("sound", bike) + "/" + std::to_string(wav));
