@@ -71,8 +71,9 @@ TEST(MenuRingTest, TheHubFlipsWhenTheSpinReachesEdgeOn)
         const float before = motion.flipY;
         RunMenuRingMotion(&motion, 1, &pointer, +1);
         ++frames;
-        if (pointer != 1)
+        if (pointer != 1) {
             EXPECT_NE(before, 270.0f);
+        }
     }
     EXPECT_EQ(pointer, 1u);
     EXPECT_GT(frames, 5);
