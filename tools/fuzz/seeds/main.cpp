@@ -391,6 +391,12 @@ int main(int argc, char** argv)
     Write(root / "streamed-picture", 0, Header({0, 0}, testdata::BuildTitlePicture()));
     Write(root / "streamed-picture", 1, Header({1, 0}, tokens));
     Write(root / "streamed-picture", 2, Header({3, 2}, tokens));
+    // One picture record: load list at 24 (read 8 bytes on), header at 48.
+    Write(root / "menu-picture-bank", 0,
+          {0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0, 24, 0, 0, 0, 48, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0, 0,
+           0, 0, 0, 0, 0, 0, 0, 0xB8, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 32, 0, 16, 0, 0, 0, 0, 0});
+    Write(root / "menu-picture-bank", 1,
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0});
 
     WriteReaderSeeds(root);
     return 0;

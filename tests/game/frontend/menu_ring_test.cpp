@@ -1,0 +1,230 @@
+// The menu ring: item angles, segment counts, the motion primitives, the
+// lights, the empty rings that data can make, and a golden frame of a ring
+// of four items drawn through the display-list interpreter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "frontend/menu_ring.h"
+#include "tests/game/frontend/front_end_frame.h"
+
+namespace {
+
+TEST(MenuRingTest, ItemAnglesAndSegmentsPerItem)
+{
+    struct Case {
+        uint32_t item, count;
+        float angle;
+    };
+    // Items run around the ring in reverse, so the next item is 360/n further.
+    for (const Case& c : std::vector<Case>{{0, 4, 15},
+                                           {1, 4, 105},
+                                           {3, 4, 285},
+                                           {0, 32, 55},
+                                           {31, 32, 43},
+                                           {5, 32, 111},
+                                           {0, 1, 240},
+                                           {0, 0, 0}})
+        EXPECT_FLOAT_EQ(MenuItemAngle(c.item, c.count), c.angle) << c.item << " of " << c.count;
+    EXPECT_EQ(MenuRingSegmentsPerItem(4, 32), 8u);
+    EXPECT_EQ(MenuRingSegmentsPerItem(32, 32), 1u);
+    EXPECT_EQ(MenuRingSegmentsPerItem(3, 32), 11u);
+    EXPECT_EQ(MenuRingSegmentsPerItem(0, 32), 0u);
+}
+
+TEST(MenuRingTest, WrapAndSpringSettleOnTheirTargets)
+{
+    EXPECT_FLOAT_EQ(WrapDegrees(-30.5f, 360), 329.5f);
+    EXPECT_FLOAT_EQ(WrapDegrees(725.25f, 360), 5.25f);
+    EXPECT_FLOAT_EQ(WrapDegrees(12.0f, 0), 0.0f);
+
+    float velocity = 0, angle = 40;
+    for (int i = 0; i < 4000; ++i)
+        SpringAngle(&velocity, &angle, 0, 1);
+    EXPECT_EQ(angle, 0.0f);
+    EXPECT_EQ(velocity, 0.0f);
+
+    // The shorter way round: from 350 the ring eases up through 360, not down.
+    velocity = 0, angle = 350;
+    SpringAngle(&velocity, &angle, 0, 0);
+    EXPECT_GT(angle, 350.0f);
+
+    float v = 5, a = 0;
+    EaseAngle(&v, &a, 120, false);
+    EXPECT_FLOAT_EQ(a, 10.0f);
+    EXPECT_EQ(v, 0.0f);
+    a = 350;
+    EaseAngle(&v, &a, 10, true);
+    EXPECT_FLOAT_EQ(a, 350.0f + 20.0f / 12.0f);
+}
+
+TEST(MenuRingTest, TheHubFlipsWhenTheSpinReachesEdgeOn)
+{
+    MenuRingMotion motion;
+    PlaceMenuRing(&motion, 0, 4);
+    uint32_t pointer = 0;
+    // Turning forward spins toward 270: the new item shows only once there.
+    int frames = 0;
+    while (pointer != 1 && frames < 200) {
+        const float before = motion.flipY;
+        RunMenuRingMotion(&motion, 1, &pointer, +1);
+        ++frames;
+        if (pointer != 1) {
+            EXPECT_NE(before, 270.0f);
+        }
+    }
+    EXPECT_EQ(pointer, 1u);
+    EXPECT_GT(frames, 5);
+    // Moved half a turn at arrival: the hub's face shows, not its back.
+    EXPECT_NEAR(motion.flipY, 90.0f, 12.0f);
+    // Then it springs back flat.
+    for (int i = 0; i < 4000; ++i)
+        RunMenuRingMotion(&motion, 1, &pointer, +1);
+    EXPECT_EQ(motion.flipY, 0.0f);
+
+    MenuRingMotion player0{};
+    KickMenuRing(&player0, 1);
+    EXPECT_FLOAT_EQ(player0.flipYVelocity, -4.0f);
+}
+
+TEST(MenuRingTest, LightsAddOnlyWithinRangeAndInFront)
+{
+    Mtx identity{};
+    identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1;
+    const float material[4] = {1, 1, 1, 1};
+    Vtx base[3]{};
+    base[1].x = 100 * 256 / 2;  // 50 units right
+    const float normals[3][3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, 1}};
+    const MenuLight point{kMenuLightPoint, {0, 0, -40}, {0, 0, 0}, 45, 0, 0, {200, 100, 50, 0}};
+    ClearMenuLights();
+    AddMenuLight(&point);
+    Vtx out[3];
+    LightMenuVertices(out, base, normals, 3, identity, material, 0, 0);
+    // In front and in range: colour * d * (1 - |l| / range) / |l| with d = |l|.
+    EXPECT_EQ(out[0].rgba[0], static_cast<uint8_t>(200 * (1 - 40.0f / 45)));
+    EXPECT_EQ(out[1].rgba[0], 0);  // farther than the range
+    EXPECT_EQ(out[2].rgba[0], 0);  // facing away
+    // The fade whitens through alpha, or darkens on the way out.
+    LightMenuVertices(out, base, normals, 1, identity, material, 100, 0);
+    EXPECT_EQ(out[0].rgba[3], 110);
+    LightMenuVertices(out, base, normals, 1, identity, material, 100, 1);
+    EXPECT_EQ(out[0].rgba[0], static_cast<uint8_t>(200 * (1 - 40.0f / 45) * (255 - 110.0f) / 255));
+    // A seventeenth light is ignored.
+    ClearMenuLights();
+    const MenuLight dim{kMenuLightDirectional, {0, 0, 0}, {0, 0, 1}, 0, 0, 0, {10, 0, 0, 0}};
+    for (int i = 0; i < 20; ++i)
+        AddMenuLight(&dim);
+    LightMenuVertices(out, base, normals, 1, identity, material, 0, 0);
+    EXPECT_EQ(out[0].rgba[0], 160);
+}
+
+// A picture bank in console memory: 24-byte records, each picture's load
+// list 8 bytes after its offset, an 8-byte header with the image after it.
+struct TestBank {
+    uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+};
+
+TestBank MakeBank(uint32_t count, uint32_t width, uint32_t height)
+{
+    const uint32_t records = count * 24, listBytes = 8 + 2 * sizeof(GbiCommand);
+    const uint32_t imageBytes = 8 + width * height * 2;
+    TestBank bank;
+    bank.size = records + count * (listBytes + imageBytes);
+    bank.bytes = static_cast<uint8_t*>(console::RamReserve(bank.size, 16, "picture bank"));
+    std::memset(bank.bytes, 0, bank.size);
+    static const uint32_t colours[4][3] = {{31, 6, 4}, {4, 28, 6}, {6, 10, 31}, {31, 28, 4}};
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t load = records + i * (listBytes + imageBytes), header = load + listBytes;
+        const uint32_t words[6] = {0, 0, 0, load, header, 0};
+        std::memcpy(bank.bytes + i * 24, words, sizeof(words));
+        const uint16_t wh[2] = {static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+        std::memcpy(bank.bytes + header, wh, sizeof(wh));
+        auto* texels = reinterpret_cast<uint16_t*>(bank.bytes + header + 8);
+        const uint32_t* c = colours[i % 4];
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                // A coloured card with a light bar whose length counts the item.
+                const bool bar = y >= height / 3 && y < 2 * height / 3 && x >= 3 && x < 3 + 6 * (i + 1);
+                const uint32_t r = bar ? 31 : c[0], g = bar ? 31 : c[1], b = bar ? 31 : c[2];
+                texels[y * width + x] = static_cast<uint16_t>(r << 11 | g << 6 | b << 1 | 1);
+            }
+        const GbiCommand list[2] = {dl::SetTexture(console::ToConsole(texels), width, height, 2, 2),
+                                    dl::End()};
+        std::memcpy(bank.bytes + load + 8, list, sizeof(list));
+    }
+    return bank;
+}
+
+class MenuRingDrawTest : public FrontEndFrameTest {
+protected:
+    static MenuRingDraw Placement(float x, float y)
+    {
+        MenuRingDraw draw{};
+        draw.ringScale = 256;
+        draw.hubScale = 256;
+        draw.centreX = x;
+        draw.centreY = y;
+        draw.ringRotation[0] = 50;  // tipped back, as the menus show it
+        draw.hubRotation[0] = 0;
+        draw.tint = 0xFFA08000;
+        draw.frameCount = 40;
+        return draw;
+    }
+};
+
+TEST_F(MenuRingDrawTest, RingsThatDataLeavesEmptyDrawNothing)
+{
+    const TestBank bank = MakeBank(1, 32, 16);
+    MenuRingPicture none{};
+    MenuRingPicture flat = MenuRingPictureFromBank(bank.bytes, bank.size, 0);
+    flat.width = 0;
+    MenuRingLayout layout;
+    MenuRingDefaultLayout(&layout, 0, 0, 16);
+    EXPECT_TRUE(std::isfinite(layout.texScaleOuter));
+    MenuRing ring;
+    EXPECT_FALSE(BuildMenuRing(&ring, layout, &none, 0));
+    EXPECT_FALSE(BuildMenuRing(&ring, layout, &flat, 1));
+    GbiCommand* before = g_DisplayListPtr;
+    MenuRingMotion motion{};
+    DrawMenuRing(&ring, motion, Placement(160, 120));
+    EXPECT_EQ(g_DisplayListPtr, before);
+    // A record past the bank's end is no picture.
+    EXPECT_EQ(MenuRingPictureFromBank(bank.bytes, bank.size, 1).loadList, 0u);
+}
+
+TEST_F(MenuRingDrawTest, AFourItemRingAndItsHub)
+{
+    const TestBank bank = MakeBank(4, 32, 16);
+    MenuRingPicture pictures[4];
+    for (uint32_t i = 0; i < 4; ++i)
+        pictures[i] = MenuRingPictureFromBank(bank.bytes, bank.size, i);
+    MenuRingLayout layout;
+    MenuRingDefaultLayout(&layout, 4, 32, 16);
+    EXPECT_FLOAT_EQ(layout.texScaleOuter, 1.5f);
+    MenuRing ring;
+    ASSERT_TRUE(BuildMenuRing(&ring, layout, pictures, 4));
+    EXPECT_EQ(ring.segments, 32u);
+    EXPECT_EQ(ring.vertexCount, 256u);
+
+    // Hooks run in their order, the hub's before the ring's.
+    static std::vector<uint32_t> asked;
+    asked.clear();
+    MenuRingDraw draw = Placement(160, 112);
+    draw.hook = [](uint32_t message, void*, uint32_t) -> int32_t {
+        asked.push_back(message);
+        return 0;
+    };
+    MenuRingMotion motion;
+    PlaceMenuRing(&motion, 1, 4);
+    Begin(gbi::Rgb565(24, 20, 48), -1, 1);
+    const uint32_t flag = DrawMenuRing(&ring, motion, draw);
+    EXPECT_NE(flag, 0u);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{19, 21, 11, 6, 7, 8, 27, 10}));
+    Finish("menu_ring");
+    FreeMenuRing(&ring);
+}
+
+}  // namespace
