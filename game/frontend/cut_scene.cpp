@@ -4,7 +4,7 @@
 #include "console/os/cont_pad.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/menu_pads.h"
-#include "frontend/text_bank.h"
+#include "frontend/menu_page.h"
 #include "present/present.h"
 
 namespace {
@@ -40,25 +40,9 @@ void NoOp()
 {
 }
 
-void MainMenuCreate()
-{
-    DebugPrintf("menu page %u\n", kMainMenuTitleText);
-}
-
-void MainMenuDraw()
-{
-    GbiCommand** dl = &g_DisplayListPtr;
-    BeginText(dl);
-    PrintText(dl, "mzcrs", 0, 16, 0xFFFFFFFFu, 0, 100, 320, 240, GetText(kMainMenuTitleText));
-    EndText(dl);
-}
-
 }  // namespace
 
 const PanelDescriptor CutScenePanel = {CutSceneCreate, NoOp, CutSceneUpdate, NoOp, 1};
-// stand-in: the menu screen with the main menu page replaces this; until then
-// the page's title is shown alone.
-const PanelDescriptor MainMenuStandInPanel = {MainMenuCreate, NoOp, NoOp, MainMenuDraw, 1};
 
 void StartCutScene(int32_t mode)
 {
@@ -70,8 +54,7 @@ void StartCutScene(int32_t mode)
 
 void LeaveCutScene()
 {
-    // stand-in: OpenMenuPage (the game-mode page, forward) once the menu
-    // screen exists; its fade from a screen without the menus is the same.
-    SetFadeParams(0, 85, 0, 64, 0);
-    FadeToPanel(&MainMenuStandInPanel, nullptr);
+    // stand-in: the cut-scene screen's opener decides the page; the main menu
+    // until then.
+    OpenMenuPage(&MainMenuPage, 0);
 }

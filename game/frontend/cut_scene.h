@@ -15,8 +15,3 @@ void StartCutScene(int32_t mode);
 void LeaveCutScene();
 
 extern const PanelDescriptor CutScenePanel;
-// Where LeaveCutScene leads until the menu screen exists.
-extern const PanelDescriptor MainMenuStandInPanel;
-
-// Text id of the main menu page's title.
-inline constexpr uint32_t kMainMenuTitleText = 118;

@@ -9,7 +9,10 @@
 #include "frontend/frontend_thread.h"     // IWYU pragma: export
 #include "frontend/frontend_view.h"       // IWYU pragma: export
 #include "frontend/game_data.h"           // IWYU pragma: export
+#include "frontend/item_list.h"           // IWYU pragma: export
 #include "frontend/menu_pads.h"           // IWYU pragma: export
+#include "frontend/menu_page.h"           // IWYU pragma: export
+#include "frontend/menu_screen.h"         // IWYU pragma: export
 #include "frontend/menu_state.h"          // IWYU pragma: export
 #include "frontend/panels.h"              // IWYU pragma: export
 #include "frontend/quad_batch.h"          // IWYU pragma: export

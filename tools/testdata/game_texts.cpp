@@ -54,6 +54,14 @@ std::vector<std::u16string> BuildGameTexts()
     texts[73] = u"Please release START";
     texts[107] = u"COMBAT RACING ON TWO WHEELS";
     texts[118] = u"MAIN MENU";
+    // The main menu's pages and the help line of each of its items.
+    texts[117] = u"SERIES";
+    texts[125] = u"SOLO";
+    texts[122] = u"OPTIONS";
+    texts[110] = u"QUIT?";
+    texts[163] = u"Race a series of events for medals";
+    texts[183] = u"Race alone against the clock";
+    texts[178] = u"Sound, music and race settings";
     texts[88] = u"Ride the course\n\n";
     texts[89] = u"Collect the pickups\n\n";
     texts[91] = u"Beat the clock\n\n";

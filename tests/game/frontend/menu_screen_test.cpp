@@ -1,0 +1,187 @@
+// The menu screen: page changes through the history and the retiring list,
+// and the scripted pad's effect in each screen state.
+#include "frontend/menu_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frontend/menu_state.h"
+
+namespace {
+
+std::vector<std::string> g_Log;
+uint32_t g_DisabledMask;
+
+uint32_t RecordingPage(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t)
+{
+    if (message == kPageItemDisabled)
+        return (g_DisabledMask >> arg) & 1;
+    if (message != kPageUpdate && message != kPagePerPlayer && message != kPageOwnMoveSound &&
+        message < kPageBackdrop)
+        g_Log.push_back(std::to_string(page->ringSegments) + ":" + std::to_string(message));
+    return 0;
+}
+
+MenuPage MakePage(int32_t id, int32_t count)
+{
+    MenuPage page{};
+    page.handler = RecordingPage;
+    page.count = count;
+    page.ringSegments = id;  // names the page in the log
+    return page;
+}
+
+struct MenuScreenTest : ::testing::Test {
+    MenuPage a = MakePage(1, 4), b = MakePage(2, 4);
+
+    void SetUp() override
+    {
+        g_Log.clear();
+        g_DisabledMask = 0;
+        ResetPanels();
+        InsertPanel(&MenuScreenPanel, kPanelTop, 1);
+        g_PanelRunning = 0;
+        g_PanelStack[0].flags |= kPanelFocus;
+        g_MenuScreen = {};
+        g_MenuScreen.current = &a;
+        g_MenuScreenState = kMenuIdle;
+        g_MenuScreen.level = 1.0f;
+        g_ActiveMenuPad = 0;
+    }
+
+    void Press(uint32_t pressed, uint32_t repeat)
+    {
+        g_MenuPadStates[0] = {};
+        g_MenuPadStates[0].pressed = pressed;
+        g_MenuPadStates[0].repeat = repeat;
+        g_MenuPadStates[0].held = pressed | repeat;
+        MenuScreenUpdate();
+    }
+
+    bool Logged(const std::string& entry) const
+    {
+        return std::find(g_Log.begin(), g_Log.end(), entry) != g_Log.end();
+    }
+};
+
+TEST_F(MenuScreenTest, ForwardPushesTheHistoryAndBackTakesTheRetiringPageAgain)
+{
+    OpenMenuPage(&b, 0);
+    EXPECT_EQ(g_MenuScreen.current, &a) << "the change waits for the fade";
+    EXPECT_EQ(g_MenuScreen.pending, &b);
+    SwitchMenuPage();
+    EXPECT_EQ(g_MenuScreen.current, &b);
+    EXPECT_EQ(g_MenuScreen.history[0], &a);
+    EXPECT_TRUE(Logged("2:0"));
+    EXPECT_EQ(g_MenuScreenState, kMenuFadingIn);
+
+    g_Log.clear();
+    OpenMenuPage(&a, 1);
+    SwitchMenuPage();
+    EXPECT_EQ(g_MenuScreen.current, &a);
+    EXPECT_EQ(g_MenuScreen.history[0], nullptr) << "going back pops the history";
+    EXPECT_FALSE(Logged("1:0")) << "a retiring page comes back without a rebuild";
+    ASSERT_EQ(g_MenuScreen.retiringCount, 1u);
+    EXPECT_EQ(g_MenuScreen.retiring[0], &b) << "the outgoing page still retires";
+    EXPECT_EQ(g_MenuScreenState, kMenuFadingIn);
+
+    // Retired pages are destroyed once they have been drawn six times.
+    g_MenuScreen.retiringAge[0] = 5;
+    Press(0, 0);
+    EXPECT_EQ(g_MenuScreen.retiringCount, 1u);
+    g_MenuScreen.retiringAge[0] = 6;
+    Press(0, 0);
+    EXPECT_TRUE(Logged("2:1"));
+    EXPECT_EQ(g_MenuScreen.retiringCount, 0u);
+}
+
+TEST_F(MenuScreenTest, HistoryKeepsTheEightNewestPages)
+{
+    MenuPage pages[10];
+    for (int i = 0; i < 10; ++i) {
+        pages[i] = MakePage(10 + i, 2);
+        OpenMenuPage(&pages[i], 0);
+        SwitchMenuPage();
+    }
+    EXPECT_EQ(g_MenuScreen.history[0], &pages[8]);
+    EXPECT_EQ(g_MenuScreen.history[7], &pages[1]);
+}
+
+TEST_F(MenuScreenTest, PadInEachState)
+{
+    constexpr uint32_t A = 0x8000, B = 0x4000, Right = 0x0100, Left = 0x0200;
+    struct Case {
+        const char* name;
+        int32_t state;
+        uint32_t pressed, repeat;
+        int32_t cursor;
+        const char* logged;  // null: nothing sent
+    };
+    const Case cases[] = {
+        {"confirm when idle", kMenuIdle, A, A, 0, "1:13"},
+        {"back when idle", kMenuIdle, B, B, 0, "1:14"},
+        {"confirm ignored while fading in", kMenuFadingIn, A, A, 0, nullptr},
+        {"the cursor moves while fading in", kMenuFadingIn, Right, Right, 1, nullptr},
+        {"left wraps to the last item", kMenuIdle, Left, Left, 3, nullptr},
+        {"nothing moves while fading out", kMenuFadingOut, Right, Right, 0, nullptr},
+        {"a button ends the attract", kMenuAttract, A, A, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        g_MenuScreenState = c.state;
+        g_MenuScreen.level = 0.5f;
+        Press(c.pressed, c.repeat);
+        EXPECT_EQ(a.cursor[0], c.cursor) << c.name;
+        if (c.logged) {
+            EXPECT_TRUE(Logged(c.logged)) << c.name;
+        }
+        EXPECT_FALSE(Logged("1:13") && !c.logged) << c.name;
+        if (c.state == kMenuAttract) {
+            EXPECT_EQ(g_MenuScreenState, kMenuIdle) << c.name;
+        }
+        a.cursor[0] = 0;
+    }
+}
+
+TEST_F(MenuScreenTest, MovesSkipABoundedRunOfDisabledItems)
+{
+    struct Case {
+        int32_t count;
+        uint32_t disabled;
+        int32_t cursor;
+    };
+    const Case cases[] = {
+        {10, 0x3E, 0},   // five disabled: five steps find nothing
+        {10, 0x1E, 5},   // four disabled: the fifth step finds item 5
+        {12, 0xFE, 8},   // seven disabled: eight steps reach item 8
+        {12, 0x1FE, 0},  // eight disabled: nothing within eight steps
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        a.count = c.count;
+        g_DisabledMask = c.disabled;
+        Press(0x0100, 0x0100);
+        EXPECT_EQ(a.cursor[0], c.cursor) << c.count << " items, mask " << c.disabled;
+        a.cursor[0] = 0;
+    }
+}
+
+TEST_F(MenuScreenTest, IdlePagesEnterTheAttractUnlessTheyRefuse)
+{
+    g_MenuScreen.idle = 3601;
+    Press(0, 0);
+    EXPECT_EQ(g_MenuScreenState, kMenuAttract);
+
+    SetUp();
+    a.handler = [](MenuPadState*, MenuPage*, uint32_t message, uintptr_t, int32_t) -> uint32_t {
+        return message == kPageIdle ? static_cast<uint32_t>(-1) : 0;
+    };
+    g_MenuScreen.idle = 3601;
+    Press(0, 0);
+    EXPECT_EQ(g_MenuScreenState, kMenuIdle);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The built game run headless through the title into the menu screen: the
+// main menu's cursor moved by the pad, its pages opened and left again.
+#include "tests/pc/headless_run.h"
+
+namespace {
+
+using HeadlessMenuRun = HeadlessRun;
+
+// START leads from the title through the opening to the main menu.
+const std::string kToMainMenu = "at 300 key return down\nat 302 key return up\n";
+
+TEST_F(HeadlessMenuRun, MainMenuShowsAndItsCursorAndPagesFollowThePad)
+{
+    RunGame(800, kToMainMenu);
+    ASSERT_NE(Said("menu page 118"), std::string::npos) << errors_;
+    ExpectScreenshotMatches("menu_main");
+
+    // Right moves to the second item, Return opens its page, Escape comes back.
+    RunGame(900, kToMainMenu + "at 500 key right down\nat 502 key right up\n"
+                               "at 600 key return down\nat 602 key return up\n"
+                               "at 760 key escape down\nat 762 key escape up\n");
+    const size_t moved = Said("menu cursor 1");
+    const size_t solo = Said("menu page 125");
+    ASSERT_NE(moved, std::string::npos) << errors_;
+    ASSERT_NE(solo, std::string::npos) << errors_;
+    EXPECT_LT(moved, solo);
+    EXPECT_NE(errors_.find("menu page 118", solo), std::string::npos) << "back to the main menu:\n"
+                                                                      << errors_;
+}
+
+}  // namespace
