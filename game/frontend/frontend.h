@@ -18,3 +18,5 @@
 #include "frontend/series_tables.h"       // IWYU pragma: export
 #include "frontend/text_bank.h"           // IWYU pragma: export
 #include "frontend/title_screen.h"        // IWYU pragma: export
+#include "frontend/game_modes.h"          // IWYU pragma: export
+#include "frontend/tournament.h"          // IWYU pragma: export
