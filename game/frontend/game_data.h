@@ -113,8 +113,8 @@ struct GameData {
     int32_t humanCount;
     int32_t extraWords[2];
     ProfileRecord* racerProfiles[kRacerSlots];  // humans first
-    int32_t raceOption;  // filled by the game-mode set-up for the race set-up
-    float pace;          // the computer riders' pace, 1.0 by default
+    int32_t raceOption;                         // filled by the game-mode set-up for the race set-up
+    float pace;                                 // the computer riders' pace, 1.0 by default
 };
 
 extern GameData g_GameData;

@@ -87,7 +87,9 @@ void ResumeSeries()
         return;
     }
     g.seriesMode = s.seriesMode;
-    g.seriesHumans = s.seriesHumans < 1 ? 1 : s.seriesHumans > kHumanProfiles ? kHumanProfiles : s.seriesHumans;
+    g.seriesHumans = s.seriesHumans < 1                ? 1
+                     : s.seriesHumans > kHumanProfiles ? kHumanProfiles
+                                                       : s.seriesHumans;
     g.seriesRound = s.seriesRound;
     g.seriesStarted = s.seriesStarted;
     g.seriesOptions = s.seriesOptions;
@@ -394,7 +396,9 @@ int32_t HasNextEvent()
 void SetupDuelRival()
 {
     GameData& g = g_GameData;
-    const int32_t round = g.seriesRound < 0 ? 0 : g.seriesRound >= kDuelRounds ? kDuelRounds - 1 : g.seriesRound;
+    const int32_t round = g.seriesRound < 0              ? 0
+                          : g.seriesRound >= kDuelRounds ? kDuelRounds - 1
+                                                         : g.seriesRound;
     const int32_t choice = g_RacerProfiles[0] ? g_RacerProfiles[0]->bikeChoice : 0;
     int32_t rival = kDuelRivals[round];
     if (rival == choice % kBikeModels)

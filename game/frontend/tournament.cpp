@@ -60,7 +60,8 @@ void FilterSide(int32_t* count, int32_t* list, int32_t m)
     int32_t kept = 0;
     for (int32_t i = 0; i < *count; ++i) {
         const int32_t e = list[i];
-        const bool lostEarlier = e >= 0 && e < kTournamentEntrants && static_cast<int32_t>(entrants[e].word0) < m;
+        const bool lostEarlier =
+            e >= 0 && e < kTournamentEntrants && static_cast<int32_t>(entrants[e].word0) < m;
         if (!lostEarlier)
             list[kept++] = e;
     }
