@@ -72,6 +72,27 @@ int32_t PackedEntryUnpack(uint32_t index, void* dst)
     return result == UnpackResult::Unpacked ? 1 : 0;
 }
 
+int32_t PackedImageEntryUnpack(uint32_t index, void* dst, uint32_t capacity)
+{
+    const uint32_t fileSize = g_RomFileSize[kRomFileBulkDirectory];
+    if (BulkAddress() == 0 || fileSize < kPackedDirOffset)
+        return 0;
+    uint32_t count = 0;
+    RomCopy(BulkAddress(), &count, sizeof count);
+    const uint32_t held = (fileSize - kPackedDirOffset) / sizeof(PackedDirEntry);
+    if (index >= count || index >= held)
+        return 0;
+    PackedDirEntry entry{};
+    RomCopy(BulkAddress() + kPackedDirOffset + index * static_cast<uint32_t>(sizeof entry), &entry,
+            sizeof entry);
+    if (entry.unpackedSize == 0 || entry.unpackedSize > capacity || entry.offset >= fileSize)
+        return 0;
+    return UnpackByMethod(entry.method, BulkAddress() + entry.offset, dst, entry.unpackedSize,
+                          entry.packedSize) == UnpackResult::Unpacked
+               ? 1
+               : 0;
+}
+
 uint16_t PackedEntryLoad(uint32_t index)
 {
     if (!Entry(index))

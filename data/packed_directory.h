@@ -31,6 +31,10 @@ uint32_t PackedEntryAddress(uint32_t index);
 uint32_t PackedEntrySize(uint32_t index);
 // Unpacks an entry into dst: 1, or 0 for an unknown method (or a bad index).
 int32_t PackedEntryUnpack(uint32_t index, void* dst);
+// Unpacks an entry found through the directory in the data image itself
+// (not the heap's copy, which the race's memory may have replaced), when its
+// unpacked size is at most `capacity`: 1, else 0.
+int32_t PackedImageEntryUnpack(uint32_t index, void* dst, uint32_t capacity);
 // A new handle holding the unpacked entry, or 0.
 uint16_t PackedEntryLoad(uint32_t index);
 // The same in permanent heap memory; null on failure.

@@ -20,6 +20,7 @@
 #include "present/hud/hud_readouts.h"         // IWYU pragma: export
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
+#include "present/lighting/track_lights.h"    // IWYU pragma: export
 #include "present/lighting/track_relight.h"   // IWYU pragma: export
 #include "present/models/bike_flames.h"       // IWYU pragma: export
 #include "present/models/bike_model_draw.h"   // IWYU pragma: export

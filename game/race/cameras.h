@@ -28,10 +28,12 @@ struct ViewCamera {
     int32_t markerShownTicks[8];
     int32_t markerHiddenTicks[8];
     uint8_t markerFade[8];
-    // Six words the camera set-up gives -1, 2147483648.0, 0, (kept), (kept), 0.
-    int32_t markerWord0;
-    float markerWord1;
-    int32_t markerWord2;
+    // The brightest flash burst in sight: its id (-1 none), squared distance
+    // and intensity 0..255; the set-up gives -1, 2147483648.0, 0.
+    int32_t flashObjectId;
+    float flashDistanceSq;
+    int32_t flashIntensity;
+    // Three words the set-up gives (kept), (kept), 0.
     int32_t markerWord3;
     int32_t markerWord4;
     int32_t markerWord5;

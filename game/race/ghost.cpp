@@ -183,13 +183,10 @@ uint32_t NegateField(uint32_t word, int shift, int width)
 bool LoadBuiltInGhost()
 {
     const auto entry = static_cast<uint32_t>(TrackTextId(g_SelectedTrack, g_TrackVariant));
-    const uint32_t size = PackedEntrySize(entry);
-    // mended: a built-in ghost larger than its record would unpack past it.
-    if (size == 0 || size > sizeof(GhostRecord))
-        return false;
     GhostRecord* ghost = g_GhostPlayback;
     std::memset(ghost, 0, sizeof(GhostRecord));
-    if (!PackedEntryUnpack(entry, ghost) || !SwapGhostRecord(ghost)) {
+    // mended: a built-in ghost larger than its record would unpack past it.
+    if (!PackedImageEntryUnpack(entry, ghost, sizeof(GhostRecord)) || !SwapGhostRecord(ghost)) {
         std::memset(ghost, 0, sizeof(GhostRecord));
         return false;
     }

@@ -139,9 +139,9 @@ void InitViewCamera(ViewCamera* camera, BikeRecord* bike)
         camera->markerHiddenTicks[rider] = 0;
         camera->markerFade[rider] = 0;
     }
-    camera->markerWord0 = -1;
-    camera->markerWord1 = 2147483648.0f;
-    camera->markerWord2 = 0;
+    camera->flashObjectId = -1;
+    camera->flashDistanceSq = 2147483648.0f;
+    camera->flashIntensity = 0;
     camera->markerWord5 = 0;
     camera->fieldOfView = 60.0f;
     camera->fogWord = 255;

@@ -376,6 +376,7 @@ bool LoadRace()
     if (!BanksLoaded())
         return false;
     LoadBranchTable();
+    LoadTrackLights(g_TrackNumber);
     SetupGhost();
     LoadLensFlareTextures(0);
     ForgetProceduralTextures();

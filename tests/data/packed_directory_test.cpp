@@ -59,6 +59,20 @@ TEST_F(PackedDirectoryTest, EntriesOfEveryPackingLoadIntoHandles)
     EXPECT_EQ(std::memcmp(top, items[1].data.data(), items[1].data.size()), 0);
 }
 
+TEST_F(PackedDirectoryTest, TheImageDirectoryServesEntriesThatFitEvenWhenTheHeapCopyIsGone)
+{
+    std::vector<testdata::PackedDirItem> items = {{testdata::Packing::Stored, Sample(40, 1)},
+                                                  {testdata::Packing::Lzhuf, Sample(1000, 3)}};
+    Load(testdata::BuildPackedDirectory(items));
+    g_PackedDirectory = nullptr;  // as when a race has taken the heap's memory
+    g_PackedDirCount = 0;
+    std::vector<uint8_t> out(1000, 0xEE);
+    EXPECT_EQ(PackedImageEntryUnpack(1, out.data(), 1000), 1);
+    EXPECT_EQ(out, items[1].data);
+    EXPECT_EQ(PackedImageEntryUnpack(1, out.data(), 999), 0);   // would not fit
+    EXPECT_EQ(PackedImageEntryUnpack(2, out.data(), 1000), 0);  // no such entry
+}
+
 TEST_F(PackedDirectoryTest, AnUnknownMethodOrShortDataFailsAndGivesItsHandleBack)
 {
     struct Case {

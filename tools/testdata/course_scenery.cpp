@@ -1,5 +1,7 @@
 #include "tools/testdata/course_scenery.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "tools/testdata/object_stream.h"
@@ -12,6 +14,8 @@ constexpr uint8_t kFlameType = 1;
 constexpr uint8_t kGlowType = 9;
 constexpr uint8_t kBillboardType = 16;
 constexpr uint8_t kTrackLightType = 21;
+constexpr uint8_t kFlashBurstType = 8;
+constexpr uint8_t kSpinType = 23;
 constexpr int32_t kOne = 65536;  // 16.16
 
 struct Frame {
@@ -42,7 +46,121 @@ void Beside(const Frame& f, double out, int32_t up, int32_t xyz[3])
     xyz[2] = f.at[2] + static_cast<int32_t>(f.side[1] * out);
 }
 
+constexpr uint8_t kColours[4][3] = {{255, 96, 32}, {64, 160, 255}, {96, 255, 96}, {255, 64, 200}};
+
+// Where scenery stands: three just past the start line, where the riders see
+// them at once, then every eighth section from the third.
+std::vector<Frame> SceneSpots(const std::vector<TrackSectionDesc>& sections)
+{
+    std::vector<Frame> spots;
+    for (double along : {0.1, 0.16, 0.22})
+        spots.push_back(FrameAt(sections, 1, along));
+    for (size_t i = 3; i + 1 < sections.size(); i += 8)
+        spots.push_back(FrameAt(sections, i));
+    return spots;
+}
+
+void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    for (int b = 0; b < 4; ++b)
+        out[at + b] = static_cast<uint8_t>(v >> (8 * b));
+}
+
 }  // namespace
+
+std::vector<uint8_t> BuildCourseLightData(int track)
+{
+    constexpr int32_t kCell = 4000;
+    constexpr int16_t kOuter = 3600, kInner = 1400;
+    const std::vector<TrackSectionDesc> sections = CourseSections(track);
+    struct Light {
+        int32_t p[3];
+        const uint8_t* colour;
+    };
+    std::vector<Light> lights;
+    int n = 0;
+    for (const Frame& f : SceneSpots(sections)) {
+        Light light{{}, kColours[n % 4]};
+        Beside(f, n % 2 ? 500.0 : -500.0, 700, light.p);
+        lights.push_back(light);
+        ++n;
+    }
+    int32_t lo[2] = {INT32_MAX, INT32_MAX}, hi[2] = {INT32_MIN, INT32_MIN};
+    for (size_t i = 1; i < sections.size(); ++i)
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], sections[i].position[k * 2] - kCell);
+            hi[k] = std::max(hi[k], sections[i].position[k * 2] + kCell);
+        }
+    const int32_t across = (hi[0] - lo[0]) / kCell + 1, along = (hi[1] - lo[1]) / kCell + 1;
+    // Each cell lists every light that can reach into it, on every layer.
+    std::vector<uint32_t> cells;
+    std::vector<uint8_t> entries;
+    std::vector<uint16_t> refs;
+    uint32_t entryCount = 0;
+    for (int32_t cz = 0; cz < along; ++cz)
+        for (int32_t cx = 0; cx < across; ++cx) {
+            const int32_t x0 = lo[0] + cx * kCell, z0 = lo[1] + cz * kCell;
+            std::vector<uint16_t> near;
+            for (size_t i = 0; i < lights.size(); ++i) {
+                const int32_t dx = std::max({x0 - lights[i].p[0], 0, lights[i].p[0] - x0 - kCell});
+                const int32_t dz = std::max({z0 - lights[i].p[2], 0, lights[i].p[2] - z0 - kCell});
+                if (std::hypot(dx, dz) < kOuter)
+                    near.push_back(static_cast<uint16_t>(i));
+            }
+            if (near.empty()) {
+                cells.push_back(0xFFFFFFFF);
+                continue;
+            }
+            cells.push_back(entryCount);
+            const auto first = static_cast<uint32_t>(refs.size());
+            refs.insert(refs.end(), near.begin(), near.end());
+            const uint8_t entry[16] = {static_cast<uint8_t>(first),
+                                       static_cast<uint8_t>(first >> 8),
+                                       0,
+                                       0,
+                                       static_cast<uint8_t>(near.size()),
+                                       0x80,
+                                       255,
+                                       0};
+            entries.insert(entries.end(), entry, entry + 16);
+            entryCount += 2;
+        }
+    std::vector<uint8_t> out(56, 0);
+    auto align4 = [&] { out.resize((out.size() + 3) & ~size_t{3}, 0); };
+    const int32_t head[7] = {0, kCell, across, along, lo[0], -2000, lo[1]};
+    for (int i = 0; i < 7; ++i)
+        PutU32(out, i * 4, static_cast<uint32_t>(head[i]));
+    auto table = [&](int word, uint32_t count) {
+        align4();
+        PutU32(out, word * 4, static_cast<uint32_t>(out.size()));
+        if (word > 7)
+            PutU32(out, word * 4 + 4, count);
+    };
+    table(7, 0);
+    for (uint32_t c : cells) {
+        out.resize(out.size() + 4);
+        PutU32(out, out.size() - 4, c);
+    }
+    table(8, entryCount);
+    out.insert(out.end(), entries.begin(), entries.end());
+    table(10, static_cast<uint32_t>(refs.size()));
+    for (uint16_t r : refs) {
+        out.push_back(static_cast<uint8_t>(r));
+        out.push_back(static_cast<uint8_t>(r >> 8));
+    }
+    table(12, static_cast<uint32_t>(lights.size()));
+    for (const Light& light : lights) {
+        const size_t at = out.size();
+        out.resize(at + 20, 0);
+        for (int k = 0; k < 3; ++k)
+            PutU32(out, at + 4 * k, static_cast<uint32_t>(light.p[k]));
+        out[at + 12] = static_cast<uint8_t>(kOuter), out[at + 13] = static_cast<uint8_t>(kOuter >> 8);
+        out[at + 14] = static_cast<uint8_t>(kInner), out[at + 15] = static_cast<uint8_t>(kInner >> 8);
+        for (int k = 0; k < 3; ++k)
+            out[at + 16 + k] = light.colour[k];
+    }
+    return out;
+}
 
 std::vector<uint8_t> BuildCourseSceneryStream(int track)
 {
@@ -50,14 +168,7 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
     // (left or right in turn), a glow over the other road edge, a billboard
     // overhead and a light over the road,
     // their palettes, colours and motions taken in turn.
-    static constexpr uint8_t kColours[4][3] = {{255, 96, 32}, {64, 160, 255}, {96, 255, 96}, {255, 64, 200}};
-    std::vector<TrackSectionDesc> sections = CourseSections(track);
-    std::vector<Frame> spots;
-    // Three just past the start line, where the riders see them at once.
-    for (double along : {0.1, 0.16, 0.22})
-        spots.push_back(FrameAt(sections, 1, along));
-    for (size_t i = 3; i + 1 < sections.size(); i += 8)
-        spots.push_back(FrameAt(sections, i));
+    std::vector<Frame> spots = SceneSpots(CourseSections(track));
     ObjectStreamBuilder stream;
     int n = 0;
     for (const Frame& f : spots) {
@@ -117,27 +228,63 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
             .U8(43, static_cast<uint8_t>(n % 3 == 2 ? 4 | 1 : 4))
             .S16(44, 45)
             .S16(46, 45);
+        // A flash high over the road, pointing down so its quad stands up.
+        Beside(f, 0.0, 1400, p);
+        stream.Add(kFlashBurstType, 0xFF).S16(4, -4096).S32(8, p[0]).S32(12, p[1]).S32(16, p[2]);
+        // A box turning about the course's direction (even) or upright (odd)
+        // on the verge opposite the flame, each other one stretched along z.
+        Beside(f, n % 2 ? -1000.0 : 1000.0, 300, p);
+        stream.Add(kSpinType, 0xFF)
+            .S16(2, static_cast<int16_t>(n % 2 ? 0 : f.side[1] * 4096.0))
+            .S16(4, static_cast<int16_t>(n % 2 ? 4096 : 0))
+            .S16(6, static_cast<int16_t>(n % 2 ? 0 : -f.side[0] * 4096.0))
+            .S32(8, p[0])
+            .S32(12, p[1])
+            .S32(16, p[2])
+            .S32(20, 2 * kOne)
+            .S32(24, (n % 2 ? 2 : 1) * kOne)
+            .S32(28, (n % 3 + 1) * kOne)
+            .S32(32, 0);
         ++n;
     }
     return stream.Build();
 }
 
-std::vector<uint8_t> BuildSpinnerTexture()
+namespace {
+
+// A 64 × 64 4-bit grey texture whose level (0..1) at a point is `level` of
+// its distance from the centre (1 at the edge) and its angle.
+template <class Level> std::vector<uint8_t> RadialTexture(Level level)
 {
     constexpr int kSide = 64;
     std::vector<uint8_t> texels(kSide * kSide / 2, 0);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const double dx = x - 31.5, dy = y - 31.5;
-            const double r = std::sqrt(dx * dx + dy * dy) / 32.0;
-            const double spoke = std::pow(std::fabs(std::cos(2.0 * std::atan2(dy, dx))), 8.0);
-            double level = (1.0 - r) * (0.35 + 0.65 * spoke);
-            level = level < 0.0 ? 0.0 : level;
-            const auto nibble = static_cast<uint8_t>(std::lround(level * 15.0));
+            const double at =
+                std::clamp(level(std::sqrt(dx * dx + dy * dy) / 32.0, std::atan2(dy, dx)), 0.0, 1.0);
+            const auto nibble = static_cast<uint8_t>(std::lround(at * 15.0));
             uint8_t& byte = texels[(y * kSide + x) / 2];
             byte = static_cast<uint8_t>(x % 2 == 0 ? (byte & 0x0F) | nibble << 4 : (byte & 0xF0) | nibble);
         }
     return texels;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildSpinnerTexture()
+{
+    return RadialTexture([](double r, double angle) {
+        return (1.0 - r) * (0.35 + 0.65 * std::pow(std::fabs(std::cos(2.0 * angle)), 8.0));
+    });
+}
+
+std::vector<uint8_t> BuildFlashTexture()
+{
+    return RadialTexture([](double r, double angle) {
+        const double rays = std::pow(std::fabs(std::cos(4.0 * angle)), 16.0);
+        return std::max(0.0, 1.0 - 2.5 * r) + std::max(0.0, 1.0 - r) * 0.6 * rays;
+    });
 }
 
 }  // namespace testdata

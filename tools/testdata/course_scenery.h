@@ -10,11 +10,22 @@ namespace testdata {
 
 // Index in the common bank of the spinning billboards' 64 × 64 4-bit texture.
 inline constexpr uint32_t kSpinnerTextureIndex = 0x10;
+// The flash bursts' 64 × 64 4-bit texture and the spin objects' model table.
+inline constexpr uint32_t kFlashTextureIndex = 0x02;
+inline constexpr uint32_t kSpinModelIndex = 0x4D;
 
 // The course's scenery records, ended by the end type.
 std::vector<uint8_t> BuildCourseSceneryStream(int track);
 
+// The course's placed lights and their grid, as the track bank's light
+// entry: a light over the verge at every scenery spot, in the scenery's
+// colours.
+std::vector<uint8_t> BuildCourseLightData(int track);
+
 // The spinning billboards' texture: a disc with four bright spokes.
 std::vector<uint8_t> BuildSpinnerTexture();
+
+// The flash bursts' texture: a bright core with eight rays.
+std::vector<uint8_t> BuildFlashTexture();
 
 }  // namespace testdata

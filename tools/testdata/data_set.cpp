@@ -136,6 +136,10 @@ std::vector<uint8_t> BuildCommonBankFile()
                 entry = BuildWeaponModel(model.slot, model.parts);
         if (index == kSpinnerTextureIndex)
             entry = BuildSpinnerTexture();
+        if (index == kFlashTextureIndex)
+            entry = BuildFlashTexture();
+        if (index == kSpinModelIndex)
+            entry = BuildBoxModel({60, 60, 60}, kModelSegmentNumber);
         if (index == kTrackSceneModelEntry)
             entry = BuildBoxModel({70, 40, 110}, kModelSegmentNumber);
         bank.Add(entry);
@@ -153,6 +157,11 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
             bank.Add(std::vector<uint8_t>(16, 0));
         bank.Add(BuildTrackAnim(track));
     }
+    // The placed lights follow the entries the animations may take.
+    constexpr uint32_t kTrackLightsEntry = 11;
+    while (bank.Count() < kTrackLightsEntry)
+        bank.Add(std::vector<uint8_t>(16, 0));
+    bank.Add(BuildCourseLightData(track));
     return bank.BuildFile(Packing::Lzhuf);
 }
 

@@ -118,3 +118,15 @@ void PutFlatVertices(Vtx* out, const int16_t (*rows)[4], int count)
         v.rgba[0] = v.rgba[1] = v.rgba[2] = v.rgba[3] = 255;
     }
 }
+
+void AppendObjectLights(const ObjectLights& lights, uint32_t parity)
+{
+    auto* block = static_cast<Lights7*>(FramePoolTake(sizeof(Lights7)));
+    if (!block)
+        return;
+    *block = lights.parity[parity & 1];
+    AppendGbi(dl::NumLights(7));
+    for (uint32_t i = 0; i < 7; ++i)
+        AppendGbi(dl::MoveMem(MoveMemLight(i), console::ToConsole(&block->light[i])));
+    AppendGbi(dl::MoveMem(MoveMemLight(7), console::ToConsole(&block->ambient)));
+}

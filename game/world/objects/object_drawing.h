@@ -42,3 +42,11 @@ const uint8_t* LoadTextureResource(uint32_t index, uint32_t bytes, const char* w
 // Vertices in the z = 0 plane from rows of (x, y, s, t), white and opaque
 // (the effects' primitive colour scales the vertex colour).
 void PutFlatVertices(Vtx* out, const int16_t (*rows)[4], int count);
+
+struct ObjectLights;
+
+// The seven lights and the ambient of the object's block for the parity,
+// copied into the frame pool (the block lives in the arena, where the frame
+// must not read a block lit afresh after it was built). Nothing when the
+// pool is full.
+void AppendObjectLights(const ObjectLights& lights, uint32_t parity);

@@ -41,13 +41,8 @@ uint32_t CreateSpinningBillboard(TrackObjectRecord* record)
 {
     if (g_NumViews >= 2 || !TrackObjectOnRoute(record))
         return kRecordLength;
-    if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20, 24}) && g_MirrorTrack) {
-        // mended: negated with wrap-around, so the most negative values do not overflow.
-        SetTrackObjectS32(record, 8,
-                          static_cast<int32_t>(0u - static_cast<uint32_t>(TrackObjectS32(record, 8))));
-        SetTrackObjectS16(record, 2,
-                          static_cast<int16_t>(0u - static_cast<uint16_t>(TrackObjectS16(record, 2))));
-    }
+    if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20, 24}) && g_MirrorTrack)
+        MirrorRecordX(record, 8, 2);
     g_SpinnerTexture = LoadTextureResource(kSpinnerTexture, kSpinnerBytes, "spinning billboard");
     if (!g_SpinnerTexture)
         return kRecordLength;

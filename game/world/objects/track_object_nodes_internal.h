@@ -7,6 +7,7 @@
 
 #include "common/gbi_types.h"
 #include "console/debug_print.h"
+#include "present/present.h"
 #include "race/race.h"
 
 struct ScriptedPiece;
@@ -23,6 +24,16 @@ template <class T> T* AllocClearedNode(const char* what)
         std::memset(reinterpret_cast<uint8_t*>(node) + sizeof(WorldObject), 0,
                     sizeof(T) - sizeof(WorldObject));
     return node;
+}
+
+// Negates a record's s32 x at `x` and s16 axis x at `axisX` for a mirrored
+// track.
+inline void MirrorRecordX(TrackObjectRecord* record, uint32_t x, uint32_t axisX)
+{
+    // mended: negated with wrap-around, so the most negative values do not overflow.
+    SetTrackObjectS32(record, x, static_cast<int32_t>(0u - static_cast<uint32_t>(TrackObjectS32(record, x))));
+    SetTrackObjectS16(record, axisX,
+                      static_cast<int16_t>(0u - static_cast<uint16_t>(TrackObjectS16(record, axisX))));
 }
 
 // ---- Glows (stream type 9) ----
@@ -176,3 +187,44 @@ struct TrackLightNode {
 
 void TrackLightInit(WorldObject* object, WorldObject* previous);
 void TrackLightUpdate(WorldObject* object, WorldObject* previous);
+
+// ---- Flash bursts (stream type 8) ----
+
+inline constexpr int32_t kFlashNeverTick = -65536;
+
+struct FlashBurstNode {
+    WorldObject head;
+    float up[3];
+    int32_t id;
+    int32_t flashesLeft;
+    int32_t lastSeen;  // g_FrameCounter of the last draw in sight
+    int32_t lastIdle;  // g_FrameCounter of the last idle tick in sight
+    int32_t intensity;
+    int32_t decay;  // per tick
+    uint8_t flip;
+    uint8_t narrow;
+};
+
+void FlashBurstObjectInit(WorldObject* object, WorldObject* previous);
+void UpdateFlashBurstObject(WorldObject* object, WorldObject* previous);
+void DrawFlashBurstObject(ViewCamera* camera, WorldObject* object, uint32_t parity);
+
+// ---- Spin objects (stream type 23) ----
+
+struct SpinObjectNode {
+    WorldObject head;
+    ObjectLights lights;
+    TrackTracker tracker;
+    bool tracked;  // the tracker found a section
+    Mtx matrix;
+    float axis[3];
+    float up[3];
+    float scale[3];
+    float angle;  // degrees, never wrapped
+    float speed;  // degrees per tick
+    uint32_t model;
+};
+
+void SpinObjectInit(WorldObject* object, WorldObject* previous);
+void SpinObjectThink(WorldObject* object, WorldObject* previous);
+void SpinObjectDraw(ViewCamera* camera, WorldObject* object, uint32_t parity);

@@ -217,7 +217,6 @@ TEST_F(GhostRaceTest, KeptLapRacesAsTheGhostNextTime)
 
 TEST_F(GhostRaceTest, BuiltInGhostRidesTheCourseAndFollowsItsMirror)
 {
-    HandleHeapInit();  // the packed directory the built-in ghosts come from
     g_RecordIsGhost = 1;
     float startX[2] = {};
     for (int32_t variant : {0, 3}) {

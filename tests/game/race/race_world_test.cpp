@@ -231,8 +231,8 @@ TEST_F(PlacementTest, AViewCameraFollowsItsBikeInTheRidersMode)
     EXPECT_EQ(camera.nearValue, 940);
     EXPECT_EQ(camera.markerShownTicks[7], 0xFFFF);
     EXPECT_EQ(camera.markerFade[3], 0);
-    EXPECT_EQ(camera.markerWord0, -1);
-    EXPECT_FLOAT_EQ(camera.markerWord1, 2147483648.0f);
+    EXPECT_EQ(camera.flashObjectId, -1);
+    EXPECT_FLOAT_EQ(camera.flashDistanceSq, 2147483648.0f);
     EXPECT_EQ(camera.markerWord3, 0x44444444);  // kept
     EXPECT_FLOAT_EQ(camera.fieldOfView, 60.0f);
     EXPECT_EQ(camera.fogWord, 255u);

@@ -5,6 +5,7 @@
 #include "frontend/save_block.h"
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/character_model.h"
+#include "tools/testdata/course_scenery.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/lzhuf_encoder.h"
@@ -175,6 +176,9 @@ void WriteReaderSeeds(const fs::path& root)
     Write(root / "track-objects", 1, Header({1 | 8}, stream.Build()));
     Write(root / "track-objects", 2, Header({2}, stream.BuildUnterminated()));
     Write(root / "track-objects", 3, Header({0}, testdata::BuildTracksideCameraStream(0)));
+    // The built courses' scenery, with every field of its objects set, plain and mirrored.
+    Write(root / "track-objects", 4, Header({0}, testdata::BuildCourseSceneryStream(0)));
+    Write(root / "track-objects", 5, Header({1}, testdata::BuildCourseSceneryStream(3)));
 
     // A stored ghost of 40 samples, trackers on no section, then one whose
     // count runs past the buffer.
@@ -290,7 +294,8 @@ int main(int argc, char** argv)
                                "motion-bank",
                                "anim-data",
                                "display-list-bank",
-                               "streamed-picture"})
+                               "streamed-picture",
+                               "track-lights"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -339,6 +344,10 @@ int main(int argc, char** argv)
     Write(root / "track-geometry", 0, Header({0}, testdata::BuildTrackFile({piece})));
     Write(root / "track-geometry", 1, Header({1 | 2 | 8}, testdata::BuildTrackFile({piece, piece})));
     Write(root / "track-geometry", 2, Header({16 | 3 << 5}, testdata::BuildSampleTrackFile(4)));
+    const std::vector<uint8_t> lights = testdata::BuildCourseLightData(0);
+    Write(root / "track-lights", 0, Header({0, 0, 0, 0, 0, 0, 0, 0}, lights));
+    Write(root / "track-lights", 1, Header({0x10, 0x27, 0, 0, 0x30, 0xF8, 0xFF, 0xFF}, lights));
+    Write(root / "track-lights", 2, Header({0, 0, 0, 0, 0, 0, 0, 0}, testdata::BuildCourseLightData(5)));
 
     // Start records for slots 0..8 on every route, then one on route 2 only.
     testdata::ObjectStreamBuilder starts;
