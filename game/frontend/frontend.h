@@ -9,6 +9,7 @@
 #include "frontend/frontend_thread.h"     // IWYU pragma: export
 #include "frontend/frontend_view.h"       // IWYU pragma: export
 #include "frontend/game_data.h"           // IWYU pragma: export
+#include "frontend/game_modes.h"          // IWYU pragma: export
 #include "frontend/item_list.h"           // IWYU pragma: export
 #include "frontend/menu_pads.h"           // IWYU pragma: export
 #include "frontend/menu_page.h"           // IWYU pragma: export
@@ -23,3 +24,4 @@
 #include "frontend/series_tables.h"       // IWYU pragma: export
 #include "frontend/text_bank.h"           // IWYU pragma: export
 #include "frontend/title_screen.h"        // IWYU pragma: export
+#include "frontend/tournament.h"          // IWYU pragma: export

@@ -7,8 +7,10 @@
 #include "console/os/os_services.h"
 #include "data/arena.h"
 #include "data/handle_heap.h"
+#include "frontend/cut_scene.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
+#include "frontend/game_modes.h"
 #include "frontend/menu_pads.h"
 #include "frontend/quad_batch.h"
 #include "frontend/race_results.h"
@@ -154,17 +156,28 @@ void InitFrontEnd(uint32_t firstTime)
         FadeToPanel(&TitlePanel, nullptr);
     } else {
         ResetFrontEndScene();
-        ComputeRaceResults();
-        // stand-in: the name entry and the results pages come later; a
-        // record keeps the name copied in, and after a race the title shows
-        // again.
-        if (g_RecordNameEntry.profile != nullptr)
-            FinishPlayerName(0, nullptr);
-        FreeResults();
         SetFadeParams(6, 256, 2, 4, 0);
         SetMusicFadeRates(0, 0);
         SetMusicVolume(g_VolumeLevels.music);
-        FadeToPanel(&TitlePanel, nullptr);
+        if (g_DemoRace) {
+            RestoreAfterDemo();
+            g_BackToMenu = 1;
+            if (g_RaceQuit) {
+                SoundPlay(14, 1.0f, 0x10000, 64, 0);
+                LeaveCutScene();
+            } else {
+                StartCutScene(1);
+            }
+        } else {
+            ComputeRaceResults();
+            // stand-in: the name entry and the results pages come later; a
+            // record keeps the name copied in, and after a race the title
+            // shows again.
+            if (g_RecordNameEntry.profile != nullptr)
+                FinishPlayerName(0, nullptr);
+            FreeResults();
+            FadeToPanel(&TitlePanel, nullptr);
+        }
     }
     g_FrontEndClearScreen = 1;
     g_FrontEndTick = static_cast<uint32_t>(g_FrameCounter);

@@ -12,6 +12,7 @@ GameData InitialGameData()
 {
     GameData data{};
     data.volumeLevels = {0xC000, 0xC000, 0xC000};
+    data.pace = 1.0f;
     return data;
 }
 
@@ -107,6 +108,7 @@ void InitDefaultSaveData()
         g.tournament.entrants[k].controllerPort = -1;
     }
     g.gameMode = 6;
+    g.pace = 1.0f;
     for (int i = 0; i < kRacerSlots; ++i) {
         g.racerProfiles[i] = &g.computerPresets[i % kComputerPresets];
         g.raceOrder[i] = i;

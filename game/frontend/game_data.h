@@ -113,6 +113,8 @@ struct GameData {
     int32_t humanCount;
     int32_t extraWords[2];
     ProfileRecord* racerProfiles[kRacerSlots];  // humans first
+    int32_t raceOption;                         // filled by the game-mode set-up for the race set-up
+    float pace;                                 // the computer riders' pace, 1.0 by default
 };
 
 extern GameData g_GameData;
@@ -139,6 +141,9 @@ inline int32_t (&g_CupLevel)[kProgressLevels] = g_GameData.cupLevel;
 inline int32_t (&g_BikeWonFlags)[kBikeModels] = g_GameData.bikeWonFlags;
 inline int32_t (&g_RaceOrder)[kRacerSlots] = g_GameData.raceOrder;
 inline ProfileRecord* (&g_RacerProfiles)[kRacerSlots] = g_GameData.racerProfiles;
+inline int32_t& g_TournamentRound = g_GameData.tournament.round;
+inline int32_t& g_TournamentSetting = g_GameData.tournament.setting;
+inline int32_t& g_TournamentSaved = g_GameData.tournament.started;
 
 extern RecordEntry g_RecordToBeat;  // the record the coming time trial races against
 extern int32_t g_RecordIsGhost;     // 1: that record is the course's built-in ghost, which races

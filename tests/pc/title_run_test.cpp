@@ -30,4 +30,17 @@ TEST_F(HeadlessTitleRun, StartPressedOnceTheTitleHasWaitedLeadsToTheMenus)
     EXPECT_LT(cutScene, menu);
 }
 
+TEST_F(HeadlessTitleRun, WithoutInputTheOpeningEndsInTheDemoRace)
+{
+    RunGame(1000);
+    const size_t cutScene = Said("cut-scene 0");
+    const size_t demo = Said("demo race on track 4");
+    const size_t handOver = Said("Requesting tcache flush");
+    ASSERT_NE(demo, std::string::npos) << errors_;
+    ASSERT_NE(handOver, std::string::npos) << errors_;
+    EXPECT_LT(cutScene, demo);
+    EXPECT_LT(demo, handOver);
+    EXPECT_NE(errors_.find("clearing zbuf", handOver), std::string::npos) << "the race draws its frames";
+}
+
 }  // namespace

@@ -1,0 +1,35 @@
+// Game-mode set-up: what each game mode the menus offer fills into the race
+// settings of g_GameData, and the start of each following event of a
+// series, duel run or tournament.
+//
+// Modes: 0 race, 1 time trial, 2 challenge, 3 and 4 multi-player races, 5
+// arena, 6 to 9 the cups, 10 duels, 11 tournament, 12 resume the saved cup,
+// 13 resume the saved tournament, 14 the demo race.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kDemoGameMode = 14;
+inline constexpr int32_t kDuelRounds = 12;
+
+// The words a set-up saves for the demo race to restore afterwards.
+struct DemoRestore {
+    int32_t gameMode;
+    int32_t track;
+    int32_t variant;
+    int32_t skillLevel;
+    int32_t raceOption;
+};
+extern DemoRestore g_DemoRestore;
+
+void SetupGameMode(int32_t mode);
+void AdvanceToNextEvent();
+// 1 when another event follows in the current mode.
+int32_t HasNextEvent();
+// Port flags of the players who joined; rebuilds the racer slots.
+void AssignHumanProfiles(int32_t p1, int32_t p2, int32_t p3, int32_t p4);
+void SetupDuelRival();
+// Whether a cup (6 to 9) or the duels (10) have an event after round.
+bool HasNextEventOf(int32_t mode, int32_t round);
+// Puts back what the set-up before the demo race saved.
+void RestoreAfterDemo();
