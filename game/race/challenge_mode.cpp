@@ -581,8 +581,28 @@ int32_t GetChallengeTargetPose(int32_t t, float position[3], float forward[3], f
     return 1;
 }
 
-// stand-in: the target models come with the view's object drawing, which
-// reads GetChallengeTargetPose.
-void DrawChallengeTargets(ViewCamera*)
+// Each target in play on its own bike, lit all over by its light's colour.
+// stand-in: the targets' own graphics and pulsing markers come with the
+// challenge resources; until then the target bikes' models stand for them.
+void DrawChallengeTargets(ViewCamera* camera)
 {
+    if (!g_Challenge || camera == nullptr || g_GameMode != 2)
+        return;
+    static Lights7 lights;
+    const float far = static_cast<float>(camera->farDistance);
+    for (int32_t t = 0; t < kChallengeTargets; ++t) {
+        const ChallengeTarget& target = g_Challenge->targets[t];
+        BikeRecord& bike = TargetBike(t);
+        if (target.state == kTargetFree || target.life < 0 || bike.model == nullptr)
+            continue;
+        float d[3];
+        Sub3(target.position, camera->eye, d);
+        if (Dot3(d, d) > far * far)
+            continue;
+        lights = Lights7{};
+        for (int k = 0; k < 3; ++k)
+            lights.ambient.colour[k] = lights.ambient.colourCopy[k] =
+                target.lit ? target.lightColour[k] : 160;
+        DrawBikeModel(&bike, camera, 0, &lights, 0.0f, 0.0f, 1, -1);
+    }
 }

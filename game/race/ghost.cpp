@@ -15,9 +15,12 @@
 #include "data/packed_directory.h"
 #include "frontend/frontend.h"
 #include "present/present.h"
+#include "race/bike_handling.h"
 #include "race/bike_record.h"
+#include "race/cameras.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
+#include "race/race_world.h"
 #include "race/track_section.h"
 
 GhostRecord* g_GhostRecording;
@@ -29,6 +32,10 @@ int32_t g_GhostNoTimingDisplay;
 namespace {
 
 constexpr int32_t kTimeTrialMode = 1;
+constexpr int32_t kGhostModel = 14;       // the course's own ghost bike
+constexpr int32_t kGhostCharacters = 13;  // rider choices below this ride a bike of their own
+constexpr int32_t kGhostFade = 128;       // half see-through
+constexpr float kGhostHalfLength = 60.0f;
 constexpr int32_t kTimingEntries = 16384;
 constexpr int32_t kMaxMotion = 511;
 constexpr uint32_t kSampleBytes = offsetof(GhostRecord, samples);
@@ -480,8 +487,44 @@ int32_t GetGhostDrawInfo(GhostDrawInfo* out)
     return 1;
 }
 
-// stand-in: the translucent model comes with the view's object drawing, which
-// reads GetGhostDrawInfo.
-void DrawGhost(ViewCamera*)
+void DrawGhost(ViewCamera* camera)
 {
+    GhostDrawInfo info{};
+    if (camera == nullptr || !GetGhostDrawInfo(&info))
+        return;
+    // The ghost rides its own bike: the course's model for a built-in ghost,
+    // else the bike of the rider who set the time. stand-in: a rider
+    // character's ghost shows the course's model until characters can be
+    // drawn outside the race's own bikes.
+    const int32_t c = info.riderCharacter;
+    const BikeModelRoot* model = nullptr;
+    if (c >= 0 && c < kBikeKinds && g_BikeTypes[c] != nullptr && c < kGhostCharacters)
+        model = GetBikeModel(g_BikeTypes[c]->modelIndex);
+    if (model == nullptr)
+        model = GetBikeModel(kGhostModel);
+    if (model == nullptr)
+        return;
+    float d[3];
+    Sub3(info.position, camera->eye, d);
+    const float far = static_cast<float>(camera->farDistance);
+    if (Dot3(d, d) > far * far)
+        return;
+
+    static BikeRecord ghost;
+    static Lights7 lights;
+    ghost = BikeRecord{};
+    ghost.model = model;
+    Copy3(info.position, ghost.position);
+    for (int k = 0; k < 3; ++k) {
+        ghost.frontPoint[k] = info.position[k] + info.dirA[k] * kGhostHalfLength;
+        ghost.backPoint[k] = info.position[k] - info.dirA[k] * kGhostHalfLength;
+    }
+    Copy3(info.dirB, ghost.up);
+    Copy3(info.dirA, ghost.axis);
+    ghost.playerIndex = -1;
+    // Tinted all over by its own colour: an ambient light and no others.
+    lights = Lights7{};
+    for (int k = 0; k < 3; ++k)
+        lights.ambient.colour[k] = lights.ambient.colourCopy[k] = info.tint[k];
+    DrawBikeModel(&ghost, camera, kGhostFade, &lights, 0.0f, 0.0f, 1, -1);
 }

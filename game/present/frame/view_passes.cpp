@@ -391,9 +391,11 @@ void RenderViewObjects(int32_t view, float farScale)
     AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
 
     DrawRiders(cam, far);
+    DrawGhost(&cam);
+    DrawChallengeTargets(&cam);
     TrackAnimsDrawView(&cam);
-    // stand-in: the challenge targets, the ghost, the start lights, the translucent track, the name tags, the
-    // lens flares and the view flash join the pass as they are built.
+    // stand-in: the start lights, the translucent track, the name tags, the lens flares and the view flash
+    // join the pass as they are built.
     if (FrameListHasRoom(1))
         AppendGbi(dl::PipeSync());
     DrawWorldObjects(view, g_FrameParity);
