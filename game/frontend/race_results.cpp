@@ -43,7 +43,6 @@ int32_t g_ResultsSaveState;
 int32_t g_ResultsClose;
 int32_t g_ResultsReward;
 int32_t g_ResultsUnlock;
-int32_t g_TournamentSaved;
 uint16_t g_NewGhostHandle;
 uint16_t g_RewardText[512];
 uint16_t g_PromptText[256];
@@ -112,17 +111,6 @@ bool IsLastSeriesRound(int32_t mode)
 {
     const SeriesRound* next = SeriesRow(mode, g_SeriesRound + 1);
     return next == nullptr;
-}
-
-bool HasNextEvent()
-{
-    if (g_GameMode >= 6 && g_GameMode <= 9)
-        return !IsLastSeriesRound(g_GameMode);
-    if (g_GameMode == 10)
-        return g_SeriesRound + 1 < 12;
-    if (g_GameMode == 11)
-        return g_GameData.tournament.round < g_GameData.tournament.count - 2;
-    return true;
 }
 
 void TakeCharacter(const ResultsEntry* row)
