@@ -32,6 +32,8 @@ struct WeaponBodyKind {
     void (*rig)(WeaponLauncher* launcher) = nullptr;
     // The type's draw (null: nothing drawn).
     void (*draw)(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity) = nullptr;
+    // Added to the hover height for a body that rises out of the bike (null: none).
+    float (*hoverLift)(const WeaponLauncher* launcher) = nullptr;
 };
 
 // Installs the update and draw of the type (0..30) in the launcher.
