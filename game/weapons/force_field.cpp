@@ -152,8 +152,8 @@ void Rig(WeaponLauncher* launcher)
 
 void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
-    static constexpr BodyPartDraw kParts[] = {{0, 0},  {1, 1}, {2, 2}, {3, 1},  {4, 2},  {5, 1},  {6, 2},
-                                              {7, 1},  {8, 2}, {9, 1}, {10, 2}, {11, 1}, {12, 2}, {0, 3}};
+    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1},  {4, 2},  {5, 1},  {6, 2},
+                                              {7, 1}, {8, 2}, {9, 1}, {10, 2}, {11, 1}, {12, 2}, {0, 3}};
     FieldArea* a = BodyArea<FieldArea>(launcher);
     // stand-in: the field layer's scrolling texture comes with the weapon
     // textures; the layer's part is drawn plain while the field is up.

@@ -139,7 +139,8 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
                                               {6, 6}, {7, 2}, {8, 5}, {9, 1}, {10, 4}};
     CloakArea* a = BodyArea<CloakArea>(launcher);
     const BodyGlow glint = {a->glintPoint, 0x00FFFF00u};
-    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 11, &glint, GlintShown(launcher) ? 1 : 0, 1.0f);
+    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 11, &glint, GlintShown(launcher) ? 1 : 0,
+                  1.0f);
 }
 
 }  // namespace

@@ -162,7 +162,8 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     ShockArea* a = BodyArea<ShockArea>(launcher);
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 5}, {5, 3}};
-    const bool coreGlows = launcher->state < kBodyClosing && (launcher->state != kBodyActive || a->firePhase < kRelease);
+    const bool coreGlows =
+        launcher->state < kBodyClosing && (launcher->state != kBodyActive || a->firePhase < kRelease);
     BodyGlow glows[3] = {{a->lidTips[0], 0x00FFFF00u}, {a->lidTips[1], 0x00FFFF00u}};
     int32_t glowCount = 2;
     if (launcher->state == kBodyActive && a->firePhase == kRelease) {

@@ -6,7 +6,9 @@
 
 // stand-in: the trail object with its 16-point flame strands comes with the
 // flame effect; until then the flamethrower shows only its nozzle glows.
-void CreateBikeTrailEffect(BikeRecord*) {}
+void CreateBikeTrailEffect(BikeRecord*)
+{
+}
 
 // stand-in: the sphere that swells over the bikes comes with the flash
 // effect; until then a medium blast at the point hits the bikes near it.
