@@ -32,3 +32,6 @@ extern const WeaponBodyKind kShockwaveBody;
 extern const WeaponBodyKind kForceFieldBody;
 extern const WeaponBodyKind kHeadlightBody;
 extern const WeaponBodyKind kInvisibilityBody;
+extern const WeaponBodyKind kIonCannonBody;
+extern const WeaponBodyKind kInvulnerabilityBody;
+extern const WeaponBodyKind kStaticPulseMountBody;
