@@ -8,6 +8,8 @@
 #include "weapons/weapon_launcher.h"
 
 // One move (onto the lamps, a turn, off again) lasts 30 ticks.
+// mended: the step is taken as the exact quotient; the rounded 136.53333
+// leaves the blend a hair short of 4096 after 30 steps and every move took 31.
 inline constexpr float kNozzleMoveStep = 4096.0f / 30.0f;
 
 struct NozzleAngles {
