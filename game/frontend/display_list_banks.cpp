@@ -1,6 +1,8 @@
 #include "frontend/display_list_banks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/gbi_types.h"
 #include "console/debug_print.h"
@@ -141,22 +143,17 @@ void* AllocPackedEntryBlock(uint32_t index)
     return size ? ArenaAlloc(size) : nullptr;
 }
 
-void* LoadDisplayListBank(uint32_t index, void* buffer)
+bool RelocateDisplayListBank(void* bank, uint32_t size, uint32_t index)
 {
-    const uint32_t size = PackedEntrySize(index);
-    if (!buffer || size < 4 || !PackedEntryUnpack(index, buffer)) {
-        DebugPrintf("BANK %u ERROR: cannot be read\n", index);
-        return nullptr;
-    }
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    const uint32_t base = console::ToConsole(buffer);
+    auto* bytes = static_cast<uint8_t*>(bank);
+    const uint32_t base = console::ToConsole(bank);
     // mended: the table's offsets were followed unchecked; a table that runs
     // off the bank or names a list outside it is refused before any change.
     uint32_t entries = 0;
     for (;; ++entries) {
         if ((entries + 1) * 4 > size) {
             DebugPrintf("BANK %u ERROR: the table has no end\n", index);
-            return nullptr;
+            return false;
         }
         uint32_t word;
         std::memcpy(&word, bytes + entries * 4, 4);
@@ -165,15 +162,26 @@ void* LoadDisplayListBank(uint32_t index, void* buffer)
         const uint32_t offset = word & 0xFFFFFF;
         if (offset % 4 != 0 || offset + 16 > size) {
             DebugPrintf("BANK %u ERROR: list %u lies outside the bank\n", index, entries);
-            return nullptr;
+            return false;
         }
     }
+    std::vector<uint32_t> offsets(entries);
     for (uint32_t e = 0; e < entries; ++e) {
         uint32_t word;
         std::memcpy(&word, bytes + e * 4, 4);
-        if ((word & 0xFFFFFF) < (entries + 1) * 4) {
+        offsets[e] = word & 0xFFFFFF;
+        if (offsets[e] < (entries + 1) * 4) {
             DebugPrintf("BANK %u ERROR: list %u lies over the table\n", index, e);
-            return nullptr;
+            return false;
+        }
+    }
+    // Two lists a word apart would each overwrite half of the other's
+    // segment command.
+    std::sort(offsets.begin(), offsets.end());
+    for (uint32_t e = 1; e < entries; ++e) {
+        if (offsets[e] != offsets[e - 1] && offsets[e] - offsets[e - 1] < 8) {
+            DebugPrintf("BANK %u ERROR: lists at %u and %u overlap\n", index, offsets[e - 1], offsets[e]);
+            return false;
         }
     }
     for (uint32_t e = 0; e < entries; ++e) {
@@ -185,7 +193,17 @@ void* LoadDisplayListBank(uint32_t index, void* buffer)
         const GbiCommand segment = dl::Segment(kBankSegment, base);
         std::memcpy(bytes + offset + 8, &segment, 8);
     }
-    return buffer;
+    return true;
+}
+
+void* LoadDisplayListBank(uint32_t index, void* buffer)
+{
+    const uint32_t size = PackedEntrySize(index);
+    if (!buffer || size < 4 || !PackedEntryUnpack(index, buffer)) {
+        DebugPrintf("BANK %u ERROR: cannot be read\n", index);
+        return nullptr;
+    }
+    return RelocateDisplayListBank(buffer, size, index) ? buffer : nullptr;
 }
 
 uint32_t LoadStreamedPicture(uint32_t dataAddress, void* buffer, uint32_t capacity)

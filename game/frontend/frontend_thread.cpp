@@ -125,16 +125,13 @@ void ResetFrontEndView()
 
 void ResetFrontEndScene()
 {
-    // stand-in: the front-end scene's models come with the menu screen; the
-    // pads are read once so that a held button is not taken as a new press.
+    // stand-in: the backdrop scene's set-up (scene 19) and the front-end
+    // scene's models come with the animated scenes and the menu screen; of the
+    // set-up only its marking of the 3D scene as a front-end scene is done
+    // (the keyboard then maps to the menus' keys). The pads are read once so
+    // that a held button is not taken as a new press.
+    InitScreenOverlays(1);
     ReadMenuPads();
-}
-
-void StartCutScene(int32_t which)
-{
-    // stand-in: the cut-scenes come with the cut-scene screen; until then the
-    // title stays up and START leads on to a race.
-    DebugPrintf("cut-scene %d\n", which);
 }
 
 void InitFrontEnd(uint32_t firstTime)
@@ -154,6 +151,7 @@ void InitFrontEnd(uint32_t firstTime)
         SetFadeParams(6, 85, 2, 4, 0);
         FadeToPanel(&TitlePanel, nullptr);
     } else {
+        ResetFrontEndScene();
         // stand-in: the results screen and the menu come later; after a race
         // the title shows again.
         SetFadeParams(6, 256, 2, 4, 0);

@@ -46,5 +46,3 @@ void BeginRaceHandOver();
 extern const PanelDescriptor RaceStartPanel;
 // The race tune for the selected track and the music choice.
 int32_t ChooseRaceTune();
-// The intro (0) or the ending cut-scenes.
-void StartCutScene(int32_t which);

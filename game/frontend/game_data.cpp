@@ -69,7 +69,7 @@ void InitProfile(ProfileRecord* profile, int32_t k, int32_t human)
     profile->bikeChoice = human ? (k & 7) : (k % kComputerPresets);
     profile->controllerPort = human ? (k & 3) : -1;
     if (human) {
-        std::snprintf(profile->name, sizeof(profile->name), "Player%d", static_cast<int>((k & 3) + 1));
+        std::snprintf(profile->name, sizeof(profile->name), "Player%d", static_cast<int>(k + 1));
     } else {
         CopyName(profile->name, kDefaultRiderNames[k % kComputerPresets], sizeof(profile->name));
     }

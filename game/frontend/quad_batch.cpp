@@ -72,22 +72,39 @@ void SetQuadBatchState(GbiCommand**, uint32_t texture, uint32_t kind, uint32_t f
     slot.p3 = static_cast<uint16_t>(p3);
 }
 
-void BatchQuad(GbiCommand** dl, int16_t x, int16_t y, int16_t width, int16_t height, int16_t depth,
-               int16_t texWidth, int16_t texHeight, uint32_t colour0, uint32_t colour1, uint32_t colour2,
-               uint32_t colour3)
+namespace {
+
+struct QuadCorners {
+    int16_t x, y, width, height, depth, s0, t0, s1, t1;
+    uint32_t colour[4];
+};
+
+void QueueQuad(GbiCommand** dl, const QuadCorners& q, bool rotate)
 {
+    // mended: the one vertex load of a batch covers a single run of the pool,
+    // so a batch whose run something else has taken from in between drew that
+    // something's vertices; the batch so far is emitted and a new one begun,
+    // keeping the texture already set for this quad.
+    if (g_VertexBase && reinterpret_cast<uint8_t*>(g_VertexBase + g_VertexCount) != g_FramePoolPtr) {
+        const QuadBatchSlot next = Slots()[g_CommandCount];
+        FlushQuadBatch(dl);
+        Slots()[0] = next;
+    }
     if (!g_VertexBase) {
         g_VertexBase = reinterpret_cast<Vtx*>(g_FramePoolPtr);
         g_VertexCount = 0;
     }
-    const auto x1 = static_cast<int16_t>(x + width), y1 = static_cast<int16_t>(y + height);
-    const auto s1 = static_cast<int16_t>(texWidth * 32), t1 = static_cast<int16_t>(texHeight * 32);
-    Vtx* v = g_VertexBase + g_VertexCount;
-    PutVertex(v + 0, x, y, depth, 0, 0, colour0);
-    PutVertex(v + 1, x1, y, depth, s1, 0, colour1);
-    PutVertex(v + 2, x1, y1, depth, s1, t1, colour2);
-    PutVertex(v + 3, x, y1, depth, 0, t1, colour3);
+    const auto x1 = static_cast<int16_t>(q.x + q.width), y1 = static_cast<int16_t>(q.y + q.height);
+    const int16_t xs[4] = {q.x, x1, x1, q.x}, ys[4] = {q.y, q.y, y1, y1};
+    const int16_t ss[4] = {q.s0, q.s1, q.s1, q.s0}, ts[4] = {q.t0, q.t0, q.t1, q.t1};
     const uint32_t n = g_VertexCount;
+    Vtx* v = g_VertexBase + n;
+    for (uint32_t corner = 0; corner < 4; ++corner) {
+        // Rotated, the corners move up a slot so the quad splits along its
+        // other diagonal.
+        const uint32_t at = rotate ? (corner + 3) % 4 : corner;
+        PutVertex(v + at, xs[corner], ys[corner], q.depth, ss[corner], ts[corner], q.colour[corner]);
+    }
     QuadBatchSlot& slot = Slots()[g_CommandCount];
     for (uint32_t i = 0; i < 4; ++i)
         slot.index[i] = static_cast<uint8_t>(n + 3 - i);
@@ -96,6 +113,23 @@ void BatchQuad(GbiCommand** dl, int16_t x, int16_t y, int16_t width, int16_t hei
     g_FramePoolPtr += 4 * sizeof(Vtx);
     if (g_CommandCount >= kQuadBatchSlots || g_VertexCount > 28)
         FlushQuadBatch(dl);
+}
+
+}  // namespace
+
+void BatchQuad(GbiCommand** dl, int16_t x, int16_t y, int16_t width, int16_t height, int16_t depth,
+               int16_t texWidth, int16_t texHeight, uint32_t colour0, uint32_t colour1, uint32_t colour2,
+               uint32_t colour3)
+{
+    const auto s1 = static_cast<int16_t>(texWidth * 32), t1 = static_cast<int16_t>(texHeight * 32);
+    QueueQuad(dl, {x, y, width, height, depth, 0, 0, s1, t1, {colour0, colour1, colour2, colour3}}, false);
+}
+
+void BatchQuadUV(GbiCommand** dl, int16_t x, int16_t y, int16_t width, int16_t height, int16_t depth,
+                 int16_t s0, int16_t t0, int16_t s1, int16_t t1, uint32_t colour0, uint32_t colour1,
+                 uint32_t colour2, uint32_t colour3, bool rotate)
+{
+    QueueQuad(dl, {x, y, width, height, depth, s0, t0, s1, t1, {colour0, colour1, colour2, colour3}}, rotate);
 }
 
 void FlushQuadBatch(GbiCommand** dl)

@@ -40,5 +40,10 @@ void SetQuadBatchState(GbiCommand** dl, uint32_t texture, uint32_t kind, uint32_
 void BatchQuad(GbiCommand** dl, int16_t x, int16_t y, int16_t width, int16_t height, int16_t depth,
                int16_t texWidth, int16_t texHeight, uint32_t colour0, uint32_t colour1, uint32_t colour2,
                uint32_t colour3);
+// The same with explicit texture coordinates (10.5 texels): (s0, t0) at P0 to
+// (s1, t1) at P2. With rotate the quad is split along its other diagonal.
+void BatchQuadUV(GbiCommand** dl, int16_t x, int16_t y, int16_t width, int16_t height, int16_t depth,
+                 int16_t s0, int16_t t0, int16_t s1, int16_t t1, uint32_t colour0, uint32_t colour1,
+                 uint32_t colour2, uint32_t colour3, bool rotate);
 // Emits the queued quads and empties the batch; always ends with a pipe sync.
 void FlushQuadBatch(GbiCommand** dl);

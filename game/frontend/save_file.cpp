@@ -27,6 +27,17 @@ void ReportSaveError(const std::string& path)
                  std::strerror(errno));
 }
 
+// mended: a save the checks refused was only noted in the debug output, so
+// the player's progress seemed lost without a word; the file is named and
+// left as it is, and the game goes on with the data it has.
+void ReportRefusedSave(const std::string& path)
+{
+    std::fprintf(stderr,
+                 "quarnel: the save file %s is damaged or not a save of this game; the game starts from "
+                 "its default data\n",
+                 path.c_str());
+}
+
 // Writes the whole image to a side file, flushes it, then puts it in place.
 // mended: the side file had a fixed name, followed a link planted under that
 // name, and nothing reached the disk before the rename, so a power cut could
@@ -89,7 +100,8 @@ void SaveFileLoad()
         return;
     uint8_t* buffer = g_PendingSaveLoad;
     g_PendingSaveLoad = nullptr;
-    std::FILE* file = std::fopen(host::UserDataPath(kSaveFileName).c_str(), "rb");
+    const std::string path = host::UserDataPath(kSaveFileName);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         DebugPrintf("FILE LOAD OPEN ERROR!\n");
         DebugPrintf("%s\n", std::strerror(errno));
@@ -103,11 +115,12 @@ void SaveFileLoad()
     if (length < 0 || static_cast<unsigned long>(length) > kSaveImageSize) {
         DebugPrintf("FILE LOAD SIZE ERROR! (%ld bytes)\n", length);
         std::fclose(file);
+        ReportRefusedSave(path);
         return;
     }
     g_SaveSize = static_cast<uint32_t>(std::fread(buffer, 1, static_cast<size_t>(length), file));
     std::fclose(file);
     DebugPrintf("loaded data from cpak..\n");
-    if (g_SaveLoadParser)
-        g_SaveLoadParser(buffer, g_SaveSize);
+    if (g_SaveLoadParser && !g_SaveLoadParser(buffer, g_SaveSize))
+        ReportRefusedSave(path);
 }

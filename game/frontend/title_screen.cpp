@@ -6,9 +6,9 @@
 #include "common/byte_order.h"
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
-#include "console/os/cont_pad.h"
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
+#include "frontend/cut_scene.h"
 #include "frontend/display_list_banks.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
@@ -20,6 +20,7 @@
 #include "present/present.h"
 #include "race/race.h"
 #include "render/gbi_builders.h"
+#include "sound/sound.h"
 
 TitleState g_Title;
 
@@ -59,14 +60,6 @@ void SetDefaultRecords()
             HandleFree(handle);
         }
     }
-}
-
-bool StartPressed()
-{
-    for (const MenuPadState& pad : g_MenuPadStates)
-        if (pad.pressed & kPadStart)
-            return true;
-    return false;
 }
 
 void TitleCreate()
@@ -146,15 +139,17 @@ void TitleUpdate()
     case 6:
         g_Title.step = 7;
         return;
-    default:
-        if (StartPressed()) {
-            OpenRaceStartScreen(0);
-            g_Title.step = 8;
-        } else if (g_RetraceCount > g_Title.startTime + kTitleWait && g_Title.step == 7) {
+    case 7:
+        if (g_RetraceCount > g_Title.startTime + kTitleWait) {
+            SetMusicVolume(g_VolumeLevels.music);
             g_BackToMenu = 1;
             StartCutScene(0);
+            // Started once: the title stays beneath the opening until the
+            // fade to the menus closes it.
             g_Title.step = 8;
         }
+        return;
+    default:
         return;
     }
 }
@@ -162,7 +157,11 @@ void TitleUpdate()
 void TitleDraw()
 {
     GbiCommand** dl = &g_DisplayListPtr;
-    // The backdrop and the banner are shaded, untextured triangles.
+    // The backdrop and the banner are shaded, untextured triangles. The
+    // screen clear before them leaves the colour modes on (a black primitive
+    // colour that would replace their vertex colours), so they are reset
+    // first, and switched off again at the end of each list.
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
     AppendGbi(dl::NoTexture(true));
     if (g_PictureHandle)
         AppendGbi(dl::Call(console::ToConsole(HandleToPointer(g_PictureHandle))));

@@ -5,22 +5,25 @@
 // Other subsystems include this header, never the files behind it.
 #pragma once
 
-#include "present/character_models.h"         // IWYU pragma: export
 #include "present/frame/clear_screen.h"       // IWYU pragma: export
 #include "present/frame/game_frame.h"         // IWYU pragma: export
 #include "present/frame/hud.h"                // IWYU pragma: export
 #include "present/frame/race_frame.h"         // IWYU pragma: export
 #include "present/frame/screen_overlays.h"    // IWYU pragma: export
+#include "present/hud/hud_captions.h"         // IWYU pragma: export
 #include "present/hud/hud_drivers.h"          // IWYU pragma: export
 #include "present/hud/hud_elements.h"         // IWYU pragma: export
+#include "present/hud/hud_gauges.h"           // IWYU pragma: export
+#include "present/hud/hud_indicators.h"       // IWYU pragma: export
 #include "present/hud/hud_layout.h"           // IWYU pragma: export
 #include "present/hud/hud_primitives.h"       // IWYU pragma: export
 #include "present/hud/hud_readouts.h"         // IWYU pragma: export
 #include "present/lighting/dynamic_lights.h"  // IWYU pragma: export
 #include "present/lighting/object_lights.h"   // IWYU pragma: export
 #include "present/lighting/track_relight.h"   // IWYU pragma: export
+#include "present/models/bike_flames.h"       // IWYU pragma: export
 #include "present/models/bike_model_draw.h"   // IWYU pragma: export
-#include "present/rider_animation.h"          // IWYU pragma: export
+#include "present/models/rider_model_draw.h"  // IWYU pragma: export
 #include "present/text/event_caption.h"       // IWYU pragma: export
 #include "present/text/font.h"                // IWYU pragma: export
 #include "present/text/glyph_cache.h"         // IWYU pragma: export
@@ -28,3 +31,8 @@
 #include "present/text/sprites.h"             // IWYU pragma: export
 #include "present/text/text_printer.h"        // IWYU pragma: export
 #include "present/text/text_strings.h"        // IWYU pragma: export
+
+// The rider characters.
+#include "present/characters/character_models.h"  // IWYU pragma: export
+#include "present/characters/rider_animation.h"   // IWYU pragma: export
+#include "present/models/character_rider_draw.h"  // IWYU pragma: export

@@ -122,6 +122,8 @@ struct BikeRecord {
     int32_t hitTimer;         // 10 after every weapon hit
     int32_t lastVoiceTime;    // g_FrameCounter of the last hit voice
     int32_t decoyMark;        // -1 a decoy is out, -2 it asks for the second stage, else progress
+    int32_t chargeWarnTime;   // g_FrameCounter of the last empty-charge warning
+    int32_t hitHandlerHold;   // 60 after every hit, pad or damaging ground the shield handles
 
     // The start: the marker the weapons keep on the bike.
     WorldObject* marker;
@@ -205,9 +207,14 @@ struct BikeRecord {
     float axlePoints[2][3];  // front axle A0, rear axle A1
     float secondAxis[3];
     float velocityCopy[3];
-    int32_t contactState;  // 0 in contact, -1 airborne
-    int32_t contactCounter;
+    int32_t contactState;    // 0 in contact, -1 airborne
+    int32_t contactCounter;  // 10 on a tick with ground contact, then down to 0
     int32_t accelHeld;
+
+    // The rider character's animation, chosen each tick.
+    int32_t riderAnimation;      // 0..7 in the animation bank
+    int32_t riderAnimationTime;  // 8.8 frames
+    int32_t lastCueTick;         // g_FrameCounter of the last jump voice
 };
 
 extern BikeRecord g_Bikes[kMaxBikes];

@@ -64,6 +64,7 @@ struct ViewCamera {
     float effectiveFov;
     uint16_t perspNorm;
     Mtx viewProjection[2];  // one per frame parity
+    int32_t indicatorFade;  // 0..255, the HUD's track-ahead arrow
 };
 
 extern ViewCamera g_ViewCameras[kMaxViewCameras];

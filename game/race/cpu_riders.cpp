@@ -307,8 +307,13 @@ void Weapons(Drive& r, int32_t ahead, int32_t behind)
         fire = b && db < 2000;
     else if (type == kNoWeapon)
         bike->weaponCountdown = 0;
-    else if (type != 16)
-        fire = (g_FrameCounter & 127) == 0;
+    else if (type != 16) {
+        // mended: the rider drives only on render ticks, so a test of the
+        // current tick alone (every 128th) never held when frames kept to the
+        // other parity; it now fires when any tick since the last drive was one.
+        int32_t ticks = std::max(g_TicksSinceFrame, 1);
+        fire = (g_FrameCounter & 127) < ticks;
+    }
     if (fire)
         r.pad->button |= Mask(r, kControlWeaponA);
 }

@@ -6,11 +6,15 @@
 
 #include "race/bike_record.h"          // IWYU pragma: export
 #include "race/bike_restart.h"         // IWYU pragma: export
+#include "race/bike_types.h"           // IWYU pragma: export
 #include "race/boot.h"                 // IWYU pragma: export
 #include "race/cameras.h"              // IWYU pragma: export
+#include "race/challenge_mode.h"       // IWYU pragma: export
 #include "race/collision.h"            // IWYU pragma: export
+#include "race/collision_mesh.h"       // IWYU pragma: export
 #include "race/game_manager.h"         // IWYU pragma: export
 #include "race/game_message.h"         // IWYU pragma: export
+#include "race/ghost.h"                // IWYU pragma: export
 #include "race/object_pool.h"          // IWYU pragma: export
 #include "race/race_order.h"           // IWYU pragma: export
 #include "race/race_setup.h"           // IWYU pragma: export

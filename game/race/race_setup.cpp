@@ -132,7 +132,9 @@ int32_t BikeChoice(int32_t slot)
 
 bool AnyRiderCharacter()
 {
-    for (int32_t p = 0; p < g_NumPlayers; ++p) {
+    // mended: only the players were asked, so computer riders on a character
+    // choice raced without their animations.
+    for (int32_t p = 0; p < g_NumBikes; ++p) {
         if (BikeChoice(p) >= kCharacters)
             return true;
     }
@@ -221,6 +223,10 @@ void ResetBikeRace(BikeRecord& bike, int32_t slot)
     bike.weaponObjectsMade = 0;
     bike.launcher = nullptr;
     bike.chargeGlow = nullptr;
+    // The rider waits for the start.
+    bike.riderAnimation = 6;
+    bike.riderAnimationTime = 0;
+    bike.lastCueTick = 0;
 }
 
 bool SetUpBikes()
@@ -372,6 +378,7 @@ bool LoadRace()
     LoadBranchTable();
     SetupGhost();
     LoadLensFlareTextures(0);
+    ForgetProceduralTextures();
     TrackAnimsCreate(g_TrackNumber);
     InitScreenOverlays(0);
     AllocSecondMatrixPool(g_NumViews);
@@ -418,6 +425,7 @@ bool LoadRace()
     InitHudPalettes();
     g_DynamicLights = 0;
     g_DynamicLightReset = 1;
+    ResetTrackRelight();
     g_HighestLap = -1;
     if (!g_PlacedStartMode)
         SetupStartCameras();

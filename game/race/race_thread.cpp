@@ -399,6 +399,10 @@ void RaceThreadMain(TaskRecord* self)
         case kMsgSetUp:
             S.raceSetup();
             g_RenderTick = 1;
+            // mended: the ticks counted since the last race's last frame no
+            // longer carry over into the first frame of the new race, which
+            // stepped its objects by a count that depended on the race before.
+            g_TicksSinceFrame = 0;
             OSSendMesg(args->managerQueue, GameMessageRecord(kMsgRaceReady), OS_MESG_NOBLOCK);
             break;
         case kMsgTickBeforeFrame:

@@ -25,8 +25,12 @@ struct BikeModelRoot {
     uint32_t words7[6];        // +28
     float frontReference[3];   // +52 the front point in model space
     float rearReference[3];    // +64 the rear point in model space
+    uint32_t words19[11];      // +76
+    float pivotX;              // +120 the third part's pivot, x and z in the first part's axes
+    uint32_t word31;           // +124
+    float pivotZ;              // +128
 };
-static_assert(sizeof(BikeModelRoot) == 76);
+static_assert(sizeof(BikeModelRoot) == 132);
 
 // The bike models preloaded into the high arena, by bike file slot (console
 // addresses of their roots; 0 for a slot whose file could not be loaded).

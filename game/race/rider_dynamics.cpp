@@ -44,6 +44,7 @@ constexpr float kTopRev = 110.0f;
 constexpr int32_t kEarlyStartTicks = 420;
 constexpr int32_t kEarlyStartRequest = 4;
 constexpr int32_t kContactHoldTicks = 20;
+constexpr int32_t kContactCounterTicks = 10;
 constexpr float kSpeedBrake = 690.0f;
 constexpr float kSnapshotDistance = 6000.0f;
 constexpr int32_t kStuckLimit = 360;
@@ -897,6 +898,11 @@ void RiderUpdate(const OSContPad* pad, int32_t index, int32_t, uint16_t previous
     bool backNew = !IsZero3(bike->backHit.push) && !backBefore;
     HoldContact(&bike->frontHit, &bike->frontHitSaved, &bike->frontHold, t.ticks);
     HoldContact(&bike->backHit, &bike->backHitSaved, &bike->backHold, t.ticks);
+    // The contact timer the rider's animation reads, kept as the chassis step keeps it.
+    if (bike->frontHold == kContactHoldTicks || bike->backHold == kContactHoldTicks)
+        bike->contactCounter = kContactCounterTicks;
+    else
+        bike->contactCounter = std::max(bike->contactCounter - t.ticks, 0);
     if (bike->camera)
         BikeImpactSounds(bike, frontNew, backNew);
     RiderBoost(bike, index, pressed, map, t.ticks);

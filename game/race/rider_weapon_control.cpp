@@ -6,6 +6,7 @@
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
+#include "sound/sound.h"
 #include "weapons/weapons.h"
 #include "world/world.h"
 
@@ -14,6 +15,23 @@ namespace {
 constexpr int32_t kTimeTrial = 1;
 constexpr int32_t kChallenge = 2;
 constexpr uint32_t kCheatRandomWeapon = 128;
+constexpr int32_t kSoundChargeEmpty = 32;
+constexpr int32_t kChargeWarnTicks = 25;
+
+// The charge control: the bike's own gun charges while it has energy; an
+// empty gun warns a player at most every 25 ticks.
+void Charge(BikeRecord* bike)
+{
+    if (bike->chargeEnergy > 0.0f) {
+        RequestCharge(bike);
+        return;
+    }
+    bike->chargeEnergy = 0.0f;
+    if (bike->camera != nullptr && g_FrameCounter - bike->chargeWarnTime > kChargeWarnTicks) {
+        PlayBikeSound(bike, kSoundChargeEmpty);
+        bike->chargeWarnTime = g_FrameCounter;
+    }
+}
 
 // What a new fire press does by the held weapon; the bodies that react to
 // fireLatch themselves need nothing here.
@@ -36,6 +54,7 @@ void FirePress(BikeRecord* bike)
                held == 28) {
         ClearHeldWeapon(bike);
     } else if (held == kWeaponStaticPulse) {
+        CreateTrailProjectile(bike);
         ClearHeldWeapon(bike);
         bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
     } else if (held == kWeaponInvulnerability) {
@@ -64,6 +83,10 @@ void RiderWeaponControl(const OSContPad* pad, BikeRecord* bike, uint16_t previou
     auto drop = static_cast<uint16_t>(map->word[kControlWeaponB]);
     if (bike->launcher != nullptr)
         bike->launcher->dropHeld = (pad->button & drop) != 0 ? 1 : 0;
+    // The map names no charge control of its own: the fire control charges
+    // the bike's gun while no weapon is held.
+    if ((pad->button & fire) != 0 && bike->heldWeapon == kWeaponNone)
+        Charge(bike);
     // A decoy that has run out asks for its second stage as a fire press.
     const bool decoyAsks = bike->heldWeapon == kWeaponDecoyActive && bike->decoyMark == -2;
     if (decoyAsks || ((pad->button & fire) != 0 && (previousButtons & fire) == 0))

@@ -27,6 +27,9 @@ GbiCommand* g_TexScrollDL = nullptr;
 GbiCommand* g_TileScrollDL = nullptr;
 GbiCommand* g_TileNoiseDL = nullptr;
 Vtx* g_TrackVertices = nullptr;
+uint32_t g_TrackVertexCount = 0;
+uint32_t g_TrackVertexGroupCount = 0;
+uint32_t g_TrackColourEntryCount = 0;
 uint32_t g_TrackArenaBytes = 0;
 SharedTextureBank g_SharedTextureBanks[2] = {};
 
@@ -800,10 +803,19 @@ bool FinishPiece(Piece& p, bool first)
     record.groupCount = p.h.groupCount;
     record.headerWord72 = p.h.word72;
     record.headerWord76 = p.h.word76;
-    if (first)
+    if (first) {
         g_TrackVertices = p.vertices;
+        g_TrackVertexCount = static_cast<uint32_t>(p.verticesUsed);
+        g_TrackVertexGroupCount = p.blocksUsed;
+    }
     if (!ComputeTrackNormals(mesh, p.dataBlock, p.h.dataBlockSize, p.blockVertexCounts.data(), p.blocksUsed))
         return false;
+    if (first) {
+        // The table has no count of its own: the entries run at most to the
+        // end of the data block.
+        const uint32_t at = mesh->colourEntries ? mesh->colourEntries - console::ToConsole(p.dataBlock) : 0;
+        g_TrackColourEntryCount = mesh->colourEntries ? (p.h.dataBlockSize - at) / 8 : 0;
+    }
     DebugPrintf("%d tokens, %d size (extra %d)\n", static_cast<int>(p.tokenCount),
                 static_cast<int>(p.verticesUsed * sizeof(Vtx)), static_cast<int>(p.extraCount));
     DebugPrintf("%d texture loads\n", static_cast<int>(p.textureLoads));
@@ -832,6 +844,7 @@ void ForgetTrack(console::Addr arenaStart)
     g_Track = nullptr;
     g_TrackPieces = nullptr;
     g_TrackVertices = nullptr;
+    g_TrackVertexCount = g_TrackVertexGroupCount = g_TrackColourEntryCount = 0;
     g_TexScrollDL = g_TileScrollDL = g_TileNoiseDL = nullptr;
     g_pendingOneShot = nullptr;
 }

@@ -101,6 +101,12 @@ extern GbiCommand* g_TileNoiseDL;
 
 // The first piece's vertex buffer.
 extern Vtx* g_TrackVertices;
+// What the track relighting may index: the first piece's vertices, its
+// vertex groups (the collision mesh's vertex-block table) and the colour
+// entries its data block holds from their table on (0 when it has none).
+extern uint32_t g_TrackVertexCount;
+extern uint32_t g_TrackVertexGroupCount;
+extern uint32_t g_TrackColourEntryCount;
 // Main-arena bytes the last track load used.
 extern uint32_t g_TrackArenaBytes;
 

@@ -245,5 +245,6 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 }  // namespace
 
 const WeaponBodyKind kAutoGunBody = {
-    kHoverFirstHeight, kHoverFirstBack, true, Step, Fire, 139, 0, Install, nullptr, nullptr, Rig, Draw, Lift,
+    kHoverFirstHeight, kHoverFirstBack, true,    Step, Fire, 139,     0,
+    Install,           nullptr,         nullptr, Rig,  Draw, nullptr, Lift,
 };

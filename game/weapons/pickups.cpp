@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "common/vector_math.h"
+#include "console/os/console_address.h"
 #include "data/resource_bank.h"
 #include "frontend/frontend.h"
 #include "sound/sound.h"
 #include "weapons/shots.h"
+#include "weapons/weapon_art.h"
 #include "weapons/weapon_launcher.h"
 #include "weapons/weapon_resources.h"
 #include "weapons/weapon_types.h"
@@ -25,8 +27,16 @@ constexpr int32_t kSoundPickup = 8;
 constexpr int kMaxScriptJumps = 8;
 constexpr uint32_t kActionPickedUp = 0x10;
 
-// Shown while a pickup's icon resource is missing: a blank palette and icon.
-uint8_t g_DefaultIcon[32 + 64 * 64];
+// A texture resource of the pickup draw, or the program's own image when the
+// data set's resource is missing or too small to hold one.
+void* ArtResource(ResourceId id, int art)
+{
+    if (GetResourceSize(id) >= kArtImageBytes) {
+        if (void* data = GetResource(id))
+            return data;
+    }
+    return console::ToHost(WeaponArtAddress(art));
+}
 
 int32_t BucketOf(uint32_t progress)
 {
@@ -39,7 +49,7 @@ void SetIcon(PickupRecord* pickup, uint16_t entry)
     if (IsWeaponType(entry))
         icon = g_ResourceSlots[g_WeaponTable[entry].iconSlot];
     if (icon == nullptr)
-        icon = g_DefaultIcon;
+        icon = DefaultPickupIcon();
     pickup->icon = icon;
     pickup->iconPalette = static_cast<uint8_t*>(icon) + 32;
 }
@@ -231,9 +241,9 @@ void CreatePickupManager()
         return;
     g_PickupManager->header.flags = kObjectNotDrawn;
     g_PickupManager->header.update = UpdatePickupManager;
-    g_ResourceSlots[30] = GetResource(0x10028);
-    g_ResourceSlots[31] = GetResource(0x10029);
-    g_ResourceSlots[32] = GetResource(0x1002A);
+    g_ResourceSlots[30] = ArtResource(0x10028, kArtRing);
+    g_ResourceSlots[31] = ArtResource(0x10029, kArtGlow);
+    g_ResourceSlots[32] = ArtResource(0x1002A, kArtSpark);
     g_PickupManager->list = nullptr;
     g_PickupManager->count = 0;
     g_PickupManager->candidates = 0;
@@ -406,10 +416,4 @@ void UpdatePickupManager(WorldObject* object, WorldObject*)
         if (m->candidateFlag[p->slot] != 0)
             Collect(m, p);
     m->candidates = 0;
-}
-
-// stand-in: the icon quad, glow ring and flash come with the pickup textures.
-void DrawPickup(ViewCamera*, WorldObject* object, uint32_t)
-{
-    EmptyDeferredList(object);
 }

@@ -414,11 +414,6 @@ void UpdateShots()
     }
 }
 
-// stand-in: the heads, streaks and flashes come with the shot textures.
-void DrawShots(ViewCamera*, uint32_t)
-{
-}
-
 int32_t SegmentHitsSphere(const float centre[3], const float start[3], const float motion[3], float radius)
 {
     float q[3];

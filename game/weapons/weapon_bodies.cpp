@@ -251,16 +251,21 @@ void UpdateWeaponBody(WorldObject* object, WorldObject*)
         kind.rig(launcher);
 }
 
-// stand-in: the models and sprites of each body come with its type; the
-// types that have their draw use it.
 void DrawWeaponBody(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
     auto* launcher = reinterpret_cast<WeaponLauncher*>(object);
     const WeaponBodyKind& kind = g_WeaponBodyKinds[launcher->type % 31];
-    if (kind.draw != nullptr)
+    if (kind.draw != nullptr) {
         kind.draw(camera, launcher, parity);
-    else
-        EmptyDeferredList(object);
+        return;
+    }
+    WeaponBodyDrawing drawing{};
+    if (!BeginWeaponBodyDraw(camera, launcher, parity, &drawing))
+        return;
+    // stand-in: a type whose body file has not given its draw shows no parts.
+    if (kind.drawParts != nullptr)
+        kind.drawParts(&drawing);
+    EndWeaponBodyDraw(&drawing);
 }
 
 void UpdateProjectileViewMask(WeaponLauncher* launcher)

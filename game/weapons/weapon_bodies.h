@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "render/gbi_command.h"
 #include "weapons/weapon_launcher.h"
 
 // What a type's body supplies; the shared update runs the rest.
@@ -32,9 +33,39 @@ struct WeaponBodyKind {
     void (*rig)(WeaponLauncher* launcher) = nullptr;
     // The type's draw (null: nothing drawn).
     void (*draw)(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity) = nullptr;
+    // Or: the type's parts and extras between the shared opening and closing
+    // of the draw (used when `draw` is null).
+    void (*drawParts)(struct WeaponBodyDrawing* drawing) = nullptr;
     // Added to the hover height for a body that rises out of the bike (null: none).
     float (*hoverLift)(const WeaponLauncher* launcher) = nullptr;
 };
+
+// One body's draw in one view, as the shared draw opens it for the type.
+struct WeaponBodyDrawing {
+    ViewCamera* view;
+    WeaponLauncher* launcher;
+    uint32_t parity;
+    int32_t alpha;       // ProjectileDrawFade's alpha
+    float factor;        // and its owner fade factor
+    bool deferred;       // the cursor writes into the deferred list
+    GbiCommand* cursor;  // where the type's commands go
+};
+
+// Opens a body's draw (deferred-list pointer, fade, cursor, lights, set-up and
+// colour); false when the fade leaves nothing to draw (the deferred list is
+// then already closed).
+bool BeginWeaponBodyDraw(ViewCamera* view, WeaponLauncher* launcher, uint32_t parity,
+                         WeaponBodyDrawing* drawing);
+// Part matrix k at the body, relative to the eye, then the model part list;
+// nothing once the frame's matrix slots have run out.
+void DrawWeaponBodyPart(WeaponBodyDrawing* drawing, int k, uint32_t partList);
+// Stores the cursor back and closes the deferred list.
+void EndWeaponBodyDraw(WeaponBodyDrawing* drawing);
+// The static lists of the draws' set-up and sprite passes.
+uint32_t WeaponBodySetupList();
+uint32_t WeaponGlowStateList();
+uint32_t WeaponSpriteStateList();
+uint32_t WeaponSpriteQuadList();
 
 // Installs the update and draw of the type (0..30) in the launcher.
 void InstallWeaponBody(WeaponLauncher* launcher, int32_t type);

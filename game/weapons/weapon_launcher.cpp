@@ -37,12 +37,6 @@ WeaponLauncher* CreateWeaponLauncher(BikeRecord* bike)
     return launcher;
 }
 
-// stand-in: the glow comes with the charge gun.
-WorldObject* CreateChargeGlow(BikeRecord*)
-{
-    return nullptr;
-}
-
 void RequestWeapon(BikeRecord* bike, int32_t type)
 {
     bike->weaponRequest = type;

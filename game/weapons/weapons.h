@@ -5,9 +5,12 @@
 
 #include "weapons/bike_hits.h"         // IWYU pragma: export
 #include "weapons/bike_markers.h"      // IWYU pragma: export
+#include "weapons/bike_shield.h"       // IWYU pragma: export
+#include "weapons/charge_glow.h"       // IWYU pragma: export
 #include "weapons/pickups.h"           // IWYU pragma: export
 #include "weapons/projectiles.h"       // IWYU pragma: export
 #include "weapons/shots.h"             // IWYU pragma: export
+#include "weapons/trail_projectile.h"  // IWYU pragma: export
 #include "weapons/weapon_bodies.h"     // IWYU pragma: export
 #include "weapons/weapon_launcher.h"   // IWYU pragma: export
 #include "weapons/weapon_resources.h"  // IWYU pragma: export

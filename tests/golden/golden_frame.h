@@ -39,6 +39,19 @@ inline std::string ReferencePath(const std::string& name)
     return std::string(QUARNEL_SOURCE_DIR) + "/tests/golden/" + name + ".png";
 }
 
+// A picture of the rasteriser's 16-bit (5-6-5) pixels.
+inline Picture FromRgb565(int width, int height, const std::vector<uint16_t>& pixels)
+{
+    Picture picture{width, height, {}};
+    for (uint16_t p : pixels) {
+        const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        picture.rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
+        picture.rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
+        picture.rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
+    }
+    return picture;
+}
+
 inline bool UpdateRequested()
 {
     const char* v = std::getenv("QUARNEL_UPDATE_GOLDEN");

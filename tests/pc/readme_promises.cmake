@@ -155,6 +155,17 @@ if(NOT settings STREQUAL "[Settings]\nvolume=3\n")
   message(FATAL_ERROR "the damaged settings file was rewritten:\n${settings}")
 endif()
 
+# A save file that is not a save of this game is named and left as it is.
+file(MAKE_DIRECTORY ${WORK}/user)
+file(WRITE ${WORK}/user/newfile.dat "not a save")
+run_game(ENV QUARNEL_FRAMES=60)
+expect("a damaged save file" 0 "newfile.dat is damaged or not a save of this game" "default data")
+file(READ ${WORK}/user/newfile.dat save)
+if(NOT save STREQUAL "not a save")
+  message(FATAL_ERROR "the damaged save file was changed:\n${save}")
+endif()
+file(REMOVE ${WORK}/user/newfile.dat)
+
 # Without a display, and not asked to run headless, the game says so once
 # and how to end it.
 run_game(ENV --unset=QUARNEL_VIDEO)

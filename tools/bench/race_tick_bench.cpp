@@ -102,7 +102,9 @@ void BM_RaceFrame640(benchmark::State& state)
         device.FillDepth(1.0f);
         BeginGameFrame(task);
         Send(kMsgRender);
-        AppendGbi(GbiCommand{0xB8000000, 0});
+        // Closed as the game manager closes it, which also starts the next
+        // frame's matrix count afresh.
+        EndGameFrame();
         commands = static_cast<size_t>(g_DisplayListPtr - task->list);
         device.device->BeginScene();
         RunDisplayList(task->list);

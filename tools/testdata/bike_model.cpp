@@ -1,7 +1,11 @@
 #include "tools/testdata/bike_model.h"
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
+#include "data/relocatable_file.h"
+#include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tools/testdata/packed_file.h"
 #include "tools/testdata/relocatable_block.h"
@@ -17,20 +21,308 @@ uint32_t FloatBits(float f)
     return bits;
 }
 
+struct V3 {
+    float x, y, z;
+};
+
+V3 operator-(V3 a, V3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+V3 Cross(V3 a, V3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(V3 a, V3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+V3 Unit(V3 a)
+{
+    float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return l > 0 ? V3{a.x / l, a.y / l, a.z / l} : V3{0, 1, 0};
+}
+
+// One load of the vertex buffer: its vertices (position and normal), its
+// triangles and the colour they are drawn in.
+struct Batch {
+    uint32_t colour;
+    std::vector<std::pair<V3, V3>> vertices;
+    std::vector<std::array<uint32_t, 3>> triangles;
+};
+
+// A part of the bike: batches drawn with the lights' shading times a colour.
+class Part {
+public:
+    // A solid of eight corners (index bit 0: +x, bit 1: +y, bit 2: +z) with
+    // flat faces, such as a box or a wedge.
+    void Hull(const V3 (&c)[8], uint32_t colour)
+    {
+        static constexpr int kFaces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        Batch b{colour, {}, {}};
+        V3 middle{0, 0, 0};
+        for (const V3& corner : c)
+            middle = {middle.x + corner.x / 8, middle.y + corner.y / 8, middle.z + corner.z / 8};
+        for (const auto& face : kFaces) {
+            V3 n = Unit(Cross(c[face[2]] - c[face[0]], c[face[1]] - c[face[3]]));
+            if (Dot(n, c[face[0]] - middle) + Dot(n, c[face[2]] - middle) < 0)
+                n = {-n.x, -n.y, -n.z};
+            auto first = static_cast<uint32_t>(b.vertices.size());
+            for (int k : face)
+                b.vertices.push_back({c[k], n});
+            b.triangles.push_back({first, first + 1, first + 2});
+            b.triangles.push_back({first, first + 2, first + 3});
+        }
+        Add(b);
+    }
+
+    void Box(V3 centre, V3 half, uint32_t colour)
+    {
+        V3 c[8];
+        for (int i = 0; i < 8; ++i)
+            c[i] = {centre.x + (i & 1 ? half.x : -half.x), centre.y + (i & 2 ? half.y : -half.y),
+                    centre.z + (i & 4 ? half.z : -half.z)};
+        Hull(c, colour);
+    }
+
+    // A bar of square section `r` from a to b.
+    void Bar(V3 a, V3 b, float r, uint32_t colour)
+    {
+        V3 c[8];
+        for (int i = 0; i < 8; ++i) {
+            V3 end = i & 4 ? b : a;
+            c[i] = {end.x + (i & 1 ? r : -r), end.y + (i & 2 ? r : -r), end.z};
+        }
+        Hull(c, colour);
+    }
+
+    // A wheel turning about x: a tyre of 12 faces with rounded normals and two
+    // hub caps.
+    void Wheel(V3 centre, float radius, float halfWidth, uint32_t tyre, uint32_t hub)
+    {
+        constexpr int kSides = 12;
+        Batch rim{tyre, {}, {}};
+        for (int i = 0; i < kSides; ++i) {
+            float a = 6.2831853f * static_cast<float>(i) / kSides;
+            V3 n{0, std::cos(a), std::sin(a)};
+            V3 p{0, centre.y + radius * n.y, centre.z + radius * n.z};
+            rim.vertices.push_back({{centre.x - halfWidth, p.y, p.z}, n});
+            rim.vertices.push_back({{centre.x + halfWidth, p.y, p.z}, n});
+        }
+        for (uint32_t i = 0; i < kSides; ++i) {
+            uint32_t a = 2 * i, b = 2 * ((i + 1) % kSides);
+            rim.triangles.push_back({a, b, b + 1});
+            rim.triangles.push_back({a, b + 1, a + 1});
+        }
+        Add(rim);
+        for (float side : {-1.0f, 1.0f}) {
+            Batch cap{hub, {}, {}};
+            V3 n{side, 0, 0};
+            cap.vertices.push_back({{centre.x + side * halfWidth * 1.1f, centre.y, centre.z}, n});
+            for (int i = 0; i < kSides; ++i) {
+                float a = 6.2831853f * static_cast<float>(i) / kSides;
+                float r = radius * 0.6f;
+                cap.vertices.push_back(
+                    {{centre.x + side * halfWidth, centre.y + r * std::cos(a), centre.z + r * std::sin(a)},
+                     n});
+            }
+            for (uint32_t i = 0; i < kSides; ++i) {
+                uint32_t a = 1 + i, b = 1 + (i + 1) % kSides;
+                if (side > 0)
+                    cap.triangles.push_back({0, a, b});
+                else
+                    cap.triangles.push_back({0, b, a});
+            }
+            Add(cap);
+        }
+    }
+
+    // A ball of 6 × 3 faces with smooth normals (a helmet).
+    void Ball(V3 centre, float radius, uint32_t colour)
+    {
+        constexpr int kAround = 6, kRings = 3;
+        Batch b{colour, {}, {}};
+        b.vertices.push_back({{centre.x, centre.y + radius, centre.z}, {0, 1, 0}});
+        for (int r = 1; r <= kRings; ++r) {
+            float polar = 3.14159265f * static_cast<float>(r) / (kRings + 1);
+            for (int i = 0; i < kAround; ++i) {
+                float a = 6.2831853f * static_cast<float>(i) / kAround;
+                V3 n{std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a)};
+                b.vertices.push_back(
+                    {{centre.x + radius * n.x, centre.y + radius * n.y, centre.z + radius * n.z}, n});
+            }
+        }
+        const auto bottom = static_cast<uint32_t>(b.vertices.size());
+        b.vertices.push_back({{centre.x, centre.y - radius, centre.z}, {0, -1, 0}});
+        auto ring = [](int r, int i) { return static_cast<uint32_t>(1 + (r - 1) * kAround + (i % kAround)); };
+        for (int i = 0; i < kAround; ++i) {
+            b.triangles.push_back({0, ring(1, i + 1), ring(1, i)});
+            b.triangles.push_back({bottom, ring(kRings, i), ring(kRings, i + 1)});
+            for (int r = 1; r < kRings; ++r) {
+                b.triangles.push_back({ring(r, i), ring(r, i + 1), ring(r + 1, i + 1)});
+                b.triangles.push_back({ring(r, i), ring(r + 1, i + 1), ring(r + 1, i)});
+            }
+        }
+        Add(b);
+    }
+
+    // Writes the vertices into the block; returns their offsets per batch.
+    std::vector<uint32_t> WriteVertices(RelocatableBlockBuilder& block) const
+    {
+        std::vector<uint32_t> at;
+        for (const Batch& b : batches_) {
+            block.Align(8);
+            at.push_back(block.Here());
+            for (const auto& [p, n] : b.vertices) {
+                auto i16 = [](float v) {
+                    return static_cast<uint32_t>(static_cast<uint16_t>(std::lround(v)));
+                };
+                auto s8 = [](float v) {
+                    return static_cast<uint32_t>(static_cast<uint8_t>(std::lround(v * 127)));
+                };
+                block.AddWord(i16(p.x) | i16(p.y) << 16);
+                block.AddWord(i16(p.z));
+                block.AddWord(0);
+                block.AddWord(s8(n.x) | s8(n.y) << 8 | s8(n.z) << 16 | 0xFFu << 24);
+            }
+        }
+        return at;
+    }
+
+    // The part's list: the file's segment, the colour state, each batch's
+    // load and triangles, the state put back.
+    uint32_t WriteList(RelocatableBlockBuilder& block, const std::vector<uint32_t>& vertices) const
+    {
+        block.Align(8);
+        uint32_t list = block.AddCommand(dl::PipeSync());
+        block.AddSegmentLoad();
+        block.AddCommand(dl::NoTexture(true));
+        block.AddCommand(dl::RenderPreset(kPresetPrimColour, 1));
+        block.AddCommand(dl::RenderPreset(kPresetModulate, 1));
+        for (size_t i = 0; i < batches_.size(); ++i) {
+            const Batch& b = batches_[i];
+            block.AddCommand(dl::SetPrimColor(b.colour));
+            block.AddCommand(
+                dl::Vertices(kModelSegment << 24 | vertices[i], static_cast<uint32_t>(b.vertices.size())));
+            size_t t = 0;
+            for (; t + 1 < b.triangles.size(); t += 2) {
+                const auto &p = b.triangles[t], &q = b.triangles[t + 1];
+                block.AddCommand(dl::Tri2(p[0], p[1], p[2], q[0], q[1], q[2]));
+            }
+            if (t < b.triangles.size())
+                block.AddCommand(dl::Tri1(b.triangles[t][0], b.triangles[t][1], b.triangles[t][2]));
+        }
+        block.AddCommand(dl::RenderPreset(kPresetModulate, 0));
+        block.AddCommand(dl::RenderPreset(kPresetPrimColour, 0));
+        block.AddCommand(dl::NoTexture(false));
+        block.AddCommand(dl::End());
+        return list;
+    }
+
+private:
+    // Every triangle is turned to face the way its vertices' normals point,
+    // so that the back faces are the ones culled.
+    void Add(Batch b)
+    {
+        for (auto& t : b.triangles) {
+            const auto &p = b.vertices[t[0]], &q = b.vertices[t[1]], &r = b.vertices[t[2]];
+            V3 n{p.second.x + q.second.x + r.second.x, p.second.y + q.second.y + r.second.y,
+                 p.second.z + q.second.z + r.second.z};
+            if (Dot(Cross(q.first - p.first, r.first - p.first), n) < 0)
+                std::swap(t[1], t[2]);
+        }
+        batches_.push_back(std::move(b));
+    }
+
+    std::vector<Batch> batches_;
+};
+
+constexpr uint32_t kTyre = 0x303038FF, kHub = 0xB0B0B8FF, kEngine = 0x606070FF, kSeat = 0x202020FF;
+constexpr uint32_t kSuit = 0x383848FF, kChrome = 0xD0D0D8FF;
+
+// The chassis, placed at the rear wheel and facing -z towards the front
+// wheel `wheelbase` away: the rear wheel, engine, tank, seat and tail.
+Part Chassis(float wheelbase, uint32_t team)
+{
+    Part p;
+    const float w = wheelbase;
+    p.Wheel({0, 0, 0}, 46, 9, kTyre, kHub);
+    p.Box({0, -4, -w / 2}, {13, 20, w / 4}, kEngine);
+    p.Bar({14, -14, 20}, {14, -6, -w / 3}, 4, kChrome);
+    const V3 tank[8] = {{-17, 16, -w * 0.2f}, {17, 16, -w * 0.2f},   {-15, 46, -w * 0.25f},
+                        {15, 46, -w * 0.25f}, {-13, 10, -w * 0.95f}, {13, 10, -w * 0.95f},
+                        {-11, 50, -w * 0.8f}, {11, 50, -w * 0.8f}};
+    p.Hull(tank, team);
+    p.Box({0, 44, -4}, {11, 5, 22}, kSeat);
+    const V3 tail[8] = {{-13, 22, -20}, {13, 22, -20}, {-13, 44, -20}, {13, 44, -20},
+                        {-4, 38, 44},   {4, 38, 44},   {-4, 52, 44},   {4, 52, 44}};
+    p.Hull(tail, team);
+    return p;
+}
+
+// The front, placed at the front wheel and facing -z ahead: the wheel, the
+// fork and handlebar, and the nose fairing.
+Part Front(uint32_t team)
+{
+    Part p;
+    p.Wheel({0, 0, 0}, 46, 8, kTyre, kHub);
+    p.Bar({-12, 0, 0}, {-12, 58, 14}, 3, kChrome);
+    p.Bar({12, 0, 0}, {12, 58, 14}, 3, kChrome);
+    p.Box({0, 62, 16}, {24, 2.5f, 2.5f}, kSeat);
+    const V3 nose[8] = {{-15, 30, 8},  {15, 30, 8},  {-15, 66, 14}, {15, 66, 14},
+                        {-6, 32, -22}, {6, 32, -22}, {-6, 48, -14}, {6, 48, -14}};
+    p.Hull(nose, team);
+    return p;
+}
+
+// The rider, placed between the wheels and facing -z backwards (so +z is
+// ahead): legs, leaning body, arms to the handlebar and helmet.
+Part Rider(float wheelbase, uint32_t team)
+{
+    Part p;
+    const float bar = wheelbase / 2 - 14;  // the handlebar, ahead of the rider
+    for (float side : {-1.0f, 1.0f}) {
+        p.Bar({side * 12, 50, -8}, {side * 16, 36, 26}, 6, kSuit);
+        p.Bar({side * 16, 36, 26}, {side * 15, 2, 8}, 5, kSuit);
+        p.Bar({side * 15, 96, 14}, {side * 21, 64, bar}, 4, team);
+    }
+    const V3 body[8] = {{-15, 46, -20}, {15, 46, -20}, {-13, 76, -22}, {13, 76, -22},
+                        {-14, 58, 8},   {14, 58, 8},   {-16, 100, 22}, {16, 100, 22}};
+    p.Hull(body, kSuit);
+    p.Ball({0, 112, 28}, 15, team);
+    return p;
+}
+
+// Team colours of the bike files, one per file.
+constexpr uint32_t kTeamColours[] = {0xD02020FF, 0x2050E0FF, 0xF0C020FF, 0x20A040FF, 0xF07010FF,
+                                     0x9030C0FF, 0x20C0D0FF, 0xE0E0E0FF, 0xE040A0FF};
+
 }  // namespace
 
-std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<float, 3> rear)
+std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<float, 3> rear, int team)
 {
+    const float wheelbase = std::fabs(rear[2] - front[2]);
+    const uint32_t colour = kTeamColours[static_cast<size_t>(team) % std::size(kTeamColours)];
+    const Part parts[3] = {Chassis(wheelbase, colour), Front(colour), Rider(wheelbase, colour)};
     RelocatableBlockBuilder block;
+    std::vector<uint32_t> vertices[3];
+    for (int i = 0; i < 3; ++i)
+        vertices[i] = parts[i].WriteVertices(block);
+    uint32_t lists[3], reduced[3];
+    for (int i = 0; i < 3; ++i)
+        lists[i] = parts[i].WriteList(block, vertices[i]);
+    // The low and reduced details are lists of their own over the same
+    // vertices (the bike is small enough), the single low model the chassis.
+    for (int i = 0; i < 3; ++i)
+        reduced[i] = parts[i].WriteList(block, vertices[i]);
+    const uint32_t order[7] = {lists[0], lists[1], lists[2], reduced[0], reduced[1], reduced[2], lists[0]};
     block.Align(8);
-    uint32_t lists[7];
-    for (uint32_t& list : lists) {
-        list = block.AddCommand(dl::PipeSync());
-        block.AddSegmentLoad();
-        block.AddCommand(dl::End());
-    }
     uint32_t root = block.Here();
-    for (uint32_t list : lists)
+    for (uint32_t list : order)
         block.AddPointer(list);
     for (int i = 0; i < 6; ++i)
         block.AddWord(0);
@@ -38,13 +330,16 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
         block.AddWord(FloatBits(v));
     for (float v : rear)
         block.AddWord(FloatBits(v));
+    // Words 19 to 32: the third part's pivot x at 30 and z at 32, at the origin.
+    for (int word = 19; word <= 32; ++word)
+        block.AddWord(0);
     block.SetRoot(root);
     return block.Build();
 }
 
-std::vector<uint8_t> BuildBikeModelFile()
+std::vector<uint8_t> BuildBikeModelFile(int team)
 {
-    return BuildPackedRomFile(BuildBikeModelBlock());
+    return BuildPackedRomFile(BuildBikeModelBlock({0, 0, -60}, {0, 0, 60}, team));
 }
 
 }  // namespace testdata

@@ -1,5 +1,6 @@
 // Bike model files: relocatable blocks whose root record lists the bike's
-// display lists and the two reference points of its wheels.
+// three parts (chassis with the rear wheel, front wheel with fork, rider),
+// the two reference points of its wheels and the third part's pivot.
 #pragma once
 
 #include <array>
@@ -9,12 +10,14 @@
 namespace testdata {
 
 // Root record: seven display-list pointers (+0), six words (+28), the front
-// reference point (+52) and the rear reference point (+64), three f32 each.
-// Each list is a small list of its own with the file's segment load.
+// reference point (+52) and the rear reference point (+64), three f32 each,
+// then words 19 to 32 (the pivot x at word 30, z at 32). Each part's list
+// loads the file's segment and draws lit, untextured faces in its colours;
+// `team` picks the paint.
 std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front = {0, 0, -60},
-                                         std::array<float, 3> rear = {0, 0, 60});
+                                         std::array<float, 3> rear = {0, 0, 60}, int team = 0);
 
 // The same block as a model file (unpacked size, then LZSS).
-std::vector<uint8_t> BuildBikeModelFile();
+std::vector<uint8_t> BuildBikeModelFile(int team = 0);
 
 }  // namespace testdata

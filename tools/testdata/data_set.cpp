@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/bitmap_file.h"
+#include "tools/testdata/character_model.h"
+#include "tools/testdata/course_scenery.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/ghost_file.h"
@@ -15,6 +18,7 @@
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
+#include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
 #include "tools/testdata/title_art.h"
@@ -43,8 +47,11 @@ bool EndsWith(const std::string& text, const char* end)
 
 std::vector<uint8_t> ImageFile(const std::string& name)
 {
-    if (name.rfind("bikes/", 0) == 0)
-        return BuildBikeModelFile();
+    if (name.rfind("bikes/", 0) == 0) {
+        // Each bike file its own paint: bikeN takes colour N - 1.
+        int number = std::atoi(name.c_str() + 10);
+        return BuildBikeModelFile(name.rfind("bikes/bike", 0) == 0 ? number - 1 : 8);
+    }
     if (name == "bulk/data/bulk.bin")
         return BuildBulkDirectoryFile();
     if (name == "bulk/data/font.bin")
@@ -52,9 +59,9 @@ std::vector<uint8_t> ImageFile(const std::string& name)
     if (name == "bulk/data/general.bin")
         return BuildCommonBankFile();
     if (name == "bulk/data/motion.bin")
-        return BuildMinimalAnimationBank();
+        return BuildAnimationBankFile();
     if (EndsWith(name, ".cmp"))
-        return BuildMinimalCharacterModel();
+        return BuildCharacterModelFile(CharacterOfFile(name));
     for (size_t track = 0; track < kTrackNames.size(); ++track) {
         if (name == std::string("tracks/") + kTrackNames[track] + ".pcb")
             return BuildSampleTrackFile(static_cast<int>(track));
@@ -66,6 +73,17 @@ std::vector<uint8_t> ImageFile(const std::string& name)
 
 }  // namespace
 
+int CharacterOfFile(const std::string& name)
+{
+    // The character files are image entries 28 to 33 (slots 0 to 5), then
+    // 50 to 56 (slots 6 to 12).
+    for (size_t i = 0; i < kRomFileNames.size(); ++i) {
+        if (name == kRomFileNames[i])
+            return i <= 33 ? static_cast<int>(i) - 28 : static_cast<int>(i) - 44;
+    }
+    return 0;
+}
+
 // The course's object stream: its pickups, then its trackside cameras.
 std::vector<uint8_t> BuildCourseObjectStream(int track)
 {
@@ -73,6 +91,9 @@ std::vector<uint8_t> BuildCourseObjectStream(int track)
     stream.resize(stream.size() - 4);  // the pickups' end record and its padding
     std::vector<uint8_t> cameras = BuildTracksideCameraStream(track);
     stream.insert(stream.end(), cameras.begin(), cameras.end());
+    stream.resize(stream.size() - 4);  // the cameras' end record and its padding
+    std::vector<uint8_t> scenery = BuildCourseSceneryStream(track);
+    stream.insert(stream.end(), scenery.begin(), scenery.end());
     return stream;
 }
 
@@ -113,6 +134,10 @@ std::vector<uint8_t> BuildCommonBankFile()
         for (const WeaponModelSlot& model : kWeaponModelSlots)
             if (index == kWeaponModelEntryBase + model.slot)
                 entry = BuildWeaponModel(model.slot, model.parts);
+        if (index == kSpinnerTextureIndex)
+            entry = BuildSpinnerTexture();
+        if (index == kTrackSceneModelEntry)
+            entry = BuildBoxModel({70, 40, 110}, kModelSegmentNumber);
         bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);
@@ -123,6 +148,11 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
     BankBuilder bank;
     bank.Add(BuildCourseObjectStream(track));
     bank.Add(CourseBranchTable(track));
+    if (track == kAnimatedTrack) {
+        while (bank.Count() < kTrackAnimEntry)
+            bank.Add(std::vector<uint8_t>(16, 0));
+        bank.Add(BuildTrackAnim(track));
+    }
     return bank.BuildFile(Packing::Lzhuf);
 }
 
@@ -143,6 +173,10 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)
         items[kFirstCaptionPictureEntry + e] = {Packing::Lzss,
                                                 BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};
+    items[kFrontEndSceneEntry] = {Packing::Lzss, BuildFrontEndSceneAnim()};
+    items[kCutSceneEntry] = {Packing::Lzss, BuildCutSceneAnim()};
+    items[kCutTowerEntry] = {Packing::Lzss, BuildBoxModel({220, 120, 120}, kBankSegmentNumber)};
+    items[kCutTitleEntry] = {Packing::Lzss, BuildBoxModel({200, 10, 60}, kBankSegmentNumber)};
     for (int track = 0; track < 12; ++track)
         for (int course = 0; course < 3; ++course)
             items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};

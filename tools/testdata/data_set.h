@@ -45,6 +45,9 @@ inline constexpr uint32_t kBulkDirectoryEntries = 217;  // through the last buil
 // Entries in `replaced` take the place of the usual ones (tests of damaged data).
 std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirItem>& replaced = {});
 
+// The character slot (0 to 12) of a character model file of the image.
+int CharacterOfFile(const std::string& name);
+
 DataSet BuildDataSet();
 
 // Writes every file under dir, creating folders; false (with the reason in

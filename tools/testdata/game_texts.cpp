@@ -52,19 +52,22 @@ std::vector<std::u16string> BuildGameTexts()
     texts[35] = u"Ready";
     texts[36] = u"Go!";
     texts[73] = u"Please release START";
-    texts[107] = u"QUARNEL";
+    texts[107] = u"COMBAT RACING ON TWO WHEELS";
+    texts[118] = u"MAIN MENU";
     texts[88] = u"Ride the course\n\n";
     texts[89] = u"Collect the pickups\n\n";
     texts[91] = u"Beat the clock\n\n";
     texts[150] = u"Pak ready: %a save, %b back";
     texts[152] = u"No pak: %a to go on";
-    texts[186] = u"PAUSED\n\nContinue\nQuit race";
-    texts[200] = u"LAP";
-    texts[201] = u"POS";
+    // The pause overlay's two pages: heading and two options each.
+    texts[200] = u"PAUSED";
+    texts[239] = u"Continue";
+    texts[205] = u"Quit race";
+    texts[201] = u"QUIT THE RACE?";
+    texts[320] = u"Yes";
+    texts[186] = u"No";
     texts[203] = u"FINISHED";
     texts[204] = u"DEMONSTRATION";
-    texts[205] = u"TIME";
-    texts[239] = u"BEST";
     texts[293] = u"Held by %1";
     texts[294] = u"Score to beat";
     texts[303] = u"Standing: %1";
@@ -80,7 +83,6 @@ std::vector<std::u16string> BuildGameTexts()
     texts[317] = u"TARGET HIT";
     texts[318] = u"ALL TARGETS";
     texts[319] = u"WRONG WAY";
-    texts[320] = u"SCORE";
     return texts;
 }
 

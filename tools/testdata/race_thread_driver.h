@@ -10,6 +10,7 @@
 #include "data/arena.h"
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
+#include "present/present.h"
 #include "race/boot.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
@@ -25,6 +26,7 @@ inline bool StartRaceThreadForTest()
     if (!LoadRomImage())
         return false;
     InitArenas();
+    LoadAllCharacterModels();
     InitDefaultSaveData();
     g_RetraceTicks = 0.0f;
     for (int32_t code = 1; code < kGameMessageRecords; ++code)

@@ -1,5 +1,7 @@
 #include "tools/testdata/title_art.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -92,29 +94,75 @@ std::vector<uint8_t> BuildTitlePicture()
 
 std::vector<uint8_t> BuildTitleBannerBank()
 {
-    constexpr uint32_t kListOffset = 16;
-    const GbiCommand list[] = {
-        dl::PipeSync(),
-        dl::PipeSync(),  // the loader points segment 6 at the bank here
-        dl::Vertices(6u << 24 | (kListOffset + 5 * 8), 4),
-        dl::Tri2(0, 1, 2, 0, 2, 3),
-        dl::End(),
+    // The name in block letters, five cells by seven, and a band under it.
+    static const char* const kLetters[7][7] = {
+        {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"},  // Q
+        {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "},  // U
+        {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"},  // A
+        {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"},  // R
+        {"#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"},  // N
+        {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"},  // E
+        {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"},  // L
     };
-    Vtx band[4] = {};
-    const int16_t xs[4] = {40, 280, 280, 40}, ys[4] = {76, 76, 80, 80};
-    for (int i = 0; i < 4; ++i) {
-        band[i].x = xs[i];
-        band[i].y = ys[i];
-        band[i].rgba[0] = 90;
-        band[i].rgba[1] = 220;
-        band[i].rgba[2] = 255;
-        band[i].rgba[3] = 255;
+    constexpr int kCell = 6, kLeft = 37, kTop = 46, kAdvance = 6 * kCell;
+    struct Quad {
+        int x0, y0, x1, y1;
+        uint8_t top[3], bottom[3];
+    };
+    std::vector<Quad> quads;
+    for (int l = 0; l < 7; ++l)
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                if (kLetters[l][row][col] != '#')
+                    continue;
+                const int x = kLeft + l * kAdvance + col * kCell, y = kTop + row * kCell;
+                // Pale gold at the top of the letters, deepening to orange.
+                const auto shade = [](int r) {
+                    return std::array<uint8_t, 3>{255, static_cast<uint8_t>(240 - r * 16),
+                                                  static_cast<uint8_t>(200 - r * 26)};
+                };
+                const auto a = shade(row), b = shade(row + 1);
+                quads.push_back({x, y, x + kCell, y + kCell, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}});
+            }
+    quads.push_back({40, 94, 280, 97, {90, 220, 255}, {90, 220, 255}});
+
+    // Eight quads (32 vertices) to a load: a load and four triangle pairs.
+    constexpr uint32_t kListOffset = 16;
+    const uint32_t loads = static_cast<uint32_t>(quads.size() + 7) / 8;
+    const uint32_t commands = 2 + loads + static_cast<uint32_t>(quads.size()) + 1;
+    const uint32_t vertexOffset = kListOffset + commands * 8;
+    std::vector<GbiCommand> list = {dl::PipeSync(), dl::PipeSync()};  // the loader points segment 6 here
+    std::vector<Vtx> vertices;
+    for (size_t q = 0; q < quads.size(); ++q) {
+        const uint32_t slot = q % 8;
+        if (slot == 0) {
+            const uint32_t n = static_cast<uint32_t>(std::min<size_t>(8, quads.size() - q)) * 4;
+            list.push_back(dl::Vertices(6u << 24 | (vertexOffset + static_cast<uint32_t>(q) * 64), n));
+        }
+        const Quad& c = quads[q];
+        const int xs[4] = {c.x0, c.x1, c.x1, c.x0}, ys[4] = {c.y0, c.y0, c.y1, c.y1};
+        for (int i = 0; i < 4; ++i) {
+            Vtx v{};
+            v.x = static_cast<int16_t>(xs[i]);
+            v.y = static_cast<int16_t>(ys[i]);
+            v.z = 60;  // in front of every layer of the backdrop
+            const uint8_t* rgb = i < 2 ? c.top : c.bottom;
+            v.rgba[0] = rgb[0];
+            v.rgba[1] = rgb[1];
+            v.rgba[2] = rgb[2];
+            v.rgba[3] = 255;
+            vertices.push_back(v);
+        }
+        const uint32_t k = slot * 4;
+        list.push_back(dl::Tri2(k, k + 2, k + 1, k, k + 3, k + 2));  // wound for the screen's y running down
     }
-    std::vector<uint8_t> bank(kListOffset + sizeof(list) + sizeof(band), 0);
+    list.push_back(dl::End());
+
+    std::vector<uint8_t> bank(vertexOffset + vertices.size() * sizeof(Vtx), 0);
     const uint32_t table[2] = {kListOffset, 0};
     std::memcpy(bank.data(), table, sizeof(table));
-    std::memcpy(bank.data() + kListOffset, list, sizeof(list));
-    std::memcpy(bank.data() + kListOffset + sizeof(list), band, sizeof(band));
+    std::memcpy(bank.data() + kListOffset, list.data(), list.size() * sizeof(GbiCommand));
+    std::memcpy(bank.data() + vertexOffset, vertices.data(), vertices.size() * sizeof(Vtx));
     return bank;
 }
 

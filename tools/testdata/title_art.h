@@ -28,7 +28,8 @@ struct PictureBlock {
 std::vector<uint8_t> PictureTokens(const std::vector<PictureBlock>& blocks);
 // The backdrop's token stream, LZHUF-packed.
 std::vector<uint8_t> BuildTitlePicture();
-// A bank of one list: the banner, a bright band under the title.
+// A bank of one list: the banner, the name in block letters over a bright
+// band.
 std::vector<uint8_t> BuildTitleBannerBank();
 
 }  // namespace testdata

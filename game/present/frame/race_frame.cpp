@@ -8,6 +8,14 @@
 #include "console/os/console_address.h"
 #include "data/view_layouts.h"
 #include "frontend/frontend.h"
+#include "present/characters/character_models.h"
+#include "present/hud/hud_captions.h"
+#include "present/hud/hud_drivers.h"
+#include "present/lighting/object_lights.h"
+#include "present/lighting/track_relight.h"
+#include "present/models/bike_flames.h"
+#include "present/models/bike_model_draw.h"
+#include "present/models/character_rider_draw.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -28,20 +36,36 @@ CONSOLE_STATIC ConsoleViewport g_insetViewports[2] = {{{0, 0, 511, 0}, {0, 0, 51
 void NoDraw()
 {
 }
-void NoHudTwo(int32_t, int32_t*, int32_t)
-{
-}
-void NoHudMulti(int32_t, int32_t*)
-{
-}
+// stand-in: riders carried by a vehicle record go to DrawRiderModel once the
+// race core keeps those records and the rider's model kind.
 void NoBikeDraw(BikeRecord*, ViewCamera*, int32_t, Lights7*, int32_t)
 {
 }
-void NoFlames(BikeRecord*, ViewCamera*)
+void OwnFlames(BikeRecord* bike, ViewCamera* camera)
 {
+    DrawOwnBikeFlames(bike, camera);
 }
-void NoRiderLights(BikeRecord*)
+// The bike's lights of this frame, taken where the rider is lit.
+void LightRider(BikeRecord* bike)
 {
+    if (bike->model != nullptr)
+        ComputeObjectLights(&bike->lights, bike->position[0], bike->position[1], bike->position[2]);
+}
+
+// The animated texture scrolls with the wheels and changes frame with speed.
+void DrawRaceBike(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod)
+{
+    DrawBikeModel(bike, camera, fade, lights, -bike->wheelAngle / 256.0f, bike->forwardSpeed, lod,
+                  bike->playerIndex);
+}
+// Drops this frame's skinned riders.
+void Unskin()
+{
+    ClearCharacterDLCache();
+}
+void DrawRider(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod)
+{
+    DrawRiderCharacter(bike, camera, fade, lights, lod);
 }
 
 // stand-in: track groups are placed by their transform scripts once those
@@ -53,16 +77,23 @@ void StillGroupMatrix(Mtx* out, const TrackGroupRecord*, const ViewCamera* camer
 
 }  // namespace
 
-// stand-in: the HUD, the models, the rider lights, the relighting and the
-// overlays replace their entries here as they are built.
+// stand-in: the models, the rider lights and the relighting replace their
+// entries here as they are built.
 const RaceFrameDraws kDefaultRaceFrameDraws = {
-    RenderViewWorld, RenderViewObjects,
-    NoDraw,          NoHudTwo,
-    NoHudMulti,      NoRiderLights,
-    NoDraw,          NoDraw,
-    NoDraw,          NoDraw,
-    NoBikeDraw,      NoBikeDraw,
-    NoFlames,        StillGroupMatrix,
+    RenderViewWorld,
+    RenderViewObjects,
+    DrawHudForOneView,
+    DrawHudForHalfView,
+    DrawHudForQuarterView,
+    LightRider,
+    RelightTrackForViews,
+    Unskin,
+    DrawScreenOverlay,
+    DrawCaptions,
+    DrawRaceBike,
+    DrawRider,
+    OwnFlames,
+    StillGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;
 
@@ -334,6 +365,8 @@ void RenderGameFrame()
     if (g_FrameListEnd == nullptr)
         return;
     ++g_RenderFrameCount;
+    // The pause menu's fade is the overlay's level.
+    g_ScreenOverlayLevel = g_PauseFade;
     for (int32_t i = 0; i < g_NumBikes; ++i)
         g_RaceFrameDraws.riderLights(&g_Bikes[i]);
     DrawLayout(g_ScreenLayout);

@@ -74,6 +74,16 @@ void FillBordersThreeQuarters();
 void FillBordersTopHalf();
 void FillBordersLeftHalf();
 
+// A full-view colour wash asked for during a view (by the lens flares): drawn
+// at the end of that view's object pass when its level is above 0, and
+// cleared by the next view's world pass.
+struct ViewTint {
+    uint8_t r, g, b;
+    uint32_t level;  // the wash's alpha in its low byte; 0 = off
+};
+extern ViewTint g_ViewTint;
+void SetViewTint(uint8_t r, uint8_t g, uint8_t b, uint32_t level);
+
 // The world pass and the object pass of one view.
 void RenderViewWorld(int32_t view, float farScale, float fieldOfView);
 void RenderViewObjects(int32_t view, float farScale);

@@ -12,6 +12,7 @@
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
+#include "world/world.h"
 
 namespace {
 
@@ -208,12 +209,24 @@ bool TrackGroupVisible(const TrackGroupRecord& group, const float eye[3], const 
     return false;
 }
 
+ViewTint g_ViewTint = {};
+
+void SetViewTint(uint8_t r, uint8_t g, uint8_t b, uint32_t level)
+{
+    g_ViewTint = {r, g, b, level};
+}
+
 void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
 {
+    g_ViewTint.level = 0;
     ViewCamera& cam = g_ViewCameras[view];
     if (!FrameListHasRoom(kPassHeadCommands))
         return;
     cam.farFactor = farScale;
+    // mended: the object passes cull by the camera's range scale, which
+    // nothing wrote, so every object drawn by its view mask stayed unseen;
+    // it is the far factor this pass draws the view with.
+    cam.rangeScale = farScale;
     SetObjectSetup(cam);
 
     uint8_t fog[3];
@@ -319,11 +332,38 @@ void DrawRiders(ViewCamera& cam, int32_t far)
         int32_t lod = LevelOfDetail(cam, dist);
         Lights7* lights = &bike.lights.parity[g_FrameParity];
         int32_t fade = own ? bike.fadeLevel * 3 / 4 : bike.fadeLevel;
+        // A model without bike parts is a rider character's.
+        auto* draw = bike.model && bike.model->displayLists[0] == 0 ? g_RaceFrameDraws.riderModel
+                                                                    : g_RaceFrameDraws.bikeModel;
         if (!(own && cam.mode == 1))
-            g_RaceFrameDraws.bikeModel(&bike, &cam, fade, lights, lod);
+            draw(&bike, &cam, fade, lights, lod);
         if (own)
             g_RaceFrameDraws.ownBikeFlames(&bike, &cam);
     }
+}
+
+// The wash over the view's rectangle, in screen quarter-pixels.
+void DrawViewTint(int32_t view)
+{
+    constexpr int kTintCommands = 11;
+    if (g_ViewTint.level == 0 || view < 0 || view >= kMaxViewLayouts || !FrameListHasRoom(kTintCommands))
+        return;
+    const ViewLayout& l = g_ViewLayouts[view];
+    auto sx = [](int32_t x) { return static_cast<uint32_t>(static_cast<float>(x) * 4.0f * g_ScreenScaleX); };
+    auto sy = [](int32_t y) { return static_cast<uint32_t>(static_cast<float>(y) * 4.0f * g_ScreenScaleY); };
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleOne));
+    AppendGbi(dl::SetOtherModeH(kModeColourDither, 0x40));
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::RenderMode(0x00504340));
+    AppendGbi(dl::SetPrimColor(static_cast<uint32_t>(g_ViewTint.r) << 24 |
+                               static_cast<uint32_t>(g_ViewTint.g) << 16 |
+                               static_cast<uint32_t>(g_ViewTint.b) << 8 | (g_ViewTint.level & 0xFF)));
+    AppendGbi(dl::TexRect(sx(l.x), sy(l.y), sx(l.x + l.width), sy(l.y + l.height)));
+    AppendGbi(dl::TexRectOrigin(0, 0));
+    AppendGbi(dl::TexRectStep(0, 0));
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleTwo));
 }
 
 }  // namespace
@@ -351,12 +391,13 @@ void RenderViewObjects(int32_t view, float farScale)
     AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
 
     DrawRiders(cam, far);
-    // stand-in: the challenge targets, the ghost, the start lights, the track
-    // animations, the translucent track, the name tags, the lens flares and
-    // the view flash join the pass as they are built.
+    TrackAnimsDrawView(&cam);
+    // stand-in: the challenge targets, the ghost, the start lights, the translucent track, the name tags, the
+    // lens flares and the view flash join the pass as they are built.
     if (FrameListHasRoom(1))
         AppendGbi(dl::PipeSync());
     DrawWorldObjects(view, g_FrameParity);
+    DrawViewTint(view);
     g_ObjectSetupDL = g_objectSetupDL[0];
 }
 

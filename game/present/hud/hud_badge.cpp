@@ -28,7 +28,7 @@ bool HudBadgeShown(const BikeRecord* bike)
 {
     if (!BadgeMode(g_GameMode) || g_PlacedStartMode || !HudBikeIsComputerDriven(bike))
         return false;
-    const int32_t place = HudWordsOf(bike).finishingPlace;
+    const int32_t place = HudFinishingPlace(bike);
     return place >= 1 && place <= 3;
 }
 
@@ -44,8 +44,8 @@ void DrawHudModel(ViewCamera* camera, BikeRecord* bike, HudLayout* layout, float
     AppendGbi(dl::RenderPreset(2, 0));
     AppendGbi(dl::SetScissor(0, 0, static_cast<uint32_t>(g_ScreenWidth * 4),
                              static_cast<uint32_t>(g_ScreenHeight * 4)));
-    const HudBikeWords& w = HudWordsOf(bike);
-    const int32_t elapsed = g_FrameCounter - w.finishTick;
+    const int32_t place = HudFinishingPlace(bike);
+    const int32_t elapsed = g_FrameCounter - HudFinishTick(bike);
     uint32_t alpha = 255;
     if (elapsed >= kBadgeFadeTicks) {
         AppendGbi(dl::RenderMode(0x0C192078));
@@ -63,7 +63,7 @@ void DrawHudModel(ViewCamera* camera, BikeRecord* bike, HudLayout* layout, float
     MatMul(&size, &rot, &m);
     Mtx* slot = &g_MatrixPool[g_MatrixCount].parity[g_FrameParity & 1];
     OffsetMatrix(&m, slot, x, y, 0.0f);
-    AppendGbi(dl::SetPrimColor(HudColour(kBadgeTints[w.finishingPlace - 1], alpha)));
+    AppendGbi(dl::SetPrimColor(HudColour(kBadgeTints[place - 1], alpha)));
     AppendGbi(dl::RenderPreset(4, 1));
     AppendGbi(dl::Matrix(console::ToConsole(&g_ScreenProjection), kMtxProjection | kMtxLoad));
     AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));

@@ -1,5 +1,6 @@
 #include "present/hud/hud_drivers.h"
 
+#include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "present/hud/hud_elements.h"
@@ -8,6 +9,7 @@
 #include "present/hud/hud_primitives.h"
 #include "present/hud/hud_readouts.h"
 #include "present/lighting/object_lights.h"
+#include "present/text/overlay_matrices.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -22,9 +24,10 @@ CONSOLE_STATIC ConsoleLight g_hudLights[2] = {
     {{128, 64, 0}, 0, {128, 64, 0}, 0, {0, 0, 0}, {}},
 };
 
-// stand-in: the view camera's own perspective normalisation, once the camera
-// keeps it.
-constexpr uint32_t kCameraPerspNormalise = 0xFFFF;
+uint32_t CameraPerspNormalise(const ViewCamera* camera)
+{
+    return camera != nullptr ? camera->perspNorm : 0xFFFF;
+}
 
 void LinkHudSetup()
 {
@@ -33,6 +36,9 @@ void LinkHudSetup()
         return;
     g_HudSetupDL[13] = dl::MoveMem(MoveMemLight(0), console::ToConsole(&g_hudLights[0]));
     g_HudSetupDL[14] = dl::MoveMem(MoveMemLight(1), console::ToConsole(&g_hudLights[1]));
+    InitOverlayMatrices();
+    MatCopy(&g_OverlayProjMtx, &g_ScreenProjection);
+    InitHudImages();
     linked = true;
 }
 
@@ -42,7 +48,7 @@ uint32_t FadeAlphaWhite()
 }
 
 // The render state every full HUD starts from.
-void BeginHud()
+void BeginHud(BikeRecord* bike)
 {
     LinkHudSetup();
     AppendGbi(dl::Call(console::ToConsole(g_HudSetupDL)));
@@ -50,7 +56,7 @@ void BeginHud()
     AppendGbi(dl::Matrix(console::ToConsole(&g_ScreenProjection), kMtxProjection | kMtxLoad));
     AppendGbi(dl::SetEnvColor(g_HudFade & 0xFF));
     AppendGbi(dl::SetPrimColor(0xFFFFFF00));
-    DrawHudPanels();
+    DrawHudPanels(bike);
 }
 
 void SharedPalette(bool withMode)
@@ -71,7 +77,7 @@ void DrawSplitHud(BikeRecord* bike, const HudView* view, ViewCamera* camera, Hud
 {
     ComputeHudLayout(bike, view, rect, kind, &g_HudLayout);
     if (g_HudLayout.visible) {
-        BeginHud();
+        BeginHud(bike);
         SharedPalette(false);
         DrawHudLabels(bike);
         if (kind != kHudQuarter)
@@ -89,7 +95,7 @@ void DrawSplitHud(BikeRecord* bike, const HudView* view, ViewCamera* camera, Hud
     if (g_HudLayout.finished)
         DrawFinishCaption(view);
     DrawHudModel(camera, bike, &g_HudLayout, 0.5f);
-    AppendGbi(dl::PerspNormalise(kCameraPerspNormalise));
+    AppendGbi(dl::PerspNormalise(CameraPerspNormalise(camera)));
 }
 
 }  // namespace
@@ -131,10 +137,10 @@ void DrawHudOnePlayer(BikeRecord* bike, const HudView* view, ViewCamera* camera)
         if (g_HudLayout.scoreMode)
             DrawScoreCaption(view->x + 160, view->y + 201);
         DrawHudModel(camera, bike, &g_HudLayout, 1.0f);
-        AppendGbi(dl::PerspNormalise(kCameraPerspNormalise));
+        AppendGbi(dl::PerspNormalise(CameraPerspNormalise(camera)));
         return;
     }
-    BeginHud();
+    BeginHud(bike);
     SharedPalette(true);
     DrawHudLabels(bike);
     SharedPalette(true);

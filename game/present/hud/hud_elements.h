@@ -9,7 +9,7 @@ struct HudLayout;
 struct HudView;
 struct ViewCamera;
 
-void DrawHudPanels();
+void DrawHudPanels(BikeRecord* bike);
 void DrawWeaponGauge(BikeRecord* bike);
 void DrawHeldWeaponIcon(BikeRecord* bike, ViewCamera* camera);
 void DrawHudTokens(BikeRecord* bike);

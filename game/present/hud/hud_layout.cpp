@@ -94,9 +94,8 @@ void PositionAndLap(BikeRecord* bike, HudLayout* out)
         out->showPosition = out->showLap = out->positionLarge = out->lapLabel = 0;
         return;
     }
-    const HudBikeWords& w = HudWordsOf(bike);
-    out->position =
-        HudBikeIsComputerDriven(bike) && w.finishingPlace > 0 ? w.finishingPlace : bike->racePosition;
+    const int32_t place = HudFinishingPlace(bike);
+    out->position = HudBikeIsComputerDriven(bike) && place > 0 ? place : bike->racePosition;
     out->positionMark = out->position < 4 ? out->position + 1 : 5;
     const int32_t progressLap = bike->tracker.progress >> 16;
     out->lap = progressLap != 0 ? progressLap - 1 : 0;
@@ -144,6 +143,30 @@ bool HudBikeIsComputerDriven(const BikeRecord* bike)
     return BikeIndex(bike) >= g_NumPlayers || bike->finished != 0;
 }
 
+namespace {
+
+const FinishEntry* FinishEntryOf(const BikeRecord* bike)
+{
+    const int32_t n = std::clamp(g_FinishOrder.count, 0, kFinishEntries);
+    for (int32_t i = 0; i < n; ++i)
+        if (g_FinishOrder.entry[i].bike == BikeIndex(bike))
+            return &g_FinishOrder.entry[i];
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t HudFinishingPlace(const BikeRecord* bike)
+{
+    const FinishEntry* e = FinishEntryOf(bike);
+    return e ? static_cast<int32_t>(e - g_FinishOrder.entry) + 1 : 0;
+}
+
+int32_t HudFinishTick(const BikeRecord* bike)
+{
+    return bike->finishTime;
+}
+
 void ComputeHudLayout(BikeRecord* bike, const HudView* view, HudRect* rect, int32_t kind, HudLayout* out)
 {
     (void)view;
@@ -168,7 +191,7 @@ void ComputeHudLayout(BikeRecord* bike, const HudView* view, HudRect* rect, int3
         PositionAndLap(bike, out);
         Flashes(bike, out);
         if (out->scoreMode) {
-            out->score = HudWordsOf(bike).score;
+            out->score = g_ChallengeScore;
             const TrackRecords& records =
                 g_GameData.trackRecords[std::clamp(g_SelectedTrack, 0, kRecordTracks - 1)];
             out->bestScore = static_cast<int32_t>(

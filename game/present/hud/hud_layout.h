@@ -70,9 +70,6 @@ struct HudBikeWords {
     int32_t hudOff;          // non-zero: no HUD for this bike
     int32_t recordFlash;     // countdown of the record flash
     int32_t displayedSpeed;  // a computer rider's is used as it stands
-    int32_t score;           // challenge score
-    int32_t finishingPlace;  // 1-based place in the finish order, 0 = none
-    int32_t finishTick;      // g_FrameCounter when that place was taken
     float secondMeter;       // the second plain bar
 };
 extern HudBikeWords g_HudBikeWords[];
@@ -85,5 +82,9 @@ extern uint32_t g_HudFade;
 
 HudBikeWords& HudWordsOf(const BikeRecord* bike);
 bool HudBikeIsComputerDriven(const BikeRecord* bike);
+// The bike's 1-based place in the finish order (0 while not in it) and the
+// g_FrameCounter of its finish.
+int32_t HudFinishingPlace(const BikeRecord* bike);
+int32_t HudFinishTick(const BikeRecord* bike);
 
 void ComputeHudLayout(BikeRecord* bike, const HudView* view, HudRect* rect, int32_t kind, HudLayout* out);

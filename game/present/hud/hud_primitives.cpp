@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "data/arena.h"
 #include "frontend/frontend.h"
@@ -217,4 +218,57 @@ void DrawHudLabel(int32_t x, int32_t y, int32_t index)
     AppendGbi(dl::RenderPreset(4, 1));
     DrawTexRect(x, y, HudLabelRect(index));
     AppendGbi(dl::RenderPreset(4, 0));
+}
+
+namespace {
+
+// Four corners of a w × h quad about its centre, texture-mapped whole, then
+// drawn under `m` moved to (x, y).
+void EmitQuad(int32_t x, int32_t y, uint32_t w, uint32_t h, const Mtx& m)
+{
+    auto* v = static_cast<Vtx*>(FramePoolTake(4 * sizeof(Vtx)));
+    Mtx* slot = TakeMatrixSlot();
+    if (v == nullptr || slot == nullptr || !FrameListHasRoom(6))
+        return;
+    const auto hw = static_cast<int16_t>(static_cast<int32_t>(w) >> 1);
+    const auto hh = static_cast<int16_t>(static_cast<int32_t>(h) >> 1);
+    const auto s = static_cast<int16_t>(w * 128), t = static_cast<int16_t>(h * 128);
+    v[0] = {static_cast<int16_t>(-hw), static_cast<int16_t>(-hh), 0, 0, 0, 0, {{255, 255, 255, 255}}};
+    v[1] = {hw, static_cast<int16_t>(-hh), 0, 0, s, 0, {{255, 255, 255, 255}}};
+    v[2] = {static_cast<int16_t>(-hw), hh, 0, 0, 0, t, {{255, 255, 255, 255}}};
+    v[3] = {hw, hh, 0, 0, s, t, {{255, 255, 255, 255}}};
+    OffsetMatrix(&m, slot, static_cast<float>(x), static_cast<float>(y), 0.0f);
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
+    AppendGbi(dl::Vertices(console::ToConsole(v), 4));
+    AppendGbi(dl::Tri2(2, 1, 0, 2, 3, 1));
+    AppendGbi(dl::PipeSync());
+}
+
+}  // namespace
+
+void DrawHudQuadRotZ(int32_t x, int32_t y, uint32_t w, uint32_t h, float angle)
+{
+    Mtx m;
+    MakeRotZ(&m, angle);
+    EmitQuad(x, y, w, h, m);
+}
+
+void DrawHudQuadRotXYZ(int32_t x, int32_t y, uint32_t w, uint32_t h, const float angles[3], float scale)
+{
+    Mtx rot, size, m;
+    MakeRotXYZ(&rot, angles[0], angles[1], angles[2]);
+    MakeScale(&size, scale, scale, scale);
+    MatMul(&size, &rot, &m);
+    EmitQuad(x, y, w, h, m);
+}
+
+void DrawHudQuadAligned(int32_t x, int32_t y, uint32_t w, uint32_t h, const float dir[3], const float up[3],
+                        float scale)
+{
+    Mtx basis, size, m;
+    AlignBasis(&basis, dir[0], dir[1], dir[2], up[0], up[1], up[2]);
+    MakeScale(&size, scale, scale, scale);
+    MatMul(&size, &basis, &m);
+    EmitQuad(x, y, w, h, m);
 }

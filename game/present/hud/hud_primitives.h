@@ -46,6 +46,13 @@ void DrawTexRect(int32_t x, int32_t y, const HudImageRect* r);
 void DrawTextureRect(uint32_t texels, int32_t x, int32_t y, int32_t w, int32_t h);
 void DrawPaletteRect(uint32_t texels, int32_t x, int32_t y, int32_t w, int32_t h);
 
+// Textured quads on the current texture, w × h design pixels about (x, y),
+// drawn under the screen projection the HUD driver loads.
+void DrawHudQuadRotZ(int32_t x, int32_t y, uint32_t w, uint32_t h, float angle);
+void DrawHudQuadRotXYZ(int32_t x, int32_t y, uint32_t w, uint32_t h, const float angles[3], float scale);
+void DrawHudQuadAligned(int32_t x, int32_t y, uint32_t w, uint32_t h, const float dir[3], const float up[3],
+                        float scale);
+
 int32_t DrawHudDigit(int32_t index, int32_t x, int32_t y, int32_t style);
 void DrawHudNumber(int32_t value, int32_t x, int32_t y, int32_t style);
 void DrawHudScore(int32_t value, int32_t x, int32_t y);

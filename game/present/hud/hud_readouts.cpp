@@ -51,13 +51,6 @@ int32_t BikesStillRacing()
 
 }  // namespace
 
-bool GetGhostTimeDiff(const BikeRecord* bike, int32_t* difference)
-{
-    (void)bike;
-    (void)difference;
-    return false;
-}
-
 void DrawHudLabels(BikeRecord* bike)
 {
     const HudLayout& l = g_HudLayout;
@@ -184,7 +177,7 @@ void DrawHudTimes(BikeRecord* bike)
         AppendGbi(dl::RenderPreset(5, 0));
         DrawHudTime(l.shownRecord, r.left, r.top + 14);
         int32_t difference = 0;
-        if (GetGhostTimeDiff(bike, &difference)) {
+        if (GetGhostTimeDiff(&difference)) {
             AppendGbi(dl::PipeSync());
             if (difference < 0) {
                 AppendGbi(dl::RenderPreset(4, 1));

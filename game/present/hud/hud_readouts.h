@@ -12,10 +12,6 @@ struct HudSlide {
 };
 extern HudSlide g_HudSlide;
 
-// The ghost's lead over the bike in ticks; false while there is none.
-// stand-in: answered by the ghost player once it exists.
-bool GetGhostTimeDiff(const BikeRecord* bike, int32_t* difference);
-
 void DrawHudLabels(BikeRecord* bike);
 void DrawLapAndPosition();
 void DrawHudTimes(BikeRecord* bike);

@@ -13,9 +13,13 @@ void ResetObjectLights(ObjectLights* lights)
 {
     constexpr uint8_t kMidGrey = 128;
     lights->flag = 0;
-    AmbientLight& ambient = lights->parity[g_FrameParity & 1].ambient;
-    for (int i = 0; i < 3; ++i)
-        ambient.colour[i] = ambient.colourCopy[i] = kMidGrey;
+    // mended: both parities get the ambient colour; with only the current one
+    // set, an object lit by nothing but the ambient (no placed light near it)
+    // was drawn black on every other frame.
+    for (Lights7& half : lights->parity) {
+        for (int i = 0; i < 3; ++i)
+            half.ambient.colour[i] = half.ambient.colourCopy[i] = kMidGrey;
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "common/gbi_types.h"
 
 struct DynamicLight;
+struct TrackSection;
 
 // One lit track vertex: its base colour, the vertex group whose offset places
 // it, and its number in the vertex table.
@@ -38,3 +39,33 @@ extern DynamicLight* g_ActiveViewLights;
 // the light of g_ActiveViewLights that falls on it. false (nothing written)
 // for an entry naming a group or vertex the tables do not hold.
 bool RelightVertexGroup(const TrackColourEntry& entry, const TrackLightTables& tables);
+
+// The frame stamp of the relighting: 1 after race set-up, one more after each
+// frame's relighting. A section carrying it has been relit this frame.
+extern uint16_t g_RelightStamp;
+// One flag per section group: the branch walks enter a group once per view.
+extern uint8_t g_SectionGroupVisited[32];
+
+// Starts the stamp afresh for a new race.
+void ResetTrackRelight();
+
+// For every view in use: picks this frame's dynamic lights that reach the
+// view's range and relights the sections within it, walking out from the
+// camera's section both ways and into branches. Nothing without sections.
+void RelightTrackForViews();
+
+// The walk's view and tables; a walk never takes more steps than the track
+// has sections, so a loop of sections all within range ends.
+struct RelightWalk {
+    TrackSection* sections;
+    uint32_t sectionCount;
+    const TrackColourEntry* entries;
+    uint32_t entryCount;
+    TrackLightTables tables;
+    float eye[3];
+    float forward[3];
+    float rangeSquared;
+    uint32_t stepsLeft;
+};
+void RelightSectionsForward(RelightWalk& walk, int32_t section);
+void RelightSectionsBackward(RelightWalk& walk, int32_t section);

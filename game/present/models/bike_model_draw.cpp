@@ -8,6 +8,8 @@
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "present/lighting/object_lights.h"
+#include "present/models/character_rider_draw.h"
+#include "present/models/model_draw_internal.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -28,74 +30,6 @@ enum BikeModelWord {
 
 constexpr uint32_t kOpaqueMode = 0xC8103078;
 
-uint32_t ModelWord(const BikeModelRoot& root, int word)
-{
-    uint32_t value;
-    std::memcpy(&value, reinterpret_cast<const uint8_t*>(&root) + 4 * word, 4);
-    return value;
-}
-
-// The frame's list and its pool lie one after the other in the frame task.
-uint8_t* FramePoolEnd()
-{
-    return reinterpret_cast<uint8_t*>(g_FrameListStart + kFrameListCommands) + kFramePoolBytes;
-}
-
-bool FrameHasRoom(int commands, int poolBytes)
-{
-    if (!g_FrameListStart || !g_MatrixPool)
-        return false;
-    const long listLeft = g_FrameListStart + kFrameListCommands - g_DisplayListPtr;
-    const long poolLeft = FramePoolEnd() - g_FramePoolPtr;
-    return listLeft >= commands && poolLeft >= poolBytes && g_MatrixCount + 3 <= kMatrixPoolSlots;
-}
-
-template <typename T> T* TakeFromPool(size_t count = 1)
-{
-    auto* at = reinterpret_cast<T*>(g_FramePoolPtr);
-    g_FramePoolPtr += (sizeof(T) * count + 15) & ~size_t{15};
-    return at;
-}
-
-// A basis looking from `to` along (from - to), placed at to - eye.
-void PlacedBasis(Mtx* out, const float from[3], const float to[3], const float up[3], const float eye[3])
-{
-    AlignBasis(out, from[0] - to[0], from[1] - to[1], from[2] - to[2], up[0], up[1], up[2]);
-    OffsetMatrix(out, out, to[0] - eye[0], to[1] - eye[1], to[2] - eye[2]);
-}
-
-uint32_t SlotAddress(int32_t slot)
-{
-    return console::ToConsole(&g_MatrixPool[slot].parity[g_FrameParity & 1]);
-}
-
-// The block is copied into the frame pool: the rider's record is not in
-// console memory, and the copy stays as it was when the frame is run.
-void AppendLights(const Lights7* source)
-{
-    auto* lights = TakeFromPool<Lights7>();
-    *lights = *source;
-    AppendGbi(dl::SetGeometryMode(kGeomLighting));
-    AppendGbi(dl::NumLights(7));
-    for (uint32_t i = 0; i < 7; ++i)
-        AppendGbi(dl::MoveMem(MoveMemLight(i + 1), console::ToConsole(&lights->light[i])));
-    AppendGbi(dl::MoveMem(MoveMemLight(8), console::ToConsole(&lights->ambient)));
-}
-
-void AppendReflection(const ViewCamera* camera, const float at[3])
-{
-    float d[3], across[3];
-    Sub3(at, camera->eye, d);
-    CrossProduct(d, camera->up, across);
-    auto* look = TakeFromPool<LookAt>();
-    Mtx view;
-    MatLookAtReflect(&view, look, 0, 0, 0, across[0], across[1], across[2], camera->up[0], camera->up[1],
-                     camera->up[2]);
-    AppendGbi(dl::MoveMem(kMoveMemLookAtX, console::ToConsole(&look->entry[0])));
-    AppendGbi(dl::MoveMem(kMoveMemLookAtY, console::ToConsole(&look->entry[1])));
-    g_LookAtCount++;
-}
-
 uint32_t BuildReflectionList(const BikeRecord* bike, const ViewCamera* camera)
 {
     auto* list = TakeFromPool<GbiCommand>(5);
@@ -104,13 +38,7 @@ uint32_t BuildReflectionList(const BikeRecord* bike, const ViewCamera* camera)
     if (bike->modelIndex >= 13)
         *at++ = dl::Segment(8, console::kRamWindow << console::kWindowShift);
     *at++ = dl::Texture(0x1000, 0x0800);
-    Mtx view;
-    MatLookAt(&view, 0, 0, 0, camera->target[0] - camera->eye[0], camera->target[1] - camera->eye[1],
-              camera->target[2] - camera->eye[2], camera->up[0], camera->up[1], camera->up[2]);
-    float rel[3], v[3];
-    Sub3(bike->position, camera->eye, rel);
-    TransformPoint(&view, rel, v);
-    const auto s = static_cast<uint32_t>(static_cast<int32_t>(-v[2] / 16.0f)) & 0xFFF;
+    const uint32_t s = ViewDepthTile(camera, bike->position);
     *at++ = dl::SetTileSize(0, s, 0, 0, 0);
     *at++ = dl::End();
     return console::ToConsole(list);
@@ -123,19 +51,11 @@ uint32_t BuildTextureList(const BikeModelRoot& root, float scroll, float frameSe
     *at++ = dl::PipeSync();
     const uint32_t palette = ModelWord(root, kPalette);
     if (palette != 0) {
-        uint32_t frame = 0;
-        float divisor = 1;
-        // The thresholds are strict: a selector of exactly 16 keeps the first band.
-        if (frameSelector > 47)
-            frame = 0x300, divisor = 4;
-        else if (frameSelector > 31)
-            frame = 0x200, divisor = 2;
-        else if (frameSelector > 16)
-            frame = 0x100;
+        const FrameBand band = FrameBandOf(frameSelector);
         *at++ = dl::RenderPreset(kPresetTwoPass, 2);
         *at++ = dl::SetTlut16(palette);
-        *at++ = dl::SetTexture(ModelWord(root, kFrames) + frame, 32, 16, 2);
-        *at++ = dl::TexOffset(static_cast<uint32_t>(static_cast<int32_t>(-scroll / divisor)) & 0xFFF, 0);
+        *at++ = dl::SetTexture(ModelWord(root, kFrames) + band.offset, 32, 16, 2);
+        *at++ = dl::TexOffset(static_cast<uint32_t>(static_cast<int32_t>(-scroll / band.divisor)) & 0xFFF, 0);
         *at++ = dl::RenderPreset(kPresetTwoPass, 1);
     }
     *at++ = dl::End();
@@ -154,7 +74,7 @@ uint32_t BuildTextureEndList()
 }  // namespace
 
 void DrawBikeModel(BikeRecord* bike, const ViewCamera* camera, int32_t fade, const Lights7* lights,
-                   float scroll, float frameSelector, int32_t lod, int32_t /*player*/)
+                   float scroll, float frameSelector, int32_t lod, int32_t player)
 {
     // mended: the matrix pool, the frame's list and its pool are checked before
     // anything is written, so a crowded view drops a bike instead of writing past them.
@@ -168,19 +88,31 @@ void DrawBikeModel(BikeRecord* bike, const ViewCamera* camera, int32_t fade, con
     const int32_t n = g_MatrixCount;
     const uint32_t parity = g_FrameParity & 1;
 
-    // stand-in: the third part's pivot comes with the longer model root; until
-    // then it is the model's origin.
     const float* p0 = bike->frontPoint;
     const float* p1 = bike->position;
     const float* p2 = bike->backPoint;
     PlacedBasis(&g_MatrixPool[n].parity[parity], p0, p2, bike->up, camera->eye);
-    PlacedBasis(&g_MatrixPool[n + 2].parity[parity], p2, p1, bike->up, camera->eye);
+    // The third part turns about its pivot, given in the first part's axes.
+    Mtx first;
+    AlignBasis(&first, p0[0] - p2[0], p0[1] - p2[1], p0[2] - p2[2], bike->up[0], bike->up[1], bike->up[2]);
+    const float pivot[3] = {root.pivotX, 0.0f, root.pivotZ};
+    float q[3];
+    TransformPoint(&first, pivot, q);
+    const float towards[3] = {q[0] + p2[0], q[1] + p2[1], q[2] + p2[2]};
+    PlacedBasis(&g_MatrixPool[n + 2].parity[parity], towards, p1, bike->up, camera->eye);
     PlacedBasis(&g_MatrixPool[n + 1].parity[parity], p0, p1, bike->up, camera->eye);
     OffsetMatrix(&g_MatrixPool[n + 1].parity[parity], &g_MatrixPool[n + 1].parity[parity], p0[0] - p1[0],
                  p0[1] - p1[1], p0[2] - p1[2]);
 
     AppendLights(lights);
     AppendReflection(camera, p1);
+    // A model without bike parts is a rider character's.
+    if (ModelWord(root, kPartFirst) == 0) {
+        DrawCharacterOnBike(*bike, fade, n, player);
+        AppendGbi(dl::PipeSync());
+        g_MatrixCount += 3;
+        return;
+    }
     AppendGbi(dl::Segment(4, BuildReflectionList(bike, camera)));
     AppendGbi(dl::Segment(6, BuildTextureList(root, scroll, frameSelector)));
     AppendGbi(dl::Segment(7, BuildTextureEndList()));

@@ -150,7 +150,7 @@ void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
         *dl++ = dl::Matrix(console::ToConsole(slot), kMtxLoad);
         const uint32_t s = static_cast<uint32_t>(Random(1024)) & 0xFFF;
         const uint32_t u = static_cast<uint32_t>(Random(1024)) & 0xFFF;
-        *dl++ = GbiCommand{0xF2000000u | s << 12 | u, 0};
+        *dl++ = dl::SetTileSize(0, s, u, 0, 0);
         *dl++ = dl::SetPrimColor(0xFFFFFF00u | (static_cast<uint32_t>(static_cast<float>(t) * 25.5f) & 0xFF));
         *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
         *dl++ = dl::RenderPreset(kPresetPrimColour, 1);

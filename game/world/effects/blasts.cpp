@@ -41,6 +41,9 @@ const BlastSizeRecord kSizes[3] = {
 };
 
 constexpr int kFlashOrange = 5;
+constexpr uint32_t kRgba16Format = 2;  // texel format of 5-5-5-1 colour
+// Fog blender, translucent depth mode, compared but not written.
+constexpr uint32_t kSheetRenderMode = kRenderModeFogBlender | 0x001049D8;
 constexpr int kSphereColumns = 12;
 constexpr int kSphereBands = 6;
 constexpr int kSphereRingVertices = kSphereColumns + 1;  // the seam is doubled for its texture coordinate
@@ -78,6 +81,9 @@ void PutVtx(Vtx* v, float x, float y, float z, int s, int t, int8_t nx, int8_t n
     v->normal[0] = nx;
     v->normal[1] = ny;
     v->normal[2] = nz;
+    // mended: the colour is white, not black; the effects scale it by their
+    // primitive colour, so black vertices drew nothing.
+    v->rgba[0] = v->rgba[1] = v->rgba[2] = 255;
     v->rgba[3] = a;
 }
 
@@ -91,7 +97,10 @@ void MakeTexture(uint16_t* texels, int tone)
             level = level < 0 ? 0 : (level > 31 ? 31 : level);
             const int r = level, g = level * (2 + tone % 2) / 4 + 4, b = level / (3 + tone);
             const uint16_t rgba = static_cast<uint16_t>(r << 11 | (g > 31 ? 31 : g) << 6 | b << 1 | 1);
-            texels[y * 32 + x] = static_cast<uint16_t>(rgba >> 8 | rgba << 8);  // big-endian texels
+            // mended: stored in the order the texture converter reads 16-bit
+            // texels (first byte low), and selected below as 5-5-5-1 colour;
+            // swapped and selected as 4-bit grey they drew as noise.
+            texels[y * 32 + x] = rgba;
         }
 }
 
@@ -125,28 +134,28 @@ void BuildBlastLists()
     for (int i = 0; i < 5; ++i)
         MakeTexture(g_BlastTextures[i], i);
     const GbiCommand sync = dl::PipeSync();
-    const GbiCommand modeL{0xB900031D, 0xC81049D8};
+    const GbiCommand modeL = dl::RenderMode(kSheetRenderMode);
     const GbiCommand texture = dl::Texture(0x8000, 0x8000);
     g_SmallBlastTexDL[0] = sync;
     g_SmallBlastTexDL[1] = modeL;
-    g_SmallBlastTexDL[2] = {0xBA000602, 0x00000080};
-    g_SmallBlastTexDL[3] = {0xBA000E02, 0x00000000};
+    g_SmallBlastTexDL[2] = dl::SetOtherModeH(kModeColourDither, kColourDitherNoise);
+    g_SmallBlastTexDL[3] = dl::SetOtherModeH(kModeTlut, kTlutNone);
     g_SmallBlastTexDL[4] = texture;
-    g_SmallBlastTexDL[5] = dl::SetTexture(Addr(g_BlastTextures[0]), 32, 32, 0, 2);
+    g_SmallBlastTexDL[5] = dl::SetTexture(Addr(g_BlastTextures[0]), 32, 32, kRgba16Format);
     g_SmallBlastTexDL[6] = dl::End();
     for (int i = 0; i < 7; ++i)
         g_LargeBlastTexDL[i] = g_SmallBlastTexDL[i];
-    g_LargeBlastTexDL[5] = dl::SetTextureTinted(Addr(g_BlastTextures[2]), 32, 32, 0, 2);
+    g_LargeBlastTexDL[5] = dl::SetTextureTinted(Addr(g_BlastTextures[2]), 32, 32, kRgba16Format);
     g_MediumBlastTexDL[0] = sync;
     g_MediumBlastTexDL[1] = modeL;
     g_MediumBlastTexDL[2] = texture;
-    g_MediumBlastTexDL[3] = dl::SetTexture(Addr(g_BlastTextures[1]), 32, 32, 0, 2);
+    g_MediumBlastTexDL[3] = dl::SetTexture(Addr(g_BlastTextures[1]), 32, 32, kRgba16Format);
     g_MediumBlastTexDL[4] = dl::End();
     for (int i = 0; i < 2; ++i) {
         GbiCommand* list = i == 0 ? g_BlastGlowTexDL : g_BlastFlatTexDL;
         list[0] = sync;
         list[1] = dl::Texture(0x4000, 0x4000);
-        list[2] = dl::SetTextureTinted(Addr(g_BlastTextures[3 + i]), 32, 32, 0, 2);
+        list[2] = dl::SetTextureTinted(Addr(g_BlastTextures[3 + i]), 32, 32, kRgba16Format);
         list[3] = dl::End();
     }
     const float corners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
@@ -326,8 +335,8 @@ void DrawBlast(BlastSize size, ViewCamera* camera, SpecialObject* object, uint32
     Put(&dl, dl::Call(Addr(size == kSmall    ? g_SmallBlastTexDL
                            : size == kMedium ? g_MediumBlastTexDL
                                              : g_LargeBlastTexDL)));
-    Put(&dl, {0xF2000000u | (static_cast<uint32_t>(blast->scroll) & 0xFFF), 0});
-    Put(&dl, {0xF2000000u | ((static_cast<uint32_t>(blast->jitter) & 0xFFF) << 12), 0x01000000});
+    Put(&dl, dl::SetTileSize(0, 0, static_cast<uint32_t>(blast->scroll) & 0xFFF, 0, 0));
+    Put(&dl, dl::SetTileSize(1, static_cast<uint32_t>(blast->jitter) & 0xFFF, 0, 0, 0));
     Put(&dl, dl::SetPrimColor(0xFFFFFF00u | (static_cast<uint32_t>(blast->alpha) & 0xFF)));
     if (size == kMedium) {
         Put(&dl, dl::RenderPreset(kPresetPremultiply, 1));

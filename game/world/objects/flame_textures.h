@@ -1,4 +1,5 @@
-// Procedural flame textures placed by the track object stream.
+// Procedural flame textures placed by the track object stream: camera-turning
+// quads showing a live heat field, up to four fields shared by palette.
 #pragma once
 
 #include <cstdint>
@@ -7,3 +8,7 @@ struct TrackObjectRecord;
 
 // Creator of stream record type 1 -> 32.
 uint32_t CreateTextureAnimObject(TrackObjectRecord* record);
+
+// Called at race set-up: the flame textures of the last race went with its
+// arena; the first flame record makes a new set.
+void ForgetProceduralTextures();

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
+#include "data/resource_bank.h"
 #include "present/present.h"
 #include "race/race.h"
 #include "render/gbi_builders.h"
@@ -15,6 +17,9 @@ CONSOLE_STATIC ConsoleLight g_SceneryLights[2] = {
     {{96, 96, 96}, 0, {96, 96, 96}, 0, {0, 0, 0}, {}},
     {{255, 255, 255}, 0, {255, 255, 255}, 0, {-32, -100, -32}, {}},
 };
+
+CONSOLE_STATIC GbiCommand g_EmptyDeferredList[1] = {dl::End()};
+GbiCommand* g_FrameListResume = nullptr;
 
 }  // namespace
 
@@ -67,4 +72,49 @@ void AppendSceneryLights()
     AppendGbi(dl::NumLights(1));
     AppendGbi(dl::MoveMem(MoveMemLight(0), console::ToConsole(&g_SceneryLights[1])));
     AppendGbi(dl::MoveMem(MoveMemLight(1), console::ToConsole(&g_SceneryLights[0])));
+}
+
+bool BeginDeferredList(WorldObject* object, int commands)
+{
+    auto* list =
+        static_cast<GbiCommand*>(FramePoolTake(static_cast<uint32_t>(commands + 1) * sizeof(GbiCommand)));
+    if (!list) {
+        object->deferredList = console::ToConsole(g_EmptyDeferredList);
+        return false;
+    }
+    object->deferredList = console::ToConsole(list);
+    g_FrameListResume = g_DisplayListPtr;
+    g_DisplayListPtr = list;
+    return true;
+}
+
+void EndDeferredList()
+{
+    AppendGbi(dl::End());
+    g_FramePoolPtr = reinterpret_cast<uint8_t*>(g_DisplayListPtr);
+    g_DisplayListPtr = g_FrameListResume;
+}
+
+const uint8_t* LoadTextureResource(uint32_t index, uint32_t bytes, const char* what)
+{
+    const ResourceId id = MakeResourceId(kCommonBankSlot, index);
+    const void* data = GetResource(id);
+    if (!data || GetResourceSize(id) < bytes) {
+        DebugPrintf("%s: texture 0x%x missing or smaller than %u bytes\n", what, index, bytes);
+        return nullptr;
+    }
+    return static_cast<const uint8_t*>(data);
+}
+
+void PutFlatVertices(Vtx* out, const int16_t (*rows)[4], int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Vtx& v = out[i];
+        v = Vtx{};
+        v.x = rows[i][0];
+        v.y = rows[i][1];
+        v.s = rows[i][2];
+        v.t = rows[i][3];
+        v.rgba[0] = v.rgba[1] = v.rgba[2] = v.rgba[3] = 255;
+    }
 }

@@ -23,3 +23,22 @@ void PlaceModel(Mtx* out, float scale, const float forward[3], const float up[3]
 
 // The lit scenery's state: one directional light and the ambient.
 void AppendSceneryLights();
+
+struct WorldObject;
+
+// Opens the object's deferred list in the frame pool, room for `commands`
+// commands: until EndDeferredList the Append helpers write into it. False
+// when the pool is full; the object's list is then an empty one and nothing
+// may be appended.
+bool BeginDeferredList(WorldObject* object, int commands);
+// Ends the list with G_ENDDL, gives the unused room back to the pool and
+// points the Append helpers at the frame list again.
+void EndDeferredList();
+
+// A texture resource of the common bank holding at least `bytes`, or null
+// (with a debug message naming `what`) when it is missing or too small.
+const uint8_t* LoadTextureResource(uint32_t index, uint32_t bytes, const char* what);
+
+// Vertices in the z = 0 plane from rows of (x, y, s, t), white and opaque
+// (the effects' primitive colour scales the vertex colour).
+void PutFlatVertices(Vtx* out, const int16_t (*rows)[4], int count);

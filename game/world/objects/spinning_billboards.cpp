@@ -1,7 +1,117 @@
 #include "world/objects/spinning_billboards.h"
 
-// stand-in: the billboards come with the world objects.
-uint32_t CreateSpinningBillboard(TrackObjectRecord*)
+#include "common/float_matrix.h"
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/gbi_builders.h"
+#include "world/effects/blasts.h"
+#include "world/objects/object_drawing.h"
+#include "world/objects/track_object_nodes_internal.h"
+
+namespace {
+
+constexpr uint32_t kRecordLength = 40;
+constexpr uint32_t kSpinnerTexture = 0x10;
+constexpr uint32_t kSpinnerSide = 64;
+constexpr uint32_t kSpinnerBytes = kSpinnerSide * kSpinnerSide / 2;  // 4-bit grey
+constexpr int kListCommands = 20;
+// Fog blender, translucent depth mode, compared but not written.
+constexpr uint32_t kDiscRenderMode = kRenderModeFogBlender | 0x001049D8;
+
+const uint8_t* g_SpinnerTexture = nullptr;
+
+CONSOLE_STATIC GbiCommand g_SpinnerStateDL[5] = {
+    dl::SetOtherModeH(kModeTlut, kTlutNone),
+    dl::SetOtherModeH(kModeColourDither, kColourDitherNoise),
+    dl::SetOtherModeH(kModeAlphaDither, kAlphaDitherNoise),
+    dl::Texture(0x8000, 0x8000),
+    dl::End(),
+};
+
+uint32_t Scaled(uint8_t colour, uint8_t intensity)
 {
-    return 40;
+    return (static_cast<uint32_t>(colour) * intensity) >> 8;
+}
+
+}  // namespace
+
+uint32_t CreateSpinningBillboard(TrackObjectRecord* record)
+{
+    if (g_NumViews >= 2 || !TrackObjectOnRoute(record))
+        return kRecordLength;
+    if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20, 24}) && g_MirrorTrack) {
+        // mended: negated with wrap-around, so the most negative values do not overflow.
+        SetTrackObjectS32(record, 8,
+                          static_cast<int32_t>(0u - static_cast<uint32_t>(TrackObjectS32(record, 8))));
+        SetTrackObjectS16(record, 2,
+                          static_cast<int16_t>(0u - static_cast<uint16_t>(TrackObjectS16(record, 2))));
+    }
+    g_SpinnerTexture = LoadTextureResource(kSpinnerTexture, kSpinnerBytes, "spinning billboard");
+    if (!g_SpinnerTexture)
+        return kRecordLength;
+    auto* node = AllocClearedNode<BillboardNode>("spinning billboard");
+    if (!node)
+        return kRecordLength;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    node->head.update = UpdateSpinningBillboard;
+    node->head.draw = DrawSpinningBillboard;
+    node->head.flags = kObjectDeferredList | kObjectNoFacingTest;
+    for (int k = 0; k < 3; ++k) {
+        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
+        node->axis[k] = TrackObjectS16(record, 2 + 2 * k);
+        node->colour[k] = bytes[28 + k];
+        node->intensity[k] = bytes[31 + k];
+    }
+    node->scale = static_cast<float>(TrackObjectS32(record, 20)) / 65536.0f;
+    node->rate = static_cast<float>(TrackObjectS32(record, 24)) / 65536.0f;
+    node->frameStamp = static_cast<uint16_t>(g_RenderFrameCount - 1);
+    MatIdent(&node->model);
+    return kRecordLength;
+}
+
+void UpdateSpinningBillboard(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<BillboardNode*>(object);
+    node->ticks = static_cast<uint16_t>(node->ticks + g_FrameTicks);
+    node->angle += static_cast<float>(g_FrameTicks) * node->rate;
+}
+
+void DrawSpinningBillboard(ViewCamera* camera, WorldObject* object, uint32_t parity)
+{
+    auto* node = reinterpret_cast<BillboardNode*>(object);
+    if (node->frameStamp != static_cast<uint16_t>(g_RenderFrameCount)) {
+        node->frameStamp = static_cast<uint16_t>(g_RenderFrameCount);
+        Mtx scale, turn, basis, scaledTurn;
+        MakeScale(&scale, node->scale, node->scale, node->scale);
+        MakeRotZ(&turn, node->angle);
+        MatMul(&scale, &turn, &scaledTurn);
+        const float ax = node->axis[0], ay = node->axis[1], az = node->axis[2];
+        AlignBasis(&basis, ax, ay, az, ax, az, -ay);
+        MatMul(&scaledTurn, &basis, &node->model);
+        OffsetMatrix(&node->model, &node->model, object->position[0], object->position[1],
+                     object->position[2]);
+    }
+    if (!BeginDeferredList(object, kListCommands))
+        return;
+    if (AppendObjectMatrix(node->model, camera, parity, kMtxLoad)) {
+        AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
+        AppendGbi(dl::Call(console::ToConsole(g_SpinnerStateDL)));
+        // The effect set-up scales by the primitive colour: white, so the
+        // disc does not take the colour the last effect left.
+        AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
+        AppendGbi(dl::RenderMode(kDiscRenderMode));
+        AppendGbi(dl::SetTextureTinted(console::ToConsole(g_SpinnerTexture), kSpinnerSide, kSpinnerSide));
+        AppendGbi(dl::TexOffset(node->secondCounter & 0xFFFu, node->ticks & 0xFFFu));
+        AppendGbi(dl::SetEnvColor(Scaled(node->colour[0], node->intensity[0]) << 24 |
+                                  Scaled(node->colour[1], node->intensity[1]) << 16 |
+                                  Scaled(node->colour[2], node->intensity[2]) << 8 | 255u));
+        for (uint32_t preset : {kPresetEnvColour, kPresetModulate, kPresetPremultiply})
+            AppendGbi(dl::RenderPreset(preset, 1));
+        AppendGbi(dl::Call(console::ToConsole(EffectGlowQuadList())));
+        for (uint32_t preset : {kPresetEnvColour, kPresetModulate, kPresetPremultiply})
+            AppendGbi(dl::RenderPreset(preset, 0));
+    }
+    EndDeferredList();
 }

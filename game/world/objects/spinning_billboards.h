@@ -1,4 +1,5 @@
-// Spinning billboards placed by the track object stream.
+// Spinning billboards placed by the track object stream: a coloured glow disc
+// facing a fixed direction and turning about it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Track lights placed by the track object stream.
+// Track lights placed by the track object stream: invisible point and spot
+// lights that blink, fade, sweep, circle and travel along the track.
 #pragma once
 
 #include <cstdint>

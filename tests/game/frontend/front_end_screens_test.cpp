@@ -284,8 +284,12 @@ TEST_F(BankTest, ADamagedBankIsRefused)
     const std::vector<uint8_t> outside = {0x00, 0x10, 0, 0, 0, 0, 0, 0};  // a list at 0x1000 in 8 bytes
     const std::vector<uint8_t> endless = {0x10, 0, 0, 0, 0x10, 0, 0, 0};  // no 0 word
     const std::vector<uint8_t> intoTable = {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (const Case& c : {Case{"a list outside the bank", outside}, Case{"a table without its end", endless},
-                          Case{"a list over the table", intoTable}}) {
+    std::vector<uint8_t> wordApart(32, 0);  // lists at 16 and 12
+    wordApart[0] = 16;
+    wordApart[4] = 12;
+    for (const Case& c :
+         {Case{"a list outside the bank", outside}, Case{"a table without its end", endless},
+          Case{"a list over the table", intoTable}, Case{"two lists a word apart", wordApart}}) {
         std::vector<uint8_t> copy = c.bytes;
         Load([&] {
             testdata::DataSet set = testdata::BuildDataSet();

@@ -53,4 +53,52 @@ TEST_F(QuadBatchTest, EightQuadsFlushByThemselves)
     ASSERT_EQ(Written().size(), 1u) << "an empty batch gives only the pipe sync";
 }
 
+TEST_F(QuadBatchTest, ExplicitCoordinatesAndTheOtherDiagonal)
+{
+    BatchQuadUV(&dl, 10, 20, 30, 40, 5, 64, 32, 512, 256, 0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004,
+                false);
+    BatchQuadUV(&dl, 10, 20, 30, 40, 5, 64, 32, 512, 256, 0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004,
+                true);
+    const auto* v = reinterpret_cast<const Vtx*>(pool);
+    struct Corner {
+        int16_t x, y, s, t;
+        uint8_t red;
+    };
+    const Corner corners[4] = {
+        {10, 20, 64, 32, 1}, {40, 20, 512, 32, 2}, {40, 60, 512, 256, 3}, {10, 60, 64, 256, 4}};
+    const int rotatedSlot[4] = {7, 4, 5, 6};
+    for (int c = 0; c < 4; ++c) {
+        for (const Vtx& got : {v[c], v[rotatedSlot[c]]}) {
+            EXPECT_EQ(got.x, corners[c].x) << c;
+            EXPECT_EQ(got.y, corners[c].y) << c;
+            EXPECT_EQ(got.z, 5) << c;
+            EXPECT_EQ(got.s, corners[c].s) << c;
+            EXPECT_EQ(got.t, corners[c].t) << c;
+            EXPECT_EQ(got.rgba[0], corners[c].red) << c;
+        }
+    }
+    FlushQuadBatch(&dl);
+    const std::vector<GbiCommand> out = Written();
+    ASSERT_EQ(out.size(), 4u) << "a load, two untextured triangle pairs, the sync";
+    EXPECT_EQ(out[2].w0, 0xB1000000u | 7u << 17 | 6u << 9 | 5u << 1)
+        << "the same index order, rotated corners";
+}
+
+TEST_F(QuadBatchTest, PoolTakenBetweenTwoQuadsStartsANewBatch)
+{
+    SetQuadBatchState(&dl, 0x1000, 8, 1, 16, 8, 0);
+    BatchQuad(&dl, 0, 0, 8, 8, 0, 16, 8, 0, 0, 0, 0);
+    g_FramePoolPtr += 48;  // another user's vertices
+    SetQuadBatchState(&dl, 0x2000, 16, 0, 4, 4, 0);
+    BatchQuad(&dl, 20, 0, 8, 8, 0, 4, 4, 0, 0, 0, 0);
+    FlushQuadBatch(&dl);
+    const std::vector<GbiCommand> out = Written();
+    ASSERT_EQ(out.size(), 8u) << "two batches of a load, a texture, a triangle pair and a sync";
+    EXPECT_EQ(console::ToHost(out[0].w1), pool);
+    EXPECT_EQ(out[1].w1, 0x1000u);
+    EXPECT_EQ(console::ToHost(out[4].w1), pool + 64 + 48) << "the second quad's own run";
+    EXPECT_EQ(out[5].w1, 0x2000u) << "its texture kept across the flush";
+    EXPECT_EQ(out[6].w0 & 0xFFFFFFu, (3u << 17 | 2u << 9 | 1u << 1)) << "indexed from its own load";
+}
+
 }  // namespace

@@ -221,9 +221,15 @@ TEST_F(SaveFileTest, ADamagedOrMissingFileKeepsTheDefaults)
     std::filesystem::resize_file("newfile.dat", 4000);  // an interrupted copy
     g_VolumeLevels.music = 0x1234;
     RequestSaveLoad(nullptr, nullptr, 1, ReadSaveBlock);
+    testing::internal::CaptureStderr();
     SaveFileLoad();
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(g_VolumeLevels.music, 0x1234);
     EXPECT_EQ(g_GameData.lapCount, 3);
+    EXPECT_NE(
+        said.find("newfile.dat is damaged or not a save of this game; the game starts from its default data"),
+        std::string::npos)
+        << said;
 }
 
 }  // namespace

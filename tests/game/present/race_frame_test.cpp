@@ -256,4 +256,33 @@ TEST_F(RaceFrameTest, ADenseViewStopsDrawingGroupsAtTheMatrixBudget)
     g_TrackPieces = nullptr;
 }
 
+TEST_F(RaceFrameTest, AViewTintWashesItsViewOnceAndTheNextWorldPassClearsIt)
+{
+    g_ScreenLayout = 1;
+    SetViewLayout();
+    auto tintRects = [this] {
+        std::vector<GbiCommand> rects;
+        for (GbiCommand* c = task->list; c < g_DisplayListPtr; ++c)
+            if (c->w0 >> 24 == (dl::TexRect(0, 0, 0, 0).w0 >> 24) && c[-1].w0 == dl::SetPrimColor(0).w0) {
+                EXPECT_EQ(c[-1].w1, 0x10203040u);
+                rects.push_back(*c);
+            }
+        return rects;
+    };
+    SetViewTint(0x10, 0x20, 0x30, 0x140);  // only the low byte is the alpha
+    RenderViewObjects(1, 1.0f);
+    const std::vector<GbiCommand> rects = tintRects();
+    ASSERT_EQ(rects.size(), 1u);
+    // The lower half of the screen, in quarter pixels.
+    const ViewLayout& l = g_ViewLayouts[1];
+    EXPECT_EQ(rects[0].w1, dl::TexRect(l.x * 4, l.y * 4, 0, 0).w1);
+    EXPECT_EQ(rects[0].w0, dl::TexRect(0, 0, (l.x + l.width) * 4, (l.y + l.height) * 4).w0);
+
+    g_DisplayListPtr = task->list;
+    RenderViewWorld(1, 1.0f, 60.0f);
+    RenderViewObjects(1, 1.0f);
+    EXPECT_TRUE(tintRects().empty());
+    g_ScreenLayout = 0;
+}
+
 }  // namespace

@@ -12,10 +12,15 @@
 #include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
 #include "data/arena.h"
+#include "data/handle_heap.h"
 #include "data/rom_image.h"
 #include "data/view_layouts.h"
 #include "frontend/game_data.h"
+#include "frontend/quad_batch.h"
+#include "frontend/text_bank.h"
 #include "present/frame/race_frame.h"
+#include "present/text/font.h"
+#include "present/text/glyph_cache.h"
 #include "race/bike_record.h"
 #include "race/boot.h"
 #include "race/game_manager.h"
@@ -30,6 +35,7 @@
 #include "tests/render/gbi_rig.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
+#include "weapons/weapons.h"
 
 namespace {
 
@@ -43,7 +49,12 @@ struct Shot {
     int width, height;
     int32_t layout;
     int32_t humans;
-    int32_t ticks;  // logic ticks run before the picture
+    int32_t ticks;            // logic ticks run before the picture
+    int32_t paused = 0;       // 1: the pause overlay fully up
+    bool characters = false;  // every racer rides a rider character
+    bool framed = false;      // every second tick precedes a frame, so the world objects move
+    int32_t shotTicks = -1;  // when not -1: the followed bike fires a shot this many ticks before the picture
+    float boost = 0.0f;      // the followed rider's boost when the picture is taken
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -76,9 +87,18 @@ protected:
         g_HumanCount = shot.humans;
         g_RaceLaps = 1;
         g_RaceCheatFlags = 0;
+        for (int32_t i = 0; i < kRacerSlots && shot.characters; ++i)
+            g_RacerProfiles[i]->bikeChoice = 13 + i;
+        g_PickupsEnabled = shot.shotTicks >= 0 ? 1 : 0;
         Send(kMsgSetUp);
         g_RandomState = RandomState{0x1234, 0x5678};
         ASSERT_EQ(g_RaceSetupFailed, 0);
+        // The texts of the HUD's captions and the pause overlay.
+        HandleHeapInit();
+        LoadFont();
+        ASSERT_EQ(LoadTextBank(0), 1u);
+        AllocGlyphCache();
+        AllocQuadBatch();
         // The console screen mode, as boot sets it; the renderer scales it
         // to the display.
         SetViewportScale(320, 240);
@@ -93,8 +113,19 @@ protected:
                 g_ViewCameras[v].followedBike = &g_Bikes[v];
             }
         }
-        for (int32_t tick = 0; tick < shot.ticks; ++tick)
-            Send(kMsgLogicTick);
+        for (int32_t tick = 0; tick < shot.ticks; ++tick) {
+            if (tick == shot.ticks - shot.shotTicks)
+                FireShot(&g_Bikes[0], nullptr, 3, 0);
+            // With weapons about, the objects move on a frame every second
+            // tick, and a frame built (not shown) before the last one gives
+            // them the views they are seen in.
+            const bool frame = shot.shotTicks >= 0 ? tick % 2 == 1 : shot.framed && tick % 2 == 0;
+            Send(frame ? kMsgTickBeforeFrame : kMsgLogicTick);
+            if (shot.shotTicks >= 0 && tick == shot.ticks - 3) {
+                BeginGameFrame(task_);
+                Send(kMsgRender);
+            }
+        }
     }
 
     golden::Picture Draw()
@@ -106,14 +137,7 @@ protected:
         Send(kMsgRender);
         AppendGbi({0xB8000000, 0});
         rig_->Run(task_->list);
-        golden::Picture picture{shot.width, shot.height, {}};
-        for (uint16_t p : rig_->Pixels()) {
-            const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            picture.rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
-            picture.rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
-            picture.rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
-        }
-        return picture;
+        return golden::FromRgb565(shot.width, shot.height, rig_->Pixels());
     }
 
     std::unique_ptr<gbi::Rig> rig_;
@@ -125,16 +149,29 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
 {
     const Shot& shot = GetParam();
     RunTo(shot);
+    if (shot.paused) {
+        g_RacePaused = 1;
+        g_PauseFade = 255;
+        g_PauseSelShown = 255;  // the second option lit
+        g_PauseConfirmShown = 0;
+    }
+    if (shot.boost != 0.0f && g_ViewCameras[0].followedBike != nullptr)
+        g_ViewCameras[0].followedBike->boostLevel = shot.boost;
     golden::ExpectMatchesReference(Draw(), shot.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenTest,
-                         ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240},
-                                           Shot{"race_mid_640", 640, 480, 0, 0, 1500},
-                                           Shot{"race_two_views_640", 640, 480, 1, 0, 900},
-                                           Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500}),
-                         [](const ::testing::TestParamInfo<Shot>& shot) {
-                             return std::string(shot.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Shots, RaceGoldenTest,
+    ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240}, Shot{"race_mid_640", 640, 480, 0, 0, 1500},
+                      Shot{"race_two_views_640", 640, 480, 1, 0, 900},
+                      Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500},
+                      Shot{"race_riders_start_640", 640, 480, 0, 0, 240, 0, true},
+                      Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, 0, true},
+                      Shot{"race_two_players_640", 640, 480, 1, 2, 1500},
+                      Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1},
+                      Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, 0, false, true},
+                      Shot{"race_weapons_640", 640, 480, 0, 0, 900, 0, false, false, 8},
+                      Shot{"race_boost_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 1.2f}),
+    [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace

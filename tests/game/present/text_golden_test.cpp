@@ -63,13 +63,7 @@ protected:
                   static_cast<size_t>(kFrameListCommands));
         rig_->Run(task_->list);
         EXPECT_EQ(g_DisplayListStats.stoppedLists, 0u);
-        golden::Picture picture{320, 240, {}};
-        for (uint16_t p : rig_->Pixels()) {
-            const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            picture.rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
-            picture.rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
-            picture.rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
-        }
+        golden::Picture picture = golden::FromRgb565(320, 240, rig_->Pixels());
         golden::ExpectMatchesReference(picture, name);
     }
 

@@ -91,6 +91,36 @@ TEST_F(CpuTest, ARiderFacingBackwardsTurnsAboutTheShortWayUntilItFacesForwards)
     EXPECT_EQ(pad.stickX, 70);
 }
 
+TEST_F(CpuTest, TimedWeaponsFireOnceEvery128TicksWhateverTheFrameParity)
+{
+    LoadRing();
+    BikeRecord* bike = Moving(0, 30.0f, 0.0f, 40.0f);
+    bike->heldWeapon = 24;
+    const uint16_t fire = static_cast<uint16_t>(kDefaultRiderControls.word[kControlWeaponA]);
+    struct {
+        int32_t counter, ticksSinceFrame;
+        bool fires;
+    } cases[] = {
+        {128, 1, true},  {129, 1, false}, {129, 2, true}, {130, 2, false},
+        {127, 2, false}, {256, 0, true},  // before the first frame the drive covers its own tick
+        {131, 4, true},  {132, 4, false},
+    };
+    for (const auto& c : cases) {
+        g_FrameCounter = c.counter;
+        g_TicksSinceFrame = c.ticksSinceFrame;
+        EXPECT_EQ((Drive(bike).button & fire) != 0, c.fires) << c.counter << " after " << c.ticksSinceFrame;
+    }
+    // Drives every second tick on odd counters still fire every 128 ticks.
+    int shots = 0;
+    for (int32_t counter = 1; counter < 1024; counter += 2) {
+        g_FrameCounter = counter;
+        g_TicksSinceFrame = 2;
+        shots += (Drive(bike).button & fire) != 0;
+    }
+    EXPECT_EQ(shots, 8);
+    g_TicksSinceFrame = 0;
+}
+
 TEST_F(CpuTest, BranchScoresWeighTheRecordsAndStayFiniteOnEmptyOnes)
 {
     LoadRing();

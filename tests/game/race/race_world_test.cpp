@@ -71,7 +71,9 @@ TEST(ObjectLightsTest, SetUpThenResetForLighting)
     EXPECT_EQ(lights.flag, 0u);
     EXPECT_EQ(lights.parity[1].ambient.colour[0], 128);
     EXPECT_EQ(lights.parity[1].ambient.colourCopy[2], 128);
-    EXPECT_EQ(lights.parity[0].ambient.colour[0], 0);
+    // Both halves: an object lit only by the ambient must not go black on
+    // the frames of the other parity.
+    EXPECT_EQ(lights.parity[0].ambient.colour[0], 128);
     g_FrameParity = 0;
 
     float down[3] = {1, 2, 3};

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int32_t kTicks = 3000;
 // Shot-firing weapons the riders are handed in turn.
-constexpr int32_t kHandedOut[] = {25, 30, 25, 2};
+constexpr int32_t kHandedOut[] = {25, 30, 17, 2};
 // The bodies that launch shells and missiles, mines, bombs and decoys.
 constexpr int32_t kLaunchers[] = {0, 3, 4, 6, 9, 11, 12, 13, 15, 18, 23, 24};
 
@@ -50,11 +50,14 @@ struct WeaponRace {
     int32_t bodies = 0;     // launcher ticks out of the idle state
     int32_t pickups = 0;
     int32_t launched = 0;  // sum over ticks of shells, missiles, mines and bombs in flight
+    int pulseTicks = 0;    // ticks with a static pulse running
+    int stunnedTicks = 0;  // ticks with some bike stunned
     std::vector<float> shields;
     std::vector<float> positions;
     bool operator==(const WeaponRace& o) const
     {
-        return shotsSeen == o.shotsSeen && launched == o.launched && hits == o.hits && bodies == o.bodies &&
+        return shotsSeen == o.shotsSeen && launched == o.launched && pulseTicks == o.pulseTicks &&
+               stunnedTicks == o.stunnedTicks && hits == o.hits && bodies == o.bodies &&
                shields == o.shields && positions == o.positions;
     }
 };
@@ -92,6 +95,13 @@ WeaponRace RunWeaponRace(int32_t track, const int32_t* handedOut = kHandedOut, i
         race.shotsSeen += g_ShotPool.count;
         for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
             race.launched += o->kind <= kWeaponNone ? 1 : 0;
+        bool pulse = false, stunned = false;
+        for (const SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
+            pulse = pulse || o->kind == kTrailProjectileKind;
+        for (int32_t i = 0; i < g_NumBikes; ++i)
+            stunned = stunned || g_Bikes[i].stunTime > 0;
+        race.pulseTicks += pulse ? 1 : 0;
+        race.stunnedTicks += stunned ? 1 : 0;
         bool hit = false;
         for (int32_t i = 0; i < g_NumBikes; ++i) {
             BikeRecord& b = g_Bikes[i];
@@ -137,8 +147,10 @@ TEST_F(WeaponsRaceTest, ComputerRidersFireAtEachOtherAndTheRaceRepeatsExactly)
     EXPECT_GT(first.bodies, 0);
     EXPECT_GT(first.shotsSeen, 0);
     EXPECT_GT(first.hits, 0);
-    std::printf("pickups %d, body ticks %d, shot ticks %d, hit ticks %d\n", first.pickups, first.bodies,
-                first.shotsSeen, first.hits);
+    EXPECT_GT(first.pulseTicks, 0);
+    std::printf("pickups %d, body ticks %d, shot ticks %d, hit ticks %d, pulse ticks %d, stunned ticks %d\n",
+                first.pickups, first.bodies, first.shotsSeen, first.hits, first.pulseTicks,
+                first.stunnedTicks);
     WeaponRace second = RunWeaponRace(0);
     EXPECT_TRUE(first == second) << "the second race differs";
 }

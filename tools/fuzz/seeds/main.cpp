@@ -4,6 +4,7 @@
 #include "frontend/progress_code.h"
 #include "frontend/save_block.h"
 #include "tools/testdata/bike_model.h"
+#include "tools/testdata/character_model.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/lzhuf_encoder.h"
@@ -13,8 +14,10 @@
 #include "tools/testdata/picture_files.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
+#include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
+#include "tools/testdata/title_art.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 #include "tools/tool_usage.h"
@@ -191,6 +194,18 @@ void WriteReaderSeeds(const fs::path& root)
     ghost[10] = 0xFF;
     Write(root / "ghost-record", 1, ghost);
 
+    // Caption texts: a pair, a block, a one-line caption, spaces written '+'.
+    const auto units = [](const std::u16string& t) {
+        std::vector<uint8_t> out;
+        for (char16_t c : t) {
+            out.push_back(static_cast<uint8_t>(c & 0xFF));
+            out.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        return out;
+    };
+    Write(root / "caption-lines", 0, units(u"One+a\nTwo\n\nThree\nFour\nFive\n\nLonely"));
+    Write(root / "caption-lines", 1, units(u"\n\n\nA\n"));
+
     for (int bits : {8, 24, 32})
         Write(root / "bitmap", bits, testdata::BuildBitmap(Picture(7, 3, 20), bits));
 
@@ -270,7 +285,12 @@ int main(int argc, char** argv)
                                "rider-starts",
                                "font-bank",
                                "sprite-bank",
-                               "ghost-record"})
+                               "ghost-record",
+                               "character-model",
+                               "motion-bank",
+                               "anim-data",
+                               "display-list-bank",
+                               "streamed-picture"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -318,7 +338,7 @@ int main(int argc, char** argv)
     piece.groups[0].tokens.Plain(15);
     Write(root / "track-geometry", 0, Header({0}, testdata::BuildTrackFile({piece})));
     Write(root / "track-geometry", 1, Header({1 | 2 | 8}, testdata::BuildTrackFile({piece, piece})));
-    Write(root / "track-geometry", 2, Header({16}, testdata::BuildSampleTrackFile(4)));
+    Write(root / "track-geometry", 2, Header({16 | 3 << 5}, testdata::BuildSampleTrackFile(4)));
 
     // Start records for slots 0..8 on every route, then one on route 2 only.
     testdata::ObjectStreamBuilder starts;
@@ -342,6 +362,26 @@ int main(int argc, char** argv)
     for (uint8_t frame = 0; frame < 3; ++frame)
         Write(root / "sprite-bank", frame, Header({frame, 16, frame}, sprites));
     Write(root / "sprite-bank", 3, Header({4, 11, 1}, testdata::BuildSmallIconBank()));
+
+    for (uint8_t anim = 0; anim < 3; ++anim) {
+        const auto slot = static_cast<int>(anim * 5);
+        Write(root / "character-model", anim,
+              Header({static_cast<uint8_t>(anim * 3), static_cast<uint8_t>(anim * 90), anim},
+                     testdata::BuildCharacterModelFile(slot)));
+        Write(root / "motion-bank", anim,
+              Header({static_cast<uint8_t>(anim * 3 + 0x61), static_cast<uint8_t>(anim * 70), anim, 30},
+                     testdata::BuildAnimationBankFile()));
+    }
+    Write(root / "anim-data", 0, Header({12}, testdata::BuildFrontEndSceneAnim()));
+    Write(root / "anim-data", 1, Header({40}, testdata::BuildCutSceneAnim()));
+    Write(root / "anim-data", 2, Header({8}, testdata::BuildTrackAnim(testdata::kAnimatedTrack)));
+    Write(root / "display-list-bank", 0, testdata::BuildTitleBannerBank());
+    Write(root / "display-list-bank", 1, {0, 0, 0, 0});
+    const std::vector<uint8_t> tokens = testdata::PictureTokens(
+        {{{{0, 0, 0, 1, 2, 3}, {9, 0, 0, 4, 5, 6}, {0, 9, 0, 7, 8, 9}}, {{0, 1, 2}}}});
+    Write(root / "streamed-picture", 0, Header({0, 0}, testdata::BuildTitlePicture()));
+    Write(root / "streamed-picture", 1, Header({1, 0}, tokens));
+    Write(root / "streamed-picture", 2, Header({3, 2}, tokens));
 
     WriteReaderSeeds(root);
     return 0;

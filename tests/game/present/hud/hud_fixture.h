@@ -33,6 +33,7 @@ protected:
         std::memset(g_Bikes, 0, sizeof(g_Bikes));
         std::memset(g_HudBikeWords, 0, sizeof(HudBikeWords) * kMaxBikes);
         std::memset(&g_HudLayout, 0, sizeof(g_HudLayout));
+        std::memset(&g_FinishOrder, 0, sizeof(g_FinishOrder));
         g_NumBikes = 4;
         g_NumPlayers = 1;
         g_GameMode = 0;
@@ -52,6 +53,14 @@ protected:
     {
         g_DisplayListPtr = list_;
         g_FramePoolPtr = pool_;
+    }
+
+    // Puts a bike at a 1-based place of the finish order (0: not finished).
+    static void SetFinishingPlace(int32_t bike, int32_t place)
+    {
+        g_FinishOrder.count = place;
+        for (int32_t i = 0; i < place; ++i)
+            g_FinishOrder.entry[i] = {i == place - 1 ? bike : -1, 100 * i};
     }
 
     std::vector<GbiCommand> Written() const { return {list_, g_DisplayListPtr}; }

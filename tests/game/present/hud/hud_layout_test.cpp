@@ -55,7 +55,7 @@ TEST_F(HudLayoutTest, VisibilityPositionLapAndFlashes)
     EXPECT_EQ(g_HudLayout.speed, 70);
 
     // A computer rider shows its finishing place.
-    g_HudBikeWords[2].finishingPlace = 5;
+    SetFinishingPlace(2, 5);
     ComputeHudLayout(&g_Bikes[2], &view, &r, kHudOneView, &g_HudLayout);
     EXPECT_EQ(g_HudLayout.position, 5);
     EXPECT_EQ(g_HudLayout.positionMark, 5);
@@ -124,14 +124,14 @@ TEST_F(HudLayoutTest, BadgeOnlyForAComputerDrivenPodiumFinish)
     for (const Case& c : cases) {
         g_GameMode = c.mode;
         g_PlacedStartMode = c.placedStart;
-        g_HudBikeWords[c.bike].finishingPlace = c.place;
+        SetFinishingPlace(c.bike, c.place);
         EXPECT_EQ(HudBadgeShown(&g_Bikes[c.bike]), c.shown) << c.mode << " " << c.place << " " << c.bike;
     }
     // A human who has finished is driven by the computer.
     g_GameMode = 0;
     g_PlacedStartMode = 0;
     g_Bikes[0].finished = 1;
-    g_HudBikeWords[0].finishingPlace = 1;
+    SetFinishingPlace(0, 1);
     EXPECT_TRUE(HudBadgeShown(&g_Bikes[0]));
 }
 

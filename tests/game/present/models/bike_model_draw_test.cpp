@@ -12,6 +12,7 @@
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
+#include "tests/game/present/models/model_frame.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ class BikeModelDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ConsoleMemorySetup(0x80000);
-        task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "test frame"));
-        AllocMatrixPool();
-        g_DisplayListPtr = g_FrameListStart = task->list;
-        g_FramePoolPtr = task->pool;
-        g_MatrixCount = 0;
+        task = OpenModelTestFrame();
         g_LookAtCount = 0;
         g_FrameParity = 1;
         root = static_cast<BikeModelRoot*>(console::RamReserve(sizeof(BikeModelRoot), 16, "root"));
@@ -37,10 +33,7 @@ protected:
         Set3(bike->backPoint, 0, 0, 60);
         Set3(bike->position, 0, 20, 0);
         Set3(bike->up, 0, 1, 0);
-        camera = std::make_unique<ViewCamera>();
-        Set3(camera->eye, 0, 50, 400);
-        Set3(camera->target, 0, 0, 0);
-        Set3(camera->up, 0, 1, 0);
+        camera = ModelTestCamera();
     }
 
     std::vector<GbiCommand> Written() const { return {task->list, g_DisplayListPtr}; }
@@ -65,8 +58,9 @@ TEST_F(BikeModelDraw, OpaqueBikeLoadsLightsThenDrawsItsThreePartsPerDetail)
     ASSERT_EQ(dl.size(), 25u);
     EXPECT_EQ(dl[0].w0, dl::SetGeometryMode(kGeomLighting).w0);
     EXPECT_EQ(dl[1].w1, dl::NumLights(7).w1);
-    EXPECT_EQ(dl[2].w0, dl::MoveMem(MoveMemLight(1), 0).w0);
-    EXPECT_EQ(dl[9].w0, dl::MoveMem(MoveMemLight(8), 0).w0);  // the ambient light
+    EXPECT_EQ(dl[2].w0, 0x03860010u);  // the first light
+    EXPECT_EQ(dl[8].w0, 0x03920010u);  // the seventh
+    EXPECT_EQ(dl[9].w0, 0x03940010u);  // the ambient light, after the count
     EXPECT_EQ(dl[10].w0, dl::MoveMem(kMoveMemLookAtX, 0).w0);
     EXPECT_EQ(dl[11].w0, dl::MoveMem(kMoveMemLookAtY, 0).w0);
     EXPECT_EQ(dl[12].w0, dl::Segment(4, 0).w0);

@@ -1,0 +1,61 @@
+#include "present/models/character_rider_draw.h"
+
+#include "common/float_matrix.h"
+#include "console/os/console_address.h"
+#include "frontend/frontend.h"
+#include "present/characters/character_models.h"
+#include "present/frame/game_frame.h"
+#include "present/models/bike_model_draw.h"
+#include "race/race.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+
+namespace {
+
+constexpr uint32_t kOpaqueMode = 0xC8103078;
+constexpr uint32_t kTranslucentMode = 0xC81049D8;
+constexpr float kCharacterScale = 0.2f;
+// The character sits this far below the middle of the two reference points.
+constexpr float kSeatDrop = 16.0f;
+
+int32_t CharacterOfPlayer(int32_t player)
+{
+    const ProfileRecord* profile = player >= 0 && player < kRacerSlots ? g_RacerProfiles[player] : nullptr;
+    const int32_t choice = profile ? profile->bikeChoice % kCharacterSlots : 0;
+    return choice < 0 ? choice + kCharacterSlots : choice;
+}
+
+}  // namespace
+
+void DrawCharacterOnBike(const BikeRecord& bike, int32_t fade, int32_t slot, int32_t player)
+{
+    const BikeModelRoot& root = *bike.model;
+    const uint32_t parity = g_FrameParity & 1;
+    float o[3];
+    for (int i = 0; i < 3; ++i)
+        o[i] = (root.frontReference[i] - root.rearReference[i]) / 2.0f;
+    // The kind of the rider record: every rider here rides a bike model
+    // (kind 0); the three-part rider, kind 1, also moves forward by 64.
+    o[1] -= kSeatDrop;
+    Mtx* place = &g_MatrixPool[slot + 1].parity[parity];
+    MatPosition(place, 180.0f, 180.0f, 0.0f, kCharacterScale, o[0], o[1], o[2]);
+    AppendGbi(dl::Matrix(console::ToConsole(&g_MatrixPool[slot].parity[parity]), kMtxLoad));
+    AppendGbi(dl::Matrix(console::ToConsole(place), 0));
+    AppendGbi(dl::PipeSync());
+    if (fade >= 255)
+        return;
+    if (fade <= 0) {
+        AppendGbi(dl::RenderMode(kOpaqueMode));
+    } else {
+        AppendGbi(dl::RenderMode(kTranslucentMode));
+        AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(255 - fade)));
+    }
+    AppendGbi(dl::SetOtherModeH(kModeTlut, kTlutRgba16));
+    RenderCharacter(CharacterOfPlayer(player), static_cast<uint32_t>(bike.riderAnimation),
+                    bike.riderAnimationTime, player);
+}
+
+void DrawRiderCharacter(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod)
+{
+    DrawBikeModel(bike, camera, fade, lights, 0.0f, 0.0f, lod, bike->playerIndex);
+}

@@ -1,0 +1,196 @@
+#include "weapons/trail_projectile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/interpolation.h"
+#include "common/random.h"
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "data/resource_bank.h"
+#include "present/present.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+#include "sound/sound.h"
+#include "weapons/weapon_art.h"
+#include "weapons/weapon_resources.h"
+
+namespace {
+
+constexpr uint16_t kLife = 600;
+constexpr int32_t kSoundLaunch = 66;
+constexpr int32_t kSoundHum = 78;
+constexpr float kStunTicks = 240.0f;
+constexpr ResourceId kPulseTexture = 0x10074;
+constexpr int kPulseTextureSlot = 66;
+
+TrailProjectile* PulseOf(SpecialObject* object)
+{
+    return SpecialObjectPayload<TrailProjectile>(object);
+}
+
+const float* LaneDirection(const TrackTracker& t)
+{
+    return t.forward[t.lane & 1];
+}
+
+// The track's "down" at the lane: the way the trail's ups point.
+const float* LaneVector(const TrackTracker& t)
+{
+    return t.gravity[t.lane & 1];
+}
+
+void StunAround(SpecialObject* object, const TrailProjectile& p, BikeRecord* first)
+{
+    for (BikeRecord* b = first; b != nullptr; b = b->bucketNext) {
+        if (b->playerIndex == static_cast<int32_t>(p.owner))
+            continue;
+        float d[3];
+        Sub3(b->position, object->position, d);
+        if (std::sqrt(Dot3(d, d)) < p.reach) {
+            b->stunTime = static_cast<int32_t>(kStunTicks);
+            b->hitTimer = 10;
+        }
+    }
+}
+
+void Step(SpecialObject* object, TrailProjectile& p)
+{
+    // mended: the life counted down past 0 and wrapped to 65535, so a pulse
+    // ending within a frame of several ticks hummed at full volume for it.
+    if (p.life > 0)
+        --p.life;
+    if (p.life == 0)
+        object->update = KillSpecialObject;
+    if (p.life == 16)
+        EndObjectCameraEvent(object);
+    float ahead[3];
+    for (int i = 0; i < 3; ++i)
+        ahead[i] = p.lanePoint[i] + p.travel[i];
+    float gravity[3];
+    TrackTrackerUpdateHeading(&p.tracker, ahead, gravity, p.travel);
+    Copy3(p.tracker.centre[p.tracker.lane & 1], p.lanePoint);
+    const float sign = p.reversed != 0 ? -1.0f : 1.0f;
+    for (int i = 0; i < 3; ++i)
+        p.travel[i] = LaneDirection(p.tracker)[i] * sign * 100.0f;
+    p.trailStep = static_cast<uint16_t>((p.trailStep + 1) % 12);
+    const int newest = p.trailStep / 2;
+    for (int i = 0; i < 3; ++i)
+        object->position[i] = LerpF4096(object->position[i], p.lanePoint[i], 512);
+    Copy3(object->position, p.trailPoints[newest]);
+    for (int i = 0; i < 3; ++i)
+        p.trailDirections[newest][i] = LaneDirection(p.tracker)[i] * sign;
+    Copy3(LaneVector(p.tracker), p.trailUps[newest]);
+    p.reach = std::fmin(p.tracker.extent1, p.tracker.extent2);
+    p.size = LerpF4096(p.size, p.life >= 33 ? p.reach / 70.0f : 0.0f, 256);
+    p.scroll = static_cast<uint16_t>(p.scroll - 2);
+}
+
+}  // namespace
+
+void CreateTrailProjectile(BikeRecord* bike)
+{
+    SpecialObject* object = AllocSpecialObject(kTrailProjectileKind);
+    if (object == nullptr)
+        return;
+    object->flags |= kObjectDeferredList;
+    object->update = UpdateTrailProjectile;
+    object->draw = DrawTrailProjectile;
+    Copy3(bike->frontPoint, object->position);
+    TrailProjectile& p = *PulseOf(object);
+    p = TrailProjectile{};
+    p.owner = static_cast<uint32_t>(bike->playerIndex);
+    p.life = kLife;
+    p.size = 0.5f;
+    p.tracker = bike->tracker;
+    const int lane = bike->tracker.lane & 1;
+    float ahead[3];
+    for (int i = 0; i < 3; ++i)
+        ahead[i] = bike->tracker.centre[lane][i] + bike->tracker.forward[lane][i] * 100.0f;
+    float gravity[3];
+    TrackTrackerUpdate(&p.tracker, ahead, gravity);
+    Copy3(p.tracker.centre[lane], p.lanePoint);
+    for (int k = 0; k < kPulseTrailPoints; ++k) {
+        Copy3(bike->frontPoint, p.trailPoints[k]);
+        Copy3(bike->forward, p.trailDirections[k]);
+        Copy3(bike->up, p.trailUps[k]);
+    }
+    for (int i = 0; i < 3; ++i)
+        object->position[i] = LerpF4096(object->position[i], p.lanePoint[i], 512);
+    Copy3(object->position, p.trailPoints[0]);
+    Copy3(LaneDirection(p.tracker), p.trailDirections[0]);
+    Copy3(LaneVector(p.tracker), p.trailUps[0]);
+    Copy3(LaneDirection(p.tracker), p.travel);
+    // A bike facing against the track sends its pulse backwards for good.
+    if (Dot3(bike->forward, bike->tracker.forward[lane]) < 0.0f) {
+        p.reversed = 1;
+        for (int i = 0; i < 3; ++i) {
+            p.travel[i] = -p.travel[i];
+            p.trailDirections[0][i] = -p.trailDirections[0][i];
+        }
+    }
+    p.reach = std::fmin(p.tracker.extent1, p.tracker.extent2);
+    PlayBikeSound(bike, kSoundLaunch);
+    PostObjectCameraEvent(bike, object, &p.tracker);
+}
+
+void UpdateTrailProjectile(SpecialObject* object, SpecialObject*)
+{
+    TrailProjectile& p = *PulseOf(object);
+    float before[3];
+    Copy3(object->position, before);
+    for (int32_t t = 0; t < g_FrameTicks && p.life > 0; ++t)
+        Step(object, p);
+    if (p.life > 0) {
+        float motion[3];
+        Sub3(object->position, before, motion);
+        const float ticks = static_cast<float>(std::max(g_FrameTicks, 1));
+        for (float& c : motion)
+            c /= ticks;
+        const int32_t volume = p.life < 32 ? p.life * 2048 : 65536;
+        UpdateLoopSound3D(object->position, motion, kSoundHum, 1.0f, volume, &object->sound);
+    }
+    const auto progress = static_cast<int32_t>(p.tracker.progress);
+    StunAround(object, p, ProximityBucket(progress));
+    StunAround(object, p, ProximityNeighbourBucket(progress));
+    ComputeSpecialObjectViewMask(object);
+}
+
+void DrawTrailProjectile(ViewCamera* camera, SpecialObject* object, uint32_t parity)
+{
+    TrailProjectile& p = *PulseOf(object);
+    auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
+    object->deferredList = console::ToConsole(dl);
+    // The data set's pulse image when it holds one, else the program's glow.
+    uint32_t texture = WeaponArtAddress(kArtGlow);
+    if (g_ResourceSlots[kPulseTextureSlot] != nullptr && GetResourceSize(kPulseTexture) >= kArtImageBytes)
+        texture = console::ToConsole(g_ResourceSlots[kPulseTextureSlot]);
+    *dl++ = dl::Call(WeaponGlowSetupList());
+    *dl++ = WeaponTexture(texture);
+    const int newest = p.trailStep / 2;
+    float scale = p.size;
+    for (int k = 0; k < kPulseTrailPoints; ++k, scale *= 0.75f) {
+        const int i = (newest - k + kPulseTrailPoints) % kPulseTrailPoints;
+        Mtx basis, size, m;
+        AlignBasis(&basis, p.trailDirections[i][0], p.trailDirections[i][1], p.trailDirections[i][2],
+                   -p.trailUps[i][0], -p.trailUps[i][1], -p.trailUps[i][2]);
+        // The quad stands across the lane: 40 units wide at scale 1.
+        MakeScale(&size, scale * 10.0f, scale * 10.0f, scale * 10.0f);
+        MatMul(&size, &basis, &m);
+        float offset[3];
+        Sub3(p.trailPoints[i], camera->eye, offset);
+        const uint32_t slot = NextWeaponMatrix(m, offset, parity);
+        if (slot == 0)
+            break;
+        *dl++ = dl::Matrix(slot, kMtxLoad);
+        *dl++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(255 - 32 * k));
+        *dl++ = dl::TexOffset(static_cast<uint32_t>(Random(1024)) & 0x7F,
+                              static_cast<uint32_t>(k % 2 == 0 ? p.scroll : 64 - p.scroll) & 0x7F);
+        *dl++ = dl::Call(WeaponQuadList());
+    }
+    *dl++ = dl::TexOffset(0, 0);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
+    *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
+    *dl++ = dl::End();
+    g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
+}

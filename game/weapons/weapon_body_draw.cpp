@@ -1,0 +1,180 @@
+// The frame of every mounted body's draw: the fade, where the commands go,
+// the lights, the shared set-up and the part matrices, and the static lists
+// of the sprite passes.
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+#include "weapons/weapon_art.h"
+#include "weapons/weapon_bodies.h"
+
+namespace {
+
+// Shaded, lit, one colour cycle; the opaque mode when the body is whole.
+constexpr uint32_t kBlendedMode = 0xC81049D8;
+constexpr uint32_t kOpaqueMode = 0xC8113038;
+constexpr uint32_t kGlowMode = 0xC8103078;
+
+CONSOLE_STATIC GbiCommand g_BodySetup[5];
+CONSOLE_STATIC GbiCommand g_GlowState[14];
+CONSOLE_STATIC GbiCommand g_SpriteState[10];
+CONSOLE_STATIC Vtx g_SpriteVtx[10];
+CONSOLE_STATIC GbiCommand g_SpriteQuad[6];
+bool g_ListsMade = false;
+
+void MakeLists()
+{
+    if (g_ListsMade)
+        return;
+    g_ListsMade = true;
+    GbiCommand* dl = g_BodySetup;
+    *dl++ = dl::SetGeometryMode(kGeomLighting);
+    *dl++ = dl::RenderMode(kBlendedMode);
+    *dl++ = dl::SetOtherModeH(kModeColourDither, kColourDitherNoise);
+    *dl++ = dl::Texture(0x8000, 0x8000);
+    *dl++ = dl::End();
+
+    dl = g_GlowState;
+    *dl++ = dl::PipeSync();
+    *dl++ = dl::ClearGeometryMode(kGeomKeptBits);
+    *dl++ = dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomFog);
+    *dl++ = dl::SetOtherModeH(kModeTextureConvert, kTextureConvertFiltered);
+    *dl++ = dl::SetOtherModeH(kModeTextureFilter, kTextureFilterBilerp);
+    *dl++ = dl::SetOtherModeH(kModeCycleType, kCycleTwo);
+    *dl++ = dl::RenderMode(kGlowMode);
+    *dl++ = dl::SetOtherModeH(kModeColourDither, kColourDitherNoise);
+    *dl++ = dl::SetOtherModeL(kModeAlphaCompare, 0);
+    *dl++ = dl::SetOtherModeH(kModeColourDither, 0x40);
+    *dl++ = dl::SetOtherModeH(kModeTlut, kTlutRgba16);
+    *dl++ = dl::SetOtherModeH(kModeTextureLod, 0);
+    *dl++ = dl::Texture(0x4000, 0x4000);
+    *dl++ = dl::End();
+
+    dl = g_SpriteState;
+    *dl++ = dl::SetOtherModeH(kModeColourDither, kColourDitherNoise);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
+    *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+    *dl++ = dl::RenderPreset(kPresetModulate, 1);
+    *dl++ = dl::NoTexture(false);
+    *dl++ = dl::RenderMode(kBlendedMode);
+    *dl++ = dl::SetOtherModeH(kModeTlut, kTlutNone);
+    *dl++ = dl::Texture(0x8000, 0x8000);
+    *dl++ = WeaponTexture(WeaponArtAddress(kArtGlow));
+    *dl++ = dl::End();
+
+    // Two fans: a 40 x 40 square at z 0 and a 10 x 10 one at z -10, each
+    // clear at its corners and solid at its centre.
+    for (int square = 0; square < 2; ++square) {
+        const float half = square == 0 ? 20.0f : 5.0f, z = square == 0 ? 0.0f : -10.0f;
+        Vtx* v = &g_SpriteVtx[5 * square];
+        const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+        for (int i = 0; i < 4; ++i)
+            PutWeaponVtx(&v[i], corners[i][0], corners[i][1], z, corners[i][0] < 0 ? 64 : 1984,
+                         corners[i][1] < 0 ? 64 : 1984, 0);
+        PutWeaponVtx(&v[4], 0, 0, z, 1024, 1024, 255);
+    }
+    dl = g_SpriteQuad;
+    *dl++ = dl::Vertices(console::ToConsole(g_SpriteVtx), 10);
+    *dl++ = dl::Tri2(4, 0, 1, 4, 1, 2);
+    *dl++ = dl::Tri2(4, 2, 3, 4, 3, 0);
+    *dl++ = dl::Tri2(9, 5, 6, 9, 6, 7);
+    *dl++ = dl::Tri2(9, 7, 8, 9, 8, 5);
+    *dl++ = dl::End();
+}
+
+bool WritesDeferred(uint32_t state)
+{
+    return state == kBodyFlyIn || state == kBodyThrown || state == kBodyDropped;
+}
+
+}  // namespace
+
+uint32_t WeaponBodySetupList()
+{
+    MakeLists();
+    return console::ToConsole(g_BodySetup);
+}
+
+uint32_t WeaponGlowStateList()
+{
+    MakeLists();
+    return console::ToConsole(g_GlowState);
+}
+
+uint32_t WeaponSpriteStateList()
+{
+    MakeLists();
+    return console::ToConsole(g_SpriteState);
+}
+
+uint32_t WeaponSpriteQuadList()
+{
+    MakeLists();
+    return console::ToConsole(g_SpriteQuad);
+}
+
+bool BeginWeaponBodyDraw(ViewCamera* view, WeaponLauncher* launcher, uint32_t parity, WeaponBodyDrawing* d)
+{
+    MakeLists();
+    WorldObject& object = launcher->header;
+    object.deferredList = console::ToConsole(g_FramePoolPtr);
+    *d = WeaponBodyDrawing{view, launcher, parity, 0, 1.0f, false, nullptr};
+    d->factor = ProjectileDrawFade(launcher->owner, launcher, view, &d->alpha);
+    if (d->factor == 0.0f) {
+        d->cursor = nullptr;
+        EndWeaponBodyDraw(d);
+        return false;
+    }
+    d->deferred = WritesDeferred(launcher->state);
+    d->cursor = d->deferred ? reinterpret_cast<GbiCommand*>(g_FramePoolPtr) : g_DisplayListPtr;
+
+    // The block lives in the launcher, in console memory, for the frame.
+    TrackNodeLights(&launcher->lights, &launcher->owner->tracker);
+    ComputeObjectLights(&launcher->lights, object.position[0], object.position[1], object.position[2]);
+    const Lights7& lights = launcher->lights.parity[parity & 1];
+    GbiCommand*& dl = d->cursor;
+    *dl++ = dl::NumLights(7);
+    for (uint32_t i = 0; i < 7; ++i)
+        *dl++ = dl::MoveMem(MoveMemLight(i + 1), console::ToConsole(&lights.light[i]));
+    *dl++ = dl::MoveMem(MoveMemLight(8), console::ToConsole(&lights.ambient));
+    if (g_ObjectSetupDL != nullptr)
+        *dl++ = dl::Call(console::ToConsole(g_ObjectSetupDL));
+    *dl++ = dl::Call(WeaponBodySetupList());
+    if (d->alpha == 255)
+        *dl++ = dl::RenderMode(kOpaqueMode);
+    *dl++ = dl::SetPrimColor(0xFFFFFF00u | (static_cast<uint32_t>(d->alpha) & 0xFF));
+    return true;
+}
+
+void DrawWeaponBodyPart(WeaponBodyDrawing* d, int k, uint32_t partList)
+{
+    if (d->cursor == nullptr || k < 0 || k >= kLauncherPartMatrices || partList == 0)
+        return;
+    float offset[3];
+    Sub3(d->launcher->header.position, d->view->eye, offset);
+    uint32_t slot = NextWeaponMatrix(d->launcher->partMatrices[k], offset, d->parity);
+    if (slot == 0)
+        return;
+    *d->cursor++ = dl::Matrix(slot, kMtxLoad);
+    *d->cursor++ = dl::Call(partList);
+}
+
+void EndWeaponBodyDraw(WeaponBodyDrawing* d)
+{
+    if (d->cursor != nullptr) {
+        if (d->deferred)
+            g_FramePoolPtr = reinterpret_cast<uint8_t*>(d->cursor);
+        else
+            g_DisplayListPtr = d->cursor;
+    }
+    // The deferred list ends here: after the body's commands when they went
+    // into it, at once when they went into the view's list.
+    auto* end = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
+    if (!d->deferred)
+        d->launcher->header.deferredList = console::ToConsole(end);
+    *end = dl::End();
+    g_FramePoolPtr += sizeof(GbiCommand);
+    d->cursor = nullptr;
+}

@@ -1,0 +1,72 @@
+#include <string>
+
+#include "data/arena.h"
+#include "tests/game/present/hud/hud_fixture.h"
+
+namespace {
+
+using HudCaptionsTest = HudFixture;
+
+std::u16string Entry(int32_t i)
+{
+    return reinterpret_cast<const char16_t*>(g_CaptionLines[i]);
+}
+
+TEST_F(HudCaptionsTest, CaptionTextSplitsIntoPairsAndBlocks)
+{
+    InitArenas();
+    const std::u16string text = u"One+a\nTwo\n\nThree\nFour\nFive\n\nLonely";
+    SplitCaptionLines(reinterpret_cast<const uint16_t*>(text.c_str()));
+    ASSERT_NE(g_CaptionLines, nullptr);
+    // A two-line caption is a pair; three lines or more a block of four with
+    // the last line on its own; a one-line caption pairs with an empty line.
+    const std::u16string expected[] = {u"One a", u"Two", u"Three\nFour", u"", u"", u"Five", u"Lonely", u""};
+    ASSERT_EQ(g_CaptionLineCount, 7);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(Entry(i), expected[i]) << i;
+}
+
+TEST_F(HudCaptionsTest, FinishCaptionKeepsClearOfTheScreenEdges)
+{
+    struct Case {
+        int32_t x, y, w, h, cx, cy;
+    };
+    const Case cases[] = {
+        {0, 0, 320, 240, 160, 120},
+        {0, 0, 160, 120, 88, 66},
+        {160, 120, 160, 120, 232, 174},
+    };
+    for (const Case& c : cases) {
+        int32_t cx = 0, cy = 0;
+        FinishCaptionCentre(c.x, c.y, c.w, c.h, &cx, &cy);
+        EXPECT_EQ(cx, c.cx) << c.x << " " << c.y;
+        EXPECT_EQ(cy, c.cy) << c.x << " " << c.y;
+    }
+}
+
+TEST_F(HudCaptionsTest, WrongWayFadesInOverElevenFramesAndOutOverSixteen)
+{
+    int32_t fade = 0, frames = 0;
+    for (; fade < 255; ++frames)
+        fade = StepWrongWayFade(fade, true);
+    EXPECT_EQ(frames, 11);
+    for (frames = 0; fade > 0; ++frames)
+        fade = StepWrongWayFade(fade, false);
+    EXPECT_EQ(frames, 16);
+
+    // Before tick 780 the fade starts again from nothing.
+    g_WrongWayFade[0] = 200;
+    g_FrameCounter = 700;
+    g_Bikes[0].tracker.node[0] = g_Bikes[0].tracker.node[1] = -1;
+    DrawWrongWayWarning(&g_Bikes[0], 160, 88);
+    EXPECT_EQ(g_WrongWayFade[0], 0);
+}
+
+TEST_F(HudCaptionsTest, PauseOptionColourBrightensWithItsLight)
+{
+    EXPECT_EQ(PauseOptionColour(0), 170u | 169u << 8 | 169u << 16);
+    EXPECT_EQ(PauseOptionColour(255), 0u | 254u << 8 | 254u << 16);
+    EXPECT_EQ(PauseOptionColour(128), 85u | 211u << 8 | 211u << 16);
+}
+
+}  // namespace

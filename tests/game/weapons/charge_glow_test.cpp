@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "data/arena.h"
+#include "race/world_objects.h"
+#include "tests/game/weapons/weapon_fixture.h"
+#include "weapons/charge_glow.h"
+
+namespace {
+
+class ChargeGlowTest : public WeaponFixture {
+protected:
+    ChargeGlow* MakeGlow(int32_t bikeKind)
+    {
+        InitArenas();
+        g_WorldObjectList = nullptr;
+        g_Bikes[0].modelIndex = bikeKind;
+        g_Bikes[0].chargeEnergy = 100.0f;
+        g_Bikes[0].chargeGlow = CreateChargeGlow(&g_Bikes[0]);
+        auto* glow = reinterpret_cast<ChargeGlow*>(g_Bikes[0].chargeGlow);
+        // Idle long enough that the first press is not a quick second one.
+        for (int i = 0; glow != nullptr && i < 10; ++i)
+            Tick(glow, false);
+        return glow;
+    }
+    // One tick with the charge control held or not; the shots fired so far.
+    int Tick(ChargeGlow* glow, bool held)
+    {
+        if (held)
+            RequestCharge(&g_Bikes[0]);
+        UpdateChargeGlow(&glow->header, nullptr);
+        return g_ShotPool.count;
+    }
+    int32_t LastShotKind() const
+    {
+        for (int i = kShotPoolSize - 1; i >= 0; --i)
+            if (g_ShotPool.shots[i].state != kShotFree)
+                return g_ShotPool.shots[i].kind;
+        return -1;
+    }
+};
+
+TEST_F(ChargeGlowTest, ATapFiresKindZeroAndHoldingClimbsToTheBikesTopLevelOnly)
+{
+    ChargeGlow* glow = MakeGlow(2);  // one level
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->maxLevel, 1);
+    EXPECT_EQ(Tick(glow, true), 0);
+    EXPECT_EQ(glow->state, kGlowCharging);
+    EXPECT_EQ(Tick(glow, false), 1);  // let go: discharged at once
+    EXPECT_EQ(LastShotKind(), 0);
+    EXPECT_EQ(glow->state, kGlowDischarging);
+
+    for (int i = 0; i < 40; ++i)
+        Tick(glow, false);
+    ASSERT_EQ(glow->state, kGlowIdle);
+    ResetShots();
+    float before = g_Bikes[0].chargeEnergy;
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(Tick(glow, true), 0);
+    EXPECT_EQ(glow->level, 1);
+    // Energy is spent only below the top level: counts 2 to 15.
+    EXPECT_FLOAT_EQ(g_Bikes[0].chargeEnergy, before - 14 * 0.15625f);
+    EXPECT_EQ(Tick(glow, false), 1);
+    EXPECT_EQ(LastShotKind(), 1);
+}
+
+TEST_F(ChargeGlowTest, ChargingIsFreeInPlacedStartsChallengesAndWithTheCheat)
+{
+    struct {
+        int32_t placed, mode;
+        uint32_t cheats;
+        bool free;
+    } cases[] = {{0, 0, 0, false}, {1, 0, 0, true}, {0, 2, 0, true}, {0, 0, 256, true}};
+    for (const auto& c : cases) {
+        ChargeGlow* glow = MakeGlow(4);
+        g_PlacedStartMode = c.placed;
+        g_GameMode = c.mode;
+        g_RaceCheatFlags = c.cheats;
+        for (int i = 0; i < 20; ++i)
+            Tick(glow, true);
+        EXPECT_EQ(g_Bikes[0].chargeEnergy == 100.0f, c.free) << c.placed << c.mode << c.cheats;
+    }
+    g_PlacedStartMode = g_GameMode = 0;
+    g_RaceCheatFlags = 0;
+}
+
+TEST_F(ChargeGlowTest, AQuickSecondPressAutoFiresAtTheFirstLevelWhileHeld)
+{
+    ChargeGlow* glow = MakeGlow(4);  // four levels
+    for (int i = 0; i < 20; ++i)
+        Tick(glow, true);  // level 1
+    Tick(glow, false);
+    EXPECT_EQ(LastShotKind(), 1);
+    while (glow->state != kGlowIdle)
+        Tick(glow, false);
+    Tick(glow, false);
+    Tick(glow, true);  // within 10 ticks of the end
+    EXPECT_EQ(glow->autoFire, 1u);
+    ResetShots();
+    int shots = 0;
+    for (int i = 0; i < 300; ++i)
+        shots = Tick(glow, true);
+    EXPECT_GE(shots, 4);  // fires by itself again and again
+    EXPECT_EQ(LastShotKind(), 1);
+    EXPECT_EQ(glow->heldLevel, 1);
+}
+
+TEST_F(ChargeGlowTest, EveryBikeKindHasALevelCount)
+{
+    EXPECT_EQ(ChargeLevelsOf(0), 3);
+    EXPECT_EQ(ChargeLevelsOf(12), 4);
+    EXPECT_EQ(ChargeLevelsOf(13), 3);  // the second livery of kind 0
+    EXPECT_EQ(ChargeLevelsOf(25), 4);
+    EXPECT_EQ(ChargeLevelsOf(-1), 3);
+}
+
+}  // namespace

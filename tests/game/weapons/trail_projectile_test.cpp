@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "race/object_pool.h"
+#include "tests/game/weapons/weapon_fixture.h"
+#include "weapons/trail_projectile.h"
+
+namespace {
+
+class PulseTest : public WeaponFixture {
+protected:
+    void SetUp() override
+    {
+        WeaponFixture::SetUp();
+        InitSpecialObjectPool();
+        for (int i = 0; i < 2; ++i) {
+            TrackTracker& t = g_Bikes[i].tracker;
+            Set3(t.forward[0], 0, 0, 1);
+            t.extent1 = 400.0f;
+            t.extent2 = 600.0f;
+        }
+    }
+    SpecialObject* Fire(BikeRecord* bike)
+    {
+        CreateTrailProjectile(bike);
+        return g_ActiveSpecialObjects;
+    }
+};
+
+TEST_F(PulseTest, OthersWithinReachAreStunnedAnewEachTickAndTheOwnerNever)
+{
+    SpecialObject* pulse = Fire(&g_Bikes[0]);
+    ASSERT_NE(pulse, nullptr);
+    auto* p = SpecialObjectPayload<TrailProjectile>(pulse);
+    EXPECT_EQ(p->reversed, 0);
+    EXPECT_EQ(p->life, 600);
+    Set3(g_Bikes[1].position, 0, 0, 100);
+    UpdateTrailProjectile(pulse, nullptr);
+    EXPECT_EQ(p->reach, 400.0f);
+    EXPECT_EQ(g_Bikes[0].stunTime, 0);  // right on top of its own pulse
+    EXPECT_EQ(g_Bikes[1].stunTime, 240);
+    g_Bikes[1].stunTime = 5;
+    UpdateTrailProjectile(pulse, nullptr);
+    EXPECT_EQ(g_Bikes[1].stunTime, 240);
+    Set3(g_Bikes[1].position, 0, 0, 5000);  // out of reach: left to run down
+    g_Bikes[1].stunTime = 5;
+    UpdateTrailProjectile(pulse, nullptr);
+    EXPECT_EQ(g_Bikes[1].stunTime, 5);
+}
+
+TEST_F(PulseTest, ABikeFacingAgainstTheTrackFiresItBackwardsAndALongFrameEndsItAtZero)
+{
+    Set3(g_Bikes[0].forward, 0, 0, -1);
+    SpecialObject* pulse = Fire(&g_Bikes[0]);
+    ASSERT_NE(pulse, nullptr);
+    auto* p = SpecialObjectPayload<TrailProjectile>(pulse);
+    EXPECT_EQ(p->reversed, 1);
+    EXPECT_EQ(p->travel[2], -p->tracker.forward[0][2]);  // against its lane
+    p->life = 3;
+    g_FrameTicks = 5;
+    UpdateTrailProjectile(pulse, nullptr);
+    EXPECT_EQ(p->life, 0);  // not wrapped round to 65535
+    EXPECT_EQ(pulse->update, KillSpecialObject);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "common/interpolation.h"
+#include "console/console_memory_setup.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+#include "tests/game/weapons/weapon_fixture.h"
+#include "weapons/weapon_bodies.h"
+
+namespace {
+
+// A body of two parts: the first and second part matrices.
+void TwoParts(WeaponBodyDrawing* d)
+{
+    DrawWeaponBodyPart(d, 0, 0x100);
+    DrawWeaponBodyPart(d, 1, 0x200);
+}
+
+class BodyDrawTest : public WeaponFixture {
+protected:
+    void SetUp() override
+    {
+        WeaponFixture::SetUp();
+        ConsoleMemorySetup(0x80000);
+        task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "test frame"));
+        launcher_ = static_cast<WeaponLauncher*>(console::RamReserve(sizeof(WeaponLauncher), 16, "launcher"));
+        *launcher_ = launchers_[0];
+        g_Bikes[0].launcher = launcher_;
+        AllocMatrixPool();
+        g_DisplayListPtr = g_FrameListStart = task_->list;
+        g_FramePoolPtr = task_->pool;
+        g_MatrixCount = 0;
+        g_ObjectSetupDL = nullptr;
+        Set3(camera_.eye, 0, 0, -500);
+        kept_ = g_WeaponBodyKinds[kWeaponAutoGun];
+        g_WeaponBodyKinds[kWeaponAutoGun].draw = nullptr;
+        g_WeaponBodyKinds[kWeaponAutoGun].drawParts = TwoParts;
+        InstallWeaponBody(launcher_, kWeaponAutoGun);
+        launcher_->type = kWeaponAutoGun;
+    }
+    void TearDown() override { g_WeaponBodyKinds[kWeaponAutoGun] = kept_; }
+    // The commands the draw left: in the view's list, then in its deferred list.
+    std::vector<GbiCommand> Main() const { return {task_->list, g_DisplayListPtr}; }
+    std::vector<GbiCommand> Deferred() const
+    {
+        const auto* at = console::ToHostAs<GbiCommand>(launcher_->header.deferredList);
+        std::vector<GbiCommand> out;
+        do
+            out.push_back(*at);
+        while ((at++)->w0 != dl::End().w0);
+        return out;
+    }
+    static int Count(const std::vector<GbiCommand>& list, GbiCommand command)
+    {
+        int n = 0;
+        for (const GbiCommand& c : list)
+            n += c.w0 == command.w0 && c.w1 == command.w1;
+        return n;
+    }
+
+    FrameTask* task_ = nullptr;
+    WeaponLauncher* launcher_ = nullptr;
+    ViewCamera camera_{};
+    WeaponBodyKind kept_{};
+};
+
+TEST_F(BodyDrawTest, HeldBodiesDrawIntoTheViewAndMovingOnesIntoTheirDeferredList)
+{
+    const GbiCommand opaque = dl::RenderMode(0xC8113038);
+    launcher_->state = kBodyHeld;
+    DrawWeaponBody(&camera_, &launcher_->header, 0);
+    std::vector<GbiCommand> main = Main();
+    EXPECT_EQ(Deferred().size(), 1u);  // only the end
+    EXPECT_EQ(Count(main, dl::Call(0x100)) + Count(main, dl::Call(0x200)), 2);
+    EXPECT_EQ(Count(main, opaque), 1);
+    EXPECT_EQ(Count(main, dl::SetPrimColor(0xFFFFFFFF)), 1);
+    EXPECT_EQ(g_MatrixCount, 2);
+
+    // Flying in, half way: see-through, into the deferred list.
+    g_DisplayListPtr = task_->list;
+    launcher_->state = kBodyFlyIn;
+    launcher_->counter = 16384;
+    DrawWeaponBody(&camera_, &launcher_->header, 0);
+    EXPECT_TRUE(Main().empty());
+    std::vector<GbiCommand> deferred = Deferred();
+    EXPECT_EQ(Count(deferred, dl::Call(0x200)), 1);
+    EXPECT_EQ(Count(deferred, opaque), 0);
+    EXPECT_EQ(Count(deferred, dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(Lerp4096(0, 255, 2048)))),
+              1);
+
+    // A fully cloaked owner in another view: nothing but the end.
+    g_Bikes[0].fadeLevel = 255;
+    DrawWeaponBody(&camera_, &launcher_->header, 0);
+    EXPECT_EQ(Deferred().size(), 1u);
+    EXPECT_EQ(g_MatrixCount, 4);
+}
+
+TEST_F(BodyDrawTest, PartsStopWhenTheMatrixPoolIsFull)
+{
+    launcher_->state = kBodyHeld;
+    g_MatrixCount = kMatrixPoolSlots - 1;
+    DrawWeaponBody(&camera_, &launcher_->header, 0);
+    std::vector<GbiCommand> main = Main();
+    EXPECT_EQ(Count(main, dl::Call(0x100)), 1);
+    EXPECT_EQ(Count(main, dl::Call(0x200)), 0);
+    EXPECT_EQ(g_MatrixCount, kMatrixPoolSlots);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// Flames, glows, spinning billboards and track lights: what their creators
+// make of a record and how they move from tick to tick.
+#include <gtest/gtest.h>
+
+#include "common/random.h"
+#include "present/present.h"
+#include "race/race_thread.h"
+#include "tests/game/race/world_object_fixture.h"
+#include "tests/game/world/objects/scenery_records.h"
+#include "tools/testdata/object_stream.h"
+#include "tools/testdata/resource_bank.h"
+#include "world/objects/track_object_nodes_internal.h"
+#include "world/world.h"
+
+namespace {
+
+using namespace scenery_test;
+using world_object_test::WorldObjectTest;
+
+template <class T> T* Last()
+{
+    return reinterpret_cast<T*>(g_LastWorldObject);
+}
+
+void Tick(WorldObject* object, int ticks = 1)
+{
+    for (int i = 0; i < ticks; ++i) {
+        ++g_FrameCounter;
+        object->viewMask = 0;
+        object->update(object, nullptr);
+    }
+}
+
+using GlowingSceneryTest = WorldObjectTest;
+
+// ---- Flames ----
+
+TEST_F(GlowingSceneryTest, FlamePalettesRampFromTheirBaseToWhite)
+{
+    const uint16_t bases[6] = {0xE3C1, 0x05BF, 0x179F, 0xC3FF, 0x94A5, 0xD55D};
+    for (int p = 0; p < kFlamePalettes; ++p) {
+        EXPECT_EQ(g_FlamePalettes[p][0], 0);
+        EXPECT_EQ(g_FlamePalettes[p][1], 0);
+        EXPECT_EQ(g_FlamePalettes[p][2], bases[p]);
+        EXPECT_EQ(g_FlamePalettes[p][48], 0xFFFF);
+    }
+}
+
+TEST_F(GlowingSceneryTest, PaletteBytesOutsideFiveToTenGivePaletteZero)
+{
+    ForgetProceduralTextures();
+    for (auto [byte, palette] : {std::pair{5, 0}, {10, 5}, {4, 0}, {11, 0}, {7, 2}}) {
+        SCOPED_TRACE(byte);
+        auto flame = FlameRecord({0, 0, 0}, 1 << 16, 1 << 16, static_cast<uint8_t>(byte), {255, 255, 255});
+        ForgetProceduralTextures();
+        ASSERT_EQ(CreateTextureAnimObject(AsRecord(flame)), 32u);
+        ASSERT_NE(g_ProceduralTextures, nullptr);
+        EXPECT_EQ(g_ProceduralTextures->textures[0]->paletteNumber, palette);
+    }
+}
+
+TEST_F(GlowingSceneryTest, HeatStaysInRangeAndAColdFieldIsBlackIn48Steps)
+{
+    ForgetProceduralTextures();
+    ProceduralTexture* t = GetProceduralTexture(0);
+    ASSERT_NE(t, nullptr);
+    for (int step = 0; step < 300; ++step) {
+        StepFlameHeat(t);
+        for (uint8_t h : t->heat)
+            ASSERT_LE(h, kFlameMaxHeat);
+    }
+    int hot = 0;
+    for (uint8_t h : t->heat)
+        hot += h > 0;
+    EXPECT_GT(hot, 0);
+    for (FlameHotSpot& spot : t->spots)
+        spot.strength = spot.halfWidth = 0;
+    for (int step = 0; step < 48; ++step)
+        StepFlameHeat(t);
+    for (uint8_t h : t->heat)
+        ASSERT_EQ(h, 0);
+}
+
+TEST_F(GlowingSceneryTest, TexelsFollowTheHeatOncePerFrameParity)
+{
+    ForgetProceduralTextures();
+    ProceduralTexture* t = GetProceduralTexture(1);
+    ASSERT_NE(t, nullptr);
+    t->heat[47 * kFlameWidth + 3] = 20;
+    t->rowMax[47] = 20;
+    auto* manager = reinterpret_cast<WorldObject*>(g_ProceduralTextures);
+    RefreshProceduralTextures(nullptr, manager, 0);
+    EXPECT_EQ(t->texels[46 * kFlameWidth + 3], g_FlamePalettes[1][20]);
+    EXPECT_EQ(t->texels[47 * kFlameWidth + 3], g_FlamePalettes[1][21]);
+    EXPECT_EQ(t->texels4[46 * kFlameWidth / 2 + 1] & 0xF, 15);
+    t->heat[47 * kFlameWidth + 3] = 2;
+    RefreshProceduralTextures(nullptr, manager, 0);  // the same parity: not converted again
+    EXPECT_EQ(t->texels[46 * kFlameWidth + 3], g_FlamePalettes[1][20]);
+    RefreshProceduralTextures(nullptr, manager, 1);
+    EXPECT_EQ(t->texels[46 * kFlameWidth + 3], g_FlamePalettes[1][2]);
+}
+
+TEST_F(GlowingSceneryTest, TwoQuadsOfOnePaletteShareATextureAndAFifthPaletteReusesOne)
+{
+    ForgetProceduralTextures();
+    std::vector<std::vector<uint8_t>> records;
+    for (uint8_t byte : {5, 5, 6, 7, 8, 9})
+        records.push_back(FlameRecord({0, 0, 0}, 1 << 16, 1 << 16, byte, {255, 255, 255}));
+    for (auto& r : records)
+        CreateTextureAnimObject(AsRecord(r));
+    std::vector<FlameNode*> nodes;
+    for (WorldObject* node = g_WorldObjectList->next; node; node = node->next)
+        if (node->draw == DrawTextureAnimObject)
+            nodes.push_back(reinterpret_cast<FlameNode*>(node));
+    ASSERT_EQ(nodes.size(), records.size());
+    EXPECT_EQ(g_ProceduralTextures->count, kMaxProceduralTextures);
+    EXPECT_EQ(nodes[0]->texels, nodes[1]->texels);
+    EXPECT_NE(nodes[0]->texels, nodes[2]->texels);
+    bool shared = false;
+    for (int i = 0; i < kMaxProceduralTextures; ++i)
+        shared = shared || g_ProceduralTextures->textures[i]->texels == nodes[5]->texels;
+    EXPECT_TRUE(shared);
+}
+
+// ---- Glows ----
+
+TEST_F(GlowingSceneryTest, GlowsShowAndHideByTheirTimes)
+{
+    struct Case {
+        const char* what;
+        int16_t delay, shown, hidden;
+        int8_t blinking;
+        const char* states;  // after each of 8 ticks: S shown, H hidden
+    };
+    for (const Case& c : {Case{"no delay, no blinking", 0, 2, 2, 0, "SSSSSSSS"},
+                          Case{"delay 3, no blinking", 3, 2, 2, 0, "HHSSSSSS"},
+                          Case{"blinking 2 on, 3 off", 0, 2, 3, 1, "SHHHSSHH"}}) {
+        SCOPED_TRACE(c.what);
+        auto glow =
+            GlowRecord({0, 0, 100}, 1 << 16, {255, 255, 255}, c.delay, c.shown, c.hidden, c.blinking, 0);
+        ASSERT_EQ(CreateModelLinkedObject(AsRecord(glow)), 32u);
+        auto* node = Last<GlowNode>();
+        Tick(&node->head);  // the first update only settles the binding
+        EXPECT_EQ(node->head.viewMask, 0);
+        for (int i = 0; c.states[i]; ++i) {
+            Tick(&node->head);
+            EXPECT_EQ(node->state == kGlowShown ? 'S' : 'H', c.states[i]) << "tick " << i;
+            EXPECT_EQ(node->head.viewMask != 0, node->state == kGlowShown) << "tick " << i;
+        }
+    }
+}
+
+TEST_F(GlowingSceneryTest, AGlowAskedToBindWithNoFlickeringModelNeverDraws)
+{
+    auto glow = GlowRecord({0, 0, 100}, 1 << 16, {255, 255, 255}, 0, 2, 2, 0, 1);
+    CreateModelLinkedObject(AsRecord(glow));
+    auto* node = Last<GlowNode>();
+    Tick(&node->head, 2);
+    EXPECT_EQ(node->drawable, 0);
+    EXPECT_EQ(node->bound, nullptr);
+}
+
+// ---- Spinning billboards ----
+
+TEST_F(GlowingSceneryTest, BillboardsTurnAtTheirRateAndNoneExistInTwoViews)
+{
+    g_NumViews = 2;
+    auto billboard = BillboardRecord({0, 0, 4096}, {0, 0, 100}, 1 << 16, -3 << 16, {255, 255, 255});
+    auto before = billboard;
+    WorldObject* last = g_LastWorldObject;
+    EXPECT_EQ(CreateSpinningBillboard(AsRecord(billboard)), 40u);
+    EXPECT_EQ(g_LastWorldObject, last);
+    EXPECT_EQ(billboard, before);
+
+    g_NumViews = 1;
+    testdata::BankBuilder common;
+    while (common.Count() < 0x10)
+        common.Add(std::vector<uint8_t>(16, 0));
+    common.Add(std::vector<uint8_t>(2048, 0x77));
+    world_object_test::InstallBank(0, common.Build());
+    ASSERT_EQ(CreateSpinningBillboard(AsRecord(billboard)), 40u);
+    auto* node = Last<BillboardNode>();
+    ASSERT_NE(reinterpret_cast<WorldObject*>(node), last);
+    g_FrameTicks = 2;
+    Tick(&node->head, 5);
+    EXPECT_FLOAT_EQ(node->angle, -30.0f);
+    node->ticks = 4094;
+    Tick(&node->head);
+    EXPECT_EQ(node->ticks & 0xFFF, 0);
+}
+
+TEST_F(GlowingSceneryTest, ABillboardWithoutItsTextureIsSkipped)
+{
+    auto billboard = BillboardRecord({0, 0, 4096}, {0, 0, 100}, 1 << 16, 0, {255, 255, 255});
+    WorldObject* last = g_LastWorldObject;
+    EXPECT_EQ(CreateSpinningBillboard(AsRecord(billboard)), 40u);
+    EXPECT_EQ(g_LastWorldObject, last);
+}
+
+// ---- Track lights ----
+
+std::vector<uint8_t> LightRecord(uint8_t flags, int16_t on, int16_t off, int16_t fadeIn, int16_t fadeOut)
+{
+    testdata::ObjectRecord r(21, 0xFF, 56);
+    r.S32(4, 0).S32(8, 300).S32(12, 0).U8(24, 200).U8(25, 0).U8(26, 0).U8(40, 0).U8(41, 0).U8(42, 200);
+    r.S16(28, on).S16(30, off).S16(32, 1000).U8(43, flags).S16(44, fadeIn).S16(46, fadeOut);
+    return r.Bytes();
+}
+
+TEST_F(GlowingSceneryTest, ABlinkingLightComesOnTheTickAfterItsFirstAndKeepsItsTimes)
+{
+    auto light = LightRecord(kLightBlink, 2, 3, 0, 0);
+    ASSERT_EQ(CreateTrackLight(AsRecord(light)), 56u);
+    auto* node = Last<TrackLightNode>();
+    EXPECT_FLOAT_EQ(node->light.limit, 1000.0f * 1000.0f);
+    Tick(&node->head);  // places the light; registers nothing
+    std::string on;
+    for (int i = 0; i < 10; ++i) {
+        Tick(&node->head);
+        on += node->blinkOff ? '-' : 'O';
+    }
+    EXPECT_EQ(on, "OOO----OOO");
+}
+
+TEST_F(GlowingSceneryTest, AFadingLightSwingsBetweenItsColours)
+{
+    auto light = LightRecord(kLightFade, 0, 0, 4, 2);
+    CreateTrackLight(AsRecord(light));
+    auto* node = Last<TrackLightNode>();
+    Tick(&node->head);
+    Tick(&node->head, 2);
+    EXPECT_EQ(node->light.colour[0], 100);
+    EXPECT_EQ(node->light.colour[2], 100);
+    Tick(&node->head, 2);
+    EXPECT_EQ(node->light.colour[2], 200);
+    EXPECT_EQ(node->fadeFalling, 1);
+    Tick(&node->head);
+    EXPECT_EQ(node->light.colour[2], 100);
+}
+
+TEST_F(GlowingSceneryTest, AFadeTimeOfZeroFadesAtOnce)
+{
+    auto light = LightRecord(kLightFade, 0, 0, 0, 0);
+    CreateTrackLight(AsRecord(light));
+    auto* node = Last<TrackLightNode>();
+    Tick(&node->head, 2);
+    EXPECT_EQ(node->light.colour[2], 200);
+}
+
+TEST_F(GlowingSceneryTest, LightRecordsMirrorTheirXAndSweepVectors)
+{
+    g_MirrorTrack = 1;
+    testdata::ObjectRecord r(21, 0xFF, 56);
+    r.S32(4, 500).U8(48, 10).U8(51, static_cast<uint8_t>(-20));
+    auto light = r.Bytes();
+    CreateTrackLight(AsRecord(light));
+    auto* node = Last<TrackLightNode>();
+    EXPECT_FLOAT_EQ(node->head.position[0], -500.0f);
+    EXPECT_FLOAT_EQ(node->sweepA[0], -1.0f);
+    EXPECT_FLOAT_EQ(node->sweepB[0], 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// A golden frame of the glowing scenery: a flame, a glow and a spinning
+// billboard seen from a camera in front of them, drawn through their own
+// deferred lists by the display-list interpreter and the rasteriser.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/float_matrix.h"
+#include "common/random.h"
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "data/arena.h"
+#include "present/present.h"
+#include "race/race_thread.h"
+#include "tests/game/race/world_object_fixture.h"
+#include "tests/game/world/objects/scenery_records.h"
+#include "tests/golden/golden_frame.h"
+#include "tests/render/gbi_rig.h"
+#include "tools/testdata/course_scenery.h"
+#include "tools/testdata/resource_bank.h"
+#include "world/objects/track_object_nodes_internal.h"
+#include "world/world.h"
+
+namespace {
+
+using namespace scenery_test;
+
+TEST(TrackObjectsGolden, FlameGlowAndBillboardLookAsTheyDid)
+{
+    auto rig = std::make_unique<gbi::Rig>(320, 240);
+    InitArenas();
+    ResetRaceGlobals();
+    g_WorldObjectServices = world_object_test::RecordingServices();
+    g_TrackNumber = 0;
+    LoadTrackObjects();
+    testdata::BankBuilder common;
+    while (common.Count() < testdata::kSpinnerTextureIndex)
+        common.Add(std::vector<uint8_t>(16, 0));
+    common.Add(testdata::BuildSpinnerTexture());
+    world_object_test::InstallBank(0, common.Build());
+    g_RandomState = RandomState{0x1234, 0x5678};
+
+    ForgetProceduralTextures();
+    auto flame = FlameRecord({-220, 0, 600}, 1 << 16, 1 << 16, 5, {255, 255, 255});
+    auto glow = GlowRecord({0, 120, 500}, 2 << 16, {80, 160, 255}, 0, 10, 10, 0, 0);
+    auto billboard = BillboardRecord({0, 0, -4096}, {220, 120, 700}, 2 << 16, 5 << 16, {255, 200, 64});
+    ASSERT_EQ(CreateTextureAnimObject(AsRecord(flame)), 32u);
+    ASSERT_EQ(CreateModelLinkedObject(AsRecord(glow)), 32u);
+    ASSERT_EQ(CreateSpinningBillboard(AsRecord(billboard)), 40u);
+
+    ViewCamera& camera = g_ViewCameras[0];
+    camera = ViewCamera{};
+    Set3(camera.eye, 0, 100, 0);
+    Set3(camera.target, 0, 100, 100);
+    Set3(camera.up, 0, 1, 0);
+    Set3(camera.forward, 0, 0, 1);
+    camera.farDistance = 6000;
+    camera.rangeScale = 1.0f;
+    camera.nearValue = 920;
+    g_NumCameras = g_NumViews = 1;
+    g_FrameTicks = 1;
+    for (int tick = 0; tick < 60; ++tick) {
+        ++g_FrameCounter;
+        for (WorldObject* node = g_WorldObjectList->next; node; node = node->next) {
+            node->viewMask = 0;
+            node->update(node, nullptr);
+        }
+    }
+
+    AllocMatrixPool();
+    g_MatrixCount = 0;
+    g_FramePoolPtr = static_cast<uint8_t*>(console::RamReserve(4096, 16, "effect lists"));
+    gbi::List list(64);
+    Mtx view, projection, both;
+    uint16_t norm;
+    MatLookAt(&view, 0, 0, 0, 0, 0, 100, 0, 1, 0);
+    MatPerspective(&projection, &norm, 60.0f, 4.0f / 3.0f, 50.0f, 5000.0f, 1.0f);
+    MatMul(&view, &projection, &both);
+    list.Viewport(640, 480, 511, 640, 480, 511).Scissor(0, 0, 320, 240);
+    list.Matrix(both, kMtxProjection | kMtxLoad).ClearGeometry(0x001F3205);
+    for (WorldObject* node = g_WorldObjectList->next; node; node = node->next) {
+        if (!node->draw || (node->flags & kObjectNotDrawn))
+            continue;
+        node->draw(&camera, node, 0);
+        if (node->flags & kObjectDeferredList)
+            list.Call(node->deferredList);
+    }
+    list.End();
+    rig->Fill(0x0841);
+    rig->FillDepth(1.0f);
+    rig->Run(list);
+    golden::Picture picture{320, 240, {}};
+    for (uint16_t p : rig->Pixels()) {
+        const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        picture.rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
+        picture.rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
+        picture.rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
+    }
+    golden::ExpectMatchesReference(picture, "track_objects_glows");
+    rig.reset();
+    console::RamInit();
+}
+
+}  // namespace

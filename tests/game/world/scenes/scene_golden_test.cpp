@@ -1,0 +1,165 @@
+// Golden frames of the animated scenes: the front end's scene at two keys,
+// and a race on the track whose animated object is in mid-flight.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/random.h"
+#include "console/console_memory_setup.h"
+#include "console/os/console_address.h"
+#include "frontend/game_data.h"
+#include "present/frame/game_frame.h"
+#include "race/race.h"
+#include "render/display_globals.h"
+#include "tests/data/data_dir.h"
+#include "tests/game/present/text_fixture.h"
+#include "tests/golden/golden_frame.h"
+#include "tests/render/gbi_rig.h"
+#include "tools/testdata/data_set.h"
+#include "tools/testdata/race_thread_driver.h"
+#include "tools/testdata/scene_anims.h"
+#include "world/world.h"
+
+namespace {
+
+golden::Picture PictureOf(gbi::Rig& rig, int width, int height)
+{
+    golden::Picture picture{width, height, {}};
+    for (uint16_t p : rig.Pixels()) {
+        const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        picture.rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
+        picture.rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
+        picture.rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
+    }
+    return picture;
+}
+
+class FrontEndSceneGoldenTest : public TextFixture {
+protected:
+    void SetUp() override
+    {
+        rig_ = std::make_unique<gbi::Rig>(320, 240);
+        D3DDEVICEDESC hardware{}, software{};
+        hardware.dwSize = software.dwSize = sizeof(D3DDEVICEDESC);
+        rig_->device()->GetCaps(&hardware, &software);
+        const DWORD caps = hardware.dpcTriCaps.dwTextureCaps;
+        g_TexCapsPow2 = (caps & D3DPTEXTURECAPS_POW2) ? 1 : 0;
+        g_TexCapsSquareOnly = (caps & D3DPTEXTURECAPS_SQUAREONLY) ? 1 : 0;
+        g_TexCapsAlpha = (caps & D3DPTEXTURECAPS_ALPHA) ? 1 : 0;
+        TextFixture::SetUp();
+        AllocMatrixPool();
+        task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "scene frame"));
+        g_NumPlayers = 2;
+        SceneSetup(kSceneFrontEnd);
+        AnimInit(&anim_);
+        ASSERT_NE(SceneLoadAnimation(testdata::kFrontEndSceneEntry, &anim_), 0);
+        const char16_t title[] = u"Champion";
+        std::copy(std::begin(title), std::end(title), g_SceneTitleText);
+    }
+
+    golden::Picture DrawAtKey(uint32_t key)
+    {
+        AnimSeek(&anim_, key, 1);
+        rig_->Fill(gbi::Rgb565(10, 10, 20));
+        rig_->FillDepth(1.0f);
+        BeginGameFrame(task_);
+        AnimEvaluate(&anim_);
+        AppendGbi({0xB8000000, 0});
+        rig_->Run(task_->list);
+        return PictureOf(*rig_, 320, 240);
+    }
+
+    std::unique_ptr<gbi::Rig> rig_;
+    FrameTask* task_ = nullptr;
+    AnimInstance anim_{};
+};
+
+TEST_F(FrontEndSceneGoldenTest, TheSceneMovesBetweenTwoKeys)
+{
+    // Setting the scene up leaves the race's player count as it was.
+    EXPECT_EQ(g_NumPlayers, 2);
+    golden::ExpectMatchesReference(DrawAtKey(500), "scene_front_end_500");
+    golden::ExpectMatchesReference(DrawAtKey(590), "scene_front_end_590");
+}
+
+class TrackObjectGoldenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rig_ = std::make_unique<gbi::Rig>(320, 240);
+        ASSERT_TRUE(StartRaceThreadForTest());
+        AllocMatrixPool();
+        g_SecondMatrixPool = nullptr;
+        task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "track object frame"));
+    }
+
+    void TearDown() override
+    {
+        rig_.reset();
+        console::RamInit();
+    }
+
+    std::unique_ptr<gbi::Rig> rig_;
+    FrameTask* task_ = nullptr;
+    TempDataDir dir_{testdata::BuildDataSet()};
+};
+
+TEST_F(TrackObjectGoldenTest, TheAnimatedObjectFliesOverTheCourse)
+{
+    g_GameMode = 0;
+    g_SelectedTrack = testdata::kAnimatedTrack;
+    g_TrackVariant = 0;
+    g_GameData.bikeCount = 6;
+    g_HumanCount = 0;
+    g_RaceLaps = 1;
+    g_RaceCheatFlags = 0;
+    SendRaceMessage(kMsgSetUp);
+    g_RandomState = RandomState{0x1234, 0x5678};
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    ASSERT_NE(g_TrackAnimList, nullptr);
+    SetViewportScale(320, 240);
+    // Two ticks a frame, as the game manager paces them.
+    for (int frame = 0; frame < 150; ++frame) {
+        SendRaceMessage(kMsgLogicTick);
+        SendRaceMessage(kMsgTickBeforeFrame);
+    }
+    rig_->Fill(0);
+    rig_->FillDepth(1.0f);
+    BeginGameFrame(task_);
+    SendRaceMessage(kMsgRender);
+    AppendGbi({0xB8000000, 0});
+    rig_->Run(task_->list);
+    golden::ExpectMatchesReference(PictureOf(*rig_, 320, 240), "scene_track_object");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontEndSceneGoldenTest, ACutSceneLoadsItsBanksAndDrawsTheirLists)
+{
+    SceneSetup(kSceneFirstCut);
+    EXPECT_EQ(g_SceneResources.tower, 0u);  // taken at set-up, loaded by the rebind
+    SceneRebindResources();
+    ASSERT_NE(g_SceneResources.tower, 0u);
+    ASSERT_NE(g_SceneResources.title, 0u);
+    EXPECT_EQ(g_SceneResources.hall, 0u);  // an empty bank in the data set
+
+    AnimInstance cut{};
+    AnimInit(&cut);
+    ASSERT_NE(SceneLoadAnimation(testdata::kCutSceneEntry, &cut), 0);
+    AnimSeek(&cut, 100, 1);
+    BeginGameFrame(task_);
+    GbiCommand* start = g_DisplayListPtr;
+    AnimEvaluate(&cut);
+    int towers = 0, titles = 0;
+    for (GbiCommand* c = start; c < g_DisplayListPtr; ++c) {
+        towers += c->w0 == dl::Call(0).w0 && c->w1 == g_SceneResources.tower;
+        titles += c->w0 == dl::Call(0).w0 && c->w1 == g_SceneResources.title;
+    }
+    EXPECT_EQ(towers, 1);
+    EXPECT_EQ(titles, 1);
+}
+
+}  // namespace

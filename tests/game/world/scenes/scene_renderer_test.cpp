@@ -1,0 +1,113 @@
+#include "world/scenes/scene_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "race/race.h"
+#include "world/world.h"
+
+namespace {
+
+TEST(SceneRendererTest, LightsShineSteadilyBlinkOrPulse)
+{
+    struct Case {
+        float value;
+        uint32_t key;
+        float roll;
+        float expected;
+    };
+    const Case cases[] = {
+        {1.0f, 0, 0, 1.0f},      {1.0f, 77, 0, 1.0f},      // steady
+        {2.0f, 10, 0, 1.0f},     {2.0f, 30, 0, 0.0f},      // sin(20/16) > 0, sin(60/16) < 0
+        {2.0f, 30, 90.0f, 0.0f}, {2.0f, 0, -22.5f, 0.0f},  // roll shifts the phase by 2 roll / 90 pi
+        {0.5f, 0, 0, 0.5f},      {0.5f, 4, 22.5f, 0.5f},   // sin(0.5 + pi / 2)...
+        {0.0f, 10, 0, 0.0f},     {-1.0f, 10, 0, 0.0f},     // no division by zero: dark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " key " << c.key << " roll " << c.roll);
+        const float k = SceneLightPulse(c.value, c.key, c.roll);
+        if (c.value == 0.5f && c.key == 4)
+            EXPECT_NEAR(k, (std::sin(0.5f + 3.14159265f / 2) + 1) / 2, 1e-5f);
+        else
+            EXPECT_NEAR(k, c.expected, 1e-5f);
+    }
+}
+
+TEST(SceneRendererTest, TheFogWordSpansFromTheCameraParameter)
+{
+    // f = 996 - depth; multiplier 128000 / (1000 - f), offset (500 - f) * 256 / (1000 - f).
+    EXPECT_EQ(SceneFogWord(0), (32000u << 16) | (static_cast<uint32_t>(-31744) & 0xFFFF));
+    EXPECT_EQ(SceneFogWord(255), (494u << 16) | (static_cast<uint32_t>(-238) & 0xFFFF));
+}
+
+class ScenePlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        channel_ = AnimChannel{};
+        const float p[3] = {10, 20, 30}, d[3] = {0, 1, 0}, u[3] = {0, 0, 1};
+        for (int i = 0; i < 3; ++i) {
+            channel_.position[i] = p[i];
+            channel_.direction[i] = d[i];
+            channel_.up[i] = u[i];
+        }
+        g_SceneTrackMode = 0;
+        g_MirrorTrack = 0;
+        g_SceneView = &view_;
+        view_.eye[0] = 100;
+    }
+    void TearDown() override
+    {
+        g_SceneTrackMode = 0;
+        g_MirrorTrack = 0;
+        g_SceneView = nullptr;
+    }
+
+    static void ExpectRows(const Mtx& m, const std::array<float, 16>& rows)
+    {
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(m.m[i], rows[i], 1e-5f) << "element " << i;
+    }
+
+    AnimChannel channel_{};
+    ViewCamera view_{};
+};
+
+TEST_F(ScenePlacementTest, SceneModeRows)
+{
+    Mtx m;
+    ASSERT_TRUE(ScenePlacement(channel_, 2.0f, &m));
+    // side = d x u = (1, 0, 0); rows (v.x s, -v.y s, v.z s); translation (-x, y, -z).
+    ExpectRows(m, {2, 0, 0, 0, 0, 0, 2, 0, 0, -2, 0, 0, -10, 20, -30, 1});
+}
+
+TEST_F(ScenePlacementTest, TrackModeOffsetsMirrorsAndCulls)
+{
+    g_SceneTrackMode = 1;
+    g_SceneOrigin[0] = 1;
+    g_SceneOrigin[1] = 2;
+    g_SceneOrigin[2] = 3;
+    g_SceneFarLimit = 100;
+    Mtx m;
+    ASSERT_TRUE(ScenePlacement(channel_, 1.0f, &m));
+    // y and z exchanged: d = (0, 0, 1) and u = (0, 1, 0) after the rows' sign.
+    ExpectRows(m, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 11, 32, 23, 1});
+
+    g_MirrorTrack = 1;
+    g_SceneFarLimit = 1000;
+    channel_.direction[0] = 1;
+    channel_.direction[1] = 0;
+    ASSERT_TRUE(ScenePlacement(channel_, 1.0f, &m));
+    // x reflected about the eye (-2 eye.x - x) and the direction's x negated.
+    ExpectRows(m, {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, -211, 32, 23, 1});
+    channel_.direction[0] = 0;
+    channel_.direction[1] = 1;
+
+    g_MirrorTrack = 0;
+    g_SceneFarLimit = 40;  // |(11, 32, 23)| is about 40.9
+    EXPECT_FALSE(ScenePlacement(channel_, 1.0f, &m));
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Rider character models and the animation bank they move by.
+//
+// Each character is a rider of seven boxes on a bike of three: the bike and
+// its wheels on the root bone, then torso, head, two arms and two legs, each
+// box rigid on its bone (the head's lower half blended with the torso), lit
+// and coloured through the primitive colour. The bank holds the eight rider
+// animations, key samples on the root's height and one turn per limb; the
+// waiting animation keys by a duration table, the others by frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace testdata {
+
+inline constexpr int kTestRiderBones = 6;  // child bones below the root
+inline constexpr int kTestRiderAnimations = 8;
+
+// The unpacked character model of slot `character` (its colours differ).
+std::vector<uint8_t> BuildCharacterModel(int character);
+// The model as its data file (packed header, LZSS).
+std::vector<uint8_t> BuildCharacterModelFile(int character);
+
+// The unpacked bank and the bank file (packed header, LZSS).
+std::vector<uint8_t> BuildAnimationBank();
+std::vector<uint8_t> BuildAnimationBankFile();
+
+}  // namespace testdata

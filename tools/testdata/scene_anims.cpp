@@ -1,0 +1,243 @@
+#include "tools/testdata/scene_anims.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "common/gbi_types.h"
+#include "render/gbi_builders.h"
+#include "tools/testdata/packed_file.h"
+#include "tools/testdata/track_file.h"
+
+namespace testdata {
+
+namespace {
+
+void PutAt32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PutValue(std::vector<uint8_t>& out, float v)
+{
+    PutLe32(out, static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 256.0f))));
+}
+
+uint16_t Fraction(uint32_t k, uint32_t keyCount)
+{
+    return keyCount < 2 ? 0 : static_cast<uint16_t>(uint64_t{k} * 65535 / (keyCount - 1));
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildAnimData(uint32_t keyCount, const std::vector<AnimChannelSpec>& channels)
+{
+    std::vector<uint8_t> out;
+    PutLe32(out, 0);
+    PutLe32(out, 0);
+    PutLe32(out, static_cast<uint32_t>(channels.size()));
+    PutLe32(out, keyCount);
+    const size_t records = out.size();
+    out.resize(records + 20 * channels.size(), 0);
+    for (size_t c = 0; c < channels.size(); ++c) {
+        const AnimChannelSpec& ch = channels[c];
+        const size_t at = records + 20 * c;
+        const bool keyed = !ch.segments.empty();
+        const uint16_t segments = keyed ? static_cast<uint16_t>(std::max<size_t>(ch.segments.size(), 2)) : 0;
+        out[at] = static_cast<uint8_t>(ch.type);
+        out[at + 1] = static_cast<uint8_t>(ch.type >> 8);
+        out[at + 2] = static_cast<uint8_t>(segments);
+        out[at + 3] = static_cast<uint8_t>(segments >> 8);
+        std::memcpy(&out[at + 16], ch.params.data(), 4);
+        PutAt32(out, at + 4, static_cast<uint32_t>(out.size()));
+        for (const AnimStateSpec& s : ch.states) {
+            PutLe16(out, s.cueKey);
+            PutLe16(out, s.flags);
+            PutLe16(out, s.value);
+            PutLe16(out, s.eventId);
+            PutLe16(out, s.soundCue);
+            PutLe16(out, static_cast<uint16_t>(s.roll));
+        }
+        PutAt32(out, at + 8, static_cast<uint32_t>(out.size()));
+        if (keyed) {
+            // A keyed channel needs two segments at least; the second
+            // repeats the last so that a count of one path still plays.
+            for (uint16_t s = 0; s < segments; ++s)
+                for (const AnimPoint& p : ch.segments[std::min<size_t>(s, ch.segments.size() - 1)])
+                    for (float v : p)
+                        PutValue(out, v);
+            PutAt32(out, at + 12, static_cast<uint32_t>(out.size()));
+            for (const AnimKeySpec& k : ch.keys) {
+                PutLe16(out, k.segment);
+                PutLe16(out, k.blend);
+                PutLe16(out, k.positionT);
+                PutLe16(out, k.aimT);
+            }
+        } else {
+            for (float v : ch.position)
+                PutValue(out, v);
+            for (float v : ch.aim)
+                PutValue(out, v);
+        }
+    }
+    return out;
+}
+
+AnimChannelSpec PathChannel(uint16_t type, const std::array<AnimPoint, 4>& path, AnimPoint aim,
+                            uint32_t keyCount, AnimStateSpec from, AnimStateSpec to,
+                            std::array<uint8_t, 4> params)
+{
+    AnimChannelSpec ch;
+    ch.type = type;
+    ch.params = params;
+    std::array<AnimPoint, 8> segment;
+    for (int i = 0; i < 4; ++i) {
+        segment[i] = path[i];
+        segment[4 + i] = aim;
+    }
+    ch.segments = {segment};
+    for (uint32_t k = 0; k < keyCount; ++k)
+        ch.keys.push_back({0, Fraction(k, keyCount), Fraction(k, keyCount), 0});
+    ch.states = {from, to};
+    return ch;
+}
+
+AnimChannelSpec StaticChannel(uint16_t type, AnimPoint position, AnimPoint aim, AnimStateSpec state,
+                              std::array<uint8_t, 4> params)
+{
+    AnimChannelSpec ch;
+    ch.type = type;
+    ch.params = params;
+    ch.position = position;
+    ch.aim = aim;
+    ch.states = {state};
+    return ch;
+}
+
+std::vector<uint8_t> BuildFrontEndSceneAnim()
+{
+    const uint32_t keys = kFrontEndSceneKeys;
+    AnimStateSpec eye;
+    eye.value = 5600;  // about 45 degrees
+    eye.cueKey = 10;
+    eye.soundCue = 5;
+    AnimStateSpec shown;
+    AnimStateSpec tintFrom, tintTo;
+    tintFrom.value = 4096;
+    tintTo.value = 6144;
+    AnimStateSpec titleFrom, titleTo;
+    titleFrom.value = titleTo.value = 6 * 4096;
+    // Aimed up and rolled a quarter turn, the title faces the camera.
+    titleFrom.roll = 90 * 64;
+    titleTo.roll = 110 * 64;
+    return BuildAnimData(
+        keys,
+        {
+            PathChannel(1, {{{-500, -1100, 300}, {-200, -1200, 250}, {200, -1200, 250}, {500, -1100, 300}}},
+                        {0, 1, 0}, keys, eye, eye, {20, 24, 60, 255}),
+            StaticChannel(2, {0, 0, 150}, {0, 1, 0}, shown),
+            StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {90, 90, 110, 0}),
+            StaticChannel(4, {0, 0, 0}, {-0.5f, 0.7f, -0.5f}, shown, {255, 230, 190, 0}),
+            PathChannel(14, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys,
+                        shown, shown),
+            PathChannel(55, {{{0, -300, 420}, {0, -300, 380}, {0, -300, 340}, {0, -300, 300}}}, {0, 0, 1},
+                        keys, titleFrom, titleTo),
+            PathChannel(73, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 1, 0}, keys, tintFrom, tintTo,
+                        {40, 0, 90, 0}),
+        });
+}
+
+std::vector<uint8_t> BuildCutSceneAnim()
+{
+    const uint32_t keys = 300;
+    AnimStateSpec eye;
+    eye.value = 4096;
+    AnimStateSpec shown;
+    AnimStateSpec shipFrom, shipTo;
+    shipTo.roll = 90 * 64;
+    shipFrom.cueKey = 40;
+    shipFrom.soundCue = 3;
+    return BuildAnimData(keys,
+                         {
+                             StaticChannel(1, {0, -1500, 200}, {0, 1, 0}, eye, {0, 0, 0, 255}),
+                             StaticChannel(2, {0, 0, 100}, {0, 1, 0}, shown),
+                             StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {255, 255, 255, 0}),
+                             PathChannel(37, {{{-900, 400, 0}, {-300, 0, 400}, {300, 0, 400}, {900, 400, 0}}},
+                                         {1, 0, 0}, keys, shipFrom, shipTo),
+                             StaticChannel(55, {0, -600, 350}, {0, 1, 0}, shown),
+                         });
+}
+
+std::vector<uint8_t> BuildTrackAnim(int track)
+{
+    const uint32_t keys = kTrackAnimKeys;
+    const std::vector<TrackSectionDesc> sections = CourseSections(track);
+    const auto& at = sections[kTrackAnimSection].position;
+    // The trigger channel lies at 1/16 of the point, y and z exchanged.
+    const AnimPoint trigger = {at[0] / 16.0f, at[2] / 16.0f, at[1] / 16.0f};
+    AnimStateSpec shown;
+    AnimStateSpec from, to;
+    to.roll = 170 * 64;
+    from.cueKey = 1;
+    from.soundCue = 16;
+    return BuildAnimData(
+        keys, {
+                  StaticChannel(12, trigger, {0, 1, 0}, shown),
+                  StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {70, 70, 80, 0}),
+                  StaticChannel(4, {0, 0, 0}, {0.4f, -0.5f, -0.75f}, shown, {255, 190, 90, 0}),
+                  PathChannel(52, {{{-1400, 0, 100}, {-500, 900, 500}, {500, -900, 500}, {1400, 0, 100}}},
+                              {1, 0.3f, 0}, keys, from, to),
+              });
+}
+
+std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
+{
+    constexpr uint32_t kListOffset = 16;
+    constexpr int kFaces = 6;
+    constexpr uint32_t kCommands = 2 + 4 + kFaces + 2;
+    std::vector<GbiCommand> list;
+    list.push_back(dl::PipeSync());
+    list.push_back(dl::PipeSync());  // the loader points the segment at the data here
+    list.push_back(dl::NoTexture(true));
+    // Shaded by the lights alone: no primitive or environment colour left
+    // on by what was drawn before.
+    list.push_back(dl::RenderPreset(kPresetPrimColour, 0));
+    list.push_back(dl::RenderPreset(kPresetEnvColour, 0));
+    list.push_back(dl::Vertices(segment << 24 | (kListOffset + kCommands * 8), 4 * kFaces));
+    for (uint32_t f = 0; f < kFaces; ++f)
+        list.push_back(dl::Tri2(4 * f, 4 * f + 1, 4 * f + 2, 4 * f, 4 * f + 2, 4 * f + 3));
+    list.push_back(dl::NoTexture(false));
+    list.push_back(dl::End());
+    std::vector<Vtx> vertices;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int sign = -1; sign <= 1; sign += 2) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+            for (int c = 0; c < 4; ++c) {
+                float p[3];
+                p[axis] = sign * half[axis];
+                p[u] = su[c] * half[u];
+                p[v] = (sign > 0 ? sv[c] : -sv[c]) * half[v];
+                Vtx vtx{};
+                vtx.x = static_cast<int16_t>(p[0]);
+                vtx.y = static_cast<int16_t>(p[1]);
+                vtx.z = static_cast<int16_t>(p[2]);
+                vtx.normal[axis] = static_cast<int8_t>(sign * 127);
+                vtx.normal[3] = -1;
+                vertices.push_back(vtx);
+            }
+        }
+    }
+    std::vector<uint8_t> out(kListOffset, 0);
+    PutAt32(out, 0, kListOffset);
+    for (const GbiCommand& c : list) {
+        PutLe32(out, c.w0);
+        PutLe32(out, c.w1);
+    }
+    const size_t vtxAt = out.size();
+    out.resize(vtxAt + vertices.size() * sizeof(Vtx));
+    std::memcpy(out.data() + vtxAt, vertices.data(), vertices.size() * sizeof(Vtx));
+    return out;
+}
+
+}  // namespace testdata

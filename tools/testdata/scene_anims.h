@@ -1,0 +1,80 @@
+// Keyframe animations and scene models: the front end's scene, a cut-scene
+// and the animated object of one track, each moving visibly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace testdata {
+
+struct AnimStateSpec {
+    uint16_t cueKey = 0;
+    uint16_t flags = 1;  // bit 0 visible
+    uint16_t value = 4096;
+    uint16_t eventId = 0;
+    uint16_t soundCue = 0;
+    int16_t roll = 0;  // 1/64 degree
+};
+
+struct AnimKeySpec {
+    uint16_t segment = 0;
+    uint16_t blend = 0;
+    uint16_t positionT = 0;
+    uint16_t aimT = 0;
+};
+
+// Values in whole units (stored x 256).
+using AnimPoint = std::array<float, 3>;
+
+struct AnimChannelSpec {
+    uint16_t type = 0;
+    std::array<uint8_t, 4> params{};
+    std::vector<std::array<AnimPoint, 8>> segments;  // position then aim control points; empty: static
+    AnimPoint position{}, aim{0, 1, 0};              // a static channel's values
+    std::vector<AnimKeySpec> keys;                   // one per key when keyed
+    std::vector<AnimStateSpec> states;
+};
+
+// The animation's bytes: header, channel records, then each channel's
+// states, values and keys.
+std::vector<uint8_t> BuildAnimData(uint32_t keyCount, const std::vector<AnimChannelSpec>& channels);
+
+// A channel that runs once along the Bezier path over all keys, aiming along
+// `aim`, its state blending from `from` to `to`.
+AnimChannelSpec PathChannel(uint16_t type, const std::array<AnimPoint, 4>& path, AnimPoint aim,
+                            uint32_t keyCount, AnimStateSpec from, AnimStateSpec to,
+                            std::array<uint8_t, 4> params = {});
+AnimChannelSpec StaticChannel(uint16_t type, AnimPoint position, AnimPoint aim, AnimStateSpec state,
+                              std::array<uint8_t, 4> params = {});
+
+// The bulk entries of the front end's scene and of a cut-scene.
+inline constexpr uint32_t kFrontEndSceneEntry = 4;
+inline constexpr uint32_t kCutSceneEntry = 11;
+inline constexpr uint32_t kFrontEndSceneKeys = 600;
+std::vector<uint8_t> BuildFrontEndSceneAnim();
+std::vector<uint8_t> BuildCutSceneAnim();
+
+// The track with an animated object, its entry in the track's bank (the
+// first of the object rows' resources) and the common-bank entry of its
+// scene model.
+inline constexpr int kAnimatedTrack = 8;
+inline constexpr uint32_t kTrackAnimEntry = 7;
+inline constexpr uint32_t kTrackSceneModelEntry = 0x68;
+inline constexpr uint32_t kTrackAnimKeys = 160;
+// Where its trigger point lies: this section of the course.
+inline constexpr int kTrackAnimSection = 70;
+std::vector<uint8_t> BuildTrackAnim(int track);
+
+// A lit box as a display-list resource (segment 5) or, with the bank
+// segment 6, a display-list bank entry.
+inline constexpr uint32_t kModelSegmentNumber = 5;
+inline constexpr uint32_t kBankSegmentNumber = 6;
+std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment);
+
+// The cut-scene's display-list banks: the tower (entry 75) and the title's
+// frame (entry 94).
+inline constexpr uint32_t kCutTowerEntry = 75;
+inline constexpr uint32_t kCutTitleEntry = 94;
+
+}  // namespace testdata
