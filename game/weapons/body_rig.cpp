@@ -161,17 +161,19 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
         Mtx basis;
         AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
                    camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);
-        // The shared glow quad is 100 units across; a body's sprite is 40.
-        Mtx size;
-        MakeScale(&size, 0.4f * glowSize, 0.4f * glowSize, 0.4f * glowSize);
-        MatMul(&size, &basis, &basis);
         *deferred++ = dl::Call(Addr(EffectSetupList()));
         *deferred++ = dl::Call(Addr(EffectGlowTexList()));
         const auto glowAlpha = static_cast<uint32_t>(static_cast<float>(alpha) * factor) & 0xFF;
         for (int32_t i = 0; i < glowCount; ++i) {
+            // The shared glow quad is 100 units across; a body's sprite is 40.
+            const float s = 0.4f * (glows[i].scale > 0.0f ? glows[i].scale : glowSize);
+            Mtx size;
+            Mtx sized;
+            MakeScale(&size, s, s, s);
+            MatMul(&size, &basis, &sized);
             float at[3];
             Sub3(glows[i].point, camera->eye, at);
-            const Mtx* slot = NextSlot(basis, at, parity);
+            const Mtx* slot = NextSlot(sized, at, parity);
             if (slot == nullptr)
                 break;
             *deferred++ = dl::Matrix(Addr(slot), kMtxLoad);

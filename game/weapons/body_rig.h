@@ -51,7 +51,8 @@ struct BodyPartDraw {
 // A glow sprite: world point and colour (alpha from the draw fade).
 struct BodyGlow {
     const float* point;
-    uint32_t colour;  // 0xRRGGBB00
+    uint32_t colour;     // 0xRRGGBB00
+    float scale = 0.0f;  // of the 40-unit sprite; 0: the call's glowSize
 };
 
 // Draws the listed parts of model slot `modelSlot` (g_DisplayListSlots) and

@@ -7,7 +7,6 @@
 #include "common/vector_math.h"
 #include "sound/sound.h"
 #include "weapons/body_kinds.h"
-#include "weapons/shots.h"
 #include "weapons/weapon_types.h"
 
 const float g_EaseTables[4][21] = {
@@ -30,24 +29,8 @@ constexpr int32_t kSoundThrown = 82;
 constexpr int32_t kSoundDropped = 8;
 
 // stand-in: each type's body file fills its own row with its hover pair,
-// its unfolding and its effect; until then a body is held, fires once (the
-// auto gun one shot into the shot pool) and is thrown off.
-void FireTurretShot(WeaponLauncher* launcher)
-{
-    BikeRecord* owner = launcher->owner;
-    ShotLaunch shot{};
-    Copy3(owner->axis, shot.direction);
-    Copy3(owner->up, shot.upSeed);
-    Copy3(launcher->header.position, shot.position);
-    shot.lane = owner->tracker.lane;
-    shot.nodeA = owner->tracker.node[0];
-    shot.nodeB = owner->tracker.node[1];
-    shot.progress = owner->tracker.progress;
-    shot.owner = owner->playerIndex;
-    shot.baseSpeed = std::sqrt(Dot3(owner->velocity, owner->velocity));
-    FireShot(&shot, nullptr, 16, 0);
-}
-
+// its unfolding and its effect; until then a body is held, fires once and is
+// thrown off.
 constexpr WeaponBodyKind DefaultBody(void (*fire)(WeaponLauncher*) = nullptr)
 {
     return {100.0f, 150.0f, false, nullptr, fire, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -70,23 +53,23 @@ WeaponBodyKind g_WeaponBodyKinds[31] = {
     kHomingMissileRackBody,
     kRearMissilePodBody,
     kRearMissilePodBody,
-    DefaultBody(),
+    kForceFieldBody,
     kDecoyBody,
     kDecoyBody,
-    DefaultBody(),
+    kStaticPulseMountBody,
     kBouncingMineBody,
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
+    kIonCannonBody,
+    kFlamethrowerBody,
+    kInvulnerabilityBody,
+    kSmokeScreenBody,
     kTrackMissileBody,
     kTimedBombBody,
     kLaserCannonBody,
+    kHeadlightBody,
+    kShockwaveBody,
+    kInvisibilityBody,
     DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(),
-    DefaultBody(FireTurretShot),
+    kAutoGunBody,
 };
 
 void InstallWeaponBody(WeaponLauncher* launcher, int32_t type)
@@ -260,7 +243,8 @@ void UpdateWeaponBody(WorldObject* object, WorldObject*)
     if (object->update != UpdateWeaponBody)
         return;
     FollowBikeAttitude(launcher, owner);
-    FollowBikeHover(launcher, owner, kind.hoverHeight, kind.hoverBack);
+    const float lift = kind.hoverLift != nullptr ? kind.hoverLift(launcher) : 0.0f;
+    FollowBikeHover(launcher, owner, kind.hoverHeight + lift, kind.hoverBack);
     MoveProjectile(launcher);
     UpdateProjectileViewMask(launcher);
     if (kind.rig != nullptr)

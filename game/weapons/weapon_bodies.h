@@ -36,6 +36,8 @@ struct WeaponBodyKind {
     // Or: the type's parts and extras between the shared opening and closing
     // of the draw (used when `draw` is null).
     void (*drawParts)(struct WeaponBodyDrawing* drawing) = nullptr;
+    // Added to the hover height for a body that rises out of the bike (null: none).
+    float (*hoverLift)(const WeaponLauncher* launcher) = nullptr;
 };
 
 // One body's draw in one view, as the shared draw opens it for the type.

@@ -13,8 +13,8 @@ constexpr uint32_t kWeaponModelEntryBase = 0x80;
 // The model slot each type's body draws with; -1 for the types whose body
 // has no model yet.
 constexpr int8_t kModelSlotByType[31] = {
-    14, 14, 14, 14, 20, 20, 20, 17, 17, 17, 17, 17, 18, 18, -1, 12,
-    12, -1, 22, -1, -1, -1, -1, 19, 23, 21, -1, -1, -1, -1, -1,
+    14, 14, 14, 14, 20, 20, 20, 17, 17, 17, 17, 17, 18, 18, 10, 12,
+    12, 5,  22, 15, 8,  11, 9,  19, 23, 21, 25, 16, 7,  24, 26,
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "world/effects/rider_snapshot.h"        // IWYU pragma: export
 #include "world/effects/track_emitters.h"        // IWYU pragma: export
 #include "world/effects/vertex_grid.h"           // IWYU pragma: export
+#include "world/effects/weapon_effects.h"        // IWYU pragma: export
 #include "world/objects/bike_lights.h"           // IWYU pragma: export
 #include "world/objects/flame_textures.h"        // IWYU pragma: export
 #include "world/objects/flash_bursts.h"          // IWYU pragma: export

@@ -36,7 +36,7 @@ const std::array<const char*, 12> kTrackNames = {
 namespace {
 
 // Resources of the common bank that the race start draws.
-constexpr uint32_t kCommonBankEntries = 0x98;
+constexpr uint32_t kCommonBankEntries = 0xA0;
 constexpr uint32_t kGantryLists[] = {0x47, 0x48};
 
 bool EndsWith(const std::string& text, const char* end)

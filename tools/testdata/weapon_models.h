@@ -13,8 +13,9 @@ struct WeaponModelSlot {
     uint32_t slot;
     uint32_t parts;
 };
-inline constexpr WeaponModelSlot kWeaponModelSlots[] = {{12, 3}, {14, 8}, {17, 5}, {18, 7}, {19, 4},
-                                                        {20, 5}, {21, 2}, {22, 4}, {23, 4}};
+inline constexpr WeaponModelSlot kWeaponModelSlots[] = {
+    {12, 3}, {14, 8}, {17, 5}, {18, 7}, {19, 4}, {20, 5}, {21, 2}, {22, 4}, {23, 4}, {5, 5},
+    {7, 7},  {8, 3},  {9, 3},  {10, 4}, {11, 2}, {15, 7}, {16, 6}, {24, 3}, {25, 3}, {26, 3}};
 
 // A display-list resource of `parts` lists, each an unlit box of its own
 // colour: part 0 the body's base, the others its smaller moving parts.

@@ -112,7 +112,9 @@ TEST_P(WeaponBodiesGolden, TheBodiesLookAsTheyDid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, WeaponBodiesGolden,
-                         ::testing::Values(BodyShot{"bodies_mounted", {11, 3, 6, 13, 18, 24}, -1, 200}),
+                         ::testing::Values(BodyShot{"bodies_mounted", {11, 3, 6, 13, 18, 24}, -1, 200},
+                                           BodyShot{"bodies_field_open", {14, 30, 27, 20, 22, 28}, 100, 260},
+                                           BodyShot{"bodies_lamp_lit", {26, 19, 21, 17, 30, 14}, 60, 200}),
                          [](const ::testing::TestParamInfo<BodyShot>& shot) {
                              return std::string(shot.param.name);
                          });

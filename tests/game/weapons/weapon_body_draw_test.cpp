@@ -35,6 +35,7 @@ protected:
         g_ObjectSetupDL = nullptr;
         Set3(camera_.eye, 0, 0, -500);
         kept_ = g_WeaponBodyKinds[kWeaponAutoGun];
+        g_WeaponBodyKinds[kWeaponAutoGun].draw = nullptr;
         g_WeaponBodyKinds[kWeaponAutoGun].drawParts = TwoParts;
         InstallWeaponBody(launcher_, kWeaponAutoGun);
         launcher_->type = kWeaponAutoGun;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/vector_math.h"
+#include "data/resource_bank.h"
 #include "frontend/game_data.h"
 #include "race/race.h"
 #include "race/rider_dynamics.h"
@@ -15,8 +16,10 @@
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
+#include "weapons/lamp_nozzles.h"
 #include "weapons/projectiles_internal.h"
 #include "weapons/weapons.h"
+#include "world/world.h"
 
 namespace {
 
@@ -127,21 +130,24 @@ TEST_P(BodyLaunches, EachBodyLaunchesItsLoadAndLeaves)
     EXPECT_EQ(bike_->weaponReleaseCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bodies, BodyLaunches,
-                         ::testing::Values(LaunchCase{0, 1, kShellKind, 2}, LaunchCase{3, 1, kShellKind, 8},
-                                           LaunchCase{4, 1, 4, 2}, LaunchCase{5, 1, 5, 4},
-                                           LaunchCase{6, 1, 6, 6}, LaunchCase{9, 3, 9, 3},
-                                           LaunchCase{11, 5, 11, 5}, LaunchCase{12, 1, 12, 2},
-                                           LaunchCase{13, 1, 13, 4}, LaunchCase{18, 1, 18, 6},
-                                           LaunchCase{23, 1, 23, 1}, LaunchCase{24, 1, 24, 1},
-                                           LaunchCase{25, 1, kShots, 30}),
-                         [](const ::testing::TestParamInfo<LaunchCase>& info) {
-                             return "type" + std::to_string(info.param.type);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, BodyLaunches,
+    ::testing::Values(LaunchCase{0, 1, kShellKind, 2}, LaunchCase{3, 1, kShellKind, 8},
+                      LaunchCase{4, 1, 4, 2}, LaunchCase{5, 1, 5, 4}, LaunchCase{6, 1, 6, 6},
+                      LaunchCase{9, 3, 9, 3}, LaunchCase{11, 5, 11, 5}, LaunchCase{12, 1, 12, 2},
+                      LaunchCase{13, 1, 13, 4}, LaunchCase{18, 1, 18, 6}, LaunchCase{23, 1, 23, 1},
+                      LaunchCase{24, 1, 24, 1}, LaunchCase{25, 1, kShots, 30}, LaunchCase{14, 1, 14, 0},
+                      LaunchCase{17, 1, 17, 1}, LaunchCase{19, 1, 19, 0}, LaunchCase{20, 1, 20, 0},
+                      LaunchCase{21, 1, 21, 0}, LaunchCase{22, 1, 22, 0}, LaunchCase{26, 1, 26, 0},
+                      LaunchCase{27, 1, kMediumBlastKind, 1}, LaunchCase{28, 1, 28, 0},
+                      LaunchCase{30, 1, kShots, kShotPoolSize}),
+    [](const ::testing::TestParamInfo<LaunchCase>& info) {
+        return "type" + std::to_string(info.param.type);
+    });
 
 TEST_F(BodyRace, ADroppedBodyLaunchesNothing)
 {
-    for (int32_t type : {3, 6, 11, 13, 18, 24}) {
+    for (int32_t type : {3, 6, 11, 13, 17, 18, 24}) {
         Arm(type);
         launcher_->dropHeld = 1;
         const int32_t active = g_FreeSpecialObjectCount;
@@ -386,6 +392,245 @@ TEST_F(BodyRace, AClosingSalvoPodReachesItsMarkFromAFractionShort)
         Tick();
     EXPECT_EQ(launcher_->state, kBodyThrown);
     EXPECT_EQ(podLift, -30.0f);
+}
+
+}  // namespace
+
+namespace {
+
+struct StateTicks {
+    int32_t type;
+    int32_t unfold;  // -1: not checked
+    int32_t active;
+    int32_t closing;
+};
+
+class BodyTimings : public BodyRace, public ::testing::WithParamInterface<StateTicks> {};
+
+// How many ticks a body spends unfolding, at work and closing, at one tick a
+// frame.
+TEST_P(BodyTimings, EachBodyKeepsItsStatesForTheirTicks)
+{
+    const StateTicks c = GetParam();
+    RequestWeapon(bike_, c.type);
+    int32_t ticks[8] = {};
+    bool pressed = false;
+    for (int k = 0; k < kMaxTicks && launcher_->state != kBodyThrown; ++k) {
+        if (launcher_->state == kBodyHeld && !pressed) {
+            Press();
+            pressed = true;
+        }
+        Tick();
+        ++ticks[launcher_->state & 7];
+    }
+    ASSERT_EQ(launcher_->state, kBodyThrown) << "type " << c.type;
+    if (c.unfold >= 0)
+        EXPECT_EQ(ticks[kBodyUnfold], c.unfold) << "type " << c.type;
+    EXPECT_EQ(ticks[kBodyActive], c.active) << "type " << c.type;
+    if (c.closing >= 0)
+        EXPECT_EQ(ticks[kBodyClosing], c.closing) << "type " << c.type;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, BodyTimings,
+                         ::testing::Values(StateTicks{19, -1, 1200, -1}, StateTicks{20, 30, 660, 30},
+                                           StateTicks{21, -1, 948, -1}, StateTicks{22, 30, 660, 30},
+                                           StateTicks{28, -1, 128, 1}, StateTicks{30, -1, 900, -1}),
+                         [](const ::testing::TestParamInfo<StateTicks>& p) {
+                             return "type" + std::to_string(p.param.type);
+                         });
+
+TEST(NozzleAngles, KnownModelsTurnTheirWayAndOthersTakeTheCommonRow)
+{
+    EXPECT_EQ(NozzleAnglesFor(2).aimA, 270.0f);
+    EXPECT_EQ(NozzleAnglesFor(2).aimB, -90.0f);
+    EXPECT_EQ(NozzleAnglesFor(6).restA, 45.0f);
+    for (int32_t model : {0, 9, 12, 20, -1, 1000}) {
+        const NozzleAngles n = NozzleAnglesFor(model);
+        EXPECT_EQ(n.restA, 90.0f) << model;
+        EXPECT_EQ(n.restB, -90.0f) << model;
+        EXPECT_EQ(n.aimA, 0.0f) << model;
+    }
+}
+
+// The field rises in 16 ticks, holds 1200 and falls in 16.
+TEST_F(BodyRace, TheForceFieldHoldsItsFieldFor1200Ticks)
+{
+    Arm(kWeaponForceField);
+    Press();
+    const auto* phase = reinterpret_cast<const uint32_t*>(launcher_->typeArea) + 2;
+    int32_t ticks[5] = {};
+    for (int k = 0; k < kMaxTicks && launcher_->state != kBodyThrown; ++k) {
+        Tick();
+        if (launcher_->state == kBodyActive)
+            ++ticks[*phase % 5];
+    }
+    EXPECT_EQ(ticks[1], 16);
+    EXPECT_EQ(ticks[2], 1200);
+    EXPECT_EQ(ticks[3], 16);
+    EXPECT_EQ(bike_->heldWeapon, kWeaponNone);
+}
+
+// The fins start eight ticks apart; the cloak is held once the last arrives,
+// and firing fades the owner from 1 to 255 while the countdown runs on.
+TEST_F(BodyRace, TheCloakFoldsOutFinByFinAndFadesItsOwner)
+{
+    RequestWeapon(bike_, kWeaponInvisibility);
+    const auto* delay = reinterpret_cast<const int32_t*>(launcher_->typeArea) + 26;
+    std::vector<int32_t> started(10, -1);
+    for (int k = 0; k < 600 && launcher_->state != kBodyHeld; ++k) {
+        Tick();
+        for (int i = 0; i < 10; ++i)
+            if (started[i] < 0 && launcher_->state == kBodyUnfold && delay[i] == 0)
+                started[i] = tick_;
+        if (launcher_->state == kBodyHeld)
+            EXPECT_EQ(delay[9], -1);
+    }
+    ASSERT_EQ(launcher_->state, kBodyHeld);
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(started[i] - started[i - 1], 8) << "fin " << i;
+    Press();
+    Tick(2);
+    EXPECT_EQ(bike_->fadeLevel, 1);
+    Tick(127);
+    EXPECT_EQ(bike_->fadeLevel, 255);
+    Tick(1);
+    EXPECT_EQ(launcher_->state, kBodyThrown);
+    EXPECT_GT(launcher_->cloakCountdown, 1000);
+}
+
+// In time trial on the night track the lamp lights itself on its stretch,
+// goes out past it, and stays mounted for the next lap.
+TEST_F(BodyRace, TheTimeTrialHeadlightSwitchesItselfAtItsStretches)
+{
+    const int32_t track = g_TrackNumber;
+    g_GameMode = 1;
+    g_TrackNumber = 11;
+    Arm(kWeaponHeadlight);
+    const auto* phase = reinterpret_cast<const uint32_t*>(launcher_->typeArea) + 3;
+    bike_->tracker.progress = 30000;
+    launcher_->dropHeld = 1;
+    Tick(20);
+    EXPECT_EQ(launcher_->state, kBodyHeld) << "the drop does nothing here";
+    bike_->tracker.progress = 33281;
+    Tick();
+    EXPECT_EQ(launcher_->state, kBodyActive);
+    for (int k = 0; k < 100 && *phase == 0; ++k)
+        Tick();
+    EXPECT_EQ(*phase, 1u);
+    bike_->tracker.progress = 38233;
+    Tick(50);
+    EXPECT_EQ(*phase, 1u);
+    bike_->tracker.progress = 38234;
+    Tick();
+    EXPECT_EQ(*phase, 2u);
+    bike_->weaponRequest = kWeaponHeadlight;
+    for (int k = 0; k < 100 && launcher_->state == kBodyActive; ++k)
+        Tick();
+    EXPECT_EQ(launcher_->state, kBodyHeld);
+    EXPECT_EQ(bike_->heldWeapon, kWeaponHeadlight);
+    EXPECT_EQ(bike_->weaponRequest, -1);
+    g_GameMode = 0;
+    g_TrackNumber = track;
+}
+
+TEST_F(BodyRace, TheHeadlightOutsideTimeTrialBurnsFor600Ticks)
+{
+    Arm(kWeaponHeadlight);
+    Press();
+    const auto* phase = reinterpret_cast<const uint32_t*>(launcher_->typeArea) + 3;
+    int32_t lit = 0;
+    for (int k = 0; k < kMaxTicks && launcher_->state != kBodyIdle; ++k) {
+        Tick();
+        lit += launcher_->state == kBodyActive && *phase == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(lit, 600);
+    EXPECT_EQ(bike_->heldWeapon, kWeaponNone);
+}
+
+class AutoGun : public BodyRace {
+protected:
+    void SetUp() override
+    {
+        BodyRace::SetUp();
+        for (int i = 1; i < g_NumBikes; ++i)
+            Set3(g_Bikes[i].frontPoint, 1e6f, 1e6f, 1e6f);
+        Arm(kWeaponAutoGun);
+    }
+    int32_t Target() const { return reinterpret_cast<const int32_t*>(launcher_->typeArea)[21]; }
+    const float* Gun() const { return reinterpret_cast<const float*>(launcher_->typeArea) + 12; }
+};
+
+TEST_F(AutoGun, TheNearestBikeIsTakenAndATieGoesToTheEarlierOne)
+{
+    Tick();
+    EXPECT_EQ(Target(), -1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(Gun()[i], bike_->axis[i], 1e-4f) << "no target: along the bike";
+    const float* at = launcher_->header.position;
+    Set3(g_Bikes[5].frontPoint, at[0] + 400.0f, at[1], at[2]);
+    Copy3(g_Bikes[5].frontPoint, g_Bikes[2].frontPoint);
+    Tick();
+    EXPECT_EQ(Target(), 2);
+    Set3(g_Bikes[5].frontPoint, at[0] + 300.0f, at[1], at[2]);
+    Tick();
+    EXPECT_EQ(Target(), 5);
+    Set3(g_Bikes[5].frontPoint, at[0] + 3100.0f, at[1], at[2]);
+    Set3(g_Bikes[2].frontPoint, at[0] + 3100.0f, at[1], at[2]);
+    Tick();
+    EXPECT_EQ(Target(), -1) << "out of reach";
+}
+
+// The ion cannon's box reaches 330 to either side of the owner; only the
+// bikes of the owner's bucket are tested, and an invulnerable bike is still
+// slowed.
+TEST_F(BodyRace, TheIonCannonSlowsTheBikesInItsBox)
+{
+    Arm(kWeaponIonCannon);
+    Set3(bike_->position, 1000, 200, 3000);
+    Set3(bike_->gravity, 0, -0.7f, 0);
+    Set3(bike_->forward, 0, 0, 1);
+    for (int i = 0; i < g_NumBikes; ++i)
+        g_Bikes[i].tracker.progress = 1024;
+    for (int i = 2; i < g_NumBikes; ++i)
+        Set3(g_Bikes[i].position, -1e5f, 0, 0);
+    Press();
+    Tick();
+    ASSERT_EQ(launcher_->state, kBodyActive);
+    struct Case {
+        float x;
+        int32_t progress;
+        int32_t state;
+        bool slowed;
+    };
+    const Case cases[] = {{670, 1024, 0, true},   {1330, 1024, 0, true}, {669, 1024, 0, false},
+                          {1331, 1024, 0, false}, {670, 5120, 0, false}, {800, 1024, 6, true}};
+    BikeRecord& other = g_Bikes[1];
+    for (const Case& c : cases) {
+        Set3(other.position, c.x, 230, 3000);
+        other.tracker.progress = c.progress;
+        other.bikeState = c.state;
+        RebuildProximityBuckets();
+        Set3(other.velocity, 10, 0, 0);
+        Tick();
+        EXPECT_FLOAT_EQ(other.velocity[0], c.slowed ? 1.0f : 10.0f)
+            << "x " << c.x << " progress " << c.progress;
+    }
+}
+
+// The plates close on whole-unit steps and still get there.
+TEST_F(BodyRace, TheInvulnerabilityPlatesCloseInBoundedTicks)
+{
+    Arm(kWeaponInvulnerability);
+    auto* angle = reinterpret_cast<float*>(launcher_->typeArea) + 12;
+    EXPECT_EQ(*angle, 30.0f);
+    launcher_->state = kBodyClosing;
+    int k = 0;
+    while (k < 100 && launcher_->state == kBodyClosing) {
+        Tick();
+        ++k;
+    }
+    EXPECT_EQ(launcher_->state, kBodyThrown);
+    EXPECT_LT(k, 60);
 }
 
 }  // namespace

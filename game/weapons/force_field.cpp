@@ -1,0 +1,168 @@
+// The force field generator: six jointed arms open like petals, a glowing
+// field layer rises, holds 1200 ticks with a hum and falls, the arms close
+// and the body is thrown off.
+#include "common/random.h"
+#include "common/vector_math.h"
+#include "sound/sound.h"
+#include "weapons/body_kinds.h"
+#include "weapons/body_rig.h"
+#include "weapons/weapon_types.h"
+
+namespace {
+
+constexpr int32_t kModelSlot = 10;
+constexpr int32_t kFieldTicks = 1200;
+constexpr int32_t kGlowStep = 16;
+
+enum FieldPhase : uint32_t { kOpening = 0, kRising = 1, kHolding = 2, kFalling = 3, kClosing = 4 };
+
+struct FieldArea {
+    float petalAngle;
+    float petalTipAngle;
+    uint32_t fieldPhase;
+    int32_t fieldTimer;
+    int32_t fieldGlow;
+    int32_t fieldSeed;
+    uint32_t spare;
+};
+
+struct Arm {
+    float yaw;
+    float hinge[3];
+    bool hingeBeforeYaw;
+};
+
+constexpr Arm kArms[6] = {
+    {0.0f, {-30.011395f, 0.0f, 0.0f}, true},
+    {180.0f, {-30.011395f, 0.0f, 0.0f}, true},
+    {-45.0f, {-21.18597f, 0.001143f, -35.31184f}, false},
+    {45.0f, {-21.41398f, -0.001143f, 35.304203f}, false},
+    {-135.0f, {21.303648f, 0.001143f, -35.31184f}, false},
+    {135.0f, {21.189644f, -0.001143f, 35.304203f}, false},
+};
+
+void Install(WeaponLauncher* launcher)
+{
+    BodyArea<FieldArea>(launcher)->petalAngle = 20.0f;
+}
+
+void Fire(WeaponLauncher* launcher)
+{
+    FieldArea* a = BodyArea<FieldArea>(launcher);
+    a->fieldGlow = 0;
+    a->fieldPhase = kOpening;
+    OwnerSound(launcher, 83, 0.5f);
+}
+
+void Fired(WeaponLauncher* launcher, FieldArea* a)
+{
+    BikeRecord* owner = launcher->owner;
+    owner->weaponActiveHold = 15;
+    a->fieldSeed = Random(2048);
+    a->spare = 0;
+    switch (a->fieldPhase) {
+    case kOpening:
+        a->petalAngle = EaseToward(a->petalAngle, 230.0f, kEase32);
+        a->petalTipAngle = EaseToward(a->petalTipAngle, -140.0f, kEase32);
+        if (a->petalAngle >= 220.0f) {
+            a->petalAngle = 220.0f;
+            a->petalTipAngle = -140.0f;
+            a->fieldPhase = kRising;
+        }
+        break;
+    case kRising:
+        a->fieldGlow += kGlowStep * g_FrameTicks;
+        if (a->fieldGlow >= 255) {
+            a->fieldGlow = 255;
+            a->fieldPhase = kHolding;
+            a->fieldTimer = kFieldTicks;
+            launcher->loopSound = 0;
+            PlayBikeSound(owner, 66);
+        }
+        break;
+    case kHolding:
+        a->fieldTimer -= g_FrameTicks;
+        if (a->fieldTimer > 0) {
+            UpdateBikeLoopSound(owner, 68, 1.0f, 65536, &launcher->loopSound);
+            break;
+        }
+        PlayBikeSound(owner, 67);
+        if (launcher->loopSound != 0) {
+            SoundStop(launcher->loopSound);
+            launcher->loopSound = 0;
+        }
+        a->fieldPhase = kFalling;
+        break;
+    case kFalling:
+        a->fieldGlow -= kGlowStep * g_FrameTicks;
+        if (a->fieldGlow < 1) {
+            a->fieldGlow = 0;
+            a->fieldPhase = kClosing;
+            OwnerSound(launcher, 83, 0.5f);
+        }
+        break;
+    default:
+        a->petalAngle = EaseToward(a->petalAngle, 10.0f, kEase32);
+        a->petalTipAngle = EaseToward(a->petalTipAngle, 10.0f, kEase32);
+        if (a->petalAngle <= 20.0f) {
+            a->petalAngle = 20.0f;
+            a->petalTipAngle = 0.0f;
+            launcher->state = kBodyClosing;
+            owner->fireLatch = 0;
+            if (owner->heldWeapon == kWeaponForceField)
+                ClearHeldWeapon(owner);
+        }
+        break;
+    }
+}
+
+void Step(WeaponLauncher* launcher)
+{
+    if (launcher->state == kBodyActive)
+        Fired(launcher, BodyArea<FieldArea>(launcher));
+    else if (launcher->state == kBodyClosing)
+        ThrowOffSpent(launcher);
+}
+
+void Rig(WeaponLauncher* launcher)
+{
+    if (launcher->header.viewMask == 0)
+        return;
+    FieldArea* a = BodyArea<FieldArea>(launcher);
+    Mtx* m = launcher->partMatrices;
+    BodyBasis(launcher, &m[0]);
+    for (int k = 0; k < 6; ++k) {
+        const Arm& arm = kArms[k];
+        Mtx petal;
+        Mtx yaw;
+        Mtx local;
+        MakeRotZ(&petal, a->petalAngle);
+        MakeRotY(&yaw, arm.yaw);
+        if (arm.hingeBeforeYaw) {
+            OffsetMatrix(&petal, &petal, arm.hinge[0], arm.hinge[1], arm.hinge[2]);
+            MatMul(&petal, &yaw, &local);
+        } else {
+            MatMul(&petal, &yaw, &local);
+            OffsetMatrix(&local, &local, arm.hinge[0], arm.hinge[1], arm.hinge[2]);
+        }
+        MatMul(&local, &m[0], &m[1 + 2 * k]);
+        RotZPart(&m[2 + 2 * k], a->petalTipAngle, 30.011395f, 5.04484f, 0.000164f, &m[1 + 2 * k]);
+    }
+}
+
+void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+{
+    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1},  {4, 2},  {5, 1},  {6, 2},
+                                              {7, 1}, {8, 2}, {9, 1}, {10, 2}, {11, 1}, {12, 2}, {0, 3}};
+    FieldArea* a = BodyArea<FieldArea>(launcher);
+    // stand-in: the field layer's scrolling texture comes with the weapon
+    // textures; the layer's part is drawn plain while the field is up.
+    const bool fieldUp = launcher->state == kBodyActive && a->fieldGlow > 0;
+    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, fieldUp ? 14 : 13, nullptr, 0, 1.0f);
+}
+
+}  // namespace
+
+const WeaponBodyKind kForceFieldBody = {
+    kHoverFirstHeight, kHoverFirstBack, false, Step, Fire, 117, 0, Install, nullptr, nullptr, Rig, Draw,
+};

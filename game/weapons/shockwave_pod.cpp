@@ -1,0 +1,182 @@
+// The shockwave pod: a spinning core between two lids. Fired, the core stops,
+// the lids open and the pod lets go of one flash sphere, lighting its
+// surroundings with a shrinking white light, then closes and is thrown off.
+#include "common/random.h"
+#include "common/vector_math.h"
+#include "present/present.h"
+#include "weapons/body_kinds.h"
+#include "weapons/body_rig.h"
+#include "weapons/weapon_types.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int32_t kModelSlot = 16;
+constexpr int32_t kLightTicks = 32;
+constexpr float kLightReach = 1500.0f;
+constexpr float kCoreOffset[3] = {0.004153f, -6.778416f, -0.00022f};
+
+enum FirePhase : uint32_t { kStopCore = 0, kOpenLids = 1, kRelease = 2, kCloseLids = 3 };
+
+struct ShockArea {
+    float lidTips[2][3];
+    float coreCentre[3];
+    float spinX;
+    float spinY;
+    float lidAngle;
+    uint32_t firePhase;
+    uint32_t releaseDue;
+};
+
+DynamicLight g_PodLights[kMaxBikes];
+
+int32_t BikeIndex(const WeaponLauncher* launcher)
+{
+    return static_cast<int32_t>(launcher->owner - g_Bikes) & (kMaxBikes - 1);
+}
+
+void Install(WeaponLauncher* launcher)
+{
+    InitBodyLight(&g_PodLights[BikeIndex(launcher)], launcher, 0xFFFFFF, kLightReach);
+}
+
+void Spin(WeaponLauncher* launcher)
+{
+    if (launcher->state != kBodyFlyIn && launcher->state != kBodyHeld)
+        return;
+    ShockArea* a = BodyArea<ShockArea>(launcher);
+    a->spinX += 4.0f * static_cast<float>(g_FrameTicks);
+    a->spinY += 6.0f * static_cast<float>(g_FrameTicks);
+    if (a->spinX >= 360.0f)
+        a->spinX -= 360.0f;
+    if (a->spinY >= 360.0f)
+        a->spinY -= 360.0f;
+}
+
+void Fire(WeaponLauncher* launcher)
+{
+    launcher->counter = 1200;
+    BodyArea<ShockArea>(launcher)->firePhase = kStopCore;
+    OwnerSound(launcher, 84);
+}
+
+void Fired(WeaponLauncher* launcher, ShockArea* a)
+{
+    BikeRecord* owner = launcher->owner;
+    owner->weaponActiveHold = 15;
+    switch (a->firePhase) {
+    case kStopCore:
+        a->spinX = EaseToward(a->spinX, -10.0f, kEase16);
+        a->spinY = EaseToward(a->spinY, -10.0f, kEase16);
+        if (a->spinX <= 0.0f) {
+            a->spinX = 0.0f;
+            a->spinY = 0.0f;
+            a->firePhase = kOpenLids;
+            OwnerSound(launcher, 83, 0.8f);
+        }
+        break;
+    case kOpenLids:
+        a->lidAngle = EaseToward(a->lidAngle, 50.0f, kEase16);
+        if (a->lidAngle >= 45.0f) {
+            a->lidAngle = 45.0f;
+            a->firePhase = kRelease;
+            launcher->counter = 0;
+            a->releaseDue = 1;
+        }
+        break;
+    case kRelease:
+        launcher->counter += g_FrameTicks;
+        if (launcher->counter >= kLightTicks) {
+            launcher->counter = kLightTicks;
+            a->firePhase = kCloseLids;
+        }
+        break;
+    default:
+        a->lidAngle = EaseToward(a->lidAngle, -10.0f, kEase16);
+        if (a->lidAngle <= 0.0f) {
+            a->lidAngle = 0.0f;
+            launcher->state = kBodyClosing;
+            owner->fireLatch = 0;
+        }
+        break;
+    }
+}
+
+void Step(WeaponLauncher* launcher)
+{
+    if (launcher->state == kBodyActive)
+        Fired(launcher, BodyArea<ShockArea>(launcher));
+    else if (launcher->state == kBodyClosing)
+        ThrowOffSpent(launcher);
+}
+
+void RigParts(WeaponLauncher* launcher, ShockArea* a)
+{
+    Mtx* m = launcher->partMatrices;
+    BodyBasis(launcher, &m[0]);
+    RotZPart(&m[1], -a->lidAngle, -10.166326f, 21.89776f, 0.00071f, &m[0]);
+    RotZPart(&m[2], a->lidAngle, 10.167517f, 21.89776f, 0.00071f, &m[0]);
+    if (a->firePhase != kStopCore) {
+        ChildPart(&m[3], nullptr, 10.170479f, -28.676176f, -0.00093f, &m[1]);
+        ChildPart(&m[4], nullptr, -10.163364f, -28.676176f, -0.00093f, &m[2]);
+    } else {
+        Mtx spin;
+        MakeRotXYZ(&spin, 0.0f, a->spinX, a->spinY);
+        ChildPart(&m[3], &spin, kCoreOffset[0], kCoreOffset[1], kCoreOffset[2], &m[0]);
+        m[4] = m[3];
+    }
+    if (launcher->state < kBodyClosing || launcher->state == kBodyDropped) {
+        // quirk: the core's flicker draws its angles only when the pod is seen.
+        Mtx turn;
+        const float x = Random(360);
+        const float y = Random(360);
+        MakeRotXYZ(&turn, x, y, 0.0f);
+        ChildPart(&m[5], &turn, kCoreOffset[0], kCoreOffset[1], kCoreOffset[2], &m[0]);
+    }
+    BodyPoint(launcher, &m[0], -10.166326f, 21.89736f, 12.365921f, a->lidTips[0]);
+    BodyPoint(launcher, &m[0], 10.167517f, 21.89736f, 12.365921f, a->lidTips[1]);
+    BodyPoint(launcher, &m[0], kCoreOffset[0], kCoreOffset[1], kCoreOffset[2], a->coreCentre);
+}
+
+void Rig(WeaponLauncher* launcher)
+{
+    ShockArea* a = BodyArea<ShockArea>(launcher);
+    // The release builds the matrices even when nobody sees the pod: the
+    // sphere leaves from the core.
+    if (launcher->header.viewMask != 0 || a->releaseDue != 0)
+        RigParts(launcher, a);
+    if (a->releaseDue != 0) {
+        a->releaseDue = 0;
+        CreateShockwaveFlash(launcher->owner, a->coreCentre);
+    }
+    if (launcher->state == kBodyActive && a->firePhase == kRelease) {
+        DynamicLight& light = g_PodLights[BikeIndex(launcher)];
+        Copy3(launcher->header.position, light.position);
+        const float reach = kLightReach - 46.0f * static_cast<float>(launcher->counter);
+        light.limit = reach * reach;
+        RegisterDynamicLight(&light);
+    }
+}
+
+void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+{
+    ShockArea* a = BodyArea<ShockArea>(launcher);
+    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 5}, {5, 3}};
+    const bool coreGlows =
+        launcher->state < kBodyClosing && (launcher->state != kBodyActive || a->firePhase < kRelease);
+    BodyGlow glows[3] = {{a->lidTips[0], 0x00FFFF00u}, {a->lidTips[1], 0x00FFFF00u}};
+    int32_t glowCount = 2;
+    if (launcher->state == kBodyActive && a->firePhase == kRelease) {
+        // stand-in: the flash texture and its quad come with the weapon
+        // textures; the flash shows as a white glow swelling from the core.
+        glows[2] = {a->coreCentre, 0xFFFFFF00u, static_cast<float>(launcher->counter) * 0.3f + 1.0f};
+        glowCount = 3;
+    }
+    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, coreGlows ? 6 : 5, glows, glowCount, 0.5f);
+}
+
+}  // namespace
+
+const WeaponBodyKind kShockwaveBody = {
+    kHoverSecondHeight, kHoverSecondBack, false, Step, Fire, 133, 0, Install, Spin, nullptr, Rig, Draw,
+};

@@ -1,0 +1,139 @@
+// The smoke screen: the flamethrower's nozzle mechanism with two nozzles on
+// each arm; once the arms have turned, two smoke bursts leave the rider and
+// a hiss plays for 600 ticks.
+#include "common/vector_math.h"
+#include "sound/sound.h"
+#include "weapons/body_kinds.h"
+#include "weapons/body_rig.h"
+#include "weapons/lamp_nozzles.h"
+#include "weapons/weapon_types.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int32_t kModelSlot = 9;
+constexpr int32_t kSmokeTicks = 600;
+
+struct SmokeArea {
+    float nozzlePoints[4][3];
+    NozzleAngles angles;
+    float armAngle[2];
+    float armBlend;
+    uint32_t smokePhase;
+};
+
+constexpr float kNozzles[4][3] = {{-18.153574f, 8.947556f, 22.683985f},
+                                  {-18.153574f, -8.974011f, 22.683405f},
+                                  {18.139019f, 9.062989f, 22.643553f},
+                                  {18.139019f, -8.882693f, 22.642973f}};
+
+void Install(WeaponLauncher* launcher)
+{
+    SmokeArea* a = BodyArea<SmokeArea>(launcher);
+    a->angles = NozzleAnglesFor(launcher->owner->modelIndex);
+    a->armAngle[0] = a->angles.restA;
+    a->armAngle[1] = a->angles.restB;
+}
+
+void Fire(WeaponLauncher* launcher)
+{
+    SmokeArea* a = BodyArea<SmokeArea>(launcher);
+    launcher->counter = kSmokeTicks;
+    a->smokePhase = 0;
+    a->armBlend = 0.0f;
+    OwnerSound(launcher, 83, 0.8f);
+}
+
+void Smoking(WeaponLauncher* launcher, SmokeArea* a)
+{
+    BikeRecord* owner = launcher->owner;
+    owner->weaponActiveHold = 15;
+    const NozzleAngles& n = a->angles;
+    switch (a->smokePhase) {
+    case 0:
+        if (AdvanceNozzleBlend(&a->armBlend)) {
+            a->smokePhase = 1;
+            SpawnRiderParticleBurst(owner, 0, 0);
+            SpawnRiderParticleBurst(owner, 0, 1);
+            if (owner->heldWeapon == kWeaponSmokeScreen)
+                ClearHeldWeapon(owner);
+            owner->fireLatch = 0;
+            PlayBikeSound(owner, 38);
+            launcher->loopSound = 0;
+        }
+        a->armAngle[0] = TurnNozzle(n.restA, n.aimA, a->armBlend);
+        a->armAngle[1] = TurnNozzle(n.restB, n.aimB, a->armBlend);
+        break;
+    case 1:
+        launcher->counter -= g_FrameTicks;
+        if (launcher->counter > 0) {
+            UpdateBikeLoopSound(owner, 36, 1.0f, 65536, &launcher->loopSound);
+            break;
+        }
+        a->smokePhase = 2;
+        a->armBlend = 0.0f;
+        PlayBikeSound(owner, 37);
+        OwnerSound(launcher, 83, 0.8f);
+        if (launcher->loopSound != 0) {
+            SoundStop(launcher->loopSound);
+            launcher->loopSound = 0;
+        }
+        break;
+    default:
+        if (AdvanceNozzleBlend(&a->armBlend)) {
+            launcher->state = kBodyClosing;
+            owner->fireLatch = 0;
+        }
+        a->armAngle[0] = TurnNozzle(n.aimA, n.restA, a->armBlend);
+        a->armAngle[1] = TurnNozzle(n.aimB, n.restB, a->armBlend);
+        break;
+    }
+}
+
+void Step(WeaponLauncher* launcher)
+{
+    SmokeArea* a = BodyArea<SmokeArea>(launcher);
+    BikeRecord* owner = launcher->owner;
+    if (launcher->state == kBodyUnfold) {
+        if (AdvanceNozzleBlend(&a->armBlend)) {
+            owner->heldWeapon = kWeaponSmokeScreen;
+            owner->weaponAmmo = g_WeaponTable[kWeaponSmokeScreen].ammo;
+            owner->fireLatch = 0;
+            launcher->state = kBodyHeld;
+            OwnerSound(launcher, 81);
+        }
+    } else if (launcher->state == kBodyActive) {
+        Smoking(launcher, a);
+    } else if (launcher->state == kBodyClosing) {
+        owner->weaponReleaseCount += 10 * g_FrameTicks;
+        a->armBlend -= kNozzleMoveStep * static_cast<float>(g_FrameTicks);
+        if (a->armBlend <= 0.0f) {
+            a->armBlend = 0.0f;
+            ThrowOffSpent(launcher);
+        }
+    }
+}
+
+void Rig(WeaponLauncher* launcher)
+{
+    if (launcher->header.viewMask == 0)
+        return;
+    SmokeArea* a = BodyArea<SmokeArea>(launcher);
+    RigNozzles(launcher, a->armAngle[0], a->armAngle[1], a->armBlend, kNozzles, 2, a->nozzlePoints);
+}
+
+void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+{
+    static constexpr BodyPartDraw kParts[] = {{0, 1}, {1, 2}};
+    SmokeArea* a = BodyArea<SmokeArea>(launcher);
+    BodyGlow glows[4];
+    for (int i = 0; i < 4; ++i)
+        glows[i] = {a->nozzlePoints[i], 0x00FFFF00u};
+    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 2, glows, 4, 0.5f);
+}
+
+}  // namespace
+
+const WeaponBodyKind kSmokeScreenBody = {
+    kHoverSecondHeight, kHoverSecondBack, true, Step, Fire, 126, 0, Install, nullptr, nullptr, Rig, Draw,
+};
