@@ -61,8 +61,8 @@ extern int32_t g_SaveGhost;
 extern int32_t g_SaveOffered;
 extern int32_t g_ResultsSaveState;
 extern int32_t g_ResultsClose;
-extern int32_t g_ResultsReward;  // 0 none, 1..6
-extern int32_t g_ResultsUnlock;  // 0 none, 1..9
+extern int32_t g_ResultsReward;    // 0 none, 1..6
+extern int32_t g_ResultsUnlock;    // 0 none, 1..9
 extern uint16_t g_NewGhostHandle;  // the time trial's kept ghost, 0 for none
 extern uint16_t g_RewardText[512];
 extern uint16_t g_PromptText[256];
