@@ -13,6 +13,7 @@
 #include "race/world_object_services.h"
 #include "race/world_objects.h"
 #include "weapons/weapons.h"
+#include "world/world.h"
 
 uint32_t g_TrackObjectArenaBytes = 0;
 
@@ -168,6 +169,9 @@ void LoadTrackObjects()
     console::Addr temporary = g_TempArena;
     console::Addr top = g_ArenaTopOverride;
 
+    // mended: the shared flame textures hang off the list being replaced;
+    // a manager kept from the last load would be read from reused memory.
+    ForgetProceduralTextures();
     g_WorldObjectList = MakeDummyHead();
     if (!g_WorldObjectList || !stream) {
         if (!stream)
