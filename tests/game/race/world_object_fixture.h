@@ -57,7 +57,8 @@ inline WorldObjectServices RecordingServices()
 inline void InstallBank(int slot, const std::vector<uint8_t>& bank)
 {
     auto* copy = static_cast<uint8_t*>(ArenaAlloc(static_cast<uint32_t>(bank.size())));
-    std::memcpy(copy, bank.data(), bank.size());
+    if (!bank.empty())
+        std::memcpy(copy, bank.data(), bank.size());
     g_ResourceBanks[slot] = console::ToConsole(copy);
     g_ResourceBankSizes[slot] = static_cast<uint32_t>(bank.size());
 }
