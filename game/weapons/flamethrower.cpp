@@ -87,25 +87,8 @@ void Firing(WeaponLauncher* launcher, FlameArea* a)
 void Step(WeaponLauncher* launcher)
 {
     FlameArea* a = BodyArea<FlameArea>(launcher);
-    BikeRecord* owner = launcher->owner;
-    if (launcher->state == kBodyUnfold) {
-        if (AdvanceNozzleBlend(&a->moveT)) {
-            owner->heldWeapon = kWeaponFlamethrower;
-            owner->weaponAmmo = g_WeaponTable[kWeaponFlamethrower].ammo;
-            owner->fireLatch = 0;
-            launcher->state = kBodyHeld;
-            OwnerSound(launcher, 81);
-        }
-    } else if (launcher->state == kBodyActive) {
+    if (StepNozzleMount(launcher, &a->moveT, kWeaponFlamethrower))
         Firing(launcher, a);
-    } else if (launcher->state == kBodyClosing) {
-        owner->weaponReleaseCount += 10 * g_FrameTicks;
-        a->moveT -= kNozzleMoveStep * static_cast<float>(g_FrameTicks);
-        if (a->moveT <= 0.0f) {
-            a->moveT = 0.0f;
-            ThrowOffSpent(launcher);
-        }
-    }
 }
 
 void Rig(WeaponLauncher* launcher)

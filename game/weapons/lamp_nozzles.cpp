@@ -2,8 +2,10 @@
 
 #include "common/interpolation.h"
 #include "common/vector_math.h"
+#include "race/race.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
+#include "weapons/weapon_types.h"
 
 namespace {
 
@@ -80,4 +82,26 @@ void RigNozzles(WeaponLauncher* launcher, float a, float b, float blend, const f
         const float* p = mouths[i];
         BodyPoint(launcher, &m[i / mouthsPerNozzle], p[0], p[1], p[2], out[i]);
     }
+}
+
+bool StepNozzleMount(WeaponLauncher* launcher, float* blend, int32_t weapon)
+{
+    BikeRecord* owner = launcher->owner;
+    if (launcher->state == kBodyUnfold) {
+        if (AdvanceNozzleBlend(blend)) {
+            owner->heldWeapon = weapon;
+            owner->weaponAmmo = g_WeaponTable[weapon].ammo;
+            owner->fireLatch = 0;
+            launcher->state = kBodyHeld;
+            OwnerSound(launcher, 81);
+        }
+    } else if (launcher->state == kBodyClosing) {
+        owner->weaponReleaseCount += 10 * g_FrameTicks;
+        *blend -= kNozzleMoveStep * static_cast<float>(g_FrameTicks);
+        if (*blend <= 0.0f) {
+            *blend = 0.0f;
+            ThrowOffSpent(launcher);
+        }
+    }
+    return launcher->state == kBodyActive;
 }

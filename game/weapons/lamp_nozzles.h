@@ -25,6 +25,11 @@ NozzleAngles NozzleAnglesFor(int32_t bikeModel);
 // Moves *blend on by this update's ticks; true (and held at 4096) once it
 // gets there.
 bool AdvanceNozzleBlend(float* blend);
+// The steps both bodies share: while unfolding the nozzles move onto the
+// lamps and the body is then held as `weapon`; while closing they move off
+// and the spent body is thrown off. True in the active state, whose step is
+// the body's own.
+bool StepNozzleMount(WeaponLauncher* launcher, float* blend, int32_t weapon);
 // A roll on the integer ease the turns use.
 float TurnNozzle(float from, float to, float blend);
 

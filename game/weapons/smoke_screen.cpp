@@ -93,25 +93,8 @@ void Smoking(WeaponLauncher* launcher, SmokeArea* a)
 void Step(WeaponLauncher* launcher)
 {
     SmokeArea* a = BodyArea<SmokeArea>(launcher);
-    BikeRecord* owner = launcher->owner;
-    if (launcher->state == kBodyUnfold) {
-        if (AdvanceNozzleBlend(&a->armBlend)) {
-            owner->heldWeapon = kWeaponSmokeScreen;
-            owner->weaponAmmo = g_WeaponTable[kWeaponSmokeScreen].ammo;
-            owner->fireLatch = 0;
-            launcher->state = kBodyHeld;
-            OwnerSound(launcher, 81);
-        }
-    } else if (launcher->state == kBodyActive) {
+    if (StepNozzleMount(launcher, &a->armBlend, kWeaponSmokeScreen))
         Smoking(launcher, a);
-    } else if (launcher->state == kBodyClosing) {
-        owner->weaponReleaseCount += 10 * g_FrameTicks;
-        a->armBlend -= kNozzleMoveStep * static_cast<float>(g_FrameTicks);
-        if (a->armBlend <= 0.0f) {
-            a->armBlend = 0.0f;
-            ThrowOffSpent(launcher);
-        }
-    }
 }
 
 void Rig(WeaponLauncher* launcher)
