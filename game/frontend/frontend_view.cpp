@@ -30,7 +30,7 @@ CONSOLE_STATIC GbiCommand g_FrontEndSetupList[kFrontEndSetupCommands] = {
     dl::SetOtherModeH(kModeTextureConvert, kTextureConvertFiltered),
     dl::SetOtherModeL(kModeDepthSource, 0),
     dl::RenderMode(0x0F0A4000),
-    {dl::Op(G_NOOP), 0},
+    dl::Noop(),
     dl::SetOtherModeH(kModeColourDither, 0),
     dl::SetOtherModeH(kModeAlphaDither, kAlphaDitherNoise),
     dl::Texture(0xFFFF, 0xFFFF, true),
