@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyShot{"bodies_field_open", {14, 30, 27, 20, 22, 28}, 100, 260},
                       BodyShot{"bodies_lamp_lit", {26, 19, 21, 17, 30, 14}, 60, 200},
                       BodyShot{"bodies_bubble_mines", {21, 29, 29, 29, 29, 29}, 60, 300},
-                      BodyShot{"bodies_hit_shimmer", {29, 29, 29, 29, 29, 29}, 30, 200, 196}),
+                      BodyShot{"bodies_hit_shimmer", {29, 29, 29, 29, 29, 29}, 30, 200, 196},
+                      BodyShot{"bodies_laser_beam", {25, 6, 23, 9, 12, 5}, 180, 230}),
     [](const ::testing::TestParamInfo<BodyShot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace
