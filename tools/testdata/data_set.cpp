@@ -134,6 +134,9 @@ std::vector<uint8_t> BuildCommonBankFile()
         for (const WeaponModelSlot& model : kWeaponModelSlots)
             if (index == kWeaponModelEntryBase + model.slot)
                 entry = BuildWeaponModel(model.slot, model.parts);
+        for (const WeaponModelSlot& model : kReleasedModelSlots)
+            if (index == kWeaponModelEntryBase + model.slot)
+                entry = BuildWeaponModel(model.slot, model.parts);
         if (index == kSpinnerTextureIndex)
             entry = BuildSpinnerTexture();
         if (index == kFlashTextureIndex)
