@@ -374,6 +374,10 @@ void RenderViewObjects(int32_t view, float farScale)
     if (!FrameListHasRoom(kPassHeadCommands))
         return;
     SetObjectSetup(cam);
+    // mended: the colour modes the previous view's HUD left on (its
+    // environment colour among them) darkened every rider of the next view;
+    // the pass starts with none.
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
     AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
     int32_t far = FarOf(cam, farScale);
 
