@@ -19,6 +19,7 @@
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
 #include "tools/testdata/scene_anims.h"
+#include "tools/testdata/sky_art.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
 #include "tools/testdata/title_art.h"
@@ -155,6 +156,9 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
     BankBuilder bank;
     bank.Add(BuildCourseObjectStream(track));
     bank.Add(CourseBranchTable(track));
+    while (bank.Count() < kTrackCloudGridEntry)
+        bank.Add(std::vector<uint8_t>(16, 0));
+    bank.Add(BuildCloudGrid(track));
     if (track == kAnimatedTrack) {
         while (bank.Count() < kTrackAnimEntry)
             bank.Add(std::vector<uint8_t>(16, 0));
@@ -165,6 +169,7 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
     while (bank.Count() < kTrackLightsEntry)
         bank.Add(std::vector<uint8_t>(16, 0));
     bank.Add(BuildCourseLightData(track));
+    bank.Add(BuildSkyBackdrop(track));  // kTrackSkyEntry, after the lights
     return bank.BuildFile(Packing::Lzhuf);
 }
 

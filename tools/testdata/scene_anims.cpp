@@ -194,15 +194,15 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
 {
     constexpr uint32_t kListOffset = 16;
     constexpr int kFaces = 6;
-    constexpr uint32_t kCommands = 2 + 4 + kFaces + 2;
+    constexpr uint32_t kCommands = 2 + 3 + kFaces + 2;
     std::vector<GbiCommand> list;
     list.push_back(dl::PipeSync());
     list.push_back(dl::PipeSync());  // the loader points the segment at the data here
     list.push_back(dl::NoTexture(true));
     // Shaded by the lights alone: no primitive or environment colour left
-    // on by what was drawn before.
-    list.push_back(dl::RenderPreset(kPresetPrimColour, 0));
-    list.push_back(dl::RenderPreset(kPresetEnvColour, 0));
+    // on by what was drawn before (presets 4 and 2 switch their modes on
+    // whatever their argument; only the reset preset switches them off).
+    list.push_back(dl::RenderPreset(kPresetAutoReset, 1));
     list.push_back(dl::Vertices(segment << 24 | (kListOffset + kCommands * 8), 4 * kFaces));
     for (uint32_t f = 0; f < kFaces; ++f)
         list.push_back(dl::Tri2(4 * f, 4 * f + 1, 4 * f + 2, 4 * f, 4 * f + 2, 4 * f + 3));
