@@ -55,6 +55,8 @@ struct Shot {
     bool framed = false;      // every second tick precedes a frame, so the world objects move
     int32_t shotTicks = -1;  // when not -1: the followed bike fires a shot this many ticks before the picture
     float boost = 0.0f;      // the followed rider's boost when the picture is taken
+    int32_t gameMode = 0;    // 1: a time trial against the course's ghost; 2: the challenge
+    uint32_t cameraMode = 0;  // when not 0: the view films in this mode for the last 120 ticks
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -80,10 +82,11 @@ protected:
     // Sets up a race on track 0 with the shot's layout and runs it.
     void RunTo(const Shot& shot)
     {
-        g_GameMode = 0;
+        g_GameMode = shot.gameMode;
+        g_RecordIsGhost = shot.gameMode == 1 ? 1 : 0;
         g_SelectedTrack = 0;
         g_TrackVariant = 0;
-        g_GameData.bikeCount = 6;
+        g_GameData.bikeCount = shot.gameMode == 1 ? 1 : 6;
         g_HumanCount = shot.humans;
         g_RaceLaps = 1;
         g_RaceCheatFlags = 0;
@@ -119,6 +122,8 @@ protected:
             // With weapons about, the objects move on a frame every second
             // tick, and a frame built (not shown) before the last one gives
             // them the views they are seen in.
+            if (shot.cameraMode != 0 && tick == shot.ticks - 120)
+                g_ViewCameras[0].mode = shot.cameraMode;
             const bool frame = shot.shotTicks >= 0 ? tick % 2 == 1 : shot.framed && tick % 2 == 0;
             Send(frame ? kMsgTickBeforeFrame : kMsgLogicTick);
             if (shot.shotTicks >= 0 && tick == shot.ticks - 3) {
@@ -171,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1},
                       Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, 0, false, true},
                       Shot{"race_weapons_640", 640, 480, 0, 0, 900, 0, false, false, 8},
-                      Shot{"race_boost_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 1.2f}),
+                      Shot{"race_boost_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 1.2f},
+                      Shot{"race_ghost_640", 640, 480, 0, 0, 830, 0, false, true, -1, 0.0f, 1},
+                      Shot{"race_challenge_640", 640, 480, 0, 0, 1100, 0, false, true, -1, 0.0f, 2},
+                      Shot{"race_trackside_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 0.0f, 0, 4}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace
