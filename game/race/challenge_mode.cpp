@@ -648,7 +648,7 @@ bool AppendTargetMatrix(const Mtx& basis, const float position[3], const ViewCam
         return false;
     OffsetMatrixCopy(&basis, slot, position[0] - camera->eye[0], position[1] - camera->eye[1],
                      position[2] - camera->eye[2]);
-    AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxPush));
+    AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
     return true;
 }
 
@@ -693,7 +693,6 @@ void DrawChallengeMarkers(const ViewCamera* camera, uint32_t list)
                      static_cast<uint32_t>(target.lightColour[2]) << 8;
         AppendGbi(dl::SetPrimColor(colour | kMarkerAlpha));
         AppendGbi(dl::Call(list));
-        AppendGbi(dl::PopMatrix());
     }
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
@@ -732,7 +731,6 @@ void DrawChallengeTargets(ViewCamera* camera)
             if (!AppendTargetMatrix(basis, target.position, camera))
                 break;
             AppendGbi(dl::Call(body));
-            AppendGbi(dl::PopMatrix());
             continue;
         }
         if (bike.model == nullptr)

@@ -280,7 +280,8 @@ void DrawTrackedObject(ViewCamera* camera, SpecialObject* object, uint32_t parit
     AppendGbi(dl::MoveMem(MoveMemLight(n), console::ToConsole(&block->ambient)));
     OffsetMatrixCopy(&t->matrix, slot, object->position[0] - camera->eye[0],
                      object->position[1] - camera->eye[1], object->position[2] - camera->eye[2]);
-    AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxPush));
+    // mended: the matrix is loaded; pushed, it was multiplied onto whatever
+    // the last object drawn had left and the object was drawn out of place.
+    AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
     AppendGbi(dl::Call(list));
-    AppendGbi(dl::PopMatrix());
 }

@@ -96,6 +96,11 @@ protected:
         Send(kMsgSetUp);
         g_RandomState = RandomState{0x1234, 0x5678};
         ASSERT_EQ(g_RaceSetupFailed, 0);
+        if (shot.gameMode == 2) {
+            // No one at the pad: the computer rides the player's bike into the waves.
+            g_Bikes[0].raceState = kRaceStateComputer;
+            g_Bikes[0].skillFactor = 1.0f;
+        }
         // The texts of the HUD's captions and the pause overlay.
         HandleHeapInit();
         LoadFont();
