@@ -8,6 +8,7 @@
 
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/bitmap_file.h"
+#include "tools/testdata/challenge_graphics.h"
 #include "tools/testdata/character_model.h"
 #include "tools/testdata/course_scenery.h"
 #include "tools/testdata/font_bank.h"
@@ -146,6 +147,16 @@ std::vector<uint8_t> BuildCommonBankFile()
             entry = BuildBoxModel({60, 60, 60}, kModelSegmentNumber);
         if (index == kTrackSceneModelEntry)
             entry = BuildBoxModel({70, 40, 110}, kModelSegmentNumber);
+        if (index == kFlareTextureIndex)
+            entry = BuildFlareTexture();
+        if (index == kFlareGlowTextureIndex)
+            entry = BuildFlareGlowTexture();
+        if (index >= kSwarmTextureIndex && index < kSwarmTextureIndex + kSwarmVariants)
+            entry = BuildSwarmTexture(static_cast<int>(index - kSwarmTextureIndex));
+        if (index == kChallengeTargetModelIndex)
+            entry = BuildChallengeTargetModel();
+        if (index == kChallengeMarkerModelIndex)
+            entry = BuildChallengeMarkerModel();
         bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);

@@ -190,9 +190,27 @@ std::vector<uint8_t> BuildTrackAnim(int track)
               });
 }
 
+uint32_t ModelVerticesAt(uint32_t segment, size_t commands)
+{
+    return segment << 24 | static_cast<uint32_t>(kModelListOffset + commands * sizeof(GbiCommand));
+}
+
+std::vector<uint8_t> PackModel(const std::vector<GbiCommand>& list, const std::vector<Vtx>& vertices)
+{
+    std::vector<uint8_t> out(kModelListOffset, 0);
+    PutAt32(out, 0, kModelListOffset);
+    for (const GbiCommand& c : list) {
+        PutLe32(out, c.w0);
+        PutLe32(out, c.w1);
+    }
+    const size_t vtxAt = out.size();
+    out.resize(vtxAt + vertices.size() * sizeof(Vtx));
+    std::memcpy(out.data() + vtxAt, vertices.data(), vertices.size() * sizeof(Vtx));
+    return out;
+}
+
 std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
 {
-    constexpr uint32_t kListOffset = 16;
     constexpr int kFaces = 6;
     constexpr uint32_t kCommands = 2 + 3 + kFaces + 2;
     std::vector<GbiCommand> list;
@@ -203,7 +221,7 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
     // on by what was drawn before (presets 4 and 2 switch their modes on
     // whatever their argument; only the reset preset switches them off).
     list.push_back(dl::RenderPreset(kPresetAutoReset, 1));
-    list.push_back(dl::Vertices(segment << 24 | (kListOffset + kCommands * 8), 4 * kFaces));
+    list.push_back(dl::Vertices(ModelVerticesAt(segment, kCommands), 4 * kFaces));
     for (uint32_t f = 0; f < kFaces; ++f)
         list.push_back(dl::Tri2(4 * f, 4 * f + 1, 4 * f + 2, 4 * f, 4 * f + 2, 4 * f + 3));
     list.push_back(dl::NoTexture(false));
@@ -228,16 +246,7 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
             }
         }
     }
-    std::vector<uint8_t> out(kListOffset, 0);
-    PutAt32(out, 0, kListOffset);
-    for (const GbiCommand& c : list) {
-        PutLe32(out, c.w0);
-        PutLe32(out, c.w1);
-    }
-    const size_t vtxAt = out.size();
-    out.resize(vtxAt + vertices.size() * sizeof(Vtx));
-    std::memcpy(out.data() + vtxAt, vertices.data(), vertices.size() * sizeof(Vtx));
-    return out;
+    return PackModel(list, vertices);
 }
 
 }  // namespace testdata

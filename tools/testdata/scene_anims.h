@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/gbi_types.h"
+#include "render/gbi_command.h"
+
 namespace testdata {
 
 struct AnimStateSpec {
@@ -71,6 +74,13 @@ std::vector<uint8_t> BuildTrackAnim(int track);
 inline constexpr uint32_t kModelSegmentNumber = 5;
 inline constexpr uint32_t kBankSegmentNumber = 6;
 std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment);
+
+// A model resource: a table naming one display list, the list, then the
+// vertices, which the list loads from ModelVerticesAt(segment, commands of
+// the list).
+inline constexpr uint32_t kModelListOffset = 16;
+uint32_t ModelVerticesAt(uint32_t segment, size_t commands);
+std::vector<uint8_t> PackModel(const std::vector<GbiCommand>& list, const std::vector<Vtx>& vertices);
 
 // The cut-scene's display-list banks: the tower (entry 75) and the title's
 // frame (entry 94).

@@ -150,9 +150,20 @@ void AnimateTrackLists()
 
 GbiCommand* g_ObjectSetupDL = g_objectSetupDL[0];
 
+int32_t FlashWhitening(const ViewCamera& cam)
+{
+    // The flash burst the view follows lightens it: fully at the eye, not at
+    // all at the edge of its sight (0.95 of the far distance, squared).
+    const float far = static_cast<float>(cam.farDistance);
+    if (cam.flashIntensity <= 0 || far <= 0.0f || !(cam.flashDistanceSq >= 0.0f))
+        return 0;
+    const float nearness = std::clamp(1.0f - cam.flashDistanceSq / (0.95f * far * far), 0.0f, 1.0f);
+    return static_cast<int32_t>(static_cast<float>(std::min(cam.flashIntensity, 255)) * nearness);
+}
+
 void FogColourOfCamera(const ViewCamera& cam, uint8_t out[3])
 {
-    int32_t w = std::clamp(cam.fogWhitening, 0, 255);
+    int32_t w = std::max(std::clamp(cam.fogWhitening, 0, 255), FlashWhitening(cam));
     for (int i = 0; i < 3; ++i)
         out[i] = static_cast<uint8_t>(cam.fogColour[i] * (255 - w) / 255 + w);
 }
@@ -379,11 +390,12 @@ void RenderViewObjects(int32_t view, float farScale)
     DrawGhost(&cam);
     DrawChallengeTargets(&cam);
     TrackAnimsDrawView(&cam);
-    // stand-in: the start lights, the translucent track, the name tags, the lens flares and the view flash
-    // join the pass as they are built.
+    // stand-in: the start lights, the translucent track, the name tags and the view flash join the
+    // pass as they are built.
     if (FrameListHasRoom(1))
         AppendGbi(dl::PipeSync());
     DrawWorldObjects(view, g_FrameParity);
+    DrawLensFlares(view);
     DrawViewTint(view);
     g_ObjectSetupDL = g_objectSetupDL[0];
 }

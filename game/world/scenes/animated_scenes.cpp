@@ -13,11 +13,11 @@
 #include "present/present.h"
 #include "race/race.h"
 #include "sound/sound.h"
-#include "world/effects/track_emitters.h"
 #include "world/objects/flame_textures.h"
 #include "world/objects/lens_flares.h"
 #include "world/objects/model_glows.h"
 #include "world/objects/spinning_billboards.h"
+#include "world/objects/track_emitters.h"
 #include "world/scenes/keyframe_player.h"
 
 uint32_t g_SceneBuildMode = 0;
