@@ -122,6 +122,16 @@ std::vector<uint8_t> BuildFrontEndSceneAnim()
     eye.cueKey = 10;
     eye.soundCue = 5;
     AnimStateSpec shown;
+    AnimStateSpec riding;
+    riding.eventId = 1;
+    AnimStateSpec waving;
+    waving.eventId = 2;
+    AnimStateSpec glowing;
+    glowing.value = 6 * 4096;
+    AnimStateSpec spinning;
+    spinning.value = 4096 / 2;
+    AnimStateSpec burning;
+    burning.value = 2 * 4096;
     AnimStateSpec tintFrom, tintTo;
     tintFrom.value = 4096;
     tintTo.value = 6144;
@@ -140,6 +150,17 @@ std::vector<uint8_t> BuildFrontEndSceneAnim()
             StaticChannel(4, {0, 0, 0}, {-0.5f, 0.7f, -0.5f}, shown, {255, 230, 190, 0}),
             PathChannel(14, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys,
                         shown, shown),
+            // The scene bike's rider rides the bike's path in its riding
+            // animation; two riders stand by, one at rest, one waving.
+            PathChannel(24, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys,
+                        riding, riding),
+            StaticChannel(26, {-200, -400, 250}, {0, -1, 0}, shown),
+            StaticChannel(27, {200, -400, 250}, {0, -1, 0}, waving),
+            // Effect objects behind the riders: a glow, a flame and a
+            // spinning disc.
+            StaticChannel(67, {-350, 300, 200}, {0, -1, 0}, glowing, {255, 160, 40, 0}),
+            StaticChannel(69, {0, 300, 50}, {1, 0, 0}, burning, {255, 200, 120, 255}),
+            StaticChannel(71, {350, 300, 200}, {0, -1, 0}, spinning, {80, 160, 255, 32}),
             PathChannel(55, {{{0, -300, 420}, {0, -300, 380}, {0, -300, 340}, {0, -300, 300}}}, {0, 0, 1},
                         keys, titleFrom, titleTo),
             PathChannel(73, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 1, 0}, keys, tintFrom, tintTo,

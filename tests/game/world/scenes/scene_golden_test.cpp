@@ -10,6 +10,7 @@
 #include "console/os/console_address.h"
 #include "frontend/game_data.h"
 #include "present/frame/game_frame.h"
+#include "present/present.h"
 #include "race/race.h"
 #include "render/display_globals.h"
 #include "tests/data/data_dir.h"
@@ -51,16 +52,28 @@ protected:
         AllocMatrixPool();
         task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "scene frame"));
         g_NumPlayers = 2;
-        SceneSetup(kSceneFrontEnd);
+        g_FrameTicks = 1;
+        LoadAllCharacterModels();
+        FrontEndSceneSetUp();
         AnimInit(&anim_);
         ASSERT_NE(SceneLoadAnimation(testdata::kFrontEndSceneEntry, &anim_), 0);
         const char16_t title[] = u"Champion";
         std::copy(std::begin(title), std::end(title), g_SceneTitleText);
     }
 
+    // The scene as the menu screen shows it at `key`: drawn every frame for
+    // a second before, so its effect objects have caught up.
     golden::Picture DrawAtKey(uint32_t key)
     {
-        AnimSeek(&anim_, key, 1);
+        AnimSeek(&anim_, key - 60, 1);
+        for (int frame = 0; frame < 60; ++frame) {
+            AnimAdvance(&anim_, 1.0f);
+            ++g_FrameCounter;
+            g_MatrixCount = 0;
+            BeginGameFrame(task_);
+            AnimEvaluate(&anim_);
+        }
+        g_MatrixCount = 0;
         rig_->Fill(gbi::Rgb565(10, 10, 20));
         rig_->FillDepth(1.0f);
         BeginGameFrame(task_);
@@ -160,6 +173,48 @@ TEST_F(FrontEndSceneGoldenTest, ACutSceneLoadsItsBanksAndDrawsTheirLists)
     }
     EXPECT_EQ(towers, 1);
     EXPECT_EQ(titles, 1);
+}
+
+}  // namespace
+
+namespace {
+
+int CallsOf(const GbiCommand* from, const GbiCommand* to, uint32_t list)
+{
+    int calls = 0;
+    for (const GbiCommand* c = from; c < to; ++c)
+        calls += c->w0 == dl::Call(0).w0 && c->w1 == list;
+    return calls;
+}
+
+TEST_F(FrontEndSceneGoldenTest, TheMenuScreensSceneLoopsAndDrawsItsRiders)
+{
+    EXPECT_FALSE(FrontEndSceneLoad(9999));
+    EXPECT_EQ(FrontEndSceneInstance(), nullptr);
+    FrontEndSceneDraw();  // nothing loaded: nothing drawn, no fault
+
+    ASSERT_TRUE(FrontEndSceneLoad(testdata::kFrontEndSceneEntry));
+    AnimInstance* scene = FrontEndSceneInstance();
+    ASSERT_NE(scene, nullptr);
+    const int32_t tick = g_FrameCounter;
+    for (uint32_t i = 0; i + 1 < testdata::kFrontEndSceneKeys; ++i)
+        FrontEndSceneUpdate();
+    EXPECT_EQ(scene->key, testdata::kFrontEndSceneKeys - 1);  // the last key shows once
+    FrontEndSceneUpdate();
+    EXPECT_EQ(scene->key, 0u);
+    EXPECT_EQ(g_FrameCounter - tick, static_cast<int32_t>(testdata::kFrontEndSceneKeys / 2));
+
+    // The scene bike's rider (character 0) and riders 1 and 2 each pose
+    // their own figure.
+    for (int i = 0; i < 40; ++i)
+        FrontEndSceneUpdate();
+    BeginGameFrame(task_);
+    const GbiCommand* start = g_DisplayListPtr;
+    FrontEndSceneDraw();
+    for (int slot : {0, 1, 2})
+        EXPECT_EQ(CallsOf(start, g_DisplayListPtr, g_CharacterModels[slot].list), 1) << slot;
+    FrontEndSceneRelease();
+    EXPECT_EQ(FrontEndSceneInstance(), nullptr);
 }
 
 }  // namespace
