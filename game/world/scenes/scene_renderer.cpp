@@ -49,8 +49,8 @@ struct GlowEye {
 };
 GlowEye g_glowEye = {};
 
-// The glow sprite's quad is 100 units across; a glow of size 1 is 10.
-constexpr float kGlowQuadScale = 0.1f;
+// The glow sprite's quad is 100 units across; a glow of size 1 is 25.
+constexpr float kGlowQuadScale = 0.25f;
 
 uint8_t* FramePoolEnd()
 {
