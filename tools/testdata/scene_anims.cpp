@@ -1,11 +1,13 @@
 #include "tools/testdata/scene_anims.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/gbi_types.h"
 #include "render/gbi_builders.h"
 #include "tools/testdata/packed_file.h"
+#include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/track_file.h"
 
 namespace testdata {
@@ -178,6 +180,13 @@ std::vector<uint8_t> BuildCutSceneAnim()
     shipTo.roll = 90 * 64;
     shipFrom.cueKey = 40;
     shipFrom.soundCue = 3;
+    AnimStateSpec riding;
+    riding.eventId = 1;
+    AnimStateSpec glow;
+    glow.value = 4096 * 3 / 2;
+    AnimStateSpec spinning;
+    spinning.value = 4096 * 6 / 5;
+    spinning.roll = 160 * 64;
     return BuildAnimData(keys,
                          {
                              StaticChannel(1, {0, -1500, 200}, {0, 1, 0}, eye, {0, 0, 0, 255}),
@@ -186,6 +195,13 @@ std::vector<uint8_t> BuildCutSceneAnim()
                              PathChannel(37, {{{-900, 400, 0}, {-300, 0, 400}, {300, 0, 400}, {900, 400, 0}}},
                                          {1, 0, 0}, keys, shipFrom, shipTo),
                              StaticChannel(55, {0, -600, 350}, {0, 1, 0}, shown),
+                             // The scene bike's rider, the screen picture,
+                             // the glow bank and (in the second cut-scene)
+                             // the spinner.
+                             StaticChannel(24, {150, -900, 160}, {0, -1, 0}, riding),
+                             StaticChannel(54, {-300, -200, 250}, {0, -1, 0}, shown),
+                             StaticChannel(59, {350, -200, 250}, {0, -1, 0}, glow, {}),
+                             StaticChannel(62, {0, 300, 100}, {0, -1, 0}, spinning, {255, 140, 40, 40}),
                          });
 }
 
@@ -258,6 +274,36 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
     const size_t vtxAt = out.size();
     out.resize(vtxAt + vertices.size() * sizeof(Vtx));
     std::memcpy(out.data() + vtxAt, vertices.data(), vertices.size() * sizeof(Vtx));
+    return out;
+}
+
+std::vector<uint8_t> BuildScreenPicture()
+{
+    // Four bands of colour with a bright frame: indices 1-4, 5 the frame.
+    std::vector<uint8_t> out;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            out.push_back(static_cast<uint8_t>(x < 2 || x > 61 || y < 2 || y > 29 ? 5 : 1 + x / 16));
+    const uint16_t palette[6] = {0,
+                                 Rgba5551(200, 40, 40),
+                                 Rgba5551(40, 200, 40),
+                                 Rgba5551(40, 40, 220),
+                                 Rgba5551(220, 200, 40),
+                                 Rgba5551(255, 255, 255)};
+    for (int i = 0; i < 256; ++i)
+        PutLe16(out, i < 6 ? palette[i] : 0);
+    return out;
+}
+
+std::vector<uint8_t> BuildGlowTexels()
+{
+    // White, brightest along the middle row.
+    std::vector<uint8_t> out;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t level = static_cast<uint32_t>(255 - std::abs(2 * y - 7) * 30);
+            PutLe16(out, Rgba5551(level, level, level));
+        }
     return out;
 }
 

@@ -486,7 +486,7 @@ void DrawTrackModel(const AnimChannel& channel, const Mtx& placed, uint32_t list
 }
 
 // The screen picture: the 64 x 32 picture of the cut-scene data on a quad
-// ten units a texel, centred on the channel.
+// five units a texel, centred on the channel.
 void DrawScreenPicture(const AnimChannel& channel)
 {
     uint8_t* picture = g_SceneResources.screenPicture;
@@ -497,7 +497,7 @@ void DrawScreenPicture(const AnimChannel& channel)
     AppendGbi(dl::SetTlut256(console::ToConsole(picture + kScreenPicturePalette)));
     AppendGbi(dl::SetTexture(console::ToConsole(picture), 64, 32, 1, 2, 0, 1));
     GbiCommand* cursor = g_DisplayListPtr;
-    BatchQuadUV(&cursor, -320, -160, 640, 320, 0, 0, 0, 64 << 5, 32 << 5, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+    BatchQuadUV(&cursor, -160, -80, 320, 160, 0, 0, 0, 64 << 5, 32 << 5, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
                 0xFFFFFFFF, false);
     FlushQuadBatch(&cursor);
     g_DisplayListPtr = cursor;

@@ -218,3 +218,64 @@ TEST_F(FrontEndSceneGoldenTest, TheMenuScreensSceneLoopsAndDrawsItsRiders)
 }
 
 }  // namespace
+
+namespace {
+
+// The cut-scene's animation in the first two cut-scenes: the scene bike's
+// rider, the screen picture and the glow bank in the first, the spinner in
+// the second (its bank is the second's only).
+TEST_F(FrontEndSceneGoldenTest, TheCutScenesDrawTheirRiderPictureAndSpinner)
+{
+    if (!g_QuadBatchBuffer)
+        AllocQuadBatch();
+    for (int32_t scene : {kSceneFirstCut, kSceneFirstCut + 1}) {
+        SCOPED_TRACE(scene);
+        SceneSetup(scene);
+        SceneRebindResources();
+        EXPECT_EQ(g_SceneResources.screenPicture != nullptr, scene == kSceneFirstCut);
+        EXPECT_EQ(g_SceneResources.spinner != 0, scene == kSceneFirstCut + 1);
+        AnimRelease(&anim_);
+        AnimInit(&anim_);
+        ASSERT_NE(SceneLoadAnimation(testdata::kCutSceneEntry, &anim_), 0);
+        golden::ExpectMatchesReference(DrawAtKey(150),
+                                       scene == kSceneFirstCut ? "scene_cut_20" : "scene_cut_21");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Track 8's scene model seen by a scene camera: the model and the two glows
+// on its nose, or, when the track loaded no model (two views), nothing.
+TEST_F(FrontEndSceneGoldenTest, ATrackSceneModelCarriesItsGlowsOnlyWhenLoaded)
+{
+    testdata::AnimStateSpec shown;
+    const std::vector<uint8_t> data =
+        testdata::BuildAnimData(10, {testdata::StaticChannel(1, {0, -1500, 0}, {0, 1, 0}, shown),
+                                     testdata::StaticChannel(2, {0, 0, 0}, {0, 1, 0}, shown),
+                                     testdata::StaticChannel(52, {0, 0, 0}, {0, 0, 1}, shown)});
+    const int32_t views = g_NumViews;
+    for (int32_t viewCount : {1, 2}) {
+        SCOPED_TRACE(viewCount);
+        g_NumViews = viewCount;
+        SceneSetup(testdata::kAnimatedTrack);
+        const uint32_t model = g_SceneResources.trackModel[2];
+        EXPECT_EQ(model != 0, viewCount == 1);
+        AnimInstance scene{};
+        AnimInit(&scene);
+        AnimBind(data.data(), static_cast<uint32_t>(data.size()), &scene);
+        g_MatrixCount = 0;
+        BeginGameFrame(task_);
+        const GbiCommand* start = g_DisplayListPtr;
+        AnimEvaluate(&scene);
+        const uint32_t glowQuad = console::ToConsole(EffectGlowQuadList());
+        EXPECT_EQ(CallsOf(start, g_DisplayListPtr, glowQuad), viewCount == 1 ? 2 : 0);
+        if (model)
+            EXPECT_EQ(CallsOf(start, g_DisplayListPtr, model), 1);
+        AnimRelease(&scene);
+    }
+    g_NumViews = views;
+}
+
+}  // namespace
