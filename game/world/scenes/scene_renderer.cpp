@@ -346,6 +346,27 @@ uint32_t FadeByte(float value, float scale)
     return static_cast<uint32_t>(std::clamp((value - 1.0f) * scale, 0.0f, 255.0f));
 }
 
+// Two bars above the title and two below, each pair shading from the faded
+// grey at the middle to a warm brown at its outer ends.
+void DrawTitleBars(uint32_t grey, uint32_t alpha)
+{
+    if (!g_QuadBatchBuffer)
+        return;
+    // The quad batch's colours: red in the low byte, alpha in the high one.
+    const uint32_t middle = alpha << 24 | grey << 16 | grey << 8 | grey;
+    const uint32_t outer = alpha << 24 | 0x506090u;
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::Texture(0x8000, 0x8000, false));
+    GbiCommand* cursor = g_DisplayListPtr;
+    for (int16_t y : {int16_t{-44}, int16_t{28}}) {
+        BatchQuad(&cursor, -96, y, 96, 2, 0, 0, 0, outer, middle, middle, outer);
+        BatchQuad(&cursor, 0, y, 96, 2, 0, 0, 0, middle, outer, outer, middle);
+    }
+    FlushQuadBatch(&cursor);
+    g_DisplayListPtr = cursor;
+    AppendGbi(dl::Texture(0x8000, 0x8000));
+}
+
 void DrawTitle()
 {
     if (g_SceneTitleText[0] == 0)
@@ -365,9 +386,8 @@ void DrawTitle()
     ClearTextQuadMode(&cursor);
     EndText(&cursor);
     g_DisplayListPtr = cursor;
+    DrawTitleBars(grey, static_cast<uint32_t>(v));
     AppendGbi(dl::SetGeometryMode(kSceneGeometry));
-    // stand-in: the four gradient bars beside the title come with the
-    // cut-scene screen's quad drawing.
 }
 
 void DrawSpriteChannel(const SpriteBank* bank, uint32_t frame, int16_t x, int16_t y, uint32_t colour)
