@@ -17,6 +17,7 @@
 #include "tests/game/present/text_fixture.h"
 #include "tests/golden/golden_frame.h"
 #include "tests/render/gbi_rig.h"
+#include "tools/testdata/character_model.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "tools/testdata/scene_anims.h"
@@ -276,6 +277,41 @@ TEST_F(FrontEndSceneGoldenTest, ATrackSceneModelCarriesItsGlowsOnlyWhenLoaded)
         AnimRelease(&scene);
     }
     g_NumViews = views;
+}
+
+}  // namespace
+
+namespace {
+
+// The third cut-scene brings its own rider animation: a rider channel on
+// event 4 poses the scene bike's rider by it, its length clocks the action.
+TEST_F(FrontEndSceneGoldenTest, TheThirdCutScenesRiderMovesByItsOwnRecord)
+{
+    g_SceneBike = 3;
+    SceneSetup(kSceneLastCut);
+    SceneRebindResources();
+    ASSERT_NE(g_SceneResources.riderAction, nullptr);
+    const uint32_t record = SceneAnimForEvent(4);
+    EXPECT_EQ(record, console::ToConsole(g_SceneResources.riderAction));
+    EXPECT_EQ(g_SceneRiderHooks.animationLength(record), static_cast<int32_t>(testdata::kRiderActionFrames));
+
+    testdata::AnimStateSpec action;
+    action.eventId = 4;
+    const std::vector<uint8_t> data =
+        testdata::BuildAnimData(10, {testdata::StaticChannel(1, {0, -1500, 0}, {0, 1, 0}, {}),
+                                     testdata::StaticChannel(2, {0, 0, 0}, {0, 1, 0}, {}),
+                                     testdata::StaticChannel(24, {0, 0, 0}, {0, -1, 0}, action)});
+    AnimInstance scene{};
+    AnimInit(&scene);
+    AnimBind(data.data(), static_cast<uint32_t>(data.size()), &scene);
+    AnimSeek(&scene, 5, 1);
+    g_MatrixCount = 0;
+    BeginGameFrame(task_);
+    const GbiCommand* start = g_DisplayListPtr;
+    AnimEvaluate(&scene);
+    EXPECT_EQ(CallsOf(start, g_DisplayListPtr, g_CharacterModels[3].list), 1);
+    AnimRelease(&scene);
+    g_SceneBike = 0;
 }
 
 }  // namespace
