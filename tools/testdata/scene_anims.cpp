@@ -134,6 +134,9 @@ std::vector<uint8_t> BuildFrontEndSceneAnim()
     spinning.value = 4096 / 2;
     AnimStateSpec burning;
     burning.value = 2 * 4096;
+    AnimStateSpec flaming;
+    flaming.value = 2 * 4096;
+    flaming.roll = 12 * 64;
     AnimStateSpec tintFrom, tintTo;
     tintFrom.value = 4096;
     tintTo.value = 6144;
@@ -161,6 +164,8 @@ std::vector<uint8_t> BuildFrontEndSceneAnim()
             // Effect objects behind the riders: a glow, a flame and a
             // spinning disc.
             StaticChannel(67, {-350, 300, 200}, {0, -1, 0}, glowing, {255, 160, 40, 0}),
+            // Flames from the scene bike's flame points.
+            StaticChannel(42, {0, 0, 0}, {0, 1, 0}, flaming, {255, 160, 60, 0}),
             StaticChannel(69, {0, 300, 50}, {1, 0, 0}, burning, {255, 200, 120, 255}),
             StaticChannel(71, {350, 300, 200}, {0, -1, 0}, spinning, {80, 160, 255, 32}),
             PathChannel(55, {{{0, -300, 420}, {0, -300, 380}, {0, -300, 340}, {0, -300, 300}}}, {0, 0, 1},

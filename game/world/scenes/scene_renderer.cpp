@@ -376,8 +376,11 @@ void DrawTitle()
     LoadMatrix(place, 0);
     const int32_t v = std::clamp(static_cast<int32_t>(g_SceneKey) * 2 - 930, 0, 255);
     const uint32_t grey = static_cast<uint32_t>(v / 2 + 128);
-    // Text mode: the glyph quads are seen from either side and not fogged.
+    // Text mode: the glyph quads are seen from either side and not fogged;
+    // white primitive colour, so a glow or flame drawn before does not tint
+    // the title.
     AppendGbi(dl::ClearGeometryMode(kGeomCullBack | kGeomCullFront | kGeomFog | kGeomLighting));
+    AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
     GbiCommand* cursor = g_DisplayListPtr;
     BeginText(&cursor);
     SetTextQuadMode(&cursor, 0);
@@ -458,9 +461,9 @@ void CallList(uint32_t list)
         AppendGbi(dl::Call(list));
 }
 
-// A glow sprite at (x, y, z) of the channel's model (the placement `placed`,
-// made at the channel's value), turned to face the camera.
-void DrawGlow(const AnimChannel& channel, const Mtx& placed, const float at[3], float size, uint32_t rgba)
+// A glow sprite at (x, y, z) of a model (the placement `placed`, made at the
+// model's scale), `size` at that scale, turned to face the camera.
+void DrawGlow(float modelScale, const Mtx& placed, const float at[3], float size, uint32_t rgba)
 {
     if (!g_glowEye.known || !Room(1))
         return;
@@ -468,7 +471,7 @@ void DrawGlow(const AnimChannel& channel, const Mtx& placed, const float at[3], 
     for (int k = 0; k < 3; ++k)
         centre[k] =
             at[0] * placed.m[k] + at[1] * placed.m[4 + k] + at[2] * placed.m[8 + k] + placed.m[12 + k];
-    const float s = size * channel.value * kGlowQuadScale;
+    const float s = size * modelScale * kGlowQuadScale;
     Mtx scale, basis, m;
     MakeScale(&scale, s, s, s);
     const GlowEye& e = g_glowEye;
@@ -502,7 +505,7 @@ void DrawTrackModel(const AnimChannel& channel, const Mtx& placed, uint32_t list
         return;
     AppendGbi(dl::Call(list));
     for (int i = 0; i < count; ++i)
-        DrawGlow(channel, placed, glows[i].at, glows[i].size, glows[i].rgba);
+        DrawGlow(channel.value, placed, glows[i].at, glows[i].size, glows[i].rgba);
 }
 
 // The screen picture: the 64 x 32 picture of the cut-scene data on a quad
@@ -774,6 +777,85 @@ void DrawEffectObject(AnimChannel& channel)
     }
 }
 
+// The two flame points of a bike model. The root keeps them after the two
+// reference points, as three floats each.
+void FlamePoints(const BikeModelRoot& model, float out[2][3])
+{
+    std::memcpy(out, model.words19, sizeof(float) * 6);
+}
+
+// Flames from the two flame points of the last bike drawn: the channel's
+// flame quad stretched by the roll at each point, and a glow at each.
+void DrawFlames(AnimChannel& channel)
+{
+    const AnimChannel* bike = g_SceneLastBike;
+    if (!bike || channel.value <= 1.001f || !Room(4))
+        return;
+    // The ship (36) carries bike 0's flames at seven times its size, facing
+    // back; the shaking bike (39) is bike 0 at its own size.
+    const bool ship = bike->type == 36;
+    const BikeModelRoot* model =
+        ship || bike->type == 39 ? g_FrontEndBikeModels[0] : BikeOfChannel(bike->type);
+    if (!model)
+        return;
+    const float b = ship ? 7.0f : bike->type == 39 ? 1.0f : bike->value;
+    float points[2][3];
+    FlamePoints(*model, points);
+    const float* a = model->frontReference;
+    const float* r = model->rearReference;
+    float offsets[2][3];
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 3; ++k)
+            offsets[i][k] = points[i][k] - (a[k] + r[k]) / 2.0f;
+    if (ship)
+        for (float(&o)[3] : offsets) {
+            o[1] -= 8.0f;
+            o[2] -= 12.0f;
+        }
+    AnimChannel placedBike = *bike;
+    if (ship)
+        for (float& d : placedBike.direction)
+            d = -d;
+    const float* d = placedBike.direction;
+    const float* u = placedBike.up;
+    float side[3];
+    CrossProduct(d, u, side);
+    Normalise3DefaultZ(&side[0], &side[1], &side[2]);
+    WorldObject* quad = channel.scene.object;
+    if (channel.roll > 0.0f && quad) {
+        const uint8_t* p = channel.params;
+        const float scale[3] = {b / 8.0f, b * channel.roll / 16.0f, b / 8.0f};
+        const float normal[3] = {-d[0], -d[2], -d[1]};
+        SetSceneFlame(quad, p, scale, normal);
+        if (g_SceneProcTexObject && g_SceneProcTexObject == CurrentProceduralTextures()) {
+            CatchUp(g_SceneProcTexObject, g_SceneProcTexTick);
+            DrawInBuildMode(g_SceneProcTexObject);
+        }
+        CatchUp(quad, channel.scene.objectTick);
+        SkyProjection();
+        for (const float(&o)[3] : offsets) {
+            float at[3];
+            for (int k = 0; k < 3; ++k)
+                at[k] = placedBike.position[k] + (side[k] * o[0] + u[k] * o[1] + d[k] * o[2]) * b;
+            Set3(quad->position, -at[0], -at[2], -at[1]);
+            DrawInBuildMode(quad);
+            if ((quad->flags & kObjectDeferredList) && quad->deferredList)
+                AppendGbi(dl::Call(quad->deferredList));
+        }
+        ViewProjectionBack();
+        RestoreModelState();
+    }
+    Mtx placed;
+    if (!ScenePlacement(placedBike, b, &placed))
+        return;
+    const uint8_t* p = channel.params;
+    const uint32_t rgba = Rgba(p[0], p[1], p[2], static_cast<uint8_t>(FadeByte(channel.value, 255.0f)));
+    for (const float(&o)[3] : offsets) {
+        // The placement scales by b already: the offsets are in model units.
+        DrawGlow(b, placed, o, 0.6f, rgba);
+    }
+}
+
 // quirk: a fill rectangle, which the PC renderer passes over, so the tint
 // shows on the console only.
 void DrawScreenTint(AnimChannel& channel)
@@ -907,8 +989,7 @@ void SceneRender(AnimInstance* instance, AnimChannel** list, int32_t count)
         } else if (type >= 24 && type <= 34) {
             DrawRider(channel);
         } else if (type == 42) {
-            // stand-in: the flames behind the last bike come with the bike
-            // model's flame points and the flame textures.
+            DrawFlames(channel);
         } else if (type >= 35 && type <= 66) {
             DrawModel(channel);
         } else if (type >= 67 && type <= 72) {

@@ -55,6 +55,7 @@ protected:
         g_NumPlayers = 2;
         g_FrameTicks = 1;
         LoadAllCharacterModels();
+        PreloadBikeModels();
         FrontEndSceneSetUp();
         AnimInit(&anim_);
         ASSERT_NE(SceneLoadAnimation(testdata::kFrontEndSceneEntry, &anim_), 0);
@@ -82,6 +83,27 @@ protected:
         AppendGbi({0xB8000000, 0});
         rig_->Run(task_->list);
         return PictureOf(*rig_, 320, 240);
+    }
+
+    // The channels seen by a camera at (0, -1500, 0) looking at the origin,
+    // drawn once at `key` in a new frame; where their commands start (they
+    // end at the display-list pointer).
+    const GbiCommand* DrawChannels(std::vector<testdata::AnimChannelSpec> channels, uint32_t key = 0)
+    {
+        channels.push_back(testdata::StaticChannel(1, {0, -1500, 0}, {0, 1, 0}, {}));
+        channels.push_back(testdata::StaticChannel(2, {0, 0, 0}, {0, 1, 0}, {}));
+        const std::vector<uint8_t> data = testdata::BuildAnimData(10, channels);
+        AnimInstance scene{};
+        AnimInit(&scene);
+        AnimBind(data.data(), static_cast<uint32_t>(data.size()), &scene);
+        if (key)
+            AnimSeek(&scene, key, 1);
+        g_MatrixCount = 0;
+        BeginGameFrame(task_);
+        const GbiCommand* start = g_DisplayListPtr;
+        AnimEvaluate(&scene);
+        AnimRelease(&scene);
+        return start;
     }
 
     std::unique_ptr<gbi::Rig> rig_;
@@ -251,11 +273,6 @@ namespace {
 // on its nose, or, when the track loaded no model (two views), nothing.
 TEST_F(FrontEndSceneGoldenTest, ATrackSceneModelCarriesItsGlowsOnlyWhenLoaded)
 {
-    testdata::AnimStateSpec shown;
-    const std::vector<uint8_t> data =
-        testdata::BuildAnimData(10, {testdata::StaticChannel(1, {0, -1500, 0}, {0, 1, 0}, shown),
-                                     testdata::StaticChannel(2, {0, 0, 0}, {0, 1, 0}, shown),
-                                     testdata::StaticChannel(52, {0, 0, 0}, {0, 0, 1}, shown)});
     const int32_t views = g_NumViews;
     for (int32_t viewCount : {1, 2}) {
         SCOPED_TRACE(viewCount);
@@ -263,18 +280,11 @@ TEST_F(FrontEndSceneGoldenTest, ATrackSceneModelCarriesItsGlowsOnlyWhenLoaded)
         SceneSetup(testdata::kAnimatedTrack);
         const uint32_t model = g_SceneResources.trackModel[2];
         EXPECT_EQ(model != 0, viewCount == 1);
-        AnimInstance scene{};
-        AnimInit(&scene);
-        AnimBind(data.data(), static_cast<uint32_t>(data.size()), &scene);
-        g_MatrixCount = 0;
-        BeginGameFrame(task_);
-        const GbiCommand* start = g_DisplayListPtr;
-        AnimEvaluate(&scene);
+        const GbiCommand* start = DrawChannels({testdata::StaticChannel(52, {0, 0, 0}, {0, 0, 1}, {})});
         const uint32_t glowQuad = console::ToConsole(EffectGlowQuadList());
         EXPECT_EQ(CallsOf(start, g_DisplayListPtr, glowQuad), viewCount == 1 ? 2 : 0);
         if (model)
             EXPECT_EQ(CallsOf(start, g_DisplayListPtr, model), 1);
-        AnimRelease(&scene);
     }
     g_NumViews = views;
 }
@@ -297,21 +307,37 @@ TEST_F(FrontEndSceneGoldenTest, TheThirdCutScenesRiderMovesByItsOwnRecord)
 
     testdata::AnimStateSpec action;
     action.eventId = 4;
-    const std::vector<uint8_t> data =
-        testdata::BuildAnimData(10, {testdata::StaticChannel(1, {0, -1500, 0}, {0, 1, 0}, {}),
-                                     testdata::StaticChannel(2, {0, 0, 0}, {0, 1, 0}, {}),
-                                     testdata::StaticChannel(24, {0, 0, 0}, {0, -1, 0}, action)});
-    AnimInstance scene{};
-    AnimInit(&scene);
-    AnimBind(data.data(), static_cast<uint32_t>(data.size()), &scene);
-    AnimSeek(&scene, 5, 1);
-    g_MatrixCount = 0;
-    BeginGameFrame(task_);
-    const GbiCommand* start = g_DisplayListPtr;
-    AnimEvaluate(&scene);
+    const GbiCommand* start = DrawChannels({testdata::StaticChannel(24, {0, 0, 0}, {0, -1, 0}, action)}, 5);
     EXPECT_EQ(CallsOf(start, g_DisplayListPtr, g_CharacterModels[3].list), 1);
-    AnimRelease(&scene);
     g_SceneBike = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Flames need a bike drawn before them and a value above 1: then each of the
+// bike's two flame points gets a glow.
+TEST_F(FrontEndSceneGoldenTest, FlamesBurnAtTheLastBikesFlamePoints)
+{
+    struct Case {
+        bool bike;
+        uint16_t value;
+        int glows;
+    };
+    const Case cases[] = {{true, 2 * 4096, 2}, {true, 4096, 0}, {false, 2 * 4096, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bike " << c.bike << " value " << c.value);
+        testdata::AnimStateSpec flame;
+        flame.value = c.value;
+        flame.roll = 12 * 64;
+        std::vector<testdata::AnimChannelSpec> channels = {
+            testdata::StaticChannel(42, {0, 0, 0}, {0, 1, 0}, flame, {255, 160, 60, 0})};
+        if (c.bike)
+            channels.push_back(testdata::StaticChannel(14, {0, 0, 0}, {1, 0, 0}, {}));
+        const GbiCommand* start = DrawChannels(channels);
+        EXPECT_EQ(CallsOf(start, g_DisplayListPtr, console::ToConsole(EffectGlowQuadList())), c.glows);
+    }
 }
 
 }  // namespace
