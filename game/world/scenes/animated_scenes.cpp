@@ -131,12 +131,12 @@ uint32_t TableWord(const void* table, int index)
     return word;
 }
 
+// mended: the track scene models of the last race stayed set here, lists in
+// an arena since reset; a cut-scene channel of their types drew them. Every
+// drawn pointer is cleared, the track models with the rest.
 void ClearDrawnResources()
 {
-    uint32_t trackModels[4];
-    std::memcpy(trackModels, g_SceneResources.trackModel, sizeof trackModels);
     g_SceneResources = SceneResources{};
-    std::memcpy(g_SceneResources.trackModel, trackModels, sizeof trackModels);
     g_badgeData = g_stripData = g_bankData = nullptr;
     for (BankRow& row : g_bankRows)
         row.block = nullptr;
@@ -189,6 +189,7 @@ uint32_t CreateFlare(TrackObjectRecord* record)
 
 void SetUpFrontEndScene()
 {
+    std::memset(g_SceneResources.trackModel, 0, sizeof g_SceneResources.trackModel);
     LoadResourceBanks(1);
     InitScreenOverlays(1);
     // mended: the scene's creators refuse some objects while riders are

@@ -286,6 +286,11 @@ TEST_F(FrontEndSceneGoldenTest, ATrackSceneModelCarriesItsGlowsOnlyWhenLoaded)
         if (model)
             EXPECT_EQ(CallsOf(start, g_DisplayListPtr, model), 1);
     }
+    // A cut-scene set up after the race keeps none of its track's models.
+    g_NumViews = 1;
+    SceneSetup(testdata::kAnimatedTrack);
+    SceneSetup(kSceneFirstCut);
+    EXPECT_EQ(g_SceneResources.trackModel[2], 0u);
     g_NumViews = views;
 }
 
