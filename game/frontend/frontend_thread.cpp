@@ -24,6 +24,7 @@
 #include "render/gbi_builders.h"
 #include "render/texture_cache.h"
 #include "sound/sound.h"
+#include "world/world.h"
 
 OSMesgQueue g_FrontEndQueue;
 uint32_t g_FrontEndTick;
@@ -129,12 +130,9 @@ void ResetFrontEndView()
 
 void ResetFrontEndScene()
 {
-    // stand-in: the backdrop scene's set-up (scene 19) and the front-end
-    // scene's models come with the animated scenes and the menu screen; of the
-    // set-up only its marking of the 3D scene as a front-end scene is done
-    // (the keyboard then maps to the menus' keys). The pads are read once so
-    // that a held button is not taken as a new press.
-    InitScreenOverlays(1);
+    FrontEndSceneSetUp();
+    // The pads are read once so that a held button is not taken as a new
+    // press.
     ReadMenuPads();
 }
 

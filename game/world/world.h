@@ -26,6 +26,7 @@
 #include "world/objects/track_lights.h"          // IWYU pragma: export
 #include "world/objects/transform_scripts.h"     // IWYU pragma: export
 #include "world/scenes/animated_scenes.h"        // IWYU pragma: export
+#include "world/scenes/front_end_scene.h"        // IWYU pragma: export
 #include "world/scenes/keyframe_player.h"        // IWYU pragma: export
 #include "world/scenes/scene_renderer.h"         // IWYU pragma: export
 #include "world/scenes/track_anims.h"            // IWYU pragma: export

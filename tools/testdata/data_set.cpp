@@ -205,6 +205,11 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     items[kCutSceneEntry] = {Packing::Lzss, BuildCutSceneAnim()};
     items[kCutTowerEntry] = {Packing::Lzss, BuildBoxModel({220, 120, 120}, kBankSegmentNumber)};
     items[kCutTitleEntry] = {Packing::Lzss, BuildBoxModel({200, 10, 60}, kBankSegmentNumber)};
+    items[kCutPictureEntry] = {Packing::Lzss, BuildScreenPicture()};
+    items[kRiderActionEntry] = {Packing::Lzss, BuildRiderActionRecord()};
+    items[kCutGlowTextureEntry] = {Packing::Lzss, BuildGlowTexels()};
+    items[kCutGlowListEntry] = {Packing::Lzss, BuildBoxModel({150, 150, 4}, kBankSegmentNumber)};
+    items[kCutSpinnerEntry] = {Packing::Lzss, BuildBoxModel({6000, 6000, 40}, kBankSegmentNumber)};
     for (int track = 0; track < 12; ++track)
         for (int course = 0; course < 3; ++course)
             items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};

@@ -87,4 +87,14 @@ std::vector<uint8_t> PackModel(const std::vector<GbiCommand>& list, const std::v
 inline constexpr uint32_t kCutTowerEntry = 75;
 inline constexpr uint32_t kCutTitleEntry = 94;
 
+// The cut-scenes' screen picture (entry 170: 64 x 32 8-bit texels and their
+// palette), the glow texture (entry 116: 64 x 8 16-bit texels) and the bank
+// it is drawn with (95), and the spinner's disc bank (104).
+inline constexpr uint32_t kCutPictureEntry = 170;
+inline constexpr uint32_t kCutGlowTextureEntry = 116;
+inline constexpr uint32_t kCutGlowListEntry = 95;
+inline constexpr uint32_t kCutSpinnerEntry = 104;
+std::vector<uint8_t> BuildScreenPicture();
+std::vector<uint8_t> BuildGlowTexels();
+
 }  // namespace testdata
