@@ -28,4 +28,22 @@ TEST_F(HeadlessMenuRun, MainMenuShowsAndItsCursorAndPagesFollowThePad)
                                                                       << errors_;
 }
 
+// Left twice reaches the options; Return opens them, down to the race setting
+// and Return changes it, which the page reports; the golden shows the page.
+TEST_F(HeadlessMenuRun, TheOptionsPageChangesTheRaceSetting)
+{
+    RunGame(900, kToMainMenu + "at 500 key left down\nat 502 key left up\n"
+                               "at 530 key left down\nat 532 key left up\n"
+                               "at 600 key return down\nat 602 key return up\n"
+                               "at 700 key right down\nat 702 key right up\n"
+                               "at 720 key right down\nat 722 key right up\n"
+                               "at 740 key right down\nat 742 key right up\n"
+                               "at 760 key right down\nat 762 key right up\n"
+                               "at 800 key return down\nat 802 key return up\n");
+    ASSERT_NE(Said("menu page 122"), std::string::npos) << errors_;
+    EXPECT_NE(Said("menu cursor 4"), std::string::npos) << errors_;
+    EXPECT_NE(Said(", setting 0,"), std::string::npos) << errors_;
+    ExpectScreenshotMatches("menu_options");
+}
+
 }  // namespace
