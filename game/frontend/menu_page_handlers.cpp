@@ -89,8 +89,10 @@ void PrintLabel(const uint16_t* text)
 
 int32_t ItemValue(const MenuPage* page, int32_t item)
 {
-    if (!page->items || item < 0 || item >= page->count)
+    if (!page->items || item < 0 || item >= page->count) {
+        DebugPrintf("menu page %u: no item %d\n", static_cast<uint32_t>(page->title), item);
         return -1;
+    }
     return page->items[item].value;
 }
 
