@@ -216,8 +216,10 @@ uint32_t QuitPageHandler(MenuPadState*, MenuPage* page, uint32_t message, uintpt
         ConfirmSound();
         if (page->cursor[0] != 0)
             BackToMainMenu();
-        else
+        else {
+            DebugPrintf("quit page: the program ends\n");
             g_QuitChosen = 1;
+        }
         return 0;
     case kPageBack:
         BackToMainMenu();

@@ -46,4 +46,15 @@ TEST_F(HeadlessMenuRun, TheOptionsPageChangesTheRaceSetting)
     ExpectScreenshotMatches("menu_options");
 }
 
+// Left wraps to the quit item; its page's first item ends the program long
+// before the frame limit.
+TEST_F(HeadlessMenuRun, TheQuitPageEndsTheProgram)
+{
+    RunGame(20000, kToMainMenu + "at 500 key left down\nat 502 key left up\n"
+                                 "at 600 key return down\nat 602 key return up\n"
+                                 "at 760 key return down\nat 762 key return up\n");
+    ASSERT_NE(Said("menu page 110"), std::string::npos) << errors_;
+    EXPECT_NE(Said("quit page: the program ends"), std::string::npos) << errors_;
+}
+
 }  // namespace
