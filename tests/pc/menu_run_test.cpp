@@ -46,6 +46,20 @@ TEST_F(HeadlessMenuRun, TheOptionsPageChangesTheRaceSetting)
     ExpectScreenshotMatches("menu_options");
 }
 
+// The effects volume page: left twice lowers the level, shown as the label.
+TEST_F(HeadlessMenuRun, TheEffectsVolumePageShowsItsLevel)
+{
+    RunGame(1000, kToMainMenu + "at 500 key left down\nat 502 key left up\n"
+                                "at 530 key left down\nat 532 key left up\n"
+                                "at 600 key return down\nat 602 key return up\n"
+                                "at 720 key return down\nat 722 key return up\n"
+                                "at 850 key left down\nat 852 key left up\n"
+                                "at 870 key left down\nat 872 key left up\n");
+    ASSERT_NE(Said("menu page 124"), std::string::npos) << errors_;
+    EXPECT_NE(Said("menu cursor 21"), std::string::npos) << errors_;
+    ExpectScreenshotMatches("menu_effects_volume");
+}
+
 // Left wraps to the quit item; its page's first item ends the program long
 // before the frame limit.
 TEST_F(HeadlessMenuRun, TheQuitPageEndsTheProgram)
