@@ -14,6 +14,7 @@
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/ghost_file.h"
+#include "tools/testdata/menu_pictures.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_directory.h"
@@ -213,6 +214,8 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     for (int track = 0; track < 12; ++track)
         for (int course = 0; course < 3; ++course)
             items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};
+    for (const MenuPictureBankEntry& bank : MenuPictureBanks())
+        items[bank.entry] = {Packing::Lzss, BuildMenuPictureBank(bank.pictures, bank.r, bank.g, bank.b)};
     for (const auto& [index, item] : replaced)
         if (index < items.size())
             items[index] = item;
