@@ -80,7 +80,7 @@ void RunRingMotion(int32_t player)
 
 // stand-in: the menu ring draws the item pictures on a turning annulus; until
 // then each item is its number in a row across the middle, the cursor's lit, with
-// the page's help line beneath.
+// the page's help line beneath; the hub's draw messages come in the ring's order.
 void DrawPageRing(int32_t player, float scale)
 {
     MenuScreenState& s = g_MenuScreen;
@@ -106,11 +106,13 @@ void DrawPageRing(int32_t player, float scale)
         MatPosition(m, 0.0f, 0.0f, 0.0f, 0.6f, 160.0f, 190.0f, 0.0f);
         AppendGbi(dl, dl::Matrix(console::ToConsole(m), kMtxLoad));
     }
+    SendMenuPage(Pads(), page, kPagePreview, 0, player);
     BeginText(dl);
     SetTextQuadMode(dl, 0);
     SendMenuPage(Pads(), page, kPageHelp, 0, player);
     EndText(dl);
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
+    SendMenuPage(Pads(), page, kPageRingEnd, 0, player);
 }
 
 void StepLevel(int32_t player, bool* levelDone)
