@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "console/debug_print.h"
-#include "console/os/cont_pad.h"
 #include "console/os/console_address.h"
+#include "console/os/cont_pad.h"
 #include "data/handle_heap.h"
 #include "frontend/cut_scene.h"
 #include "frontend/frontend_thread.h"
@@ -211,8 +211,8 @@ void CopySeries(GameData& live, GameData& saved)
     // mended: a resumed series races on the series copies themselves; copying
     // the human profiles over them threw away the points of every race since
     // the resume.
-    const bool racingOnCopies =
-        g_RacerProfiles[0] >= &live.seriesProfiles[0] && g_RacerProfiles[0] < &live.seriesProfiles[kHumanProfiles];
+    const bool racingOnCopies = g_RacerProfiles[0] >= &live.seriesProfiles[0] &&
+                                g_RacerProfiles[0] < &live.seriesProfiles[kHumanProfiles];
     for (int32_t k = 0; k < kHumanProfiles; ++k) {
         if (!racingOnCopies)
             live.seriesProfiles[k] = live.humanProfiles[k];
@@ -481,8 +481,8 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
             TurnTo(1, 1);
             g_ResultsAction = kActionNone;
             PlayTurnSound();
-        } else if ((action == kActionRaceAgain || action == kActionQuit) && g_ResultsSaveState == kSaveWaiting &&
-                   g_UnsavedChanges) {
+        } else if ((action == kActionRaceAgain || action == kActionQuit) &&
+                   g_ResultsSaveState == kSaveWaiting && g_UnsavedChanges) {
             // mended: race again and quit left without saving, so a record
             // just earned was lost when the game ended before another save;
             // they keep the records (and nothing of a series) first, without
@@ -530,8 +530,8 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
     case kPageUpdate: {
         const int32_t state = g_ResultsSaveState;
         StepDim(FlowIdleState(state) || state == kSaveAsking);
-        const bool plain = state == kSaveNameEntry || state == kSaveWaiting || state == kSaveAsking ||
-                           state == kSaveDone;
+        const bool plain =
+            state == kSaveNameEntry || state == kSaveWaiting || state == kSaveAsking || state == kSaveDone;
         PostScreenMessage(plain ? kTextQuestionHelp : SaveFlowMessage(), PageTag(page));
         if (g_QuestionAnswered && g_MenuScreenState != kMenuFadingOut && SaveFlowStep(pads) == 1 && arg) {
             if (g_ResultsAction == kActionContinue)
@@ -575,7 +575,8 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
         return 0;
     case kPageInputBlocked: {
         const int32_t state = g_ResultsSaveState;
-        return state != kSaveWaiting && state != kSaveAsking && state != kSaveDone && state != kSaveFailedWarning;
+        return state != kSaveWaiting && state != kSaveAsking && state != kSaveDone &&
+               state != kSaveFailedWarning;
     }
     default:
         return 0;

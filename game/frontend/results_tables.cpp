@@ -26,12 +26,12 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGrey = 0x808080;
 constexpr uint32_t kSecondGrey = 0xC0C0C0;
 constexpr uint32_t kHighlight = 0x00FFFF;
-constexpr int32_t kRowSize = 16;
+constexpr int32_t kRowSize = 12;
 // Where the table sits on the design screen, and how much larger than its
 // row layout it is drawn there.
-constexpr float kTableX = 160.0f;
-constexpr float kTableY = 104.0f;
-constexpr float kTableZoom = 2.6f;
+constexpr float kTableX = 140.0f;
+constexpr float kTableY = 100.0f;
+constexpr float kTableZoom = 2.8f;
 constexpr int32_t kSoundCount = 21;
 constexpr int32_t kFirstStepTicks = 40;
 constexpr int32_t kStepTicks = 30;
@@ -430,8 +430,7 @@ void DrawResultsFootLine()
     if (g_ShowPoints && (g_ResultsPageShown != 2 || g_GameMode == 10)) {
         PrintText(Dl(), "csaca", kGrey, GetText(196), ": ", kWhite, g_ResultsProgressCode);
     } else if (g_QualifyPoints > 0 && g_ResultsPageShown == 2) {
-        const uint32_t colour =
-            !g_GoesOn && !g_SeriesWon ? ColourPulse(kGrey, 0xFF4040FF) & 0xFFFFFF : kGrey;
+        const uint32_t colour = !g_GoesOn && !g_SeriesWon ? ColourPulse(kGrey, 0xFF4040FF) & 0xFFFFFF : kGrey;
         PrintText(Dl(), "csad", colour, GetText(228), ": ", g_QualifyPoints);
     }
     EndText(Dl());
@@ -464,12 +463,13 @@ void DrawResultsBars()
         const float y = top + k * step;
         // The bars' left edge follows a circle about the table's middle.
         const float dy = (y - 120.0f) / 100.0f;
-        const auto x = static_cast<int16_t>(10.0f + 20.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - dy * dy))));
+        const auto x =
+            static_cast<int16_t>(10.0f + 20.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - dy * dy))));
         const uint32_t a = alpha << 24;
-        BatchQuad(Dl(), x, static_cast<int16_t>(y - 1), width, 2, 0, 0, 0, a | 0xFFFFFF, a | 0x0080C0, a | 0x0080C0,
-                  a | 0xFFFFFF);
-        BatchQuad(Dl(), x, static_cast<int16_t>(y + 1), width, 1, 0, 0, 0, a | 0xFFFFFF, a | 0xC000C0, a | 0xC000C0,
-                  a | 0xFFFFFF);
+        BatchQuad(Dl(), x, static_cast<int16_t>(y - 1), width, 2, 0, 0, 0, a | 0xFFFFFF, a | 0x0080C0,
+                  a | 0x0080C0, a | 0xFFFFFF);
+        BatchQuad(Dl(), x, static_cast<int16_t>(y + 1), width, 1, 0, 0, 0, a | 0xFFFFFF, a | 0xC000C0,
+                  a | 0xC000C0, a | 0xFFFFFF);
     }
     FlushQuadBatch(Dl());
 }
@@ -488,7 +488,7 @@ void DrawResultsHeadings()
         return;
     const int32_t n = ResultsDrawnRows();
     const ResultsRowLayout layout = ResultsLayoutFor(n);
-    const int32_t y = ResultsRowY(0, n, layout.spacing) - layout.spacing;
+    const int32_t y = ResultsRowY(0, n, layout.spacing) - layout.spacing * 3 / 4;
     PushTableMatrix(layout.scale);
     BeginText(Dl());
     SetTextQuadMode(Dl(), 0);

@@ -253,8 +253,8 @@ TEST_F(ResultsPagesTest, RaceAgainAndQuitKeepEarnedRecordsFirst)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action * 10 + static_cast<int32_t>(c.unsaved));
         SetUp();
-        Offer({kActionNextEvent, kActionContinue, kActionRaceAgain, kActionQuit}, c.action == kActionQuit ? 3 : 2,
-              0, 0);
+        Offer({kActionNextEvent, kActionContinue, kActionRaceAgain, kActionQuit},
+              c.action == kActionQuit ? 3 : 2, 0, 0);
         g_SaveSeries = 1;
         g_UnsavedChanges = c.unsaved;
         g_GameData.trackRecords[1].scoreRecords[0].time = 900;
@@ -294,8 +294,8 @@ TEST(ResultsTables, LayoutTimesAndShading)
         int32_t rows;
         float scale;
         int32_t spacing;
-    } layouts[] = {{1, 0.5f, 30}, {2, 0.42f, 30}, {3, 0.4f, 28}, {4, 0.39f, 26}, {5, 0.39f, 26},
-                   {6, 0.35f, 22}, {8, 0.35f, 22}};
+    } layouts[] = {{1, 0.5f, 30},  {2, 0.42f, 30}, {3, 0.4f, 28}, {4, 0.39f, 26},
+                   {5, 0.39f, 26}, {6, 0.35f, 22}, {8, 0.35f, 22}};
     for (const Layout& l : layouts) {
         EXPECT_EQ(ResultsLayoutFor(l.rows).scale, l.scale) << l.rows;
         EXPECT_EQ(ResultsLayoutFor(l.rows).spacing, l.spacing) << l.rows;
@@ -315,8 +315,8 @@ TEST(ResultsTables, LayoutTimesAndShading)
     struct Gap {
         int32_t row, behind, time;
         const char* shown;
-    } gaps[] = {{0, 10, 500, "---"},          {2, 10, -1, "---"},          {1, 3599, 5000, "+59.98"},
-                {1, 3600, 5000, "+1:00.00"}, {1, 65535, 5000, "---"},     {3, 61, 900, "+1.01"}};
+    } gaps[] = {{0, 10, 500, "---"},         {2, 10, -1, "---"},      {1, 3599, 5000, "+59.98"},
+                {1, 3600, 5000, "+1:00.00"}, {1, 65535, 5000, "---"}, {3, 61, 900, "+1.01"}};
     for (const Gap& g : gaps) {
         FormatTableGap(text, sizeof(text), g.row, g.behind, g.time);
         EXPECT_STREQ(text, g.shown) << g.behind;
