@@ -4,6 +4,7 @@
 #include "frontend/menu_page.h"
 #include "frontend/menu_page_handlers.h"
 #include "frontend/menu_screen.h"
+#include "frontend/results_pages.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ MenuPage BikeSelectMorePage = Page(kStandIn, 112, 121, g_BikeSelectMoreItems.ite
 MenuPage TournamentRosterPage = Page(kStandIn, 113, 120, g_RosterItems.items, 4);
 MenuPage TournamentBracketPage = Page(kStandIn, 114, 120, g_BracketItems.items, 1);
 MenuPage TournamentResultsPage = Page(kStandIn, 115, 120, g_TournamentResultsItems.items, 1);
-MenuPage ResultsPage = Page(kStandIn, 123, 144, nullptr, 0);
-MenuPage SaveQuestionPage = Page(kStandIn, 111, 144, g_SaveQuestionItems.items, 2);
-MenuPage ContinueQuestionPage = Page(kStandIn, 110, 144, g_ContinueQuestionItems.items, 2);
+MenuPage ResultsPage = Page(ResultsPageHandler, 123, 144, nullptr, 0);
+MenuPage SaveQuestionPage = Page(SaveQuestionHandler, 111, 144, g_SaveQuestionItems.items, 2);
+MenuPage ContinueQuestionPage = Page(ContinueQuestionHandler, 110, 144, g_ContinueQuestionItems.items, 2);
 MenuPage NameEntryPage = Page(kStandIn, 0, 115, nullptr, 0);
 MenuPage CutScenePage = Page(kStandIn, 0, 120, g_CutSceneItems.items, 1);

@@ -39,7 +39,9 @@ constexpr int32_t kRetireAfterDraws = 5;
 
 // The attract message: an empty text the message overlay recognises by its
 // first code unit.
-const uint16_t kAttractMessage[] = {0x2525, 0};
+// mended: the overlay reads a message text through its console address; the
+// host address, cut to 32 bits, stopped the game at the first attract.
+CONSOLE_STATIC uint16_t kAttractMessage[] = {0x2525, 0};
 
 MenuPadState* Pads()
 {
@@ -317,7 +319,7 @@ void EndAttract()
 {
     g_MenuScreen.idle = 0;
     g_MenuScreenState = kMenuIdle;
-    DismissScreenMessages(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kAttractMessage)), 0, 0);
+    DismissScreenMessages(console::ToConsole(kAttractMessage), 0, 0);
 }
 
 // Steps the cursor one item at a time with wrap-around past the items the
@@ -363,7 +365,7 @@ void Navigate(int32_t player, int32_t* input)
     } else if (s.idle >= kAttractAfter && g_MenuScreenState == kMenuIdle) {
         auto r = static_cast<int32_t>(Ask(kPageIdle, 0, player));
         if (r >= 0) {
-            PostScreenMessage(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kAttractMessage)), 0);
+            PostScreenMessage(console::ToConsole(kAttractMessage), 0);
             g_MenuScreenState = r == 1 ? kMenuAttractAnyKey : r == 2 ? kMenuAttractSpin : kMenuAttract;
         }
     }

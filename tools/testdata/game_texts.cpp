@@ -122,6 +122,45 @@ std::vector<std::u16string> BuildGameTexts()
     texts[317] = u"TARGET HIT";
     texts[318] = u"ALL TARGETS";
     texts[319] = u"WRONG WAY";
+    // The results pages: titles, questions, save messages, prompts, the
+    // tables' headings and words.
+    texts[123] = u"RESULTS";
+    texts[111] = u"SAVE?";
+    texts[50] = u"No";
+    texts[240] = u"Save";
+    texts[51] = u"Leave this series for now?";
+    texts[52] = u"Save your progress?";
+    texts[53] = u"Save your record and its ghost?";
+    texts[138] = u"%a yes  %b no";
+    texts[141] = u"Saving...";
+    texts[142] = u"Series saved";
+    texts[143] = u"Record and ghost saved";
+    texts[144] = u"Game saved";
+    texts[147] = u"Well ridden! A save point is reached";
+    texts[148] = u"A new record! Keep its ghost?";
+    texts[149] = u"Race over";
+    texts[153] = u"Left and right choose, %a confirms";
+    texts[154] = u"C buttons turn the page";
+    texts[196] = u"Progress code";
+    texts[210] = u"Energy";
+    texts[211] = u"Time";
+    texts[212] = u"Still in";
+    texts[221] = u"Best lap";
+    texts[222] = u"Time";
+    texts[223] = u"point";
+    texts[224] = u"points";
+    texts[226] = u"New record!";
+    texts[227] = u"Total";
+    texts[228] = u"Points to qualify";
+    texts[229] = u"Old record";
+    texts[230] = u"Wins";
+    texts[231] = u"Out";
+    texts[232] = u"Points";
+    texts[233] = u"Behind";
+    texts[234] = u"First lap: ";
+    texts[235] = u"No new record";
+    texts[236] = u"win";
+    texts[238] = u"wins";
     return texts;
 }
 
