@@ -1,9 +1,14 @@
 // The page records of every menu page and, until their screens exist, the
 // handlers that stand in for them.
 #include "console/debug_print.h"
+#include "frontend/bike_select.h"
 #include "frontend/cut_scene.h"
+#include "frontend/game_data.h"
+#include "frontend/game_modes.h"
+#include "frontend/key_redefine_page.h"
 #include "frontend/menu_page.h"
 #include "frontend/menu_screen.h"
+#include "frontend/name_entry.h"
 
 namespace {
 
@@ -44,6 +49,31 @@ uint32_t MainMenuStandInHandler(MenuPadState* pads, MenuPage* page, uint32_t mes
     default:
         return StandInPageHandler(pads, page, message, arg, player);
     }
+}
+
+// stand-in: until the solo, track and course pages have their handlers,
+// their confirm leads on the way a time trial or race does: the mode starts,
+// the track and course are taken from the cursor's item and the bike
+// selection follows.
+uint32_t ChoiceStandInHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg,
+                              int32_t player)
+{
+    if (message != kPageConfirm)
+        return StandInPageHandler(pads, page, message, arg, player);
+    const int32_t cursor = page->cursor[0];
+    if (!page->items || cursor < 0 || cursor >= page->count)
+        return 0;
+    const int32_t value = page->items[cursor].value;
+    if (page == &SoloPage) {
+        StartGameMode(value);
+    } else if (page == &TrackPage) {
+        g_SelectedTrack = value;
+        OpenMenuPage(&CoursePage, 0);
+    } else {
+        g_TrackVariant = value;
+        OpenMenuPage(&BikeSelectPage, 0);
+    }
+    return 0;
 }
 
 MenuItem g_MainMenuItems[] = {{0, 2}, {1, 0}, {2, 3}, {3, 4}};
@@ -92,24 +122,24 @@ constexpr MenuPage Page(MenuPageHandler handler, uintptr_t title, uint32_t bank,
 MenuPage MainMenuPage = Page(MainMenuStandInHandler, 118, 128, g_MainMenuItems, 4);
 MenuPage QuitPage = Page(kStandIn, 110, 144, g_QuitItems, 2);
 MenuPage SeriesPage = Page(kStandIn, 117, 174, g_SeriesItems, 6);
-MenuPage SoloPage = Page(kStandIn, 125, 147, g_SoloItems, 3);
+MenuPage SoloPage = Page(ChoiceStandInHandler, 125, 147, g_SoloItems, 3);
 MenuPage MultiPage = Page(kStandIn, 120, 132, g_MultiItems, 4);
 MenuPage SkillPage = Page(kStandIn, 116, 124, g_SkillItems, 3);
 MenuPage OptionsPage = Page(kStandIn, 122, 140, g_OptionsItems, 9);
 MenuPage EffectsVolumePage = Page(kStandIn, 124, 173, g_EffectsVolumeItems.items, 32);
 MenuPage MusicVolumePage = Page(kStandIn, 121, 173, g_MusicVolumeItems.items, 32);
 MenuPage SpeechVolumePage = Page(kStandIn, 126, 173, g_SpeechVolumeItems.items, 32);
-MenuPage TrackPage = Page(kStandIn, 128, 171, g_TrackItems.items, 13);
+MenuPage TrackPage = Page(ChoiceStandInHandler, 128, 171, g_TrackItems.items, 13);
 MenuPage ArenaPage = Page(kStandIn, 108, 106, g_ArenaItems.items, 6);
-MenuPage CoursePage = Page(kStandIn, 129, 172, g_CourseItems.items, 6);
+MenuPage CoursePage = Page(ChoiceStandInHandler, 129, 172, g_CourseItems.items, 6);
 MenuPage LanguagePage = Page(kStandIn, 119, 127, g_LanguageItems.items, 1);
-MenuPage BikeSelectPage = Page(kStandIn, 109, 110, g_BikeSelectItems.items, 5);
-MenuPage BikeSelectMorePage = Page(kStandIn, 112, 121, g_BikeSelectMoreItems.items, 14);
+MenuPage BikeSelectPage = Page(BikeSelectHandler, 109, 110, g_BikeSelectItems.items, 5);
+MenuPage BikeSelectMorePage = Page(KeyRedefineHandler, 112, 121, g_BikeSelectMoreItems.items, 14);
 MenuPage TournamentRosterPage = Page(kStandIn, 113, 120, g_RosterItems.items, 4);
 MenuPage TournamentBracketPage = Page(kStandIn, 114, 120, g_BracketItems.items, 1);
 MenuPage TournamentResultsPage = Page(kStandIn, 115, 120, g_TournamentResultsItems.items, 1);
 MenuPage ResultsPage = Page(kStandIn, 123, 144, nullptr, 0);
 MenuPage SaveQuestionPage = Page(kStandIn, 111, 144, g_SaveQuestionItems.items, 2);
 MenuPage ContinueQuestionPage = Page(kStandIn, 110, 144, g_ContinueQuestionItems.items, 2);
-MenuPage NameEntryPage = Page(kStandIn, 0, 115, nullptr, 0);
+MenuPage NameEntryPage = Page(NameEntryHandler, 0, 115, nullptr, 0);
 MenuPage CutScenePage = Page(kStandIn, 0, 120, g_CutSceneItems.items, 1);
