@@ -521,7 +521,10 @@ int32_t OpeningBike(int32_t bike)
 {
     if (!BikeLocked(bike))
         return bike;
-    const int32_t standard = ((bike % kBikeModels) + kBikeModels) % kBikeModels;
+    // A choice outside the 26 bikes has no standard version to fall back on.
+    if (bike < 0 || bike >= kBikeChoices)
+        return 0;
+    const int32_t standard = bike % kBikeModels;
     return BikeLocked(standard) ? 0 : standard;
 }
 
