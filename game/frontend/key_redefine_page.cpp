@@ -1,10 +1,12 @@
 #include "frontend/key_redefine_page.h"
 
+#include <cstdio>
+
 #include "console/debug_print.h"
 #include "frontend/bike_select.h"
 #include "frontend/frontend_flags.h"
 #include "frontend/menu_screen.h"
-#include "frontend/record_tables.h"
+#include "frontend/name_entry.h"
 #include "present/present.h"
 #include "sound/sound.h"
 
@@ -18,6 +20,7 @@ constexpr int32_t kRenameItem = 0;
 constexpr int32_t kDefaultsItem = 12;
 constexpr int32_t kBackItem = 13;
 constexpr uint32_t kListeningBox = 100;
+constexpr uint32_t kProfileNameTitle = 208;
 
 struct KeyItem {
     uint16_t title;
@@ -110,6 +113,22 @@ void Update(MenuPage* page)
     }
 }
 
+// A renamed profile: an empty or all-blank name becomes "Player" and the
+// controller's number, as the defaults name it.
+void ProfileNameDone(int32_t accepted, void* context)
+{
+    auto* profile = static_cast<ProfileRecord*>(context);
+    if (!accepted || !profile)
+        return;
+    bool blank = true;
+    for (size_t i = 0; i < sizeof(profile->name) && profile->name[i]; ++i)
+        blank = blank && profile->name[i] == ' ';
+    if (blank)
+        std::snprintf(profile->name, sizeof(profile->name), "Player%d", (profile->controllerPort & 3) + 1);
+    profile->wordA = 1;
+    g_UnsavedChanges = 1;
+}
+
 void BackToBikes()
 {
     OpenMenuPage(&BikeSelectPage, 1);
@@ -161,7 +180,8 @@ uint32_t KeyRedefineHandler(MenuPadState*, MenuPage* page, uint32_t message, uin
             BackToBikes();
         } else if (item == kRenameItem) {
             if (g_KeyProfile)
-                EditPlayerName(g_KeyProfile, nullptr, nullptr);
+                OpenNameEntry(kProfileNameTitle, sizeof(g_KeyProfile->name) - 1, g_KeyProfile->name,
+                              g_KeyProfile, ProfileNameDone, nullptr);
         } else if (item == kDefaultsItem) {
             if (g_KeyBindingServices.setDefaults)
                 g_KeyBindingServices.setDefaults();

@@ -95,6 +95,10 @@ void AppendDepthClear()
     AppendGbi(SetColourImage16(g_DepthImage));
     AppendGbi(dl::SetFillColor(0xFFFCFFFC));  // the farthest depth, twice
     AppendGbi(dl::FillRect(0, 0, right * 4, bottom * 4));
+    // mended: the PC renderer skips fills, so without its own clear command
+    // the front end's depth buffer was never cleared and the screen clear,
+    // drawn far away, lost to every text drawn before it.
+    AppendGbi(dl::ClearZBuffer(16383));
 }
 
 }  // namespace
