@@ -11,8 +11,8 @@
 #include "race/boot.h"
 #include "race/game_message.h"
 #include "race/viewports.h"
-#include "render/gbi_builders.h"
 #include "render/console_frame.h"
+#include "render/gbi_builders.h"
 #include "render/scene_lists.h"
 
 namespace {
