@@ -13,6 +13,7 @@
 #include "frontend/menu_state.h"
 #include "frontend/quad_batch.h"
 #include "frontend/text_bank.h"
+#include "frontend/zoom_caption.h"
 #include "present/present.h"
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
@@ -79,13 +80,6 @@ int32_t MaximumPlayers()
 uint32_t PageTag(MenuPage* page)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page));
-}
-
-// The "press to join" box is the page's second poster, so the help line the
-// page posts every update does not dismiss it.
-uint32_t JoinBoxTag(MenuPage* page)
-{
-    return PageTag(page) + 1;
 }
 
 void Play(int32_t sound, float pitch, int32_t volume)
@@ -279,7 +273,7 @@ void Update(MenuPage* page, MenuPadState* pads, uint32_t focus)
             BackToPreviousPage();
             return;
         }
-        PostScreenMessage(104, JoinBoxTag(page));
+        OpenZoomCaption(kRepeatingCaption, 0, 255, 255, 255, 64, 0, 96);
     }
     PostScreenMessage(HelpText(), PageTag(page));
 }
@@ -601,7 +595,7 @@ void JoinBikeSelectSlot(int32_t position, uint32_t initial)
     ++b.joined;
     if (b.joined > 1)
         b.severalPlayers = 1;
-    DismissScreenMessages(104, JoinBoxTag(&BikeSelectPage), 1);
+    EndZoomCaption();
     LayoutBikeSelectSlots(position, initial);
 }
 
@@ -615,7 +609,9 @@ uint32_t BikeSelectHandler(MenuPadState* pads, MenuPage* page, uint32_t message,
         return 0;
     case kPageDestroy:
         b.stopLoader = 1;
-        DismissScreenMessages(0, JoinBoxTag(page), 1);
+        // The "press START" caption belongs to this page; it must not keep
+        // flying over the next one.
+        EndZoomCaption();
         return 0;
     case kPageUpdate:
         Update(page, pads, static_cast<uint32_t>(arg));

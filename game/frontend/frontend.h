@@ -28,3 +28,4 @@
 #include "frontend/text_bank.h"           // IWYU pragma: export
 #include "frontend/title_screen.h"        // IWYU pragma: export
 #include "frontend/tournament.h"          // IWYU pragma: export
+#include "frontend/zoom_caption.h"        // IWYU pragma: export

@@ -8,6 +8,7 @@
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
+#include "frontend/zoom_caption.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ struct BikeSelectTest : ::testing::Test {
         g_MenuScreenState = kMenuIdle;
         g_MenuPadOwner = -1;
         g_BikeSelect = {};
+        for (MenuPadState& pad : g_MenuPadStates)
+            pad = {};
     }
 
     // Sets the mode's player words the way the game-mode set-up does.
@@ -158,8 +161,11 @@ TEST_F(BikeSelectTest, ConfirmStartsOnlyWhenEveryoneReadyAndEnoughJoined)
 {
     // Multi-player: two must join; one ready player stays with the close-up off.
     Mode(3, 0, 2, 4);
+    Send(kPageUpdate, 1);
+    EXPECT_TRUE(IsPanelOpen(&ZoomCaptionPanel)) << "nobody joined: the page asks for START";
     Press(0, kStart);
     ASSERT_TRUE(Joined(0));
+    EXPECT_LT(g_ZoomCaption.alpha, 255) << "the first join ends the caption";
     g_BikeSelect.slots[0].zoomed = 1;
     Send(kPageConfirm, 0, 0);
     EXPECT_TRUE(g_BikeSelect.slots[0].ready);
