@@ -3,6 +3,7 @@
 #include "console/debug_print.h"
 #include "console/tasker/support_lib.h"
 #include "data/rom_image.h"
+#include "frontend/frontend.h"
 #include "host/ddraw.h"
 #include "host/user_data_dir.h"
 #include "host/win32_user.h"
@@ -207,6 +208,8 @@ HRESULT CreateMainWindow(DWORD exStyle, const char* className, const char* title
         *outObject = object;
     if (!InitPCInput(window, instance))
         DebugPrintf("InitPCInput failed; no input devices\n");
+    g_KeyBindingServices = {Matchn64button, IsReturnKeyUp, IsEscapeKeyUp, SetDefaultGameKeys,
+                            StoreControllerRegInfo};
     return S_OK;
 }
 

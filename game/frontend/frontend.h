@@ -4,6 +4,7 @@
 // Other subsystems include this header, never the files behind it.
 #pragma once
 
+#include "frontend/bike_select.h"         // IWYU pragma: export
 #include "frontend/display_list_banks.h"  // IWYU pragma: export
 #include "frontend/frontend_flags.h"      // IWYU pragma: export
 #include "frontend/frontend_thread.h"     // IWYU pragma: export
@@ -11,11 +12,13 @@
 #include "frontend/game_data.h"           // IWYU pragma: export
 #include "frontend/game_modes.h"          // IWYU pragma: export
 #include "frontend/item_list.h"           // IWYU pragma: export
+#include "frontend/key_redefine_page.h"   // IWYU pragma: export
 #include "frontend/menu_pads.h"           // IWYU pragma: export
 #include "frontend/menu_page.h"           // IWYU pragma: export
 #include "frontend/menu_page_handlers.h"  // IWYU pragma: export
 #include "frontend/menu_screen.h"         // IWYU pragma: export
 #include "frontend/menu_state.h"          // IWYU pragma: export
+#include "frontend/name_entry.h"          // IWYU pragma: export
 #include "frontend/panels.h"              // IWYU pragma: export
 #include "frontend/quad_batch.h"          // IWYU pragma: export
 #include "frontend/race_results.h"        // IWYU pragma: export
@@ -26,3 +29,4 @@
 #include "frontend/text_bank.h"           // IWYU pragma: export
 #include "frontend/title_screen.h"        // IWYU pragma: export
 #include "frontend/tournament.h"          // IWYU pragma: export
+#include "frontend/zoom_caption.h"        // IWYU pragma: export

@@ -14,6 +14,7 @@
 #include "frontend/game_modes.h"
 #include "frontend/menu_pads.h"
 #include "frontend/menu_page.h"
+#include "frontend/name_entry.h"
 #include "frontend/quad_batch.h"
 #include "frontend/race_results.h"
 #include "frontend/record_tables.h"
@@ -102,8 +103,7 @@ void FrontEndThread(TaskRecord*)
 
 void RaceStartCreate()
 {
-    // No cheat words are entered before the name-entry screen exists.
-    g_RaceCheatFlags = 0;
+    g_RaceCheatFlags = g_DemoRace ? 0 : g_CheatFlags;
     // mended: tracks 13 to 18 have no records or files; a selection there is
     // brought back to the first track rather than read past the record table.
     if (g_SelectedTrack < 0 || g_SelectedTrack >= kRecordTracks - 1) {

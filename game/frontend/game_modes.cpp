@@ -3,6 +3,8 @@
 #include "console/debug_print.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
+#include "frontend/menu_page.h"
+#include "frontend/panels.h"
 #include "frontend/series_tables.h"
 #include "frontend/text_bank.h"
 #include "frontend/tournament.h"
@@ -23,12 +25,12 @@ constexpr int32_t kRivalNameTexts = 9;
 constexpr int32_t kSpecialWorlds = 6;
 constexpr int32_t kFirstSpecialWorld = 13;
 
-// stand-in: the track, arena, tournament roster and bracket pages and the
-// bike-selection page come with the menu screen; until then their opening is
-// only reported.
-void OpenPage(const char* page)
+// Opens the page that makes the next choice of the event; the debug line
+// lets a scripted run follow the path.
+void OpenPage(const char* name, MenuPage* page)
 {
-    DebugPrintf("page %s\n", page);
+    DebugPrintf("page %s\n", name);
+    OpenMenuPage(page, 0);
 }
 
 void SetHumans(int32_t humans, int32_t shown, int32_t allowed)
@@ -62,7 +64,7 @@ void SingleSetup(int32_t mode)
     g.pace = mode == 2 ? 0.9f : 1.0f;
     g.bikeCount = mode == 0 ? 8 : 1;
     SetHumans(1, 1, 1);
-    OpenPage("track");
+    OpenPage("track", &TrackPage);
 }
 
 void StartSeries(int32_t mode, int32_t bikes, int32_t humans)
@@ -166,7 +168,7 @@ void NextSeriesRound(int32_t mode)
     }
     g.raceOption = g.raceSetting;
     if (round == 0) {
-        OpenPage("bike selection");
+        OpenPage("bike selection", &BikeSelectPage);
     } else {
         OpenRaceStartScreen(0);
     }
@@ -185,7 +187,7 @@ void NextDuel()
     g.trackVariant = g.skillLevel;
     g.raceOption = 0;
     if (g.seriesRound == 0) {
-        OpenPage("bike selection");
+        OpenPage("bike selection", &BikeSelectPage);
     } else {
         SetupDuelRival();
         OpenRaceStartScreen(0);
@@ -225,7 +227,7 @@ void NextMatch()
     g_RacerProfiles[0]->controllerPort = 0;
     g_RacerProfiles[1]->controllerPort = 1;
     g.raceOption = setting == 3 ? 1 : 0;
-    OpenPage("tournament bracket");
+    OpenPage("tournament bracket", &TournamentBracketPage);
 }
 
 }  // namespace
@@ -309,7 +311,10 @@ void SetupGameMode(int32_t mode)
             g.raceOption = 1;
         g.bikeCount = 0;
         SetHumans(0, 2, 4);
-        OpenPage(mode == 5 ? "arena" : "track");
+        if (mode == 5)
+            OpenPage("arena", &ArenaPage);
+        else
+            OpenPage("track", &TrackPage);
         break;
     case 6:
     case 7:
@@ -330,7 +335,7 @@ void SetupGameMode(int32_t mode)
             e.rating = 0;
             e.controllerPort = -1;
         }
-        OpenPage("tournament roster");
+        OpenPage("tournament roster", &TournamentRosterPage);
         break;
     case 12:
         ResumeSeries();
@@ -344,6 +349,12 @@ void SetupGameMode(int32_t mode)
     default:
         break;
     }
+}
+
+void StartGameMode(int32_t mode)
+{
+    SetFadeParams(5, 6, 2, 4, 0xFFFFFF);
+    SetupGameMode(mode);
 }
 
 void AdvanceToNextEvent()

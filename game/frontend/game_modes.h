@@ -23,6 +23,9 @@ struct DemoRestore {
 extern DemoRestore g_DemoRestore;
 
 void SetupGameMode(int32_t mode);
+// A game mode chosen on the menus: the fade to its first page, then its
+// set-up.
+void StartGameMode(int32_t mode);
 void AdvanceToNextEvent();
 // 1 when another event follows in the current mode.
 int32_t HasNextEvent();

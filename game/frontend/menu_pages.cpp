@@ -1,10 +1,13 @@
 // The page records of every menu page and, until their screens exist, the
 // handlers that stand in for them.
 #include "console/debug_print.h"
+#include "frontend/bike_select.h"
+#include "frontend/key_redefine_page.h"
 #include "frontend/menu_page.h"
 #include "frontend/menu_page_handlers.h"
 #include "frontend/menu_screen.h"
 #include "frontend/results_pages.h"
+#include "frontend/name_entry.h"
 
 namespace {
 
@@ -80,13 +83,13 @@ MenuPage TrackPage = Page(TrackPageHandler, 128, 171, g_TrackItems, 13);
 MenuPage ArenaPage = Page(ArenaPageHandler, 108, 106, g_ArenaItems.items, 6);
 MenuPage CoursePage = Page(CoursePageHandler, 129, 172, g_CourseItems, 6);
 MenuPage LanguagePage = Page(kStandIn, 119, 127, g_LanguageItems.items, 1);
-MenuPage BikeSelectPage = Page(kStandIn, 109, 110, g_BikeSelectItems.items, 5);
-MenuPage BikeSelectMorePage = Page(kStandIn, 112, 121, g_BikeSelectMoreItems.items, 14);
+MenuPage BikeSelectPage = Page(BikeSelectHandler, 109, 110, g_BikeSelectItems.items, 5);
+MenuPage BikeSelectMorePage = Page(KeyRedefineHandler, 112, 121, g_BikeSelectMoreItems.items, 14);
 MenuPage TournamentRosterPage = Page(kStandIn, 113, 120, g_RosterItems.items, 4);
 MenuPage TournamentBracketPage = Page(kStandIn, 114, 120, g_BracketItems.items, 1);
 MenuPage TournamentResultsPage = Page(kStandIn, 115, 120, g_TournamentResultsItems.items, 1);
 MenuPage ResultsPage = Page(ResultsPageHandler, 123, 144, nullptr, 0);
 MenuPage SaveQuestionPage = Page(SaveQuestionHandler, 111, 144, g_SaveQuestionItems.items, 2);
 MenuPage ContinueQuestionPage = Page(ContinueQuestionHandler, 110, 144, g_ContinueQuestionItems.items, 2);
-MenuPage NameEntryPage = Page(kStandIn, 0, 115, nullptr, 0);
+MenuPage NameEntryPage = Page(NameEntryHandler, 0, 115, nullptr, 0);
 MenuPage CutScenePage = Page(kStandIn, 0, 120, g_CutSceneItems.items, 1);

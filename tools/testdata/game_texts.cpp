@@ -93,6 +93,19 @@ std::vector<std::u16string> BuildGameTexts()
     texts[197] = u"PROGRESS CODE";
     texts[198] = u"Code accepted";
     texts[199] = u"Wrong code";
+    // The bike selection, key redefinition and name entry pages.
+    texts[8] = u"READY";
+    texts[104] = u"Press START to join";
+    texts[109] = u"CHOOSE YOUR BIKE";
+    texts[112] = u"CONTROLS";
+    texts[127] = u"CHOOSE YOUR BIKE";
+    texts[132] = u"START: ready  R: controls";
+    texts[135] = u"More players: press START";
+    texts[136] = u"START when ready";
+    texts[156] = u"SPACE adds, BACKSPACE removes";
+    texts[206] = u"ENTER YOUR NAME: %1";
+    texts[207] = u"ENTER YOUR NAME: %1";
+    texts[208] = u"ENTER YOUR NAME";
     texts[88] = u"Ride the course\n\n";
     texts[89] = u"Collect the pickups\n\n";
     texts[91] = u"Beat the clock\n\n";

@@ -1,0 +1,640 @@
+#include "frontend/bike_select.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/debug_print.h"
+#include "console/os/console_address.h"
+#include "frontend/frontend_thread.h"
+#include "frontend/frontend_view.h"
+#include "frontend/game_modes.h"
+#include "frontend/key_redefine_page.h"
+#include "frontend/menu_screen.h"
+#include "frontend/menu_state.h"
+#include "frontend/quad_batch.h"
+#include "frontend/text_bank.h"
+#include "frontend/zoom_caption.h"
+#include "present/present.h"
+#include "render/gbi_builders.h"
+#include "sound/sound.h"
+
+BikeSelectState g_BikeSelect;
+
+namespace {
+
+constexpr uint32_t kButtonA = 0x8000, kButtonB = 0x4000, kButtonZ = 0x2000, kButtonStart = 0x1000;
+constexpr uint32_t kButtonL = 0x20, kButtonR = 0x10;
+constexpr uint32_t kCUp = 0x8, kCDown = 0x4, kCLeft = 0x2, kCRight = 0x1;
+constexpr uint32_t kDirections = 0xF00 | kMenuStickBits;
+constexpr int32_t kFlashTicks = 85;
+constexpr int32_t kSoundJoin = 14, kSoundLeave = 15, kSoundToggle = 16, kSoundChoose = 25;
+
+constexpr uint8_t kRatings[kBikeModels][kBikeRatings] = {
+    {6, 4, 4, 4, 4}, {4, 2, 4, 7, 2}, {2, 2, 4, 4, 7}, {4, 4, 4, 4, 6}, {7, 2, 4, 4, 2},
+    {2, 7, 4, 2, 4}, {2, 2, 7, 4, 4}, {7, 2, 2, 2, 7}, {2, 7, 7, 4, 2}, {2, 6, 7, 5, 2},
+    {6, 6, 7, 9, 5}, {7, 7, 9, 9, 6}, {9, 9, 9, 9, 9},
+};
+
+// One panel of a layout row: first point (x, y), second z, the two scales.
+struct PanelPlace {
+    float x, y, z2, scale, scale2;
+};
+
+constexpr PanelPlace kOne = {20, -20, -80, 1.6f, 1.1f};
+constexpr PanelPlace kTwoStacked[2] = {{20, -32, -75, 1.15f, 0.9f}, {20, 56, -85, 1.25f, 0.9f}};
+constexpr PanelPlace kTwoSide[2] = {{-44, 12, -80, 1.2f, 1.0f}, {84, 12, -80, 1.2f, 1.0f}};
+constexpr PanelPlace kThree[3] = {
+    {-44, -32, -75, 1.0f, 0.9f}, {84, -32, -75, 1.0f, 0.9f}, {-44, 56, -84, 1.1f, 0.9f}};
+constexpr PanelPlace kThreeAltSide[3] = {
+    {-44, 12, -80, 1.3f, 1.0f}, {84, -32, -75, 1.0f, 0.9f}, {84, 56, -84, 1.1f, 0.9f}};
+constexpr PanelPlace kThreeAltStacked[3] = {
+    {20, -32, -75, 1.3f, 1.0f}, {-44, 56, -84, 1.1f, 0.9f}, {84, 56, -84, 1.1f, 0.9f}};
+constexpr PanelPlace kFour[4] = {{-44, -32, -75, 1.0f, 0.9f},
+                                 {84, -32, -75, 1.0f, 0.9f},
+                                 {-44, 56, -84, 1.1f, 0.9f},
+                                 {84, 56, -84, 1.1f, 0.9f}};
+
+MenuItem g_Bikes[kBikeChoices];
+
+bool SeriesMode()
+{
+    return g_GameMode >= 6 && g_GameMode <= 9;
+}
+
+// The arena mode and the special-world tournament race the small bikes only.
+bool RestrictedMode()
+{
+    return g_GameMode == 5 || (g_GameMode == 11 && g_TournamentSetting > 2);
+}
+
+int32_t MinimumPlayers()
+{
+    return g_GameData.extraWords[0];
+}
+
+int32_t MaximumPlayers()
+{
+    return g_GameData.extraWords[1];
+}
+
+uint32_t PageTag(MenuPage* page)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page));
+}
+
+void Play(int32_t sound, float pitch, int32_t volume)
+{
+    SoundPlay(sound, pitch, volume, 64, 0);
+}
+
+void Flash(BikeSelectSlot& slot)
+{
+    // 0 means "no flash", so a flash at tick 0 is taken as tick 1.
+    slot.flashTime = g_FrontEndTick ? g_FrontEndTick : 1;
+}
+
+void Ease(float* value, float target, float rate)
+{
+    *value += (target - *value) * rate;
+}
+
+void StepFade(int32_t* fade, bool up, int32_t step)
+{
+    *fade = std::clamp(*fade + (up ? step : -step), 0, 255);
+}
+
+void GlideSlot(BikeSelectSlot& s, int32_t bike)
+{
+    BikePanelView& v = s.view;
+    const BikePanelView& t = s.target;
+    const float rate = s.leaving ? 0.15f : 0.08f;
+    Ease(&v.z, t.z, rate);
+    Ease(&v.x2, t.x2, rate);
+    Ease(&v.y2, t.y2, rate);
+    Ease(&v.z2, t.z2, rate);
+    Ease(&v.scale, t.scale, rate);
+    Ease(&v.lift, t.lift, rate);
+    if (t.turn > 0.0f) {
+        Ease(&v.turn, t.turn, rate);
+        Ease(&v.x, t.x, rate);
+        Ease(&v.y, t.y, rate);
+    } else if (v.turn <= 1.0f) {
+        Ease(&v.turn, t.turn, rate);
+        if (v.turn < 0.01f) {
+            v.turn = 0.0f;
+            v.x = t.x;
+            v.y = t.y;
+        }
+    } else {
+        v.turn *= 1.05f;
+        if (v.turn > 6.0f) {
+            v.turn = 0.0f;
+            v.x = t.x;
+            v.y = t.y;
+        }
+    }
+    StepFade(&s.readyFade, s.ready != 0, 12);
+    StepFade(&s.panelFade, s.ready != 0, 12);
+    StepFade(&s.closeUpFade, s.zoomed != 0, 16);
+    StepFade(&s.bikeFade, s.shownBike == bike, 32);
+    if (s.bikeFade == 0)
+        s.shownBike = bike;
+}
+
+void Leave(int32_t position)
+{
+    BikeSelectState& b = g_BikeSelect;
+    BikeSelectSlot& s = b.slots[position];
+    s.leaving = 1;
+    s.target.turn = 0.0f;
+    s.target.scale = 0.0f;
+    --b.joined;
+    LayoutBikeSelectSlots(position, 0);
+    Play(kSoundLeave, 1.75f, 50000);
+}
+
+void BackToPreviousPage()
+{
+    if (MenuPage* previous = g_MenuScreen.history[0])
+        OpenMenuPage(previous, 1);
+}
+
+uint32_t HelpText()
+{
+    const BikeSelectState& b = g_BikeSelect;
+    if (g_GameMode == 11 && !b.rosterEdit)
+        return 130;
+    if (b.rosterEdit)
+        return b.joined == 1 ? 136 : 133;
+    switch (b.joined) {
+    case 0:
+        return 134;
+    case 1:
+        return SeriesMode() ? 132 : MaximumPlayers() < 2 ? 136 : 135;
+    case 2:
+        return SeriesMode() ? 131 : 137;
+    case 3:
+        return 137;
+    default:
+        return 136;
+    }
+}
+
+void Create(MenuPage* page)
+{
+    BikeSelectState& b = g_BikeSelect;
+    page->title = RestrictedMode() ? 127 : 109;
+    for (int32_t i = 0; i < kBikeChoices; ++i)
+        g_Bikes[i] = {i, static_cast<uint32_t>(i)};
+    page->items = g_Bikes;
+    page->count = kBikeChoices;
+    if (g_MenuPadOwner < 0) {
+        std::memset(b.slots, 0, sizeof(b.slots));
+        b.joined = 0;
+        for (int32_t k = 0; k < g_HumanCount && k < kMenuPagePlayers; ++k) {
+            int32_t position = k;
+            if (b.rosterEdit && g_RacerProfiles[k])
+                position = g_RacerProfiles[k]->controllerPort & 3;
+            JoinBikeSelectSlot(position, 1);
+        }
+        b.initialCount = b.joined;
+        b.severalPlayers = b.joined != 1;
+        b.leftPage = -1;
+        for (int32_t p = 0; p < kMenuPagePlayers; ++p) {
+            b.attractAngle[p] = 250.0f * static_cast<float>(p);
+            b.backdropAngle[p] = 0.0f;
+        }
+    } else {
+        g_MenuPadOwner = -1;
+    }
+    for (int32_t p = 0; p < kMenuPagePlayers; ++p) {
+        const ProfileRecord* profile = b.slots[p].profile ? b.slots[p].profile : g_RacerProfiles[p];
+        page->cursor[p] = OpeningBike(profile ? profile->bikeChoice : 0);
+        b.slots[p].shownBike = page->cursor[p];
+    }
+    // stand-in: the bike models, their characters and the page's six pictures
+    // are loaded with the model pass of the page; until then nothing is
+    // missing once the page is open.
+    b.stopLoader = 0;
+    b.loadedAll = 1;
+}
+
+void Update(MenuPage* page, MenuPadState* pads, uint32_t focus)
+{
+    BikeSelectState& b = g_BikeSelect;
+    for (int32_t p = 0; p < kMenuPagePlayers; ++p) {
+        if (b.slots[p].zoomed)
+            b.attractAngle[p] *= 0.9f;
+        else
+            b.attractAngle[p] += 1.0f;
+        if (g_MenuScreenState != kMenuAttractAnyKey)
+            b.backdropAngle[p] -= 0.3333f;
+        if (g_MenuScreen.level >= 1.0f) {
+            if (b.attractAngle[p] >= 180.0f)
+                b.attractAngle[p] -= 360.0f;
+            if (b.backdropAngle[p] < -180.0f)
+                b.backdropAngle[p] += 360.0f;
+        }
+        if (b.slots[p].profile)
+            b.slots[p].profile->bikeChoice = page->cursor[p];
+    }
+    const uint8_t* ratings = BikeModelRatings(page->cursor[0] % kBikeModels);
+    for (int32_t i = 0; i < kBikeRatings; ++i)
+        b.ratings[i] = static_cast<float>(ratings[i]) / 9.0f;
+
+    if (!focus || g_MenuScreen.current == &TournamentRosterPage) {
+        for (BikeSelectSlot& s : b.slots)
+            if (s.ready) {
+                StepFade(&s.readyFade, true, 12);
+                StepFade(&s.panelFade, false, 12);
+            }
+        return;
+    }
+    const bool calm = g_MenuScreenState == kMenuIdle || g_MenuScreenState == kMenuFadingIn;
+    for (int32_t p = 0; p < kMenuPagePlayers; ++p) {
+        BikeSelectSlot& s = b.slots[p];
+        if (!s.profile) {
+            const bool joinAllowed = !SeriesMode() || p == 1;
+            if (!b.rosterEdit && calm && (pads[p].pressed & (kButtonA | kButtonStart)) &&
+                b.joined < MaximumPlayers() && joinAllowed) {
+                JoinBikeSelectSlot(p, 0);
+                Play(kSoundJoin, 1.75f, 50000);
+            }
+            continue;
+        }
+        GlideSlot(s, page->cursor[p]);
+        if (s.leaving && s.view.scale < 0.01f && s.view.turn < 0.01f)
+            s = BikeSelectSlot{};
+    }
+    if (b.joined == 0) {
+        const bool back = ((pads[0].pressed | pads[1].pressed | pads[2].pressed | pads[3].pressed) &
+                           (kButtonB | kButtonZ)) != 0;
+        if (back && g_MenuScreenState == kMenuIdle && b.loadedAll) {
+            BackToPreviousPage();
+            return;
+        }
+        OpenZoomCaption(kRepeatingCaption, 0, 255, 255, 255, 64, 0, 96);
+    }
+    PostScreenMessage(HelpText(), PageTag(page));
+}
+
+uint32_t Buttons(MenuPadState* pads, int32_t player)
+{
+    BikeSelectState& b = g_BikeSelect;
+    if (player < 0 || player >= kMenuPagePlayers)
+        return 0;
+    BikeSelectSlot& s = b.slots[player];
+    const MenuPadState& pad = pads[g_ActiveMenuPad & 3];
+    if (s.leaving && pad.held)
+        return 1;
+    if (s.ready && (pad.held & ~(kButtonZ | kButtonB)))
+        return 1;
+    if (!s.zoomed) {
+        if (pad.held & kCLeft)
+            b.manualTurn += 0.25f;
+        if (pad.held & kCRight)
+            b.manualTurn -= 0.25f;
+    }
+    if (pad.held & kDirections)
+        Flash(s);
+    if (g_MenuScreenState != kMenuIdle)
+        return 0;
+    if (pad.pressed & kButtonR) {
+        b.leftPage = player;
+        g_MenuPadOwner = static_cast<int32_t>(g_ActiveMenuPad & 3);
+        Play(kSoundChoose, 1.0f, 0x10000);
+        OpenKeyRedefinition(s.profile);
+        return 1;
+    }
+    if (pad.pressed & kButtonL) {
+        GameData& g = g_GameData;
+        if (b.joined == 2) {
+            g.splitSideBySide ^= 1;
+        } else if (b.joined == 3) {
+            if (!g.threePlayerAlt) {
+                g.threePlayerAlt = 1;
+                g.splitSideBySide = 1;
+            } else if (g.splitSideBySide) {
+                g.splitSideBySide = 0;
+            } else {
+                g.threePlayerAlt = 0;
+            }
+        }
+        LayoutBikeSelectSlots(player, 0);
+        Play(kSoundToggle, 1.0f, 0x10000);
+        return 1;
+    }
+    if (pad.pressed & kCUp) {
+        s.zoomed = 1;
+        LayoutBikeSelectSlots(player, 0);
+        Play(kSoundToggle, 1.0f, 0x10000);
+        return 1;
+    }
+    if (pad.pressed & kCDown) {
+        s.zoomed = 0;
+        Flash(s);
+        LayoutBikeSelectSlots(player, 0);
+        Play(kSoundToggle, 1.0f, 0x10000);
+        return 1;
+    }
+    return 0;
+}
+
+void Confirm(int32_t player)
+{
+    BikeSelectState& b = g_BikeSelect;
+    if (player < 0 || player >= kMenuPagePlayers || !b.slots[player].profile)
+        return;
+    BikeSelectSlot& s = b.slots[player];
+    if (!s.ready)
+        Play(kSoundChoose, 1.0f, 0x10000);
+    s.ready = 1;
+    int32_t ready = 0;
+    int32_t flags[kMenuPagePlayers] = {};
+    for (int32_t p = 0; p < kMenuPagePlayers; ++p) {
+        const BikeSelectSlot& o = b.slots[p];
+        if (o.profile && !o.leaving && o.ready) {
+            ++ready;
+            flags[p] = 1;
+        }
+    }
+    if (ready == b.joined && b.joined >= MinimumPlayers()) {
+        b.stopLoader = 1;
+        if (b.rosterEdit) {
+            OpenMenuPage(&TournamentRosterPage, 1);
+            return;
+        }
+        DebugPrintf("bikes chosen: %d players\n", b.joined);
+        AssignHumanProfiles(flags[0], flags[1], flags[2], flags[3]);
+        OpenRaceStartScreen(0);
+        return;
+    }
+    s.zoomed = 0;
+    Flash(s);
+}
+
+void Back(int32_t player)
+{
+    BikeSelectState& b = g_BikeSelect;
+    if (player >= 0 && player < kMenuPagePlayers && b.slots[player].ready) {
+        b.slots[player].ready = 0;
+        Flash(b.slots[player]);
+        Play(kSoundChoose, 1.0f, 0x10000);
+        return;
+    }
+    b.stopLoader = 1;
+    if (b.rosterEdit) {
+        OpenMenuPage(&TournamentRosterPage, 1);
+        return;
+    }
+    if (g_GameMode == 11) {
+        OpenMenuPage(&TournamentBracketPage, 1);
+        return;
+    }
+    const bool mayLeave = player >= 0 && player < kMenuPagePlayers && b.slots[player].profile &&
+                          !b.slots[player].leaving && b.joined > std::max(b.initialCount, 1) &&
+                          !(SeriesMode() && player == 0);
+    if (mayLeave) {
+        b.stopLoader = 0;
+        Leave(player);
+        return;
+    }
+    BackToPreviousPage();
+}
+
+// A panel's place on the design screen: the layout's first point is taken
+// from the screen's centre, its scale sizes a 110 x 70 panel.
+struct PanelRect {
+    int16_t x, y, w, h;
+};
+
+PanelRect PanelOf(const BikeSelectSlot& s)
+{
+    const float w = 110.0f * s.view.scale;
+    const float h = 70.0f * s.view.scale;
+    return {static_cast<int16_t>(160.0f + s.view.x - w / 2), static_cast<int16_t>(120.0f + s.view.y - h / 2),
+            static_cast<int16_t>(w), static_cast<int16_t>(h)};
+}
+
+void DrawBikeSelectBackdrop(GbiCommand** dl, BikeSelectSlot& s, const PanelRect& r)
+{
+    int32_t term = 128;
+    if (s.flashTime) {
+        const int32_t elapsed = static_cast<int32_t>(g_FrontEndTick - s.flashTime);
+        const int32_t bright = std::max(255 - 3 * elapsed, 0);
+        term = bright * bright * bright / 65536 / 2 + 128;
+        if (elapsed > kFlashTicks)
+            s.flashTime = 0;
+    }
+    const auto level = static_cast<uint32_t>(std::clamp(term, 0, 255));
+    const uint32_t top = 0xC0000000u | (level / 2) << 16 | (level / 4) << 8 | level / 3;
+    const uint32_t bottom = 0xC0000000u | (level / 5) << 16 | (level / 8) << 8 | level / 6;
+    SetQuadBatchState(dl, 0, 0, 0, 0, 0, 0);
+    BatchQuad(dl, r.x, r.y, r.w, r.h, 0, 0, 0, top, top, bottom, bottom);
+    if (s.readyFade > 12) {
+        const uint32_t edge = static_cast<uint32_t>(s.readyFade) << 24 | 0x40FF60u;
+        BatchQuad(dl, r.x, static_cast<int16_t>(r.y + r.h - 3), r.w, 3, 0, 0, 0, edge, edge, edge, edge);
+    }
+    FlushQuadBatch(dl);
+}
+
+// The five ratings of position 0's bike as bars, each filled by rating / 9.
+void DrawRatingBars(GbiCommand** dl, const PanelRect& r)
+{
+    const auto x = static_cast<int16_t>(r.x + 8);
+    const auto width = static_cast<int16_t>(std::max(r.w / 2, 10));
+    SetQuadBatchState(dl, 0, 0, 0, 0, 0, 0);
+    for (int32_t i = 0; i < kBikeRatings; ++i) {
+        const auto y = static_cast<int16_t>(r.y + r.h - 44 + i * 7);
+        const uint32_t grey = 0xFF404040u;
+        BatchQuad(dl, x, y, width, 4, 0, 0, 0, grey, grey, grey, grey);
+        const auto fill = static_cast<int16_t>(static_cast<float>(width) * g_BikeSelect.ratings[i]);
+        if (fill > 0)
+            BatchQuad(dl, x, y, fill, 4, 0, 0, 0, 0xFFFFC020u, 0xFFFF6020u, 0xFFFF6020u, 0xFFFFC020u);
+    }
+    FlushQuadBatch(dl);
+}
+
+// stand-in: the bike model, its rider and their reflections are drawn by the
+// model passes once the bike models load in the front end; until then each
+// panel shows its backdrop, the bike and rider names and the ratings.
+void DrawPanels(MenuPage* page)
+{
+    BikeSelectState& b = g_BikeSelect;
+    GbiCommand** dl = &g_DisplayListPtr;
+    AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
+    const auto alpha = static_cast<int32_t>(std::clamp(g_MenuScreen.level * 255.0f, 0.0f, 255.0f));
+    for (int32_t p = 0; p < kMenuPagePlayers; ++p) {
+        BikeSelectSlot& s = b.slots[p];
+        if (!s.profile || s.view.scale < 0.05f)
+            continue;
+        const PanelRect r = PanelOf(s);
+        DrawBikeSelectBackdrop(dl, s, r);
+        if (p == 0 || b.joined == 1)
+            DrawRatingBars(dl, r);
+        const int32_t fade = s.bikeFade * alpha / 255;
+        BeginText(dl);
+        SetTextQuadMode(dl, 0);
+        if (fade > 12) {
+            const uint16_t* bike = GetText(static_cast<uintptr_t>(s.shownBike + 9));
+            PrintText(dl, "/mzcglrs", 0, 16, 0xFFFFFF, 0x60C0FF, fade, r.x, r.y + 4, r.w, 20, bike);
+            char name[sizeof(s.profile->name)] = {};
+            std::memcpy(name, s.profile->name, sizeof(name) - 1);
+            PrintText(dl, "mzclra", 0, 13, 0xC0C0C0, fade, r.x, r.y + 22, r.w, 16, name);
+        }
+        if (s.readyFade > 12)
+            PrintText(dl, "mzclrs", 0, 16, 0x60FF80, s.readyFade * alpha / 255, r.x, r.y + r.h - 22, r.w, 20,
+                      GetText(8));
+        EndText(dl);
+    }
+    (void)page;
+}
+
+}  // namespace
+
+const uint8_t* BikeModelRatings(int32_t model)
+{
+    return kRatings[model >= 0 && model < kBikeModels ? model : 0];
+}
+
+int32_t BikeLocked(int32_t bike)
+{
+    if (bike < 0 || bike >= kBikeChoices)
+        return 1;
+    const bool big = bike >= 10 && bike < kBikeModels;
+    if (RestrictedMode() && big)
+        return 1;
+    if (bike >= kBikeModels && !g_BikeWonFlags[bike - kBikeModels])
+        return 1;
+    if (big && !g_CupLevel[bike - 10])
+        return 1;
+    return 0;
+}
+
+int32_t OpeningBike(int32_t bike)
+{
+    if (!BikeLocked(bike))
+        return bike;
+    // A choice outside the 26 bikes has no standard version to fall back on.
+    if (bike < 0 || bike >= kBikeChoices)
+        return 0;
+    const int32_t standard = bike % kBikeModels;
+    return BikeLocked(standard) ? 0 : standard;
+}
+
+BikePanelView BikePanelLayout(int32_t players, int32_t k, int32_t sideBySide, int32_t threeAlt)
+{
+    const PanelPlace* row = nullptr;
+    switch (players) {
+    case 1:
+        row = &kOne;
+        break;
+    case 2:
+        row = sideBySide ? kTwoSide : kTwoStacked;
+        break;
+    case 3:
+        row = !threeAlt ? kThree : sideBySide ? kThreeAltSide : kThreeAltStacked;
+        break;
+    default:
+        row = kFour;
+        break;
+    }
+    const int32_t count = std::clamp(players, 1, kMenuPagePlayers);
+    const PanelPlace& p = row[std::clamp(k, 0, count - 1)];
+    BikePanelView v{p.x, p.y, -50.0f, 0.0f, p.x, p.y, p.z2, p.scale, p.scale2, 0.0f};
+    if (players == 1) {
+        v.turn = 1.5f;
+        v.x2 = 20.0f;
+        v.y2 = 4.0f;
+    }
+    return v;
+}
+
+void LayoutBikeSelectSlots(int32_t position, uint32_t initial)
+{
+    BikeSelectState& b = g_BikeSelect;
+    const GameData& g = g_GameData;
+    int32_t k = 0;
+    for (int32_t p = 0; p < kMenuPagePlayers; ++p) {
+        BikeSelectSlot& s = b.slots[p];
+        if (!s.profile || s.leaving)
+            continue;
+        s.target = BikePanelLayout(b.joined, k++, g.splitSideBySide, g.threePlayerAlt);
+        if (MinimumPlayers() > 1) {
+            s.target.turn = 0.0f;
+            if (b.joined == 1)
+                s.target.scale = (s.target.scale + s.target.scale2) / 2.0f;
+        }
+        if (s.zoomed) {
+            s.target.z2 = -180.0f;
+            s.target.scale = s.target.scale2;
+            s.target.lift = -12.0f;
+        }
+        if (initial) {
+            s.view = s.target;
+        } else if (p == position) {
+            s.view = BikePanelView{};
+            s.view.scale = 0.01f;
+            s.view.scale2 = 0.01f;
+        }
+    }
+}
+
+void JoinBikeSelectSlot(int32_t position, uint32_t initial)
+{
+    BikeSelectState& b = g_BikeSelect;
+    if (position < 0 || position >= kMenuPagePlayers)
+        return;
+    BikeSelectSlot& s = b.slots[position];
+    int32_t source = position;
+    if (b.rosterEdit)
+        source = b.joined;
+    s = BikeSelectSlot{};
+    s.profile = g_RacerProfiles[source & (kRacerSlots - 1)];
+    s.shownBike = s.profile ? s.profile->bikeChoice : 0;
+    ++b.joined;
+    if (b.joined > 1)
+        b.severalPlayers = 1;
+    EndZoomCaption();
+    LayoutBikeSelectSlots(position, initial);
+}
+
+uint32_t BikeSelectHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg,
+                           int32_t player)
+{
+    BikeSelectState& b = g_BikeSelect;
+    switch (message) {
+    case kPageCreate:
+        Create(page);
+        return 0;
+    case kPageDestroy:
+        b.stopLoader = 1;
+        // The "press START" caption belongs to this page; it must not keep
+        // flying over the next one.
+        EndZoomCaption();
+        return 0;
+    case kPageUpdate:
+        Update(page, pads, static_cast<uint32_t>(arg));
+        return 0;
+    case kPageDraw:
+        if (player < 0)
+            DrawPanels(page);
+        return 0;
+    case kPageInput:
+        return Buttons(pads, player);
+    case kPageConfirm:
+        Confirm(player);
+        return 0;
+    case kPageBack:
+        Back(player);
+        return 0;
+    case kPageIdle:
+        return b.severalPlayers ? static_cast<uint32_t>(-1) : 1;
+    case kPagePerPlayer:
+        return player < 0 ? 1 : b.slots[player & 3].profile != nullptr;
+    case kPageItemDisabled:
+        return static_cast<uint32_t>(BikeLocked(static_cast<int32_t>(arg)));
+    default:
+        return 0;
+    }
+}

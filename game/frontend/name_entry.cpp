@@ -1,0 +1,300 @@
+#include "frontend/name_entry.h"
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "frontend/frontend_flags.h"
+#include "frontend/frontend_thread.h"
+#include "frontend/menu_pads.h"
+#include "frontend/menu_screen.h"
+#include "frontend/text_bank.h"
+#include "present/present.h"
+#include "sound/sound.h"
+
+NameEntryState g_NameEntry;
+uint16_t g_NameEntryTitle[128];
+uint32_t g_CheatFlags;
+
+namespace {
+
+constexpr uint32_t kButtonA = 0x8000, kButtonB = 0x4000, kButtonR = 0x10;
+constexpr uint32_t kCUp = 0x8, kCDown = 0x4, kCLeft = 0x2, kCRight = 0x1;
+constexpr uint32_t kNameEntryHelp = 156;
+
+const char* const kCheatWordTable[kCheatWords + 1] = {
+    "gorpa",   "tamblox", "vorset", "quimbo", "drevik", "hoblent", "farnudge", "ploverk",
+    "wendrup", "sankor",  "9471",   "qzq",    "trobe",  "mk83",    "bolfrim",  nullptr,
+};
+
+constexpr int32_t kNameWheel = 36;
+constexpr int32_t kCodeWheel = 29;
+MenuItem g_NameWheel[kNameWheel];
+MenuItem g_CodeWheel[kCodeWheel];
+
+// The progress code leaves out 0, A, E, I, O, U and Y.
+constexpr char kCodeLetters[] = "ZXWVTSRQPNMLKJHGFDCB";
+
+void BuildWheels()
+{
+    int32_t n = 0;
+    for (int32_t d = 9; d >= 0; --d)
+        g_NameWheel[n++] = {'0' + d, static_cast<uint32_t>(d)};
+    for (int32_t c = 'Z'; c >= 'A'; --c)
+        g_NameWheel[n++] = {c, static_cast<uint32_t>(c - 'A' + 10)};
+    n = 0;
+    for (int32_t d = 9; d >= 1; --d)
+        g_CodeWheel[n++] = {'0' + d, static_cast<uint32_t>(d)};
+    for (const char* c = kCodeLetters; *c; ++c)
+        g_CodeWheel[n++] = {*c, static_cast<uint32_t>(*c - 'A' + 10)};
+}
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+void Sound(int32_t id, float pitch)
+{
+    SoundPlay(id, pitch, 0x10000, 64, 0);
+}
+
+// The character the wheel shows at the player's cursor.
+char WheelCharacter(const MenuPage* page)
+{
+    const int32_t i = page->cursor[0];
+    if (!page->items || i < 0 || i >= page->count)
+        return ' ';
+    return static_cast<char>(page->items[i].value);
+}
+
+void Insert(char c)
+{
+    NameEntryState& e = g_NameEntry;
+    if (e.length >= e.max)
+        return;
+    std::memmove(e.text + e.cursor + 1, e.text + e.cursor, e.length - e.cursor + 1);
+    e.text[e.cursor] = c;
+    ++e.length;
+    ++e.cursor;
+    Sound(25, 1.0f);
+}
+
+uint32_t Buttons(const MenuPage* page, const MenuPadState& pad)
+{
+    NameEntryState& e = g_NameEntry;
+    const uint32_t b = pad.pressed | pad.repeat;
+    if (b & kButtonA) {
+        Insert(WheelCharacter(page));
+        return 1;
+    }
+    if (b & kCLeft) {
+        if (e.cursor > 0) {
+            --e.cursor;
+            Sound(24, 1.0f);
+        }
+        return 1;
+    }
+    if (b & kCRight) {
+        if (e.cursor < e.length) {
+            ++e.cursor;
+            Sound(24, 1.0f);
+        }
+        return 1;
+    }
+    if ((b & (kCUp | kCDown)) && !e.codeMode) {
+        if (e.length > 0) {
+            const uint32_t at = e.cursor < e.length ? e.cursor : e.length - 1;
+            e.text[at] = CycleCharacter(e.text[at], (b & kCUp) ? 1 : -1);
+            Sound(25, 1.0f);
+        }
+        return 1;
+    }
+    if (b & kButtonB) {
+        if (e.cursor > 0) {
+            std::memmove(e.text + e.cursor - 1, e.text + e.cursor, e.length - e.cursor + 1);
+            --e.length;
+            --e.cursor;
+            Sound(25, 1.0f);
+        }
+        return 1;
+    }
+    if ((b & kButtonR) && !e.codeMode)
+        Insert(' ');
+    return 0;
+}
+
+void DrawText()
+{
+    const NameEntryState& e = g_NameEntry;
+    GbiCommand** dl = &g_DisplayListPtr;
+    PrintText(dl, "/mzc", 2, 13, 0xFFFFFF);
+    int32_t advances[kNameEntryLimit + 1] = {};
+    int32_t total = 0;
+    for (uint32_t p = 0; p < e.length; ++p) {
+        const uint16_t one[2] = {static_cast<uint8_t>(e.text[p]), 0};
+        const int32_t w = static_cast<int32_t>(TextWidth(one)) - 1;
+        advances[p] = w < 7 ? w : 7;
+        total += advances[p];
+    }
+    int32_t x = -total / 2;
+    const auto blink =
+        static_cast<int32_t>(127 + std::trunc(127.0 * std::sin(static_cast<double>(g_FrontEndTick) / 6.0)));
+    for (uint32_t p = 0; p <= e.length; ++p) {
+        if (p == e.cursor)
+            PrintText(dl, "clrbc", 0x000000, blink, x, 8, 1, 1, '_', 0xFFFFFF);
+        if (p < e.length) {
+            PrintText(dl, "rb", x, 4, 1, 1, static_cast<uint8_t>(e.text[p]));
+            x += advances[p];
+        }
+    }
+}
+
+void ReturnToPreviousPage()
+{
+    if (MenuPage* previous = g_MenuScreen.history[0])
+        OpenMenuPage(previous, 1);
+}
+
+void Finish(int32_t accepted)
+{
+    NameEntryState& e = g_NameEntry;
+    if (accepted && e.dest)
+        std::memcpy(e.dest, e.text, e.length + 1);
+    if (e.done)
+        e.done(accepted, e.context);
+    ReturnToPreviousPage();
+}
+
+}  // namespace
+
+char CycleCharacter(char c, int32_t step)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<char>('0' + ((c - '0') + step + 10) % 10);
+    const bool lower = c >= 'a' && c <= 'z';
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (!lower && !upper)
+        return c;
+    // Each letter's group is its two cases, so either step swaps the case.
+    return lower ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c - 'A' + 'a');
+}
+
+const char* CheatWord(int32_t n)
+{
+    return n >= 0 && n < kCheatWords ? kCheatWordTable[n] : nullptr;
+}
+
+int32_t CheckCheatWord()
+{
+    const char* text = g_NameEntry.text;
+    for (int32_t n = 0; kCheatWordTable[n]; ++n) {
+        const char* word = kCheatWordTable[n];
+        size_t i = 0;
+        while (word[i] && Lower(text[i]) == Lower(word[i]))
+            ++i;
+        if (word[i] || text[i])
+            continue;
+        const uint32_t bit = 1u << n;
+        g_CheatFlags ^= bit;
+        if (g_CheatFlags & bit)
+            Sound(22, 1.0f);
+        else
+            Sound(9, 1.5f);
+        return 1;
+    }
+    return 0;
+}
+
+void OpenNameEntry(uint32_t titleText, uint32_t maxLength, char* text, void* context, NameEntryDone done,
+                   const uint16_t* titleArgument)
+{
+    NameEntryState& e = g_NameEntry;
+    BuildWheels();
+    e = NameEntryState{};
+    e.max = maxLength > kNameEntryLimit ? kNameEntryLimit : maxLength < 1 ? 1 : maxLength;
+    // mended: the starting text was copied whole into the 15-character buffer;
+    // it is read up to the entry's own limit.
+    const size_t n = text ? strnlen(text, e.max) : 0;
+    if (n)
+        std::memcpy(e.text, text, n);
+    e.text[n] = 0;
+    e.length = static_cast<uint32_t>(n);
+    e.cursor = e.length;
+    e.dest = text;
+    e.done = done;
+    e.context = context;
+    e.codeMode = titleText == kProgressCodeTitle;
+    NameEntryPage.items = e.codeMode ? g_CodeWheel : g_NameWheel;
+    NameEntryPage.count = e.codeMode ? kCodeWheel : kNameWheel;
+    g_NameEntryTitle[0] = 0;
+    if (const uint16_t* title = GetText(titleText)) {
+        if (titleArgument) {
+            FormatText1(g_NameEntryTitle, title, titleArgument);
+        } else {
+            size_t i = 0;
+            for (; title[i] && i + 1 < std::size(g_NameEntryTitle); ++i)
+                g_NameEntryTitle[i] = title[i];
+            g_NameEntryTitle[i] = 0;
+        }
+    }
+    NameEntryPage.title = reinterpret_cast<uintptr_t>(g_NameEntryTitle);
+    OpenMenuPage(&NameEntryPage, 0);
+}
+
+uint32_t NameEntryHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg, int32_t)
+{
+    // The keyboard's Space, Backspace, Escape and Return act as A, B, Z and
+    // START while the page takes text; most messages hand the keys back.
+    g_TextEntryKeys = 1;
+    switch (message) {
+    case kPageCreate:
+        PostScreenMessage(kNameEntryHelp, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page)));
+        g_MenuRepeatScale = 0.5f;
+        return 0;
+    case kPageDestroy:
+        g_MenuRepeatScale = 1.0f;
+        break;
+    case kPageLabel: {
+        g_TextEntryKeys = 0;
+        BeginLabelText(3.0f);
+        PrintText(&g_DisplayListPtr, "b", static_cast<uint8_t>(WheelCharacter(page)));
+        EndText(&g_DisplayListPtr);
+        return 0;
+    }
+    case kPageHelp:
+        DrawText();
+        return 0;
+    case kPageInput:
+        return Buttons(page, pads[g_ActiveMenuPad & 3]);
+    case kPageConfirm:
+        g_TextEntryKeys = 0;
+        if (!g_NameEntry.codeMode && CheckCheatWord()) {
+            if (g_NameEntry.done)
+                g_NameEntry.done(0, g_NameEntry.context);
+            ReturnToPreviousPage();
+            return 0;
+        }
+        Sound(25, 1.0f);
+        Finish(1);
+        return 0;
+    case kPageBack:
+        g_TextEntryKeys = 0;
+        Finish(0);
+        return 0;
+    case kPageLayout:
+        return 0;
+    case kPageBackdrop:
+        // The block is {level, tilt, brightness}: the backdrop dims behind
+        // the text.
+        if (arg)
+            reinterpret_cast<float*>(arg)[2] = 0.37f;
+        return 0;
+    case 23:
+        return 1;
+    default:
+        break;
+    }
+    g_TextEntryKeys = 0;
+    return 0;
+}

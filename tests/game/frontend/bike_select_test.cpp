@@ -1,0 +1,199 @@
+// The bike selection page: which bikes may be chosen, the bike a profile
+// opens on, joining and backing out, the split-screen cycle and the start.
+#include "frontend/bike_select.h"
+
+#include <gtest/gtest.h>
+
+#include "frontend/game_modes.h"
+#include "frontend/menu_screen.h"
+#include "frontend/menu_state.h"
+#include "frontend/panels.h"
+#include "frontend/zoom_caption.h"
+
+namespace {
+
+constexpr uint32_t kStart = 0x1000, kButtonL = 0x20, kButtonB = 0x4000;
+
+struct BikeSelectTest : ::testing::Test {
+    MenuPage previous{};
+
+    void SetUp() override
+    {
+        ResetPanels();
+        InsertPanel(&MenuScreenPanel, kPanelTop, 1);
+        g_GameData = GameData{};
+        for (int32_t k = 0; k < kHumanProfiles; ++k) {
+            InitProfile(&g_GameData.humanProfiles[k], k, 1);
+            g_RacerProfiles[k] = &g_GameData.humanProfiles[k];
+        }
+        g_MenuScreen = {};
+        g_MenuScreen.history[0] = &previous;
+        g_MenuScreen.current = &BikeSelectPage;
+        g_MenuScreen.level = 1.0f;
+        g_MenuScreenState = kMenuIdle;
+        g_MenuPadOwner = -1;
+        g_BikeSelect = {};
+        for (MenuPadState& pad : g_MenuPadStates)
+            pad = {};
+    }
+
+    // Sets the mode's player words the way the game-mode set-up does.
+    void Mode(int32_t mode, int32_t humans, int32_t minimum, int32_t maximum)
+    {
+        g_GameMode = mode;
+        g_HumanCount = humans;
+        g_GameData.extraWords[0] = minimum;
+        g_GameData.extraWords[1] = maximum;
+        Send(kPageCreate);
+    }
+
+    uint32_t Send(uint32_t message, uintptr_t arg = 0, int32_t player = -1)
+    {
+        return BikeSelectHandler(g_MenuPadStates, &BikeSelectPage, message, arg, player);
+    }
+
+    // One update with pad p's buttons newly pressed.
+    void Press(int32_t p, uint32_t buttons)
+    {
+        for (MenuPadState& pad : g_MenuPadStates)
+            pad = {};
+        g_MenuPadStates[p].pressed = buttons;
+        g_MenuPadStates[p].held = buttons;
+        g_ActiveMenuPad = static_cast<uint32_t>(p);
+        if (!Send(kPageInput, 0, p))
+            Send(kPageUpdate, 1);
+    }
+
+    bool Joined(int32_t p) const { return g_BikeSelect.slots[p].profile != nullptr; }
+};
+
+TEST_F(BikeSelectTest, LockRulesFollowModeProgressAndWonFlags)
+{
+    g_GameMode = 0;
+    g_CupLevel[1] = 1;      // bike 11 open
+    g_BikeWonFlags[3] = 1;  // bike 16 open
+    struct Case {
+        int32_t bike;
+        int32_t locked;
+    } cases[] = {{0, 0}, {9, 0}, {10, 1}, {11, 0}, {12, 1}, {13, 1}, {16, 0}, {24, 1}, {-1, 1}, {26, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BikeLocked(c.bike), c.locked) << "bike " << c.bike;
+
+    // The arena takes the small bikes only, whatever the progress.
+    g_GameMode = 5;
+    EXPECT_EQ(BikeLocked(11), 1);
+    g_GameMode = 11;
+    g_TournamentSetting = 3;
+    EXPECT_EQ(BikeLocked(11), 1);
+    g_TournamentSetting = 2;
+    EXPECT_EQ(BikeLocked(11), 0);
+
+    // A locked alternative opens on its standard version, a locked standard
+    // bike on bike 0.
+    g_GameMode = 0;
+    EXPECT_EQ(OpeningBike(16), 16);
+    EXPECT_EQ(OpeningBike(20), 7);
+    EXPECT_EQ(OpeningBike(25), 0);
+    EXPECT_EQ(OpeningBike(12), 0);
+    EXPECT_EQ(OpeningBike(99), 0);
+}
+
+TEST_F(BikeSelectTest, PageOpensOnTheProfilesBikeWithTheHumansJoined)
+{
+    g_GameData.humanProfiles[0].bikeChoice = 22;  // locked alternative of model 9
+    Mode(1, 1, 1, 1);
+    EXPECT_EQ(BikeSelectPage.count, kBikeChoices);
+    EXPECT_EQ(BikeSelectPage.cursor[0], 9);
+    EXPECT_TRUE(Joined(0));
+    EXPECT_FALSE(Joined(1));
+    EXPECT_EQ(Send(kPagePerPlayer, 0, 1), 0u);
+    EXPECT_EQ(Send(kPageItemDisabled, 12, 0), 1u);
+    // One player: the panel starts at its place, spinning in.
+    const BikePanelView& v = g_BikeSelect.slots[0].view;
+    EXPECT_FLOAT_EQ(v.scale, 1.6f);
+    EXPECT_FLOAT_EQ(v.turn, 1.5f);
+    EXPECT_FLOAT_EQ(v.y2, 4.0f);
+}
+
+TEST_F(BikeSelectTest, LCyclesTheThreePlayerArrangements)
+{
+    Mode(3, 3, 2, 4);
+    ASSERT_EQ(g_BikeSelect.joined, 3);
+    const float firstX[] = {-44.0f, 20.0f, -44.0f};
+    const int32_t expect[][2] = {{1, 1}, {1, 0}, {0, 0}};  // option 2, option 1 after each press
+    for (int press = 0; press < 3; ++press) {
+        Press(0, kButtonL);
+        EXPECT_EQ(g_GameData.threePlayerAlt, expect[press][0]) << press;
+        EXPECT_EQ(g_GameData.splitSideBySide, expect[press][1]) << press;
+        EXPECT_FLOAT_EQ(g_BikeSelect.slots[0].target.x, firstX[press]) << press;
+    }
+    // Two players: L only toggles option 1.
+    EXPECT_FLOAT_EQ(BikePanelLayout(2, 1, 1, 0).x, 84.0f);
+    EXPECT_FLOAT_EQ(BikePanelLayout(2, 1, 0, 0).y, 56.0f);
+}
+
+TEST_F(BikeSelectTest, JoiningAndBackingOutFollowTheModesRules)
+{
+    // A cup: only the second pad may join, and the first player cannot back
+    // out of his slot (back leaves the page instead).
+    Mode(6, 1, 1, 2);
+    Press(2, kStart);
+    EXPECT_FALSE(Joined(2));
+    Press(1, kStart);
+    EXPECT_TRUE(Joined(1));
+    EXPECT_EQ(g_BikeSelect.joined, 2);
+    Send(kPageBack, 0, 0);
+    EXPECT_TRUE(Joined(0));
+    EXPECT_FALSE(g_BikeSelect.slots[0].leaving);
+    EXPECT_EQ(g_MenuScreen.pending, &previous);
+
+    // The joined second player backs out: his panel glides away and clears.
+    g_MenuScreen.pending = nullptr;
+    Send(kPageBack, 0, 1);
+    EXPECT_TRUE(g_BikeSelect.slots[1].leaving);
+    EXPECT_EQ(g_BikeSelect.joined, 1);
+    for (int i = 0; i < 200 && Joined(1); ++i)
+        Send(kPageUpdate, 1);
+    EXPECT_FALSE(Joined(1));
+}
+
+TEST_F(BikeSelectTest, ConfirmStartsOnlyWhenEveryoneReadyAndEnoughJoined)
+{
+    // Multi-player: two must join; one ready player stays with the close-up off.
+    Mode(3, 0, 2, 4);
+    Send(kPageUpdate, 1);
+    EXPECT_TRUE(IsPanelOpen(&ZoomCaptionPanel)) << "nobody joined: the page asks for START";
+    Press(0, kStart);
+    ASSERT_TRUE(Joined(0));
+    EXPECT_LT(g_ZoomCaption.alpha, 255) << "the first join ends the caption";
+    g_BikeSelect.slots[0].zoomed = 1;
+    Send(kPageConfirm, 0, 0);
+    EXPECT_TRUE(g_BikeSelect.slots[0].ready);
+    EXPECT_FALSE(g_BikeSelect.slots[0].zoomed);
+    EXPECT_FALSE(g_BikeSelect.stopLoader);
+
+    // Back on a ready player only makes him not ready.
+    Send(kPageBack, 0, 0);
+    EXPECT_FALSE(g_BikeSelect.slots[0].ready);
+    EXPECT_TRUE(Joined(0));
+
+    Press(2, kStart);
+    BikeSelectPage.cursor[2] = 5;
+    Send(kPageUpdate, 1);
+    Send(kPageConfirm, 0, 0);
+    Send(kPageConfirm, 0, 2);
+    EXPECT_TRUE(g_BikeSelect.stopLoader);
+    EXPECT_EQ(g_HumanCount, 2);
+    EXPECT_EQ(g_GameData.bikeCount, 2);
+    EXPECT_EQ(g_RacerProfiles[1], &g_GameData.humanProfiles[2]);
+    EXPECT_EQ(g_RacerProfiles[1]->bikeChoice, 5);
+}
+
+TEST_F(BikeSelectTest, WithNobodyJoinedBackLeavesThePage)
+{
+    Mode(3, 0, 2, 4);
+    Press(3, kButtonB);
+    EXPECT_EQ(g_MenuScreen.pending, &previous);
+}
+
+}  // namespace
