@@ -15,6 +15,7 @@ DisplayListStats g_DisplayListStats;
 namespace {
 
 int s_listDepth;  // lists running, the outermost included
+bool s_unwinding;  // a call went too deep: the lists it ran in are ending
 
 // One entry per command the interpreter knows; every other opcode is skipped.
 constexpr GbiCommandInfo kGbiCommands[] = {
@@ -312,8 +313,10 @@ void ExecuteDisplayList(const GbiCommand* list)
         return;
     }
     console::Addr address = console::ToConsole(list);
+    s_unwinding = false;
     if (!RunListAt(address))
         StopList("list", "list address 0x%08X is outside console memory", address);
+    s_unwinding = false;
 }
 
 void SetSegmentBase(uint32_t segment, uint32_t base)
@@ -337,11 +340,22 @@ GbiFlow GbiDl(uint32_t, uint32_t w1, GbiCursor&)
 {
     // mended: nesting was unbounded, so a list that called itself never
     // ended; a call beyond the deepest level ends the calling list.
-    if (s_listDepth >= kMaxListDepth)
+    if (s_listDepth >= kMaxListDepth) {
+        s_unwinding = true;
         return StopList("G_DL", "lists nested deeper than %d", kMaxListDepth);
+    }
     console::Addr address = ResolveSegmented(w1);
     if (!RunListAt(address))
         return StopList("G_DL", "list address 0x%08X outside console memory", address);
+    // mended: a list calling itself more than once ran every branch down to
+    // the deepest level, twice as often per level (minutes a frame); once a
+    // call goes too deep every list in that chain ends, up to the outermost,
+    // which goes on.
+    if (s_unwinding) {
+        if (s_listDepth > 1)
+            return GbiFlow::Stop;
+        s_unwinding = false;
+    }
     return GbiFlow::Next;
 }
 

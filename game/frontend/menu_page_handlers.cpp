@@ -139,12 +139,6 @@ void ShowMenuMessageBox(uint32_t text, uint32_t colour)
     DebugPrintf("message box %u (%06x)\n", text, colour);
 }
 
-void StartGameMode(int32_t mode)
-{
-    SetFadeParams(5, 6, 2, 4, 0xFFFFFF);
-    SetupGameMode(mode);
-}
-
 // ---------------------------------------------------------------- main menu
 
 uint32_t MainMenuPageHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t player)

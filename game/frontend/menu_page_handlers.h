@@ -31,9 +31,6 @@ uint32_t ArenaPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message, 
 uint32_t CoursePageHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg,
                            int32_t player);
 
-// The fade and the game-mode set-up, which opens the mode's next page.
-void StartGameMode(int32_t mode);
-
 // The music choice after `choice`: 0 (the track's own tune), -1 (random),
 // then the twelve tunes in the menu's order and back to 0.
 int32_t NextMusicChoice(int32_t choice);

@@ -401,11 +401,24 @@ TEST(DisplayList, OutOfBoundsCommandsEndTheirListAndDrawingGoesOn)
     EXPECT_NE(PrimWord(), kMarkA);
 }
 
+TEST(DisplayList, AListCallingItselfTwiceStopsOnceAndTheOutermostGoesOn)
+{
+    Rig rig(640, 480, false);
+    List twice;
+    twice.Call(twice.addr()).Call(twice.addr()).End();
+    List outer;
+    outer.Call(twice.addr()).Env(kMarkB).End();
+    const uint32_t stopped = g_DisplayListStats.stoppedLists;
+    rig.Run(outer);
+    EXPECT_EQ(g_DisplayListStats.stoppedLists, stopped + 1);
+    EXPECT_EQ(EnvWord(), kMarkB);
+}
+
 TEST(DisplayList, SelfCallingListAndMissingEndStopSafely)
 {
     Rig rig(640, 480, false);
-    // A list that calls itself ends at the nesting limit; each level then
-    // finishes its own commands.
+    // A list that calls itself ends at the nesting limit, and so does every
+    // list of that chain but the outermost.
     List self;
     self.Call(self.addr()).End();
     uint32_t stopped = g_DisplayListStats.stoppedLists;
