@@ -480,14 +480,16 @@ QUARNEL_ALWAYS_INLINE U16x8 Channel(U32x8 argb, int channel)
 
 // The texels of eight pixels, blue, green, red and alpha; false when a
 // coordinate is beyond the lanes. `keyed` marks the lanes a keyed texel
-// touches.
+// touches. Lanes outside `active` may hold anything: they are read within
+// the texture and their results dropped.
 template <bool Linear>
-QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, U16x8 (&texel)[4], I32x8& keyed)
+QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 active, U16x8 (&texel)[4],
+                                      I32x8& keyed)
 {
     I32x8 outside = {};
     F32x8 fu = TexelFixedWide(u * s.fwidth, outside);
     F32x8 fv = TexelFixedWide(v * s.fheight, outside);
-    if (AnyLane(outside)) {
+    if (AnyLane(outside & active)) {
         return false;
     }
     I32x8 fx = __builtin_convertvector(fu, I32x8);
@@ -550,11 +552,12 @@ QUARNEL_ALWAYS_INLINE U16x8 BlendFactorWide(DWORD factor, U16x8 alpha)
 
 // The group's pixels from their values: the lanes' z, 1/w and texture
 // coordinates, and the first pixel's fixed-point values with their steps.
+// Only the lanes in `active` are drawn.
 template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, float* depth,
                                       const float (&z)[kLanes], const float (&q)[kLanes],
                                       const float (&s)[kLanes], const float (&t)[kLanes],
-                                      const SpanValues& first, const SpanValues& d)
+                                      const SpanValues& first, const SpanValues& d, I32x8 active)
 {
     // The long way for the lanes in `slow`.
     auto oneByOne = [&](const I32x8& slow) {
@@ -575,7 +578,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
         }
     };
 
-    I32x8 pass = ~I32x8{};
+    I32x8 pass = active;
     F32x8 zc{}, stored{};
     if constexpr (Z != ZMode::Off) {
         std::memcpy(&zc, z, sizeof(zc));
@@ -585,7 +588,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
         I32x8 greater = zc > stored, equal = zc == stored;
         I32x8 less = ~(greater | equal);  // unordered counts as less, as in DepthPasses
         auto outcome = [&c](int bit) { return (c.zPasses >> bit) & 1 ? ~I32x8{} : I32x8{}; };
-        pass = (less & outcome(0)) | (equal & outcome(1)) | (greater & outcome(2));
+        pass &= (less & outcome(0)) | (equal & outcome(1)) | (greater & outcome(2));
         if (!AnyLane(pass)) {
             return;
         }
@@ -603,8 +606,8 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
         std::memcpy(&lanesT, t, sizeof(lanesT));
         F32x8 w = 1.0f / lanesQ;
         U16x8 texel[4];
-        if (!SampleWide<Linear>(c.sampler, lanesS * w, lanesT * w, texel, keyed)) {
-            oneByOne(~I32x8{});
+        if (!SampleWide<Linear>(c.sampler, lanesS * w, lanesT * w, active, texel, keyed)) {
+            oneByOne(active);
             return;
         }
         // The texture's alpha replaces the vertex's; without one it stays.
@@ -635,6 +638,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
         }
     }
     U16x8 packed = (out[2] >> 3) << 11 | (out[1] >> 2) << 5 | out[0] >> 3;
+    keyed &= active;
     I32x8 write = pass & ~keyed;
     U16x8 result = __builtin_convertvector(write, I16x8) ? packed : old;
     std::memcpy(color, &result, sizeof(result));
@@ -651,10 +655,9 @@ template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, float* depth, int count,
                                         SpanValues v, const SpanValues& d)
 {
-    int i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
+    float z[kLanes] = {}, q[kLanes] = {}, s[kLanes] = {}, t[kLanes] = {};
+    auto group = [&]() {
         SpanValues first = v;
-        float z[kLanes] = {}, q[kLanes] = {}, s[kLanes] = {}, t[kLanes] = {};
         for (int k = 0; k < kLanes; ++k) {
             z[k] = v.z;
             q[k] = v.q;
@@ -662,12 +665,33 @@ QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, f
             t[k] = v.t;
             StepPixel<Tex, Fog, Z>(v, d);
         }
+        return first;
+    };
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        SpanValues first = group();
         ShadeGroup<Tex, Linear, Fog, Blend, Z>(c, color + i, Z != ZMode::Off ? depth + i : nullptr, z, q, s,
-                                               t, first, d);
+                                               t, first, d, ~I32x8{});
     }
-    for (; i < count; ++i) {
+    int left = count - i;
+    if (left == 1) {
         ShadePixel<Tex, Linear, Fog, Blend, Z>(c, v, color[i], Z != ZMode::Off ? depth + i : nullptr);
-        StepPixel<Tex, Fog, Z>(v, d);
+    } else if (left > 1) {
+        // The last few pixels as a part group, through copies so that
+        // nothing past the span is read or written.
+        uint16_t colorLanes[kLanes] = {};
+        float depthLanes[kLanes] = {};
+        std::memcpy(colorLanes, color + i, sizeof(uint16_t) * static_cast<size_t>(left));
+        if constexpr (Z != ZMode::Off) {
+            std::memcpy(depthLanes, depth + i, sizeof(float) * static_cast<size_t>(left));
+        }
+        SpanValues first = group();
+        ShadeGroup<Tex, Linear, Fog, Blend, Z>(c, colorLanes, depthLanes, z, q, s, t, first, d,
+                                               kLaneIndex < static_cast<uint32_t>(left));
+        std::memcpy(color + i, colorLanes, sizeof(uint16_t) * static_cast<size_t>(left));
+        if constexpr (Z == ZMode::TestWrite) {
+            std::memcpy(depth + i, depthLanes, sizeof(float) * static_cast<size_t>(left));
+        }
     }
 }
 
