@@ -651,6 +651,9 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
     }
 }
 
+// Fewer pixels than this at a span's end are cheaper one by one.
+constexpr int kPartGroup = 4;
+
 template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, float* depth, int count,
                                         SpanValues v, const SpanValues& d)
@@ -674,9 +677,12 @@ QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, f
                                                t, first, d, ~I32x8{});
     }
     int left = count - i;
-    if (left == 1) {
-        ShadePixel<Tex, Linear, Fog, Blend, Z>(c, v, color[i], Z != ZMode::Off ? depth + i : nullptr);
-    } else if (left > 1) {
+    if (left < kPartGroup) {
+        for (; i < count; ++i) {
+            ShadePixel<Tex, Linear, Fog, Blend, Z>(c, v, color[i], Z != ZMode::Off ? depth + i : nullptr);
+            StepPixel<Tex, Fog, Z>(v, d);
+        }
+    } else if (left > 0) {
         // The last few pixels as a part group, through copies so that
         // nothing past the span is read or written.
         uint16_t colorLanes[kLanes] = {};
