@@ -121,6 +121,7 @@ struct Sampler {
     int width = 0, height = 0;
     float fwidth = 0, fheight = 0;
     int maskU = -1, maskV = -1;  // size - 1 for powers of two
+    float inverseWidth = 0, inverseHeight = 0;
     bool clampU = false, clampV = false;
     bool hasAlpha = false;
 };
@@ -446,13 +447,23 @@ QUARNEL_ALWAYS_INLINE F32x8 TexelFixedWide(F32x8 texels, I32x8& outside)
     return scaled;
 }
 
-QUARNEL_ALWAYS_INLINE I32x8 AddressWide(I32x8 i, int size, int mask, bool clamp)
+// `i` lies within +-2^14 + 1 here (the coordinate limit above). Other
+// sizes than powers of two wrap by a float quotient that may be one off,
+// which the two corrections put right, so the result is exactly `i`
+// modulo the size.
+QUARNEL_ALWAYS_INLINE I32x8 AddressWide(I32x8 i, int size, int mask, bool clamp, float inverse)
 {
     if (clamp) {
         i = i < 0 ? 0 : i;
         return i >= size ? size - 1 : i;
     }
-    return i & mask;
+    if (mask >= 0) {
+        return i & mask;
+    }
+    I32x8 quotient = __builtin_convertvector(__builtin_convertvector(i, F32x8) * inverse, I32x8);
+    I32x8 r = i - quotient * size;
+    r = r < 0 ? r + size : r;
+    return r >= size ? r - size : r;
 }
 
 QUARNEL_ALWAYS_INLINE U32x8 Fetch(const uint32_t* argb, I32x8 index)
@@ -495,8 +506,8 @@ QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 
     I32x8 fx = __builtin_convertvector(fu, I32x8);
     I32x8 fy = __builtin_convertvector(fv, I32x8);
     if constexpr (!Linear) {
-        I32x8 x = AddressWide(fx >> 16, s.width, s.maskU, s.clampU);
-        I32x8 y = AddressWide(fy >> 16, s.height, s.maskV, s.clampV);
+        I32x8 x = AddressWide(fx >> 16, s.width, s.maskU, s.clampU, s.inverseWidth);
+        I32x8 y = AddressWide(fy >> 16, s.height, s.maskV, s.clampV, s.inverseHeight);
         I32x8 index = y * s.width + x;
         U32x8 t = Fetch(s.argb, index);
         for (int c = 0; c < 4; ++c) {
@@ -513,10 +524,10 @@ QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 
         U16x8 wx = __builtin_convertvector((fx >> 8) & 0xFF, U16x8);
         U16x8 wy = __builtin_convertvector((fy >> 8) & 0xFF, U16x8);
         I32x8 ix = fx >> 16, iy = fy >> 16;
-        I32x8 x0 = AddressWide(ix, s.width, s.maskU, s.clampU);
-        I32x8 x1 = AddressWide(ix + 1, s.width, s.maskU, s.clampU);
-        I32x8 row0 = AddressWide(iy, s.height, s.maskV, s.clampV) * s.width;
-        I32x8 row1 = AddressWide(iy + 1, s.height, s.maskV, s.clampV) * s.width;
+        I32x8 x0 = AddressWide(ix, s.width, s.maskU, s.clampU, s.inverseWidth);
+        I32x8 x1 = AddressWide(ix + 1, s.width, s.maskU, s.clampU, s.inverseWidth);
+        I32x8 row0 = AddressWide(iy, s.height, s.maskV, s.clampV, s.inverseHeight) * s.width;
+        I32x8 row1 = AddressWide(iy + 1, s.height, s.maskV, s.clampV, s.inverseHeight) * s.width;
         I32x8 index[4] = {row0 + x0, row0 + x1, row1 + x0, row1 + x1};
         U32x8 t[4];
         for (int n = 0; n < 4; ++n) {
@@ -1056,6 +1067,8 @@ Sampler MakeSampler(const Setup& setup)
     s.fheight = static_cast<float>(t.height);
     s.maskU = (t.width & (t.width - 1)) == 0 ? t.width - 1 : -1;
     s.maskV = (t.height & (t.height - 1)) == 0 ? t.height - 1 : -1;
+    s.inverseWidth = 1.0f / s.fwidth;
+    s.inverseHeight = 1.0f / s.fheight;
     s.clampU = setup.clampU;
     s.clampV = setup.clampV;
     s.hasAlpha = t.hasAlpha;
@@ -1101,11 +1114,7 @@ void DrawOne(const Target& target, const Setup& setup, const D3DTLVERTEX& a, con
         context.sampler = MakeSampler(setup);
     }
     size_t kind = textured ? (linear ? 2 : 1) : 0;
-    // Lanes wrap texture coordinates by masking only.
-    const Sampler& sampler = context.sampler;
-    bool lanesAddress =
-        !textured || ((sampler.clampU || sampler.maskU >= 0) && (sampler.clampV || sampler.maskV >= 0));
-    size_t width = lanesAddress ? static_cast<size_t>(CurrentSpanWidth()) : 0;
+    auto width = static_cast<size_t>(CurrentSpanWidth());
     size_t z = !context.zTest ? 0 : (context.zWrite ? 1 : 2);
     Triangle tri{&target,  &context,  kSpans[width][kind][setup.fog][setup.blend][z],
                  textured, setup.fog, setup.blend,

@@ -53,7 +53,8 @@ std::vector<D3DTLVERTEX> Triangles(uint32_t seed)
     for (int i = 0; i < 48; ++i) {
         float reach = i % 5 == 0 ? 2.5f : (i % 2 ? 1.0f : 0.2f);
         float cx = unit() * kWidth, cy = unit() * kHeight;
-        float farOut = i % 6 == 1 ? 60000.0f : 0.0f;
+        // Beyond the lanes' reach, and near its end.
+        float farOut = i % 6 == 1 ? 60000.0f : (i % 6 == 4 ? 1000.0f : 0.0f);
         float flatZ = static_cast<float>(rng() % 8) / 8.0f;
         for (int k = 0; k < 3; ++k) {
             v.push_back(D3DTLVERTEX{
@@ -67,8 +68,7 @@ std::vector<D3DTLVERTEX> Triangles(uint32_t seed)
 
 TEST(RasterSpanWidth, WideSpansDrawTheOnePixelSpansPixels)
 {
-    // 16 x 8 wraps by masking; 12 x 5 by division, which the wide loops
-    // hand back to the one-pixel loop.
+    // 16 x 8 wraps by masking; 12 x 5 and 41 x 3 by division.
     std::vector<uint32_t> texels(16 * 8);
     std::vector<uint8_t> keyed(texels.size());
     std::mt19937 rng(5);
@@ -97,6 +97,8 @@ TEST(RasterSpanWidth, WideSpansDrawTheOnePixelSpansPixels)
          true, D3DBLEND_ZERO, D3DBLEND_SRCALPHA, true, true, D3DCMP_NOTEQUAL},
         {"bilinear wrapped by division", 12, 5, true, true, true, false, false, true, true, false,
          D3DBLEND_ONE, D3DBLEND_ZERO, true, true, D3DCMP_LESS},
+        {"point wrapped by division, blended", 41, 3, false, false, false, false, false, true, false, true,
+         D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, false, D3DCMP_LESSEQUAL},
         {"Gouraud fogged blended, greater or equal", 0, 0, false, false, false, false, false, true, true,
          true, D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, true, true, D3DCMP_GREATEREQUAL},
     };
