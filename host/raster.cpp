@@ -657,7 +657,9 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
         F32x8 written = write ? zc : stored;
         std::memcpy(depth, &written, sizeof(written));
     }
-    if (Tex && AnyLane(keyed)) {
+    // A keyed texel drops a point-sampled pixel; a filtered one weighs its
+    // unkeyed neighbours, which is left to the one-pixel filter.
+    if (Tex && Linear && AnyLane(keyed)) {
         oneByOne(keyed);
     }
 }

@@ -186,6 +186,7 @@ BENCHMARK(BM_RaceFrame)
     ->ArgNames({"width", "height", "threads"})
     ->Args({640, 480, 1})
     ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
