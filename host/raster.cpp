@@ -561,15 +561,71 @@ QUARNEL_ALWAYS_INLINE U16x8 BlendFactorWide(DWORD factor, U16x8 alpha)
     }
 }
 
+// The float values of a group's pixels.
+struct FloatLanes {
+    F32x8 z, q, s, t;
+};
+
+using F32x4 = float __attribute__((vector_size(16)));
+
+// The next eight pixels' float values, and `v` stepped past them. One
+// pixel's z, 1/w, s and t are stepped together in the lanes of one
+// vector, so each is still summed one step at a time, then turned into a
+// vector of eight pixels each.
+template <bool Fog> QUARNEL_ALWAYS_INLINE FloatLanes NextGroup(SpanValues& v, const SpanValues& d)
+{
+    F32x4 at = {v.z, v.q, v.s, v.t};
+    const F32x4 step = {d.z, d.q, d.s, d.t};
+    F32x4 p[kLanes];
+    for (auto& pixel : p) {
+        pixel = at;
+        at += step;
+    }
+    auto half = [&p](int n, int lane) {
+        F32x4 zq01 = __builtin_shufflevector(p[n], p[n + 1], 0, 4, 1, 5);
+        F32x4 st01 = __builtin_shufflevector(p[n], p[n + 1], 2, 6, 3, 7);
+        F32x4 zq23 = __builtin_shufflevector(p[n + 2], p[n + 3], 0, 4, 1, 5);
+        F32x4 st23 = __builtin_shufflevector(p[n + 2], p[n + 3], 2, 6, 3, 7);
+        switch (lane) {
+        case 0:
+            return __builtin_shufflevector(zq01, zq23, 0, 1, 4, 5);
+        case 1:
+            return __builtin_shufflevector(zq01, zq23, 2, 3, 6, 7);
+        case 2:
+            return __builtin_shufflevector(st01, st23, 0, 1, 4, 5);
+        default:
+            return __builtin_shufflevector(st01, st23, 2, 3, 6, 7);
+        }
+    };
+    auto whole = [&half](int lane) {
+        return __builtin_shufflevector(half(0, lane), half(4, lane), 0, 1, 2, 3, 4, 5, 6, 7);
+    };
+    FloatLanes lanes{whole(0), whole(1), whole(2), whole(3)};
+    v.z = at[0];
+    v.q = at[1];
+    v.s = at[2];
+    v.t = at[3];
+    for (int k = 0; k < kLanes; ++k) {
+        v.color += d.color;
+        if constexpr (Fog) {
+            v.f += d.f;
+        }
+    }
+    return lanes;
+}
+
 // The group's pixels from their values: the lanes' z, 1/w and texture
 // coordinates, and the first pixel's fixed-point values with their steps.
 // Only the lanes in `active` are drawn.
 template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, float* depth,
-                                      const float (&z)[kLanes], const float (&q)[kLanes],
-                                      const float (&s)[kLanes], const float (&t)[kLanes],
-                                      const SpanValues& first, const SpanValues& d, I32x8 active)
+                                      const FloatLanes& lanes, const SpanValues& first, const SpanValues& d,
+                                      I32x8 active)
 {
+    const F32x8& z = lanes.z;
+    const F32x8& q = lanes.q;
+    const F32x8& s = lanes.s;
+    const F32x8& t = lanes.t;
     // The long way for the lanes in `slow`.
     auto oneByOne = [&](const I32x8& slow) {
         for (int k = 0; k < kLanes; ++k) {
@@ -592,7 +648,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
     I32x8 pass = active;
     F32x8 zc{}, stored{};
     if constexpr (Z != ZMode::Off) {
-        std::memcpy(&zc, z, sizeof(zc));
+        zc = z;
         zc = zc < 0.0f ? 0.0f : zc;
         zc = zc > 1.0f ? 1.0f : zc;
         std::memcpy(&stored, depth, sizeof(stored));
@@ -611,13 +667,9 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
     }
     I32x8 keyed = {};
     if constexpr (Tex) {
-        F32x8 lanesQ, lanesS, lanesT;
-        std::memcpy(&lanesQ, q, sizeof(lanesQ));
-        std::memcpy(&lanesS, s, sizeof(lanesS));
-        std::memcpy(&lanesT, t, sizeof(lanesT));
-        F32x8 w = 1.0f / lanesQ;
+        F32x8 w = 1.0f / q;
         U16x8 texel[4];
-        if (!SampleWide<Linear>(c.sampler, lanesS * w, lanesT * w, active, texel, keyed)) {
+        if (!SampleWide<Linear>(c.sampler, s * w, t * w, active, texel, keyed)) {
             oneByOne(active);
             return;
         }
@@ -671,23 +723,12 @@ template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, float* depth, int count,
                                         SpanValues v, const SpanValues& d)
 {
-    float z[kLanes] = {}, q[kLanes] = {}, s[kLanes] = {}, t[kLanes] = {};
-    auto group = [&]() {
-        SpanValues first = v;
-        for (int k = 0; k < kLanes; ++k) {
-            z[k] = v.z;
-            q[k] = v.q;
-            s[k] = v.s;
-            t[k] = v.t;
-            StepPixel<Tex, Fog, Z>(v, d);
-        }
-        return first;
-    };
     int i = 0;
     for (; i + kLanes <= count; i += kLanes) {
-        SpanValues first = group();
-        ShadeGroup<Tex, Linear, Fog, Blend, Z>(c, color + i, Z != ZMode::Off ? depth + i : nullptr, z, q, s,
-                                               t, first, d, ~I32x8{});
+        SpanValues first = v;
+        FloatLanes lanes = NextGroup<Fog>(v, d);
+        ShadeGroup<Tex, Linear, Fog, Blend, Z>(c, color + i, Z != ZMode::Off ? depth + i : nullptr, lanes,
+                                               first, d, ~I32x8{});
     }
     int left = count - i;
     if (left < kPartGroup) {
@@ -704,8 +745,9 @@ QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, f
         if constexpr (Z != ZMode::Off) {
             std::memcpy(depthLanes, depth + i, sizeof(float) * static_cast<size_t>(left));
         }
-        SpanValues first = group();
-        ShadeGroup<Tex, Linear, Fog, Blend, Z>(c, colorLanes, depthLanes, z, q, s, t, first, d,
+        SpanValues first = v;
+        FloatLanes lanes = NextGroup<Fog>(v, d);
+        ShadeGroup<Tex, Linear, Fog, Blend, Z>(c, colorLanes, depthLanes, lanes, first, d,
                                                kLaneIndex < static_cast<uint32_t>(left));
         std::memcpy(color + i, colorLanes, sizeof(uint16_t) * static_cast<size_t>(left));
         if constexpr (Z == ZMode::TestWrite) {

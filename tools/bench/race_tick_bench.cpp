@@ -160,7 +160,7 @@ void BM_RaceFrame(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         Send(kMsgLogicTick);
         Send(kMsgTickBeforeFrame);
-        device.FillDepth(1.0f);
+        // The frame's list clears the Z-buffer itself.
         BeginGameFrame(task);
         Send(kMsgRender);
         EndGameFrame();
