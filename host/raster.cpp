@@ -13,6 +13,10 @@
 
 #include "host/worker_pool.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // The per-pixel helpers must melt into the span loops.
 #define QUARNEL_ALWAYS_INLINE inline __attribute__((always_inline))
 
@@ -466,8 +470,17 @@ QUARNEL_ALWAYS_INLINE I32x8 AddressWide(I32x8 i, int size, int mask, bool clamp,
     return r >= size ? r - size : r;
 }
 
-QUARNEL_ALWAYS_INLINE U32x8 Fetch(const uint32_t* argb, I32x8 index)
+// With AVX2 the eight loads are one gather instruction.
+template <bool Gather> QUARNEL_ALWAYS_INLINE U32x8 Fetch(const uint32_t* argb, I32x8 index)
 {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if constexpr (Gather) {
+        using V8si = int __attribute__((vector_size(32)));
+        V8si all = ~V8si{};
+        auto got = __builtin_ia32_gathersiv8si(V8si{}, reinterpret_cast<const int*>(argb), index, all, 4);
+        return reinterpret_cast<U32x8&>(got);
+    }
+#endif
     U32x8 t;
     for (int k = 0; k < kLanes; ++k) {
         t[k] = argb[index[k]];
@@ -493,7 +506,7 @@ QUARNEL_ALWAYS_INLINE U16x8 Channel(U32x8 argb, int channel)
 // coordinate is beyond the lanes. `keyed` marks the lanes a keyed texel
 // touches. Lanes outside `active` may hold anything: they are read within
 // the texture and their results dropped.
-template <bool Linear>
+template <bool Linear, bool Gather>
 QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 active, U16x8 (&texel)[4],
                                       I32x8& keyed)
 {
@@ -509,7 +522,7 @@ QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 
         I32x8 x = AddressWide(fx >> 16, s.width, s.maskU, s.clampU, s.inverseWidth);
         I32x8 y = AddressWide(fy >> 16, s.height, s.maskV, s.clampV, s.inverseHeight);
         I32x8 index = y * s.width + x;
-        U32x8 t = Fetch(s.argb, index);
+        U32x8 t = Fetch<Gather>(s.argb, index);
         for (int c = 0; c < 4; ++c) {
             texel[c] = Channel(t, c);
         }
@@ -531,7 +544,7 @@ QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 
         I32x8 index[4] = {row0 + x0, row0 + x1, row1 + x0, row1 + x1};
         U32x8 t[4];
         for (int n = 0; n < 4; ++n) {
-            t[n] = Fetch(s.argb, index[n]);
+            t[n] = Fetch<Gather>(s.argb, index[n]);
         }
         if (s.keyed) {
             keyed = (Keyed(s.keyed, index[0]) | Keyed(s.keyed, index[1]) | Keyed(s.keyed, index[2]) |
@@ -617,7 +630,7 @@ template <bool Fog> QUARNEL_ALWAYS_INLINE FloatLanes NextGroup(SpanValues& v, co
 // The group's pixels from their values: the lanes' z, 1/w and texture
 // coordinates, and the first pixel's fixed-point values with their steps.
 // Only the lanes in `active` are drawn.
-template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
+template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z, bool Gather>
 QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, float* depth,
                                       const FloatLanes& lanes, const SpanValues& first, const SpanValues& d,
                                       I32x8 active)
@@ -669,7 +682,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
     if constexpr (Tex) {
         F32x8 w = 1.0f / q;
         U16x8 texel[4];
-        if (!SampleWide<Linear>(c.sampler, s * w, t * w, active, texel, keyed)) {
+        if (!SampleWide<Linear, Gather>(c.sampler, s * w, t * w, active, texel, keyed)) {
             oneByOne(active);
             return;
         }
@@ -719,7 +732,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
 // Fewer pixels than this at a span's end are cheaper one by one.
 constexpr int kPartGroup = 4;
 
-template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
+template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z, bool Gather>
 QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, float* depth, int count,
                                         SpanValues v, const SpanValues& d)
 {
@@ -727,8 +740,8 @@ QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, f
     for (; i + kLanes <= count; i += kLanes) {
         SpanValues first = v;
         FloatLanes lanes = NextGroup<Fog>(v, d);
-        ShadeGroup<Tex, Linear, Fog, Blend, Z>(c, color + i, Z != ZMode::Off ? depth + i : nullptr, lanes,
-                                               first, d, ~I32x8{});
+        ShadeGroup<Tex, Linear, Fog, Blend, Z, Gather>(c, color + i, Z != ZMode::Off ? depth + i : nullptr,
+                                                       lanes, first, d, ~I32x8{});
     }
     int left = count - i;
     if (left < kPartGroup) {
@@ -747,8 +760,8 @@ QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, f
         }
         SpanValues first = v;
         FloatLanes lanes = NextGroup<Fog>(v, d);
-        ShadeGroup<Tex, Linear, Fog, Blend, Z>(c, colorLanes, depthLanes, lanes, first, d,
-                                               kLaneIndex < static_cast<uint32_t>(left));
+        ShadeGroup<Tex, Linear, Fog, Blend, Z, Gather>(c, colorLanes, depthLanes, lanes, first, d,
+                                                       kLaneIndex < static_cast<uint32_t>(left));
         std::memcpy(color + i, colorLanes, sizeof(uint16_t) * static_cast<size_t>(left));
         if constexpr (Z == ZMode::TestWrite) {
             std::memcpy(depth + i, depthLanes, sizeof(float) * static_cast<size_t>(left));
@@ -763,7 +776,7 @@ template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 void DrawSpanSse2(const SpanContext& c, uint16_t* color, float* depth, int count, SpanValues v,
                   const SpanValues& d)
 {
-    DrawSpanWide<Tex, Linear, Fog, Blend, Z>(c, color, depth, count, v, d);
+    DrawSpanWide<Tex, Linear, Fog, Blend, Z, false>(c, color, depth, count, v, d);
 }
 
 #if defined(__x86_64__)
@@ -771,14 +784,14 @@ template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 __attribute__((target("avx2"))) void DrawSpanAvx2(const SpanContext& c, uint16_t* color, float* depth,
                                                   int count, SpanValues v, const SpanValues& d)
 {
-    DrawSpanWide<Tex, Linear, Fog, Blend, Z>(c, color, depth, count, v, d);
+    DrawSpanWide<Tex, Linear, Fog, Blend, Z, true>(c, color, depth, count, v, d);
 }
 #else
 template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 void DrawSpanAvx2(const SpanContext& c, uint16_t* color, float* depth, int count, SpanValues v,
                   const SpanValues& d)
 {
-    DrawSpanWide<Tex, Linear, Fog, Blend, Z>(c, color, depth, count, v, d);
+    DrawSpanWide<Tex, Linear, Fog, Blend, Z, false>(c, color, depth, count, v, d);
 }
 #endif
 
