@@ -219,6 +219,12 @@ struct BikeRecord {
     // What the results read besides the laps.
     int32_t raceScore;    // added to the place points; the score run's score
     uint32_t bonusFlags;  // 0x1, 0x4 clear and 0x80 set each earn a series point
+
+    // What the HUD reads and keeps.
+    int32_t hudOff;          // non-zero: no HUD for this bike
+    int32_t recordFlash;     // countdown of the record flash, run down with the lap flash
+    int32_t displayedSpeed;  // written by the HUD layout; a computer rider's is kept as it stands
+    float secondMeter;       // the second plain bar beside the energy
 };
 
 extern BikeRecord g_Bikes[kMaxBikes];

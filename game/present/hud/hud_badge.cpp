@@ -1,13 +1,17 @@
 #include <cmath>
 
+#include "common/float_matrix.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "frontend/frontend.h"
 #include "present/frame/game_frame.h"
+#include "present/hud/hud_badge_art.h"
+#include "present/hud/hud_captions.h"
 #include "present/hud/hud_drivers.h"
 #include "present/hud/hud_elements.h"
 #include "present/hud/hud_layout.h"
 #include "present/hud/hud_primitives.h"
+#include "present/lighting/object_lights.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -16,6 +20,7 @@ namespace {
 
 constexpr uint32_t kBadgeTints[3] = {0xFFD264, 0xFFFFFF, 0xFFB462};
 constexpr int32_t kBadgeFadeTicks = 50;
+constexpr uint32_t kHudTranslucentMode = 0x00504A50;
 
 bool BadgeMode(int32_t mode)
 {
@@ -35,13 +40,27 @@ bool HudBadgeShown(const BikeRecord* bike)
 void DrawHudModel(ViewCamera* camera, BikeRecord* bike, HudLayout* layout, float scale)
 {
     (void)camera;
-    if (!HudBadgeShown(bike) || !layout->rect)
+    if (!HudBadgeShown(bike) || !layout->rect || !FrameListHasRoom(40))
         return;
+    Mtx* slot = TakeMatrixSlot();
+    if (slot == nullptr)
+        return;
+    InitBadgeArt();
+    BuildScreenPerspective();
     const HudRect& r = *layout->rect;
     const auto x = static_cast<float>(r.left + r.halfWidth);
     const auto y = static_cast<float>(r.top + r.halfHeight);
+    // mended: the depth clear draws its colour too, which blacks out the
+    // whole screen unless blending is on; the HUD's translucent mode keeps
+    // the frame as it is (the finish caption before it leaves blending off).
+    AppendGbi(dl::RenderMode(kHudTranslucentMode));
     AppendGbi(dl::ClearZBuffer(0x3FFF));
     AppendGbi(dl::RenderPreset(2, 0));
+    // mended: preset 2 cannot switch the environment colour off, and with a
+    // modulate left on by the HUD the badge took the HUD's black environment
+    // colour; clearing the colour modes lets the tint below colour it.
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
+    AppendGbi(dl::Call(BadgeSetupList()));
     AppendGbi(dl::SetScissor(0, 0, static_cast<uint32_t>(g_ScreenWidth * 4),
                              static_cast<uint32_t>(g_ScreenHeight * 4)));
     const int32_t place = HudFinishingPlace(bike);
@@ -53,7 +72,13 @@ void DrawHudModel(ViewCamera* camera, BikeRecord* bike, HudLayout* layout, float
         AppendGbi(dl::RenderMode(0x0C1849D8));
         alpha = static_cast<uint32_t>(elapsed < 0 ? 0 : elapsed * 255 / kBadgeFadeTicks);
     }
+
+    LookAt* look = BadgeLookAt(g_FrameParity);
+    Mtx view;
+    MatLookAtReflect(&view, look, 20.0f, 50.0f, 1000.0f, 60.0f, 30.0f, 100.0f, 0.0f, 1.0f, 0.0f);
     AppendGbi(dl::Texture(0x0400, 0x0400));
+    AppendGbi(dl::MoveMem(kMoveMemLookAtX, console::ToConsole(&look->entry[0])));
+    AppendGbi(dl::MoveMem(kMoveMemLookAtY, console::ToConsole(&look->entry[1])));
     AppendGbi(dl::PipeSync());
 
     const auto t = static_cast<float>(g_FrameCounter);
@@ -61,16 +86,14 @@ void DrawHudModel(ViewCamera* camera, BikeRecord* bike, HudLayout* layout, float
     MakeRotXYZ(&rot, 180.0f + 5.0f * std::sin(t / 40.0f), 45.0f * std::sin(t / 30.0f), 0.0f);
     MakeScale(&size, scale, scale, scale);
     MatMul(&size, &rot, &m);
-    Mtx* slot = &g_MatrixPool[g_MatrixCount].parity[g_FrameParity & 1];
     OffsetMatrix(&m, slot, x, y, 0.0f);
     AppendGbi(dl::SetPrimColor(HudColour(kBadgeTints[place - 1], alpha)));
     AppendGbi(dl::RenderPreset(4, 1));
-    AppendGbi(dl::Matrix(console::ToConsole(&g_ScreenProjection), kMtxProjection | kMtxLoad));
+    AppendGbi(dl::Matrix(console::ToConsole(&g_ScreenPerspective), kMtxProjection | kMtxLoad));
     AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
-    ++g_MatrixCount;
     AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetTexture(BadgeEnvironment(), kBadgeEnvironmentSize, kBadgeEnvironmentSize));
     AppendGbi(dl::RenderPreset(7, 0));
-    // stand-in: the badge models, their set-up list, environment texture and
-    // reflection come with the badge art in the test data.
+    AppendGbi(dl::Call(BadgeModel(place)));
     AppendGbi(dl::PipeSync());
 }

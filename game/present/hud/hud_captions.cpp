@@ -291,10 +291,12 @@ uint32_t PauseOptionColour(int32_t h)
     return red | gb << 8 | gb << 16;
 }
 
-namespace {
-
 void BuildScreenPerspective()
 {
+    static bool built = false;
+    if (built)
+        return;
+    built = true;
     // The eye 406 units before the design screen, which maps 1:1; depth from
     // 10 to 2000 units from the eye.
     constexpr float kEye = 406.0f, kNear = 10.0f, kFar = 2000.0f;
@@ -310,6 +312,8 @@ void BuildScreenPerspective()
     m.m[14] = a * kEye - 2.0f * kFar * kNear / ((kFar - kNear) * kEye);
     m.m[15] = 1.0f;
 }
+
+namespace {
 
 void PausePage(const uint32_t ids[3], int32_t weight, int32_t headingAlpha, int32_t level, float k,
                uint32_t c1, uint32_t c2)
@@ -331,11 +335,7 @@ void DrawScreenOverlay()
     Mtx* slot = TakeMatrixSlot();
     if (v == nullptr || slot == nullptr || !FrameListHasRoom(40))
         return;
-    static bool built = false;
-    if (!built) {
-        BuildScreenPerspective();
-        built = true;
-    }
+    BuildScreenPerspective();
     constexpr float kTwoPi = 6.28318530718f;
     for (int i = 0; i < 24; ++i) {
         const float a = kTwoPi * static_cast<float>(i) / 24.0f;

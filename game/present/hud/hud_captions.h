@@ -15,6 +15,8 @@ extern int32_t g_AttractSequence;
 extern int32_t g_WrongWayFade[4];
 // The perspective of the design screen: the eye 406 units before it.
 extern Mtx g_ScreenPerspective;
+// Fills g_ScreenPerspective the first time it is called.
+void BuildScreenPerspective();
 
 // Splits `text` (captions separated by an empty line) into g_CaptionLines.
 void SplitCaptionLines(const uint16_t* text);

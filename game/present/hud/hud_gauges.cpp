@@ -189,7 +189,7 @@ void DrawWeaponGauge(BikeRecord* bike)
     }
     if (l.energyGauges && g_EnergyGaugePalettes != nullptr) {
         uint16_t* p = g_EnergyGaugePalettes;
-        FillEnergyPalette(p, bike->energy, HudWordsOf(bike).secondMeter);
+        FillEnergyPalette(p, bike->energy, bike->secondMeter);
         AppendGbi(dl::SetTlut256(console::ToConsole(p)));
         DrawPaletteRect(HudImage(kHudImageEnergyGauge), r.left, r.bottom - 48, 128, 64);
     }

@@ -7,7 +7,6 @@
 #include "race/race.h"
 
 HudLayout g_HudLayout;
-HudBikeWords g_HudBikeWords[kMaxBikes];
 // quirk: also written by the frame renderer's own file; one definition goes
 // when both are in the same tree.
 
@@ -105,15 +104,14 @@ void PositionAndLap(BikeRecord* bike, HudLayout* out)
 
 void Flashes(BikeRecord* bike, HudLayout* out)
 {
-    HudBikeWords& w = HudWordsOf(bike);
     const bool flashes = g_GameMode != kChallengeMode && g_GameMode != kNoFlashMode && out->visible;
     if (flashes && bike->flashCounter != 0) {
         RunDown(&bike->flashCounter);
         out->lapFlash = 1;
         const auto alpha = static_cast<int32_t>(static_cast<float>(bike->flashCounter) * 4.25f);
         out->flashAlpha = alpha > 255 ? 255 : alpha;
-        if (w.recordFlash != 0) {
-            RunDown(&w.recordFlash);
+        if (bike->recordFlash != 0) {
+            RunDown(&bike->recordFlash);
             out->recordFlash = 1;
         }
     }
@@ -130,12 +128,6 @@ void Flashes(BikeRecord* bike, HudLayout* out)
 }
 
 }  // namespace
-
-HudBikeWords& HudWordsOf(const BikeRecord* bike)
-{
-    const int32_t i = BikeIndex(bike);
-    return g_HudBikeWords[i >= 0 && i < kMaxBikes ? i : 0];
-}
 
 bool HudBikeIsComputerDriven(const BikeRecord* bike)
 {
@@ -177,7 +169,7 @@ void ComputeHudLayout(BikeRecord* bike, const HudView* view, HudRect* rect, int3
     rect->halfWidth = (rect->right - rect->left) / 2;
     rect->halfHeight = (rect->bottom - rect->top) / 2;
 
-    if (g_GameMode == kHiddenHudMode || HudWordsOf(bike).hudOff != 0 || g_HudFade == 0)
+    if (g_GameMode == kHiddenHudMode || bike->hudOff != 0 || g_HudFade == 0)
         out->visible = 0;
     if (bike->raceState == kRaceStateOut && g_GameMode != kChallengeMode) {
         out->visible = 0;
@@ -202,13 +194,12 @@ void ComputeHudLayout(BikeRecord* bike, const HudView* view, HudRect* rect, int3
     }
 
     if (out->visible) {
-        HudBikeWords& w = HudWordsOf(bike);
         if (!HudBikeIsComputerDriven(bike)) {
             const float* v = bike->velocity;
-            w.displayedSpeed =
+            bike->displayedSpeed =
                 static_cast<int32_t>(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) * 7.0f);
         }
-        out->speed = w.displayedSpeed;
+        out->speed = bike->displayedSpeed;
         out->boost = bike->boostLevel > 0.0f;
     }
 }

@@ -64,23 +64,12 @@ struct HudLayout {
     int32_t iconX, iconY;
 };
 
-// HUD words of a bike that its record does not carry yet.
-// stand-in: these move into the bike record once the race code keeps them.
-struct HudBikeWords {
-    int32_t hudOff;          // non-zero: no HUD for this bike
-    int32_t recordFlash;     // countdown of the record flash
-    int32_t displayedSpeed;  // a computer rider's is used as it stands
-    float secondMeter;       // the second plain bar
-};
-extern HudBikeWords g_HudBikeWords[];
-
 extern HudLayout g_HudLayout;
 
 // Overall HUD opacity 0..255 used by every element; the frame renderer
 // writes it before the drivers run.
 extern uint32_t g_HudFade;
 
-HudBikeWords& HudWordsOf(const BikeRecord* bike);
 bool HudBikeIsComputerDriven(const BikeRecord* bike);
 // The bike's 1-based place in the finish order (0 while not in it) and the
 // g_FrameCounter of its finish.

@@ -76,7 +76,7 @@ void DrawHudLabels(BikeRecord* bike)
         AppendGbi(dl::SetPrimColor((g_FrameCounter & 8) ? 0xFFFFFF00 : 0xFF000000));
     PlainBar(r.left + 10, r.bottom - 17, energy, r.bottom - 15);
     AppendGbi(dl::SetPrimColor(0x7FFF0000));
-    PlainBar(r.left + 10, r.bottom - 7, HudWordsOf(bike).secondMeter / 5.0f, r.bottom - 5);
+    PlainBar(r.left + 10, r.bottom - 7, bike->secondMeter / 5.0f, r.bottom - 5);
     AppendGbi(dl::SetPrimColor(0xFFFFFF00));
 }
 

@@ -55,6 +55,7 @@ struct Shot {
     bool framed = false;      // every second tick precedes a frame, so the world objects move
     int32_t shotTicks = -1;  // when not -1: the followed bike fires a shot this many ticks before the picture
     float boost = 0.0f;      // the followed rider's boost when the picture is taken
+    int32_t podium = 0;      // when not 0: the first rider finished in this place a second ago
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -157,6 +158,13 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
     }
     if (shot.boost != 0.0f && g_ViewCameras[0].followedBike != nullptr)
         g_ViewCameras[0].followedBike->boostLevel = shot.boost;
+    if (shot.podium > 0) {
+        g_FinishOrder.count = 0;
+        for (int32_t place = 1; place <= shot.podium; ++place)
+            g_FinishOrder.entry[g_FinishOrder.count++] = {place == shot.podium ? 0 : 5, g_FrameCounter - 60};
+        g_Bikes[0].finished = 1;
+        g_Bikes[0].finishTime = g_FrameCounter - 60;
+    }
     golden::ExpectMatchesReference(Draw(), shot.name);
 }
 
@@ -171,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1},
                       Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, 0, false, true},
                       Shot{"race_weapons_640", 640, 480, 0, 0, 900, 0, false, false, 8},
-                      Shot{"race_boost_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 1.2f}),
+                      Shot{"race_boost_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 1.2f},
+                      Shot{"race_podium_badge_640", 640, 480, 1, 2, 1500, 0, false, false, -1, 0.0f, 1}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace

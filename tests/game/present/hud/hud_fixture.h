@@ -31,7 +31,6 @@ protected:
         pool_ = static_cast<uint8_t*>(console::RamReserve(kFramePoolBytes, 16, "hud pool"));
         Rewind();
         std::memset(g_Bikes, 0, sizeof(g_Bikes));
-        std::memset(g_HudBikeWords, 0, sizeof(HudBikeWords) * kMaxBikes);
         std::memset(&g_HudLayout, 0, sizeof(g_HudLayout));
         std::memset(&g_FinishOrder, 0, sizeof(g_FinishOrder));
         g_NumBikes = 4;

@@ -1,4 +1,8 @@
 #include "tests/game/present/hud/hud_fixture.h"
+#include <cmath>
+
+#include "present/hud/hud_badge_art.h"
+#include "present/hud/hud_elements.h"
 
 namespace {
 
@@ -133,6 +137,57 @@ TEST_F(HudLayoutTest, BadgeOnlyForAComputerDrivenPodiumFinish)
     g_Bikes[0].finished = 1;
     SetFinishingPlace(0, 1);
     EXPECT_TRUE(HudBadgeShown(&g_Bikes[0]));
+}
+
+// The badge fades in over 50 frames after the finish, in its place's tint,
+// and draws that place's model.
+TEST_F(HudLayoutTest, BadgeFadesInWithItsPlacesTintAndModel)
+{
+    AllocMatrixPool();
+    struct Case {
+        int32_t place, sinceFinish;
+        uint32_t renderMode, prim;
+    };
+    const Case cases[] = {
+        {1, 25, 0x0C1849D8, 0xFFD2647F},
+        {2, 0, 0x0C1849D8, 0xFFFFFF00},
+        {3, 50, 0x0C192078, 0xFFB462FF},
+    };
+    HudRect r = Rect();
+    r.halfWidth = 138;
+    r.halfHeight = 104;
+    g_HudLayout.rect = &r;
+    for (const Case& c : cases) {
+        Rewind();
+        g_MatrixCount = 0;
+        SetFinishingPlace(2, c.place);
+        g_Bikes[2].finishTime = g_FrameCounter - c.sinceFinish;
+        DrawHudModel(nullptr, &g_Bikes[2], &g_HudLayout, 0.5f);
+        uint32_t mode = 0, prim = 0, model = 0;
+        for (const GbiCommand& w : Written()) {
+            if (w.w0 == dl::RenderMode(0).w0 && (w.w1 >> 24) == 0x0C)
+                mode = w.w1;
+            if (w.w0 == dl::SetPrimColor(0).w0)
+                prim = w.w1;
+            if (w.w0 == dl::Call(0).w0)
+                model = w.w1;
+        }
+        EXPECT_EQ(mode, c.renderMode) << c.place;
+        EXPECT_EQ(prim, c.prim) << c.place;
+        EXPECT_EQ(model, BadgeModel(c.place)) << c.place;
+        EXPECT_EQ(g_MatrixCount, 1);
+        // Centred on the HUD rectangle, at half size in a split view.
+        const Mtx& m = g_MatrixPool[0].parity[g_FrameParity & 1];
+        EXPECT_FLOAT_EQ(m.m[12], 160.0f);
+        EXPECT_FLOAT_EQ(m.m[13], 120.0f);
+        const float sx = std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2]);
+        EXPECT_NEAR(sx, 0.5f, 1e-5f);
+    }
+    // A rider off the podium writes nothing.
+    Rewind();
+    SetFinishingPlace(2, 4);
+    DrawHudModel(nullptr, &g_Bikes[2], &g_HudLayout, 1.0f);
+    EXPECT_TRUE(Written().empty());
 }
 
 }  // namespace
