@@ -134,7 +134,8 @@ struct SpanContext {
     Sampler sampler;
     bool zTest = false;
     bool zWrite = false;
-    uint32_t zPasses = 7;  // D3DCMPFUNC - 1
+    uint32_t zPasses = 7;                                           // D3DCMPFUNC - 1
+    int32_t passesLess = -1, passesEqual = -1, passesGreater = -1;  // zPasses' bits as lane masks
     DWORD srcBlend = D3DBLEND_ONE;
     DWORD destBlend = D3DBLEND_ZERO;
     U16x4 fog = {0, 0, 0, 0};  // fog colour in the colour lanes
@@ -667,8 +668,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
         std::memcpy(&stored, depth, sizeof(stored));
         I32x8 greater = zc > stored, equal = zc == stored;
         I32x8 less = ~(greater | equal);  // unordered counts as less, as in DepthPasses
-        auto outcome = [&c](int bit) { return (c.zPasses >> bit) & 1 ? ~I32x8{} : I32x8{}; };
-        pass &= (less & outcome(0)) | (equal & outcome(1)) | (greater & outcome(2));
+        pass &= (less & c.passesLess) | (equal & c.passesEqual) | (greater & c.passesGreater);
         if (!AnyLane(pass)) {
             return;
         }
@@ -1164,6 +1164,9 @@ void DrawOne(const Target& target, const Setup& setup, const D3DTLVERTEX& a, con
     context.zWrite = setup.zWrite;
     // Numbers outside the enumeration pass everything.
     context.zPasses = setup.zFunc >= D3DCMP_NEVER && setup.zFunc <= D3DCMP_ALWAYS ? setup.zFunc - 1 : 7;
+    context.passesLess = -static_cast<int32_t>(context.zPasses & 1);
+    context.passesEqual = -static_cast<int32_t>((context.zPasses >> 1) & 1);
+    context.passesGreater = -static_cast<int32_t>((context.zPasses >> 2) & 1);
     context.srcBlend = setup.srcBlend;
     context.destBlend = setup.destBlend;
     context.fog = Lanes(setup.fogColor & 0xFFFFFF);
