@@ -225,6 +225,9 @@ struct BikeRecord {
     int32_t recordFlash;     // countdown of the record flash, run down with the lap flash
     int32_t displayedSpeed;  // written by the HUD layout; a computer rider's is kept as it stands
     float secondMeter;       // the second plain bar beside the energy
+
+    // 255 while the re-placement effect holds the bike out of sight; 0 shown.
+    int32_t hideLevel;
 };
 
 extern BikeRecord g_Bikes[kMaxBikes];

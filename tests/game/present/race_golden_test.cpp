@@ -36,6 +36,7 @@
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "weapons/weapons.h"
+#include "world/world.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ struct Shot {
     int32_t shotTicks = -1;  // when not -1: the followed bike fires a shot this many ticks before the picture
     float boost = 0.0f;      // the followed rider's boost when the picture is taken
     int32_t podium = 0;      // when not 0: the first rider finished in this place a second ago
+    int32_t replaceTicks =
+        -1;  // when not -1: the followed rider is put back this many ticks before the picture
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -117,6 +120,11 @@ protected:
         for (int32_t tick = 0; tick < shot.ticks; ++tick) {
             if (tick == shot.ticks - shot.shotTicks)
                 FireShot(&g_Bikes[0], nullptr, 3, 0);
+            BikeRecord* followed = g_ViewCameras[0].followedBike;
+            if (tick == shot.ticks - shot.replaceTicks && followed != nullptr) {
+                followed->snapshotFlag = followed->snapshotState = 1;
+                CreateRiderSnapshot(followed);
+            }
             // With weapons about, the objects move on a frame every second
             // tick, and a frame built (not shown) before the last one gives
             // them the views they are seen in.
@@ -174,13 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Shot{"race_two_views_640", 640, 480, 1, 0, 900},
                       Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500},
                       Shot{"race_riders_start_640", 640, 480, 0, 0, 240, 0, true},
-                      Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, 0, true},
+                      Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, 0, true, true},
                       Shot{"race_two_players_640", 640, 480, 1, 2, 1500},
                       Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1},
                       Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, 0, false, true},
                       Shot{"race_weapons_640", 640, 480, 0, 0, 900, 0, false, false, 8},
                       Shot{"race_boost_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 1.2f},
-                      Shot{"race_podium_badge_640", 640, 480, 1, 2, 1500, 0, false, false, -1, 0.0f, 1}),
+                      Shot{"race_podium_badge_640", 640, 480, 1, 2, 1500, 0, false, false, -1, 0.0f, 1},
+                      Shot{"race_rider_put_back_640", 640, 480, 0, 0, 1200, 0, false, true, -1, 0.0f, 0, 3}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace
