@@ -65,6 +65,15 @@ void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a
 // those of drawing it on one thread.
 void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count);
 
+// How many pixels a span loop shades at once: one, or eight in SSE2 or
+// AVX2 lanes. Every width draws the same pixels. The default is the widest
+// the processor runs; SetSpanWidth narrows it (tests and benchmarks), and a
+// width the processor lacks falls back to the widest it has.
+enum class SpanWidth { OnePixel, Sse2, Avx2 };
+SpanWidth FastestSpanWidth();
+SpanWidth CurrentSpanWidth();
+void SetSpanWidth(SpanWidth width);
+
 inline constexpr int kMaxThreads = 64;
 
 // The drawing threads, the caller included: QUARNEL_THREADS, else one per

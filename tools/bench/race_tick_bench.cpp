@@ -3,6 +3,10 @@
 // followed by a frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
 #include "console/os/os_services.h"
@@ -10,6 +14,7 @@
 #include "data/arena.h"
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
+#include "host/raster.h"
 #include "present/frame/game_frame.h"
 #include "race/bike_record.h"
 #include "race/boot.h"
@@ -21,6 +26,7 @@
 #include "render/d3d_device.h"
 #include "render/display_globals.h"
 #include "render/display_list.h"
+#include "render/texture_cache.h"
 #include "tools/bench/bench_data_dir.h"
 #include "tools/testdata/device_rig.h"
 #include "tools/testdata/race_thread_driver.h"
@@ -113,5 +119,75 @@ void BM_RaceFrame640(benchmark::State& state)
     state.counters["commands"] = static_cast<double>(commands);
 }
 BENCHMARK(BM_RaceFrame640)->Unit(benchmark::kMillisecond);
+
+// The game's frame budget: one frame every second 15 ms retrace unit pair.
+constexpr double kFrameBudgetMs = 30.0;
+
+// A whole race frame as the game runs it: the two logic ticks of a frame,
+// the race frame's display list, its interpretation and rasterisation, and
+// the flip that presents it. Arguments: display width, height, drawing
+// threads (0: one per core). Counters: the mean and least wall time of a
+// frame and `of_budget`, the mean as a share of the 30 ms budget.
+void BM_RaceFrame(benchmark::State& state)
+{
+    static bool started = StartRace();
+    if (!started) {
+        state.SkipWithError("the race could not be set up");
+        return;
+    }
+    auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    // Textures belong to the device that loaded them.
+    ReleaseAllTextures();
+    rig::Device device;
+    if (const char* failure = device.Open({width, height, true, rig::ViewportSpace::Screen})) {
+        state.SkipWithError(failure);
+        return;
+    }
+    g_D3DDevice = device.device;
+    g_D3DViewport = device.viewport;
+    g_DisplayWidth = width;
+    g_DisplayHeight = height;
+    SetViewportScale(320, 240);
+    if (g_MatrixPool == nullptr)
+        AllocMatrixPool();
+    unsigned cores = std::thread::hardware_concurrency();
+    int threads = state.range(2) > 0 ? static_cast<int>(state.range(2)) : static_cast<int>(cores ? cores : 1);
+    int threadsBefore = host::raster::ThreadCount();
+    host::raster::SetThreadCount(threads);
+    static auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "bench frame"));
+    double total = 0, least = 1e30;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        Send(kMsgLogicTick);
+        Send(kMsgTickBeforeFrame);
+        // The frame's list clears the Z-buffer itself.
+        BeginGameFrame(task);
+        Send(kMsgRender);
+        EndGameFrame();
+        device.device->BeginScene();
+        RunDisplayList(task->list);
+        device.device->EndScene();
+        device.primary->Flip(nullptr, 0);
+        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        total += took.count();
+        least = std::min(least, took.count());
+    }
+    host::raster::SetThreadCount(threadsBefore);
+    ReleaseAllTextures();
+    g_D3DDevice = nullptr;
+    g_D3DViewport = nullptr;
+    double mean = total / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = mean;
+    state.counters["least_ms"] = least;
+    state.counters["of_budget"] = mean / kFrameBudgetMs;
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_RaceFrame)
+    ->ArgNames({"width", "height", "threads"})
+    ->Args({640, 480, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
