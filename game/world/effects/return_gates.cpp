@@ -42,7 +42,7 @@ constexpr float kPassHeight = 200.0f;
 constexpr float kWarpLift = 40.0f;
 constexpr int kSparkles = 12;
 constexpr int kDrawMatrices = 1 + kSparkles;
-constexpr int kDrawCommands = 24 + 4 * kSparkles + kGateGridCommands;
+constexpr int kDrawCommands = 32 + 4 * kSparkles + kGateGridCommands;
 constexpr int32_t kYellowFlash = 1;
 // Depth compared, not written, blended.
 constexpr uint32_t kGateRenderMode = 0xC41049D8;
@@ -377,6 +377,9 @@ void DrawRiderSnapshotPair(ViewCamera* camera, SpecialObject* object, uint32_t p
     Put(&dl, dl::SetEnvColor(0x0040FFFF));
     Put(&dl, dl::Call(Addr(EffectSetupList())));
     Put(&dl, dl::Call(Addr(g_GateRenderDL)));
+    // The texture tinted by the grid's levels and the gate's colour.
+    Put(&dl, dl::RenderPreset(kPresetModulate, 1));
+    Put(&dl, dl::RenderPreset(kPresetPrimColour, 1));
     const float sx = LerpF4096(0.0f, g->width, g->fade);
     const float sy = LerpF4096(0.0f, 1.0f, g->fade);
     Mtx size, basis, arch;
@@ -433,5 +436,8 @@ void DrawRiderSnapshotPair(ViewCamera* camera, SpecialObject* object, uint32_t p
         Put(&dl, dl::PipeSync());
     }
     Put(&dl, dl::PipeSync());
+    Put(&dl, dl::RenderPreset(kPresetPremultiply, 0));
+    Put(&dl, dl::RenderPreset(kPresetPrimColour, 0));
+    Put(&dl, dl::RenderPreset(kPresetModulate, 0));
     Put(&dl, dl::End());
 }
