@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "frontend/frontend.h"
 #include "host/audio_capture.h"
 #include "host/win32_user.h"
 #include "pc/resources.h"
@@ -66,6 +67,22 @@ bool EnterDataDirectory()
     return true;
 }
 
+// The test race of headless runs (QUARNEL_TEST_RACE, laps 1 to 7).
+bool ReadTestRace()
+{
+    const char* text = std::getenv("QUARNEL_TEST_RACE");
+    if (!text || !*text)
+        return true;
+    char* end = nullptr;
+    const long laps = std::strtol(text, &end, 10);
+    if (*end != 0 || laps < 1 || laps > 7) {
+        std::fprintf(stderr, "quarnel: QUARNEL_TEST_RACE \"%s\" is not a lap count from 1 to 7\n", text);
+        return false;
+    }
+    g_TestRaceLaps = static_cast<int32_t>(laps);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -74,7 +91,7 @@ int main(int argc, char** argv)
         MakePathSettingAbsolute(setting);
     if (host::AudioCapturePath())
         MakePathSettingAbsolute("QUARNEL_AUDIO");
-    if (!EnterDataDirectory())
+    if (!EnterDataDirectory() || !ReadTestRace())
         return 1;
     host::SetModuleResources(&ProgramResources());
     std::string commandLine = JoinArguments(argc, argv);

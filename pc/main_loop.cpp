@@ -1,6 +1,7 @@
 #include "pc/main_loop.h"
 #include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
+#include "frontend/frontend.h"
 #include "host/d3d.h"
 #include "host/input_source.h"
 #include "host/millisecond_clock.h"
@@ -235,5 +236,8 @@ void HostPassBegins()
         g_QuitRequested = 1;
     }
     if (host::FrameLimitReached())
+        g_QuitRequested = 1;
+    // The quit page's choice ends the program at the start of the next pass.
+    if (g_QuitChosen)
         g_QuitRequested = 1;
 }

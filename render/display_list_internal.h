@@ -179,7 +179,9 @@ uint8_t FogFor(float clipW);
 void DrawTriangle(VertexRecord* a, VertexRecord* b, VertexRecord* c);
 void DrawTriangleTwoPass(VertexRecord* a, VertexRecord* b, VertexRecord* c);
 void ClipTriangleNear(VertexRecord* a, VertexRecord* b, VertexRecord* c);
-void InterpolateNearVertex(VertexRecord* inside, VertexRecord* outside, VertexRecord* out);
+// The point a fraction f of the way from inside to outside, shaded when
+// lighting is on.
+void InterpolateNearVertex(VertexRecord* inside, VertexRecord* outside, float f, VertexRecord* out);
 void DrawScreenRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, float tu0, float tv0, float tu1,
                     float tv1);
 void ClearZBuffer(float depth);

@@ -6,6 +6,7 @@
 // two pieces; the rest is projected, culled on screen, shaded and sent with
 // D3DDP_DONOTCLIP when no vertex lies outside the clip rectangle, so that the
 // device clips only what needs it.
+#include <algorithm>
 #include <cstdlib>
 
 #include "console/debug_print.h"
@@ -16,8 +17,6 @@
 namespace {
 
 D3DTLVERTEX s_tl[3];
-VertexRecord s_scratchP;
-VertexRecord s_scratchQ;
 
 void Draw(DWORD flags)
 {
@@ -181,62 +180,75 @@ void DrawTriangleTwoPass(VertexRecord* a, VertexRecord* b, VertexRecord* c)
     RestoreState(D3DRENDERSTATE_ALPHABLENDENABLE, blendEnable);
 }
 
+namespace {
+
+// The cut vertices of one triangle: each of the two planes adds at most two.
+VertexRecord s_cutVertices[4];
+
+// How far a vertex lies in front of the projection's near plane (z = -w).
+float NearPlaneDistance(const VertexRecord& v)
+{
+    return v.clipZ + v.clipW;
+}
+
+// How far a vertex lies in front of the smallest w the projection divides by.
+float EyePlaneDistance(const VertexRecord& v)
+{
+    return v.clipW - kNearW;
+}
+
+// Cuts a polygon to the side of a plane where `distance` is not negative.
+int ClipToPlane(VertexRecord* const* in, int count, VertexRecord** out,
+                float (*distance)(const VertexRecord&), int& cuts)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        VertexRecord* cur = in[i];
+        VertexRecord* next = in[(i + 1) % count];
+        const float dc = distance(*cur), dn = distance(*next);
+        if (dc >= 0.0f)
+            out[n++] = cur;
+        if ((dc >= 0.0f) != (dn >= 0.0f)) {
+            VertexRecord* cut = &s_cutVertices[cuts++];
+            if (dc >= 0.0f)
+                InterpolateNearVertex(cur, next, dc / (dc - dn), cut);
+            else
+                InterpolateNearVertex(next, cur, dn / (dn - dc), cut);
+            out[n++] = cut;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
 void ClipTriangleNear(VertexRecord* a, VertexRecord* b, VertexRecord* c)
 {
-    uint32_t behind = ((a->state & kClipBehind) ? 1 : 0) | ((b->state & kClipBehind) ? 2 : 0) |
-                      ((c->state & kClipBehind) ? 4 : 0);
     uint32_t cullBack = g_Gbi.cullBack;
     uint32_t cullFront = g_Gbi.cullFront;
     // The pieces may turn on screen where the triangle crosses the eye plane.
     g_Gbi.cullBack = 0;
     g_Gbi.cullFront = 0;
-    VertexRecord* p = &s_scratchP;
-    VertexRecord* q = &s_scratchQ;
-    switch (behind) {
-    case 1:  // a
-        InterpolateNearVertex(b, a, p);
-        InterpolateNearVertex(c, a, q);
-        DrawTriangle(p, b, q);
-        DrawTriangle(q, b, c);
-        break;
-    case 2:  // b
-        InterpolateNearVertex(a, b, p);
-        InterpolateNearVertex(c, b, q);
-        DrawTriangle(a, p, c);
-        DrawTriangle(p, q, c);
-        break;
-    case 3:  // a, b
-        InterpolateNearVertex(c, b, p);
-        InterpolateNearVertex(c, a, q);
-        DrawTriangle(q, p, c);
-        break;
-    case 4:  // c
-        InterpolateNearVertex(a, c, p);
-        InterpolateNearVertex(b, c, q);
-        DrawTriangle(a, b, p);
-        DrawTriangle(p, b, q);
-        break;
-    case 5:  // a, c
-        InterpolateNearVertex(b, a, p);
-        InterpolateNearVertex(b, c, q);
-        DrawTriangle(p, b, q);
-        break;
-    case 6:  // b, c
-        InterpolateNearVertex(a, b, p);
-        InterpolateNearVertex(a, c, q);
-        DrawTriangle(a, p, q);
-        break;
-    default:
-        DebugPrintf(" OI! ZCLIP FAIL, WHATS GOING ON?\n");
-        break;
-    }
+    // mended: the triangle was cut where w is almost 0, so a cut vertex lay
+    // some 10^5 times farther out on the screen than the picture and the
+    // rasteriser's screen-space clipping lost the edges and the texture
+    // mapping (stray polygons where a wall passes beside the eye). It is cut
+    // at the projection's near plane, and then, for a projection whose near
+    // plane is the eye plane, where w reaches the smallest value divided by.
+    VertexRecord* triangle[3] = {a, b, c};
+    VertexRecord* nearSide[4];
+    VertexRecord* piece[5];
+    int cuts = 0;
+    int n = ClipToPlane(triangle, 3, nearSide, NearPlaneDistance, cuts);
+    n = n >= 3 ? ClipToPlane(nearSide, n, piece, EyePlaneDistance, cuts) : 0;
+    for (int i = 1; i + 1 < n; ++i)
+        DrawTriangle(piece[0], piece[i], piece[i + 1]);
     g_Gbi.cullBack = cullBack;
     g_Gbi.cullFront = cullFront;
 }
 
-void InterpolateNearVertex(VertexRecord* inside, VertexRecord* outside, VertexRecord* out)
+void InterpolateNearVertex(VertexRecord* inside, VertexRecord* outside, float f, VertexRecord* out)
 {
-    float f = (inside->clipW - kNearW) / (inside->clipW - outside->clipW);
     auto lerp = [f](float from, float to) { return from + (to - from) * f; };
     // A cut vertex has no normal of its own to light: with lighting on both
     // ends are shaded and their colours blended, as the device would along
@@ -257,7 +269,8 @@ void InterpolateNearVertex(VertexRecord* inside, VertexRecord* outside, VertexRe
         float value = lerp(inside->colour[k], outside->colour[k]);
         out->colour[k] = value >= 255.0f ? 255 : value > 0.0f ? static_cast<uint8_t>(value) : 0;
     }
-    out->clipW = kNearW;
+    // Never below the smallest w divided by, whatever the rounding.
+    out->clipW = std::max(lerp(inside->clipW, outside->clipW), kNearW);
     out->state = 0;
     out->depthCopy = out->clipZ;
     if (lit) {

@@ -44,8 +44,12 @@ void CutSceneUpdate()
         LeaveCutScene();
         return;
     }
-    if ((g_CutMode == 0 || g_CutMode == 1) && ++g_CutTicks == kOpeningStandInTicks)
-        SetupGameMode(kDemoGameMode);
+    if ((g_CutMode == 0 || g_CutMode == 1) && ++g_CutTicks == kOpeningStandInTicks) {
+        if (g_TestRaceLaps > 0)
+            SetupTestRace();
+        else
+            SetupGameMode(kDemoGameMode);
+    }
 }
 
 void NoOp()

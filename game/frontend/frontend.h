@@ -13,6 +13,7 @@
 #include "frontend/item_list.h"           // IWYU pragma: export
 #include "frontend/menu_pads.h"           // IWYU pragma: export
 #include "frontend/menu_page.h"           // IWYU pragma: export
+#include "frontend/menu_page_handlers.h"  // IWYU pragma: export
 #include "frontend/menu_screen.h"         // IWYU pragma: export
 #include "frontend/menu_state.h"          // IWYU pragma: export
 #include "frontend/panels.h"              // IWYU pragma: export

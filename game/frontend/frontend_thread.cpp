@@ -1,6 +1,7 @@
 #include "frontend/frontend_thread.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
@@ -12,6 +13,7 @@
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
 #include "frontend/menu_pads.h"
+#include "frontend/menu_page.h"
 #include "frontend/quad_batch.h"
 #include "frontend/race_results.h"
 #include "frontend/record_tables.h"
@@ -24,6 +26,7 @@
 #include "render/gbi_builders.h"
 #include "render/texture_cache.h"
 #include "sound/sound.h"
+#include "world/world.h"
 
 OSMesgQueue g_FrontEndQueue;
 uint32_t g_FrontEndTick;
@@ -43,6 +46,8 @@ constexpr int32_t kFadeOutStep = 0x888;
 constexpr int32_t kMenuFadeStep = 0x2492;
 constexpr int32_t kRaceFadeInStep = 0x444;
 constexpr uint32_t kFramePoolBytesEach = 0x20000;
+// With this cheat a quit race still shows its results.
+constexpr uint32_t kKeepResultsCheat = 0x2000;
 
 struct FrontEndArgs {
     OSMesgQueue* replyQueue;
@@ -129,20 +134,43 @@ void ResetFrontEndView()
 
 void ResetFrontEndScene()
 {
-    // stand-in: the backdrop scene's set-up (scene 19) and the front-end
-    // scene's models come with the animated scenes and the menu screen; of the
-    // set-up only its marking of the 3D scene as a front-end scene is done
-    // (the keyboard then maps to the menus' keys). The pads are read once so
-    // that a held button is not taken as a new press.
-    InitScreenOverlays(1);
+    FrontEndSceneSetUp();
+    // The pads are read once so that a held button is not taken as a new
+    // press.
     ReadMenuPads();
 }
 
-void InitFrontEnd(uint32_t firstTime)
+namespace {
+
+// The time trial's ghost outlives the race's memory: its stored form is taken
+// while the race's heap still holds it and kept in the front end's new heap.
+// mended: the ghost was read after the arena and the heap had been reset over
+// it, so the kept copy could hold the heap's own records.
+void KeepGhostAcrossReset(uint32_t firstTime)
 {
+    static uint8_t kept[kGhostRecordSize];
+    bool have = false;
+    if (!firstTime) {
+        const uint16_t handle = KeepNewGhost();
+        const void* from = handle ? HandleToPointer(handle) : nullptr;
+        if (from) {
+            std::memcpy(kept, from, kGhostRecordSize);
+            have = true;
+        }
+    }
     TempArenaOff();
     ArenaReset();
     HandleHeapInit();
+    g_NewGhostHandle = have ? HandleAlloc(kGhostRecordSize) : 0;
+    if (void* to = g_NewGhostHandle ? HandleToPointer(g_NewGhostHandle) : nullptr)
+        std::memcpy(to, kept, kGhostRecordSize);
+}
+
+}  // namespace
+
+void InitFrontEnd(uint32_t firstTime)
+{
+    KeepGhostAcrossReset(firstTime);
     for (void*& pool : g_FrontEndFramePools)
         pool = ArenaAlloc(kFramePoolBytesEach);
     g_NumViews = 1;
@@ -168,15 +196,23 @@ void InitFrontEnd(uint32_t firstTime)
             } else {
                 StartCutScene(1);
             }
+        } else if (g_RaceQuit && g_GameMode != 1 && g_GameMode != 2 && g_GameMode != 11 &&
+                   (g_RaceCheatFlags & kKeepResultsCheat) == 0) {
+            RequestMusic(21);
+            g_BackToMenu = 1;
+            SoundPlay(14, 1.0f, 0x10000, 64, 0);
+            OpenMenuPage(&MainMenuPage, 0);
         } else {
+            SoundPlay(14, 1.0f, 0x10000, 64, 0);
             ComputeRaceResults();
-            // stand-in: the name entry and the results pages come later; a
-            // record keeps the name copied in, and after a race the title
-            // shows again.
+            // stand-in: until the name-entry screen is built, a record keeps
+            // the name copied in and the results page opens at once.
             if (g_RecordNameEntry.profile != nullptr)
                 FinishPlayerName(0, nullptr);
-            FreeResults();
-            FadeToPanel(&TitlePanel, nullptr);
+            // mended: a race that left no finishing order opened no screen,
+            // and an empty front end hands over to the next race at once.
+            if (g_ResultsCount == 0)
+                OpenMenuPage(&MainMenuPage, 0);
         }
     }
     g_FrontEndClearScreen = 1;

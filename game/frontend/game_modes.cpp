@@ -10,6 +10,7 @@
 #include "sound/sound.h"
 
 DemoRestore g_DemoRestore = {kDemoGameMode, 0, 0, 0, 0};
+int32_t g_TestRaceLaps;
 
 namespace {
 
@@ -447,4 +448,20 @@ void RestoreAfterDemo()
     g.trackVariant = g_DemoRestore.variant;
     g.skillLevel = g_DemoRestore.skillLevel;
     g.raceOption = g_DemoRestore.raceOption;
+}
+
+void SetupTestRace()
+{
+    GameData& g = g_GameData;
+    SetupGameMode(0);
+    FillPresets(1, 0);
+    g.humanCount = 1;
+    g.bikeCount = 4;
+    g_ComputerRidesPlayers = 1;
+    g.selectedTrack = 0;
+    g.trackVariant = 0;
+    g_RaceLaps = g_TestRaceLaps < 1 ? 1 : g_TestRaceLaps > 7 ? 7 : g_TestRaceLaps;
+    g_TestRaceLaps = 0;
+    DebugPrintf("test race: %d laps\n", g_RaceLaps);
+    OpenRaceStartScreen(0);
 }

@@ -33,3 +33,12 @@ void SetupDuelRival();
 bool HasNextEventOf(int32_t mode, int32_t round);
 // Puts back what the set-up before the demo race saved.
 void RestoreAfterDemo();
+
+// A test hook for headless runs: laps (1 to 7) of one single race that the
+// opening starts instead of the demonstration, 0 for none. Its first rider
+// is the first player's profile, ridden by the computer (for the rest of the
+// run), so the race ends by itself and its results, save and menus follow as
+// after a player's race.
+extern int32_t g_TestRaceLaps;
+// Sets that race up and starts it; the hook is spent.
+void SetupTestRace();

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "frontend/menu_pads.h"
+#include "frontend/menu_ring.h"
 
 struct MenuPage;
 
@@ -38,6 +39,7 @@ struct MenuPage {
     int32_t ringVertexCount;
     int32_t rimVertexCount;
     int32_t ringSegments;
+    MenuRing ring;  // built when the page becomes current, freed with it
 };
 
 enum MenuPageMessage : uint32_t {
@@ -56,9 +58,9 @@ enum MenuPageMessage : uint32_t {
     kPageInput = 12,  // non-zero: the page took the pads
     kPageConfirm = 13,
     kPageBack = 14,
-    kPageLayout = 15,
-    kPageAnimate = 16,  // non-zero: the page moved the ring itself
-    kPageHubTint = 17,
+    kPageLayout = 15,   // arg: the MenuRingLayout about to be built
+    kPageAnimate = 16,  // arg: the player's MenuRingMotion; non-zero: the page moved it
+    kPageHubTint = 17,  // arg: the hub's tint word (0xAABBGGRR), which the page may change
     kPageBackdrop = 18,
     kPageRingSettings = 19,
     kPageIdle = 20,  // -1 no attract, 0 attract, 1 or 2 its variants
@@ -77,6 +79,17 @@ extern MenuPage MainMenuPage, QuitPage, SeriesPage, SoloPage, MultiPage, SkillPa
     EffectsVolumePage, MusicVolumePage, SpeechVolumePage, TrackPage, ArenaPage, CoursePage, LanguagePage,
     BikeSelectPage, BikeSelectMorePage, TournamentRosterPage, TournamentBracketPage, TournamentResultsPage,
     ResultsPage, SaveQuestionPage, ContinueQuestionPage, NameEntryPage, CutScenePage;
+
+// Set by the results screen when it sends the player to the track or arena
+// page for a rematch: those pages then lead back to the results.
+extern uint32_t g_MenuResultsReturn;
+
+// What a page may ask of the backdrop (message 18): alpha, tilt, brightness.
+struct MenuBackdropWish {
+    int32_t level;
+    float tilt;
+    float brightness;
+};
 
 // Sends a message to a page's handler; 0 for a page without one.
 uint32_t SendMenuPage(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg, int32_t player);

@@ -1,49 +1,21 @@
 // The page records of every menu page and, until their screens exist, the
 // handlers that stand in for them.
 #include "console/debug_print.h"
-#include "frontend/cut_scene.h"
 #include "frontend/menu_page.h"
+#include "frontend/menu_page_handlers.h"
 #include "frontend/menu_screen.h"
+#include "frontend/results_pages.h"
 
 namespace {
 
-constexpr uint32_t kMainMenuHelp[] = {163, 183, 178, 205};
-
-// stand-in: the page handlers of the main menu tree and of the screens that
-// use pages replace these; until then a page shows its items and goes back
-// to the main menu.
+// stand-in: the pages of the screens built elsewhere (bike selection,
+// tournament, results, name entry, cut-scene) get their handlers with those
+// screens; until then back leads to the main menu.
 uint32_t StandInPageHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t, int32_t)
 {
     if (message == kPageBack && page != &MainMenuPage)
         OpenMenuPage(&MainMenuPage, 1);
     return 0;
-}
-
-// stand-in: the main menu's handler (label models, the cursor from the game
-// mode, back to the cut-scene screen) replaces this; it shows the help
-// lines and leads to its four pages.
-uint32_t MainMenuStandInHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg,
-                                int32_t player)
-{
-    int32_t cursor = page->cursor[0];
-    switch (message) {
-    case kPageHelp: {
-        uint32_t item = g_MenuScreen.pointerItem[player < 0 ? 0 : player];
-        if (item < 4)
-            PrintHelpText(kMainMenuHelp[item]);
-        return 0;
-    }
-    case kPageConfirm: {
-        MenuPage* const next[] = {&SeriesPage, &SoloPage, &OptionsPage, &QuitPage};
-        if (cursor >= 0 && cursor < 4)
-            OpenMenuPage(next[cursor], cursor == 3 ? 1 : 0);
-        else
-            DebugPrintf("main menu: no item %d\n", cursor);
-        return 0;
-    }
-    default:
-        return StandInPageHandler(pads, page, message, arg, player);
-    }
 }
 
 MenuItem g_MainMenuItems[] = {{0, 2}, {1, 0}, {2, 3}, {3, 4}};
@@ -64,9 +36,12 @@ template <int N> struct Items {
             items[i] = {i, static_cast<uint32_t>(i)};
     }
 };
-Items<32> g_EffectsVolumeItems, g_MusicVolumeItems, g_SpeechVolumeItems;
-Items<13> g_TrackItems;
-Items<6> g_ArenaItems, g_CourseItems;
+// The three volume pages share one list.
+Items<32> g_VolumeItems;
+MenuItem g_TrackItems[] = {{0, 2},  {8, 8}, {2, 14}, {9, 16}, {3, 18},  {6, 4},  {11, 22},
+                           {4, 10}, {1, 0}, {5, 12}, {7, 6},  {10, 20}, {12, 24}};
+MenuItem g_CourseItems[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}};
+Items<6> g_ArenaItems;
 Items<1> g_LanguageItems, g_BracketItems, g_TournamentResultsItems, g_CutSceneItems;
 Items<5> g_BikeSelectItems;
 Items<14> g_BikeSelectMoreItems;
@@ -89,27 +64,29 @@ constexpr MenuPage Page(MenuPageHandler handler, uintptr_t title, uint32_t bank,
 
 }  // namespace
 
-MenuPage MainMenuPage = Page(MainMenuStandInHandler, 118, 128, g_MainMenuItems, 4);
-MenuPage QuitPage = Page(kStandIn, 110, 144, g_QuitItems, 2);
-MenuPage SeriesPage = Page(kStandIn, 117, 174, g_SeriesItems, 6);
-MenuPage SoloPage = Page(kStandIn, 125, 147, g_SoloItems, 3);
-MenuPage MultiPage = Page(kStandIn, 120, 132, g_MultiItems, 4);
-MenuPage SkillPage = Page(kStandIn, 116, 124, g_SkillItems, 3);
-MenuPage OptionsPage = Page(kStandIn, 122, 140, g_OptionsItems, 9);
-MenuPage EffectsVolumePage = Page(kStandIn, 124, 173, g_EffectsVolumeItems.items, 32);
-MenuPage MusicVolumePage = Page(kStandIn, 121, 173, g_MusicVolumeItems.items, 32);
-MenuPage SpeechVolumePage = Page(kStandIn, 126, 173, g_SpeechVolumeItems.items, 32);
-MenuPage TrackPage = Page(kStandIn, 128, 171, g_TrackItems.items, 13);
-MenuPage ArenaPage = Page(kStandIn, 108, 106, g_ArenaItems.items, 6);
-MenuPage CoursePage = Page(kStandIn, 129, 172, g_CourseItems.items, 6);
+uint32_t g_MenuResultsReturn;
+
+MenuPage MainMenuPage = Page(MainMenuPageHandler, 118, 128, g_MainMenuItems, 4);
+MenuPage QuitPage = Page(QuitPageHandler, 110, 144, g_QuitItems, 2);
+MenuPage SeriesPage = Page(SeriesPageHandler, 117, 174, g_SeriesItems, 6);
+MenuPage SoloPage = Page(SoloPageHandler, 125, 147, g_SoloItems, 3);
+MenuPage MultiPage = Page(MultiPageHandler, 120, 132, g_MultiItems, 4);
+MenuPage SkillPage = Page(SkillPageHandler, 116, 124, g_SkillItems, 3);
+MenuPage OptionsPage = Page(OptionsPageHandler, 122, 140, g_OptionsItems, 9);
+MenuPage EffectsVolumePage = Page(EffectsVolumePageHandler, 124, 173, g_VolumeItems.items, 32);
+MenuPage MusicVolumePage = Page(MusicVolumePageHandler, 121, 173, g_VolumeItems.items, 32);
+MenuPage SpeechVolumePage = Page(SpeechVolumePageHandler, 126, 173, g_VolumeItems.items, 32);
+MenuPage TrackPage = Page(TrackPageHandler, 128, 171, g_TrackItems, 13);
+MenuPage ArenaPage = Page(ArenaPageHandler, 108, 106, g_ArenaItems.items, 6);
+MenuPage CoursePage = Page(CoursePageHandler, 129, 172, g_CourseItems, 6);
 MenuPage LanguagePage = Page(kStandIn, 119, 127, g_LanguageItems.items, 1);
 MenuPage BikeSelectPage = Page(kStandIn, 109, 110, g_BikeSelectItems.items, 5);
 MenuPage BikeSelectMorePage = Page(kStandIn, 112, 121, g_BikeSelectMoreItems.items, 14);
 MenuPage TournamentRosterPage = Page(kStandIn, 113, 120, g_RosterItems.items, 4);
 MenuPage TournamentBracketPage = Page(kStandIn, 114, 120, g_BracketItems.items, 1);
 MenuPage TournamentResultsPage = Page(kStandIn, 115, 120, g_TournamentResultsItems.items, 1);
-MenuPage ResultsPage = Page(kStandIn, 123, 144, nullptr, 0);
-MenuPage SaveQuestionPage = Page(kStandIn, 111, 144, g_SaveQuestionItems.items, 2);
-MenuPage ContinueQuestionPage = Page(kStandIn, 110, 144, g_ContinueQuestionItems.items, 2);
+MenuPage ResultsPage = Page(ResultsPageHandler, 123, 144, nullptr, 0);
+MenuPage SaveQuestionPage = Page(SaveQuestionHandler, 111, 144, g_SaveQuestionItems.items, 2);
+MenuPage ContinueQuestionPage = Page(ContinueQuestionHandler, 110, 144, g_ContinueQuestionItems.items, 2);
 MenuPage NameEntryPage = Page(kStandIn, 0, 115, nullptr, 0);
 MenuPage CutScenePage = Page(kStandIn, 0, 120, g_CutSceneItems.items, 1);

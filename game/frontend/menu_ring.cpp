@@ -578,17 +578,35 @@ uint32_t DrawMenuRing(MenuRing* ring, const MenuRingMotion& motion, const MenuRi
         ask(11, nullptr);
         LoadMatrix(scaled, kMtxLoad);
         if (settings.noHubRim == 0) {
+            // The hub is coloured by its light alone, whatever texture the
+            // draws before it left selected.
+            AppendGbi(dl::NoTexture(true));
             AppendGbi(dl::Call(console::ToConsole(ring->hubBack)));
             AppendGbi(dl::Call(console::ToConsole(ring->hubFront)));
-        } else {
-            ask(5, nullptr);
+            AppendGbi(dl::NoTexture(false));
         }
+        // The pages draw on the hub in design units: on its front face, or
+        // mirrored top to bottom on its back.
+        Mtx face = hub, back = hub;
+        for (int i = 0; i < 3; ++i) {
+            face.m[12 + i] -= 2.0f * hub.m[8 + i];
+            back.m[12 + i] += 2.0f * hub.m[8 + i];
+            back.m[4 + i] = -hub.m[4 + i];
+        }
+        LoadMatrix(face, kMtxLoad);
+        if (settings.noHubRim != 0)
+            ask(5, nullptr);
         AppendGbi(dl::SetPrimColor(flagColour));
         ask(6, nullptr);
         if (facing) {
             ask(7, nullptr);
+            // The help line is printed on the hub's face, in its frame.
+            BeginText(&g_DisplayListPtr);
+            SetTextQuadMode(&g_DisplayListPtr, 0);
             ask(8, nullptr);
+            EndText(&g_DisplayListPtr);
         } else {
+            LoadMatrix(back, kMtxLoad);
             ask(9, nullptr);
         }
     }
@@ -614,6 +632,8 @@ uint32_t DrawMenuRing(MenuRing* ring, const MenuRingMotion& motion, const MenuRi
     LightMenuVertices(lit, BaseVertices(ring->vertexHandle), Normals(ring->vertexHandle, ring->vertexCount),
                       ring->vertexCount, lightSpace, settings.material, draw.fade, draw.exiting);
     AppendGbi(dl::Segment(kMenuRingVertexSegment, console::ToConsole(lit)));
+    if (ring->pictureBase)
+        AppendGbi(dl::Segment(kMenuPictureSegment, ring->pictureBase));
     // The sweep and the fade ride on alpha, shown as a whitening fog.
     const bool translucent = settings.translucent[0] || settings.translucent[1];
     AppendGbi(dl::SetFogColor(0xFFFFFFFF));

@@ -18,6 +18,9 @@
 inline constexpr int kMenuLightCapacity = 16;
 inline constexpr int kMenuRingPlayers = 4;
 inline constexpr uint32_t kMenuRingVertexSegment = 9;
+// A picture bank's load commands name its images through this segment, as
+// offsets from the bank's start.
+inline constexpr uint32_t kMenuPictureSegment = 6;
 
 // Offered to the page before the geometry is built; pages change the first
 // four words only. Lengths in model units.
@@ -80,10 +83,11 @@ struct MenuRing {
     uint32_t hubSegments;      // H
     uint32_t hubVertexCount;   // 4 H + 4
     uint32_t pictureWidth, pictureHeight;
-    GbiCommand* list;        // the ring
-    GbiCommand* hubFront;    // the hub's face toward the camera
-    GbiCommand* hubBack;     // the back face and the edge band
-    uint32_t groupCommands;  // commands of one item's segment group
+    GbiCommand* list;           // the ring
+    GbiCommand* hubFront;       // the hub's face toward the camera
+    GbiCommand* hubBack;        // the back face and the edge band
+    uint32_t groupCommands;     // commands of one item's segment group
+    console::Addr pictureBase;  // the picture bank, pointed at by kMenuPictureSegment; 0: none
 };
 
 // Per-draw settings offered to the page before each ring draw.

@@ -7,6 +7,7 @@
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "data/handle_heap.h"
+#include "data/packed_directory.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
@@ -38,9 +39,9 @@ constexpr int32_t kRetireAfterDraws = 5;
 
 // The attract message: an empty text the message overlay recognises by its
 // first code unit.
-const uint16_t kAttractMessage[] = {0x2525, 0};
-
-int32_t g_ScreenInput;
+// mended: the overlay reads a message text through its console address; the
+// host address, cut to 32 bits, stopped the game at the first attract.
+CONSOLE_STATIC uint16_t kAttractMessage[] = {0x2525, 0};
 
 MenuPadState* Pads()
 {
@@ -52,65 +53,245 @@ uint32_t Ask(uint32_t message, uintptr_t arg = 0, int32_t player = -1)
     return SendMenuPage(Pads(), g_MenuScreen.current, message, arg, player);
 }
 
-// stand-in: the ring geometry, its per-player motion and its draw come with
-// the menu ring; until then a page becomes current without geometry and the
-// hub always shows the cursor's item.
+constexpr int32_t kMaxRingItems = 64;
+
+// The picture the item wants, from byte 0 of its picture word (signed: a
+// negative one shows none).
+int32_t WantedPicture(const MenuItem& item)
+{
+    return static_cast<int8_t>(item.picture & 0xFF);
+}
+
+MenuRingPicture PagePicture(const MenuPage* page, int32_t picture)
+{
+    const uint16_t bank = page->handles[0];
+    if (!bank || picture < 0)
+        return MenuRingPicture{};
+    return MenuRingPictureFromBank(static_cast<const uint8_t*>(HandleToPointer(bank)), HandleSize(bank),
+                                   static_cast<uint32_t>(picture));
+}
+
+// Loads the page's picture bank and builds its ring; a page whose bank or
+// pictures are missing keeps an empty ring, which draws nothing.
+void BuildRingGeometry(MenuPage* page)
+{
+    FreeMenuRing(&page->ring);
+    if (page->handles[0])
+        HandleFree(page->handles[0]);
+    page->handles[0] = PackedEntryLoad(page->pictureBank);
+    if (!page->handles[0]) {
+        DebugPrintf("menu page %u: no picture bank %u\n", static_cast<uint32_t>(page->title),
+                    page->pictureBank);
+        return;
+    }
+    if (page->count > kMaxRingItems || (page->count > 0 && !page->items)) {
+        DebugPrintf("menu page %u: %d items is more than a ring holds\n", static_cast<uint32_t>(page->title),
+                    page->count);
+        return;
+    }
+    const auto count = static_cast<uint32_t>(std::max(page->count, 0));
+    MenuRingPicture pictures[kMaxRingItems];
+    for (uint32_t i = 0; i < count; ++i) {
+        MenuItem& item = page->items[i];
+        pictures[i] = PagePicture(page, WantedPicture(item));
+        item.picture = (item.picture & ~0xFF00u) | (item.picture & 0xFF) << 8;
+    }
+    MenuRingLayout layout;
+    MenuRingDefaultLayout(&layout, count, count ? pictures[0].width : 0, count ? pictures[0].height : 0);
+    SendMenuPage(Pads(), page, kPageLayout, reinterpret_cast<uintptr_t>(&layout), -1);
+    if (BuildMenuRing(&page->ring, layout, pictures, count))
+        page->ring.pictureBase = console::ToConsole(HandleToPointer(page->handles[0]));
+}
+
+// A page becomes current: it is created, every player's ring is placed at
+// his cursor and the page fades in.
 void BuildPageRing(MenuPage* page)
 {
     MenuScreenState& s = g_MenuScreen;
     SendMenuPage(Pads(), page, kPageCreate, 0, -1);
+    s.perPlayer = SendMenuPage(Pads(), page, kPagePerPlayer, 0, -1);
     g_MenuScreenState = kMenuFadingIn;
     s.level = 0.0f;
     s.mirror ^= 1;
+    const auto count = static_cast<uint32_t>(std::max(page->count, 0));
     for (int p = 0; p < kMenuPagePlayers; ++p) {
-        s.pointerItem[p] = static_cast<uint32_t>(page->cursor[p]);
+        const auto cursor = static_cast<uint32_t>(page->cursor[p]);
+        s.spin[p] += s.motion[p].angle;
+        PlaceMenuRing(&s.motion[p], cursor, count);
+        s.spin[p] -= s.motion[p].angle;
+        s.pointerItem[p] = cursor;
         s.turnDirection[p] = 0;
     }
+    s.idle = 0;
     g_MenuLabelIndex = static_cast<uint32_t>(page->cursor[0]);
     s.labelAlpha = 0;
+    BuildRingGeometry(page);
 }
 
-// stand-in: the menu ring's default motion; the hub follows the cursor at once.
 void RunRingMotion(int32_t player)
 {
-    MenuPage* page = g_MenuScreen.current;
-    if (!Ask(kPageAnimate, 0, player))
-        g_MenuScreen.pointerItem[player] = static_cast<uint32_t>(page->cursor[player]);
+    MenuScreenState& s = g_MenuScreen;
+    MenuRingMotion* motion = &s.motion[player];
+    if (!Ask(kPageAnimate, reinterpret_cast<uintptr_t>(motion), player))
+        RunMenuRingMotion(motion, static_cast<uint32_t>(s.current->cursor[player]), &s.pointerItem[player],
+                          s.turnDirection[player]);
 }
 
-// stand-in: the menu ring draws the item pictures on a turning annulus; until
-// then each item is its number in a row across the middle, the cursor's lit, with
-// the page's help line beneath.
-void DrawPageRing(int32_t player, float scale)
+// The ring eases home while the page fades out.
+void EaseRingHome(MenuRingMotion* m)
+{
+    EaseAngle(&m->tiltXVelocity, &m->tiltX, 0.0f, true);
+    EaseAngle(&m->tiltYVelocity, &m->tiltY, 0.0f, true);
+    EaseAngle(&m->flipXVelocity, &m->flipX, 0.0f, true);
+    EaseAngle(&m->flipYVelocity, &m->flipY, 0.0f, true);
+    EaseAngle(&m->flipZVelocity, &m->flipZ, 0.0f, true);
+    EaseRingAngle(m);
+}
+
+// Points the ring at an item, by whole turns so that a forward move never
+// turns it back and a back move never forward.
+void AimRing(int32_t player, int32_t item, int32_t step)
+{
+    MenuRingMotion& m = g_MenuScreen.motion[player];
+    const auto count = static_cast<uint32_t>(std::max(g_MenuScreen.current->count, 0));
+    float target = MenuItemAngle(static_cast<uint32_t>(item), count);
+    while (step > 0 && target < m.target)
+        target += 360.0f;
+    while (step < 0 && target > m.target)
+        target -= 360.0f;
+    m.target = target;
+}
+
+int32_t AskRing(uint32_t message, void* arg, uint32_t player)
+{
+    return static_cast<int32_t>(Ask(message, reinterpret_cast<uintptr_t>(arg), static_cast<int32_t>(player)));
+}
+
+// The transition of a page change: ring and hub turn away as L falls and
+// back as it rises, in one of four styles, mirrored every other change.
+void TransitionValues(MenuRingDraw* draw)
+{
+    const MenuScreenState& s = g_MenuScreen;
+    const float d = (1.0f - s.level) * (1.0f - s.level);
+    float* ring = draw->ringRotation;
+    float* hub = draw->hubRotation;
+    const float mirrored = s.mirror ? -1.0f : 1.0f;
+    draw->ringScale = 1.0f;
+    draw->hubScale = 1.0f;
+    if (s.instantSwitch) {
+        draw->ringScale = 1.0f + 2.4f * d;
+        ring[2] = 180.0f * d;
+        draw->hubScale = 1.0f - d;
+        hub[0] = 90.0f * d;
+        hub[1] = 90.0f * d;
+    } else {
+        switch (s.style & 3) {
+        case 0:
+            ring[1] = -90.0f * d;
+            hub[0] = 90.0f * d;
+            hub[2] = 180.0f * d;
+            break;
+        case 1:
+            ring[0] = 90.0f * d;
+            ring[2] = 180.0f * d;
+            hub[1] = -90.0f * d;
+            hub[2] = -180.0f * d;
+            break;
+        case 2:
+            ring[0] = 90.0f * d;
+            ring[1] = 180.0f * d * mirrored;
+            hub[1] = -90.0f * d;
+            break;
+        default:
+            ring[1] = -90.0f * d;
+            ring[2] = 90.0f * d;
+            hub[0] = 90.0f * d;
+            hub[1] = 180.0f * d * mirrored;
+            hub[2] = -180.0f * d;
+            break;
+        }
+    }
+    if (s.mirror)
+        for (int i = 0; i < 3; ++i) {
+            ring[i] = -ring[i];
+            hub[i] = -hub[i];
+        }
+    if (s.fade != 0.0f) {
+        const float f = s.fade / 255.0f;
+        const bool nameEntry = s.current == &NameEntryPage;
+        draw->ringZ -= 240.0f * f;
+        draw->hubZ -= 320.0f * f;
+        ring[2] += (nameEntry ? 60.0f : 180.0f) * f;
+        hub[2] -= (nameEntry ? 180.0f : 360.0f) * f;
+    }
+    draw->centreX = ((255.0f - s.fade) * 140.0f + 160.0f * s.fade) / 255.0f;
+    draw->centreY = ((255.0f - s.fade) * 122.0f + 120.0f * s.fade) / 255.0f;
+    // The ring and hub scales are in the ring's units of 1/256.
+    draw->ringScale *= 0.975f * 256.0f;
+    draw->hubScale *= 0.975f * 256.0f;
+}
+
+// The menus' camera: 33 degrees, the design screen filling the z = 0 plane.
+console::Addr MenuProjection()
+{
+    Mtx* m = TakeMatrixSlot();
+    if (!m)
+        return 0;
+    float persp[16], look[16], both[16];
+    uint16_t norm = 0;
+    MatPerspectiveF(persp, &norm, 33.0f, 4.0f / 3.0f, std::max(256.0f - g_MenuScreen.fade, 1.0f), 1024.0f,
+                    1.0f);
+    MatLookAtF(look, 160.0f, 120.0f, -406.0f, 160.0f, 120.0f, 0.0f, 0.0f, -1.0f, 0.0f);
+    MatCatF(look, persp, both);
+    MatF2L(both, m);
+    return console::ToConsole(m);
+}
+
+// The floor under the ring and the floating label of the item.
+void DrawMenuFloor()
 {
     MenuScreenState& s = g_MenuScreen;
-    MenuPage* page = s.current;
-    GbiCommand** dl = &g_DisplayListPtr;
-    int32_t count = std::max(page->count, 0);
-    auto alpha = static_cast<uint32_t>(std::clamp(s.level * (255.0f - s.fade), 0.0f, 255.0f));
-    if (count > 0 && scale > 0.0f) {
-        int32_t pitch = std::min(280 / count, 48);
-        int32_t x0 = 160 - pitch * count / 2;
-        BeginText(dl);
-        SetTextQuadMode(dl, 0);
-        for (int32_t i = 0; i < count; ++i) {
-            bool lit = i == page->cursor[player];
-            bool off = Ask(kPageItemDisabled, static_cast<uintptr_t>(i), player) != 0;
-            uint32_t rgb = lit ? 0x40D0FFu : off ? 0x404040u : 0xA08060u;
-            PrintText(dl, "mzclrd", 0, lit ? 24 : 16, rgb, static_cast<int32_t>(alpha), x0 + i * pitch, 130,
-                      pitch, 40, i + 1);
-        }
-        EndText(dl);
+    if (s.backdropAlpha <= 0)
+        return;
+    s.labelDrawAlpha = static_cast<int32_t>(static_cast<float>(s.labelAlpha) * s.level *
+                                            static_cast<float>(s.backdropAlpha) / 255.0f);
+    // stand-in: pages that print their label draw it here; the label models
+    // (a non-zero answer), the lit floor mesh and its scrolling texture come
+    // with the front end's scene data.
+    Ask(kPageLabel);
+}
+
+void DrawPageRing(int32_t player, const MenuRingDraw& placement)
+{
+    MenuScreenState& s = g_MenuScreen;
+    MenuRingDraw draw = placement;
+    draw.player = static_cast<uint32_t>(player);
+    draw.perPlayer = s.perPlayer;
+    draw.tint = 0xFFA08000u;
+    Ask(kPageHubTint, reinterpret_cast<uintptr_t>(&draw.tint), player);
+    draw.frameCount = g_FrontEndTick;
+    draw.attractState = g_MenuScreenState;
+    draw.fade = static_cast<uint32_t>(s.fade);
+    draw.exiting = s.exitToRace || g_BackToMenu;
+    draw.hook = AskRing;
+    DrawMenuRing(&s.current->ring, s.motion[player], draw);
+}
+
+// Items whose wanted picture changed since the ring was built show the new
+// one.
+void RepointChangedPictures(MenuPage* page)
+{
+    if (!page->ring.list)
+        return;
+    const int32_t count = std::min(page->count, static_cast<int32_t>(page->ring.itemCount));
+    for (int32_t i = 0; i < count; ++i) {
+        MenuItem& item = page->items[i];
+        const uint32_t wanted = item.picture & 0xFF;
+        if (((item.picture >> 8) & 0xFF) == wanted)
+            continue;
+        RepointMenuRingPicture(&page->ring, static_cast<uint32_t>(i), PagePicture(page, WantedPicture(item)));
+        item.picture = (item.picture & ~0xFF00u) | wanted << 8;
     }
-    if (Mtx* m = TakeMatrixSlot()) {
-        MatPosition(m, 0.0f, 0.0f, 0.0f, 0.6f, 160.0f, 190.0f, 0.0f);
-        AppendGbi(dl, dl::Matrix(console::ToConsole(m), kMtxLoad));
-    }
-    BeginText(dl);
-    SetTextQuadMode(dl, 0);
-    SendMenuPage(Pads(), page, kPageHelp, 0, player);
-    EndText(dl);
-    AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
 }
 
 void StepLevel(int32_t player, bool* levelDone)
@@ -138,7 +319,7 @@ void EndAttract()
 {
     g_MenuScreen.idle = 0;
     g_MenuScreenState = kMenuIdle;
-    DismissScreenMessages(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kAttractMessage)), 0, 0);
+    DismissScreenMessages(console::ToConsole(kAttractMessage), 0, 0);
 }
 
 // Steps the cursor one item at a time with wrap-around past the items the
@@ -161,6 +342,7 @@ void MoveCursor(int32_t player, int32_t step)
         if (!Ask(kPageOwnMoveSound, 0, player))
             SoundPlay(kSoundCursorMove, 1.0f, 0x10000, 64, 0);
         s.turnDirection[player] = step;
+        AimRing(player, item, step);
         return;
     }
 }
@@ -183,7 +365,7 @@ void Navigate(int32_t player, int32_t* input)
     } else if (s.idle >= kAttractAfter && g_MenuScreenState == kMenuIdle) {
         auto r = static_cast<int32_t>(Ask(kPageIdle, 0, player));
         if (r >= 0) {
-            PostScreenMessage(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kAttractMessage)), 0);
+            PostScreenMessage(console::ToConsole(kAttractMessage), 0);
             g_MenuScreenState = r == 1 ? kMenuAttractAnyKey : r == 2 ? kMenuAttractSpin : kMenuAttract;
         }
     }
@@ -195,15 +377,29 @@ void UpdatePlayer(int32_t player, int32_t* input, bool* levelDone)
 {
     MenuScreenState& s = g_MenuScreen;
     MenuPadState& pad = Pads()[g_ActiveMenuPad & 3];
-    switch (g_MenuScreenState) {
+    MenuRingMotion& m = s.motion[player];
+    const uint32_t state = g_MenuScreenState;
+    if (state == kMenuAttractTumble || state == kMenuAttractAnyKey) {
+        m.tiltX = WrapDegrees(m.tiltX + 0.7f, 360.0f);
+        m.tiltY = WrapDegrees(m.tiltY + 0.6f, 360.0f);
+        m.angle = WrapDegrees(m.angle + 0.5f, 360.0f);
+    }
+    if (state == kMenuAttract || state == kMenuAttractTumble || state == kMenuAttractSpin) {
+        m.flipX = WrapDegrees(m.flipX + 1.2f, 360.0f);
+        m.flipY = WrapDegrees(m.flipY + 1.0f, 360.0f);
+        m.flipZ = WrapDegrees(m.flipZ + 0.8f, 360.0f);
+    }
+    switch (state) {
     case kMenuIdle:
     case kMenuFadingIn:
         StepLevel(player, levelDone);
         Navigate(player, input);
-        RunRingMotion(player);
+        if (s.current)
+            RunRingMotion(player);
         break;
     case kMenuFadingOut:
         StepLevel(player, levelDone);
+        EaseRingHome(&m);
         break;
     case kMenuAttractAnyKey:
         if (*input && pad.pressed)
@@ -218,6 +414,16 @@ void UpdatePlayer(int32_t player, int32_t* input, bool* levelDone)
     }
     if (pad.held)
         s.idle = 0;
+    // The target and the angle turn together, so the ring does not unwind.
+    MenuRingMotion& after = s.motion[player];
+    while (after.target >= 360.0f) {
+        after.target -= 360.0f;
+        after.angle -= 360.0f;
+    }
+    while (after.target < 0.0f) {
+        after.target += 360.0f;
+        after.angle += 360.0f;
+    }
 }
 
 void UpdateScreenFade()
@@ -266,11 +472,7 @@ void UpdateLabel()
 
 void UpdateBackdrop()
 {
-    struct {
-        int32_t level;
-        float tilt;
-        float brightness;
-    } wanted = {255, 0.0f, 1.0f};
+    MenuBackdropWish wanted = {255, 0.0f, 1.0f};
     Ask(kPageBackdrop, reinterpret_cast<uintptr_t>(&wanted));
     MenuScreenState& s = g_MenuScreen;
     s.backdropAlpha += std::clamp(wanted.level - s.backdropAlpha, -6, 6);
@@ -371,6 +573,7 @@ void DestroyMenuPage(MenuPage* page)
         return;
     DismissScreenMessages(0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page)), 0);
     SendMenuPage(Pads(), page, kPageDestroy, 0, -1);
+    FreeMenuRing(&page->ring);
     for (uint16_t& handle : page->handles)
         if (handle) {
             HandleFree(handle);
@@ -435,6 +638,7 @@ void SetMenuCursor(int32_t player, int32_t item)
     s.current->cursor[player] = item;
     SoundPlay(kSoundCursorMove, 1.0f, 0x10000, 64, 0);
     s.turnDirection[player] = -1;
+    AimRing(player, item, -1);
 }
 
 void MenuScreenEnter()
@@ -452,6 +656,10 @@ void MenuScreenEnter()
     s.backdropTilt = 0.0f;
     s.backdropBrightness = 1.0f;
     g_MenuScreenPanel = &MenuScreenPanel;
+    for (int p = 0; p < kMenuPagePlayers; ++p) {
+        s.motion[p] = MenuRingMotion{};
+        s.spin[p] = 0.0f;
+    }
     if (s.current) {
         BuildPageRing(s.current);
         DebugPrintf("menu page %u\n", static_cast<uint32_t>(s.current->title));
@@ -529,17 +737,29 @@ void MenuScreenDraw()
     // draw every untextured vertex black.
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
     Ask(kPageDraw);
+    if (s.current != &BikeSelectPage)
+        RepointChangedPictures(s.current);
+    MenuRingDraw placement{};
+    TransitionValues(&placement);
     bool lateTitle = s.current == &ResultsPage || s.current == &TournamentResultsPage;
     if (!lateTitle)
         DrawMenuTitleBar(0);
-    float d = (1.0f - s.level) * (1.0f - s.level);
-    float scale = (s.instantSwitch ? 1.0f + 2.4f * d : 1.0f) * 0.975f;
-    if (!Ask(kPagePerPlayer)) {
-        DrawPageRing(0, scale);
-    } else {
-        for (int32_t p = 0; p < kMenuPagePlayers; ++p)
-            if (Ask(kPagePerPlayer, 0, p))
-                DrawPageRing(p, scale);
+    placement.projection = MenuProjection();
+    if (placement.projection) {
+        AppendGbi(dl::Matrix(placement.projection, kMtxProjection | kMtxLoad));
+        DrawMenuFloor();
+        if (!Ask(kPagePerPlayer)) {
+            DrawPageRing(0, placement);
+        } else {
+            for (int32_t p = 0; p < kMenuPagePlayers; ++p)
+                if (Ask(kPagePerPlayer, 0, p)) {
+                    DrawPageRing(p, placement);
+                    AppendGbi(dl::Matrix(placement.projection, kMtxProjection | kMtxLoad));
+                }
+        }
+        AppendGbi(dl::PipeSync());
+        AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
+        AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
     }
     if (lateTitle)
         DrawMenuTitleBar(1);

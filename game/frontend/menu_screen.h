@@ -55,6 +55,9 @@ struct MenuScreenState {
     int32_t labelDrawAlpha;
     int32_t turnDirection[kMenuPagePlayers];
     uint32_t pointerItem[kMenuPagePlayers];  // the item shown on the hub
+    MenuRingMotion motion[kMenuPagePlayers];
+    float spin[kMenuPagePlayers];  // whole ring turns, kept across pages
+    uint32_t perPlayer;
     const PanelDescriptor* exitTarget;
     uint32_t exitToRace;
     uint16_t textureBank;

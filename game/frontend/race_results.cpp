@@ -1,8 +1,11 @@
 #include "frontend/race_results.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "console/os/console_address.h"
+#include "frontend/menu_page.h"
 #include "frontend/progress_code.h"
 #include "frontend/record_tables.h"
 #include "frontend/series_tables.h"
@@ -15,6 +18,7 @@ ResultsEntry g_ResultsEntries[kResultsRows];
 int32_t g_ResultsCount;
 ResultsEntry* g_Standings[kResultsRows];
 ResultsItem g_ResultsItems[4];
+MenuItem g_ResultsPageItems[4];
 int32_t g_ResultsItemCount;
 
 int32_t g_ResultsLastPage = 1;
@@ -45,8 +49,9 @@ int32_t g_ResultsReward;
 int32_t g_ResultsUnlock;
 uint16_t g_NewGhostHandle;
 uint16_t g_RewardText[512];
-uint16_t g_PromptText[256];
-uint16_t g_ChoiceText[128];
+// The results page posts these to the message overlay by address.
+CONSOLE_STATIC uint16_t g_PromptText[256];
+CONSOLE_STATIC uint16_t g_ChoiceText[128];
 char g_ResultsProgressCode[16];
 
 namespace {
@@ -661,11 +666,15 @@ void ComputeRaceResults()
         OpenResultsPage();
 }
 
-// stand-in: the results pages come later; until then the results lead
-// straight back to the title.
 void OpenResultsPage()
 {
-    g_ResultsClose = 1;
+    for (int32_t i = 0; i < g_ResultsItemCount && i < 4; ++i) {
+        g_ResultsPageItems[i].value = g_ResultsItems[i].action;
+        g_ResultsPageItems[i].picture = static_cast<uint32_t>(g_ResultsItems[i].display);
+    }
+    ResultsPage.items = g_ResultsPageItems;
+    ResultsPage.count = std::clamp(g_ResultsItemCount, 0, 4);
+    OpenMenuPage(&ResultsPage, 0);
 }
 
 void FreeResults()

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frontend/game_data.h"
+#include "frontend/menu_page.h"
 
 struct BikeRecord;
 
@@ -36,6 +37,8 @@ extern int32_t g_ResultsCount;
 extern ResultsEntry* g_Standings[kResultsRows];
 extern ResultsItem g_ResultsItems[4];
 extern int32_t g_ResultsItemCount;
+// The results page's items, made from g_ResultsItems when it opens.
+extern MenuItem g_ResultsPageItems[4];
 
 extern int32_t g_ResultsLastPage;
 extern int32_t g_ResultsPage;

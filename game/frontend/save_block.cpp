@@ -154,9 +154,10 @@ void ReadOptions(SaveReader* r, GameData* g)
     g->threePlayerAlt = SaveGetU8(r);
     g->raceSetting = ClampRange(0, SaveGetU8(r), 2);
     g->lapCount = ClampRange(1, SaveGetU8(r), 7);
-    // quirk: the hi-res byte is consumed but the option keeps its value; the
-    // title screen decides it.
-    SaveGetU8(r);
+    // mended: the hi-res byte was read past, so the wide screen a player
+    // chose was lost at every start; it is the option again (any non-zero
+    // byte is on).
+    g->hiResOption = SaveGetU8(r) != 0 ? 1 : 0;
     for (int32_t& level : g->cupLevel) {
         // mended: levels above 4 were taken, and the progress code cannot
         // carry them (its digits are base 5).

@@ -228,6 +228,12 @@ struct BikeRecord {
 
     // 255 while the re-placement effect holds the bike out of sight; 0 shown.
     int32_t hideLevel;
+
+    // The lamps: how hard they are driven (0..1), full beam, and a dimming
+    // of what is drawn (0..255).
+    float lampDrive;
+    uint32_t fullBeam;
+    int32_t lampDimming;
 };
 
 extern BikeRecord g_Bikes[kMaxBikes];

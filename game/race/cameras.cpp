@@ -9,12 +9,14 @@
 #include "common/vector_math.h"
 #include "console/os/cont_pad.h"
 #include "frontend/frontend.h"
+#include "present/present.h"
 #include "race/bike_record.h"
 #include "race/collision.h"
 #include "race/game_manager.h"
 #include "race/object_pool.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
+#include "race/race_world.h"
 #include "race/start_sequence.h"
 #include "race/track_node_lighting.h"
 #include "race/track_section.h"
@@ -272,11 +274,15 @@ void CloseView(ViewCamera* camera, const BikeRecord* bike, int32_t cut)
 {
     float up[3] = {bike->up[0], bike->up[1], bike->up[2]};
     Unit(up);
+    // A rider character (a model without bike parts) sits higher and the
+    // eye rides its animation.
+    const bool character = bike->model != nullptr && bike->model->displayLists[0] == 0;
+    const float height = character ? RiderCameraHeight(*bike) : 60.0f;
     float eye[3];
     float target[3];
     for (int i = 0; i < 3; ++i) {
         const float along = bike->frontPoint[i] - bike->backPoint[i];
-        eye[i] = (2.0f * bike->frontPoint[i] + bike->backPoint[i]) / 3.0f + 60.0f * up[i];
+        eye[i] = (2.0f * bike->frontPoint[i] + bike->backPoint[i]) / 3.0f + height * up[i];
         target[i] = eye[i] + along * 4.0f;
     }
     if (!g_PlacedStartMode || cut) {

@@ -5,9 +5,13 @@
 #include <cstring>
 #include <numbers>
 
+#include "common/float_matrix.h"
 #include "common/random.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
+#include "console/os/console_address.h"
 #include "data/arena.h"
+#include "data/resource_bank.h"
 #include "present/present.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
@@ -15,6 +19,8 @@
 #include "race/race_thread.h"
 #include "race/race_world.h"
 #include "race/rider_dynamics.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
 #include "weapons/weapons.h"
 #include "world/world.h"
 
@@ -40,6 +46,17 @@ constexpr float kLightReach = 250000.0f;
 constexpr uint8_t kTargetColours[6][3] = {{255, 64, 32}, {255, 160, 0},  {255, 255, 64},
                                           {64, 255, 64}, {32, 192, 255}, {255, 64, 255}};
 constexpr uint8_t kBonusColour[3] = {0, 96, 255};
+constexpr uint8_t kUnlitGrey = 160;
+// The targets' two graphics in the common bank: the drone and its ring.
+constexpr uint32_t kTargetGraphics[2] = {0x5B, 0x5C};
+// The rings: three times the graphic's size (eight for a bonus target),
+// swelling and shrinking by a fifth about twice a second, three quarters
+// opaque.
+constexpr float kMarkerScale = 3.0f;
+constexpr float kBonusMarkerScale = 8.0f;
+constexpr float kMarkerPulse = 0.2f;
+constexpr float kMarkerPulseRate = 0.2f;
+constexpr uint32_t kMarkerAlpha = 191;
 int32_t g_NextTargetColour;
 DynamicLight g_TargetLights[kChallengeTargets];
 
@@ -248,8 +265,16 @@ void KillTarget(int32_t t)
 void InitChallengeMode()
 {
     g_Challenge = static_cast<ChallengeRecord*>(ArenaAlloc(sizeof(ChallengeRecord)));
-    if (g_Challenge)
+    if (g_Challenge) {
         std::memset(g_Challenge, 0, sizeof(ChallengeRecord));
+        for (int32_t g = 0; g < 2; ++g) {
+            g_Challenge->graphics[g] =
+                GetDisplayListResource(MakeResourceId(kCommonBankSlot, kTargetGraphics[g]));
+            if (g_Challenge->graphics[g] == nullptr)
+                DebugPrintf("challenge: target graphic 0x%x missing; the target bikes stand in\n",
+                            kTargetGraphics[g]);
+        }
+    }
     // The weapons the targets fire and the chain rewards hand out.
     for (int32_t list : {0, 4, 7, 17, 21})
         PreloadResourceList(list);
@@ -481,6 +506,9 @@ void ChallengeDifficulty()
         c = 0;
         return;
     }
+    // A weapon still in the launcher's hands keeps the chain for later.
+    if (bike.launcher != nullptr && bike.launcher->state != kBodyIdle && bike.launcher->state != kBodyThrown)
+        return;
     if (c > 6) {
         bike.energy =
             std::min(bike.energy + static_cast<float>(c - 6) * ChallengeEnergyStep(g_ChallengeScore), 100.0f);
@@ -581,28 +609,138 @@ int32_t GetChallengeTargetPose(int32_t t, float position[3], float forward[3], f
     return 1;
 }
 
-// Each target in play on its own bike, lit all over by its light's colour.
-// stand-in: the targets' own graphics and pulsing markers come with the
-// challenge resources; until then the target bikes' models stand for them.
+namespace {
+
+// The first list of a graphic's table, or 0.
+uint32_t GraphicList(const void* graphic)
+{
+    uint32_t list = 0;
+    if (graphic != nullptr)
+        std::memcpy(&list, graphic, 4);
+    return list;
+}
+
+// A target's own lights: its colour (mid grey before it is lit) from above
+// and a third of it all round.
+void AppendTargetLights(const ChallengeTarget& target)
+{
+    auto* block = static_cast<Lights7*>(FramePoolTake(sizeof(Lights7)));
+    if (block == nullptr)
+        return;
+    *block = Lights7{};
+    for (int k = 0; k < 3; ++k) {
+        const uint8_t c = target.lit ? target.lightColour[k] : kUnlitGrey;
+        block->light[0].colour[k] = block->light[0].colourCopy[k] = c;
+        block->ambient.colour[k] = block->ambient.colourCopy[k] = static_cast<uint8_t>(c / 3);
+        block->light[0].direction[k] = static_cast<int8_t>(std::lround(target.up[k] * 127.0f));
+    }
+    AppendGbi(dl::SetGeometryMode(kGeomLighting));
+    AppendGbi(dl::NumLights(1));
+    AppendGbi(dl::MoveMem(MoveMemLight(0), console::ToConsole(&block->light[0])));
+    AppendGbi(dl::MoveMem(MoveMemLight(1), console::ToConsole(&block->ambient)));
+}
+
+// The matrix of `basis` placed at `position` relative to the view's eye.
+bool AppendTargetMatrix(const Mtx& basis, const float position[3], const ViewCamera* camera)
+{
+    Mtx* slot = TakeMatrixSlot();
+    if (slot == nullptr)
+        return false;
+    OffsetMatrixCopy(&basis, slot, position[0] - camera->eye[0], position[1] - camera->eye[1],
+                     position[2] - camera->eye[2]);
+    AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
+    return true;
+}
+
+bool Drawn(const ChallengeTarget& target, const ViewCamera* camera)
+{
+    if (target.state == kTargetFree || target.life < 0)
+        return false;
+    float d[3];
+    Sub3(target.position, camera->eye, d);
+    const float far = static_cast<float>(camera->farDistance);
+    return Dot3(d, d) <= far * far;
+}
+
+// The ring around each target, turned to the view and pulsing with the
+// frame counter; a bonus target's ring is the larger.
+void DrawChallengeMarkers(const ViewCamera* camera, uint32_t list)
+{
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
+    AppendGbi(dl::RenderPreset(kPresetZWrite, 0));
+    const float pulse = 1.0f + kMarkerPulse * std::sin(static_cast<float>(g_FrameCounter) * kMarkerPulseRate);
+    for (int32_t t = 0; t < kChallengeTargets; ++t) {
+        const ChallengeTarget& target = g_Challenge->targets[t];
+        if (!Drawn(target, camera) || target.state == kTargetDyingLast || target.state == kTargetDyingBonus)
+            continue;
+        float toEye[3];
+        Sub3(camera->eye, target.position, toEye);
+        if (Dot3(toEye, toEye) <= 0.0f)
+            continue;
+        const float scale = (target.state == kTargetBonus ? kBonusMarkerScale : kMarkerScale) * pulse;
+        Mtx turn, sized, basis;
+        AlignBasis(&turn, toEye[0], toEye[1], toEye[2], camera->up[0], camera->up[1], camera->up[2]);
+        MakeScale(&sized, scale, scale, scale);
+        MatMul(&sized, &turn, &basis);
+        if (!AppendTargetMatrix(basis, target.position, camera))
+            break;
+        uint32_t colour = 0xC0C0C000u;
+        if (target.lit)
+            colour = static_cast<uint32_t>(target.lightColour[0]) << 24 |
+                     static_cast<uint32_t>(target.lightColour[1]) << 16 |
+                     static_cast<uint32_t>(target.lightColour[2]) << 8;
+        AppendGbi(dl::SetPrimColor(colour | kMarkerAlpha));
+        AppendGbi(dl::Call(list));
+    }
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+    AppendGbi(dl::RenderPreset(kPresetZWrite, 1));
+    AppendGbi(dl::SetPrimColor(0xFFFFFFFFu));
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
+}
+
+}  // namespace
+
+// Each target in play as the challenge's own drone, lit by its light's
+// colour, then the pulsing rings around them. Without the graphics the
+// target bikes' models stand for them.
 void DrawChallengeTargets(ViewCamera* camera)
 {
     if (!g_Challenge || camera == nullptr || g_GameMode != 2)
         return;
+    const uint32_t body = GraphicList(g_Challenge->graphics[0]);
+    const uint32_t marker = GraphicList(g_Challenge->graphics[1]);
     static Lights7 lights;
-    const float far = static_cast<float>(camera->farDistance);
+    if (body != 0) {
+        AppendGbi(dl::PipeSync());
+        AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
+        AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
+    }
     for (int32_t t = 0; t < kChallengeTargets; ++t) {
         const ChallengeTarget& target = g_Challenge->targets[t];
         BikeRecord& bike = TargetBike(t);
-        if (target.state == kTargetFree || target.life < 0 || bike.model == nullptr)
+        if (!Drawn(target, camera))
             continue;
-        float d[3];
-        Sub3(target.position, camera->eye, d);
-        if (Dot3(d, d) > far * far)
+        if (body != 0) {
+            Mtx basis;
+            AlignBasis(&basis, target.forward[0], target.forward[1], target.forward[2], target.up[0],
+                       target.up[1], target.up[2]);
+            AppendTargetLights(target);
+            if (!AppendTargetMatrix(basis, target.position, camera))
+                break;
+            AppendGbi(dl::Call(body));
+            continue;
+        }
+        if (bike.model == nullptr)
             continue;
         lights = Lights7{};
         for (int k = 0; k < 3; ++k)
             lights.ambient.colour[k] = lights.ambient.colourCopy[k] =
-                target.lit ? target.lightColour[k] : 160;
+                target.lit ? target.lightColour[k] : kUnlitGrey;
         DrawBikeModel(&bike, camera, 0, &lights, 0.0f, 0.0f, 1, -1);
     }
+    if (marker != 0)
+        DrawChallengeMarkers(camera, marker);
 }

@@ -47,6 +47,7 @@ struct ChallengeRecord {
     int32_t perfectWaves;
     int32_t waveKills;  // targets of the wave destroyed rather than lost
     int32_t waveTargets;
+    const void* graphics[2];  // the target's and its marker's list tables; null when missing
 };
 
 extern ChallengeRecord* g_Challenge;

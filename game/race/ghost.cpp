@@ -36,6 +36,10 @@ constexpr int32_t kGhostModel = 14;       // the course's own ghost bike
 constexpr int32_t kGhostCharacters = 13;  // rider choices below this ride a bike of their own
 constexpr int32_t kGhostFade = 128;       // half see-through
 constexpr float kGhostHalfLength = 60.0f;
+// The character record's reference points, as the race's own character bikes.
+constexpr float kCharacterSeat = -48.0f;
+constexpr float kCharacterReach = 52.0f;
+constexpr int32_t kGhostAnimationStep = 135;  // 8.8 frames a tick: riding at 45 units a tick
 constexpr int32_t kTimingEntries = 16384;
 constexpr int32_t kMaxMotion = 511;
 constexpr uint32_t kSampleBytes = offsetof(GhostRecord, samples);
@@ -492,14 +496,23 @@ void DrawGhost(ViewCamera* camera)
     GhostDrawInfo info{};
     if (camera == nullptr || !GetGhostDrawInfo(&info))
         return;
-    // The ghost rides its own bike: the course's model for a built-in ghost,
-    // else the bike of the rider who set the time. stand-in: a rider
-    // character's ghost shows the course's model until characters can be
-    // drawn outside the race's own bikes.
+    // The ghost rides its own bike: the bike of the rider who set the time,
+    // the character on the character record for a rider character, else
+    // (a built-in ghost) the course's ghost bike.
     const int32_t c = info.riderCharacter;
     const BikeModelRoot* model = nullptr;
-    if (c >= 0 && c < kBikeKinds && g_BikeTypes[c] != nullptr && c < kGhostCharacters)
+    const bool character = c >= kGhostCharacters;
+    static BikeModelRoot characterRecord;
+    if (character) {
+        characterRecord = BikeModelRoot{};
+        characterRecord.frontReference[1] = characterRecord.rearReference[1] = kCharacterSeat;
+        characterRecord.frontReference[2] = kCharacterReach;
+        characterRecord.rearReference[2] = -kCharacterReach;
+        model = &characterRecord;
+        g_NoPlayerCharacter = c % kGhostCharacters;
+    } else if (c >= 0 && c < kBikeKinds && g_BikeTypes[c] != nullptr) {
         model = GetBikeModel(g_BikeTypes[c]->modelIndex);
+    }
     if (model == nullptr)
         model = GetBikeModel(kGhostModel);
     if (model == nullptr)
@@ -522,6 +535,10 @@ void DrawGhost(ViewCamera* camera)
     Copy3(info.dirB, ghost.up);
     Copy3(info.dirA, ghost.axis);
     ghost.playerIndex = -1;
+    // A character rides its loop at a steady pace.
+    ghost.riderAnimation = kRiderRiding;
+    ghost.riderAnimationTime =
+        static_cast<int32_t>((static_cast<uint32_t>(g_FrameCounter) * kGhostAnimationStep) & 0x3FFFFFFF);
     // Tinted all over by its own colour: an ambient light and no others.
     lights = Lights7{};
     for (int k = 0; k < 3; ++k)

@@ -127,6 +127,9 @@ void InitViewCamera(ViewCamera* camera, BikeRecord* bike)
     // mended: the distance scale was left 0, which shrank the reach of every
     // weapon body, projectile and effect to nothing, so none was ever drawn.
     camera->rangeScale = 1.0f;
+    // The sky and the cloud grid of the track's first slots, fully shown.
+    camera->backdropSlot = camera->gridSlot = 0;
+    camera->backdropAlpha = camera->gridAlpha = 255;
     Set3(camera->eyeVelocity, 0, 0, 0);
 
     camera->followedBike = bike;

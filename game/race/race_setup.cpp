@@ -377,7 +377,6 @@ bool LoadRace()
         return false;
     LoadBranchTable();
     LoadTrackLights(g_TrackNumber);
-    SetupGhost();
     LoadLensFlareTextures(0);
     ForgetProceduralTextures();
     TrackAnimsCreate(g_TrackNumber);
@@ -407,7 +406,14 @@ bool LoadRace()
         Report("cannot load the track geometry", RomFileName(RomTrackFileIndex(g_TrackNumber)));
         return false;
     }
+    // mended: the ghost is read once the track is loaded; read before it,
+    // its tracker indices were checked against no track (or the last race's)
+    // and the first time trial of a run never had its ghost.
+    SetupGhost();
     BuildScriptSoundZones();
+    // mended: the objects' first update steps one tick; it stepped by the
+    // last race's frame ticks, so a second race began unlike the first.
+    g_FrameTicks = 1;
     UpdateWorldObjects();
     if (!g_PlacedStartMode) {
         PlaceRidersOnStartLine();

@@ -41,6 +41,7 @@ int32_t g_PauseConfirmTarget = 0;
 int32_t g_PauseConfirmShown = 0;
 int32_t g_PauseMenuHidden = 0;
 int32_t g_RaceOver = 0;
+int32_t g_ComputerRidesPlayers = 0;
 int32_t g_RaceQuit = 0;
 int32_t g_MotorsOff = 0;
 int32_t g_KeepRaceResult = 0;
@@ -126,7 +127,7 @@ void UpdateHuman(BikeRecord& bike, int32_t i)
         PausePress(i);
     L.startButtons[i] = pad.button;
 
-    if (bike.finished != 0) {
+    if (bike.finished != 0 || g_ComputerRidesPlayers != 0) {
         // The computer rides a finished human's bike; a key press hurries the
         // finish on.
         uint32_t hurryKeys = map->word[kControlSkip] | kStartButton;

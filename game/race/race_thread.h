@@ -45,6 +45,9 @@ extern int32_t g_RenderedFrames;
 extern int32_t g_IntroSkip;  // render ticks left until the start jumps to tick 420
 extern int32_t g_RacePaused;
 extern int32_t g_PausedThisTick;
+// A test hook: while set the computer rides the players' bikes too, as it
+// rides a finished player's (headless runs through a whole race).
+extern int32_t g_ComputerRidesPlayers;
 extern int32_t g_PausingPlayer;
 extern int32_t g_PauseFade;       // 0..255
 extern int32_t g_PauseSelTarget;  // 0 top entry, 255 bottom entry

@@ -3,6 +3,7 @@
 #include "common/random.h"
 #include "frontend/frontend.h"
 #include "race/bike_record.h"
+#include "race/challenge_mode.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
@@ -67,6 +68,9 @@ void FirePress(BikeRecord* bike)
         bike->fireLatch = 0;
         if ((g_RaceCheatFlags & kCheatRandomWeapon) != 0 && bike->playerIndex < g_NumPlayers)
             RequestWeapon(bike, g_CheatWeapons[Random(4)]);
+        // An empty-handed press in the challenge cashes in the chain of hits.
+        else if (g_GameMode == kChallenge)
+            ChallengeDifficulty();
     }
 }
 

@@ -1,8 +1,18 @@
 #include "weapons/bike_markers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "data/resource_bank.h"
+#include "present/present.h"
 #include "race/race.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+#include "weapons/weapon_art.h"
 #include "weapons/weapon_launcher.h"
+#include "weapons/weapon_resources.h"
 
 struct BikeShadow {
     WorldObject header;
@@ -21,8 +31,95 @@ struct BikeShadow {
 namespace {
 
 constexpr int32_t kShadowDelay = 10;
+// The shadow shapes' display-list slots and their resources, kinds -1..-3.
+constexpr int kShadowShapeSlot = 29;
+constexpr uint32_t kShadowShapeEntry = 0x1E;
+constexpr float kGroundReach = 768.0f;
+constexpr float kLift = 2.0f;  // above the ground, so the road does not hide it
+constexpr uint8_t kShadowDarkness = 128;
+constexpr float kShadowRadius = 100.0f;
+constexpr float kPullToEye = 40.0f;
+
+// The blob drawn when the data has no shadow shape: a flat ellipse about the
+// bike's length, x across and z along, in the ground's plane.
+constexpr int kBlobRim = 12;
+CONSOLE_STATIC Vtx g_BlobVtx[kBlobRim + 1];
+CONSOLE_STATIC GbiCommand g_BlobList[kBlobRim / 2 + 2];
+bool g_BlobMade = false;
+
+uint32_t BlobList()
+{
+    if (!g_BlobMade) {
+        g_BlobMade = true;
+        for (int i = 0; i < kBlobRim; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / kBlobRim;
+            // The rim samples the soft image's edge, the centre its middle.
+            PutWeaponVtx(&g_BlobVtx[i], 34.0f * std::cos(a), 0.0f, 80.0f * std::sin(a),
+                         static_cast<int32_t>(1024.0f + 960.0f * std::cos(a)),
+                         static_cast<int32_t>(1024.0f + 960.0f * std::sin(a)), 255);
+        }
+        PutWeaponVtx(&g_BlobVtx[kBlobRim], 0, 0, 0, 1024, 1024, 255);
+        GbiCommand* dl = g_BlobList;
+        *dl++ = dl::Vertices(console::ToConsole(g_BlobVtx), kBlobRim + 1);
+        for (int i = 0; i < kBlobRim; i += 2)
+            *dl++ = dl::Tri2(kBlobRim, i, i + 1, kBlobRim, i + 1, (i + 2) % kBlobRim);
+        *dl = dl::End();
+    }
+    return console::ToConsole(g_BlobList);
+}
+
+// The shape of a shadow kind: -1..-3 the loaded shadow shapes (the blob when
+// the data has none), any other value a display list's console address.
+uint32_t ShadowShape(int32_t kind)
+{
+    if (kind >= -3 && kind <= -1) {
+        // A shadow resource's first list is the shape.
+        const auto* table = static_cast<const uint32_t*>(g_DisplayListSlots[kShadowShapeSlot - 1 - kind]);
+        return table != nullptr && table[0] != 0 ? table[0] : BlobList();
+    }
+    return static_cast<uint32_t>(kind);
+}
+
+// Where the shadow lies and how dark: on both wheels it sits under the back
+// point by the wheels' reach, else a ground query below finds it and it
+// fades with the height. False when no ground is within reach.
+bool FindGround(const BikeRecord& b, float at[3], float normal[3], float* alpha)
+{
+    // Both wheels pushed out of the ground this tick, and ground under them lately.
+    const bool resting = b.contactCounter > 0 && Dot3(b.frontHit.push, b.frontHit.push) > 0.0f &&
+                         Dot3(b.backHit.push, b.backHit.push) > 0.0f;
+    if (resting) {
+        const float reach = (FrontWheelRadius(&b) + BackWheelRadius(&b)) / 2.0f - 5.0f;
+        for (int i = 0; i < 3; ++i)
+            at[i] = b.backPoint[i] - b.up[i] * reach;
+        Copy3(b.up, normal);
+        *alpha = kShadowDarkness;
+        return true;
+    }
+    float end[3];
+    for (int i = 0; i < 3; ++i)
+        end[i] = b.backPoint[i] - b.up[i] * kGroundReach;
+    float sum[3] = {0, 0, 0};
+    if (CollidePointVectorGround(b.backPoint, end, sum) == 0 || Dot3(sum, sum) <= 0.0f)
+        return false;
+    Copy3(end, at);
+    Copy3(sum, normal);
+    Normalise3InPlace(normal);
+    float rise[3];
+    Sub3(b.backPoint, end, rise);
+    const float height = std::sqrt(Dot3(rise, rise));
+    *alpha = std::max(0.0f, kShadowDarkness - height / 4.0f);
+    return true;
+}
 
 }  // namespace
+
+// A bike's shadow kind: its model gives none, so every bike takes the first
+// shadow shape.
+int32_t BikeShadowKind(const BikeRecord* bike)
+{
+    return bike->model != nullptr ? -1 : 0;
+}
 
 WorldObject* CreateBikeMarker(BikeRecord* bike)
 {
@@ -32,6 +129,8 @@ WorldObject* CreateBikeMarker(BikeRecord* bike)
     s->header.flags = kObjectDeferredList;
     s->header.update = UpdateBikeShadow;
     s->header.draw = DrawBikeShadow;
+    // Drawn while any of it may be in front of the eye, as long as the bike.
+    s->header.radius = kShadowRadius;
     Copy3(bike->backPoint, s->header.position);
     Set3(s->groundNormal, 0, 1, 0);
     s->normalWeight = 0.7f;
@@ -42,6 +141,11 @@ WorldObject* CreateBikeMarker(BikeRecord* bike)
     s->delay = kShadowDelay;
     s->shadowAlpha = 160;
     s->frameStamp = 0;
+    // The shapes are shared by every bike; the first shadow loads them.
+    for (uint32_t k = 0; k < 3; ++k)
+        if (g_DisplayListSlots[kShadowShapeSlot + k] == nullptr)
+            g_DisplayListSlots[kShadowShapeSlot + k] =
+                GetDisplayListResource(MakeResourceId(kCommonBankSlot, kShadowShapeEntry + k));
     return &s->header;
 }
 
@@ -56,9 +160,55 @@ void UpdateBikeShadow(WorldObject* object, WorldObject*)
         s->expired = 1;
 }
 
-// stand-in: the shadow's shape lists and the bike's shadow kind and wheel
-// radii come with the bike geometry; until then no shadow shows.
-void DrawBikeShadow(ViewCamera*, WorldObject* object, uint32_t)
+void DrawBikeShadow(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
-    EmptyDeferredList(object);
+    auto* s = reinterpret_cast<BikeShadow*>(object);
+    const BikeRecord& b = *s->bike;
+    const int32_t kind = BikeShadowKind(&b);
+    float at[3], normal[3], alpha = 0.0f;
+    if (s->expired == 0 || kind == 0 || !FindGround(b, at, normal, &alpha)) {
+        EmptyDeferredList(object);
+        return;
+    }
+    alpha = alpha * static_cast<float>(255 - std::clamp(b.fadeLevel, 0, 255)) / 255.0f;
+    s->shadowAlpha = static_cast<uint8_t>(alpha);
+    Copy3(normal, s->groundNormal);
+    s->frameStamp = static_cast<uint32_t>(g_RenderFrameCount);
+    auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
+    object->deferredList = console::ToConsole(dl);
+    // Lying flat: the lengthwise axis pressed into the ground's plane.
+    const float along = Dot3(b.axis, normal);
+    float length[3];
+    for (int i = 0; i < 3; ++i)
+        length[i] = b.axis[i] - normal[i] * along;
+    Mtx basis;
+    AlignBasis(&basis, -length[0], -length[1], -length[2], normal[0], normal[1], normal[2]);
+    float offset[3];
+    for (int i = 0; i < 3; ++i)
+        offset[i] = at[i] + normal[i] * kLift - camera->eye[i];
+    // Drawn nearer the eye and as much smaller, it covers the same pixels but
+    // stays in front of the ground the depth buffer cannot tell it from.
+    const float distance = std::sqrt(Dot3(offset, offset));
+    const float pull = distance > 0.0f ? std::max(0.5f, (distance - kPullToEye) / distance) : 1.0f;
+    for (float& c : offset)
+        c *= pull;
+    Mtx size, placed;
+    MakeScale(&size, pull, pull, pull);
+    MatMul(&size, &basis, &placed);
+    if (s->shadowAlpha > 0 && Dot3(length, length) > 1e-6f) {
+        if (uint32_t slot = NextWeaponMatrix(placed, offset, parity)) {
+            // Dark, see-through, soft at its rim.
+            *dl++ = dl::Call(WeaponGlowSetupList());
+            *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
+            *dl++ = dl::RenderPreset(kPresetConstantAlpha, s->shadowAlpha);
+            *dl++ = dl::SetPrimColor(0x00000000u | s->shadowAlpha);
+            *dl++ = WeaponTexture(WeaponArtAddress(kArtGlow));
+            *dl++ = dl::Matrix(slot, kMtxLoad);
+            *dl++ = dl::Call(ShadowShape(kind));
+            *dl++ = dl::RenderPreset(kPresetOpaque, 0);
+            *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
+        }
+    }
+    *dl++ = dl::End();
+    g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
 }

@@ -14,5 +14,8 @@ struct BikeShadow;
 WorldObject* CreateBikeMarker(BikeRecord* bike);
 void CreateBikeStatusEffect(BikeRecord* bike);
 
+// The bike's shadow kind: 0 none, -1..-3 a shadow shape, else a display list.
+int32_t BikeShadowKind(const BikeRecord* bike);
+
 void UpdateBikeShadow(WorldObject* object, WorldObject* previous);
 void DrawBikeShadow(ViewCamera* camera, WorldObject* object, uint32_t parity);

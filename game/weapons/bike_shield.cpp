@@ -10,7 +10,9 @@
 #include "frontend/frontend.h"
 #include "sound/sound.h"
 #include "weapons/bike_hits.h"
+#include "weapons/weapon_art.h"
 #include "weapons/weapon_launcher.h"
+#include "weapons/weapon_resources.h"
 
 namespace {
 
@@ -23,6 +25,10 @@ constexpr int16_t kHitSize = 456;
 constexpr int16_t kBubbleTicks = 948;
 constexpr int32_t kSoundScrape = 31;
 constexpr int32_t kSoundRecharge = 76;
+constexpr int kShieldTextureSlot = 14;
+constexpr uint32_t kShieldTexture = 0x10023;
+// The bubble's lookup, its first and its second scrolling texture.
+constexpr int kBubbleTextureSlots[3] = {15, 17, 16};
 
 bool DamagingGround(int32_t type)
 {
@@ -67,6 +73,8 @@ void StartBubble(BikeShield* e)
     e->spin = 0;
     e->state = kShieldBubbleOpening;
     e->invulnerableTicks = kBubbleTicks;
+    for (int i = 0; i < 3; ++i)
+        e->bubbleTextures[i] = g_ResourceSlots[kBubbleTextureSlots[i]];
     e->bubbleAlpha = 0;
     e->shieldAlpha = 0;
     e->fade = 0;
@@ -256,6 +264,8 @@ void CreateBikeStatusEffect(BikeRecord* bike)
     e->header.flags = kObjectDeferredList | kObjectByViewMask;
     e->header.update = UpdateBikeShield;
     e->header.draw = DrawBikeShield;
+    if (g_ResourceSlots[kShieldTextureSlot] == nullptr)
+        g_ResourceSlots[kShieldTextureSlot] = WeaponImageResource(kShieldTexture, kArtShield);
     Copy3(bike->backPoint, e->header.position);
     for (auto& offset : e->drawOffsets)
         Set3(offset, 0, 0, 200.0f);
@@ -287,11 +297,4 @@ void UpdateBikeShield(WorldObject* object, WorldObject*)
     if (e->state != kShieldIdle)
         ComputeObjectViewMask(object);
     Sounds(e);
-}
-
-// stand-in: the shimmer and bubble are drawn over the bike model's shape
-// lists, which come with the bike geometry; until then nothing shows.
-void DrawBikeShield(ViewCamera*, WorldObject* object, uint32_t)
-{
-    EmptyDeferredList(object);
 }

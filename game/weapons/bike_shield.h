@@ -53,3 +53,5 @@ inline constexpr int32_t kBikeInvulnerable = 6;  // bikeState while the bubble h
 int32_t BikeHitHandler(BikeRecord* bike, BikeShield* shield);
 void UpdateBikeShield(WorldObject* object, WorldObject* previous);
 void DrawBikeShield(ViewCamera* camera, WorldObject* object, uint32_t parity);
+// The shell the shield is drawn over, by the view's distance to the bike.
+uint32_t BikeShieldShape(const ViewCamera& camera, const BikeRecord& bike);

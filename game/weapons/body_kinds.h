@@ -35,3 +35,4 @@ extern const WeaponBodyKind kInvisibilityBody;
 extern const WeaponBodyKind kIonCannonBody;
 extern const WeaponBodyKind kInvulnerabilityBody;
 extern const WeaponBodyKind kStaticPulseMountBody;
+extern const WeaponBodyKind kMagneticMineBody;

@@ -108,8 +108,9 @@ const Mtx* NextSlot(const Mtx& m, const float offset[3], uint32_t parity)
     return slot;
 }
 
-// The model's part list address; 0 when the model or the part is missing.
-uint32_t ModelPart(int32_t modelSlot, int32_t part)
+}  // namespace
+
+uint32_t WeaponModelPart(int32_t modelSlot, int32_t part)
 {
     if (modelSlot < 0 || modelSlot >= kDisplayListSlots || g_DisplayListSlots[modelSlot] == nullptr)
         return 0;
@@ -119,8 +120,6 @@ uint32_t ModelPart(int32_t modelSlot, int32_t part)
             return 0;
     return table[part];
 }
-
-}  // namespace
 
 void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity, int32_t modelSlot,
                    const BodyPartDraw* parts, int32_t partCount, const BodyGlow* glows, int32_t glowCount,
@@ -144,7 +143,7 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
         *main++ = dl::Call(Addr(g_ObjectSetupDL));
     *main++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha & 0xFF));
     for (int32_t i = 0; i < partCount; ++i) {
-        const uint32_t list = ModelPart(modelSlot, parts[i].part);
+        const uint32_t list = WeaponModelPart(modelSlot, parts[i].part);
         if (list == 0)
             continue;
         const Mtx* slot = NextSlot(launcher->partMatrices[parts[i].slot], offset, parity);

@@ -55,6 +55,10 @@ struct BodyGlow {
     float scale = 0.0f;  // of the 40-unit sprite; 0: the call's glowSize
 };
 
+// The part list address of a weapon model slot (g_DisplayListSlots); 0 when
+// the model or the part is missing.
+uint32_t WeaponModelPart(int32_t modelSlot, int32_t part);
+
 // Draws the listed parts of model slot `modelSlot` (g_DisplayListSlots) and
 // the glows at `glowSize` (1 = the 40-unit sprite), in the display-list
 // layout every body draw shares.

@@ -2,11 +2,16 @@
 // a burst of 30 pulses, each a shot backwards into the shot pool.
 #include <algorithm>
 
+#include <cmath>
+
 #include "common/vector_math.h"
+#include "console/os/console_address.h"
 #include "present/present.h"
+#include "render/gbi_builders.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/shots.h"
+#include "weapons/weapon_art.h"
 
 namespace {
 
@@ -210,17 +215,74 @@ void Rig(WeaponLauncher* launcher)
     MatMul(&size, &basis, &m[9]);
 }
 
+// The beam: an eight-sided tube along the body's z from its root, drawn at
+// the beam's small scale; the bands of its texture run along it.
+constexpr int kBeamSides = 8;
+constexpr float kBeamRadius = 800.0f;
+constexpr float kBeamLength = 4000.0f;
+CONSOLE_STATIC Vtx g_BeamVtx[2 * kBeamSides];
+CONSOLE_STATIC GbiCommand g_BeamList[2 + kBeamSides];
+bool g_BeamMade = false;
+
+uint32_t BeamMesh()
+{
+    if (!g_BeamMade) {
+        g_BeamMade = true;
+        for (int i = 0; i < kBeamSides; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / kBeamSides;
+            for (int end = 0; end < 2; ++end)
+                PutWeaponVtx(&g_BeamVtx[end * kBeamSides + i], kBeamRadius * std::cos(a),
+                             kBeamRadius * std::sin(a), end * kBeamLength, i * 4096 / kBeamSides, end * 4096,
+                             255);
+        }
+        GbiCommand* dl = g_BeamList;
+        *dl++ = dl::Vertices(console::ToConsole(g_BeamVtx), 2 * kBeamSides);
+        for (int i = 0; i < kBeamSides; ++i) {
+            const int j = (i + 1) % kBeamSides;
+            *dl++ = dl::Tri2(i, j, kBeamSides + j, i, kBeamSides + j, kBeamSides + i);
+        }
+        *dl = dl::End();
+    }
+    return console::ToConsole(g_BeamList);
+}
+
+// The beam after the body's own list: magenta, fading with the body, its
+// bands scrolling out of the root.
+void DrawBeam(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity, const LaserArea* a)
+{
+    int32_t alpha = 0;
+    const float factor = ProjectileDrawFade(launcher->owner, launcher, camera, &alpha);
+    float offset[3];
+    Sub3(launcher->header.position, camera->eye, offset);
+    const uint32_t slot = factor > 0.0f ? NextWeaponMatrix(launcher->partMatrices[9], offset, parity) : 0;
+    if (slot == 0)
+        return;
+    auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
+    const uint32_t body = launcher->header.deferredList;
+    launcher->header.deferredList = console::ToConsole(dl);
+    *dl++ = dl::Call(body);
+    *dl++ = dl::Matrix(slot, kMtxLoad);
+    *dl++ = dl::Call(WeaponGlowSetupList());
+    *dl++ = dl::SetTexture(WeaponArtAddress(kArtBubble), kArtTexels, kArtTexels, 2);
+    *dl++ = dl::TexOffset(static_cast<uint32_t>(a->scroll[0] + a->scroll[2]) & 0x7F,
+                          static_cast<uint32_t>(-(a->scroll[1] + a->scroll[3])) & 0x7F);
+    *dl++ = dl::SetPrimColor(0xFF00FF00u | static_cast<uint32_t>(std::clamp(factor * 255.0f, 0.0f, 255.0f)));
+    *dl++ = dl::Call(BeamMesh());
+    *dl++ = dl::TexOffset(0, 0);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
+    *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
+    *dl++ = dl::End();
+    g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
+}
+
 void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1},
                                               {5, 1}, {6, 1}, {7, 1}, {8, 1}};
     LaserArea* a = BodyArea<LaserArea>(launcher);
-    // stand-in: the beam mesh and its two scrolling textures come with the
-    // weapon textures; until then the beam shows as a magenta glow at its root.
-    float beam[3];
-    BodyPoint(launcher, &launcher->partMatrices[0], 0, 0, 10, beam);
-    const BodyGlow glow = {beam, 0xFF00FF00u};
-    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 9, &glow, BeamUp(launcher, a) ? 1 : 0, 2.0f);
+    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 9, nullptr, 0, 0.0f);
+    if (BeamUp(launcher, a))
+        DrawBeam(camera, launcher, parity, a);
 }
 
 }  // namespace

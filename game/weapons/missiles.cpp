@@ -17,6 +17,7 @@ namespace {
 
 constexpr int16_t kBurst = kMissileBurst;
 constexpr float kSpeed = 150.0f;
+constexpr int32_t kMissileModelSlot = 28;
 constexpr int16_t kLife = 600;
 constexpr int16_t kSearchTime = 120;
 constexpr float kRearLift = 100.0f;
@@ -346,8 +347,14 @@ void UpdateSalvoMissile(SpecialObject* object, SpecialObject*)
 void DrawSalvoMissile(ViewCamera* camera, SpecialObject* object, uint32_t parity)
 {
     auto* p = SpecialObjectPayload<MissilePayload>(object);
-    // stand-in: the missile body comes with the weapon models; the trail
-    // shows each group in its own colour.
+    // The trail shows each group in its own colour; a burst missile leaves
+    // only its fading trail.
     const uint32_t colour = IsSalvo(p->kind) ? 0xFFC080FFu : (IsRear(p->kind) ? 0x80FFC0FFu : 0xFF80FFFFu);
-    DrawTrailedObject(camera, object, &p->trail, parity, colour, true);
+    if (p->kind == kBurst) {
+        DrawTrailedObject(camera, object, &p->trail, parity, colour, true);
+        return;
+    }
+    Mtx body;
+    AlignBasis(&body, p->velocity[0], p->velocity[1], p->velocity[2], p->up[0], p->up[1], p->up[2]);
+    DrawTrailedObject(camera, object, &p->trail, parity, colour, true, &body, kMissileModelSlot);
 }

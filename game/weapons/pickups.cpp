@@ -31,11 +31,7 @@ constexpr uint32_t kActionPickedUp = 0x10;
 // data set's resource is missing or too small to hold one.
 void* ArtResource(ResourceId id, int art)
 {
-    if (GetResourceSize(id) >= kArtImageBytes) {
-        if (void* data = GetResource(id))
-            return data;
-    }
-    return console::ToHost(WeaponArtAddress(art));
+    return WeaponImageResource(id, art);
 }
 
 int32_t BucketOf(uint32_t progress)

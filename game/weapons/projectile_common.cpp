@@ -4,6 +4,8 @@
 #include "console/os/console_address.h"
 #include "present/present.h"
 #include "render/gbi_builders.h"
+#include "weapons/body_rig.h"
+#include "weapons/weapon_art.h"
 
 namespace {
 
@@ -40,12 +42,14 @@ void TrackNormal(const TrackTracker& tracker, float out[3])
 }
 
 void DrawTrailedObject(ViewCamera* camera, SpecialObject* object, RibbonTrail* trail, uint32_t parity,
-                       uint32_t colour, bool worldPoints)
+                       uint32_t colour, bool worldPoints, const Mtx* body, int32_t modelSlot)
 {
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = console::ToConsole(dl);
-    // Room for the list (at most 56 commands) before the trail's vertices.
-    g_FramePoolPtr += 64 * sizeof(GbiCommand);
+    // Room for the list (at most 56 commands and the model's) before the trail's vertices.
+    g_FramePoolPtr += 72 * sizeof(GbiCommand);
+    if (body != nullptr)
+        AppendProjectileModel(&dl, *camera, object->position, *body, modelSlot, parity);
     if (g_MatrixPool != nullptr && g_MatrixCount < kMatrixPoolSlots) {
         Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
         MakeTranslate(slot, object->position[0] - camera->eye[0], object->position[1] - camera->eye[1],
@@ -55,4 +59,27 @@ void DrawTrailedObject(ViewCamera* camera, SpecialObject* object, RibbonTrail* t
         DrawRibbonTrail(trail, &dl, worldPoints ? object->position : kAtObject, colour);
     }
     AppendGbi(&dl, dl::End());
+}
+
+void AppendProjectileModel(GbiCommand** dl, const ViewCamera& camera, const float position[3],
+                           const Mtx& body, int32_t modelSlot, uint32_t parity)
+{
+    float offset[3];
+    Sub3(position, camera.eye, offset);
+    bool placed = false;
+    for (int32_t part = 0;; ++part) {
+        const uint32_t list = WeaponModelPart(modelSlot, part);
+        if (list == 0)
+            break;
+        if (!placed) {
+            const uint32_t slot = NextWeaponMatrix(body, offset, parity);
+            if (slot == 0)
+                return;
+            if (g_ObjectSetupDL != nullptr)
+                *(*dl)++ = dl::Call(console::ToConsole(g_ObjectSetupDL));
+            *(*dl)++ = dl::Matrix(slot, kMtxLoad);
+            placed = true;
+        }
+        *(*dl)++ = dl::Call(list);
+    }
 }

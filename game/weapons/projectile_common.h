@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/gbi_types.h"
+
 #include "race/race.h"
 #include "weapons/ribbon_trail.h"
 
@@ -25,5 +27,11 @@ void TrackNormal(const TrackTracker& tracker, float out[3]);
 // The deferred list of a trailed object: a matrix at the object, then the
 // trail relative to it (its points are world positions or, for a shell,
 // already relative).
+// With a body, the model of weapon model slot `modelSlot` is drawn first in
+// its axes at the object.
 void DrawTrailedObject(ViewCamera* camera, SpecialObject* object, RibbonTrail* trail, uint32_t parity,
-                       uint32_t colour, bool worldPoints);
+                       uint32_t colour, bool worldPoints, const Mtx* body = nullptr, int32_t modelSlot = -1);
+// The parts of a weapon model (at most 4) in the basis `body` at `position`;
+// nothing when the model is not loaded or the matrix pool is full.
+void AppendProjectileModel(GbiCommand** dl, const ViewCamera& camera, const float position[3],
+                           const Mtx& body, int32_t modelSlot, uint32_t parity);

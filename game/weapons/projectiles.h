@@ -31,3 +31,11 @@ void DrawSalvoMissile(ViewCamera* camera, SpecialObject* object, uint32_t parity
 SpecialObject* SpawnTrackMissileObject(BikeRecord* bike, const float position[3]);
 void UpdateTrackMissileObject(SpecialObject* object, SpecialObject* previous);
 void DrawTrackMissileObject(ViewCamera* camera, SpecialObject* object, uint32_t parity);
+
+// The magnetic mine dropped from both barrels of the launcher: it falls onto
+// the track, unfolds its halves to the two track edges, holds a field across
+// the track that marks every bike driving through it, then folds away.
+// Nothing when the pool is full.
+SpecialObject* SpawnMagneticMine(BikeRecord* bike, const float point1[3], const float point2[3]);
+void UpdateMagneticMine(SpecialObject* object, SpecialObject* previous);
+void DrawMagneticMine(ViewCamera* camera, SpecialObject* object, uint32_t parity);

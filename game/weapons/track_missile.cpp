@@ -20,6 +20,7 @@
 namespace {
 
 constexpr float kTopSpeed = 110.0f;
+constexpr int32_t kTrackMissileModelSlot = 13;
 constexpr float kBurstRange2 = 12100.0f;    // 110 units
 constexpr float kLockRange2 = 16777216.0f;  // 4096 units
 constexpr int32_t kLockAhead = 100;
@@ -238,16 +239,16 @@ void UpdateTrackMissileObject(SpecialObject* object, SpecialObject*)
 void DrawTrackMissileObject(ViewCamera* camera, SpecialObject* object, uint32_t parity)
 {
     auto* p = SpecialObjectPayload<TrackMissilePayload>(object);
-    // stand-in: the missile model and its flame come with the weapon models;
-    // until then the missile shows as a bright glow and a smaller flame.
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = console::ToConsole(dl);
+    AppendProjectileModel(&dl, *camera, object->position, p->body, kTrackMissileModelSlot, parity);
+    // The flame behind it, and a glow on the body that shows it from afar.
     AppendGbi(&dl, dl::Call(console::ToConsole(EffectSetupList())));
     AppendGbi(&dl, dl::Call(console::ToConsole(EffectGlowTexList())));
     Mtx basis;
     AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
                camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);
-    const uint32_t colours[2] = {0xFFFFFFFFu, 0x40C0FFFFu};
+    const uint32_t colours[2] = {0xFFFFFF60u, 0x40C0FFFFu};
     for (int k = 0; k < 2 && g_MatrixPool != nullptr && g_MatrixCount < kMatrixPoolSlots; ++k) {
         Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
         const Mtx& at = k == 0 ? p->body : p->flame;

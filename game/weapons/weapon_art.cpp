@@ -4,6 +4,7 @@
 
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
+#include "data/resource_bank.h"
 #include "present/present.h"
 #include "race/race.h"
 #include "render/display_list.h"
@@ -67,6 +68,21 @@ void PaintArt()
         const float along = 1.0f - (y + 1.0f) / 2.0f;
         return Texel(across * (0.3f + 0.7f * along));
     });
+    Paint(g_Art[kArtShield], kArtTexels, [](float x, float y) {
+        // Hexagon-like cells: bright where two of three slanted bands meet an edge.
+        auto edge = [](float v) {
+            const float f = v * 2.0f - std::floor(v * 2.0f);
+            return 1.0f - std::fabs(f - 0.5f) * 2.0f;
+        };
+        const float a = edge(x), b = edge(0.5f * x + 0.866f * y), c = edge(0.5f * x - 0.866f * y);
+        const float line = std::fmax(std::fmax(a * b, b * c), a * c);
+        return Texel(0.25f + 0.75f * line * line, 1.0f, 1.0f, 1.0f);
+    });
+    Paint(g_Art[kArtBubble], kArtTexels, [](float x, float y) {
+        const float bands =
+            0.5f + 0.5f * std::sin((y + 0.2f * std::sin(x * 3.14159265f)) * 3.14159265f * 2.0f);
+        return Texel(0.35f + 0.65f * bands * bands);
+    });
     // The default icon: a white disc with a dark bar, on a dark field.
     auto* icon = reinterpret_cast<uint16_t*>(g_DefaultIcon + kIconHeaderBytes);
     Paint(icon, kArtTexels, [](float x, float y) {
@@ -85,6 +101,15 @@ uint32_t Addr(const void* p)
 }
 
 }  // namespace
+
+void* WeaponImageResource(uint32_t resourceId, int art)
+{
+    if (GetResourceSize(resourceId) >= kArtImageBytes) {
+        if (void* data = GetResource(resourceId))
+            return data;
+    }
+    return console::ToHost(WeaponArtAddress(art));
+}
 
 void PutWeaponVtx(Vtx* v, float x, float y, float z, int32_t s, int32_t t, uint8_t alpha)
 {

@@ -16,6 +16,8 @@ enum WeaponArt : int {
     kArtSpark,                    // a four-pointed glint: the pickup's flash
     kArtFlash0,                   // the impact flash, largest first (six images)
     kArtStreak = kArtFlash0 + 6,  // 32 x 64: a shot's streak, bright at its head
+    kArtShield,                   // a lattice of cells: the shield's shimmer
+    kArtBubble,                   // soft bands: the invulnerability bubble
     kArtCount,
 };
 
@@ -26,6 +28,10 @@ inline constexpr uint32_t kArtImageBytes = kArtTexels * kArtTexels * 2;
 // A pickup icon: 32 bytes of header, then one image.
 inline constexpr uint32_t kIconHeaderBytes = 32;
 inline constexpr uint32_t kIconBytes = kIconHeaderBytes + kArtImageBytes;
+
+// A texture resource holding at least one image, or the program's own image
+// `art` when the data set's resource is missing or too small.
+void* WeaponImageResource(uint32_t resourceId, int art);
 
 // Makes the images and lists once; every draw calls it first.
 void MakeWeaponArt();

@@ -28,14 +28,6 @@ constexpr int32_t kSoundArmed = 81;
 constexpr int32_t kSoundThrown = 82;
 constexpr int32_t kSoundDropped = 8;
 
-// stand-in: each type's body file fills its own row with its hover pair,
-// its unfolding and its effect; until then a body is held, fires once and is
-// thrown off.
-constexpr WeaponBodyKind DefaultBody(void (*fire)(WeaponLauncher*) = nullptr)
-{
-    return {100.0f, 150.0f, false, nullptr, fire, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
-}
-
 }  // namespace
 
 WeaponBodyKind g_WeaponBodyKinds[31] = {
@@ -68,7 +60,7 @@ WeaponBodyKind g_WeaponBodyKinds[31] = {
     kHeadlightBody,
     kShockwaveBody,
     kInvisibilityBody,
-    DefaultBody(),
+    kMagneticMineBody,
     kAutoGunBody,
 };
 

@@ -17,6 +17,24 @@ constexpr int8_t kModelSlotByType[31] = {
     12, 5,  22, 15, 8,  11, 9,  19, 23, 21, 25, 16, 7,  24, 26,
 };
 
+// The model slot of what a type's body releases; -1 for none. Slots 29 to 31
+// hold the bikes' shadow shapes.
+constexpr int8_t ReleasedModelSlot(int32_t type)
+{
+    if (type >= 4 && type <= 13)
+        return 28;  // the salvo, homing and rear missiles
+    if (type == 23)
+        return 13;  // the track missile
+    return type == 29 ? 27 : -1;
+}
+
+void LoadModel(int32_t slot)
+{
+    if (slot >= 0 && g_DisplayListSlots[slot] == nullptr)
+        g_DisplayListSlots[slot] = GetDisplayListResource(
+            MakeResourceId(kCommonBankSlot, kWeaponModelEntryBase + static_cast<uint32_t>(slot)));
+}
+
 }  // namespace
 
 // stand-in: the full lists (icons, textures, sounds) come with the weapon
@@ -25,9 +43,7 @@ int32_t PreloadResourceList(int32_t type)
 {
     if (type < 0 || type > 30)
         return 1;
-    const int32_t slot = kModelSlotByType[type];
-    if (slot >= 0 && g_DisplayListSlots[slot] == nullptr)
-        g_DisplayListSlots[slot] = GetDisplayListResource(
-            MakeResourceId(kCommonBankSlot, kWeaponModelEntryBase + static_cast<uint32_t>(slot)));
+    LoadModel(kModelSlotByType[type]);
+    LoadModel(ReleasedModelSlot(type));
     return 0;
 }

@@ -10,7 +10,6 @@
 #include "world/effects/return_gates.h"          // IWYU pragma: export
 #include "world/effects/rider_particle_burst.h"  // IWYU pragma: export
 #include "world/effects/rider_snapshot.h"        // IWYU pragma: export
-#include "world/effects/track_emitters.h"        // IWYU pragma: export
 #include "world/effects/vertex_grid.h"           // IWYU pragma: export
 #include "world/effects/weapon_effects.h"        // IWYU pragma: export
 #include "world/objects/bike_lights.h"           // IWYU pragma: export
@@ -24,9 +23,11 @@
 #include "world/objects/spinning_billboards.h"   // IWYU pragma: export
 #include "world/objects/swarms.h"                // IWYU pragma: export
 #include "world/objects/swinging_scenery.h"      // IWYU pragma: export
+#include "world/objects/track_emitters.h"        // IWYU pragma: export
 #include "world/objects/track_lights.h"          // IWYU pragma: export
 #include "world/objects/transform_scripts.h"     // IWYU pragma: export
 #include "world/scenes/animated_scenes.h"        // IWYU pragma: export
+#include "world/scenes/front_end_scene.h"        // IWYU pragma: export
 #include "world/scenes/keyframe_player.h"        // IWYU pragma: export
 #include "world/scenes/scene_renderer.h"         // IWYU pragma: export
 #include "world/scenes/track_anims.h"            // IWYU pragma: export

@@ -36,14 +36,15 @@ protected:
     // each time; the standard error output is kept in errors_.
     void RunGame(int frames, const std::string& script = "")
     {
-        std::filesystem::remove_all(work_ + "/user");
+        if (!keepUser_)
+            std::filesystem::remove_all(work_ + "/user");
         std::ostringstream command;
         command
             << "env -u DISPLAY -u WAYLAND_DISPLAY -u QUARNEL_INPUT QUARNEL_VIDEO=headless QUARNEL_AUDIO=none "
             << "QUARNEL_CLOCK=fixed QUARNEL_DEBUG=1 QUARNEL_FRAMES=" << frames
             << " QUARNEL_DATA=" << data_->path() << " QUARNEL_USER_DATA=" << work_
             << "/user QUARNEL_CONFIG=" << work_ << "/settings"
-            << " QUARNEL_SCREENSHOT=" << Screenshot();
+            << " QUARNEL_SCREENSHOT=" << Screenshot() << extraEnv_;
         if (!script.empty()) {
             std::ofstream(work_ + "/script") << script;
             command << " QUARNEL_INPUT=" << work_ << "/script";
@@ -67,6 +68,11 @@ protected:
     size_t Said(const std::string& text) const { return errors_.find(text); }
 
     std::string errors_;
+    // Settings added to the next runs (" NAME=value" each), and whether they
+    // keep the user folder (the save file) of the run before.
+    std::string extraEnv_;
+    bool keepUser_ = false;
+    std::string UserFolder() const { return work_ + "/user"; }
 
 private:
     std::unique_ptr<TempDataDir> data_;

@@ -28,4 +28,47 @@ TEST_F(HeadlessMenuRun, MainMenuShowsAndItsCursorAndPagesFollowThePad)
                                                                       << errors_;
 }
 
+// Left twice reaches the options; Return opens them, down to the race setting
+// and Return changes it, which the page reports; the golden shows the page.
+TEST_F(HeadlessMenuRun, TheOptionsPageChangesTheRaceSetting)
+{
+    RunGame(900, kToMainMenu + "at 500 key left down\nat 502 key left up\n"
+                               "at 530 key left down\nat 532 key left up\n"
+                               "at 600 key return down\nat 602 key return up\n"
+                               "at 700 key right down\nat 702 key right up\n"
+                               "at 720 key right down\nat 722 key right up\n"
+                               "at 740 key right down\nat 742 key right up\n"
+                               "at 760 key right down\nat 762 key right up\n"
+                               "at 800 key return down\nat 802 key return up\n");
+    ASSERT_NE(Said("menu page 122"), std::string::npos) << errors_;
+    EXPECT_NE(Said("menu cursor 4"), std::string::npos) << errors_;
+    EXPECT_NE(Said(", setting 0,"), std::string::npos) << errors_;
+    ExpectScreenshotMatches("menu_options");
+}
+
+// The effects volume page: left twice lowers the level, shown as the label.
+TEST_F(HeadlessMenuRun, TheEffectsVolumePageShowsItsLevel)
+{
+    RunGame(1000, kToMainMenu + "at 500 key left down\nat 502 key left up\n"
+                                "at 530 key left down\nat 532 key left up\n"
+                                "at 600 key return down\nat 602 key return up\n"
+                                "at 720 key return down\nat 722 key return up\n"
+                                "at 850 key left down\nat 852 key left up\n"
+                                "at 870 key left down\nat 872 key left up\n");
+    ASSERT_NE(Said("menu page 124"), std::string::npos) << errors_;
+    EXPECT_NE(Said("menu cursor 21"), std::string::npos) << errors_;
+    ExpectScreenshotMatches("menu_effects_volume");
+}
+
+// Left wraps to the quit item; its page's first item ends the program long
+// before the frame limit.
+TEST_F(HeadlessMenuRun, TheQuitPageEndsTheProgram)
+{
+    RunGame(20000, kToMainMenu + "at 500 key left down\nat 502 key left up\n"
+                                 "at 600 key return down\nat 602 key return up\n"
+                                 "at 760 key return down\nat 762 key return up\n");
+    ASSERT_NE(Said("menu page 110"), std::string::npos) << errors_;
+    EXPECT_NE(Said("quit page: the program ends"), std::string::npos) << errors_;
+}
+
 }  // namespace

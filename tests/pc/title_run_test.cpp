@@ -40,7 +40,16 @@ TEST_F(HeadlessTitleRun, WithoutInputTheOpeningEndsInTheDemoRace)
     ASSERT_NE(handOver, std::string::npos) << errors_;
     EXPECT_LT(cutScene, demo);
     EXPECT_LT(demo, handOver);
-    EXPECT_NE(errors_.find("clearing zbuf", handOver), std::string::npos) << "the race draws its frames";
+    // The race draws its frames: the sky lies over the top of the last one.
+    golden::Picture shot;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(Screenshot(), &shot, &error)) << error;
+    int sky = 0;
+    for (int x = 0; x < shot.width; ++x) {
+        const uint8_t* p = &shot.rgb[static_cast<size_t>(3 * (4 * shot.width + x))];
+        sky += p[2] > 150 && p[2] > p[0] ? 1 : 0;
+    }
+    EXPECT_GT(sky, shot.width / 2) << "the race draws its frames";
 }
 
 }  // namespace

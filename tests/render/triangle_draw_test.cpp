@@ -2,8 +2,10 @@
 // and the depth clear, through the recorder and the stand-in's pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "common/float_matrix.h"
 #include "tests/render/gbi_rig.h"
 
 namespace {
@@ -454,3 +456,54 @@ TEST(TriangleDraw, QuirkTheDepthClearSetsTheWholeDepthBufferAndBlacksTheFrame)
 }
 
 }  // namespace
+
+namespace {
+
+// A floor strip under the eye of a game projection (near 40), from `nearZ`
+// to 4000 ahead, 400 wide and 100 below the eye; returns the covered pixels.
+std::vector<uint16_t> FloorStrip(int16_t nearZ)
+{
+    Mtx projection;
+    MatPerspective(&projection, nullptr, 60.0f, 4.0f / 3.0f, 40.0f, 6000.0f, 0.2f);
+    Mtx view;
+    MatLookAt(&view, 0, 0, 0, 0, 0, -1, 0, 1, 0);
+    Rig rig;
+    List list;
+    list.Scene().Matrix(projection, kMtxProjection | kMtxLoad).Matrix(view, kMtxLoad);
+    list.Vertices({V(-200, -100, static_cast<int16_t>(-nearZ)), V(200, -100, static_cast<int16_t>(-nearZ)),
+                   V(200, -100, -4000), V(-200, -100, -4000)})
+        .Tri2(0, 1, 2, 0, 2, 3)
+        .End();
+    rig.Run(list);
+    return rig.Pixels();
+}
+
+}  // namespace
+
+TEST(TriangleDraw, AFloorReachingBehindTheEyeCoversWhatItsFrontPartWouldExtended)
+{
+    // The strip from 300 ahead, and the same strip reaching 1000 behind the
+    // eye: the second covers every pixel of the first, and below the first's
+    // near edge only the first's side edges carried on (a wedge), never a
+    // pixel outside them.
+    const std::vector<uint16_t> front = FloorStrip(300);
+    const std::vector<uint16_t> through = FloorStrip(-1000);
+    const int width = 640, height = 480;
+    int frontBottom = 0;
+    for (int i = 0; i < width * height; ++i) {
+        if (front[static_cast<size_t>(i)] != 0) {
+            ASSERT_NE(through[static_cast<size_t>(i)], 0) << "pixel " << i % width << ", " << i / width;
+            frontBottom = std::max(frontBottom, i / width);
+        }
+    }
+    ASSERT_GT(frontBottom, 240);
+    // The floor's side edges x = ±200 at y = -100 project to screen lines
+    // through the centre; a pixel well outside them is never floor.
+    for (int y = frontBottom + 1; y < height; ++y) {
+        const float slope = 200.0f / 100.0f;  // |x| / |y| of the edge, from the centre
+        const int halfSpan = static_cast<int>(slope * static_cast<float>(y - height / 2));
+        for (int x : {width / 2 - halfSpan - 4, width / 2 + halfSpan + 4})
+            if (x >= 0 && x < width)
+                EXPECT_EQ(through[static_cast<size_t>(y * width + x)], 0) << x << ", " << y;
+    }
+}

@@ -201,6 +201,9 @@ public:
         uint32_t list = block.AddCommand(dl::PipeSync());
         block.AddSegmentLoad();
         block.AddCommand(dl::NoTexture(true));
+        // A colour mode switches off only through the reset preset: the
+        // environment colour an earlier draw left on would scale the paint.
+        block.AddCommand(dl::RenderPreset(kPresetAutoReset, 1));
         block.AddCommand(dl::RenderPreset(kPresetPrimColour, 1));
         block.AddCommand(dl::RenderPreset(kPresetModulate, 1));
         for (size_t i = 0; i < batches_.size(); ++i) {
@@ -216,8 +219,7 @@ public:
             if (t < b.triangles.size())
                 block.AddCommand(dl::Tri1(b.triangles[t][0], b.triangles[t][1], b.triangles[t][2]));
         }
-        block.AddCommand(dl::RenderPreset(kPresetModulate, 0));
-        block.AddCommand(dl::RenderPreset(kPresetPrimColour, 0));
+        block.AddCommand(dl::RenderPreset(kPresetAutoReset, 1));
         block.AddCommand(dl::NoTexture(false));
         block.AddCommand(dl::End());
         return list;

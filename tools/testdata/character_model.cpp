@@ -347,6 +347,11 @@ std::vector<uint8_t> BuildAnimationBank()
     return out;
 }
 
+std::vector<uint8_t> BuildRiderActionRecord()
+{
+    return AnimationRecord(kMotions[2]);
+}
+
 std::vector<uint8_t> BuildAnimationBankFile()
 {
     return BuildPackedFile(Packing::Lzss, BuildAnimationBank());

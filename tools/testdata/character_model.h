@@ -25,4 +25,10 @@ std::vector<uint8_t> BuildCharacterModelFile(int character);
 std::vector<uint8_t> BuildAnimationBank();
 std::vector<uint8_t> BuildAnimationBankFile();
 
+// The third cut-scene's own rider animation (bulk entry 82): one record, the
+// jump of the bank.
+inline constexpr uint32_t kRiderActionEntry = 82;
+inline constexpr uint32_t kRiderActionFrames = 12;
+std::vector<uint8_t> BuildRiderActionRecord();
+
 }  // namespace testdata

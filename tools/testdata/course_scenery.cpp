@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "tools/testdata/object_stream.h"
+#include "tools/testdata/packed_file.h"
+#include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/track_file.h"
 
 namespace testdata {
@@ -16,6 +18,10 @@ constexpr uint8_t kBillboardType = 16;
 constexpr uint8_t kTrackLightType = 21;
 constexpr uint8_t kFlashBurstType = 8;
 constexpr uint8_t kSpinType = 23;
+constexpr uint8_t kEmitterType = 3;
+constexpr uint8_t kSwarmType = 10;
+constexpr uint8_t kLensFlareType = 6;
+constexpr uint8_t kSunFlareType = 7;
 constexpr int32_t kOne = 65536;  // 16.16
 
 struct Frame {
@@ -170,6 +176,17 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
     // their palettes, colours and motions taken in turn.
     std::vector<Frame> spots = SceneSpots(CourseSections(track));
     ObjectStreamBuilder stream;
+    // A low warm sun ahead of the start, in the group that tints the view.
+    if (!spots.empty()) {
+        const Frame& f = spots.front();
+        stream.Add(kSunFlareType, 0xFF)
+            .S16(2, static_cast<int16_t>(f.side[1] * 3000.0))
+            .S16(4, 900)
+            .S16(6, static_cast<int16_t>(-f.side[0] * 3000.0))
+            .U8(24, 255)
+            .U8(25, 220)
+            .U8(26, 160);
+    }
     int n = 0;
     for (const Frame& f : spots) {
         const uint8_t* colour = kColours[n % 4];
@@ -245,6 +262,42 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
             .S32(24, (n % 2 ? 2 : 1) * kOne)
             .S32(28, (n % 3 + 1) * kOne)
             .S32(32, 0);
+        // A column of puffs beyond the flame, twice the size and rising
+        // twice as fast, drifting with half the wind, from the spot's colour
+        // to a pale grey.
+        Beside(f, n % 2 ? 1400.0 : -1400.0, 0, p);
+        stream.Add(kEmitterType, 0xFF)
+            .S16(4, 1072)
+            .S32(8, p[0])
+            .S32(12, p[1])
+            .S32(16, p[2])
+            .S32(20, 2 * kOne)
+            .U8(24, 128)
+            .U8(25, colour[0])
+            .U8(26, colour[1])
+            .U8(27, colour[2])
+            .U8(28, 200)
+            .U8(29, 200)
+            .U8(30, 220);
+        // A swarm over the road, the variants taken in turn, flying along
+        // the course.
+        Beside(f, 0.0, 700, p);
+        stream.Add(kSwarmType, 0xFF)
+            .S16(2, static_cast<int16_t>(f.side[1] * 4096.0))
+            .S16(6, static_cast<int16_t>(-f.side[0] * 4096.0))
+            .S32(8, p[0])
+            .S32(12, p[1])
+            .S32(16, p[2])
+            .S32(20, n % kSwarmVariants);
+        // A lamp over the road throwing a flare, white-blue.
+        Beside(f, n % 2 ? 400.0 : -400.0, 1100, p);
+        stream.Add(kLensFlareType, 0xFF)
+            .S32(8, p[0])
+            .S32(12, p[1])
+            .S32(16, p[2])
+            .U8(24, 200)
+            .U8(25, 220)
+            .U8(26, 255);
         ++n;
     }
     return stream.Build();
@@ -285,6 +338,87 @@ std::vector<uint8_t> BuildFlashTexture()
         const double rays = std::pow(std::fabs(std::cos(4.0 * angle)), 16.0);
         return std::max(0.0, 1.0 - 2.5 * r) + std::max(0.0, 1.0 - r) * 0.6 * rays;
     });
+}
+
+std::vector<uint8_t> BuildSwarmTexture(int variant)
+{
+    constexpr int kWidth = 192, kHeight = 20, kFrame = 24;
+    constexpr uint32_t kColours[kSwarmVariants][3] = {
+        {255, 150, 40}, {120, 255, 80}, {80, 220, 255}, {255, 90, 220}};
+    const uint32_t* c = kColours[((variant % kSwarmVariants) + kSwarmVariants) % kSwarmVariants];
+    std::vector<uint8_t> out(kWidth * kHeight / 2, 0);
+    auto put = [&](int x, int y, uint8_t nibble) {
+        if (y < 0 || y >= kHeight)
+            return;
+        uint8_t& byte = out[static_cast<size_t>(y * kWidth + x) / 2];
+        byte = static_cast<uint8_t>(x % 2 == 0 ? (byte & 0x0F) | nibble << 4 : (byte & 0xF0) | nibble);
+    };
+    for (int k = 0; k < 8; ++k) {
+        // The wings beat once over the eight frames.
+        const double lift = std::sin(k * 3.14159265358979 / 4.0) * 6.0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kFrame; ++x) {
+                const double dx = x - 11.5, dy = y - 9.5;
+                const double wing = dy + lift * std::fabs(dx) / 11.5;
+                uint8_t nibble = 0;
+                if (dx * dx / 9.0 + dy * dy / 4.0 <= 1.0)
+                    nibble = 3;  // the glowing body
+                else if (std::fabs(dx) <= 11.0 && std::fabs(wing) <= 1.5 - std::fabs(dx) / 11.5)
+                    nibble = 1;  // the wing
+                else if (dx * dx + dy * dy <= 36.0)
+                    nibble = 2;  // a faint halo
+                put(k * kFrame + x, y, nibble);
+            }
+    }
+    const uint16_t palette[4] = {0, Rgba5551(c[0], c[1], c[2]), Rgba5551(c[0] / 3, c[1] / 3, c[2] / 3),
+                                 Rgba5551(255, 255, 255)};
+    for (int i = 0; i < 16; ++i)
+        PutLe16(out, i < 4 ? palette[i] : 0);
+    return out;
+}
+
+namespace {
+
+// A 4-bit image whose level (0..1) at a point is `level` of its distance from
+// the centre (1 at the nearer edge).
+template <class Level> void PutRadialImage(std::vector<uint8_t>& out, uint32_t at, int w, int h, Level level)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x - (w - 1) / 2.0) / (w / 2.0), dy = (y - (h - 1) / 2.0) / (h / 2.0);
+            const double v = std::clamp(level(std::sqrt(dx * dx + dy * dy)), 0.0, 1.0);
+            const auto nibble = static_cast<uint8_t>(std::lround(v * 15.0));
+            uint8_t& byte = out[at + static_cast<uint32_t>((y * w + x) / 2)];
+            byte = static_cast<uint8_t>(x % 2 == 0 ? (byte & 0x0F) | nibble << 4 : (byte & 0xF0) | nibble);
+        }
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildFlareTexture()
+{
+    std::vector<uint8_t> out(920, 0);
+    auto ring = [](double r) { return std::max(0.0, 1.0 - std::fabs(r - 0.75) * 5.0); };
+    auto disc = [](double r) { return r < 1.0 ? 0.6 * (1.0 - r * r) : 0.0; };
+    PutRadialImage(out, 0, 16, 8, disc);
+    PutRadialImage(out, 64, 32, 20, ring);
+    PutRadialImage(out, 384, 16, 17, disc);
+    PutRadialImage(out, 520, 32, 25, ring);
+    // A cool ramp: the chain tints towards blue and green as it brightens.
+    for (uint32_t i = 0; i < 16; ++i)
+        PutLe16(out, i == 0 ? 0 : Rgba5551(i * 12, 60 + i * 12, 90 + i * 11));
+    return out;
+}
+
+std::vector<uint8_t> BuildFlareGlowTexture()
+{
+    std::vector<uint8_t> star = RadialTexture([](double r, double angle) {
+        const double rays = std::pow(std::fabs(std::cos(3.0 * angle)), 24.0);
+        return std::max(0.0, 1.0 - 1.6 * r) + std::max(0.0, 1.0 - r) * 0.8 * rays;
+    });
+    std::vector<uint8_t> disc = RadialTexture([](double r, double) { return std::max(0.0, 1.0 - r) * 0.8; });
+    star.insert(star.end(), disc.begin(), disc.end());
+    return star;
 }
 
 }  // namespace testdata

@@ -28,4 +28,19 @@ std::vector<uint8_t> BuildSpinnerTexture();
 // The flash bursts' texture: a bright core with eight rays.
 std::vector<uint8_t> BuildFlashTexture();
 
+// The swarms' textures, one per variant from this common bank index: a
+// 192 × 20 4-bit strip of eight 24 × 20 frames of a flapping insect, then
+// its 16-entry palette.
+inline constexpr uint32_t kSwarmTextureIndex = 0x03;
+inline constexpr int kSwarmVariants = 4;
+std::vector<uint8_t> BuildSwarmTexture(int variant);
+
+// The lens flares' element images (16 × 8, 32 × 20, 16 × 17 and 32 × 25
+// 4-bit rings and discs with their palette at byte 920) and their two 64 × 64
+// 4-bit glow sprites (a rayed star, then a soft disc).
+inline constexpr uint32_t kFlareTextureIndex = 0x00;
+inline constexpr uint32_t kFlareGlowTextureIndex = 0x01;
+std::vector<uint8_t> BuildFlareTexture();
+std::vector<uint8_t> BuildFlareGlowTexture();
+
 }  // namespace testdata

@@ -8,17 +8,20 @@
 
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/bitmap_file.h"
+#include "tools/testdata/challenge_graphics.h"
 #include "tools/testdata/character_model.h"
 #include "tools/testdata/course_scenery.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/ghost_file.h"
+#include "tools/testdata/menu_pictures.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
 #include "tools/testdata/scene_anims.h"
+#include "tools/testdata/sky_art.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
 #include "tools/testdata/title_art.h"
@@ -134,6 +137,9 @@ std::vector<uint8_t> BuildCommonBankFile()
         for (const WeaponModelSlot& model : kWeaponModelSlots)
             if (index == kWeaponModelEntryBase + model.slot)
                 entry = BuildWeaponModel(model.slot, model.parts);
+        for (const WeaponModelSlot& model : kReleasedModelSlots)
+            if (index == kWeaponModelEntryBase + model.slot)
+                entry = BuildWeaponModel(model.slot, model.parts);
         if (index == kSpinnerTextureIndex)
             entry = BuildSpinnerTexture();
         if (index == kFlashTextureIndex)
@@ -142,6 +148,16 @@ std::vector<uint8_t> BuildCommonBankFile()
             entry = BuildBoxModel({60, 60, 60}, kModelSegmentNumber);
         if (index == kTrackSceneModelEntry)
             entry = BuildBoxModel({70, 40, 110}, kModelSegmentNumber);
+        if (index == kFlareTextureIndex)
+            entry = BuildFlareTexture();
+        if (index == kFlareGlowTextureIndex)
+            entry = BuildFlareGlowTexture();
+        if (index >= kSwarmTextureIndex && index < kSwarmTextureIndex + kSwarmVariants)
+            entry = BuildSwarmTexture(static_cast<int>(index - kSwarmTextureIndex));
+        if (index == kChallengeTargetModelIndex)
+            entry = BuildChallengeTargetModel();
+        if (index == kChallengeMarkerModelIndex)
+            entry = BuildChallengeMarkerModel();
         bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);
@@ -152,6 +168,9 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
     BankBuilder bank;
     bank.Add(BuildCourseObjectStream(track));
     bank.Add(CourseBranchTable(track));
+    while (bank.Count() < kTrackCloudGridEntry)
+        bank.Add(std::vector<uint8_t>(16, 0));
+    bank.Add(BuildCloudGrid(track));
     if (track == kAnimatedTrack) {
         while (bank.Count() < kTrackAnimEntry)
             bank.Add(std::vector<uint8_t>(16, 0));
@@ -162,6 +181,7 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
     while (bank.Count() < kTrackLightsEntry)
         bank.Add(std::vector<uint8_t>(16, 0));
     bank.Add(BuildCourseLightData(track));
+    bank.Add(BuildSkyBackdrop(track));  // kTrackSkyEntry, after the lights
     return bank.BuildFile(Packing::Lzhuf);
 }
 
@@ -186,9 +206,16 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     items[kCutSceneEntry] = {Packing::Lzss, BuildCutSceneAnim()};
     items[kCutTowerEntry] = {Packing::Lzss, BuildBoxModel({220, 120, 120}, kBankSegmentNumber)};
     items[kCutTitleEntry] = {Packing::Lzss, BuildBoxModel({200, 10, 60}, kBankSegmentNumber)};
+    items[kCutPictureEntry] = {Packing::Lzss, BuildScreenPicture()};
+    items[kRiderActionEntry] = {Packing::Lzss, BuildRiderActionRecord()};
+    items[kCutGlowTextureEntry] = {Packing::Lzss, BuildGlowTexels()};
+    items[kCutGlowListEntry] = {Packing::Lzss, BuildBoxModel({150, 150, 4}, kBankSegmentNumber)};
+    items[kCutSpinnerEntry] = {Packing::Lzss, BuildBoxModel({6000, 6000, 40}, kBankSegmentNumber)};
     for (int track = 0; track < 12; ++track)
         for (int course = 0; course < 3; ++course)
             items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};
+    for (const MenuPictureBankEntry& bank : MenuPictureBanks())
+        items[bank.entry] = {Packing::Lzss, BuildMenuPictureBank(bank.pictures, bank.r, bank.g, bank.b)};
     for (const auto& [index, item] : replaced)
         if (index < items.size())
             items[index] = item;

@@ -1,11 +1,13 @@
 #include "tools/testdata/scene_anims.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/gbi_types.h"
 #include "render/gbi_builders.h"
 #include "tools/testdata/packed_file.h"
+#include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/track_file.h"
 
 namespace testdata {
@@ -122,6 +124,19 @@ std::vector<uint8_t> BuildFrontEndSceneAnim()
     eye.cueKey = 10;
     eye.soundCue = 5;
     AnimStateSpec shown;
+    AnimStateSpec riding;
+    riding.eventId = 1;
+    AnimStateSpec waving;
+    waving.eventId = 2;
+    AnimStateSpec glowing;
+    glowing.value = 6 * 4096;
+    AnimStateSpec spinning;
+    spinning.value = 4096 / 2;
+    AnimStateSpec burning;
+    burning.value = 2 * 4096;
+    AnimStateSpec flaming;
+    flaming.value = 2 * 4096;
+    flaming.roll = 12 * 64;
     AnimStateSpec tintFrom, tintTo;
     tintFrom.value = 4096;
     tintTo.value = 6144;
@@ -140,6 +155,19 @@ std::vector<uint8_t> BuildFrontEndSceneAnim()
             StaticChannel(4, {0, 0, 0}, {-0.5f, 0.7f, -0.5f}, shown, {255, 230, 190, 0}),
             PathChannel(14, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys,
                         shown, shown),
+            // The scene bike's rider rides the bike's path in its riding
+            // animation; two riders stand by, one at rest, one waving.
+            PathChannel(24, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys,
+                        riding, riding),
+            StaticChannel(26, {-200, -400, 250}, {0, -1, 0}, shown),
+            StaticChannel(27, {200, -400, 250}, {0, -1, 0}, waving),
+            // Effect objects behind the riders: a glow, a flame and a
+            // spinning disc.
+            StaticChannel(67, {-350, 300, 200}, {0, -1, 0}, glowing, {255, 160, 40, 0}),
+            // Flames from the scene bike's flame points.
+            StaticChannel(42, {0, 0, 0}, {0, 1, 0}, flaming, {255, 160, 60, 0}),
+            StaticChannel(69, {0, 300, 50}, {1, 0, 0}, burning, {255, 200, 120, 255}),
+            StaticChannel(71, {350, 300, 200}, {0, -1, 0}, spinning, {80, 160, 255, 32}),
             PathChannel(55, {{{0, -300, 420}, {0, -300, 380}, {0, -300, 340}, {0, -300, 300}}}, {0, 0, 1},
                         keys, titleFrom, titleTo),
             PathChannel(73, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 1, 0}, keys, tintFrom, tintTo,
@@ -157,6 +185,13 @@ std::vector<uint8_t> BuildCutSceneAnim()
     shipTo.roll = 90 * 64;
     shipFrom.cueKey = 40;
     shipFrom.soundCue = 3;
+    AnimStateSpec riding;
+    riding.eventId = 1;
+    AnimStateSpec glow;
+    glow.value = 4096 * 3 / 2;
+    AnimStateSpec spinning;
+    spinning.value = 4096 * 6 / 5;
+    spinning.roll = 160 * 64;
     return BuildAnimData(keys,
                          {
                              StaticChannel(1, {0, -1500, 200}, {0, 1, 0}, eye, {0, 0, 0, 255}),
@@ -165,6 +200,13 @@ std::vector<uint8_t> BuildCutSceneAnim()
                              PathChannel(37, {{{-900, 400, 0}, {-300, 0, 400}, {300, 0, 400}, {900, 400, 0}}},
                                          {1, 0, 0}, keys, shipFrom, shipTo),
                              StaticChannel(55, {0, -600, 350}, {0, 1, 0}, shown),
+                             // The scene bike's rider, the screen picture,
+                             // the glow bank and (in the second cut-scene)
+                             // the spinner.
+                             StaticChannel(24, {150, -900, 160}, {0, -1, 0}, riding),
+                             StaticChannel(54, {-300, -200, 250}, {0, -1, 0}, shown),
+                             StaticChannel(59, {350, -200, 250}, {0, -1, 0}, glow, {}),
+                             StaticChannel(62, {0, 300, 100}, {0, -1, 0}, spinning, {255, 140, 40, 40}),
                          });
 }
 
@@ -190,20 +232,38 @@ std::vector<uint8_t> BuildTrackAnim(int track)
               });
 }
 
+uint32_t ModelVerticesAt(uint32_t segment, size_t commands)
+{
+    return segment << 24 | static_cast<uint32_t>(kModelListOffset + commands * sizeof(GbiCommand));
+}
+
+std::vector<uint8_t> PackModel(const std::vector<GbiCommand>& list, const std::vector<Vtx>& vertices)
+{
+    std::vector<uint8_t> out(kModelListOffset, 0);
+    PutAt32(out, 0, kModelListOffset);
+    for (const GbiCommand& c : list) {
+        PutLe32(out, c.w0);
+        PutLe32(out, c.w1);
+    }
+    const size_t vtxAt = out.size();
+    out.resize(vtxAt + vertices.size() * sizeof(Vtx));
+    std::memcpy(out.data() + vtxAt, vertices.data(), vertices.size() * sizeof(Vtx));
+    return out;
+}
+
 std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
 {
-    constexpr uint32_t kListOffset = 16;
     constexpr int kFaces = 6;
-    constexpr uint32_t kCommands = 2 + 4 + kFaces + 2;
+    constexpr uint32_t kCommands = 2 + 3 + kFaces + 2;
     std::vector<GbiCommand> list;
     list.push_back(dl::PipeSync());
     list.push_back(dl::PipeSync());  // the loader points the segment at the data here
     list.push_back(dl::NoTexture(true));
     // Shaded by the lights alone: no primitive or environment colour left
-    // on by what was drawn before.
-    list.push_back(dl::RenderPreset(kPresetPrimColour, 0));
-    list.push_back(dl::RenderPreset(kPresetEnvColour, 0));
-    list.push_back(dl::Vertices(segment << 24 | (kListOffset + kCommands * 8), 4 * kFaces));
+    // on by what was drawn before (presets 4 and 2 switch their modes on
+    // whatever their argument; only the reset preset switches them off).
+    list.push_back(dl::RenderPreset(kPresetAutoReset, 1));
+    list.push_back(dl::Vertices(ModelVerticesAt(segment, kCommands), 4 * kFaces));
     for (uint32_t f = 0; f < kFaces; ++f)
         list.push_back(dl::Tri2(4 * f, 4 * f + 1, 4 * f + 2, 4 * f, 4 * f + 2, 4 * f + 3));
     list.push_back(dl::NoTexture(false));
@@ -228,15 +288,36 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
             }
         }
     }
-    std::vector<uint8_t> out(kListOffset, 0);
-    PutAt32(out, 0, kListOffset);
-    for (const GbiCommand& c : list) {
-        PutLe32(out, c.w0);
-        PutLe32(out, c.w1);
-    }
-    const size_t vtxAt = out.size();
-    out.resize(vtxAt + vertices.size() * sizeof(Vtx));
-    std::memcpy(out.data() + vtxAt, vertices.data(), vertices.size() * sizeof(Vtx));
+    return PackModel(list, vertices);
+}
+
+std::vector<uint8_t> BuildScreenPicture()
+{
+    // Four bands of colour with a bright frame: indices 1-4, 5 the frame.
+    std::vector<uint8_t> out;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            out.push_back(static_cast<uint8_t>(x < 2 || x > 61 || y < 2 || y > 29 ? 5 : 1 + x / 16));
+    const uint16_t palette[6] = {0,
+                                 Rgba5551(200, 40, 40),
+                                 Rgba5551(40, 200, 40),
+                                 Rgba5551(40, 40, 220),
+                                 Rgba5551(220, 200, 40),
+                                 Rgba5551(255, 255, 255)};
+    for (int i = 0; i < 256; ++i)
+        PutLe16(out, i < 6 ? palette[i] : 0);
+    return out;
+}
+
+std::vector<uint8_t> BuildGlowTexels()
+{
+    // White, brightest along the middle row.
+    std::vector<uint8_t> out;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t level = static_cast<uint32_t>(255 - std::abs(2 * y - 7) * 30);
+            PutLe16(out, Rgba5551(level, level, level));
+        }
     return out;
 }
 

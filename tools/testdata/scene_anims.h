@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/gbi_types.h"
+#include "render/gbi_command.h"
+
 namespace testdata {
 
 struct AnimStateSpec {
@@ -72,9 +75,26 @@ inline constexpr uint32_t kModelSegmentNumber = 5;
 inline constexpr uint32_t kBankSegmentNumber = 6;
 std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment);
 
+// A model resource: a table naming one display list, the list, then the
+// vertices, which the list loads from ModelVerticesAt(segment, commands of
+// the list).
+inline constexpr uint32_t kModelListOffset = 16;
+uint32_t ModelVerticesAt(uint32_t segment, size_t commands);
+std::vector<uint8_t> PackModel(const std::vector<GbiCommand>& list, const std::vector<Vtx>& vertices);
+
 // The cut-scene's display-list banks: the tower (entry 75) and the title's
 // frame (entry 94).
 inline constexpr uint32_t kCutTowerEntry = 75;
 inline constexpr uint32_t kCutTitleEntry = 94;
+
+// The cut-scenes' screen picture (entry 170: 64 x 32 8-bit texels and their
+// palette), the glow texture (entry 116: 64 x 8 16-bit texels) and the bank
+// it is drawn with (95), and the spinner's disc bank (104).
+inline constexpr uint32_t kCutPictureEntry = 170;
+inline constexpr uint32_t kCutGlowTextureEntry = 116;
+inline constexpr uint32_t kCutGlowListEntry = 95;
+inline constexpr uint32_t kCutSpinnerEntry = 104;
+std::vector<uint8_t> BuildScreenPicture();
+std::vector<uint8_t> BuildGlowTexels();
 
 }  // namespace testdata

@@ -12,12 +12,13 @@ constexpr uint32_t kBoxVertices = 8;
 constexpr uint32_t kVtxBytes = 16;
 constexpr uint32_t kCommandsPerList = 15;  // sync, segment, three states, load, six pairs, two states, end
 
-void PutBox(std::vector<uint8_t>& out, int16_t hx, int16_t hy, int16_t hz, uint32_t rgb)
+void PutBox(std::vector<uint8_t>& out, int16_t hx, int16_t hy, int16_t hz, uint32_t rgb, int16_t ox = 0,
+            int16_t oy = 0, int16_t oz = 0)
 {
     for (uint32_t i = 0; i < kBoxVertices; ++i) {
-        const auto x = static_cast<int16_t>((i & 1) ? hx : -hx);
-        const auto y = static_cast<int16_t>((i & 2) ? hy : -hy);
-        const auto z = static_cast<int16_t>((i & 4) ? hz : -hz);
+        const auto x = static_cast<int16_t>(ox + ((i & 1) ? hx : -hx));
+        const auto y = static_cast<int16_t>(oy + ((i & 2) ? hy : -hy));
+        const auto z = static_cast<int16_t>(oz + ((i & 4) ? hz : -hz));
         for (int16_t c : {x, y, z, int16_t{0}, int16_t{0}, int16_t{0}})
             PutLe16(out, static_cast<uint16_t>(c));
         // Lit from above: the top corners brighter.
@@ -67,10 +68,24 @@ std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts)
     // Each slot in its own hue; the base larger and darker.
     const uint32_t hue = 0x40A0E0u ^ (slot * 0x1F3B57u & 0x7F7F7Fu);
     for (uint32_t p = 0; p < parts; ++p) {
-        if (p == 0)
+        if (slot == kMagneticMineModelSlot && p >= 1) {
+            // Two squat halves, then two thin pale panels reaching 90
+            // units out to either side: the field at full size.
+            if (p <= 2)
+                PutBox(out, 12, 7, 12, p == 1 ? 0x3060E0u : 0xE03030u);
+            else
+                PutBox(out, 45, 12, 1, 0x60D0FFu, static_cast<int16_t>(p == 3 ? 45 : -45));
+        } else if (slot == kMissileModelSlot || slot == kTrackMissileModelSlot) {
+            const bool track = slot == kTrackMissileModelSlot;
+            if (p == 0)
+                PutBox(out, track ? 6 : 4, track ? 6 : 4, track ? 26 : 16, track ? 0xD0D0D8u : 0xB0B8C0u);
+            else
+                PutBox(out, track ? 14 : 10, 1, 5, 0xE04020u, 0, 0, static_cast<int16_t>(track ? 20 : 12));
+        } else if (p == 0) {
             PutBox(out, 22, 8, 30, hue & 0x9F9F9Fu);
-        else
+        } else {
             PutBox(out, 6, 5, 12, hue ^ (p * 0x305020u));
+        }
     }
     return out;
 }

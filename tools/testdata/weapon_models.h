@@ -16,6 +16,13 @@ struct WeaponModelSlot {
 inline constexpr WeaponModelSlot kWeaponModelSlots[] = {
     {12, 3}, {14, 8}, {17, 5}, {18, 7}, {19, 4}, {20, 5}, {21, 2}, {22, 4}, {23, 4}, {5, 5},
     {7, 7},  {8, 3},  {9, 3},  {10, 4}, {11, 2}, {15, 7}, {16, 6}, {24, 3}, {25, 3}, {26, 3}};
+// Model slots of what the bodies release, in the same bank.
+inline constexpr WeaponModelSlot kReleasedModelSlots[] = {{27, 5}, {28, 2}, {13, 2}};
+// The magnetic mine: parts 1 and 2 its halves, 3 and 4 its field pieces.
+inline constexpr uint32_t kMagneticMineModelSlot = 27;
+// The missiles: part 0 the body along z (its tail toward +z), part 1 the fins.
+inline constexpr uint32_t kMissileModelSlot = 28;
+inline constexpr uint32_t kTrackMissileModelSlot = 13;
 
 // A display-list resource of `parts` lists, each an unlit box of its own
 // colour: part 0 the body's base, the others its smaller moving parts.

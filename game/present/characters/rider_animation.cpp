@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "frontend/frontend.h"
 #include "present/characters/skeletal_animation.h"
@@ -157,4 +158,19 @@ void SelectRiderAnimation(BikeRecord* bike)
     }
     bike->riderAnimation = a;
     bike->riderAnimationTime = t;
+}
+
+float RiderCameraHeight(const BikeRecord& bike)
+{
+    constexpr float kHeight = 100.0f;
+    const auto length = static_cast<float>(GetAnimationLength(static_cast<uint32_t>(bike.riderAnimation)));
+    if (length <= 0.0f)
+        return kHeight;
+    // The rider value the bob scales with is the bike's speed along itself;
+    // a speed that is not a number bobs nothing.
+    const float speed = std::fabs(bike.forwardSpeed);
+    if (!(speed == speed))
+        return kHeight;
+    const float frame = static_cast<float>(bike.riderAnimationTime);
+    return kHeight + std::sin(frame * std::numbers::pi_v<float> / length / 128.0f) * speed / 80.0f;
 }

@@ -34,3 +34,7 @@ int32_t RiderAnimationStep(const BikeRecord& bike, int32_t anim);
 
 // Chooses the rider animation and advances its time, once per logic tick.
 void SelectRiderAnimation(BikeRecord* bike);
+
+// The close camera's height above a rider character: it bobs once per loop
+// of the rider's animation, the more the faster the bike goes.
+float RiderCameraHeight(const BikeRecord& bike);

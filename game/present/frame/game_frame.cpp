@@ -95,6 +95,11 @@ void AppendDepthClear()
     AppendGbi(SetColourImage16(g_DepthImage));
     AppendGbi(dl::SetFillColor(0xFFFCFFFC));  // the farthest depth, twice
     AppendGbi(dl::FillRect(0, 0, right * 4, bottom * 4));
+    // mended: the renderer passes over fill rectangles, so the depth image
+    // was never cleared and the front end's screen clear, drawn just behind
+    // everything, failed wherever an earlier frame had drawn: old texts and
+    // rings stayed on screen. The private clear takes effect on this platform.
+    AppendGbi(dl::ClearZBuffer(0x3FFF));
 }
 
 }  // namespace

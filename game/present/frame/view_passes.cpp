@@ -9,6 +9,7 @@
 #include "data/view_layouts.h"
 #include "frontend/frontend.h"
 #include "present/frame/race_frame.h"
+#include "present/frame/screen_overlays.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -70,28 +71,6 @@ uint32_t Rgba(const uint8_t c[3], uint32_t a)
 {
     return static_cast<uint32_t>(c[0]) << 24 | static_cast<uint32_t>(c[1]) << 16 |
            static_cast<uint32_t>(c[2]) << 8 | a;
-}
-
-// The flat background of a view: its fog colour over the whole view, which
-// also clears the depth buffer.
-void FillScreenTint(const uint8_t colour[3])
-{
-    AppendGbi(dl::SetPrimColor(Rgba(colour, 255)));
-    AppendGbi(dl::RenderPreset(4, 1));
-    AppendGbi(dl::NoTexture(true));
-    AppendGbi(dl::RenderPreset(8, 0xFF));
-    AppendGbi(dl::ClearZBuffer(16383));
-    AppendGbi(dl::RenderMode(0));
-    // The design screen scaled to the real one, as every 2D draw is.
-    AppendGbi(dl::TexRect(0, 0, static_cast<uint32_t>(320.0f * 4.0f * g_ScreenScaleX),
-                          static_cast<uint32_t>(240.0f * 4.0f * g_ScreenScaleY)));
-    AppendGbi(dl::TexRectOrigin(0, 0));
-    AppendGbi(dl::TexRectStep(0, 0));
-    AppendGbi(dl::NoTexture(false));
-    AppendGbi(dl::RenderPreset(4, 0));
-    AppendGbi(dl::RenderPreset(8, 0));
-    AppendGbi(dl::RenderMode(0));
-    AppendGbi(dl::PipeSync());
 }
 
 int32_t FarOf(const ViewCamera& cam, float farScale)
@@ -171,9 +150,20 @@ void AnimateTrackLists()
 
 GbiCommand* g_ObjectSetupDL = g_objectSetupDL[0];
 
+int32_t FlashWhitening(const ViewCamera& cam)
+{
+    // The flash burst the view follows lightens it: fully at the eye, not at
+    // all at the edge of its sight (0.95 of the far distance, squared).
+    const float far = static_cast<float>(cam.farDistance);
+    if (cam.flashIntensity <= 0 || far <= 0.0f || !(cam.flashDistanceSq >= 0.0f))
+        return 0;
+    const float nearness = std::clamp(1.0f - cam.flashDistanceSq / (0.95f * far * far), 0.0f, 1.0f);
+    return static_cast<int32_t>(static_cast<float>(std::min(cam.flashIntensity, 255)) * nearness);
+}
+
 void FogColourOfCamera(const ViewCamera& cam, uint8_t out[3])
 {
-    int32_t w = std::clamp(cam.fogWhitening, 0, 255);
+    int32_t w = std::max(std::clamp(cam.fogWhitening, 0, 255), FlashWhitening(cam));
     for (int i = 0; i < 3; ++i)
         out[i] = static_cast<uint8_t>(cam.fogColour[i] * (255 - w) / 255 + w);
 }
@@ -249,9 +239,9 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     fov = std::clamp(fov, 10.0f, 350.0f);
     cam.effectiveFov = fov;
 
-    // stand-in: the textured sky backdrop and the cloud grid come with the
-    // overlay graphics; until then every view's background is its fog colour.
-    FillScreenTint(fog);
+    // The camera's bytes are signed: -1 (0xFF) means slot 0 and full alpha.
+    DrawOverlaySlot(static_cast<int8_t>(cam.backdropSlot), static_cast<int8_t>(cam.backdropAlpha), cam, fov,
+                    fog, cam.fogWhitening, 1);
     AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleOne));
     AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
 
@@ -279,7 +269,8 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     MatCatL(&combined, &perspective, &cam.viewProjection[g_FrameParity]);
     if (!LoadViewProjection(cam))
         return;
-    // stand-in: the cloud grid above the camera comes with the overlay graphics.
+    DrawOverlayGrid(static_cast<int8_t>(cam.gridSlot), static_cast<int8_t>(cam.gridAlpha), cam, fov, fog,
+                    cam.fogWhitening, 1);
 
     if (cam.nearValue > 990) {
         AppendGbi(dl::MoveWord(kMoveWordFog, 0, kNoFogWord));
@@ -375,6 +366,10 @@ void RenderViewObjects(int32_t view, float farScale)
     if (!FrameListHasRoom(kPassHeadCommands))
         return;
     SetObjectSetup(cam);
+    // mended: the colour modes the previous view's HUD left on (its
+    // environment colour among them) darkened every rider of the next view;
+    // the pass starts with none.
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
     AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
     int32_t far = FarOf(cam, farScale);
 
@@ -395,11 +390,12 @@ void RenderViewObjects(int32_t view, float farScale)
     DrawGhost(&cam);
     DrawChallengeTargets(&cam);
     TrackAnimsDrawView(&cam);
-    // stand-in: the start lights, the translucent track, the name tags, the lens flares and the view flash
-    // join the pass as they are built.
+    // stand-in: the start lights, the translucent track, the name tags and the view flash join the
+    // pass as they are built.
     if (FrameListHasRoom(1))
         AppendGbi(dl::PipeSync());
     DrawWorldObjects(view, g_FrameParity);
+    DrawLensFlares(view);
     DrawViewTint(view);
     g_ObjectSetupDL = g_objectSetupDL[0];
 }

@@ -4,6 +4,7 @@
 #include "console/os/console_address.h"
 #include "frontend/frontend.h"
 #include "present/characters/character_models.h"
+#include "present/characters/skeletal_animation.h"
 #include "present/frame/game_frame.h"
 #include "present/models/bike_model_draw.h"
 #include "race/race.h"
@@ -20,12 +21,16 @@ constexpr float kSeatDrop = 16.0f;
 
 int32_t CharacterOfPlayer(int32_t player)
 {
+    if (player < 0)
+        return g_NoPlayerCharacter >= 0 && g_NoPlayerCharacter < kCharacterSlots ? g_NoPlayerCharacter : 0;
     const ProfileRecord* profile = player >= 0 && player < kRacerSlots ? g_RacerProfiles[player] : nullptr;
     const int32_t choice = profile ? profile->bikeChoice % kCharacterSlots : 0;
     return choice < 0 ? choice + kCharacterSlots : choice;
 }
 
 }  // namespace
+
+int32_t g_NoPlayerCharacter = 0;
 
 void DrawCharacterOnBike(const BikeRecord& bike, int32_t fade, int32_t slot, int32_t player)
 {
@@ -51,8 +56,14 @@ void DrawCharacterOnBike(const BikeRecord& bike, int32_t fade, int32_t slot, int
         AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(255 - fade)));
     }
     AppendGbi(dl::SetOtherModeH(kModeTlut, kTlutRgba16));
-    RenderCharacter(CharacterOfPlayer(player), static_cast<uint32_t>(bike.riderAnimation),
-                    bike.riderAnimationTime, player);
+    // A time past the loop's end (a drawer that only counts ticks) wraps
+    // into it; the riders' own times already lie inside.
+    const auto loop =
+        static_cast<int32_t>(GetAnimationLength(static_cast<uint32_t>(bike.riderAnimation)) * 256);
+    int32_t time = bike.riderAnimationTime;
+    if (loop > 0 && (time < 0 || time >= loop))
+        time = ((time % loop) + loop) % loop;
+    RenderCharacter(CharacterOfPlayer(player), static_cast<uint32_t>(bike.riderAnimation), time, player);
 }
 
 void DrawRiderCharacter(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod)

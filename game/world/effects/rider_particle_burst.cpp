@@ -374,3 +374,9 @@ void DrawRiderParticleBurst(ViewCamera* camera, SpecialObject* object, uint32_t 
     *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
     *dl++ = dl::End();
 }
+
+uint32_t RiderBurstTexture()
+{
+    BuildBurstLists();
+    return Addr(g_BurstTexture);
+}

@@ -43,3 +43,8 @@ struct RiderBurstPayload {
 SpecialObject* SpawnRiderParticleBurst(BikeRecord* bike, const BurstSource* source, int32_t mode);
 void UpdateRiderParticleBurst(SpecialObject* object, SpecialObject* previous);
 void DrawRiderParticleBurst(ViewCamera* camera, SpecialObject* object, uint32_t parity);
+
+// The soft 32 × 32 dot the bursts and the track emitters' puffs draw with
+// (console address, 16-bit colour in the burst's texture format).
+uint32_t RiderBurstTexture();
+inline constexpr uint32_t kRiderBurstTextureFormat = 2;

@@ -1,8 +1,33 @@
 #include "world/effects/weapon_effects.h"
 
+#include <algorithm>
+
+#include "common/interpolation.h"
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
 #include "race/race.h"
+#include "render/gbi_builders.h"
 #include "sound/sound.h"
 #include "world/effects/blasts.h"
+#include "world/objects/bike_lights.h"
+
+namespace {
+
+constexpr uint16_t kFlashKind = 27;
+constexpr int32_t kFlashStep = 128;  // timer per tick: 32 ticks to 4096
+constexpr float kSphereRadius = 40.0f;
+// The shared glow quad is 100 units across; the sphere 80 at size 1.
+constexpr float kQuadToSphere = 0.8f;
+
+struct ShockwaveFlash {
+    float size;
+    float timer;  // 0..4096
+    int32_t word;
+    BikeRecord* owner;
+};
+
+}  // namespace
 
 // stand-in: the trail object with its 16-point flame strands comes with the
 // flame effect; until then the flamethrower shows only its nozzle glows.
@@ -10,12 +35,65 @@ void CreateBikeTrailEffect(BikeRecord*)
 {
 }
 
-// stand-in: the sphere that swells over the bikes comes with the flash
-// effect; until then a medium blast at the point hits the bikes near it.
-void CreateShockwaveFlash(BikeRecord* owner, const float position[3])
+SpecialObject* CreateShockwaveFlash(BikeRecord* owner, const float position[3])
 {
     if (owner == nullptr)
-        return;
-    PlayBikeSound(owner, 54);
+        return nullptr;
+    // The sphere itself only flashes the views it reaches; the bikes near the
+    // pod are hit by the blast of its release.
     CreateMediumBlast(owner, position, owner->forward, owner->up);
+    SpecialObject* object = AllocSpecialObject(kFlashKind);
+    if (object == nullptr)
+        return nullptr;
+    auto* f = SpecialObjectPayload<ShockwaveFlash>(object);
+    object->flags |= kObjectDeferredList;
+    object->update = UpdateShockwaveFlash;
+    object->draw = DrawShockwaveFlash;
+    object->radius = kSphereRadius * 40.0f;
+    Copy3(position, object->position);
+    *f = ShockwaveFlash{1.0f, 0.0f, 100, owner};
+    PlayBikeSound(owner, 54);
+    return object;
+}
+
+void UpdateShockwaveFlash(SpecialObject* object, SpecialObject*)
+{
+    auto* f = SpecialObjectPayload<ShockwaveFlash>(object);
+    f->timer += static_cast<float>(g_FrameTicks * kFlashStep);
+    if (f->timer >= 4096.0f) {
+        f->timer = 4096.0f;
+        g_SpecialObjectKill = 1;
+    }
+    f->size = LerpF4096(0.5f, 40.0f, f->timer);
+    FlashBikesInRange(f->owner, object->position, f->size * kSphereRadius);
+    ComputeSpecialObjectViewMask(object);
+}
+
+// stand-in: the sphere model and its set-up come with the flash effect's
+// art; until then a camera-facing glow of the sphere's size shows it.
+void DrawShockwaveFlash(ViewCamera* camera, SpecialObject* object, uint32_t parity)
+{
+    auto* f = SpecialObjectPayload<ShockwaveFlash>(object);
+    auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
+    object->deferredList = console::ToConsole(dl);
+    if (g_MatrixPool != nullptr && g_MatrixCount < kMatrixPoolSlots) {
+        Mtx basis, size;
+        AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
+                   camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);
+        const float s = f->size * kQuadToSphere;
+        MakeScale(&size, s, s, s);
+        Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
+        MatMul(&size, &basis, slot);
+        for (int i = 0; i < 3; ++i)
+            slot->m[12 + i] = object->position[i] - camera->eye[i];
+        *dl++ = dl::Call(console::ToConsole(EffectSetupList()));
+        *dl++ = dl::Call(console::ToConsole(EffectGlowTexList()));
+        *dl++ = dl::Matrix(console::ToConsole(slot), kMtxLoad);
+        const int32_t alpha = std::clamp(Lerp4096(255, 0, static_cast<int32_t>(f->timer)), 0, 255);
+        *dl++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha));
+        *dl++ = dl::Call(console::ToConsole(EffectGlowQuadList()));
+        *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
+    }
+    *dl++ = dl::End();
+    g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
 }

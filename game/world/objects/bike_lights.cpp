@@ -53,8 +53,3 @@ void DecayBikeViewFlash()
             }
         }
 }
-
-// stand-in: the lamps come with the rest of the bike lights.
-void CreateBikeLights(BikeRecord*)
-{
-}

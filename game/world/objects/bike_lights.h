@@ -12,8 +12,15 @@ extern const uint8_t g_BikeFlashColours[kBikeFlashColours][4];
 // stand-in: every bike shares these until the bike model records its own.
 extern const float g_BikeLampPoints[2][3];
 
-// The lights a bike carries; created at race start.
+// The lights a bike carries, created at race start: two front lamps in the
+// bike type's colour at the lamp points and a red tail lamp between them.
 void CreateBikeLights(BikeRecord* bike);
+// One lamp at (x, y, z) in the bike's axes (z forward); tail non-zero for the
+// tail lamp.
+void CreateBikeLight(BikeRecord* bike, float x, float y, float z, uint32_t tail, uint8_t red, uint8_t green,
+                     uint8_t blue);
+// The colour of a bike type's front lamps.
+void BikeLampColour(int32_t bikeType, uint8_t rgb[3]);
 // Starts a coloured flash of the bike's view: held for holdTicks, then fading
 // by 0.01 a tick.
 void SetBikeViewFlash(BikeRecord* bike, float strength, float holdTicks, int32_t colour);

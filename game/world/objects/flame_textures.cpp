@@ -148,6 +148,27 @@ void InitProceduralTextures()
     manager->lastParity = ~0u;
 }
 
+WorldObject* NewSceneProceduralTextures()
+{
+    InitProceduralTextures();
+    return CurrentProceduralTextures();
+}
+
+WorldObject* CurrentProceduralTextures()
+{
+    return g_ProceduralTextures ? &g_ProceduralTextures->head : nullptr;
+}
+
+void SetSceneFlame(WorldObject* flame, const uint8_t tint[3], const float scale[3], const float normal[3])
+{
+    auto* node = reinterpret_cast<FlameNode*>(flame);
+    for (int k = 0; k < 3; ++k) {
+        node->tint[k] = tint[k];
+        node->scale[k] = scale[k];
+        node->normal[k] = normal[k];
+    }
+}
+
 ProceduralTexture* GetProceduralTexture(int32_t palette)
 {
     if (!g_ProceduralTextures)

@@ -126,6 +126,15 @@ uint32_t CreateModelLinkedObject(TrackObjectRecord* record)
     return kModelLinkedRecordLength;
 }
 
+void SetSceneGlow(WorldObject* glow, float size, const uint8_t colour[3], int16_t sparkle)
+{
+    GlowNode* node = Node(glow);
+    node->size = size;
+    for (int k = 0; k < 3; ++k)
+        node->colour[k] = colour[k];
+    node->sparkle = sparkle;
+}
+
 void ModelLinkedObjectInit(WorldObject* object, WorldObject*)
 {
     GlowNode* node = Node(object);

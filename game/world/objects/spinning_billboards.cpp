@@ -66,6 +66,18 @@ uint32_t CreateSpinningBillboard(TrackObjectRecord* record)
     return kRecordLength;
 }
 
+void SetSceneBillboard(WorldObject* disc, const uint8_t colour[3], const int16_t axis[3], float scale,
+                       float rate)
+{
+    auto* node = reinterpret_cast<BillboardNode*>(disc);
+    for (int k = 0; k < 3; ++k) {
+        node->colour[k] = node->intensity[k] = colour[k];
+        node->axis[k] = axis[k];
+    }
+    node->scale = scale;
+    node->rate = rate;
+}
+
 void UpdateSpinningBillboard(WorldObject* object, WorldObject*)
 {
     auto* node = reinterpret_cast<BillboardNode*>(object);

@@ -13,11 +13,11 @@
 #include "present/present.h"
 #include "race/race.h"
 #include "sound/sound.h"
-#include "world/effects/track_emitters.h"
 #include "world/objects/flame_textures.h"
 #include "world/objects/lens_flares.h"
 #include "world/objects/model_glows.h"
 #include "world/objects/spinning_billboards.h"
+#include "world/objects/track_emitters.h"
 #include "world/scenes/keyframe_player.h"
 
 uint32_t g_SceneBuildMode = 0;
@@ -31,6 +31,8 @@ void (*g_SceneClearColourHook)(uint8_t r, uint8_t g, uint8_t b) = nullptr;
 uint32_t g_SceneShotKind9 = 0;
 
 SceneResources g_SceneResources = {};
+WorldObject* g_SceneProcTexObject = nullptr;
+int32_t g_SceneProcTexTick = 0;
 
 uint32_t g_SceneLoopSound = 0;
 uint32_t g_SceneTimedSound = 0;
@@ -42,20 +44,32 @@ namespace {
 float g_timedPitch = 1.0f;
 int32_t g_timedVolume = 0;
 
-// stand-in: the rider figures come with the rider character models, which
-// draw them and know their animations' lengths.
-void NoRiderFigure(int32_t, uint32_t, int32_t)
+// The rider animation an event names: a bank animation, or the cut-scene's
+// own record (entry 82), which the scene holds with its size.
+AnimationSource SceneRiderAnimation(uint32_t animation)
 {
+    if (animation < kFirstDirectAnimation)
+        return BankAnimation(animation);
+    const uint8_t* record = g_SceneResources.riderAction;
+    if (record && animation == console::ToConsole(record))
+        return {record, g_SceneResources.riderActionSize};
+    return {};
 }
 
-int32_t NoAnimationLength(uint32_t)
+// Scene riders share no skinned vertices: each channel poses its own figure.
+void DrawSceneRider(int32_t character, uint32_t animation, int32_t time)
 {
-    return 0;
+    RenderCharacterPosed(character, SceneRiderAnimation(animation), time, -1);
+}
+
+int32_t SceneRiderAnimationLength(uint32_t animation)
+{
+    return static_cast<int32_t>(AnimationLength(SceneRiderAnimation(animation)));
 }
 
 }  // namespace
 
-SceneRiderHooks g_SceneRiderHooks = {NoRiderFigure, NoAnimationLength};
+SceneRiderHooks g_SceneRiderHooks = {DrawSceneRider, SceneRiderAnimationLength};
 
 namespace {
 
@@ -117,12 +131,12 @@ uint32_t TableWord(const void* table, int index)
     return word;
 }
 
+// mended: the track scene models of the last race stayed set here, lists in
+// an arena since reset; a cut-scene channel of their types drew them. Every
+// drawn pointer is cleared, the track models with the rest.
 void ClearDrawnResources()
 {
-    uint32_t trackModels[4];
-    std::memcpy(trackModels, g_SceneResources.trackModel, sizeof trackModels);
     g_SceneResources = SceneResources{};
-    std::memcpy(g_SceneResources.trackModel, trackModels, sizeof trackModels);
     g_badgeData = g_stripData = g_bankData = nullptr;
     for (BankRow& row : g_bankRows)
         row.block = nullptr;
@@ -175,12 +189,18 @@ uint32_t CreateFlare(TrackObjectRecord* record)
 
 void SetUpFrontEndScene()
 {
+    std::memset(g_SceneResources.trackModel, 0, sizeof g_SceneResources.trackModel);
     LoadResourceBanks(1);
     InitScreenOverlays(1);
     // mended: the scene's creators refuse some objects while riders are
     // racing, so they are shown no players; the race's own count is kept.
     const int32_t players = g_NumPlayers;
     g_NumPlayers = 0;
+    g_SceneBuildMode = 1;
+    g_SceneProcTexObject = NewSceneProceduralTextures();
+    g_SceneBuildMode = 0;
+    g_SceneProcTexTick = g_FrameCounter;
+    RunUpdates(g_SceneProcTexObject, 60);
     for (int i = 0; i < 4; ++i)
         BuildObject(CreateTextureAnimObject, kTrackObjectTextureAnim);
     BuildObject(CreateTrackEmitter, kTrackObjectEmitter);
@@ -205,6 +225,12 @@ void SetUpCutScene(int32_t scene)
             *row.target =
                 PackedEntryUnpack(row.entry, row.block) ? static_cast<uint8_t*>(row.block) : nullptr;
     }
+    if (g_SceneResources.riderAction)
+        g_SceneResources.riderActionSize = PackedEntrySize(kSceneEntryRiderAction);
+    if (g_SceneResources.screenPicture)
+        g_SceneResources.screenPictureSize = PackedEntrySize(kSceneEntryScreenPicture);
+    if (g_SceneResources.screenTexture)
+        g_SceneResources.screenTextureSize = PackedEntrySize(kSceneEntryScreenTexture);
     if (g_SceneBike >= 0 && g_SceneBike < kSceneBikes && !g_FrontEndBikeModels[g_SceneBike])
         g_FrontEndBikeModels[g_SceneBike] = GetBikeModel(g_SceneBike);
     const int32_t rider = ((g_SceneBike % kSceneBikes) + kSceneBikes) % kSceneBikes;

@@ -70,12 +70,24 @@ struct SceneResources {
     const SpriteBank* badge;  // type 51
     const SpriteBank* strip;  // types 56-58, 63, 64
     uint8_t* screenPicture;   // type 54: 64 x 32 texels, palette at +2048
-    uint8_t* screenTexture;   // type 59
-    uint8_t* cutSpare;        // entry 105, loaded, not drawn
-    uint8_t* riderAction;     // entry 82
-    uint32_t trackModel[4];   // types 40, 41, 52, 53 (tracks 5, 3, 8, 1)
+    uint32_t screenPictureSize;
+    uint8_t* screenTexture;  // type 59: 64 x 8 texels
+    uint32_t screenTextureSize;
+    uint8_t* cutSpare;     // entry 105, loaded, not drawn
+    uint8_t* riderAction;  // entry 82
+    uint32_t riderActionSize;
+    uint32_t trackModel[4];  // types 40, 41, 52, 53 (tracks 5, 3, 8, 1)
 };
 extern SceneResources g_SceneResources;
+// The screen picture: 8-bit texels, then the 256-entry palette.
+inline constexpr uint32_t kScreenPicturePalette = 2048;
+inline constexpr uint32_t kScreenPictureBytes = kScreenPicturePalette + 512;
+inline constexpr uint32_t kScreenTextureBytes = 64 * 8 * 2;
+
+// The flame textures' manager scene 19 made, and its last update tick.
+struct WorldObject;
+extern WorldObject* g_SceneProcTexObject;
+extern int32_t g_SceneProcTexTick;
 
 // Sets up scene `scene` (a track number, 19 or 20 to 22).
 void SceneSetup(int32_t scene);
@@ -91,9 +103,9 @@ void SceneEventSound(int32_t type, AnimChannel* slot, uint32_t eventId, uint32_t
 // console address of a loaded animation record; 0 for none.
 uint32_t SceneAnimForEvent(uint32_t eventId);
 
-// The rider figures, until the rider models draw themselves: the figure of
-// character slot `character` posed in `animation` at `time` (8.8 frames),
-// and an animation's length in frames.
+// The rider figures: the figure of character slot `character` posed in
+// `animation` at `time` (8.8 frames), and an animation's length in frames.
+// The character models draw them; tests put recorders here.
 struct SceneRiderHooks {
     void (*draw)(int32_t character, uint32_t animation, int32_t time);
     int32_t (*animationLength)(uint32_t animation);

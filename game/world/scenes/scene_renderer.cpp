@@ -12,6 +12,10 @@
 #include "present/present.h"
 #include "race/race.h"
 #include "render/gbi_builders.h"
+#include "world/effects/blasts.h"
+#include "world/objects/flame_textures.h"
+#include "world/objects/model_glows.h"
+#include "world/objects/spinning_billboards.h"
 #include "world/scenes/animated_scenes.h"
 #include "world/scenes/keyframe_player.h"
 
@@ -35,6 +39,18 @@ constexpr int kChannelCommands = 64;
 constexpr int kChannelPoolBytes = 256;
 
 uint32_t g_lightsBuilt = 0;
+
+// Where the camera looks from, in the space the placements are made in: the
+// scene's own space once a camera channel ran, the eye-relative race view in
+// track mode. The glows turn to face it.
+struct GlowEye {
+    bool known;
+    float eye[3], forward[3], up[3];
+};
+GlowEye g_glowEye = {};
+
+// The glow sprite's quad is 100 units across; a glow of size 1 is 25.
+constexpr float kGlowQuadScale = 0.25f;
 
 uint8_t* FramePoolEnd()
 {
@@ -108,8 +124,9 @@ void SceneEmitLights()
     g_lightsBuilt = 1;
 }
 
-// Places the channel as the modelview; false when culled or out of room.
-bool SceneChannelMatrix(const AnimChannel& channel, float scale)
+// Places the channel as the modelview (kept in `placed` for the glows);
+// false when culled or out of room.
+bool SceneChannelMatrix(const AnimChannel& channel, float scale, Mtx* placed = nullptr)
 {
     Mtx m;
     if (!ScenePlacement(channel, scale, &m) || !Room(1))
@@ -117,6 +134,8 @@ bool SceneChannelMatrix(const AnimChannel& channel, float scale)
     if (!g_lightsBuilt)
         SceneEmitLights();
     LoadMatrix(m, kMtxLoad);
+    if (placed)
+        *placed = m;
     return true;
 }
 
@@ -164,6 +183,11 @@ void DrawCamera(AnimChannel& channel)
     cam.viewProjection[g_FrameParity & 1] = *g_SceneSkyMatrix;
     cam.perspNorm = perspNorm;
 
+    g_glowEye.known = true;
+    Set3(g_glowEye.eye, -eye[0], eye[1], -eye[2]);
+    Set3(g_glowEye.forward, -d[0], d[1], -d[2]);
+    Set3(g_glowEye.up, u[0], -u[1], u[2]);
+
     AppendGbi(dl::PerspNormalise(perspNorm));
     AppendGbi(dl::Matrix(console::ToConsole(g_SceneViewMatrix), kMtxProjection | kMtxLoad));
     AppendGbi(dl::MoveWord(kMoveWordFog, 0, SceneFogWord(channel.params[3])));
@@ -192,6 +216,18 @@ void SkyProjection()
         AppendGbi(dl::Matrix(console::ToConsole(g_SceneSkyMatrix), kMtxProjection | kMtxLoad));
 }
 
+// The render state a channel's draw starts from, after a glow or an effect
+// changed it.
+void RestoreModelState()
+{
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::Texture(0x8000, 0x8000));
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleTwo));
+    AppendGbi(dl::SetOtherModeH(kModeTlut, 0x8000));
+    AppendGbi(dl::RenderMode(kOpaqueMode));
+    AppendGbi(dl::SetGeometryMode(kSceneGeometry));
+}
+
 void DrawOverlays(AnimChannel& channel)
 {
     if (channel.value <= 0.01f)
@@ -199,12 +235,7 @@ void DrawOverlays(AnimChannel& channel)
     // stand-in: the backdrop slot and the scrolling grid come with the
     // full-screen overlays; until then the channel restores the state they
     // leave.
-    AppendGbi(dl::PipeSync());
-    AppendGbi(dl::Texture(0x8000, 0x8000));
-    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleTwo));
-    AppendGbi(dl::SetOtherModeH(kModeTlut, 0x8000));
-    AppendGbi(dl::RenderMode(kOpaqueMode));
-    AppendGbi(dl::SetGeometryMode(kSceneGeometry));
+    RestoreModelState();
     ViewProjectionBack();
 }
 
@@ -315,6 +346,27 @@ uint32_t FadeByte(float value, float scale)
     return static_cast<uint32_t>(std::clamp((value - 1.0f) * scale, 0.0f, 255.0f));
 }
 
+// Two bars above the title and two below, each pair shading from the faded
+// grey at the middle to a warm brown at its outer ends.
+void DrawTitleBars(uint32_t grey, uint32_t alpha)
+{
+    if (!g_QuadBatchBuffer)
+        return;
+    // The quad batch's colours: red in the low byte, alpha in the high one.
+    const uint32_t middle = alpha << 24 | grey << 16 | grey << 8 | grey;
+    const uint32_t outer = alpha << 24 | 0x506090u;
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::Texture(0x8000, 0x8000, false));
+    GbiCommand* cursor = g_DisplayListPtr;
+    for (int16_t y : {int16_t{-44}, int16_t{28}}) {
+        BatchQuad(&cursor, -96, y, 96, 2, 0, 0, 0, outer, middle, middle, outer);
+        BatchQuad(&cursor, 0, y, 96, 2, 0, 0, 0, middle, outer, outer, middle);
+    }
+    FlushQuadBatch(&cursor);
+    g_DisplayListPtr = cursor;
+    AppendGbi(dl::Texture(0x8000, 0x8000));
+}
+
 void DrawTitle()
 {
     if (g_SceneTitleText[0] == 0)
@@ -324,8 +376,11 @@ void DrawTitle()
     LoadMatrix(place, 0);
     const int32_t v = std::clamp(static_cast<int32_t>(g_SceneKey) * 2 - 930, 0, 255);
     const uint32_t grey = static_cast<uint32_t>(v / 2 + 128);
-    // Text mode: the glyph quads are seen from either side and not fogged.
+    // Text mode: the glyph quads are seen from either side and not fogged;
+    // white primitive colour, so a glow or flame drawn before does not tint
+    // the title.
     AppendGbi(dl::ClearGeometryMode(kGeomCullBack | kGeomCullFront | kGeomFog | kGeomLighting));
+    AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
     GbiCommand* cursor = g_DisplayListPtr;
     BeginText(&cursor);
     SetTextQuadMode(&cursor, 0);
@@ -334,9 +389,8 @@ void DrawTitle()
     ClearTextQuadMode(&cursor);
     EndText(&cursor);
     g_DisplayListPtr = cursor;
+    DrawTitleBars(grey, static_cast<uint32_t>(v));
     AppendGbi(dl::SetGeometryMode(kSceneGeometry));
-    // stand-in: the four gradient bars beside the title come with the
-    // cut-scene screen's quad drawing.
 }
 
 void DrawSpriteChannel(const SpriteBank* bank, uint32_t frame, int16_t x, int16_t y, uint32_t colour)
@@ -407,6 +461,96 @@ void CallList(uint32_t list)
         AppendGbi(dl::Call(list));
 }
 
+// A glow sprite at (x, y, z) of a model (the placement `placed`, made at the
+// model's scale), `size` at that scale, turned to face the camera.
+void DrawGlow(float modelScale, const Mtx& placed, const float at[3], float size, uint32_t rgba)
+{
+    if (!g_glowEye.known || !Room(1))
+        return;
+    float centre[3];
+    for (int k = 0; k < 3; ++k)
+        centre[k] =
+            at[0] * placed.m[k] + at[1] * placed.m[4 + k] + at[2] * placed.m[8 + k] + placed.m[12 + k];
+    const float s = size * modelScale * kGlowQuadScale;
+    Mtx scale, basis, m;
+    MakeScale(&scale, s, s, s);
+    const GlowEye& e = g_glowEye;
+    AlignBasis(&basis, e.forward[0], e.forward[1], e.forward[2], e.up[0], e.up[1], e.up[2]);
+    MatMul(&scale, &basis, &m);
+    OffsetMatrix(&m, &m, centre[0], centre[1], centre[2]);
+    LoadMatrix(m, kMtxLoad);
+    AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
+    AppendGbi(dl::SetPrimColor(rgba));
+    AppendGbi(dl::Call(console::ToConsole(EffectGlowTexList())));
+    for (uint32_t preset : {kPresetPremultiply, kPresetPrimColour, kPresetModulate})
+        AppendGbi(dl::RenderPreset(preset, 1));
+    AppendGbi(dl::Call(console::ToConsole(EffectGlowQuadList())));
+    for (uint32_t preset : {kPresetPremultiply, kPresetPrimColour, kPresetModulate})
+        AppendGbi(dl::RenderPreset(preset, 0));
+    RestoreModelState();
+}
+
+struct SceneGlow {
+    float at[3];
+    float size;
+    uint32_t rgba;
+};
+
+// A track scene model and the glows on it; nothing when the track did not
+// load the model.
+void DrawTrackModel(const AnimChannel& channel, const Mtx& placed, uint32_t list, const SceneGlow* glows,
+                    int count)
+{
+    if (!list)
+        return;
+    AppendGbi(dl::Call(list));
+    for (int i = 0; i < count; ++i)
+        DrawGlow(channel.value, placed, glows[i].at, glows[i].size, glows[i].rgba);
+}
+
+// The screen picture: the 64 x 32 picture of the cut-scene data on a quad
+// five units a texel, centred on the channel.
+void DrawScreenPicture(const AnimChannel& channel)
+{
+    uint8_t* picture = g_SceneResources.screenPicture;
+    if (channel.value <= 0.01f || !picture || !g_QuadBatchBuffer ||
+        g_SceneResources.screenPictureSize < kScreenPictureBytes)
+        return;
+    AppendGbi(dl::RenderMode(0x0C1849D8));
+    AppendGbi(dl::SetTlut256(console::ToConsole(picture + kScreenPicturePalette)));
+    AppendGbi(dl::SetTexture(console::ToConsole(picture), 64, 32, 1, 2, 0, 1));
+    GbiCommand* cursor = g_DisplayListPtr;
+    BatchQuadUV(&cursor, -160, -80, 320, 160, 0, 0, 0, 64 << 5, 32 << 5, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                0xFFFFFFFF, false);
+    FlushQuadBatch(&cursor);
+    g_DisplayListPtr = cursor;
+}
+
+// The spinner: a disc turning with the key at the speed of parameter 3,
+// swinging round the channel's position, while the roll gives it alpha.
+void DrawSpinner(const AnimChannel& channel)
+{
+    const uint32_t list = g_SceneResources.spinner;
+    if (channel.roll <= 0.0f || !list || !Room(1))
+        return;
+    const int32_t speed = static_cast<int8_t>(channel.params[3]);
+    const float angle = static_cast<float>(g_SceneKey) * static_cast<float>(speed) / 16.0f;
+    const float sn = SinF(angle * kDegToRad), cs = CosF(angle * kDegToRad);
+    Mtx m;
+    AlignBasis(&m, sn / 2.0f - (channel.value - 1.0f), cs / 2.0f, 1.0f, 0.0f, 1.0f, 0.0f);
+    OffsetMatrix(&m, &m, sn * 2048.0f, cs * 2048.0f, 0.0f);
+    LoadMatrix(m, 0);
+    AppendGbi(dl::RenderMode(0x0C1849D8));
+    const uint8_t* p = channel.params;
+    const uint8_t alpha = static_cast<uint8_t>(std::clamp(channel.roll, 0.0f, 255.0f));
+    AppendGbi(dl::SetPrimColor(Rgba(p[0], p[1], p[2], alpha)));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::Call(list));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
+}
+
 void DrawModel(AnimChannel& channel)
 {
     const int32_t type = channel.type;
@@ -424,7 +568,8 @@ void DrawModel(AnimChannel& channel)
             channel.direction[i] += Shake(amount);
             channel.up[i] += Shake(amount);
         }
-    const bool placed = SceneChannelMatrix(channel, ModelScale(channel));
+    Mtx at;
+    const bool placed = SceneChannelMatrix(channel, ModelScale(channel), &at);
     Copy3(keptPosition, channel.position);
     Copy3(keptDirection, channel.direction);
     Copy3(keptUp, channel.up);
@@ -460,21 +605,34 @@ void DrawModel(AnimChannel& channel)
             CallList(res.reflected[1]);
         }
         break;
-    // stand-in: the glows around the track scene models come with the lens
-    // flares' glow resources.
-    case 40:
-        CallList(res.trackModel[0]);
+    case 40: {
+        static const SceneGlow kGlows[4] = {{{221.67f, -520.68f, -299.20f}, 7.0f, 0x0040FFC0},
+                                            {{-240.95f, -525.10f, -297.02f}, 7.0f, 0x0040FFC0},
+                                            {{210.50f, -542.78f, 752.13f}, 7.0f, 0x0040FFC0},
+                                            {{-214.46f, -538.35f, 743.25f}, 7.0f, 0x0040FFC0}};
+        DrawTrackModel(channel, at, res.trackModel[0], kGlows, 4);
         break;
-    case 41:
+    }
+    case 41: {
+        static const SceneGlow kGlows[1] = {{{5.018f, 3.601f, 1650.21f}, 16.0f, 0xFF8000E0}};
         AppendGbi(dl::RenderPreset(7, 0));
         AppendGbi(dl::RenderMode(0x0C192078));
-        CallList(res.trackModel[1]);
+        DrawTrackModel(channel, at, res.trackModel[1], kGlows, 1);
         break;
-    case 52:
-        CallList(res.trackModel[2]);
+    }
+    case 52: {
+        static const SceneGlow kGlows[2] = {{{232.15f, -101.86f, 947.76f}, 10.0f, 0x0064C8C0},
+                                            {{-238.87f, -101.86f, 942.16f}, 10.0f, 0x0064C8C0}};
+        DrawTrackModel(channel, at, res.trackModel[2], kGlows, 2);
         break;
-    case 53:
-        CallList(res.trackModel[3]);
+    }
+    case 53: {
+        static const SceneGlow kGlows[1] = {{{8.865f, -61.236f, 1757.83f}, 32.0f, 0x0000FFC0}};
+        DrawTrackModel(channel, at, res.trackModel[3], kGlows, 1);
+        break;
+    }
+    case 62:
+        DrawSpinner(channel);
         break;
     case 51: {
         const uint8_t c = static_cast<uint8_t>(static_cast<int32_t>((channel.value - 1.0f) * 208.0f));
@@ -515,11 +673,77 @@ void DrawModel(AnimChannel& channel)
         CallList(res.ring);
         break;
     }
-    // stand-in: the screen picture (54), the glow texture (59) and the
-    // spinner (62) come with the cut-scene screen's textures.
+    case 54:
+        DrawScreenPicture(channel);
+        break;
+    case 59:
+        if (res.screenTexture && res.screenTextureSize >= kScreenTextureBytes && res.glowList) {
+            const uint8_t a = static_cast<uint8_t>(static_cast<int32_t>((channel.value - 1.0f) * 256.0f));
+            AppendGbi(dl::SetTextureTinted(console::ToConsole(res.screenTexture), 64, 8, 2, 0, 2, 2));
+            AppendGbi(dl::SetPrimColor(white | a));
+            for (uint32_t preset : {4u, 6u, 5u})
+                AppendGbi(dl::RenderPreset(preset, 1));
+            AppendGbi(dl::Call(res.glowList));
+            for (uint32_t preset : {4u, 6u, 5u})
+                AppendGbi(dl::RenderPreset(preset, 0));
+        }
+        break;
     default:
         if (type >= 43 && type <= 50)
             DrawBankList(channel);
+        break;
+    }
+}
+
+// Runs an object's update until its tick reaches the frame counter; an
+// object more than 5 ticks behind jumps to the present after one update.
+void CatchUp(WorldObject* object, int32_t& tick)
+{
+    while (tick < g_FrameCounter) {
+        if (object->update)
+            object->update(object, nullptr);
+        tick = g_FrameCounter - tick > 5 ? g_FrameCounter : tick + 1;
+    }
+}
+
+void DrawInBuildMode(WorldObject* object)
+{
+    if (!object->draw || !g_SceneView)
+        return;
+    g_SceneBuildMode = 1;
+    object->draw(g_SceneView, object, g_FrameParity);
+    g_SceneBuildMode = 0;
+}
+
+// What the channel sets on its object each frame: the object's creator left
+// these at zero.
+void SetEffectFields(const AnimChannel& channel, WorldObject* object)
+{
+    const uint8_t* p = channel.params;
+    const float* d = channel.direction;
+    const float wide = static_cast<float>(p[3]) * channel.value / 128.0f;
+    switch (channel.type) {
+    case 67:
+        SetSceneGlow(object, channel.value, p, p[3]);
+        break;
+    case 69: {
+        const float scale[3] = {wide, channel.value, wide};
+        const float normal[3] = {d[0], d[2], d[1]};
+        SetSceneFlame(object, p, scale, normal);
+        break;
+    }
+    case 71: {
+        const float facing[3] = {d[0], d[2], d[1]};
+        int16_t axis[3];
+        for (int k = 0; k < 3; ++k)
+            axis[k] = static_cast<int16_t>(std::clamp(facing[k] * 2000.0f, -32768.0f, 32767.0f));
+        SetSceneBillboard(object, p, axis, channel.value * 8.0f,
+                          static_cast<float>(static_cast<int8_t>(p[3])) / 64.0f);
+        break;
+    }
+    default:
+        // stand-in: the emitters (68, 72) and the flare (70) take their
+        // colours, sizes and fade here once their creators make objects.
         break;
     }
 }
@@ -531,25 +755,104 @@ void DrawEffectObject(AnimChannel& channel)
     if (!object || !Room(2))
         return;
     Set3(object->position, -channel.position[0], -channel.position[2], -channel.position[1]);
-    // stand-in: each kind's colour, scale and direction are set here once
-    // the emitter, flame, glow, flare and billboard objects exist.
+    SetEffectFields(channel, object);
     if (channel.type == 67) {
         if (object->update)
             object->update(object, nullptr);
     } else {
-        while (channel.scene.objectTick < g_FrameCounter) {
-            if (object->update)
-                object->update(object, nullptr);
-            channel.scene.objectTick =
-                g_FrameCounter - channel.scene.objectTick > 5 ? g_FrameCounter : channel.scene.objectTick + 1;
-        }
+        CatchUp(object, channel.scene.objectTick);
     }
-    if (g_SceneBuildMode && object->draw && g_SceneView)
-        object->draw(g_SceneView, object, g_FrameParity);
+    // The scene's flame textures step with the quads that show them; the
+    // textures of an earlier scene went with a race's arena.
+    if (channel.type == 69 && g_SceneProcTexObject && g_SceneProcTexObject == CurrentProceduralTextures()) {
+        CatchUp(g_SceneProcTexObject, g_SceneProcTexTick);
+        DrawInBuildMode(g_SceneProcTexObject);
+    }
+    DrawInBuildMode(object);
     if (channel.type != 70 && (object->flags & kObjectDeferredList) && object->deferredList) {
         SkyProjection();
         AppendGbi(dl::Call(object->deferredList));
         ViewProjectionBack();
+        RestoreModelState();
+    }
+}
+
+// The two flame points of a bike model. The root keeps them after the two
+// reference points, as three floats each.
+void FlamePoints(const BikeModelRoot& model, float out[2][3])
+{
+    std::memcpy(out, model.words19, sizeof(float) * 6);
+}
+
+// Flames from the two flame points of the last bike drawn: the channel's
+// flame quad stretched by the roll at each point, and a glow at each.
+void DrawFlames(AnimChannel& channel)
+{
+    const AnimChannel* bike = g_SceneLastBike;
+    if (!bike || channel.value <= 1.001f || !Room(4))
+        return;
+    // The ship (36) carries bike 0's flames at seven times its size, facing
+    // back; the shaking bike (39) is bike 0 at its own size.
+    const bool ship = bike->type == 36;
+    const BikeModelRoot* model =
+        ship || bike->type == 39 ? g_FrontEndBikeModels[0] : BikeOfChannel(bike->type);
+    if (!model)
+        return;
+    const float b = ship ? 7.0f : bike->type == 39 ? 1.0f : bike->value;
+    float points[2][3];
+    FlamePoints(*model, points);
+    const float* a = model->frontReference;
+    const float* r = model->rearReference;
+    float offsets[2][3];
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 3; ++k)
+            offsets[i][k] = points[i][k] - (a[k] + r[k]) / 2.0f;
+    if (ship)
+        for (float(&o)[3] : offsets) {
+            o[1] -= 8.0f;
+            o[2] -= 12.0f;
+        }
+    AnimChannel placedBike = *bike;
+    if (ship)
+        for (float& d : placedBike.direction)
+            d = -d;
+    const float* d = placedBike.direction;
+    const float* u = placedBike.up;
+    float side[3];
+    CrossProduct(d, u, side);
+    Normalise3DefaultZ(&side[0], &side[1], &side[2]);
+    WorldObject* quad = channel.scene.object;
+    if (channel.roll > 0.0f && quad) {
+        const uint8_t* p = channel.params;
+        const float scale[3] = {b / 8.0f, b * channel.roll / 16.0f, b / 8.0f};
+        const float normal[3] = {-d[0], -d[2], -d[1]};
+        SetSceneFlame(quad, p, scale, normal);
+        if (g_SceneProcTexObject && g_SceneProcTexObject == CurrentProceduralTextures()) {
+            CatchUp(g_SceneProcTexObject, g_SceneProcTexTick);
+            DrawInBuildMode(g_SceneProcTexObject);
+        }
+        CatchUp(quad, channel.scene.objectTick);
+        SkyProjection();
+        for (const float(&o)[3] : offsets) {
+            float at[3];
+            for (int k = 0; k < 3; ++k)
+                at[k] = placedBike.position[k] + (side[k] * o[0] + u[k] * o[1] + d[k] * o[2]) * b;
+            Set3(quad->position, -at[0], -at[2], -at[1]);
+            DrawInBuildMode(quad);
+            if ((quad->flags & kObjectDeferredList) && quad->deferredList)
+                AppendGbi(dl::Call(quad->deferredList));
+        }
+        ViewProjectionBack();
+        RestoreModelState();
+    }
+    Mtx placed;
+    if (!ScenePlacement(placedBike, b, &placed))
+        return;
+    const uint8_t* p = channel.params;
+    const uint32_t rgba = Rgba(p[0], p[1], p[2], static_cast<uint8_t>(FadeByte(channel.value, 255.0f)));
+    for (const float(&o)[3] : offsets) {
+        // The placement scales by b already: the offsets are in model units.
+        DrawGlow(b, placed, o, 0.6f, rgba);
     }
 }
 
@@ -651,6 +954,15 @@ void SceneRender(AnimInstance* instance, AnimChannel** list, int32_t count)
     g_SceneLightTable[0] = SceneLight{{0, 0, 0}, {255, 255, 255}};
     g_lightsBuilt = 0;
     g_SceneLastBike = nullptr;
+    g_glowEye.known = false;
+    if (g_SceneTrackMode && g_SceneView) {
+        // Track-mode placements are relative to the race view's eye.
+        const ViewCamera& view = *g_SceneView;
+        g_glowEye.known = true;
+        Set3(g_glowEye.eye, 0.0f, 0.0f, 0.0f);
+        Sub3(view.target, view.eye, g_glowEye.forward);
+        Copy3(view.up, g_glowEye.up);
+    }
     bool cameraRan = false;
     for (int32_t i = 0; i < count; ++i) {
         AnimChannel& channel = *list[i];
@@ -677,8 +989,7 @@ void SceneRender(AnimInstance* instance, AnimChannel** list, int32_t count)
         } else if (type >= 24 && type <= 34) {
             DrawRider(channel);
         } else if (type == 42) {
-            // stand-in: the flames behind the last bike come with the bike
-            // model's flame points and the flame textures.
+            DrawFlames(channel);
         } else if (type >= 35 && type <= 66) {
             DrawModel(channel);
         } else if (type >= 67 && type <= 72) {

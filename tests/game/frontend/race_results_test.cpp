@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frontend/menu_screen.h"
 #include "frontend/record_tables.h"
 #include "present/present.h"
 #include "race/race.h"
@@ -298,7 +299,8 @@ TEST_F(RaceResultsTest, NameEntryCompletion)
     EXPECT_STREQ(g_GameData.trackRecords[0].lapRecords[0].name, "Player3");
     EXPECT_STREQ(profiles[0].name, "Player3");
     EXPECT_EQ(g_UnsavedChanges, 1u);
-    EXPECT_EQ(g_ResultsClose, 1);  // the results page opened
+    EXPECT_TRUE(g_MenuScreen.current == &ResultsPage || g_MenuScreen.pending == &ResultsPage)
+        << "the results page opened";
 }
 
 TEST_F(RaceResultsTest, ScoreRecord)

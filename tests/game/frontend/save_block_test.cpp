@@ -125,19 +125,17 @@ TEST_F(SaveBlockTest, ARoundTripRestoresTheSavedFields)
     EXPECT_EQ(g.humanProfiles[2].controllerPort, 2);
     EXPECT_EQ(g.tournament.entrants[15].controllerPort, -1);
     EXPECT_EQ(g.tournament.count, 16);
-    EXPECT_EQ(g.hiResOption, 0u) << "the hi-res option is not restored";
+    EXPECT_EQ(g.hiResOption, 1u) << "the hi-res option is restored";
     EXPECT_EQ(g.selectedTrack, 7);
     EXPECT_EQ(std::memcmp(&g_SavedGameData, &g_GameData, sizeof(GameData)), 0);
 
-    // What was read writes back the same bytes, except the hi-res byte.
-    Bytes again = Written();
-    again[kSaveOffsetOptions + 4] = 1;
-    EXPECT_EQ(again, b);
+    // What was read writes back the same bytes.
+    EXPECT_EQ(Written(), b);
 }
 
-// The title screen owns the hi-res option: the saved byte is read past and
-// the option keeps whatever it was, either way round.
-TEST_F(SaveBlockTest, QuirkTheSavedHiResByteNeverReachesTheOption)
+// The hi-res option the title screen starts with is the saved byte, either
+// way round; a damaged byte only switches it on.
+TEST_F(SaveBlockTest, TheSavedHiResByteIsTheOption)
 {
     for (uint32_t saved : {0u, 1u}) {
         g_SavedGameData.hiResOption = saved;
@@ -145,8 +143,12 @@ TEST_F(SaveBlockTest, QuirkTheSavedHiResByteNeverReachesTheOption)
         ASSERT_EQ(b[kSaveOffsetOptions + 4], saved);
         g_GameData.hiResOption = saved ^ 1;
         ASSERT_EQ(Read(b), 1u);
-        EXPECT_EQ(g_GameData.hiResOption, saved ^ 1) << saved;
+        EXPECT_EQ(g_GameData.hiResOption, saved) << saved;
     }
+    Bytes odd = Written();
+    odd[kSaveOffsetOptions + 4] = 0x7F;
+    ASSERT_EQ(Read(odd), 1u);
+    EXPECT_EQ(g_GameData.hiResOption, 1u);
 }
 
 TEST_F(SaveBlockTest, TheHeaderAndTheLengthDecideAcceptance)

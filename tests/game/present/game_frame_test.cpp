@@ -12,6 +12,7 @@
 #include "race/game_message.h"
 #include "race/viewports.h"
 #include "render/console_frame.h"
+#include "render/gbi_builders.h"
 #include "render/scene_lists.h"
 
 namespace {
@@ -58,18 +59,21 @@ TEST_F(GameFrameTest, AnEmptyFrameIsTheFrameStartThenSyncAndEnd)
     EXPECT_EQ(console::ToHost(g_FrameRspSetupDL[0].w1), &g_FullScreenViewport);
 }
 
-TEST_F(GameFrameTest, TheDepthClearAddsFiveCommandsBeforeTheColourImage)
+TEST_F(GameFrameTest, TheDepthClearFillsTheDepthImageAndClearsTheRenderersDepthBeforeTheColourImage)
 {
     g_ClearDepthBuffer = 1;
     BeginGameFrame(task);
-    ASSERT_EQ(Length(), 12u);
+    ASSERT_EQ(Length(), 13u);
     const GbiCommand* list = task->list;
     EXPECT_EQ(list[6].w0, 0xBA001402u);
     EXPECT_EQ(list[7].w0, 0xFF100000u | 319);
     EXPECT_EQ(list[7].w1, g_DepthImage);
     EXPECT_EQ(list[8].w1, 0xFFFCFFFCu);
     EXPECT_EQ(list[9].w0, 0xF6000000u | 319u << 14 | 239u << 2);
-    EXPECT_EQ(list[11].w1, task->colourImage);
+    // The renderer passes over the fill; its own clear is what takes effect.
+    EXPECT_EQ(list[10].w0, dl::ClearZBuffer(0x3FFF).w0);
+    EXPECT_EQ(list[10].w1, 0x3FFFu);
+    EXPECT_EQ(list[12].w1, task->colourImage);
 }
 
 TEST_F(GameFrameTest, EndingAFrameHandsTheListOverAndFlipsTheParity)

@@ -217,6 +217,32 @@ TEST(Fog, WhiteningMovesTheColourTowardsWhite)
     }
 }
 
+TEST(Fog, TheFollowedFlashWhitensByItsIntensityAndNearness)
+{
+    ViewCamera cam{};
+    cam.farDistance = 1000;
+    cam.fogColour[2] = 255;
+    const struct {
+        int32_t intensity;
+        float distanceSq;
+        int32_t own;  // the camera's own whitening
+        int32_t whitening;
+    } cases[] = {
+        {255, 0.0f, 0, 255},    {200, 475000.0f, 0, 100},    // half way to the edge of sight
+        {200, 950000.0f, 0, 0}, {255, 2147483648.0f, 0, 0},  // no flash followed
+        {0, 0.0f, 0, 0},        {100, 0.0f, 180, 180},       // the stronger of the two
+    };
+    for (const auto& c : cases) {
+        cam.flashIntensity = c.intensity;
+        cam.flashDistanceSq = c.distanceSq;
+        cam.fogWhitening = c.own;
+        uint8_t out[3];
+        FogColourOfCamera(cam, out);
+        EXPECT_EQ(out[0], c.whitening) << c.intensity << " " << c.distanceSq;
+        EXPECT_EQ(out[2], 255);
+    }
+}
+
 TEST(Fog, TheFogWordNeverDividesByZero)
 {
     EXPECT_EQ(FogWordForStart(920), 0x378EC972u);

@@ -58,7 +58,9 @@ struct Shot {
     float boost = 0.0f;      // the followed rider's boost when the picture is taken
     int32_t podium = 0;      // when not 0: the first rider finished in this place a second ago
     int32_t replaceTicks =
-        -1;  // when not -1: the followed rider is put back this many ticks before the picture
+        -1;                // when not -1: the followed rider is put back this many ticks before the picture
+    int32_t gameMode = 0;  // 1: a time trial against the course's ghost; 2: the challenge
+    uint32_t cameraMode = 0;  // when not 0: the view films in this mode for the last 120 ticks
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -84,10 +86,11 @@ protected:
     // Sets up a race on track 0 with the shot's layout and runs it.
     void RunTo(const Shot& shot)
     {
-        g_GameMode = 0;
+        g_GameMode = shot.gameMode;
+        g_RecordIsGhost = shot.gameMode == 1 ? 1 : 0;
         g_SelectedTrack = 0;
         g_TrackVariant = 0;
-        g_GameData.bikeCount = 6;
+        g_GameData.bikeCount = shot.gameMode == 1 ? 1 : 6;
         g_HumanCount = shot.humans;
         g_RaceLaps = 1;
         g_RaceCheatFlags = 0;
@@ -97,6 +100,11 @@ protected:
         Send(kMsgSetUp);
         g_RandomState = RandomState{0x1234, 0x5678};
         ASSERT_EQ(g_RaceSetupFailed, 0);
+        if (shot.gameMode == 2) {
+            // No one at the pad: the computer rides the player's bike into the waves.
+            g_Bikes[0].raceState = kRaceStateComputer;
+            g_Bikes[0].skillFactor = 1.0f;
+        }
         // The texts of the HUD's captions and the pause overlay.
         HandleHeapInit();
         LoadFont();
@@ -128,6 +136,8 @@ protected:
             // With weapons about, the objects move on a frame every second
             // tick, and a frame built (not shown) before the last one gives
             // them the views they are seen in.
+            if (shot.cameraMode != 0 && tick == shot.ticks - 120)
+                g_ViewCameras[0].mode = shot.cameraMode;
             const bool frame = shot.shotTicks >= 0 ? tick % 2 == 1 : shot.framed && tick % 2 == 0;
             Send(frame ? kMsgTickBeforeFrame : kMsgLogicTick);
             if (shot.shotTicks >= 0 && tick == shot.ticks - 3) {
@@ -178,18 +188,20 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
 
 INSTANTIATE_TEST_SUITE_P(
     Shots, RaceGoldenTest,
-    ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240}, Shot{"race_mid_640", 640, 480, 0, 0, 1500},
-                      Shot{"race_two_views_640", 640, 480, 1, 0, 900},
-                      Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500},
-                      Shot{"race_riders_start_640", 640, 480, 0, 0, 240, 0, true},
-                      Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, 0, true, true},
-                      Shot{"race_two_players_640", 640, 480, 1, 2, 1500},
-                      Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1},
-                      Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, 0, false, true},
-                      Shot{"race_weapons_640", 640, 480, 0, 0, 900, 0, false, false, 8},
-                      Shot{"race_boost_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 1.2f},
-                      Shot{"race_podium_badge_640", 640, 480, 1, 2, 1500, 0, false, false, -1, 0.0f, 1},
-                      Shot{"race_rider_put_back_640", 640, 480, 0, 0, 1200, 0, false, true, -1, 0.0f, 0, 3}),
+    ::testing::Values(
+        Shot{"race_start_640", 640, 480, 0, 0, 240}, Shot{"race_mid_640", 640, 480, 0, 0, 1500},
+        Shot{"race_two_views_640", 640, 480, 1, 0, 900}, Shot{"race_mid_1920", 1920, 1080, 0, 0, 1500},
+        Shot{"race_riders_start_640", 640, 480, 0, 0, 240, 0, true},
+        Shot{"race_riders_mid_640", 640, 480, 0, 0, 1500, 0, true, true},
+        Shot{"race_two_players_640", 640, 480, 1, 2, 1500}, Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1},
+        Shot{"race_track_objects_640", 640, 480, 0, 0, 1200, 0, false, true},
+        Shot{"race_weapons_640", 640, 480, 0, 0, 900, 0, false, false, 8},
+        Shot{"race_boost_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 1.2f},
+        Shot{"race_podium_badge_640", 640, 480, 1, 2, 1500, 0, false, false, -1, 0.0f, 1},
+        Shot{"race_rider_put_back_640", 640, 480, 0, 0, 1200, 0, false, true, -1, 0.0f, 0, 3},
+        Shot{"race_ghost_640", 640, 480, 0, 0, 830, 0, false, true, -1, 0.0f, 0, -1, 1},
+        Shot{"race_challenge_640", 640, 480, 0, 0, 1100, 0, false, true, -1, 0.0f, 0, -1, 2},
+        Shot{"race_trackside_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 0.0f, 0, -1, 0, 4}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace

@@ -522,6 +522,14 @@ TEST_F(CameraEvents, CloseCameraSitsOnTheRiderLookingAhead)
     UpdateCamera(&camera, 0);
     EXPECT_FLOAT_EQ(camera.eye[2], 60.0f + 150.0f);
     g_PlacedStartMode = 0;
+
+    // A rider character's model has no bike parts: the eye sits higher.
+    BikeModelRoot character{};
+    const BikeModelRoot* vehicle = bike.model;
+    bike.model = &character;
+    UpdateCamera(&camera, 1);
+    EXPECT_FLOAT_EQ(camera.eye[1], 100.0f);
+    bike.model = vehicle;
 }
 
 }  // namespace

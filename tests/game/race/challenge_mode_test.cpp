@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "race/challenge_mode.h"
+#include "race/rider_weapon_control.h"
 
 #include "common/vector_math.h"
 #include "tests/game/race/race_thread_fixture.h"
@@ -183,6 +184,33 @@ TEST_F(ChallengeRaceTest, TargetsFireByTheirPeriodWithinRangeAndCone)
             fires += ChallengeTargetFire(0);
         }
         EXPECT_EQ(fires, c.fires) << c.state << " " << c.ahead << " " << c.across;
+    }
+}
+
+TEST_F(ChallengeRaceTest, AnEmptyHandedFirePressCashesInTheChainUnlessTheLauncherIsBusy)
+{
+    StartRace(2, 0, 1);
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    BikeRecord& bike = g_Bikes[0];
+    ASSERT_NE(bike.launcher, nullptr);
+    const RiderControlMap& map = kDefaultRiderControls;
+    OSContPad pad{};
+    pad.button = static_cast<uint16_t>(map.word[kControlWeaponA]);
+    struct Case {
+        uint32_t launcherState;
+        int32_t chainAfter;
+    } cases[] = {{kBodyIdle, 0}, {kBodyThrown, 0}, {kBodyHeld, 3}, {kBodyFlyIn, 3}};
+    for (const Case& c : cases) {
+        bike.heldWeapon = kWeaponNone;
+        bike.launcher->state = c.launcherState;
+        g_ChallengeChain = 3;
+        RiderWeaponControl(&pad, &bike, 0, &map);
+        EXPECT_EQ(g_ChallengeChain, c.chainAfter) << c.launcherState;
+        // A held button is no new press.
+        g_ChallengeChain = 3;
+        bike.launcher->state = kBodyIdle;
+        RiderWeaponControl(&pad, &bike, pad.button, &map);
+        EXPECT_EQ(g_ChallengeChain, 3);
     }
 }
 

@@ -117,6 +117,14 @@ TEST_F(GhostRecordTest, OnlyAFasterLapReplacesTheGhost)
     EXPECT_NE(g_GhostPlayback, ghost);
     EXPECT_EQ(g_GhostPlayback->lapTime, 700);
     EXPECT_EQ(g_GhostPlayback->active, 1);
+    // A slow lap outlasts the faster ghost's replay; when it ends it is
+    // slower still and leaves the ghost alone.
+    ghost = g_GhostPlayback;
+    RideLap(4, 1400);
+    EndLap(1410);
+    RideLap(5, 10);
+    EXPECT_EQ(g_GhostPlayback, ghost);
+    EXPECT_EQ(g_GhostPlayback->lapTime, 700);
 }
 
 TEST_F(GhostRecordTest, LongLapStopsSamplingAtTheBufferButStillCounts)
@@ -182,6 +190,9 @@ TEST_F(GhostRaceTest, KeptLapRacesAsTheGhostNextTime)
     EXPECT_EQ(g_GhostPresent, 0);
     ASSERT_TRUE(RunToLap(2));
     ASSERT_TRUE(RunToLap(3));
+    // The recording sees a lap end at its next sample, up to 8 ticks on.
+    for (int32_t tick = 0; tick < 16; ++tick)
+        Tick(tick);
     ASSERT_EQ(g_GhostPresent, 1);
     int32_t lapTime = g_GhostPlayback->lapTime;
     EXPECT_EQ(lapTime, g_Bikes[0].bestLap);

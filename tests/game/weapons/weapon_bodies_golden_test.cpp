@@ -23,9 +23,10 @@ namespace {
 
 struct BodyShot {
     const char* name;
-    int32_t types[6];   // handed to riders 0..5 (the view follows rider 0)
-    int32_t fireAfter;  // ticks after the request at which rider 0 fires, -1 never
-    int32_t ticks;      // ticks run after the request
+    int32_t types[6];       // handed to riders 0..5 (the view follows rider 0)
+    int32_t fireAfter;      // ticks after the request at which rider 0 fires, -1 never
+    int32_t ticks;          // ticks run after the request
+    int32_t hitAfter = -1;  // ticks after the request at which rider 0 is hit, -1 never
 };
 
 class WeaponBodiesGolden : public ::testing::TestWithParam<BodyShot> {
@@ -76,6 +77,10 @@ protected:
         for (int32_t t = 0; t < shot.ticks; ++t) {
             if (t == shot.fireAfter)
                 rider->fireLatch = 1;
+            if (t == shot.hitAfter) {
+                float from[3] = {1, 0, 0};
+                ApplyBikeHitImpulse(rider, from, 5.0f);
+            }
             Ticks(1);
         }
     }
@@ -111,12 +116,14 @@ TEST_P(WeaponBodiesGolden, TheBodiesLookAsTheyDid)
     golden::ExpectMatchesReference(Draw(), shot.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shots, WeaponBodiesGolden,
-                         ::testing::Values(BodyShot{"bodies_mounted", {11, 3, 6, 13, 18, 24}, -1, 200},
-                                           BodyShot{"bodies_field_open", {14, 30, 27, 20, 22, 28}, 100, 260},
-                                           BodyShot{"bodies_lamp_lit", {26, 19, 21, 17, 30, 14}, 60, 200}),
-                         [](const ::testing::TestParamInfo<BodyShot>& shot) {
-                             return std::string(shot.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Shots, WeaponBodiesGolden,
+    ::testing::Values(BodyShot{"bodies_mounted", {11, 3, 6, 13, 18, 24}, -1, 200},
+                      BodyShot{"bodies_field_open", {14, 30, 27, 20, 22, 28}, 100, 260},
+                      BodyShot{"bodies_lamp_lit", {26, 19, 21, 17, 30, 14}, 60, 200},
+                      BodyShot{"bodies_bubble_mines", {21, 29, 29, 29, 29, 29}, 60, 300},
+                      BodyShot{"bodies_hit_shimmer", {29, 29, 29, 29, 29, 29}, 30, 200, 196},
+                      BodyShot{"bodies_laser_beam", {25, 6, 23, 9, 12, 5}, 180, 230}),
+    [](const ::testing::TestParamInfo<BodyShot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace

@@ -43,21 +43,10 @@ protected:
     void TearDown() override { g_WeaponBodyKinds[kWeaponAutoGun] = kept_; }
     // The commands the draw left: in the view's list, then in its deferred list.
     std::vector<GbiCommand> Main() const { return {task_->list, g_DisplayListPtr}; }
-    std::vector<GbiCommand> Deferred() const
-    {
-        const auto* at = console::ToHostAs<GbiCommand>(launcher_->header.deferredList);
-        std::vector<GbiCommand> out;
-        do
-            out.push_back(*at);
-        while ((at++)->w0 != dl::End().w0);
-        return out;
-    }
+    std::vector<GbiCommand> Deferred() const { return ListedCommands(launcher_->header.deferredList); }
     static int Count(const std::vector<GbiCommand>& list, GbiCommand command)
     {
-        int n = 0;
-        for (const GbiCommand& c : list)
-            n += c.w0 == command.w0 && c.w1 == command.w1;
-        return n;
+        return CountCommand(list, command);
     }
 
     FrameTask* task_ = nullptr;

@@ -17,6 +17,7 @@
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "weapons/lamp_nozzles.h"
+#include "weapons/magnetic_mine.h"
 #include "weapons/projectiles_internal.h"
 #include "weapons/weapons.h"
 #include "world/world.h"
@@ -140,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{17, 1, 17, 1}, LaunchCase{19, 1, 19, 0}, LaunchCase{20, 1, 20, 0},
                       LaunchCase{21, 1, 21, 0}, LaunchCase{22, 1, 22, 2} /* its two smoke bursts */,
                       LaunchCase{26, 1, 26, 0}, LaunchCase{27, 1, kMediumBlastKind, 1},
-                      LaunchCase{28, 1, 28, 0}, LaunchCase{30, 1, kShots, kShotPoolSize}),
+                      LaunchCase{28, 1, 28, 0}, LaunchCase{30, 1, kShots, kShotPoolSize},
+                      LaunchCase{29, 1, 29, 1}),
     [](const ::testing::TestParamInfo<LaunchCase>& info) {
         return "type" + std::to_string(info.param.type);
     });
@@ -634,3 +636,149 @@ TEST_F(BodyRace, TheInvulnerabilityPlatesCloseInBoundedTicks)
 }
 
 }  // namespace
+
+namespace {
+
+// The mine's pool record, or null once the mine has gone.
+MagneticMinePayload* Mine(SpecialObject* object)
+{
+    return object->update == UpdateMagneticMine ? SpecialObjectPayload<MagneticMinePayload>(object) : nullptr;
+}
+
+// Runs the mine until it changes state or goes; the ticks it took.
+int32_t RunMineState(SpecialObject* object)
+{
+    const int16_t state = Mine(object)->state;
+    int32_t n = 0;
+    while (n < 5000 && Mine(object) != nullptr && Mine(object)->state == state) {
+        object->update(object, nullptr);
+        ++n;
+    }
+    return n;
+}
+
+// A mine dropped above the first rider onto the start straight.
+SpecialObject* DropMine(BikeRecord* bike)
+{
+    float a[3], b[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = bike->position[i] + bike->up[i] * 60.0f - bike->side[i] * 22.6f;
+        b[i] = bike->position[i] + bike->up[i] * 60.0f + bike->side[i] * 22.6f;
+    }
+    return SpawnMagneticMine(bike, a, b);
+}
+
+}  // namespace
+
+// The launcher drops exactly one mine, from both barrels, on the tick it has
+// tipped forward, whether or not a view sees it; then it tips back and goes.
+TEST_F(BodyRace, TheMineLauncherDropsOneMineFromBothBarrelsAsItTips)
+{
+    Arm(kWeaponMagneticMine);
+    const int32_t before = Count(kWeaponMagneticMine);
+    Press();
+    int32_t launchedAt = -1, closingAt = -1;
+    for (int k = 0; k < 400 && launcher_->state != kBodyIdle; ++k) {
+        launcher_->header.viewMask = 0;
+        Tick();
+        if (launchedAt < 0 && Count(kWeaponMagneticMine) != before)
+            launchedAt = tick_;
+        if (closingAt < 0 && launcher_->state == kBodyClosing)
+            closingAt = tick_;
+    }
+    EXPECT_EQ(Count(kWeaponMagneticMine) - before, 1);
+    EXPECT_EQ(launchedAt, closingAt);
+    EXPECT_EQ(launcher_->state, kBodyIdle);
+    const MagneticMinePayload* m = Newest<MagneticMinePayload>(kWeaponMagneticMine);
+    ASSERT_NE(m, nullptr);
+    float apart[3];
+    Sub3(m->starts[0], m->starts[1], apart);
+    EXPECT_NEAR(std::sqrt(Dot3(apart, apart)), 45.23f, 0.5f);
+}
+
+// The rim sparks step every fourth tick at one tick a frame, and once per
+// frame of ten ticks, half the rim apart through every state.
+TEST_F(BodyRace, TheMineLauncherSparksStepOncePerReload)
+{
+    RequestWeapon(bike_, kWeaponMagneticMine);
+    auto* area = reinterpret_cast<int32_t*>(launcher_->typeArea);
+    const int32_t* spark = area + 8;  // after two points, the tilt and the lift
+    Tick(11);                         // the first tick installs the body
+    EXPECT_EQ(spark[0], 1);
+    Tick(4);
+    EXPECT_EQ(spark[0], 2);
+    g_FrameTicks = 10;
+    Tick(3);
+    EXPECT_EQ(spark[0], 5);
+    EXPECT_EQ((spark[1] - spark[0] + 18) % 18, 9);
+}
+
+// Landed, the halves open in 60 ticks, the field holds 1000 and folds in 30.
+TEST_F(BodyRace, TheMagneticMineOpensHoldsAndFoldsForItsTicks)
+{
+    SpecialObject* mine = DropMine(bike_);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_GT(RunMineState(mine), 0);
+    ASSERT_NE(Mine(mine), nullptr) << "the mine fell off the track";
+    EXPECT_EQ(Mine(mine)->landed, 1);
+    EXPECT_EQ(RunMineState(mine), 60);
+    ASSERT_NE(Mine(mine), nullptr);
+    float apart[3];
+    Sub3(Mine(mine)->points[1], Mine(mine)->points[0], apart);
+    EXPECT_NEAR(std::sqrt(Dot3(apart, apart)), Mine(mine)->fieldWidth, 1.0f);
+    EXPECT_EQ(RunMineState(mine), 1000);
+    EXPECT_EQ(RunMineState(mine), 30);
+    EXPECT_EQ(Mine(mine), nullptr);
+}
+
+// A bike inside the field is marked with the field's ends; one beside it is
+// not. The mine that goes clears its own marks only.
+TEST_F(BodyRace, TheMineFieldMarksTheBikesInItAndClearsOnlyItsOwn)
+{
+    SpecialObject* mine = DropMine(bike_);
+    ASSERT_NE(mine, nullptr);
+    while (Mine(mine) != nullptr && Mine(mine)->state != kMineActive)
+        mine->update(mine, nullptr);
+    ASSERT_NE(Mine(mine), nullptr);
+    const MagneticMinePayload m = *Mine(mine);
+    BikeRecord& inside = g_Bikes[1];
+    BikeRecord& beside = g_Bikes[2];
+    BikeRecord& held = g_Bikes[3];
+    for (int i = 0; i < 3; ++i) {
+        inside.position[i] = m.points[0][i] + m.side[i] * m.fieldWidth / 2.0f;
+        beside.position[i] = m.points[0][i] - m.side[i] * 50.0f;
+        held.position[i] = m.points[0][i] - m.side[i] * 500.0f;
+    }
+    for (BikeRecord* b : {&inside, &beside, &held}) {
+        b->tracker.progress = m.place.progress;
+        b->barrierActive = 0;
+    }
+    held.barrierActive = 1;  // by some other mine
+    Set3(held.barrierEnds[0], 1, 2, 3);
+    RebuildProximityBuckets();
+    mine->update(mine, nullptr);
+    EXPECT_EQ(inside.barrierActive, 1);
+    EXPECT_EQ(beside.barrierActive, 0);
+    EXPECT_EQ(inside.barrierEnds[0][0], m.points[0][0]);
+    EXPECT_EQ(inside.barrierEnds[1][2], m.points[1][2]);
+    while (Mine(mine) != nullptr)
+        mine->update(mine, nullptr);
+    EXPECT_EQ(inside.barrierActive, 0);
+    EXPECT_EQ(held.barrierActive, 1);
+}
+
+TEST_F(BodyRace, AMineOffTheTrackVanishesAndAFullPoolTakesNone)
+{
+    float far[2][3];
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i)
+            far[k][i] = bike_->position[i] + bike_->side[i] * (9000.0f + 45.0f * k) + bike_->up[i] * 4000.0f;
+    SpecialObject* mine = SpawnMagneticMine(bike_, far[0], far[1]);
+    ASSERT_NE(mine, nullptr);
+    for (int k = 0; k < 200 && Mine(mine) != nullptr; ++k)
+        mine->update(mine, nullptr);
+    EXPECT_EQ(Mine(mine), nullptr);
+    while (AllocSpecialObject(1) != nullptr) {
+    }
+    EXPECT_EQ(DropMine(bike_), nullptr);
+}

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/vector_math.h"
+#include "console/os/console_address.h"
 #include "race/race_order.h"
+#include "render/gbi_builders.h"
 #include "tests/game/race/race_globals.h"
 #include "weapons/shots.h"
 #include "weapons/weapon_launcher.h"
@@ -64,3 +68,23 @@ protected:
 
     WeaponLauncher launchers_[2];
 };
+
+// The commands of a list, up to and with its end.
+inline std::vector<GbiCommand> ListedCommands(uint32_t list)
+{
+    const auto* at = console::ToHostAs<GbiCommand>(list);
+    std::vector<GbiCommand> out;
+    do
+        out.push_back(*at);
+    while ((at++)->w0 != dl::End().w0);
+    return out;
+}
+
+// How often `command` appears in `list`.
+inline int CountCommand(const std::vector<GbiCommand>& list, GbiCommand command)
+{
+    int n = 0;
+    for (const GbiCommand& c : list)
+        n += c.w0 == command.w0 && c.w1 == command.w1;
+    return n;
+}

@@ -9,6 +9,7 @@
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/race_globals.h"
+#include "world/effects/weapon_effects.h"
 
 namespace {
 
@@ -153,6 +154,33 @@ TEST_F(BlastTest, TheDrawLeavesItsListInTheFramePool)
     EXPECT_EQ(list[8].w0, dl::Call(0).w0);  // the sphere
     EXPECT_EQ(list[11].w0, dl::End().w0);
     EXPECT_EQ(g_FramePoolPtr, pool + 12 * sizeof(GbiCommand));
+}
+
+// The shockwave's sphere swells for 32 ticks and is gone; the views it
+// reaches flash at full, the owner's never; a blast at the point does the hurt.
+TEST_F(BlastTest, TheShockwaveSphereSwellsFor32TicksFlashingTheViewsItReaches)
+{
+    Place(0, 0);
+    Place(1, 1500);
+    Place(2, 4097);
+    SpecialObject* flash = CreateShockwaveFlash(&g_Bikes[0], origin);
+    ASSERT_NE(flash, nullptr);
+    int blasts = 0;
+    for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
+        blasts += o->kind == kMediumBlastKind ? 1 : 0;
+    EXPECT_EQ(blasts, 1);
+    int ticks = 0;
+    while (ticks < 100) {
+        g_SpecialObjectKill = 0;
+        flash->update(flash, nullptr);
+        ++ticks;
+        if (g_SpecialObjectKill != 0)
+            break;
+    }
+    EXPECT_EQ(ticks, 32);
+    EXPECT_FLOAT_EQ(g_Bikes[1].viewFlashStrength, 1.0f);  // inside 40 x 40 at the end
+    EXPECT_FLOAT_EQ(g_Bikes[0].viewFlashStrength, 0.0f);
+    EXPECT_FLOAT_EQ(g_Bikes[2].viewFlashStrength, 0.0f);
 }
 
 }  // namespace

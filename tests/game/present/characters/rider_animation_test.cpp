@@ -109,4 +109,34 @@ TEST(RiderAnimation, JumpVoicesAreSpacedAndSilentOnPlacedStarts)
     EXPECT_EQ(still.riderAnimationTime, 0);
 }
 
+TEST(RiderAnimation, TheCloseCameraBobsOncePerLoopWithTheSpeed)
+{
+    std::vector<uint8_t> bank = testdata::BuildAnimationBank();
+    g_AnimationBank = bank.data();
+    g_AnimationBankSize = static_cast<uint32_t>(bank.size());
+    struct Height {
+        int32_t anim, time;
+        float speed, height;
+    } cases[] = {
+        {kRiderRiding, 0, 80.0f, 100.0f},       // 16 frames a loop
+        {kRiderRiding, 1024, 80.0f, 101.0f},    // a quarter of the loop: the top
+        {kRiderRiding, 3072, -40.0f, 99.5f},    // backwards bobs as much
+        {kRiderWaiting, 1536, 160.0f, 102.0f},  // 24 frames: a quarter at 6
+        {kRiderRiding, 1024, 0.0f, 100.0f},     // standing still
+    };
+    for (const Height& c : cases) {
+        BikeRecord bike{};
+        bike.riderAnimation = c.anim;
+        bike.riderAnimationTime = c.time;
+        bike.forwardSpeed = c.speed;
+        EXPECT_NEAR(RiderCameraHeight(bike), c.height, 1e-4f) << c.anim << " " << c.time;
+    }
+    // Without a bank the eye holds still.
+    g_AnimationBank = nullptr;
+    BikeRecord bike{};
+    bike.riderAnimationTime = 1024;
+    bike.forwardSpeed = 80.0f;
+    EXPECT_FLOAT_EQ(RiderCameraHeight(bike), 100.0f);
+}
+
 }  // namespace

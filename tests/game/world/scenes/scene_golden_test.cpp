@@ -10,12 +10,14 @@
 #include "console/os/console_address.h"
 #include "frontend/game_data.h"
 #include "present/frame/game_frame.h"
+#include "present/present.h"
 #include "race/race.h"
 #include "render/display_globals.h"
 #include "tests/data/data_dir.h"
 #include "tests/game/present/text_fixture.h"
 #include "tests/golden/golden_frame.h"
 #include "tests/render/gbi_rig.h"
+#include "tools/testdata/character_model.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "tools/testdata/scene_anims.h"
@@ -51,16 +53,29 @@ protected:
         AllocMatrixPool();
         task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "scene frame"));
         g_NumPlayers = 2;
-        SceneSetup(kSceneFrontEnd);
+        g_FrameTicks = 1;
+        LoadAllCharacterModels();
+        PreloadBikeModels();
+        FrontEndSceneSetUp();
         AnimInit(&anim_);
         ASSERT_NE(SceneLoadAnimation(testdata::kFrontEndSceneEntry, &anim_), 0);
         const char16_t title[] = u"Champion";
         std::copy(std::begin(title), std::end(title), g_SceneTitleText);
     }
 
+    // The scene as the menu screen shows it at `key`: drawn every frame for
+    // a second before, so its effect objects have caught up.
     golden::Picture DrawAtKey(uint32_t key)
     {
-        AnimSeek(&anim_, key, 1);
+        AnimSeek(&anim_, key - 60, 1);
+        for (int frame = 0; frame < 60; ++frame) {
+            AnimAdvance(&anim_, 1.0f);
+            ++g_FrameCounter;
+            g_MatrixCount = 0;
+            BeginGameFrame(task_);
+            AnimEvaluate(&anim_);
+        }
+        g_MatrixCount = 0;
         rig_->Fill(gbi::Rgb565(10, 10, 20));
         rig_->FillDepth(1.0f);
         BeginGameFrame(task_);
@@ -68,6 +83,27 @@ protected:
         AppendGbi({0xB8000000, 0});
         rig_->Run(task_->list);
         return PictureOf(*rig_, 320, 240);
+    }
+
+    // The channels seen by a camera at (0, -1500, 0) looking at the origin,
+    // drawn once at `key` in a new frame; where their commands start (they
+    // end at the display-list pointer).
+    const GbiCommand* DrawChannels(std::vector<testdata::AnimChannelSpec> channels, uint32_t key = 0)
+    {
+        channels.push_back(testdata::StaticChannel(1, {0, -1500, 0}, {0, 1, 0}, {}));
+        channels.push_back(testdata::StaticChannel(2, {0, 0, 0}, {0, 1, 0}, {}));
+        const std::vector<uint8_t> data = testdata::BuildAnimData(10, channels);
+        AnimInstance scene{};
+        AnimInit(&scene);
+        AnimBind(data.data(), static_cast<uint32_t>(data.size()), &scene);
+        if (key)
+            AnimSeek(&scene, key, 1);
+        g_MatrixCount = 0;
+        BeginGameFrame(task_);
+        const GbiCommand* start = g_DisplayListPtr;
+        AnimEvaluate(&scene);
+        AnimRelease(&scene);
+        return start;
     }
 
     std::unique_ptr<gbi::Rig> rig_;
@@ -160,6 +196,153 @@ TEST_F(FrontEndSceneGoldenTest, ACutSceneLoadsItsBanksAndDrawsTheirLists)
     }
     EXPECT_EQ(towers, 1);
     EXPECT_EQ(titles, 1);
+}
+
+}  // namespace
+
+namespace {
+
+int CallsOf(const GbiCommand* from, const GbiCommand* to, uint32_t list)
+{
+    int calls = 0;
+    for (const GbiCommand* c = from; c < to; ++c)
+        calls += c->w0 == dl::Call(0).w0 && c->w1 == list;
+    return calls;
+}
+
+TEST_F(FrontEndSceneGoldenTest, TheMenuScreensSceneLoopsAndDrawsItsRiders)
+{
+    EXPECT_FALSE(FrontEndSceneLoad(9999));
+    EXPECT_EQ(FrontEndSceneInstance(), nullptr);
+    FrontEndSceneDraw();  // nothing loaded: nothing drawn, no fault
+
+    ASSERT_TRUE(FrontEndSceneLoad(testdata::kFrontEndSceneEntry));
+    AnimInstance* scene = FrontEndSceneInstance();
+    ASSERT_NE(scene, nullptr);
+    const int32_t tick = g_FrameCounter;
+    for (uint32_t i = 0; i + 1 < testdata::kFrontEndSceneKeys; ++i)
+        FrontEndSceneUpdate();
+    EXPECT_EQ(scene->key, testdata::kFrontEndSceneKeys - 1);  // the last key shows once
+    FrontEndSceneUpdate();
+    EXPECT_EQ(scene->key, 0u);
+    EXPECT_EQ(g_FrameCounter - tick, static_cast<int32_t>(testdata::kFrontEndSceneKeys / 2));
+
+    // The scene bike's rider (character 0) and riders 1 and 2 each pose
+    // their own figure.
+    for (int i = 0; i < 40; ++i)
+        FrontEndSceneUpdate();
+    BeginGameFrame(task_);
+    const GbiCommand* start = g_DisplayListPtr;
+    FrontEndSceneDraw();
+    for (int slot : {0, 1, 2})
+        EXPECT_EQ(CallsOf(start, g_DisplayListPtr, g_CharacterModels[slot].list), 1) << slot;
+    FrontEndSceneRelease();
+    EXPECT_EQ(FrontEndSceneInstance(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The cut-scene's animation in the first two cut-scenes: the scene bike's
+// rider, the screen picture and the glow bank in the first, the spinner in
+// the second (its bank is the second's only).
+TEST_F(FrontEndSceneGoldenTest, TheCutScenesDrawTheirRiderPictureAndSpinner)
+{
+    if (!g_QuadBatchBuffer)
+        AllocQuadBatch();
+    for (int32_t scene : {kSceneFirstCut, kSceneFirstCut + 1}) {
+        SCOPED_TRACE(scene);
+        SceneSetup(scene);
+        SceneRebindResources();
+        EXPECT_EQ(g_SceneResources.screenPicture != nullptr, scene == kSceneFirstCut);
+        EXPECT_EQ(g_SceneResources.spinner != 0, scene == kSceneFirstCut + 1);
+        AnimRelease(&anim_);
+        AnimInit(&anim_);
+        ASSERT_NE(SceneLoadAnimation(testdata::kCutSceneEntry, &anim_), 0);
+        golden::ExpectMatchesReference(DrawAtKey(150),
+                                       scene == kSceneFirstCut ? "scene_cut_20" : "scene_cut_21");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Track 8's scene model seen by a scene camera: the model and the two glows
+// on its nose, or, when the track loaded no model (two views), nothing.
+TEST_F(FrontEndSceneGoldenTest, ATrackSceneModelCarriesItsGlowsOnlyWhenLoaded)
+{
+    const int32_t views = g_NumViews;
+    for (int32_t viewCount : {1, 2}) {
+        SCOPED_TRACE(viewCount);
+        g_NumViews = viewCount;
+        SceneSetup(testdata::kAnimatedTrack);
+        const uint32_t model = g_SceneResources.trackModel[2];
+        EXPECT_EQ(model != 0, viewCount == 1);
+        const GbiCommand* start = DrawChannels({testdata::StaticChannel(52, {0, 0, 0}, {0, 0, 1}, {})});
+        const uint32_t glowQuad = console::ToConsole(EffectGlowQuadList());
+        EXPECT_EQ(CallsOf(start, g_DisplayListPtr, glowQuad), viewCount == 1 ? 2 : 0);
+        if (model)
+            EXPECT_EQ(CallsOf(start, g_DisplayListPtr, model), 1);
+    }
+    // A cut-scene set up after the race keeps none of its track's models.
+    g_NumViews = 1;
+    SceneSetup(testdata::kAnimatedTrack);
+    SceneSetup(kSceneFirstCut);
+    EXPECT_EQ(g_SceneResources.trackModel[2], 0u);
+    g_NumViews = views;
+}
+
+}  // namespace
+
+namespace {
+
+// The third cut-scene brings its own rider animation: a rider channel on
+// event 4 poses the scene bike's rider by it, its length clocks the action.
+TEST_F(FrontEndSceneGoldenTest, TheThirdCutScenesRiderMovesByItsOwnRecord)
+{
+    g_SceneBike = 3;
+    SceneSetup(kSceneLastCut);
+    SceneRebindResources();
+    ASSERT_NE(g_SceneResources.riderAction, nullptr);
+    const uint32_t record = SceneAnimForEvent(4);
+    EXPECT_EQ(record, console::ToConsole(g_SceneResources.riderAction));
+    EXPECT_EQ(g_SceneRiderHooks.animationLength(record), static_cast<int32_t>(testdata::kRiderActionFrames));
+
+    testdata::AnimStateSpec action;
+    action.eventId = 4;
+    const GbiCommand* start = DrawChannels({testdata::StaticChannel(24, {0, 0, 0}, {0, -1, 0}, action)}, 5);
+    EXPECT_EQ(CallsOf(start, g_DisplayListPtr, g_CharacterModels[3].list), 1);
+    g_SceneBike = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Flames need a bike drawn before them and a value above 1: then each of the
+// bike's two flame points gets a glow.
+TEST_F(FrontEndSceneGoldenTest, FlamesBurnAtTheLastBikesFlamePoints)
+{
+    struct Case {
+        bool bike;
+        uint16_t value;
+        int glows;
+    };
+    const Case cases[] = {{true, 2 * 4096, 2}, {true, 4096, 0}, {false, 2 * 4096, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bike " << c.bike << " value " << c.value);
+        testdata::AnimStateSpec flame;
+        flame.value = c.value;
+        flame.roll = 12 * 64;
+        std::vector<testdata::AnimChannelSpec> channels = {
+            testdata::StaticChannel(42, {0, 0, 0}, {0, 1, 0}, flame, {255, 160, 60, 0})};
+        if (c.bike)
+            channels.push_back(testdata::StaticChannel(14, {0, 0, 0}, {1, 0, 0}, {}));
+        const GbiCommand* start = DrawChannels(channels);
+        EXPECT_EQ(CallsOf(start, g_DisplayListPtr, console::ToConsole(EffectGlowQuadList())), c.glows);
+    }
 }
 
 }  // namespace

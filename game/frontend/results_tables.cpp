@@ -1,0 +1,525 @@
+#include "frontend/results_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/float_matrix.h"
+#include "console/os/console_address.h"
+#include "frontend/frontend_thread.h"
+#include "frontend/game_data.h"
+#include "frontend/menu_screen.h"
+#include "frontend/quad_batch.h"
+#include "frontend/race_results.h"
+#include "frontend/record_tables.h"
+#include "frontend/results_pages.h"
+#include "frontend/text_bank.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/gbi_builders.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kGrey = 0x808080;
+constexpr uint32_t kSecondGrey = 0xC0C0C0;
+constexpr uint32_t kHighlight = 0x00FFFF;
+constexpr int32_t kRowSize = 12;
+// Where the table sits on the design screen, and how much larger than its
+// row layout it is drawn there.
+constexpr float kTableX = 140.0f;
+constexpr float kTableY = 100.0f;
+constexpr float kTableZoom = 2.8f;
+constexpr int32_t kSoundCount = 21;
+constexpr int32_t kFirstStepTicks = 40;
+constexpr int32_t kStepTicks = 30;
+
+GbiCommand** Dl()
+{
+    return &g_DisplayListPtr;
+}
+
+// The count-up of the points page and the zoom of the fastest lap, from the
+// tick each page was first drawn.
+struct TableClock {
+    const ResultsEntry* rows;  // the results these belong to
+    uint32_t pointsStart;
+    uint32_t lapsStart;
+    int32_t stepsDone;
+};
+TableClock g_TableClock;
+
+void Text(int32_t x, int32_t y, uint32_t colour, const uint16_t* text)
+{
+    if (text)
+        PrintText(Dl(), "mcrs", 2, ShadeByPosition(colour, x, y), x, y, 200, 30, text);
+}
+
+void Ascii(int32_t x, int32_t y, uint32_t colour, const char* text)
+{
+    PrintText(Dl(), "mcra", 2, ShadeByPosition(colour, x, y), x, y, 200, 30, text);
+}
+
+void Number(int32_t x, int32_t y, uint32_t colour, int32_t value, const uint16_t* after)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof(buffer), "%d ", value);
+    PrintText(Dl(), "mcra", 2, ShadeByPosition(colour, x, y), x, y, 200, 30, buffer);
+    if (after)
+        PrintText(Dl(), "s", after);
+}
+
+bool IsPlayer(const ResultsEntry* row)
+{
+    return row && row->profile && row->profile->wordB != 0;
+}
+
+const char* NameOf(const ResultsEntry* row)
+{
+    return row && row->profile ? row->profile->name : "";
+}
+
+struct RowColours {
+    uint32_t text;
+    uint32_t second;
+};
+
+RowColours ColoursFor(const ResultsEntry* owner)
+{
+    if (g_ResultsCount >= 5 && IsPlayer(owner))
+        return {kHighlight, kSecondGrey};
+    return {kWhite, kGrey};
+}
+
+const ResultsEntry* Row(int32_t k)
+{
+    return k >= 0 && k < g_ResultsCount ? &g_ResultsEntries[k] : nullptr;
+}
+
+const ResultsEntry* Standing(int32_t k)
+{
+    return k >= 0 && k < g_ResultsCount ? g_Standings[k] : nullptr;
+}
+
+void Place(int32_t k, int32_t y)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof(buffer), "%d:", k + 1);
+    Ascii(-100, y, kGrey, buffer);
+}
+
+void DrawRecordRows(int32_t k, int32_t y, RowColours c)
+{
+    char time[24];
+    const RecordEntry& previous = g_PreviousRecord;
+    const bool lapRecord = g_GameMode == 1;
+    auto recordValue = [&](char* out, uint32_t size) {
+        if (lapRecord)
+            FormatTableTime(out, size, static_cast<int32_t>(previous.time));
+        else
+            std::snprintf(out, size, "%u", previous.time);
+    };
+    switch (k) {
+    case 0: {
+        const ResultsEntry* row = Row(0);
+        if (lapRecord) {
+            const int32_t lap = row && row->bike ? row->bike->lapTimes[0] : -1;
+            FormatTableTime(time, sizeof(time), lap > 0 ? lap : -1);
+            Text(-20, y, c.text, GetText(234));
+            PrintText(Dl(), "a", time);
+        } else {
+            const int32_t score = row && row->bike ? row->bike->raceScore : 0;
+            Number(-20, y, c.text, score, GetText(score == 1 ? 223 : 224));
+        }
+        break;
+    }
+    case 1:
+        if (g_RecordEntered)
+            Text(-64, y, ColourPulse(kHighlight, kSecondGrey) & 0xFFFFFF, GetText(226));
+        else
+            Text(-64, y, kGrey, GetText(235));
+        break;
+    default:
+        recordValue(time, sizeof(time));
+        if (!g_RecordEntered) {
+            Ascii(-64, y, c.text, previous.name);
+            Ascii(64, y, c.text, time);
+        } else {
+            Ascii(-64, y, c.second, "(");
+            PrintText(Dl(), "s", GetText(229));
+            PrintText(Dl(), "a", " ");
+            PrintText(Dl(), "a", previous.name);
+            PrintText(Dl(), "a", ": ");
+            PrintText(Dl(), "a", time);
+            PrintText(Dl(), "a", ")");
+        }
+        break;
+    }
+}
+
+// The name and the time a rider lasted, or the word for one still in.
+void NameAndSurvival(const ResultsEntry* row, int32_t y, RowColours c)
+{
+    Ascii(-88, y, c.text, NameOf(row));
+    if (row->time < 0) {
+        Text(48, y, c.second, GetText(212));
+        return;
+    }
+    char time[24];
+    FormatTableTime(time, sizeof(time), row->time);
+    Ascii(48, y, c.second, time);
+}
+
+void DrawEliminationRow(int32_t k, int32_t y, RowColours c)
+{
+    const ResultsEntry* row = Row(k);
+    if (!row)
+        return;
+    NameAndSurvival(row, y, c);
+    Number(88, y, c.text, row->bike ? row->bike->raceScore / 3 : 0, nullptr);
+}
+
+void DrawPlacedStartRow(int32_t k, int32_t y, RowColours c)
+{
+    const ResultsEntry* row = Row(k);
+    if (!row)
+        return;
+    NameAndSurvival(row, y, c);
+    char text[24];
+    const float energy = row->bike ? row->bike->energy : 0.0f;
+    std::snprintf(text, sizeof(text), "%d%%", std::clamp(static_cast<int32_t>(energy), 0, 100));
+    Ascii(88, y, c.text, text);
+}
+
+void DrawWinRow(int32_t k, int32_t y, RowColours c)
+{
+    const ResultsEntry* row = Standing(k);
+    if (!row)
+        return;
+    Place(k, y);
+    Ascii(-72, y, c.text, NameOf(row));
+    const auto wins = static_cast<int32_t>(row->profile->word0);
+    Number(88, y, c.second, wins, GetText(wins == 1 ? 236 : 238));
+}
+
+void DrawRaceRow(int32_t k, int32_t y, RowColours c)
+{
+    const ResultsEntry* row = Row(k);
+    if (!row)
+        return;
+    char text[24];
+    Place(k, y);
+    Ascii(-80, y, c.text, NameOf(row));
+    if (row->bike && row->bike->raceState == kRaceStateOut && row->time < 0) {
+        Text(40, y, c.second, GetText(231));
+    } else {
+        FormatTableTime(text, sizeof(text), row->time);
+        Ascii(40, y, c.second, text);
+    }
+    FormatTableGap(text, sizeof(text), k, row->behind, row->time);
+    Ascii(100, y, c.second, text);
+}
+
+void DrawLapRow(int32_t k, int32_t y, RowColours c)
+{
+    const ResultsEntry* row = Row(k);
+    if (!row)
+        return;
+    char text[24];
+    Ascii(-76, y, c.text, NameOf(row));
+    const int32_t lap = row->bike ? BestLapOf(row->bike->lapTimes) : -1;
+    FormatTableTime(text, sizeof(text), lap);
+    if (row->fastestLap >= 0) {
+        if (g_TableClock.lapsStart == 0)
+            g_TableClock.lapsStart = g_FrontEndTick | 1;
+        const int32_t since = static_cast<int32_t>(g_FrontEndTick - g_TableClock.lapsStart);
+        const int32_t remaining = std::clamp(kStepTicks - since, 0, kStepTicks);
+        PrintText(Dl(), "z", kRowSize + 32 * remaining / kStepTicks);
+        Ascii(72, y, ColourPulse(c.text, c.second) & 0xFFFFFF, text);
+        PrintText(Dl(), "z", kRowSize);
+    } else {
+        Ascii(72, y, c.second, text);
+    }
+}
+
+// The points of this race count up from the place points, one a step, all
+// rows together; each step rings and swells the figures for a moment.
+int32_t PointsStepsDone(int32_t* sinceStep)
+{
+    if (g_TableClock.pointsStart == 0)
+        g_TableClock.pointsStart = g_FrontEndTick | 1;
+    const int32_t since = static_cast<int32_t>(g_FrontEndTick - g_TableClock.pointsStart);
+    if (since < kFirstStepTicks) {
+        *sinceStep = kStepTicks;
+        return 0;
+    }
+    *sinceStep = (since - kFirstStepTicks) % kStepTicks;
+    return 1 + (since - kFirstStepTicks) / kStepTicks;
+}
+
+void DrawPointsRow(int32_t k, int32_t y, RowColours c, int32_t steps, int32_t sinceStep)
+{
+    const ResultsEntry* row = Standing(k);
+    if (!row)
+        return;
+    Place(k, y);
+    Ascii(-72, y, c.text, NameOf(row));
+    const int32_t shown = std::min(row->placePoints + steps, row->points);
+    const bool growing = shown > row->placePoints && shown - row->placePoints == steps;
+    char text[24];
+    std::snprintf(text, sizeof(text), "+%d", shown);
+    if (growing)
+        PrintText(Dl(), "z", kRowSize + 16 * (kStepTicks - sinceStep) / kStepTicks);
+    Ascii(52, y, c.second, text);
+    PrintText(Dl(), "z", kRowSize);
+    Number(88, y, c.text, static_cast<int32_t>(row->profile->word0) + shown - row->points, nullptr);
+}
+
+void PushTableMatrix(float scale)
+{
+    if (Mtx* m = TakeMatrixSlot()) {
+        MatPosition(m, 0.0f, g_ResultsTurnAngle, 0.0f, scale * kTableZoom, kTableX, kTableY, 0.0f);
+        AppendGbi(dl::Matrix(console::ToConsole(m), kMtxLoad));
+    }
+}
+
+void RestoreView()
+{
+    AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
+}
+
+uint32_t FadeAlpha()
+{
+    return static_cast<uint32_t>(std::clamp(g_ResultsFade * 255.0f, 0.0f, 255.0f));
+}
+
+}  // namespace
+
+ResultsRowLayout ResultsLayoutFor(int32_t rows)
+{
+    // Five to seven rows take the nearer of the four- and eight-row layouts.
+    if (rows <= 1)
+        return {0.5f, 30};
+    if (rows == 2)
+        return {0.42f, 30};
+    if (rows == 3)
+        return {0.4f, 28};
+    if (rows <= 5)
+        return {0.39f, 26};
+    return {0.35f, 22};
+}
+
+int32_t ResultsDrawnRows()
+{
+    if (g_GameMode == 1 || g_GameMode == 2)
+        return 3;
+    if (g_ResultsCount == 1 && g_GameMode != 5)
+        return 3;
+    return std::clamp(g_ResultsCount, 0, 8);
+}
+
+int32_t ResultsRowY(int32_t k, int32_t n, int32_t spacing)
+{
+    int32_t y = k * spacing - (n * spacing) / 2 + spacing / 2;
+    if (n == 3 && (g_ResultsCount == 1 || g_GameMode == 1 || g_GameMode == 2)) {
+        if (k == 1)
+            y += 4;
+        else if (k == 2)
+            y -= 4;
+    }
+    return y;
+}
+
+uint32_t ShadeByPosition(uint32_t colour, int32_t x, int32_t y)
+{
+    const int32_t f = std::min(256, (2 * x) / 3 + 256 - (4 * y) / 3);
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int32_t v = static_cast<int32_t>((colour >> shift) & 0xFF) * f / 256;
+        out |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << shift;
+    }
+    return out;
+}
+
+int32_t BestLapOf(const int32_t* lapTimes)
+{
+    int32_t best = -1;
+    for (int32_t i = 0; i < 7; ++i)
+        if (lapTimes[i] > 0 && (best < 0 || lapTimes[i] < best))
+            best = lapTimes[i];
+    return best;
+}
+
+void FormatTableTime(char* out, uint32_t size, int32_t ticks)
+{
+    if (ticks < 0) {
+        std::snprintf(out, size, "---");
+        return;
+    }
+    std::snprintf(out, size, "%d:%02d.%02d", ticks / 3600, (ticks / 60) % 60, ((ticks % 60) * 100) / 60);
+}
+
+void FormatTableGap(char* out, uint32_t size, int32_t row, int32_t behind, int32_t time)
+{
+    if (row == 0 || time < 0 || behind < 0 || behind == 65535) {
+        std::snprintf(out, size, "---");
+        return;
+    }
+    const int32_t hundredths = ((behind % 60) * 100) / 60;
+    if (behind < 3600)
+        std::snprintf(out, size, "+%d.%02d", behind / 60, hundredths);
+    else
+        std::snprintf(out, size, "+%d:%02d.%02d", behind / 3600, (behind / 60) % 60, hundredths);
+}
+
+void DrawResultsTable()
+{
+    if (g_TableClock.rows != g_ResultsEntries || g_ResultsSaveState == kSaveNameEntry) {
+        g_TableClock = {g_ResultsEntries, 0, 0, 0};
+    }
+    const int32_t n = ResultsDrawnRows();
+    const ResultsRowLayout layout = ResultsLayoutFor(n);
+    PushTableMatrix(layout.scale);
+    AppendGbi(dl::SetPrimColor(0xFFFFFF00u | FadeAlpha()));
+    BeginText(Dl());
+    SetTextQuadMode(Dl(), 0);
+    PrintText(Dl(), "zl", kRowSize, FadeAlpha());
+    const int32_t page = g_ResultsPageShown;
+    int32_t sinceStep = kStepTicks;
+    int32_t steps = 0;
+    const bool points = !(g_GameMode == 1 || g_GameMode == 2) && page == 2 && g_GameMode != 3;
+    if (points) {
+        steps = PointsStepsDone(&sinceStep);
+        if (steps > g_TableClock.stepsDone) {
+            bool rising = false;
+            for (int32_t k = 0; k < g_ResultsCount; ++k)
+                rising |= g_ResultsEntries[k].placePoints + steps <= g_ResultsEntries[k].points;
+            if (rising)
+                SoundPlay(kSoundCount, 1.0f, 55000, 64, 0);
+            g_TableClock.stepsDone = steps;
+        }
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t y = ResultsRowY(k, n, layout.spacing);
+        if (g_GameMode == 1 || g_GameMode == 2) {
+            DrawRecordRows(k, y, ColoursFor(nullptr));
+        } else if (g_GameMode == 4 && page == 0) {
+            DrawEliminationRow(k, y, ColoursFor(Row(k)));
+        } else if (g_PlacedStartMode && page == 0) {
+            DrawPlacedStartRow(k, y, ColoursFor(Row(k)));
+        } else if (((g_GameMode == 4 || g_GameMode == 5) && page == 1) || (g_GameMode == 3 && page == 2)) {
+            DrawWinRow(k, y, ColoursFor(Standing(k)));
+        } else if (page == 0) {
+            DrawRaceRow(k, y, ColoursFor(Row(k)));
+        } else if (page == 1) {
+            DrawLapRow(k, y, ColoursFor(Row(k)));
+        } else {
+            DrawPointsRow(k, y, ColoursFor(Standing(k)), steps, sinceStep);
+        }
+    }
+}
+
+void DrawResultsFootLine()
+{
+    if (g_GameMode == 10)
+        PrintText(Dl(), "/mzpr", 0, 14, -1, 0, 72, 1, 1);
+    else
+        PrintText(Dl(), "/mzr", 0, 16, 0, 104, 1, 1);
+    if (g_ShowPoints && (g_ResultsPageShown != 2 || g_GameMode == 10)) {
+        PrintText(Dl(), "csaca", kGrey, GetText(196), ": ", kWhite, g_ResultsProgressCode);
+    } else if (g_QualifyPoints > 0 && g_ResultsPageShown == 2) {
+        const uint32_t colour = !g_GoesOn && !g_SeriesWon ? ColourPulse(kGrey, 0xFF4040FF) & 0xFFFFFF : kGrey;
+        PrintText(Dl(), "csad", colour, GetText(228), ": ", g_QualifyPoints);
+    }
+    EndText(Dl());
+    RestoreView();
+}
+
+// stand-in: the portrait banks are not loaded with the results yet, so the
+// rows show no portraits.
+void DrawResultsPortraits()
+{
+}
+
+void DrawResultsBars()
+{
+    const int32_t n = ResultsDrawnRows();
+    if (n <= 0)
+        return;
+    const float p = std::max(1.5f * g_MenuScreen.level - 0.5f, 0.0f) * (255.0f - g_MenuScreen.fade) / 255.0f;
+    const auto alpha = static_cast<uint32_t>(std::clamp(p * g_ResultsFade * 160.0f, 0.0f, 255.0f));
+    if (alpha == 0)
+        return;
+    const ResultsRowLayout layout = ResultsLayoutFor(n);
+    const float step = layout.spacing * layout.scale * kTableZoom;
+    const float top = kTableY - n * step / 2.0f;
+    const auto width = static_cast<int16_t>(300.0f * p);
+    SetQuadBatchState(Dl(), 0, 0, 0, 0, 0, 0);
+    for (int32_t k = 0; k <= n; ++k) {
+        if (n == 3 && g_ResultsCount == 1 && k == 2)
+            continue;
+        const float y = top + k * step;
+        // The bars' left edge follows a circle about the table's middle.
+        const float dy = (y - 120.0f) / 100.0f;
+        const auto x =
+            static_cast<int16_t>(10.0f + 20.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - dy * dy))));
+        const uint32_t a = alpha << 24;
+        BatchQuad(Dl(), x, static_cast<int16_t>(y - 1), width, 2, 0, 0, 0, a | 0xFFFFFF, a | 0x0080C0,
+                  a | 0x0080C0, a | 0xFFFFFF);
+        BatchQuad(Dl(), x, static_cast<int16_t>(y + 1), width, 1, 0, 0, 0, a | 0xFFFFFF, a | 0xC000C0,
+                  a | 0xC000C0, a | 0xFFFFFF);
+    }
+    FlushQuadBatch(Dl());
+}
+
+void DrawResultsHeadings()
+{
+    if (g_GameMode == 1 || g_GameMode == 2)
+        return;
+    float angle = std::fmod(g_ResultsTurnAngle, 360.0f);
+    if (angle > 180.0f)
+        angle -= 360.0f;
+    if (angle < -180.0f)
+        angle += 360.0f;
+    const auto alpha = static_cast<int32_t>(255.0f * g_ResultsFade * (90.0f - std::fabs(angle)) / 90.0f);
+    if (alpha <= 7)
+        return;
+    const int32_t n = ResultsDrawnRows();
+    const ResultsRowLayout layout = ResultsLayoutFor(n);
+    const int32_t y = ResultsRowY(0, n, layout.spacing) - layout.spacing * 3 / 4;
+    PushTableMatrix(layout.scale);
+    BeginText(Dl());
+    SetTextQuadMode(Dl(), 0);
+    PrintText(Dl(), "/mzcl", 2, 12, kGrey, alpha);
+    const int32_t page = g_ResultsPageShown;
+    auto heading = [&](int32_t x, uint32_t text) {
+        if (const uint16_t* t = GetText(text))
+            PrintText(Dl(), "rs", x, y, 200, 30, t);
+    };
+    if (g_GameMode == 4 && page == 0) {
+        heading(88, 232);
+    } else if (g_PlacedStartMode && page == 0) {
+        heading(48, 211);
+        heading(88, 210);
+    } else if (((g_GameMode == 4 || g_GameMode == 5) && page == 1) || (g_GameMode == 3 && page == 2)) {
+        heading(88, 230);
+    } else if (page == 0) {
+        heading(40, 222);
+        heading(100, 233);
+    } else if (page == 1) {
+        heading(72, 221);
+    } else {
+        heading(52, 232);
+        heading(88, 227);
+    }
+    EndText(Dl());
+    RestoreView();
+}
+
+// stand-in: the character's pose animation and models are not loaded with
+// the results yet; nothing is drawn in its place.
+void DrawResultsCharacter()
+{
+}

@@ -1,0 +1,34 @@
+// The results tables: the rows of the results page (finishing order, laps,
+// points, wins, records), up to three pages of them, with background bars,
+// column headings and the line under the table.
+#pragma once
+
+#include <cstdint>
+
+// The row layout for a table of `rows` rows: scale and spacing.
+struct ResultsRowLayout {
+    float scale;
+    int32_t spacing;
+};
+ResultsRowLayout ResultsLayoutFor(int32_t rows);
+// The rows drawn for the current results (a single row shows as three except
+// in the arena mode).
+int32_t ResultsDrawnRows();
+// The y of drawn row k of n at the spacing.
+int32_t ResultsRowY(int32_t k, int32_t n, int32_t spacing);
+// A row colour shaded by its place on the table.
+uint32_t ShadeByPosition(uint32_t colour, int32_t x, int32_t y);
+// The rider's best lap: the smallest positive of its seven lap times (the
+// first on a tie), or -1.
+int32_t BestLapOf(const int32_t* lapTimes);
+// Time and gap texts as the table prints them ("---" when missing).
+void FormatTableTime(char* out, uint32_t size, int32_t ticks);
+void FormatTableGap(char* out, uint32_t size, int32_t row, int32_t behind, int32_t time);
+
+void DrawResultsTable();
+// The progress code or the qualifying points under the table.
+void DrawResultsFootLine();
+void DrawResultsPortraits();
+void DrawResultsBars();
+void DrawResultsHeadings();
+void DrawResultsCharacter();

@@ -1,0 +1,467 @@
+// The lamps every bike carries as world objects: they follow the bike,
+// brighten and dim with its lamp drive, leave a short trail, light the track
+// while the scene is dark and are drawn as glows facing the camera with
+// their trail strip; the tail lamp adds a beam.
+#include <algorithm>
+#include <cmath>
+
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+#include "world/effects/blasts.h"
+#include "world/objects/bike_lights.h"
+
+namespace {
+
+constexpr int kTrailPoints = 8;
+constexpr int kTrailAge = 8;
+constexpr float kLampLightReach = 16384.0f;
+constexpr int kTrailTextureWidth = 32;
+constexpr int kTrailTextureHeight = 8;
+constexpr uint32_t kRgba16 = 2;
+// Translucent, depth compared, not written.
+constexpr uint32_t kTrailRenderMode = 0x00504A50;
+
+struct TrailPoint {
+    float p[3];
+    int32_t age;  // -1 free
+};
+
+struct BikeLamp {
+    WorldObject head;
+    BikeRecord* bike;
+    float offset[3];  // x lateral, y up, z forward
+    uint8_t colour[3];
+    uint8_t tail;
+    uint8_t modelFrame;
+    int8_t trailHead;
+    int32_t brightness;
+    int32_t beam;
+    float intensity;
+    int32_t word;
+    DynamicLight light;
+    TrailPoint trail[kTrailPoints];
+};
+
+CONSOLE_STATIC uint16_t g_LampTrailTexture[kTrailTextureWidth * kTrailTextureHeight];
+CONSOLE_STATIC uint16_t g_LampBeamTexture[kTrailTextureWidth * kTrailTextureHeight];
+CONSOLE_STATIC GbiCommand g_LampEmptyDL[1];
+bool g_LampTexturesMade = false;
+
+uint32_t Addr(const void* p)
+{
+    return console::ToConsole(p);
+}
+
+// Soft white across the strip, fading along it.
+void MakeLampTextures()
+{
+    if (g_LampTexturesMade)
+        return;
+    g_LampTexturesMade = true;
+    for (int y = 0; y < kTrailTextureHeight; ++y) {
+        for (int x = 0; x < kTrailTextureWidth; ++x) {
+            const float across = 1.0f - std::fabs(static_cast<float>(y) - 3.5f) / 4.0f;
+            const float along = 1.0f - static_cast<float>(x) / kTrailTextureWidth;
+            const auto level = static_cast<uint32_t>(std::clamp(31.0f * across, 0.0f, 31.0f));
+            const auto beam = static_cast<uint32_t>(std::clamp(31.0f * across * along, 0.0f, 31.0f));
+            g_LampTrailTexture[y * kTrailTextureWidth + x] =
+                static_cast<uint16_t>(level << 11 | level << 6 | level << 1 | 1);
+            g_LampBeamTexture[y * kTrailTextureWidth + x] =
+                static_cast<uint16_t>(beam << 11 | beam << 6 | beam << 1 | 1);
+        }
+    }
+    g_LampEmptyDL[0] = dl::End();
+}
+
+// Moves value towards target: down by `fall`, up by `rise`, never past it.
+int32_t Towards(int32_t value, int32_t target, int32_t fall, int32_t rise)
+{
+    if (value >= target)
+        return std::max(value - fall, target);
+    return std::min(value + rise, target);
+}
+
+void Unit(float v[3])
+{
+    const float length = std::sqrt(Dot3(v, v));
+    if (length > 0.0f && std::isfinite(length))
+        for (int i = 0; i < 3; ++i)
+            v[i] /= length;
+}
+
+void LampPoint(const BikeLamp& lamp, float out[3])
+{
+    const BikeRecord& b = *lamp.bike;
+    float forward[3], side[3], up[3];
+    Sub3(b.frontPoint, b.backPointPrev, forward);
+    Unit(forward);
+    Copy3(b.up, up);
+    CrossProduct(up, forward, side);
+    Unit(side);
+    for (int i = 0; i < 3; ++i)
+        out[i] = b.backPointPrev[i] + lamp.offset[0] * side[i] + lamp.offset[1] * up[i] +
+                 lamp.offset[2] * forward[i];
+}
+
+void UpdateBikeLight(WorldObject* object, WorldObject*)
+{
+    auto& lamp = *reinterpret_cast<BikeLamp*>(object);
+    const BikeRecord& b = *lamp.bike;
+    const int32_t t = g_FrameTicks;
+    const float drive = b.lampDrive;
+    if (lamp.tail) {
+        const int32_t target = std::min(255, static_cast<int32_t>(drive * 400.0f));
+        lamp.brightness = Towards(lamp.brightness, target, 8 * t, 24 * t);
+        lamp.beam = Towards(lamp.beam, target, 8 * t, 6 * t);
+    } else {
+        const int32_t target = b.fullBeam ? 255 : std::min(255, static_cast<int32_t>(drive * 200.0f));
+        lamp.brightness = Towards(lamp.brightness, target, 24 * t, 32 * t);
+        if (lamp.intensity < drive)
+            lamp.intensity = std::min(lamp.intensity + 0.06f * static_cast<float>(t), std::min(drive, 1.0f));
+        else
+            lamp.intensity = std::max(lamp.intensity - 0.1f * static_cast<float>(t), drive);
+    }
+
+    float previous[3], now[3];
+    Copy3(object->position, previous);
+    LampPoint(lamp, now);
+    Copy3(now, object->position);
+
+    for (int32_t i = 0; i < t; ++i) {
+        if (lamp.brightness <= 0)
+            break;
+        lamp.trailHead = static_cast<int8_t>((lamp.trailHead + 1) % kTrailPoints);
+        TrailPoint& p = lamp.trail[lamp.trailHead];
+        const float f = static_cast<float>(i + 1) / static_cast<float>(t);
+        for (int k = 0; k < 3; ++k)
+            p.p[k] = previous[k] + (now[k] - previous[k]) * f;
+        p.age = 0;
+    }
+    for (int n = 0, k = lamp.trailHead; n < kTrailPoints; ++n, k = (k + kTrailPoints - 1) % kTrailPoints) {
+        TrailPoint& p = lamp.trail[k];
+        if (p.age < 0)
+            break;
+        if (++p.age >= kTrailAge)
+            p.age = -1;
+    }
+
+    if (lamp.brightness > 0 && g_LightFade < 1.0f) {
+        for (int c = 0; c < 3; ++c)
+            lamp.light.colour[c] = static_cast<uint8_t>(
+                static_cast<int32_t>(static_cast<float>((lamp.colour[c] / 3 + 64) * lamp.brightness / 255) *
+                                     (1.0f - g_LightFade)));
+        Copy3(now, lamp.light.position);
+        lamp.light.limit = kLampLightReach;
+        lamp.light.kind = kLightPoint;
+        RegisterDynamicLight(&lamp.light);
+    }
+}
+
+void Put(GbiCommand** dl, GbiCommand c)
+{
+    *(*dl)++ = c;
+}
+
+uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return (r & 0xFF) << 24 | (g & 0xFF) << 16 | (b & 0xFF) << 8 | (a & 0xFF);
+}
+
+void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
+{
+    auto& lamp = *reinterpret_cast<BikeLamp*>(object);
+    const BikeRecord& b = *lamp.bike;
+    int32_t bright = (255 - b.lampDimming) * lamp.brightness / 255;
+    const int32_t beam = (255 - b.lampDimming) * lamp.beam / 255;
+    object->deferredList = Addr(g_LampEmptyDL);
+    if (bright < 1 || lamp.trail[lamp.trailHead].age < 0)
+        return;
+    const bool own = camera == b.camera;
+    constexpr int kTrailVertices = 2 * kTrailPoints;
+    constexpr int kCommands = 40 + kTrailPoints;
+    auto* vtx = static_cast<Vtx*>(FramePoolTake((kTrailVertices + 5) * sizeof(Vtx)));
+    auto* list = static_cast<GbiCommand*>(FramePoolTake(kCommands * sizeof(GbiCommand)));
+    if (vtx == nullptr || list == nullptr || g_MatrixPool == nullptr || g_MatrixCount + 2 > kMatrixPoolSlots)
+        return;
+    object->deferredList = Addr(list);
+    GbiCommand* dl = list;
+
+    // The glow, turned to face the camera.
+    const float i = lamp.intensity;
+    const uint32_t gr = std::max<uint32_t>(lamp.colour[0], static_cast<uint32_t>(i * 255.0f));
+    const auto gg = static_cast<uint32_t>(static_cast<float>(lamp.colour[1]) * (1.0f - i));
+    const auto gb = static_cast<uint32_t>(static_cast<float>(lamp.colour[2]) * (1.0f - i));
+    float toLamp[3];
+    Sub3(object->position, camera->eye, toLamp);
+    Mtx size, basis, m;
+    if (lamp.tail)
+        MakeScale(&size, 12.0f, 1.5f, 1.0f);
+    else
+        MakeScale(&size, 1.2f + i, 1.2f + 2.0f * i, 1.0f);
+    AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
+               camera->eye[2] - camera->target[2], toLamp[0], toLamp[1], toLamp[2]);
+    MatMul(&size, &basis, &m);
+    Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
+    OffsetMatrixCopy(&m, slot, toLamp[0], toLamp[1], toLamp[2]);
+    Put(&dl, dl::Call(Addr(EffectSetupList())));
+    Put(&dl, dl::Call(Addr(EffectGlowTexList())));
+    Put(&dl, dl::Matrix(Addr(slot), kMtxLoad));
+    Put(&dl, dl::RenderPreset(kPresetModulate, 1));
+    Put(&dl, dl::SetPrimColor(lamp.tail ? Rgba(255, 0, 0, 255) : Rgba(gr, gg, gb, 255)));
+    Put(&dl, dl::Call(Addr(EffectGlowQuadList())));
+    Put(&dl, dl::PipeSync());
+    Put(&dl, dl::SetPrimColor(lamp.tail ? Rgba(255, 255, 255, static_cast<uint32_t>(beam / 4))
+                                        : Rgba(gr, gg, gb, static_cast<uint32_t>(3 * bright / 4))));
+    Put(&dl, dl::RenderPreset(kPresetPremultiply, 1));
+
+    // Brightest seen from the side the lamp faces.
+    float look[3], facing[3];
+    Sub3(camera->eye, object->position, look);
+    Unit(look);
+    Sub3(b.frontPoint, b.backPointPrev, facing);
+    Unit(facing);
+    float face = Dot3(look, facing);
+    if (lamp.tail)
+        face = -face;
+    bright = static_cast<int32_t>(static_cast<float>(bright) * std::max(0.0f, face));
+    if (!lamp.tail)
+        bright = static_cast<int32_t>(static_cast<float>(bright) * (1.0f - i));
+
+    // The trail strip: in the bike's own view every point, elsewhere the
+    // newest and the oldest.
+    int vertices = 0;
+    bool quad[kTrailPoints] = {};
+    int lastAge = -2;
+    const TrailPoint* oldest = nullptr;
+    for (int n = 0, k = lamp.trailHead; n < kTrailPoints && bright > 0;
+         ++n, k = (k + kTrailPoints - 1) % kTrailPoints) {
+        const TrailPoint& p = lamp.trail[k];
+        if (p.age < 0)
+            break;
+        oldest = &p;
+        if (!own && n > 0)
+            continue;
+        float across[3], d[3];
+        Sub3(p.p, camera->eye, d);
+        CrossProduct(d, facing, across);
+        Unit(across);
+        const float age = static_cast<float>(p.age);
+        const float w = own ? (p.age > 2 ? (8.0f - age) / 5.0f : age / 2.0f) * (lamp.tail ? 20.0f : 6.0f) +
+                                  (lamp.tail ? 0.5f : 0.75f)
+                            : (lamp.tail ? 10.0f : 6.0f);
+        const uint8_t grey = own ? (p.age < 2 ? 255 : p.age == 2 ? 128 : 0) : (p.age <= 1 ? 160 : 0);
+        for (int side = 0; side < 2; ++side) {
+            Vtx& v = vtx[vertices];
+            v = Vtx{};
+            const float sign = side == 0 ? 1.0f : -1.0f;
+            v.x = static_cast<int16_t>(std::lround(d[0] + sign * w * across[0]));
+            v.y = static_cast<int16_t>(std::lround(d[1] + sign * w * across[1]));
+            v.z = static_cast<int16_t>(std::lround(d[2] + sign * w * across[2]));
+            v.s = static_cast<int16_t>(p.age * 8192 / 7);
+            v.t = static_cast<int16_t>(side * 512);
+            v.rgba[0] = v.rgba[1] = v.rgba[2] = grey;
+            v.rgba[3] = 255;
+            ++vertices;
+        }
+        quad[vertices / 2 - 1] = lastAge >= 0 && p.age == lastAge + 1;
+        lastAge = p.age;
+    }
+    if (!own && oldest != nullptr && oldest != &lamp.trail[lamp.trailHead] && vertices == 2) {
+        // The oldest point closes the strip in other views.
+        const TrailPoint& p = *oldest;
+        float d[3], across[3];
+        Sub3(p.p, camera->eye, d);
+        CrossProduct(d, facing, across);
+        Unit(across);
+        const float w = lamp.tail ? 10.0f : 6.0f;
+        for (int side = 0; side < 2; ++side) {
+            Vtx& v = vtx[vertices++];
+            v = Vtx{};
+            const float sign = side == 0 ? 1.0f : -1.0f;
+            v.x = static_cast<int16_t>(std::lround(d[0] + sign * w * across[0]));
+            v.y = static_cast<int16_t>(std::lround(d[1] + sign * w * across[1]));
+            v.z = static_cast<int16_t>(std::lround(d[2] + sign * w * across[2]));
+            v.s = static_cast<int16_t>(p.age * 8192 / 7);
+            v.t = static_cast<int16_t>(side * 512);
+            v.rgba[0] = v.rgba[1] = v.rgba[2] = static_cast<uint8_t>(p.age <= 1 ? 160 : 0);
+            v.rgba[3] = 255;
+        }
+        quad[1] = p.age == lamp.trail[lamp.trailHead].age + 1;
+    }
+    bool strip = false;
+    if (bright > 0 && vertices >= 4) {
+        strip = true;
+        Put(&dl, dl::Call(Addr(EffectSetupList())));
+        Put(&dl, dl::RenderMode(kTrailRenderMode));
+        Put(&dl, dl::SetOtherModeH(kModeTlut, 0));
+        Put(&dl, dl::Texture(0x8000, 0x8000));
+        Put(&dl,
+            dl::SetTextureTinted(Addr(g_LampTrailTexture), kTrailTextureWidth, kTrailTextureHeight, kRgba16));
+        Put(&dl, dl::SetPrimColor(lamp.tail ? Rgba(255, 255, 255, static_cast<uint32_t>(bright))
+                                            : Rgba(gr, gg, gb, static_cast<uint32_t>(bright))));
+        // The strip's vertices are eye-relative already.
+        Mtx* still = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
+        MakeScale(still, 1.0f, 1.0f, 1.0f);
+        Put(&dl, dl::Matrix(Addr(still), kMtxLoad));
+        Put(&dl, dl::Vertices(Addr(vtx), static_cast<uint32_t>(vertices)));
+        for (int q = 1; q < vertices / 2; ++q) {
+            if (!quad[q])
+                continue;
+            const auto v = static_cast<uint32_t>(2 * q);
+            Put(&dl, dl::Tri2(v - 2, v - 1, v, v - 1, v, v + 1));
+        }
+        Put(&dl, dl::PipeSync());
+    }
+
+    // The tail lamp's beam down towards the camera.
+    if (lamp.tail && strip && beam > 0) {
+        Vtx* bv = vtx + kTrailVertices;
+        float v0[3], v1[3], side[3], along[3], up[3];
+        Sub3(object->position, camera->eye, v0);
+        Copy3(camera->up, up);
+        Unit(up);
+        for (int k = 0; k < 3; ++k)
+            v1[k] = -24.0f * up[k];
+        Sub3(v0, v1, along);
+        Unit(along);
+        float trackUp[3];
+        const int32_t lane = b.tracker.lane & 1;
+        for (int k = 0; k < 3; ++k)
+            trackUp[k] = -b.tracker.gravity[lane][k];
+        Unit(trackUp);
+        CrossProduct(along, trackUp, side);
+        Unit(side);
+        const float half = static_cast<float>(beam) / 2.0f;
+        const float pts[4][3] = {
+            {v0[0], v0[1], v0[2]},
+            {v1[0], v1[1], v1[2]},
+            {v1[0] + side[0] * half, v1[1] + side[1] * half, v1[2] + side[2] * half},
+            {v1[0] - side[0] * half, v1[1] - side[1] * half, v1[2] - side[2] * half},
+        };
+        for (int k = 0; k < 5; ++k) {
+            Vtx& v = bv[k];
+            v = Vtx{};
+            float at[3] = {0, 0, 0};
+            if (k < 4) {
+                Copy3(pts[k], at);
+            } else {
+                for (const auto& pt : pts)
+                    for (int c = 0; c < 3; ++c)
+                        at[c] += pt[c] / 4.0f;
+            }
+            v.x = static_cast<int16_t>(std::lround(at[0]));
+            v.y = static_cast<int16_t>(std::lround(at[1]));
+            v.z = static_cast<int16_t>(std::lround(at[2]));
+            v.s = static_cast<int16_t>(k == 0 ? 0 : k == 4 ? 4096 : 8192);
+            v.t = static_cast<int16_t>(k < 2 ? 0 : k == 4 ? 256 : 512);
+            v.rgba[0] = k == 4 ? 0 : 255;
+            v.rgba[1] = k == 4 ? 255 : 0;
+            v.rgba[2] = 0;
+            v.rgba[3] = k == 0 ? static_cast<uint8_t>(3 * beam / 4) : k == 4 ? 255 : 0;
+        }
+        Put(&dl, dl::SetTextureTinted(Addr(g_LampBeamTexture), kTrailTextureWidth, kTrailTextureHeight,
+                                      kRgba16, 0, 1, 1));
+        Put(&dl, dl::RenderMode(kTrailRenderMode));
+        Put(&dl, dl::SetPrimColor(Rgba(255, 255, 255, static_cast<uint32_t>(3 * beam / 4))));
+        Put(&dl, dl::RenderPreset(kPresetPrimColour, 0));
+        Put(&dl, dl::RenderPreset(kPresetModulate, 0));
+        Put(&dl, dl::RenderPreset(kPresetPremultiply, 1));
+        Put(&dl, dl::Vertices(Addr(bv), 5));
+        Put(&dl, dl::Tri2(0, 1, 2, 0, 1, 3));
+        Put(&dl, dl::PipeSync());
+    }
+    Put(&dl, dl::RenderPreset(kPresetPremultiply, 0));
+    Put(&dl, dl::RenderPreset(kPresetPrimColour, 0));
+    Put(&dl, dl::RenderPreset(kPresetModulate, 0));
+    Put(&dl, dl::End());
+}
+
+}  // namespace
+
+void BikeLampColour(int32_t bikeType, uint8_t rgb[3])
+{
+    uint8_t r = 0, g = 64, b = 192;
+    switch (bikeType) {
+    case 0:
+    case 3:
+    case 4:
+    case 9:
+        r = 0;
+        g = 32;
+        b = 224;
+        break;
+    case 1:
+    case 2:
+    case 7:
+        r = 160;
+        g = 0;
+        b = 160;
+        break;
+    case 5:
+    case 6:
+    case 8:
+        r = 0;
+        g = 128;
+        b = 160;
+        break;
+    case 10:
+    case 11:
+    case 12:
+        r = 255;
+        g = 0;
+        b = 0;
+        break;
+    default:
+        break;
+    }
+    rgb[0] = r;
+    rgb[1] = g;
+    rgb[2] = b;
+}
+
+void CreateBikeLight(BikeRecord* bike, float x, float y, float z, uint32_t tail, uint8_t red, uint8_t green,
+                     uint8_t blue)
+{
+    MakeLampTextures();
+    auto* lamp = reinterpret_cast<BikeLamp*>(AllocWorldObject(sizeof(BikeLamp)));
+    if (lamp == nullptr)
+        return;
+    lamp->head.update = UpdateBikeLight;
+    lamp->head.draw = DrawBikeLight;
+    lamp->head.flags |= kObjectDeferredList;
+    Copy3(bike->backPoint, lamp->head.position);
+    lamp->bike = bike;
+    Set3(lamp->offset, x, y, z);
+    lamp->colour[0] = red;
+    lamp->colour[1] = green;
+    lamp->colour[2] = blue;
+    lamp->tail = tail ? 1 : 0;
+    const int32_t type = RiderType(bike);
+    lamp->modelFrame = (bike - g_Bikes < g_NumPlayers || g_GameMode == 14) && !g_PlacedStartMode &&
+                       (type == 2 || type == 4 || type == 10 || type == 12);
+    lamp->trailHead = 0;
+    lamp->brightness = lamp->beam = 0;
+    lamp->intensity = tail ? 1.0f : 0.0f;
+    lamp->word = -1;
+    lamp->light = DynamicLight{};
+    for (TrailPoint& p : lamp->trail)
+        p.age = -1;
+}
+
+void CreateBikeLights(BikeRecord* bike)
+{
+    if (bike->model == nullptr)
+        return;
+    uint8_t rgb[3];
+    BikeLampColour(RiderType(bike), rgb);
+    const float(&l1)[3] = g_BikeLampPoints[0];
+    const float(&l2)[3] = g_BikeLampPoints[1];
+    CreateBikeLight(bike, l1[0], l1[1], -l1[2], 0, rgb[0], rgb[1], rgb[2]);
+    CreateBikeLight(bike, l2[0], l2[1], -l2[2], 0, rgb[0], rgb[1], rgb[2]);
+    CreateBikeLight(bike, (l1[0] + l2[0]) / 2.0f, (l1[1] + l2[1]) / 2.0f, -(l1[2] + l2[2]) / 2.0f, 1, 255, 0,
+                    0);
+}

@@ -1,0 +1,355 @@
+// The results pages and the save flow behind them: the order of the table
+// pages, the save written, declined, refused by the disk, and the records
+// kept by race again and quit.
+#include "frontend/results_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/arena.h"
+#include "data/handle_heap.h"
+#include "frontend/frontend_thread.h"
+#include "frontend/game_data.h"
+#include "frontend/menu_screen.h"
+#include "frontend/menu_state.h"
+#include "frontend/panels.h"
+#include "frontend/race_results.h"
+#include "frontend/results_tables.h"
+#include "frontend/save_block.h"
+#include "frontend/save_file.h"
+#include "tests/game/frontend/full_disk.h"
+
+namespace {
+
+// A fresh handle heap holding one ghost of a repeated byte.
+struct HandleHeapForTest {
+    HandleHeapForTest()
+    {
+        InitArenas();
+        HandleHeapInit();
+    }
+    uint16_t Ghost(uint8_t fill)
+    {
+        const uint16_t handle = HandleAlloc(kGhostRecordSize);
+        if (void* p = handle ? HandleToPointer(handle) : nullptr)
+            std::memset(p, fill, kGhostRecordSize);
+        return handle;
+    }
+};
+
+class ResultsPagesTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir_;
+
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() / ("quarnel_results_" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        setenv("QUARNEL_USER_DATA", dir_.c_str(), 1);
+        InitDefaultSaveData();
+        ResetPanels();
+        g_MenuScreen = {};
+        g_MenuScreenState = kMenuIdle;
+        g_PendingSave = nullptr;
+        g_ResultsSaveFailed = 0;
+        g_QuitFromResultsFlag = 0;
+        g_RaceAgainFlag = 0;
+        g_ResultsAction = 0;
+        g_ResultsClose = 0;
+        g_ResultsPage = g_ResultsPageShown = 0;
+        g_ResultsPageSeen1 = g_ResultsPageSeen2 = 0;
+        g_ResultsTurnAngle = 0.0f;
+        g_SaveSeries = g_SaveTournament = g_SaveGhost = g_SaveOffered = 0;
+        g_SaveDeclined = 0;
+        g_GoesOn = 1;
+        g_OutcomeKind = 3;
+        g_ResultsMusic = 0;
+        g_ResultsSaveState = kSaveWaiting;
+        g_UnsavedChanges = 0;
+        g_NewGhostHandle = 0;
+    }
+    void TearDown() override
+    {
+        g_PendingSave = nullptr;
+        std::filesystem::remove_all(dir_);
+        unsetenv("QUARNEL_USER_DATA");
+    }
+
+    // The results page offering these actions, the cursor on `selected`.
+    void Offer(std::vector<int32_t> actions, int32_t selected, int32_t mode, int32_t lastPage)
+    {
+        for (size_t i = 0; i < actions.size(); ++i)
+            g_ResultsPageItems[i] = {actions[i], 0};
+        ResultsPage.items = g_ResultsPageItems;
+        ResultsPage.count = static_cast<int32_t>(actions.size());
+        ResultsPage.cursor[0] = selected;
+        g_GameMode = mode;
+        g_ResultsLastPage = lastPage;
+        g_MenuScreen.current = &ResultsPage;
+    }
+
+    static uint32_t Send(MenuPage* page, uint32_t message, uintptr_t arg = 0)
+    {
+        return page->handler(g_MenuPadStates, page, message, arg, 0);
+    }
+
+    // Page updates with focus, running the frame's file step between them,
+    // until the flow reaches `state` (at most 40).
+    void UpdateUntil(MenuPage* page, int32_t state)
+    {
+        for (int i = 0; i < 40 && g_ResultsSaveState != state; ++i) {
+            Send(page, kPageUpdate, 1);
+            if (g_ResultsSaveState != state)
+                SaveFileWrite();
+        }
+        ASSERT_EQ(g_ResultsSaveState, state);
+    }
+
+    std::string SaveFile() const { return (dir_ / "newfile.dat").string(); }
+};
+
+TEST_F(ResultsPagesTest, NextEventShowsTheStandingsPageOnceBeforeTheSaveFlowStarts)
+{
+    struct Case {
+        int32_t mode, lastPage, page;
+    } cases[] = {{6, 2, 2}, {4, 1, 1}, {5, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetUp();
+        Offer({kActionNextEvent, kActionContinue}, 0, c.mode, c.lastPage);
+        Send(&ResultsPage, kPageConfirm);
+        EXPECT_EQ(g_ResultsPage, c.page);
+        EXPECT_EQ(g_ResultsAction, kActionNone);
+        EXPECT_EQ(g_ResultsSaveState, kSaveWaiting);
+        for (int i = 0; i < 100 && g_ResultsPageShown != c.page; ++i)
+            Send(&ResultsPage, kPageAnimate);
+        EXPECT_EQ(g_ResultsPageShown, c.page) << "the flip arrives";
+        EXPECT_NE(g_ResultsTurnAngle, 0.0f) << "and eases back from the other side";
+
+        Send(&ResultsPage, kPageConfirm);
+        EXPECT_EQ(g_ResultsAction, kActionNextEvent);
+        EXPECT_EQ(g_ResultsSaveState, kSaveBegin) << "the second confirm starts the save";
+        EXPECT_EQ(Send(&ResultsPage, kPageInputBlocked), 1u) << "input waits for the save";
+    }
+}
+
+TEST_F(ResultsPagesTest, ContinueWritesTheSaveThenLeavesForTheMenus)
+{
+    g_GameData.trackRecords[2].lapRecords[1] = RecordEntry{1234, 3, "Ace"};
+    g_UnsavedChanges = 1;
+    Offer({kActionNextEvent, kActionContinue, kActionRaceAgain, kActionQuit}, 1, 0, 0);
+    Send(&ResultsPage, kPageConfirm);
+    ASSERT_EQ(g_ResultsSaveState, kSaveBegin);
+    g_ResultsDim = 0;
+    UpdateUntil(&ResultsPage, kSaveWriting);
+    EXPECT_NE(g_PendingSave, nullptr);
+    EXPECT_EQ(SaveFlowMessage(), 144u);
+    EXPECT_GT(g_ResultsDim, 0) << "the screen dims while saving";
+    EXPECT_EQ(g_SavedGameData.trackRecords[2].lapRecords[1].time, 1234u);
+    EXPECT_EQ(g_UnsavedChanges, 0u);
+    UpdateUntil(&ResultsPage, kSaveDone);
+    Send(&ResultsPage, kPageUpdate, 1);
+    EXPECT_EQ(g_ResultsClose, 1);
+    EXPECT_EQ(g_MenuScreen.current, &MainMenuPage) << "single race: back to the menus";
+
+    // The file on disk is the save the next start reads.
+    std::ifstream in(SaveFile(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    InitDefaultSaveData();
+    ASSERT_EQ(ReadSaveBlock(bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+    EXPECT_STREQ(g_GameData.trackRecords[2].lapRecords[1].name, "Ace");
+}
+
+TEST_F(ResultsPagesTest, TheSaveQuestionDeclinedSkipsTheWholeSaveAndAcceptedKeepsTheSeries)
+{
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        SetUp();
+        Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
+        g_SeriesRound = 1;
+        g_SaveSeries = g_SaveOffered = 1;
+        g_GameData.trackRecords[0].lapRecords[0].time = 77;
+        const GameData before = g_SavedGameData;
+        Send(&ResultsPage, kPageConfirm);
+        UpdateUntil(&ResultsPage, kSaveAsking);
+        EXPECT_EQ(g_MenuScreen.current, &SaveQuestionPage);
+        Send(&SaveQuestionPage, kPageCreate);
+        EXPECT_EQ(Send(&SaveQuestionPage, kPageInputBlocked), 0u);
+        SaveQuestionPage.cursor[0] = 0;
+        Send(&SaveQuestionPage, accept ? kPageConfirm : kPageBack);
+        EXPECT_EQ(g_ResultsSaveState, kSaveAnswered);
+        EXPECT_EQ(g_SaveDeclined, accept ? 0 : 1);
+        SaveFlowStep(g_MenuPadStates);
+        if (!accept) {
+            EXPECT_EQ(g_ResultsSaveState, kSaveWritten);
+            EXPECT_EQ(g_PendingSave, nullptr);
+            EXPECT_EQ(std::memcmp(&before, &g_SavedGameData, sizeof(GameData)), 0) << "records included";
+            EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+        } else {
+            EXPECT_EQ(g_ResultsSaveState, kSaveWriting);
+            EXPECT_EQ(g_SavedGameData.seriesStarted, 1);
+            EXPECT_EQ(g_SavedGameData.seriesRound, 1);
+            EXPECT_EQ(g_SavedGameData.seriesMode, 6);
+            EXPECT_EQ(g_SavedGameData.trackRecords[0].lapRecords[0].time, 77u);
+            EXPECT_EQ(SaveFlowMessage(), 142u);
+        }
+    }
+}
+
+TEST_F(ResultsPagesTest, AFailedWriteIsShownKeepsTheOldFileAndIsNotCountedAsSaved)
+{
+    {
+        std::ofstream(SaveFile(), std::ios::binary) << "old";
+    }
+    Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
+    g_SeriesRound = 1;
+    g_SaveSeries = 1;
+    g_UnsavedChanges = 1;
+    Send(&ResultsPage, kPageConfirm);
+    UpdateUntil(&ResultsPage, kSaveWriting);
+    EXPECT_FALSE(SaveFileWriteOnAFullDisk());
+    Send(&ResultsPage, kPageUpdate, 1);
+
+    EXPECT_EQ(g_ResultsSaveState, kSaveFailedWarning);
+    EXPECT_EQ(g_ResultsSaveFailed, 1);
+    EXPECT_EQ(g_UnsavedChanges, 1u);
+    EXPECT_EQ(g_SavedGameData.seriesStarted, 0) << "the series will be offered again";
+    EXPECT_EQ(std::filesystem::file_size(SaveFile()), 3u);
+    EXPECT_GT(SaveFlowMessage(), 0x10000u) << "the player is told in the program's own words";
+    EXPECT_EQ(Send(&ResultsPage, kPageInputBlocked), 0u);
+    for (int i = 0; i < 5; ++i)
+        Send(&ResultsPage, kPageUpdate, 1);
+    EXPECT_EQ(g_ResultsSaveState, kSaveFailedWarning) << "it waits for the player";
+
+    Send(&ResultsPage, kPageConfirm);
+    EXPECT_EQ(g_ResultsSaveState, kSaveDone);
+    Send(&ResultsPage, kPageUpdate, 1);
+    EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "the series goes on";
+}
+
+TEST_F(ResultsPagesTest, RaceAgainAndQuitKeepEarnedRecordsFirst)
+{
+    struct Case {
+        int32_t action;
+        uint32_t unsaved;
+        MenuPage* page;
+    } cases[] = {
+        {kActionQuit, 1, &MainMenuPage},
+        {kActionRaceAgain, 1, &TrackPage},
+        {kActionQuit, 0, &MainMenuPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action * 10 + static_cast<int32_t>(c.unsaved));
+        SetUp();
+        Offer({kActionNextEvent, kActionContinue, kActionRaceAgain, kActionQuit},
+              c.action == kActionQuit ? 3 : 2, 0, 0);
+        g_SaveSeries = 1;
+        g_UnsavedChanges = c.unsaved;
+        g_GameData.trackRecords[1].scoreRecords[0].time = 900;
+        Send(&ResultsPage, kPageConfirm);
+        if (c.unsaved) {
+            EXPECT_EQ(g_ResultsSaveState, kSaveBegin);
+            UpdateUntil(&ResultsPage, kSaveDone);
+            Send(&ResultsPage, kPageUpdate, 1);
+            EXPECT_EQ(g_SavedGameData.trackRecords[1].scoreRecords[0].time, 900u);
+            EXPECT_EQ(g_SavedGameData.seriesStarted, 0) << "nothing of a series";
+        } else {
+            EXPECT_EQ(g_PendingSave, nullptr);
+            EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+        }
+        EXPECT_EQ(g_MenuScreen.current, c.page);
+        EXPECT_EQ(g_ResultsClose, 1);
+        EXPECT_EQ(c.action == kActionQuit ? g_QuitFromResultsFlag : g_RaceAgainFlag, 1);
+    }
+}
+
+TEST_F(ResultsPagesTest, TheGhostOfATimeTrialIsKeptWhenSaved)
+{
+    HandleHeapForTest heap;
+    Offer({kActionNextEvent, kActionContinue}, 1, 1, 0);
+    g_SaveGhost = 1;
+    g_NewGhostHandle = heap.Ghost(0x5A);
+    Send(&ResultsPage, kPageConfirm);
+    UpdateUntil(&ResultsPage, kSaveWriting);
+    EXPECT_EQ(g_StoredGhost[0], 0x5A);
+    EXPECT_EQ(g_StoredGhost[kGhostRecordSize - 1], 0x5A);
+    EXPECT_EQ(SaveFlowMessage(), 143u);
+}
+
+TEST(ResultsTables, LayoutTimesAndShading)
+{
+    struct Layout {
+        int32_t rows;
+        float scale;
+        int32_t spacing;
+    } layouts[] = {{1, 0.5f, 30},  {2, 0.42f, 30}, {3, 0.4f, 28}, {4, 0.39f, 26},
+                   {5, 0.39f, 26}, {6, 0.35f, 22}, {8, 0.35f, 22}};
+    for (const Layout& l : layouts) {
+        EXPECT_EQ(ResultsLayoutFor(l.rows).scale, l.scale) << l.rows;
+        EXPECT_EQ(ResultsLayoutFor(l.rows).spacing, l.spacing) << l.rows;
+    }
+    g_GameMode = 0;
+    g_ResultsCount = 1;
+    EXPECT_EQ(ResultsDrawnRows(), 3) << "a single row shows as three";
+    EXPECT_EQ(ResultsRowY(0, 3, 28), -28);
+    EXPECT_EQ(ResultsRowY(1, 3, 28), 4);
+    EXPECT_EQ(ResultsRowY(2, 3, 28), 24);
+    g_GameMode = 5;
+    EXPECT_EQ(ResultsDrawnRows(), 1) << "except in the arena";
+    g_ResultsCount = 8;
+    EXPECT_EQ(ResultsRowY(0, 8, 22), -77);
+
+    char text[24];
+    struct Gap {
+        int32_t row, behind, time;
+        const char* shown;
+    } gaps[] = {{0, 10, 500, "---"},         {2, 10, -1, "---"},      {1, 3599, 5000, "+59.98"},
+                {1, 3600, 5000, "+1:00.00"}, {1, 65535, 5000, "---"}, {3, 61, 900, "+1.01"}};
+    for (const Gap& g : gaps) {
+        FormatTableGap(text, sizeof(text), g.row, g.behind, g.time);
+        EXPECT_STREQ(text, g.shown) << g.behind;
+    }
+    FormatTableTime(text, sizeof(text), kMaxRaceTime);
+    EXPECT_STREQ(text, "99:59.98");
+    FormatTableTime(text, sizeof(text), -1);
+    EXPECT_STREQ(text, "---");
+
+    const int32_t none[8] = {0, -1, 0, 0, 0, 0, 0, 0};
+    const int32_t laps[8] = {900, 850, 0, 850, 870, 0, 0, 100};  // the eighth is not a lap of the table
+    EXPECT_EQ(BestLapOf(none), -1);
+    EXPECT_EQ(BestLapOf(laps), 850);
+
+    EXPECT_EQ(ShadeByPosition(0xFFFFFF, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(ShadeByPosition(0x808080, -96, 48), 0x404040u) << "lower left is darker";
+    EXPECT_EQ(ShadeByPosition(0x808080, 300, -300), 0x808080u) << "never brighter";
+    EXPECT_EQ(ShadeByPosition(0x808080, -300, 300), 0u) << "never below black";
+}
+
+TEST(ResultsTables, ColourPulseStaysBetweenItsTwoColours)
+{
+    for (uint32_t tick : {0u, 13u, 37u, 50u}) {
+        g_FrontEndTick = tick;
+        const uint32_t c = ColourPulse(0x808080, 0xFF4040FF);
+        EXPECT_EQ(c >> 24, 0xFFu);
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t v = (c >> shift) & 0xFF;
+            const uint32_t a = (0x808080u >> shift) & 0xFF, b = (0xFF4040FFu >> shift) & 0xFF;
+            EXPECT_GE(v, std::min(a, b));
+            EXPECT_LE(v, std::max(a, b));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// What the shield and the bike's shadow leave in their deferred lists.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/console_memory_setup.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+#include "tests/game/weapons/weapon_fixture.h"
+#include "weapons/bike_markers.h"
+#include "weapons/bike_shield.h"
+#include "weapons/weapon_resources.h"
+
+namespace {
+
+class MarkerDrawTest : public WeaponFixture {
+protected:
+    void SetUp() override
+    {
+        WeaponFixture::SetUp();
+        ConsoleMemorySetup(0x80000);
+        task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "test frame"));
+        AllocMatrixPool();
+        g_DisplayListPtr = g_FrameListStart = task_->list;
+        g_FramePoolPtr = task_->pool;
+        g_MatrixCount = 0;
+        Set3(camera_.eye, 0, 100, -500);
+        shield_.bike = &g_Bikes[0];
+    }
+    static std::vector<GbiCommand> Listed(uint32_t list) { return ListedCommands(list); }
+    static int Count(const std::vector<GbiCommand>& list, GbiCommand command)
+    {
+        return CountCommand(list, command);
+    }
+    std::vector<GbiCommand> DrawShield()
+    {
+        DrawBikeShield(&camera_, &shield_.header, 0);
+        return Listed(shield_.header.deferredList);
+    }
+
+    FrameTask* task_ = nullptr;
+    ViewCamera camera_{};
+    BikeShield shield_{};
+};
+
+// Idle and scraping shields draw nothing; a shimmer takes its colour from
+// what the shield is doing; the bubble lays its shell three times.
+TEST_F(MarkerDrawTest, TheShieldDrawsItsShellByState)
+{
+    for (int16_t state : {kShieldIdle, kShieldGround}) {
+        shield_.state = state;
+        EXPECT_EQ(DrawShield().size(), 1u) << "state " << state;
+    }
+    const GbiCommand shell = dl::Call(BikeShieldShape(camera_, g_Bikes[0]));
+    const uint32_t colours[4] = {0xC0404000u, 0x4040C000u, 0x40C04000u, 0x40C0C000u};
+    shield_.shieldAlpha = 100;
+    for (uint16_t mode = 0; mode < 4; ++mode) {
+        shield_.state = kShieldFading;
+        shield_.mode = mode;
+        const std::vector<GbiCommand> list = DrawShield();
+        EXPECT_EQ(Count(list, dl::SetPrimColor(colours[mode] | 100)), 1) << "mode " << mode;
+        EXPECT_EQ(Count(list, shell), 1);
+    }
+    shield_.state = kShieldInvulnerable;
+    shield_.bubbleAlpha = 128;
+    const std::vector<GbiCommand> bubble = DrawShield();
+    EXPECT_EQ(Count(bubble, shell), 3);
+    EXPECT_EQ(Count(bubble, dl::SetPrimColor(0xFFFFFF00u | 32)), 1);
+    // With the matrix pool full the list is closed and empty.
+    g_MatrixCount = kMatrixPoolSlots;
+    EXPECT_EQ(DrawShield().size(), 1u);
+}
+
+// The shell is finer near the camera: below 830, below 2700, beyond; always
+// the finest in placed-start races.
+TEST_F(MarkerDrawTest, TheShellsLevelFollowsTheDistance)
+{
+    auto at = [&](float d) {
+        Set3(camera_.eye, 0, 0, -d);
+        return BikeShieldShape(camera_, g_Bikes[0]);
+    };
+    const uint32_t near = at(829), middle = at(831), far = at(2701);
+    EXPECT_NE(near, middle);
+    EXPECT_NE(middle, far);
+    EXPECT_EQ(at(2699), middle);
+    g_PlacedStartMode = 1;
+    EXPECT_EQ(at(5000), near);
+    g_PlacedStartMode = 0;
+}
+
+// The shadow waits ten ticks, then lies under a resting bike as dark as the
+// bike is opaque; a bike faded out, or in the air with no ground below,
+// casts none.
+TEST_F(MarkerDrawTest, TheShadowWaitsThenDarkensWithTheBike)
+{
+    BikeRecord& b = g_Bikes[0];
+    static const BikeModelRoot kModel{};
+    b.model = &kModel;
+    b.contactCounter = 10;
+    Set3(b.frontHit.push, 0, 1, 0);
+    Set3(b.backHit.push, 0, 1, 0);
+    WorldObject* shadow = CreateBikeMarker(&b);
+    ASSERT_NE(shadow, nullptr);
+    auto draws = [&]() {
+        DrawBikeShadow(&camera_, shadow, 0);
+        return Listed(shadow->deferredList);
+    };
+    for (int k = 0; k < 9; ++k)
+        UpdateBikeShadow(shadow, nullptr);
+    EXPECT_EQ(draws().size(), 1u);
+    UpdateBikeShadow(shadow, nullptr);
+    struct {
+        int32_t fade;
+        uint32_t alpha;
+    } cases[] = {{0, 128}, {128, 63}, {255, 0}};
+    for (const auto& c : cases) {
+        b.fadeLevel = c.fade;
+        const std::vector<GbiCommand> list = draws();
+        EXPECT_EQ(Count(list, dl::RenderPreset(kPresetConstantAlpha, c.alpha)), c.alpha > 0 ? 1 : 0)
+            << "fade " << c.fade;
+        EXPECT_EQ(list.size() > 1, c.alpha > 0);
+    }
+    b.fadeLevel = 0;
+    b.contactCounter = 0;
+    EXPECT_EQ(draws().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Swarms: which records make one, how the flying and circling members move,
+// when a view's sight keeps them going, and what the draw writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/random.h"
+#include "console/os/console_address.h"
+#include "data/arena.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/gbi_command.h"
+#include "tests/game/race/world_object_fixture.h"
+#include "tests/game/world/objects/scenery_records.h"
+#include "tools/testdata/resource_bank.h"
+#include "world/world.h"
+
+namespace {
+
+using namespace scenery_test;
+
+std::vector<uint8_t> SwarmRecord(Point at, std::array<int16_t, 3> direction, int32_t variant,
+                                 uint8_t route = 0xFF)
+{
+    testdata::ObjectRecord r(10, route, 24);
+    r.S16(2, direction[0]).S16(4, direction[1]).S16(6, direction[2]);
+    r.S32(8, at[0]).S32(12, at[1]).S32(16, at[2]).S32(20, variant);
+    return r.Bytes();
+}
+
+class SwarmTest : public world_object_test::WorldObjectTest {
+protected:
+    void SetUp() override
+    {
+        WorldObjectTest::SetUp();
+        // Textures for variants 0..2 only.
+        testdata::BankBuilder common;
+        while (common.Count() < 3)
+            common.Add(std::vector<uint8_t>(16, 0));
+        for (int v = 0; v < 3; ++v)
+            common.Add(std::vector<uint8_t>(1952, 0x11));
+        world_object_test::InstallBank(0, common.Build());
+        g_NumPlayers = 1;
+        g_RouteMask = 1;
+        g_MirrorTrack = 0;
+        g_FrameTicks = 1;
+        g_FrameCounter = 1000;
+        g_RandomState = {7, 11};
+    }
+
+    SwarmObject* Make(std::vector<uint8_t> record)
+    {
+        records_.push_back(std::move(record));
+        g_LastWorldObject = nullptr;
+        EXPECT_EQ(CreateSwarmObject(AsRecord(records_.back())), 24u);
+        return reinterpret_cast<SwarmObject*>(g_LastWorldObject);
+    }
+
+    // The first update (no track: the swarm lifts straight up), then `ticks`
+    // more, the swarm seen by a view each tick when `seen`.
+    void Run(SwarmObject* swarm, int ticks, bool seen)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            ++g_FrameCounter;
+            if (seen)
+                swarm->lastSeen = g_FrameCounter;
+            swarm->head.update(&swarm->head, nullptr);
+        }
+    }
+
+    int Active(const SwarmObject* swarm)
+    {
+        int n = 0;
+        for (const SwarmMember& m : swarm->members)
+            n += m.phase > 0.0f ? 1 : 0;
+        return n;
+    }
+
+    std::vector<std::vector<uint8_t>> records_;
+};
+
+TEST_F(SwarmTest, OnlyOnePlayerTheRouteAndItsTextureMakeASwarm)
+{
+    struct Case {
+        const char* what;
+        int32_t players;
+        uint8_t route;
+        int32_t variant;
+        bool made;
+    } cases[] = {
+        {"two players", 2, 0xFF, 0, false},
+        {"another route", 1, 2, 0, false},
+        {"no texture for variant 3", 1, 0xFF, 3, false},
+        {"variant 2", 1, 0xFF, 2, true},
+        {"variant 9 draws nothing", 1, 0xFF, 9, true},
+    };
+    for (const Case& c : cases) {
+        g_NumPlayers = c.players;
+        std::vector<uint8_t> record = SwarmRecord({100, 200, 300}, {0, 0, 50}, c.variant, c.route);
+        const std::vector<uint8_t> before = record;
+        SwarmObject* swarm = Make(record);
+        EXPECT_EQ(swarm != nullptr, c.made) << c.what;
+        if (!c.made) {
+            EXPECT_EQ(records_.back(), before) << c.what;
+            continue;
+        }
+        EXPECT_EQ(swarm->variant, static_cast<uint32_t>(c.variant)) << c.what;
+        EXPECT_EQ(swarm->texture != nullptr, c.variant < 4) << c.what;
+        EXPECT_FLOAT_EQ(swarm->direction[2], 1.0f) << c.what;
+        EXPECT_EQ(swarm->lastSeen, -65536) << c.what;
+        EXPECT_FLOAT_EQ(swarm->members[11].position[1], 200.0f) << c.what;
+    }
+    // Mirrored: x of the place and of the direction negated; a zero
+    // direction stays zero.
+    g_NumPlayers = 1;
+    g_MirrorTrack = 1;
+    SwarmObject* mirrored = Make(SwarmRecord({100, 0, 0}, {30, 0, 40}, 0));
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_FLOAT_EQ(mirrored->head.position[0], -100.0f);
+    EXPECT_FLOAT_EQ(mirrored->direction[0], -0.6f);
+    SwarmObject* still = Make(SwarmRecord({0, 0, 0}, {0, 0, 0}, 1));
+    ASSERT_NE(still, nullptr);
+    EXPECT_FLOAT_EQ(still->direction[0] + still->direction[1] + still->direction[2], 0.0f);
+}
+
+TEST_F(SwarmTest, FlyingMembersAreEmittedOnlyInSightAndExpire)
+{
+    SwarmObject* swarm = Make(SwarmRecord({0, 0, 0}, {0, 0, 0}, 1));
+    ASSERT_NE(swarm, nullptr);
+    Run(swarm, 200, false);
+    EXPECT_FLOAT_EQ(swarm->lift[1], 1.0f);  // off every section
+    EXPECT_EQ(Active(swarm), 0);
+    Run(swarm, 200, true);
+    EXPECT_GT(Active(swarm), 6);
+    // With no direction a variant 1 member heads for jitter alone.
+    for (const SwarmMember& m : swarm->members) {
+        if (m.phase <= 0.0f)
+            continue;
+        for (float v : m.target) {
+            EXPECT_GE(v, -3.2f);
+            EXPECT_LE(v, 3.2f);
+        }
+    }
+    // Out of sight the members fly on and die past 384 ticks.
+    Run(swarm, 384, false);
+    EXPECT_EQ(Active(swarm), 0);
+}
+
+TEST_F(SwarmTest, CirclingMembersFreezeOutOfSightAndKeepTheirFramesInTheStrip)
+{
+    SwarmObject* swarm = Make(SwarmRecord({0, 0, 0}, {0, 0, 1}, 2));
+    ASSERT_NE(swarm, nullptr);
+    Run(swarm, 1, false);
+    EXPECT_EQ(Active(swarm), 0);
+    for (int ticks : {1, 2, 3}) {
+        g_FrameTicks = ticks;
+        for (int i = 0; i < 400; ++i) {
+            Run(swarm, 1, true);
+            for (const SwarmMember& m : swarm->members) {
+                ASSERT_LT(m.frameCounter, 32);
+                ASSERT_GE(m.frameCounter, -24);
+                ASSERT_TRUE(std::isfinite(m.position[0]) && std::isfinite(m.position[1]));
+            }
+        }
+    }
+    EXPECT_EQ(Active(swarm), kSwarmMembers);
+    // Members reach points within 2048 across and -512..2560 up of the lift.
+    for (const SwarmMember& m : swarm->members) {
+        EXPECT_LE(std::fabs(m.target[0]), 2048.0f);
+        EXPECT_GE(m.target[1], 1024.0f - 512.0f);
+        EXPECT_LT(m.target[1], 1024.0f + 2560.0f);
+    }
+    const SwarmMember before = swarm->members[4];
+    g_FrameCounter += 7;
+    Run(swarm, 10, false);
+    EXPECT_FLOAT_EQ(swarm->members[4].position[0], before.position[0]);
+    EXPECT_FLOAT_EQ(swarm->members[4].phase, before.phase);
+}
+
+TEST_F(SwarmTest, AViewDrawsTheActiveMembersAndKeepsTheSwarmGoingWithinReach)
+{
+    g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(8192));
+    g_FramePoolEnd = g_FramePoolPtr + 8192;
+    auto* list = static_cast<GbiCommand*>(ArenaAlloc(512 * sizeof(GbiCommand)));
+    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(16 * sizeof(MatrixSlot)));
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.target[2] = 100.0f;
+    camera.up[1] = 1.0f;
+    camera.farDistance = 1000;
+    BikeRecord bike{};
+    bike.tracker.gravity[0][1] = -1.0f;
+
+    SwarmObject* circling = Make(SwarmRecord({0, 0, 800}, {0, 0, 1}, 2));
+    ASSERT_NE(circling, nullptr);
+    for (int i = 0; i < 5; ++i)
+        circling->members[i].phase = 1.0f;
+    struct Case {
+        const char* what;
+        bool followsBike;
+        float z;  // of the swarm, the eye at the origin looking along +z
+        int members;
+        bool seen;
+    } cases[] = {
+        {"no bike followed", false, 800.0f, 0, false},
+        {"near: drawn", true, 800.0f, 5, true},
+        {"behind the eye", true, -800.0f, 0, false},
+        {"beyond 1.5 far², within 2: seen, not drawn", true, 1300.0f, 0, true},
+        {"beyond 2 far²: not seen", true, 1600.0f, 0, false},
+        {"beyond 5 far²", true, 2300.0f, 0, false},
+    };
+    for (const Case& c : cases) {
+        camera.followedBike = c.followsBike ? &bike : nullptr;
+        circling->head.position[2] = c.z;
+        circling->lastSeen = 0;
+        g_DisplayListPtr = list;
+        g_MatrixCount = 0;
+        circling->head.draw(&camera, &circling->head, 0);
+        int tris = 0;
+        for (GbiCommand* at = list; at < g_DisplayListPtr; ++at)
+            tris += (at->w0 >> 24) == G_TRI2 ? 1 : 0;
+        EXPECT_EQ(tris, c.members) << c.what;
+        EXPECT_EQ(g_MatrixCount, c.members) << c.what;
+        EXPECT_EQ(circling->lastSeen == g_FrameCounter, c.seen) << c.what;
+    }
+}
+
+}  // namespace

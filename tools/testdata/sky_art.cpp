@@ -1,0 +1,61 @@
+#include "tools/testdata/sky_art.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/testdata/packed_file.h"
+#include "tools/testdata/sprite_bank.h"
+
+namespace testdata {
+
+namespace {
+
+// Puffs of cloud from a few waves whose periods divide the picture's, so
+// the picture tiles.
+double Puffs(double x, double y, double width, double height, int seed)
+{
+    const double u = 2.0 * M_PI * x / width, v = 2.0 * M_PI * y / height;
+    const double w = std::sin(2.0 * u + seed) * std::cos(v + 0.5 * seed) +
+                     0.5 * std::sin(3.0 * u - v + 0.7 * seed) * std::sin(2.0 * v + 1.1 * seed) +
+                     0.35 * std::cos(5.0 * u + 2.0 * v + 1.3 * seed);
+    return std::clamp((w - 0.35) / 0.9, 0.0, 1.0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildSkyBackdrop(int track)
+{
+    constexpr int kWidth = 64, kHeight = 32;
+    const double tint = (track % 4) * 8.0;
+    std::vector<uint8_t> out;
+    for (int y = 0; y < kHeight; ++y) {
+        // 0 at the top, 1 at the horizon row.
+        const double h = y / double(kHeight - 1);
+        double r = 60 + tint + 110 * h, g = 105 + 80 * h, b = 200 - tint / 2 + 35 * h;
+        for (int x = 0; x < kWidth; ++x) {
+            // The clouds thin out towards the horizon.
+            const double c = Puffs(x, y, kWidth, kHeight, track) * (1.0 - 0.7 * h);
+            const auto mix = [c](double sky) {
+                return static_cast<uint32_t>(std::lround(sky + (245 - sky) * c));
+            };
+            PutLe16(out, Rgba5551(mix(r), mix(g), mix(b)));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> BuildCloudGrid(int track)
+{
+    constexpr int kSide = 32;
+    std::vector<uint8_t> out;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const auto level =
+                static_cast<uint32_t>(std::lround(150.0 * Puffs(x, y, kSide, kSide, track + 3)));
+            PutLe16(out, Rgba5551(level, level, level));
+        }
+    }
+    return out;
+}
+
+}  // namespace testdata
