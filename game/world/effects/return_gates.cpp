@@ -71,7 +71,7 @@ void BuildLists()
         return;
     g_GateListsBuilt = true;
     GbiCommand* r = g_GateRenderDL;
-    *r++ = dl::ClearGeometryMode(kGeomLighting | kGeomTextureGen);
+    *r++ = dl::ClearGeometryMode(kGeomFog | kGeomLighting);
     *r++ = dl::Texture(0x8000, 0x8000);
     *r++ = dl::SetOtherModeH(kModeColourDither, 0x80);
     *r++ = dl::SetOtherModeH(kModeTlut, 0);
