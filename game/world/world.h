@@ -7,6 +7,7 @@
 #include "world/effects/bike_sparks.h"           // IWYU pragma: export
 #include "world/effects/blasts.h"                // IWYU pragma: export
 #include "world/effects/delayed_blast.h"         // IWYU pragma: export
+#include "world/effects/return_gates.h"          // IWYU pragma: export
 #include "world/effects/rider_particle_burst.h"  // IWYU pragma: export
 #include "world/effects/rider_snapshot.h"        // IWYU pragma: export
 #include "world/effects/vertex_grid.h"           // IWYU pragma: export

@@ -16,6 +16,7 @@
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
 #include "world/effects/blasts.h"
+#include "world/effects/effect_helpers.h"
 #include "world/effects/sparkles.h"
 
 namespace {
@@ -79,22 +80,9 @@ CONSOLE_STATIC GbiCommand g_SnapshotEmptyDL[1];
 CONSOLE_STATIC uint16_t g_ShellEnvironment[kEnvironmentSize * kEnvironmentSize];
 bool g_ShellBuilt = false;
 
-// v made unit length; a zero or broken vector becomes the fallback.
-void UnitOr(float v[3], float fx, float fy, float fz)
-{
-    const float length = std::sqrt(Dot3(v, v));
-    if (!(length > 0.0f) || !std::isfinite(length)) {
-        Set3(v, fx, fy, fz);
-        return;
-    }
-    for (int i = 0; i < 3; ++i)
-        v[i] /= length;
-}
-
-uint32_t Addr(const void* p)
-{
-    return console::ToConsole(p);
-}
+using fx::Addr;
+using fx::Put;
+using fx::UnitOr;
 
 int8_t NormalByte(float v)
 {
@@ -317,11 +305,6 @@ void UpdateRiderSnapshot(SpecialObject* object, SpecialObject*)
     }
 }
 
-void Put(GbiCommand** dl, GbiCommand command)
-{
-    *(*dl)++ = command;
-}
-
 void DrawRiderSnapshot(ViewCamera* camera, SpecialObject* object, uint32_t parity)
 {
     auto* p = SpecialObjectPayload<SnapshotPayload>(object);
@@ -425,11 +408,4 @@ void CreateRiderSnapshot(BikeRecord* bike)
     p->angle[2] = r() + 32768;
     p->angle[3] = (r() - 16384) & 0xFFFF;
     bike->hideLevel = 255;
-}
-
-// stand-in: the decoy pair of special objects comes with the effects; until
-// then the decoy is out only as its owner's mark.
-void CreateRiderSnapshotPair(BikeRecord* bike)
-{
-    bike->decoyMark = -1;
 }

@@ -4,35 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "common/random.h"
-#include "frontend/game_data.h"
 #include "race/race.h"
-#include "tests/data/data_dir.h"
-#include "tools/testdata/data_set.h"
-#include "tools/testdata/race_thread_driver.h"
+#include "tests/game/world/effect_race_fixture.h"
 
 namespace {
 
-class RiderSnapshotTest : public ::testing::Test {
+class RiderSnapshotTest : public EffectRaceTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartRaceThreadForTest());
-        g_GameMode = 0;
-        g_SelectedTrack = 0;
-        g_TrackVariant = 0;
-        g_GameData.bikeCount = 4;
-        g_HumanCount = 0;
-        g_RaceLaps = 3;
-        g_RaceCheatFlags = 0;
-        SendRaceMessage(kMsgSetUp);
-        g_RandomState = RandomState{0x1234, 0x5678};
-        ASSERT_EQ(g_RaceSetupFailed, 0);
-        for (int32_t tick = 0; tick < 900; ++tick)
-            SendRaceMessage(kMsgLogicTick);
-        g_FrameTicks = 1;
-    }
-
     // Frames until the pool holds no active object (at most `limit`).
     static int FramesUntilFreed(int limit)
     {
@@ -43,8 +21,6 @@ protected:
         }
         return frames;
     }
-
-    TempDataDir dir_{testdata::BuildDataSet()};
 };
 
 TEST_F(RiderSnapshotTest, TheRiderIsHeldHiddenAtTheNextCheckpointThenReleased)
