@@ -14,7 +14,7 @@ DisplayListStats g_DisplayListStats;
 
 namespace {
 
-int s_listDepth;  // lists running, the outermost included
+int s_listDepth;   // lists running, the outermost included
 bool s_unwinding;  // a call went too deep: the lists it ran in are ending
 
 // One entry per command the interpreter knows; every other opcode is skipped.
