@@ -6,8 +6,8 @@
 #include "frontend/menu_page.h"
 #include "frontend/menu_page_handlers.h"
 #include "frontend/menu_screen.h"
-#include "frontend/results_pages.h"
 #include "frontend/name_entry.h"
+#include "frontend/results_pages.h"
 
 namespace {
 
