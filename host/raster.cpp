@@ -532,9 +532,10 @@ QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 
         }
         return true;
     } else {
-        // Texel centres lie at half texels.
-        fx -= 32768;
-        fy -= 32768;
+        // Texel centres lie at half texels. Lanes outside the span may hold
+        // any value, so the step wraps rather than overflows.
+        fx = reinterpret_cast<I32x8>(reinterpret_cast<U32x8>(fx) - 32768u);
+        fy = reinterpret_cast<I32x8>(reinterpret_cast<U32x8>(fy) - 32768u);
         U16x8 wx = __builtin_convertvector((fx >> 8) & 0xFF, U16x8);
         U16x8 wy = __builtin_convertvector((fy >> 8) & 0xFF, U16x8);
         I32x8 ix = fx >> 16, iy = fy >> 16;
