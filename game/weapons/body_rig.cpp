@@ -74,6 +74,14 @@ void OwnerSound(const WeaponLauncher* launcher, int32_t wav, float pitch)
         PlayBikeSoundEx(launcher->owner, wav, pitch, 0x10000);
 }
 
+void StopLoopSound(WeaponLauncher* launcher)
+{
+    if (launcher->loopSound != 0) {
+        SoundStop(launcher->loopSound);
+        launcher->loopSound = 0;
+    }
+}
+
 bool DropIfAsked(WeaponLauncher* launcher)
 {
     if (launcher->dropHeld == 0)

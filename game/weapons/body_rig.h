@@ -35,6 +35,8 @@ void InitBodyLight(DynamicLight* light, const WeaponLauncher* launcher, uint32_t
 // True when the owner has a view (only then the body's own sounds play).
 bool OwnerHears(const WeaponLauncher* launcher);
 void OwnerSound(const WeaponLauncher* launcher, int32_t wav, float pitch = 1.0f);
+// Stops the body's loop sound, if one runs.
+void StopLoopSound(WeaponLauncher* launcher);
 
 // The shared drop check of the held state: true (and the body thrown off)
 // when the drop button is down.

@@ -68,10 +68,7 @@ void Firing(WeaponLauncher* launcher, FlameArea* a)
         a->moveT = 0.0f;
         PlayBikeSound(owner, 34);
         OwnerSound(launcher, 83, 0.8f);
-        if (launcher->loopSound != 0) {
-            SoundStop(launcher->loopSound);
-            launcher->loopSound = 0;
-        }
+        StopLoopSound(launcher);
         break;
     default:
         if (AdvanceNozzleBlend(&a->moveT)) {

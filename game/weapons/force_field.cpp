@@ -87,10 +87,7 @@ void Fired(WeaponLauncher* launcher, FieldArea* a)
             break;
         }
         PlayBikeSound(owner, 67);
-        if (launcher->loopSound != 0) {
-            SoundStop(launcher->loopSound);
-            launcher->loopSound = 0;
-        }
+        StopLoopSound(launcher);
         a->fieldPhase = kFalling;
         break;
     case kFalling:

@@ -112,10 +112,7 @@ void Firing(WeaponLauncher* launcher, IonArea* a)
     launcher->state = kBodyClosing;
     owner->fireLatch = 0;
     OwnerSound(launcher, 67, 1.2f);
-    if (launcher->loopSound != 0) {
-        SoundStop(launcher->loopSound);
-        launcher->loopSound = 0;
-    }
+    StopLoopSound(launcher);
 }
 
 void Step(WeaponLauncher* launcher)

@@ -74,10 +74,7 @@ void Smoking(WeaponLauncher* launcher, SmokeArea* a)
         a->armBlend = 0.0f;
         PlayBikeSound(owner, 37);
         OwnerSound(launcher, 83, 0.8f);
-        if (launcher->loopSound != 0) {
-            SoundStop(launcher->loopSound);
-            launcher->loopSound = 0;
-        }
+        StopLoopSound(launcher);
         break;
     default:
         if (AdvanceNozzleBlend(&a->armBlend)) {

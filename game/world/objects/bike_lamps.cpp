@@ -12,9 +12,13 @@
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "world/effects/blasts.h"
+#include "world/effects/effect_helpers.h"
 #include "world/objects/bike_lights.h"
 
 namespace {
+
+using fx::Addr;
+using fx::Put;
 
 constexpr int kTrailPoints = 8;
 constexpr int kTrailAge = 8;
@@ -50,11 +54,6 @@ CONSOLE_STATIC uint16_t g_LampTrailTexture[kTrailTextureWidth * kTrailTextureHei
 CONSOLE_STATIC uint16_t g_LampBeamTexture[kTrailTextureWidth * kTrailTextureHeight];
 CONSOLE_STATIC GbiCommand g_LampEmptyDL[1];
 bool g_LampTexturesMade = false;
-
-uint32_t Addr(const void* p)
-{
-    return console::ToConsole(p);
-}
 
 // Soft white across the strip, fading along it.
 void MakeLampTextures()
@@ -159,11 +158,6 @@ void UpdateBikeLight(WorldObject* object, WorldObject*)
         lamp.light.kind = kLightPoint;
         RegisterDynamicLight(&lamp.light);
     }
-}
-
-void Put(GbiCommand** dl, GbiCommand c)
-{
-    *(*dl)++ = c;
 }
 
 uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
