@@ -139,6 +139,11 @@ bool ParseCharacterModel(uint8_t* base, uint32_t size, CharacterModel* out)
     // The second command is overwritten, so the list holds at least two.
     if (!InModel(word[0], 16, size) || !InModel(word[1], 4, size))
         return Refuse("no room for the list or the vertex count");
+    // mended: the list's second command is overwritten before anything else
+    // is checked, so tables that share those bytes are checked as they will be read.
+    const GbiCommand segment = dl::Segment(5, console::ToConsole(base));
+    StoreLe32(base + word[0] + 8, segment.w0);
+    StoreLe32(base + word[0] + 12, segment.w1);
     const int32_t vertices = static_cast<int32_t>(LoadLe32(base + word[1]));
     if (vertices < 0 || vertices > kMaxCharacterVertices || !InModel(word[2], 2ull * vertices, size) ||
         !InModel(word[4], 4ull * vertices, size))
@@ -161,9 +166,6 @@ bool ParseCharacterModel(uint8_t* base, uint32_t size, CharacterModel* out)
     if (!CheckList(base, word[0], size, vertices, 0))
         return Refuse("display list unended or loading past the vertices");
 
-    const GbiCommand segment = dl::Segment(5, console::ToConsole(base));
-    StoreLe32(base + word[0] + 8, segment.w0);
-    StoreLe32(base + word[0] + 12, segment.w1);
     out->base = base;
     out->size = size;
     out->list = console::ToConsole(base + word[0]);
