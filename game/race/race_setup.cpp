@@ -283,11 +283,12 @@ bool SetUpBikes()
 void SetUpCameras()
 {
     g_NumCameras = g_NumViews;
-    if (g_NumViews == 1 && g_NumBikes > 0) {
-        // The second record is the inset camera of a one-view screen.
+    // The second record is the inset camera of a one-view screen. It is set
+    // up but not counted: only a camera event shown in the inset brings it
+    // in, and a counted inset in an attract race would run the trackside
+    // cut-aways of the view's own camera and take over the bike it follows.
+    if (g_NumViews == 1 && g_NumBikes > 0)
         InitViewCamera(&g_ViewCameras[1], &g_Bikes[0]);
-        g_NumCameras = 2;
-    }
     for (int32_t v = 0; v < g_NumViews && v < g_NumBikes; ++v)
         InitViewCamera(&g_ViewCameras[v], &g_Bikes[v]);
     SetViewLayout();

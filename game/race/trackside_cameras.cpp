@@ -85,7 +85,10 @@ void GravityUp(float out[3], const float g[3], const float target[3], const floa
 
 void FollowNewRider(ViewCamera* camera, int32_t followed)
 {
-    if (g_GameMode != kAttractMode || g_NumViews != 1)
+    // mended: the inset camera, set up on bike 0 before the view, took the
+    // camera link of the rider it cut to, so the view lost its rider and
+    // froze; only the view cuts between riders.
+    if (g_GameMode != kAttractMode || g_NumViews != 1 || camera != &g_ViewCameras[0])
         return;
     int32_t candidates[kTracksideRiders];
     int32_t count = 0;

@@ -30,9 +30,9 @@ TEST_F(HeadlessTitleRun, StartPressedOnceTheTitleHasWaitedLeadsToTheMenus)
     EXPECT_LT(cutScene, menu);
 }
 
-TEST_F(HeadlessTitleRun, WithoutInputTheOpeningEndsInTheDemoRace)
+TEST_F(HeadlessTitleRun, WithoutInputTheOpeningEndsInTheDemoRaceFilmedFromTheTrackside)
 {
-    RunGame(1000);
+    RunGame(1300);
     const size_t cutScene = Said("cut-scene 0");
     const size_t demo = Said("demo race on track 4");
     const size_t handOver = Said("Requesting tcache flush");
@@ -40,16 +40,8 @@ TEST_F(HeadlessTitleRun, WithoutInputTheOpeningEndsInTheDemoRace)
     ASSERT_NE(handOver, std::string::npos) << errors_;
     EXPECT_LT(cutScene, demo);
     EXPECT_LT(demo, handOver);
-    // The race draws its frames: the sky lies over the top of the last one.
-    golden::Picture shot;
-    std::string error;
-    ASSERT_TRUE(golden::ReadPngFile(Screenshot(), &shot, &error)) << error;
-    int sky = 0;
-    for (int x = 0; x < shot.width; ++x) {
-        const uint8_t* p = &shot.rgb[static_cast<size_t>(3 * (4 * shot.width + x))];
-        sky += p[2] > 150 && p[2] > p[0] ? 1 : 0;
-    }
-    EXPECT_GT(sky, shot.width / 2) << "the race draws its frames";
+    // The attract race films its riders from the trackside points.
+    ExpectScreenshotMatches("demo_race");
 }
 
 }  // namespace

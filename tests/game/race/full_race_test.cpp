@@ -15,6 +15,7 @@
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
+#include "race/cameras.h"
 #include "race/boot.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
@@ -179,3 +180,34 @@ TEST_P(FullRaceTest, EightComputerRidersFinishAndTheRaceRepeatsExactly)
 INSTANTIATE_TEST_SUITE_P(EveryBuiltTrack, FullRaceTest, ::testing::Range(0, kTracksWithFiles));
 
 }  // namespace
+
+// The attract race films its riders from the trackside points: the view keeps
+// a rider of its own and cuts from point to point as the riders go round.
+TEST(AttractRace, TheViewKeepsFollowingARiderFromPointToPoint)
+{
+    TempDataDir dir{testdata::BuildDataSet()};
+    ASSERT_TRUE(StartRaceThreadForTest());
+    g_GameMode = 14;
+    g_SelectedTrack = 4;
+    g_TrackVariant = 0;
+    g_GameData.bikeCount = 4;
+    g_HumanCount = 0;
+    g_RaceLaps = 7;
+    g_RaceCheatFlags = 0;
+    SendRaceMessage(kMsgSetUp);
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    const ViewCamera& view = g_ViewCameras[0];
+    std::vector<std::vector<float>> eyes;
+    for (int32_t tick = 0; tick < 2000; ++tick) {
+        SendRaceMessage(tick % 2 == 0 ? kMsgTickBeforeFrame : kMsgLogicTick);
+        if (tick % 2 == 0)
+            SendRaceMessage(kMsgRender);
+        ASSERT_NE(view.followedBike, nullptr);
+        ASSERT_EQ(view.followedBike->camera, &view) << "tick " << tick << ": the view lost its rider";
+        for (int32_t i = 0; i < g_NumBikes; ++i)
+            ASSERT_NE(g_Bikes[i].camera, &g_ViewCameras[1]) << "tick " << tick << ": the inset took rider " << i;
+        if (eyes.empty() || eyes.back() != std::vector<float>(view.eye, view.eye + 3))
+            eyes.emplace_back(view.eye, view.eye + 3);
+    }
+    EXPECT_GE(eyes.size(), 3u) << "the view stood still";
+}

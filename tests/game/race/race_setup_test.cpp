@@ -29,7 +29,7 @@ TEST_F(RaceSetupTest, EveryBuiltTrackSetsUpEightRidersOnTheGrid)
         ASSERT_EQ(g_NumBikes, 8);
         EXPECT_EQ(g_FrameCounter, 0);
         EXPECT_EQ(g_StartSequenceState, 3);
-        EXPECT_EQ(g_NumCameras, 2);
+        EXPECT_EQ(g_NumCameras, 1) << "the inset counts only while a camera event shows";
         EXPECT_EQ(g_BranchCount, 3u) << "the fork's branch records";
         EXPECT_EQ(g_Bikes[0].camera, &g_ViewCameras[0]) << "the view, not the inset";
         for (int32_t slot = 0; slot < 8; ++slot) {
