@@ -4,6 +4,7 @@
 // is sent, run and answered in one scheduler pass.
 #pragma once
 
+#include "common/random.h"
 #include "console/console_memory_setup.h"
 #include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
@@ -14,6 +15,7 @@
 #include "race/boot.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
+#include "race/race_setup.h"
 #include "race/race_thread.h"
 
 inline OSMesg g_raceDriverSlots[32];
@@ -45,4 +47,21 @@ inline void SendRaceMessage(int32_t code)
     OSMesg got = nullptr;
     while (OSRecvMesg(&g_MainMesgQueue, &got, OS_MESG_NOBLOCK) == 0) {
     }
+}
+
+// Sets up a race of computer riders only, of the game mode, on the track's
+// first course, then seeds the random numbers so that the race repeats;
+// false when the set-up failed.
+inline bool SetUpComputerRace(int32_t gameMode, int32_t track, int32_t bikes, int32_t laps)
+{
+    g_GameMode = gameMode;
+    g_SelectedTrack = track;
+    g_TrackVariant = 0;
+    g_GameData.bikeCount = bikes;
+    g_HumanCount = 0;
+    g_RaceLaps = laps;
+    g_RaceCheatFlags = 0;
+    SendRaceMessage(kMsgSetUp);
+    g_RandomState = RandomState{0x1234, 0x5678};
+    return g_RaceSetupFailed == 0;
 }

@@ -112,8 +112,13 @@ bool AddGridLights(SlotFill& fill, const LightGrid& grid, const float p[3])
 {
     if (grid.cellSize <= 0)
         return false;
+    // mended: a point too far from the grid for a 32-bit offset lies outside
+    // it rather than converting out of range.
     auto cell = [&](int k) {
-        return static_cast<int32_t>(p[k] - static_cast<float>(grid.origin[k])) / grid.cellSize;
+        const float offset = p[k] - static_cast<float>(grid.origin[k]);
+        if (!(offset > -2147483648.0f && offset < 2147483648.0f))
+            return -1;
+        return static_cast<int32_t>(offset) / grid.cellSize;
     };
     int32_t cx = cell(0), cy = cell(1), cz = cell(2);
     if (cx < 0 || cx >= grid.across || cz < 0 || cz >= grid.along)

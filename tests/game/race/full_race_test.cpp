@@ -15,8 +15,8 @@
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
-#include "race/cameras.h"
 #include "race/boot.h"
+#include "race/cameras.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
 #include "race/race_order.h"
@@ -105,18 +105,11 @@ bool RidersSound(int32_t track, int32_t tick)
 
 RaceResult RunRace(int32_t track)
 {
-    g_GameMode = 0;
-    g_SelectedTrack = track;
-    g_TrackVariant = 0;
-    g_GameData.bikeCount = 8;
-    g_HumanCount = 0;
-    g_RaceLaps = 1;  // the shortest race the options offer
-    g_RaceCheatFlags = 0;
-    SendRaceMessage(kMsgSetUp);
-    g_RandomState = RandomState{0x1234, 0x5678};
+    // One lap: the shortest race the options offer.
+    const bool setUp = SetUpComputerRace(0, track, 8, 1);
     RaceResult result;
-    EXPECT_EQ(g_RaceSetupFailed, 0);
-    if (g_RaceSetupFailed)
+    EXPECT_TRUE(setUp);
+    if (!setUp)
         return result;
     int32_t tick = 0;
     for (; tick < kTickLimit && !AllFinished(); ++tick) {
@@ -187,15 +180,7 @@ TEST(AttractRace, TheViewKeepsFollowingARiderFromPointToPoint)
 {
     TempDataDir dir{testdata::BuildDataSet()};
     ASSERT_TRUE(StartRaceThreadForTest());
-    g_GameMode = 14;
-    g_SelectedTrack = 4;
-    g_TrackVariant = 0;
-    g_GameData.bikeCount = 4;
-    g_HumanCount = 0;
-    g_RaceLaps = 7;
-    g_RaceCheatFlags = 0;
-    SendRaceMessage(kMsgSetUp);
-    ASSERT_EQ(g_RaceSetupFailed, 0);
+    ASSERT_TRUE(SetUpComputerRace(14, 4, 4, 7));
     const ViewCamera& view = g_ViewCameras[0];
     std::vector<std::vector<float>> eyes;
     for (int32_t tick = 0; tick < 2000; ++tick) {
@@ -205,7 +190,8 @@ TEST(AttractRace, TheViewKeepsFollowingARiderFromPointToPoint)
         ASSERT_NE(view.followedBike, nullptr);
         ASSERT_EQ(view.followedBike->camera, &view) << "tick " << tick << ": the view lost its rider";
         for (int32_t i = 0; i < g_NumBikes; ++i)
-            ASSERT_NE(g_Bikes[i].camera, &g_ViewCameras[1]) << "tick " << tick << ": the inset took rider " << i;
+            ASSERT_NE(g_Bikes[i].camera, &g_ViewCameras[1])
+                << "tick " << tick << ": the inset took rider " << i;
         if (eyes.empty() || eyes.back() != std::vector<float>(view.eye, view.eye + 3))
             eyes.emplace_back(view.eye, view.eye + 3);
     }

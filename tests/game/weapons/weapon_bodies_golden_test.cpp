@@ -55,16 +55,7 @@ protected:
 
     void Run(const BodyShot& shot)
     {
-        g_GameMode = 0;
-        g_SelectedTrack = 0;
-        g_TrackVariant = 0;
-        g_GameData.bikeCount = 6;
-        g_HumanCount = 0;
-        g_RaceLaps = 1;
-        g_RaceCheatFlags = 0;
-        SendRaceMessage(kMsgSetUp);
-        g_RandomState = RandomState{0x1234, 0x5678};
-        ASSERT_EQ(g_RaceSetupFailed, 0);
+        ASSERT_TRUE(SetUpComputerRace(0, 0, 6, 1));
         SetViewportScale(320, 240);
         Ticks(900);
         BikeRecord* rider = g_ViewCameras[0].followedBike;

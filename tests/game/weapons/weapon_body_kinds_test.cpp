@@ -33,16 +33,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(StartRaceThreadForTest());
-        g_GameMode = 0;
-        g_SelectedTrack = 0;
-        g_TrackVariant = 0;
-        g_GameData.bikeCount = 8;
-        g_HumanCount = 0;
-        g_RaceLaps = 3;
-        g_RaceCheatFlags = 0;
         g_PickupsEnabled = 1;
-        SendRaceMessage(kMsgSetUp);
-        ASSERT_EQ(g_RaceSetupFailed, 0);
+        ASSERT_TRUE(SetUpComputerRace(0, 0, 8, 3));
         g_FrameTicks = 1;
         bike_ = &g_Bikes[0];
         launcher_ = bike_->launcher;

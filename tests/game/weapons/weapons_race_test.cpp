@@ -64,19 +64,11 @@ struct WeaponRace {
 
 WeaponRace RunWeaponRace(int32_t track, const int32_t* handedOut = kHandedOut, int32_t kinds = 4)
 {
-    g_GameMode = 0;
-    g_SelectedTrack = track;
-    g_TrackVariant = 0;
-    g_GameData.bikeCount = 8;
-    g_HumanCount = 0;
-    g_RaceLaps = 3;
-    g_RaceCheatFlags = 0;
     g_PickupsEnabled = 1;
-    SendRaceMessage(kMsgSetUp);
-    g_RandomState = RandomState{0x1234, 0x5678};
+    const bool setUp = SetUpComputerRace(0, track, 8, 3);
     WeaponRace race;
-    EXPECT_EQ(g_RaceSetupFailed, 0);
-    if (g_RaceSetupFailed)
+    EXPECT_TRUE(setUp);
+    if (!setUp)
         return race;
     race.pickups = g_PickupManager != nullptr ? g_PickupManager->count : -1;
     for (int32_t tick = 0; tick < kTicks; ++tick) {

@@ -16,16 +16,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(StartRaceThreadForTest());
-        g_GameMode = 0;
-        g_SelectedTrack = 0;
-        g_TrackVariant = 0;
-        g_GameData.bikeCount = 4;
-        g_HumanCount = 0;
-        g_RaceLaps = 3;
-        g_RaceCheatFlags = 0;
-        SendRaceMessage(kMsgSetUp);
-        g_RandomState = RandomState{0x1234, 0x5678};
-        ASSERT_EQ(g_RaceSetupFailed, 0);
+        ASSERT_TRUE(SetUpComputerRace(0, 0, 4, 3));
         for (int32_t tick = 0; tick < 900; ++tick)
             SendRaceMessage(kMsgLogicTick);
         g_FrameTicks = 1;

@@ -143,16 +143,7 @@ protected:
 
 TEST_F(TrackObjectGoldenTest, TheAnimatedObjectFliesOverTheCourse)
 {
-    g_GameMode = 0;
-    g_SelectedTrack = testdata::kAnimatedTrack;
-    g_TrackVariant = 0;
-    g_GameData.bikeCount = 6;
-    g_HumanCount = 0;
-    g_RaceLaps = 1;
-    g_RaceCheatFlags = 0;
-    SendRaceMessage(kMsgSetUp);
-    g_RandomState = RandomState{0x1234, 0x5678};
-    ASSERT_EQ(g_RaceSetupFailed, 0);
+    ASSERT_TRUE(SetUpComputerRace(0, testdata::kAnimatedTrack, 6, 1));
     ASSERT_NE(g_TrackAnimList, nullptr);
     SetViewportScale(320, 240);
     // Two ticks a frame, as the game manager paces them.
