@@ -512,11 +512,17 @@ void RunInstances(const float a[3], float b[3])
             first = false;
             TestInstance(mesh, a, b);
         } else {
-            float localA[3], localB[3];
+            float localA[3], localB[3], before[3];
             TransformPoint(&mesh->worldToInstancePrev, a, localA);
             TransformPoint(&mesh->worldToInstance, b, localB);
+            Copy3(localB, before);
             TestInstance(mesh, localA, localB);
-            TransformPoint(&mesh->instanceToWorld, localB, b);
+            // mended: the end point goes back to the world only when the
+            // piece moved it; the round trip through a turning piece's two
+            // matrices shifted every query's end by rounding, far from the
+            // piece too, and the riders drifted.
+            if (localB[0] != before[0] || localB[1] != before[1] || localB[2] != before[2])
+                TransformPoint(&mesh->instanceToWorld, localB, b);
         }
         if (q.shape == Shape::kSphere)
             AddAccumulatorsToHit();

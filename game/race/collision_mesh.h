@@ -68,7 +68,7 @@ struct CollisionMesh {
     uint32_t triangles;       // +80 offset: CollisionTriangle table
     uint32_t normalCount;     // +84 set at load
     uint32_t marker;          // +88 kRemovablePieceMarker marks a removable piece
-    uint32_t word23;          // +92
+    uint32_t script;          // +92 offset: the piece's transform script, 0 = none
     Mtx worldToInstance;      // +96
     Mtx instanceToWorld;      // +160
     Mtx vectorToWorld;        // +224

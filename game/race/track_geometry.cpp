@@ -20,6 +20,7 @@
 #include "race/track_section.h"
 #include "render/gbi_builders.h"
 #include "render/scene_lists.h"
+#include "world/world.h"
 
 TrackPieceNode* g_TrackPieces = nullptr;
 TrackPieceRecord* g_Track = nullptr;
@@ -229,6 +230,13 @@ bool ReadPieceHeader(uint32_t address, PieceHeader* h)
     return r.ok();
 }
 
+// The group table holds the opaque groups, then the translucent ones (their
+// count is header word 72); the token stream carries both in that order.
+uint64_t AllGroups(const PieceHeader& h)
+{
+    return uint64_t{h.groupCount} + h.word72;
+}
+
 bool InFile(const TrackFile& f, uint64_t offset, uint64_t length)
 {
     return offset + length <= f.size;
@@ -240,7 +248,7 @@ bool CheckHeader(const Piece& p, uint32_t pieceOffset)
 {
     const PieceHeader& h = p.h;
     const TrackFile& f = p.file;
-    if (!InFile(f, h.groupHeaders, uint64_t{kTrackGroupHeaderSize} * h.groupCount))
+    if (!InFile(f, h.groupHeaders, kTrackGroupHeaderSize * AllGroups(h)))
         return Refuse("the group headers lie outside the file");
     uint32_t packed[] = {h.textureTable, h.textureData, h.dataBlock, h.texCoords, h.tokens};
     for (uint32_t offset : packed) {
@@ -420,10 +428,10 @@ bool AllocatePiece(Piece& p)
         return false;
     p.texCoordPairs = h.texCoordBytes / 4;
     p.blocks = Take<VertexBlock>(uint64_t{h.vertexBlockCount} * sizeof(VertexBlock), "vertex-block table");
-    p.vertexCapacity = uint64_t{h.vertexCount} + uint64_t{kBoxVertices} * h.groupCount;
+    p.vertexCapacity = uint64_t{h.vertexCount} + uint64_t{kBoxVertices} * AllGroups(h);
     p.vertices = p.blocks ? Take<Vtx>(p.vertexCapacity * sizeof(Vtx), "vertices") : nullptr;
     p.compact = p.vertices ? Take<int16_t>(uint64_t{h.compactCount} * 6, "compact vertices") : nullptr;
-    p.groups = p.compact ? Take<TrackGroupRecord>(uint64_t{h.groupCount} * 40, "group records") : nullptr;
+    p.groups = p.compact ? Take<TrackGroupRecord>(AllGroups(h) * 40, "group records") : nullptr;
     p.record = p.groups ? Take<TrackPieceRecord>(sizeof(TrackPieceRecord), "piece record") : nullptr;
     if (!p.record)
         return false;
@@ -759,7 +767,10 @@ bool ConvertGroups(Piece& p)
     // The stream is read only up to the end of its file.
     LzhufStreamOpenBuffer(console::ToHost(p.file.start + p.h.tokens), p.file.size - p.h.tokens);
     p.out.Begin();
-    for (uint32_t g = 0; g < p.h.groupCount; ++g) {
+    // The header check holds every group header inside the file, so the count
+    // fits.
+    const auto total = static_cast<uint32_t>(AllGroups(p.h));
+    for (uint32_t g = 0; g < total; ++g) {
         RomStreamWait();
         TrackGroupRecord& record = p.groups[g];
         if (!ReadGroupHeader(p, g, &record))
@@ -801,8 +812,8 @@ bool FinishPiece(Piece& p, bool first)
     record.mesh.set(mesh);
     record.groups.set(p.groups);
     record.groupCount = p.h.groupCount;
-    record.headerWord72 = p.h.word72;
-    record.headerWord76 = p.h.word76;
+    record.translucentCount = p.h.word72;
+    record.marker = p.h.word76;
     if (first) {
         g_TrackVertices = p.vertices;
         g_TrackVertexCount = static_cast<uint32_t>(p.verticesUsed);
@@ -810,6 +821,10 @@ bool FinishPiece(Piece& p, bool first)
     }
     if (!ComputeTrackNormals(mesh, p.dataBlock, p.h.dataBlockSize, p.blockVertexCounts.data(), p.blocksUsed))
         return false;
+    // The script's words are counted by its opcode; they may run at most to
+    // the end of the data block.
+    if (mesh->script != 0)
+        record.scriptWords = (console::ToConsole(p.dataBlock) + p.h.dataBlockSize - mesh->script) / 4;
     if (first) {
         // The table has no count of its own: the entries run at most to the
         // end of the data block.
@@ -847,6 +862,7 @@ void ForgetTrack(console::Addr arenaStart)
     g_TrackVertexCount = g_TrackVertexGroupCount = g_TrackColourEntryCount = 0;
     g_TexScrollDL = g_TileScrollDL = g_TileNoiseDL = nullptr;
     g_pendingOneShot = nullptr;
+    InitScriptedPieces();
 }
 
 }  // namespace
@@ -936,6 +952,7 @@ bool LoadTrackGeometry(int32_t track)
     g_TrackPieces = head;
     g_Track = head->record.get();
     PrepareTrackSections(g_Track->mesh.get());
+    InitScriptedPieces();
     g_OneShotDisplayList = g_pendingOneShot;
     g_TrackArenaBytes = g_ArenaPtr - arenaStart;
     return true;

@@ -11,7 +11,9 @@
 //   +48 compact vertices                  +52 collision mesh (inside the data block)
 //   +56 texture coordinates (LZHUF)       +60 their unpacked size in bytes
 //   +64 token stream (one LZHUF stream)   +68 not read
-//   +72, +76 copied into the piece record
+//   +72 number of translucent groups  +76 copied into the piece record
+// The translucent groups' headers follow the opaque groups' headers, and
+// their tokens follow the opaque groups' in the stream.
 // A group header is nine s32 (origin, box corner 1, box corner 2) and a word
 // not read. A texture entry (12 bytes) is a width and a height code (pixels,
 // 0 = 256), a kind (1: 8-bit indexed, 2: 4-bit indexed, 3: 16-bit), a byte
@@ -74,9 +76,10 @@ struct TrackPieceRecord {
     uint32_t words3[3];                   // +12
     ConsolePtr<TrackGroupRecord> groups;  // +24
     uint32_t groupCount;                  // +28
-    uint32_t headerWord72;                // +32
-    uint32_t headerWord76;                // +36
-    uint32_t words10[32];                 // +40
+    uint32_t translucentCount;            // +32 translucent groups after the opaque ones
+    uint32_t marker;                      // +36 99: the translucent groups are tinted for debugging
+    uint32_t scriptWords;                 // +40 words from the mesh's script to the data block's end
+    uint32_t words11[31];                 // +44
 };
 static_assert(sizeof(TrackPieceRecord) == 168);
 

@@ -55,8 +55,9 @@ uint32_t OffsetOf(const MeshContext& c, uint32_t address)
 bool RelocateTables(MeshContext& c)
 {
     CollisionMesh& m = *c.mesh;
-    uint32_t* words[] = {&m.colourEntries, &m.sections,     &m.secondTree,   &m.triangles,    &m.bspNodes,
-                         &m.leafLists,     &m.lightTree[0], &m.lightTree[1], &m.lightTree[2], &m.neighbours};
+    uint32_t* words[] = {&m.colourEntries, &m.sections,   &m.secondTree,   &m.triangles,
+                         &m.bspNodes,      &m.leafLists,  &m.lightTree[0], &m.lightTree[1],
+                         &m.lightTree[2],  &m.neighbours, &m.script};
     for (uint32_t* word : words) {
         if (!Relocate(c, word))
             return Fail("a table offset lies outside the data block");
@@ -70,7 +71,8 @@ bool RelocateTables(MeshContext& c)
                    {m.bspNodes, 2},
                    {m.leafLists, 2},
                    {m.secondTree, 2},
-                   {m.neighbours, 2}};
+                   {m.neighbours, 2},
+                   {m.script, 4}};
     for (auto a : aligned) {
         if (a.table % a.align != 0)
             return Fail("a table is not aligned for its records");
@@ -234,6 +236,56 @@ void MirrorTriangle(CollisionTriangle& t)
 
 }  // namespace
 
+// Whether the light tree's u16 word at index `word` of a table lies in the
+// block.
+bool TreeWordInBlock(const MeshContext& c, uint32_t table, uint64_t word)
+{
+    return table != 0 && OffsetOf(c, table) + 2 * word + 2 <= c.blockSize;
+}
+
+// Checks every node the light tree can reach: each plane a triangle in use
+// (so its vertex and normal exist), each leaf's light list and lights inside
+// the block, and no loop. The object lighting walks it unchecked.
+bool LightTreeSound(const MeshContext& c)
+{
+    const CollisionMesh& m = *c.mesh;
+    const uint32_t nodes = m.lightTree[0], list = m.lightTree[1], lights = m.lightTree[2];
+    if (list % 2 != 0 || lights % 4 != 0)
+        return false;
+    uint64_t budget = c.blockSize / 6 + 1;
+    std::vector<uint32_t> pending{0};
+    while (!pending.empty()) {
+        const uint32_t node = pending.back();
+        pending.pop_back();
+        if (budget-- == 0 || !TreeWordInBlock(c, nodes, node + 2))
+            return false;
+        const uint16_t plane = ReadU16(c, OffsetOf(c, nodes) + 2ull * node);
+        if (plane >= c.triangleCount || c.triangles[plane].normal == kUnusedNormal)
+            return false;
+        for (uint32_t at = node + 1; at <= node + 2; ++at) {
+            const uint16_t child = ReadU16(c, OffsetOf(c, nodes) + 2ull * at);
+            if ((child & 0x8000) == 0) {
+                pending.push_back(child);
+                continue;
+            }
+            if (!TreeWordInBlock(c, nodes, at + 2))
+                return false;
+            const uint32_t count = child & 0x7FFF;
+            const uint16_t first = ReadU16(c, OffsetOf(c, nodes) + 2ull * (at + 2));
+            if (count == 0)
+                continue;
+            if (!TreeWordInBlock(c, list, uint64_t{first} + count - 1))
+                return false;
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint16_t light = ReadU16(c, OffsetOf(c, list) + 2ull * (first + i));
+                if (lights == 0 || OffsetOf(c, lights) + 20ull * (light + 1) > c.blockSize)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool ComputeTrackNormals(CollisionMesh* mesh, uint8_t* block, uint32_t blockSize,
                          const uint8_t* blockVertexCounts, uint32_t blockCount)
 {
@@ -275,6 +327,13 @@ bool ComputeTrackNormals(CollisionMesh* mesh, uint8_t* block, uint32_t blockSize
             computed[t.normal] = true;
         }
         t.type = static_cast<uint8_t>((t.type & ~(kTriangleFirstAxisY | kTriangleSecondAxisY)) | AxisBits(n));
+    }
+    // mended: a light tree naming planes, lists or lights the block does not
+    // hold, or looping, is left out (logged): the track lights its objects
+    // from its grid instead of reading past the block.
+    if (mesh->lightTree[0] != 0 && !LightTreeSound(c)) {
+        DebugPrintf("ComputeTrackNormals: the light tree is damaged; left out\n");
+        mesh->lightTree[0] = 0;
     }
     return true;
 }

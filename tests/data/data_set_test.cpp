@@ -179,12 +179,16 @@ std::vector<uint8_t> Unpack(const std::vector<uint8_t>& file, uint32_t offset, u
 TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
 {
     std::vector<uint8_t> f = testdata::BuildSampleTrackFile(0);
-    EXPECT_EQ(Le32(f, 0), 0u);                       // the only piece
-    EXPECT_EQ(Le32(f, 4), 80u);                      // group headers right after the header
-    EXPECT_EQ(Le32(f, 8), 19u);                      // the field, then the road 4 sections a group
-    EXPECT_EQ(Le32(f, 20), 3u);                      // textures
-    EXPECT_EQ(Le32(f, 40), 32u);                     // vertex blocks: the field's 13, the road's 18
-    EXPECT_EQ(Le32(f, 44), 1u + 12 * 26 + 18 * 30);  // vertices
+    const uint32_t sign = Le32(f, 0);
+    EXPECT_GT(sign, 80u);                      // the swinging sign's piece follows
+    EXPECT_EQ(Le32(f, sign), 0u);              // and is the last
+    EXPECT_EQ(Le32(f, sign + 8), 1u);          // one group
+    EXPECT_EQ(Le32(f, 4), 80u);                // group headers right after the header
+    EXPECT_EQ(Le32(f, 8), 19u);                // the field, then the road 4 sections a group
+    EXPECT_EQ(Le32(f, 72), 3u);                // then the banner and the two rows of glass screens
+    EXPECT_EQ(Le32(f, 20), 4u);                // textures, the glass last
+    EXPECT_EQ(Le32(f, 40), 32u + 1 + 2 * 7);  // vertex blocks: the field's 13, the road's 18, the panes'
+    EXPECT_EQ(Le32(f, 44), 1u + 12 * 26 + 18 * 30 + 15 * 4);  // vertices
     EXPECT_EQ(Le32(f, 48), 4u);                      // compact vertices
     EXPECT_EQ(Le32(f, 52), Le32(f, 32));             // the mesh opens the data block
     EXPECT_EQ(static_cast<int32_t>(Le32(f, 80 + 12)), -30000);  // group corner 1 x
@@ -217,6 +221,19 @@ TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
     EXPECT_EQ(Le16(block, triangles + 12 + 4), 0);            // ... as differences
     uint32_t nodes = Le32(block, 352);
     EXPECT_EQ(Le16(block, nodes + 4), 0xFE01);  // the root's back leaf
+    EXPECT_EQ(Le32(block, 360), 0u);            // an even track has no light tree
+    // The sections relight their road rows and the glass screens beside them.
+    EXPECT_NE(Le32(block, 48), 0u);
+    EXPECT_GT(block[sections + 56 + 37], 0);
+
+    // An odd track's light tree: its first node's plane is the third
+    // triangle, a plane of its own.
+    std::vector<uint8_t> odd = testdata::BuildSampleTrackFile(1);
+    std::vector<uint8_t> oddBlock = Unpack(odd, Le32(odd, 32), Le32(odd, 36));
+    const uint32_t tree = Le32(oddBlock, 360);
+    ASSERT_NE(tree, 0u);
+    EXPECT_EQ(Le16(oddBlock, tree), 2);
+    EXPECT_EQ(Le32(oddBlock, 72), 3u);
 }
 
 TEST(DataSetTest, EveryTrackLoads)

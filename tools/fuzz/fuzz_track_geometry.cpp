@@ -4,7 +4,9 @@
 //
 // A track that loads is then relit by a light at its first section, seen
 // from the section bits 5-7 of the flags name, so that the relighting walks
-// go over the file's sections, colour entries and vertex groups.
+// go over the file's sections, colour entries and vertex groups; an object
+// there is lit (through the light tree when the file has one) and the moving
+// pieces are stepped.
 //
 // Input: flags (bit 0: mirrored, bits 1-2: route, bit 3: two views, bit 4:
 // the debug texture cheat, bits 5-7: the camera's section), then the file.
@@ -17,6 +19,7 @@
 #include "race/track_geometry.h"
 #include "race/track_section.h"
 #include "tools/fuzz/fuzz_input.h"
+#include "world/world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -52,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_DynamicLights = &light;
         g_NumCameras = 1;
         RelightTrackForViews();
+        ObjectLights lit{};
+        ++g_FrameCounter;
+        ComputeObjectLights(&lit, cam.eye[0], cam.eye[1] + 100.0f, cam.eye[2]);
+        UpdateScriptModels(90, 89);
         g_DynamicLights = nullptr;
         g_ActiveViewLights = nullptr;
     }

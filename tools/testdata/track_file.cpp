@@ -67,13 +67,13 @@ void PutSection(std::vector<uint8_t>& out, const TrackSectionDesc& s)
     for (uint8_t c : s.fogColour)
         out.push_back(c);  // +28
     for (uint8_t c : s.lightColour)
-        out.push_back(c);      // +31
-    PutLe16(out, s.fogFar);    // +34
-    out.push_back(s.fogNear);  // +36 units of 10
-    out.push_back(0);          // +37 vertex groups
-    PutLe16(out, 0);           // +38
-    PutLe16(out, 0);           // +40 frame stamp
-    out.push_back(0);          // +42 environment
+        out.push_back(c);          // +31
+    PutLe16(out, s.fogFar);        // +34
+    out.push_back(s.fogNear);      // +36 units of 10
+    out.push_back(s.colourCount);  // +37 vertex colour entries
+    PutLe16(out, s.firstColour);   // +38
+    PutLe16(out, 0);               // +40 frame stamp
+    out.push_back(0);              // +42 environment
     out.push_back(0);
     for (uint16_t lap : s.lap)
         PutLe16(out, lap);      // +44
@@ -146,7 +146,13 @@ uint32_t AppendPiece(std::vector<uint8_t>& file, const TrackPieceDesc& piece)
     uint32_t groupHeaders = static_cast<uint32_t>(file.size());
     uint32_t blocks = 0, vertices = 0, compact = 0;
     std::vector<uint8_t> tokens;
-    for (const TrackGroupDesc& g : piece.groups) {
+    std::vector<const TrackGroupDesc*> all;
+    for (const TrackGroupDesc& g : piece.groups)
+        all.push_back(&g);
+    for (const TrackGroupDesc& g : piece.translucentGroups)
+        all.push_back(&g);
+    for (const TrackGroupDesc* pg : all) {
+        const TrackGroupDesc& g = *pg;
         for (int32_t v : g.origin)
             PutS32(file, v);
         for (int32_t v : g.corner1)
@@ -188,26 +194,26 @@ uint32_t AppendPiece(std::vector<uint8_t>& file, const TrackPieceDesc& piece)
     uint32_t tokensAt = AppendPacked(file, tokens);
 
     uint32_t words[20] = {
-        0,                                             // +0 next, set by the chain
-        groupHeaders,                                  // +4
-        static_cast<uint32_t>(piece.groups.size()),    // +8
-        0,                                             // +12
-        tableAt,                                       // +16
-        static_cast<uint32_t>(piece.textures.size()),  // +20
-        textureAt,                                     // +24
-        static_cast<uint32_t>(textureData.size()),     // +28
-        blockAt,                                       // +32
-        static_cast<uint32_t>(block.size()),           // +36
-        blocks,                                        // +40
-        vertices,                                      // +44
-        compact,                                       // +48
-        blockAt,                                       // +52 the mesh opens the data block
-        coordsAt,                                      // +56
-        static_cast<uint32_t>(coords.size()),          // +60
-        tokensAt,                                      // +64
-        0,                                             // +68
-        piece.word72,                                  // +72
-        piece.word76,                                  // +76
+        0,                                                      // +0 next, set by the chain
+        groupHeaders,                                           // +4
+        static_cast<uint32_t>(piece.groups.size()),             // +8
+        0,                                                      // +12
+        tableAt,                                                // +16
+        static_cast<uint32_t>(piece.textures.size()),           // +20
+        textureAt,                                              // +24
+        static_cast<uint32_t>(textureData.size()),              // +28
+        blockAt,                                                // +32
+        static_cast<uint32_t>(block.size()),                    // +36
+        blocks,                                                 // +40
+        vertices,                                               // +44
+        compact,                                                // +48
+        blockAt,                                                // +52 the mesh opens the data block
+        coordsAt,                                               // +56
+        static_cast<uint32_t>(coords.size()),                   // +60
+        tokensAt,                                               // +64
+        0,                                                      // +68
+        static_cast<uint32_t>(piece.translucentGroups.size()),  // +72
+        piece.word76,                                           // +76
     };
     for (uint32_t i = 0; i < 20; ++i)
         SetLe32(file, header + 4 * i, words[i]);
@@ -326,6 +332,38 @@ std::vector<uint8_t> BuildTrackDataBlock(const TrackDataDesc& data)
     uint32_t leaves = PutTable(out, data.leafLists);
     uint32_t second = PutTable(out, data.secondTree);
     Align(out, 4);
+    uint32_t colours = 0;
+    if (!data.colourEntries.empty()) {
+        Align(out, 4);
+        colours = static_cast<uint32_t>(out.size());
+        for (const TrackDataDesc::ColourEntry& e : data.colourEntries) {
+            out.insert(out.end(), e.base.begin(), e.base.end());
+            PutLe16(out, e.block);
+            PutLe16(out, e.vertex);
+        }
+    }
+    uint32_t lightNodes = PutTable(out, data.lightNodes);
+    uint32_t lightList = data.lightNodes.empty() ? 0 : PutTable(out, data.lightList);
+    uint32_t placedLights = 0;
+    if (!data.lightNodes.empty() && !data.placedLights.empty()) {
+        Align(out, 4);
+        placedLights = static_cast<uint32_t>(out.size());
+        for (const TrackDataDesc::PlacedLight& l : data.placedLights) {
+            for (int32_t v : l.position)
+                PutS32(out, v);
+            PutS16(out, l.outer);
+            PutS16(out, l.inner);
+            out.insert(out.end(), l.colour.begin(), l.colour.end());
+            out.push_back(0);
+        }
+    }
+    Align(out, 4);
+    uint32_t script = 0;
+    if (!data.script.empty()) {
+        script = static_cast<uint32_t>(out.size());
+        for (int32_t w : data.script)
+            PutS32(out, w);
+    }
 
     std::vector<uint8_t> head;
     PutLe32(head, 0);  // +0
@@ -333,6 +371,8 @@ std::vector<uint8_t> BuildTrackDataBlock(const TrackDataDesc& data)
         PutS32(head, v);  // +4
     for (int32_t v : data.lower)
         PutS32(head, v);  // +16
+    head.resize(48, 0);
+    PutLe32(head, colours);  // +48
     head.resize(56, 0);
     PutLe32(head, sections);                                      // +56
     PutLe32(head, second);                                        // +60
@@ -343,12 +383,15 @@ std::vector<uint8_t> BuildTrackDataBlock(const TrackDataDesc& data)
     PutLe32(head, triangles);                                     // +80
     PutLe32(head, 0);                                             // +84
     PutLe32(head, data.marker);                                   // +88
-    PutLe32(head, 0);                                             // +92
+    PutLe32(head, script);                                        // +92
     for (int m = 0; m < 4; ++m)
-        PutIdentity(head);       // +96 .. +351
-    PutLe32(head, nodes);        // +352
-    PutLe32(head, leaves);       // +356
-    head.resize(kMeshBytes, 0);  // +360 light tree, +372 neighbours: none
+        PutIdentity(head);        // +96 .. +351
+    PutLe32(head, nodes);         // +352
+    PutLe32(head, leaves);        // +356
+    PutLe32(head, lightNodes);    // +360 light tree
+    PutLe32(head, lightList);     // +364
+    PutLe32(head, placedLights);  // +368
+    head.resize(kMeshBytes, 0);   // +372 neighbours: none
     std::copy(head.begin(), head.end(), out.begin());
     return out;
 }
@@ -618,7 +661,7 @@ int Grain(int x, int y, int seed)
     return ((x * 73 + y * 151 + seed * 31) * 2654435761u >> 27) & 15;
 }
 
-enum CourseTexture : uint8_t { kAsphalt, kGrass, kBarrier };
+enum CourseTexture : uint8_t { kAsphalt, kGrass, kBarrier, kGlass };
 enum CourseCoordinate : uint8_t { kAcross0, kAcross1, kAlong0, kAlong1, kGround0 };
 
 constexpr int16_t kRoadHalfWidth = 640;
@@ -748,6 +791,207 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
     }
 }
 
+// Glass: light stripes with clear gaps between them. The track's vertices
+// carry no alpha, so a blended group takes it from its palette: entry 0 is
+// clear (adds nothing), the others are grey levels.
+TrackTextureDesc GlassTexture()
+{
+    TrackTextureDesc t;
+    t.kind = 1;
+    t.width = t.height = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            t.texels.push_back(static_cast<uint8_t>((x + y) % 4 == 3 ? 0 : 1 + (x * 3 + y) % 8));
+    for (int i = 0; i < 256; ++i) {
+        const int level = i == 0 ? 0 : std::min(255, 150 + 12 * i);
+        auto entry = static_cast<uint16_t>((level >> 3) << 11 | (level >> 3) << 6 | (level >> 3) << 1 |
+                                           (i == 0 ? 0 : 1));
+        t.palette.push_back(static_cast<uint8_t>(entry));
+        t.palette.push_back(static_cast<uint8_t>(entry >> 8));
+    }
+    return t;
+}
+
+// A see-through pane from a to b (at the foot) up to `top`, in a colour, drawn
+// from both sides. The track's vertices carry no alpha of their own: the
+// relighting gives the pane's its alpha from its section's colour entries.
+void Pane(TrackGroupDesc& group, std::array<int16_t, 2> a, std::array<int16_t, 2> b, int16_t foot,
+          int16_t top, std::array<uint8_t, 3> c, uint16_t section, uint8_t alpha)
+{
+    for (int k = 0; k < 4; ++k)
+        group.relit.push_back({section, {c[0], c[1], c[2], alpha}});
+    TrackTokens& t = group.tokens;
+    std::vector<TrackTokens::Vertex> v = {
+        {a[0], foot, a[1], kAcross0, c[0], c[1], c[2]},
+        {b[0], foot, b[1], kAcross1, c[0], c[1], c[2]},
+        {b[0], top, b[1], kAlong1, c[0], c[1], c[2]},
+        {a[0], top, a[1], kAlong0, c[0], c[1], c[2]},
+    };
+    t.Vertices(v);
+    t.Texture(kGlass);
+    t.PrimColour(255, 255, 255);
+    t.TrianglePair(kDrawnEveryRoute, {0, 1, 2}, {0, 2, 3});
+    t.TrianglePair(kDrawnEveryRoute, {0, 2, 1}, {0, 3, 2});
+    for (int k = 0; k < 2; ++k) {
+        group.corner1[k * 2] = std::min({group.corner1[k * 2], int32_t{a[k]} - 10, int32_t{b[k]} - 10});
+        group.corner2[k * 2] = std::max({group.corner2[k * 2], int32_t{a[k]} + 10, int32_t{b[k]} + 10});
+    }
+    group.corner1[1] = std::min<int32_t>(group.corner1[1], foot);
+    group.corner2[1] = std::max<int32_t>(group.corner2[1], top);
+}
+
+TrackGroupDesc EmptyGroup()
+{
+    TrackGroupDesc g;
+    g.corner1 = {INT32_MAX, INT32_MAX, INT32_MAX};
+    g.corner2 = {INT32_MIN, INT32_MIN, INT32_MIN};
+    return g;
+}
+
+// The course's see-through parts, drawn after everything else: a glowing
+// banner across the road a little after the start line, and glass screens on
+// the barriers along the start straight.
+void DrawTranslucentParts(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sections)
+{
+    piece.textures.push_back(GlassTexture());
+    // The start straight runs along +z at x = the first section's x.
+    const auto x = static_cast<int16_t>(sections[1].position[0]);
+    const auto z0 = static_cast<int16_t>(sections[1].position[2]);
+    const auto step = static_cast<int16_t>(sections[2].position[2] - sections[1].position[2]);
+    TrackGroupDesc banner = EmptyGroup();
+    const auto bz = static_cast<int16_t>(z0 + 2 * step);
+    Pane(banner, {static_cast<int16_t>(x - kBarrierOffset), bz},
+         {static_cast<int16_t>(x + kBarrierOffset), bz}, 420, 600, {255, 170, 60}, 3, 220);
+    piece.translucentGroups.push_back(banner);
+    for (int side = -1; side <= 1; side += 2) {
+        TrackGroupDesc screens = EmptyGroup();
+        const auto sx = static_cast<int16_t>(x + side * kBarrierOffset);
+        for (int k = -1; k < 6; ++k) {
+            const auto za = static_cast<int16_t>(z0 + k * step);
+            const auto section = static_cast<uint16_t>(k < 0 ? kCourseSections : k + 1);
+            Pane(screens, {sx, za}, {sx, static_cast<int16_t>(za + step - 40)}, kBarrierHeight,
+                 kBarrierHeight + 160, {80, 150, 255}, section, 150);
+        }
+        piece.translucentGroups.push_back(screens);
+    }
+}
+
+// The road and barrier vertices of each main-loop section become colour
+// entries of that section, so the dynamic lights (and the start's darkness)
+// relight the course around them. Every group opens with its eight box
+// vertices; each road group's one vertex block holds five rows of six
+// vertices, rows 0 to 3 at its sections and row 4 at the next group's first.
+void AddRelightEntries(TrackPieceDesc& piece)
+{
+    std::vector<TrackSectionDesc>& sections = piece.data.sections;
+    size_t n = 0;
+    while (n + 1 < sections.size() && (sections[n + 1].link & kSectionEnd) == 0)
+        ++n;
+    std::vector<std::vector<TrackDataDesc::ColourEntry>> bySection(n);
+    uint32_t vertex = 0, block = 0;
+    for (size_t g = 0; g < piece.groups.size(); ++g) {
+        const TrackTokens& t = piece.groups[g].tokens;
+        vertex += 8;
+        if (g >= 1) {
+            const size_t first = (g - 1) * kSectionsPerGroup;
+            for (size_t row = 0; row <= kSectionsPerGroup; ++row)
+                for (uint32_t k = 0; k < 6; ++k)
+                    bySection[(first + row) % n].push_back({{255, 255, 255, 0},
+                                                            static_cast<uint16_t>(block),
+                                                            static_cast<uint16_t>(vertex + 6 * row + k)});
+        }
+        vertex += t.VertexCount();
+        block += t.VertexBlocks();
+    }
+    // The translucent groups follow the opaque ones; their vertices say their
+    // own sections. Each group's vertices lie in its blocks in order.
+    for (const TrackGroupDesc& g : piece.translucentGroups) {
+        vertex += 8;
+        for (size_t k = 0; k < g.relit.size(); ++k) {
+            const TrackGroupDesc::Relit& r = g.relit[k];
+            if (r.section >= 1 && r.section <= n)
+                bySection[r.section - 1].push_back(
+                    {r.base, static_cast<uint16_t>(block + k / 4), static_cast<uint16_t>(vertex + k)});
+        }
+        vertex += g.tokens.VertexCount();
+        block += g.tokens.VertexBlocks();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        TrackSectionDesc& s = sections[i + 1];
+        s.firstColour = static_cast<uint16_t>(piece.data.colourEntries.size());
+        s.colourCount = static_cast<uint8_t>(bySection[i].size());
+        piece.data.colourEntries.insert(piece.data.colourEntries.end(), bySection[i].begin(),
+                                        bySection[i].end());
+    }
+}
+
+// A course's light tree: one plane across the start straight, a little
+// past the hanging sign. Behind it (the start) warm lamps by the banner and
+// a violet one on the inside; beyond it a cool blue light over the straight.
+// The plane is a triangle of a compact block of its own, on every route but in
+// no collision tree.
+void AddLightTree(TrackPieceDesc& piece)
+{
+    const std::vector<TrackSectionDesc>& sections = piece.data.sections;
+    const int32_t x = sections[1].position[0];
+    const int32_t z0 = sections[1].position[2];
+    const int32_t step = sections[2].position[2] - sections[1].position[2];
+    const auto zs = static_cast<int16_t>(z0 + 7 * step);
+    TrackTokens& field = piece.groups[0].tokens;
+    const auto block = static_cast<uint16_t>(field.VertexBlocks());
+    field.CompactVertices({{static_cast<int16_t>(x - 700), 0, zs},
+                           {static_cast<int16_t>(x + 700), 0, zs},
+                           {static_cast<int16_t>(x), 500, zs}});
+    TrackDataDesc& data = piece.data;
+    const auto plane = static_cast<uint16_t>(data.triangles.size());
+    data.triangles.push_back({0, 1, 2, 7, 0, block, 2});
+    // Node 0: the plane, a front leaf of one light, a back leaf of two; the
+    // leaves' first list entries follow at words 3 and 4.
+    data.lightNodes = {plane, 0x8001, 0x8002, 0, 1};
+    data.lightList = {0, 1, 2};
+    data.placedLights = {
+        {{x, 900, zs + 4000}, 9000, 2000, {70, 130, 255}},
+        {{x + 300, 500, z0 + 2 * step}, 4000, 900, {255, 150, 50}},
+        {{x - 900, 300, z0}, 3000, 600, {200, 60, 255}},
+    };
+}
+
+// A second piece of the course: a red and white sign hanging over the start
+// straight, swinging to and fro about its top edge by its transform script.
+TrackPieceDesc SwingingSignPiece(const std::vector<TrackSectionDesc>& sections)
+{
+    const int32_t x = sections[1].position[0];
+    const int32_t z = (sections[4].position[2] + sections[5].position[2]) / 2;
+    constexpr int16_t kHalfWidth = 480, kHalfHeight = 100;
+    constexpr int32_t kCentreY = 600, kPivotY = kCentreY + kHalfHeight + 20;
+    TrackPieceDesc piece;
+    piece.textures = {ColourTexture([](int u, int v) {
+        return (u / 2 + v / 2) % 2 ? std::array<int, 3>{230, 30, 30} : std::array<int, 3>{245, 245, 245};
+    })};
+    piece.texCoords = {{0, 0}, {1024, 0}, {1024, 256}, {0, 256}};
+    TrackGroupDesc sign;
+    sign.origin = {x, kCentreY, z};
+    sign.corner1 = {x - kHalfWidth - 10, kCentreY - kHalfHeight - 150, z - 300};
+    sign.corner2 = {x + kHalfWidth + 10, kPivotY + 10, z + 300};
+    TrackTokens& t = sign.tokens;
+    const auto lo = static_cast<int16_t>(-kHalfWidth), hi = kHalfWidth;
+    const auto bottom = static_cast<int16_t>(-kHalfHeight), top = kHalfHeight;
+    t.Vertices({{lo, bottom, 0, 3, 255, 255, 255},
+                {hi, bottom, 0, 2, 255, 255, 255},
+                {hi, top, 0, 1, 255, 255, 255},
+                {lo, top, 0, 0, 255, 255, 255}});
+    t.Texture(0);
+    t.PrimColour(255, 255, 255);
+    t.TrianglePair(kDrawnEveryRoute, {0, 1, 2}, {0, 2, 3});
+    t.TrianglePair(kDrawnEveryRoute, {0, 2, 1}, {0, 3, 2});
+    piece.groups.push_back(sign);
+    piece.data.upper = sign.corner2;
+    piece.data.lower = sign.corner1;
+    // Swing about the top edge (across the road) from -20 to +30 degrees.
+    piece.data.script = {1, 50, -20, x, kPivotY, z, 1, 0, 0};
+    return piece;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildSampleTrackFile(int track)
@@ -756,7 +1000,13 @@ std::vector<uint8_t> BuildSampleTrackFile(int track)
     piece.data.sections = CourseSections(track);
     piece.groups.clear();
     DrawCourse(piece, piece.data.sections, 30000);
-    return BuildTrackFile({piece});
+    DrawTranslucentParts(piece, piece.data.sections);
+    // The odd tracks light their objects from a light tree instead of the
+    // grid of their track bank.
+    if (track % 2 == 1)
+        AddLightTree(piece);
+    AddRelightEntries(piece);
+    return BuildTrackFile({piece, SwingingSignPiece(piece.data.sections)});
 }
 
 std::vector<uint8_t> BuildCoursePickupStream(int track)

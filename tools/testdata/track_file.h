@@ -58,6 +58,13 @@ struct TrackGroupDesc {
     std::array<int32_t, 3> corner1{};
     std::array<int32_t, 3> corner2{};
     TrackTokens tokens;
+    // For a group relit by section: per vertex of its tokens, in order, the
+    // section it belongs to and its base colour and alpha.
+    struct Relit {
+        uint16_t section;
+        std::array<uint8_t, 4> base;
+    };
+    std::vector<Relit> relit;
 };
 
 struct TrackTextureDesc {
@@ -84,6 +91,9 @@ struct TrackSectionDesc {
     std::array<uint8_t, 3> lightColour{200, 200, 190};
     uint16_t fogFar = 12000;
     uint8_t fogNear = 94;  // units of 10
+    // The section's vertex colour entries: how many, from which.
+    uint8_t colourCount = 0;
+    uint16_t firstColour = 0;
 };
 
 inline constexpr uint16_t kSectionEnd = 0x8000;
@@ -105,6 +115,27 @@ struct TrackDataDesc {
     std::vector<uint16_t> leafLists;
     std::vector<uint16_t> secondTree;  // empty = none
     uint32_t marker = 0;
+    std::vector<int32_t> script;  // the piece's transform script; empty = none
+    // The light tree: nodes of three u16 (plane = a triangle, front child,
+    // back child; a child with bit 15 set is a leaf holding that many lights,
+    // whose first entry in the light list is the word two places after it),
+    // the light list and the placed lights. No nodes: no tree.
+    // Vertices the dynamic lights relight: a base colour, the vertex block
+    // (for its offset) and the vertex's number in the first piece's vertices.
+    struct ColourEntry {
+        std::array<uint8_t, 4> base;
+        uint16_t block;
+        uint16_t vertex;
+    };
+    std::vector<ColourEntry> colourEntries;
+    std::vector<uint16_t> lightNodes;
+    std::vector<uint16_t> lightList;
+    struct PlacedLight {
+        std::array<int32_t, 3> position;
+        int16_t outer, inner;
+        std::array<uint8_t, 3> colour;
+    };
+    std::vector<PlacedLight> placedLights;
 };
 
 // The data block: the 376-byte mesh head (identity matrices), then the
@@ -117,8 +148,10 @@ struct TrackPieceDesc {
     std::vector<TrackTextureDesc> textures;
     std::vector<std::array<int16_t, 2>> texCoords;  // s, t pairs
     TrackDataDesc data;
-    uint32_t word72 = 0;
-    uint32_t word76 = 0;
+    // Drawn after the objects, blended over what lies behind; header word 72
+    // counts them.
+    std::vector<TrackGroupDesc> translucentGroups;
+    uint32_t word76 = 0;  // 99 tints the piece's translucent groups for debugging
 };
 
 std::vector<uint8_t> BuildTrackFile(const std::vector<TrackPieceDesc>& pieces);

@@ -19,6 +19,7 @@
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
+#include "world/world.h"
 
 uint32_t g_HudFade = 0;
 float g_InsetScale = 0.0f;
@@ -68,11 +69,14 @@ void DrawRider(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* ligh
     DrawRiderCharacter(bike, camera, fade, lights, lod);
 }
 
-// stand-in: track groups are placed by their transform scripts once those
-// run; a still group sits where its vertices say, so only the eye moves it.
-void StillGroupMatrix(Mtx* out, const TrackGroupRecord*, const ViewCamera* camera)
+// A group's vertices lie about its origin; a moving piece turns them by its
+// script at the race's tick clock.
+void ScriptedGroupMatrix(Mtx* out, const TrackGroupRecord* group, const TrackPieceRecord* piece,
+                         const ViewCamera* camera)
 {
-    MatTranslate(out, -camera->eye[0], -camera->eye[1], -camera->eye[2]);
+    const TransformScript* script = TrackPieceScript(piece);
+    EvalTransformScriptView(out, group->origin, camera->eye, script != nullptr ? *script : TransformScript{},
+                            g_RaceTickCount);
 }
 
 }  // namespace
@@ -93,7 +97,7 @@ const RaceFrameDraws kDefaultRaceFrameDraws = {
     DrawRaceBike,
     DrawRider,
     OwnFlames,
-    StillGroupMatrix,
+    ScriptedGroupMatrix,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;
 

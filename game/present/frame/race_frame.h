@@ -12,6 +12,7 @@ struct ViewLayout;
 struct Lights7;
 struct ObjectLights;
 struct TrackGroupRecord;
+struct TrackPieceRecord;
 struct TrackTracker;
 
 // HUD opacity 0..255 of the frame; the frame renderer sets it before each HUD.
@@ -47,7 +48,8 @@ struct RaceFrameDraws {
     void (*riderModel)(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod);
     void (*ownBikeFlames)(BikeRecord* bike, ViewCamera* camera);
     // Fills `out` with a track group's model matrix for a view.
-    void (*groupMatrix)(Mtx* out, const TrackGroupRecord* group, const ViewCamera* camera);
+    void (*groupMatrix)(Mtx* out, const TrackGroupRecord* group, const TrackPieceRecord* piece,
+                        const ViewCamera* camera);
 };
 extern RaceFrameDraws g_RaceFrameDraws;
 extern const RaceFrameDraws kDefaultRaceFrameDraws;
@@ -87,6 +89,11 @@ void SetViewTint(uint8_t r, uint8_t g, uint8_t b, uint32_t level);
 // The world pass and the object pass of one view.
 void RenderViewWorld(int32_t view, float farScale, float fieldOfView);
 void RenderViewObjects(int32_t view, float farScale);
+// The pieces' translucent groups, blended over the view's objects.
+void RenderViewTranslucentTrack(int32_t view, float farScale);
+// The names of the other human riders the view's rider can see, fading in
+// and out by the camera's tag alpha (present/frame/rider_tags.cpp).
+void DrawRiderTags(int32_t view);
 
 // The fog colour of a camera with its whitening applied: its own, or the
 // flash burst's it follows when that is the stronger.

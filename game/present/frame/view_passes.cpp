@@ -81,8 +81,31 @@ int32_t FarOf(const ViewCamera& cam, float farScale)
     return far;
 }
 
+// A piece marked for the debug tint shows its translucent groups red.
+constexpr uint32_t kDebugTintMarker = 99;
+constexpr int kTintedGroupCommands = 13;
+
+void TintedGroupStart()
+{
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::SetPrimColor(0xFF000080));
+    AppendGbi(dl::RenderPreset(kPresetModulate, 0));
+    AppendGbi(dl::RenderPreset(kPresetEnvColour, 0));
+    AppendGbi(dl::RenderPreset(kPresetDebugTint, 1));
+}
+
+void TintedGroupEnd()
+{
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::SetPrimColor(0xFFFFFF18));
+    AppendGbi(dl::RenderPreset(kPresetModulate, 0));
+    AppendGbi(dl::RenderPreset(kPresetEnvColour, 0));
+}
+
 // Draws every group of a piece table the view sees; false once the pool is
-// full.
+// full. The translucent groups follow the opaque ones in each piece's table.
 bool DrawGroups(const ViewCamera& cam, const float d[3], int32_t far, bool translucent)
 {
     for (TrackPieceNode* node = g_TrackPieces; node != nullptr; node = node->next.get()) {
@@ -91,14 +114,15 @@ bool DrawGroups(const ViewCamera& cam, const float d[3], int32_t far, bool trans
             continue;
         TrackGroupRecord* groups = piece->groups.get();
         uint32_t first = translucent ? piece->groupCount : 0;
-        uint32_t count = translucent ? piece->headerWord72 : piece->groupCount;
-        // quirk: the translucent groups' count is the header word after the
-        // opaque count; the sample tracks leave it 0.
+        uint32_t count = translucent ? piece->translucentCount : piece->groupCount;
+        const bool tinted = translucent && piece->marker == kDebugTintMarker;
+        if (translucent)
+            g_DebugTintCounter = tinted ? 1 : 0;
         for (uint32_t i = first; i < first + count; ++i) {
             const TrackGroupRecord& group = groups[i];
             if (!TrackGroupVisible(group, cam.eye, d, far))
                 continue;
-            if (!FrameListHasRoom(kGroupCommands)) {
+            if (!FrameListHasRoom(kGroupCommands + (tinted ? kTintedGroupCommands : 0))) {
                 DebugPrintf("view: display list full, groups left out\n");
                 return false;
             }
@@ -109,9 +133,20 @@ bool DrawGroups(const ViewCamera& cam, const float d[3], int32_t far, bool trans
                 DebugPrintf("view: matrix pool full, groups left out\n");
                 return false;
             }
-            g_RaceFrameDraws.groupMatrix(slot, &group, &cam);
+            g_RaceFrameDraws.groupMatrix(slot, &group, piece, &cam);
+            if (tinted)
+                TintedGroupStart();
             AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
             AppendGbi(dl::Call(group.displayList));
+            if (tinted)
+                TintedGroupEnd();
+        }
+        if (tinted) {
+            AppendGbi(dl::ClearGeometryMode(0x13000));
+            // mended: presets 2 and 6 switch their colour modes on whatever
+            // their argument, so the tint would stay on every later draw; the
+            // reset preset switches them off.
+            AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
         }
     }
     return true;
@@ -390,14 +425,41 @@ void RenderViewObjects(int32_t view, float farScale)
     DrawGhost(&cam);
     DrawChallengeTargets(&cam);
     TrackAnimsDrawView(&cam);
-    // stand-in: the start lights, the translucent track, the name tags and the view flash join the
-    // pass as they are built.
+    // stand-in: the start lights and the view flash join the pass as they
+    // are built.
     if (FrameListHasRoom(1))
         AppendGbi(dl::PipeSync());
     DrawWorldObjects(view, g_FrameParity);
+    RenderViewTranslucentTrack(view, farScale);
+    DrawRiderTags(view);
     DrawLensFlares(view);
     DrawViewTint(view);
     g_ObjectSetupDL = g_objectSetupDL[0];
+}
+
+void RenderViewTranslucentTrack(int32_t view, float farScale)
+{
+    ViewCamera& cam = g_ViewCameras[view];
+    if (!FrameListHasRoom(kPassHeadCommands))
+        return;
+    AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_objectSetupDL[cam.mirrored != 0 ? 1 : 0])));
+    AppendGbi(dl::Call(console::ToConsole(g_worldSetupDL)));
+    const auto far = static_cast<int32_t>(static_cast<float>(cam.farDistance) * farScale);
+    const bool hiRes = g_HiResMode != 0;
+    if (cam.nearValue > 990) {
+        AppendGbi(dl::MoveWord(kMoveWordFog, 0, kNoFogWord));
+        AppendGbi(dl::PipeSync());
+        AppendGbi(dl::RenderMode(hiRes ? 0x0C184A50 : 0x0C1849D8));
+    } else {
+        AppendGbi(dl::MoveWord(kMoveWordFog, 0, FogWordForStart(cam.nearValue)));
+        AppendGbi(dl::RenderMode(hiRes ? 0xC8104A50 : 0xC81049D8));
+    }
+    AppendGbi(dl::SetOtherModeH(kModeAlphaDither, 0x30));
+    AppendGbi(dl::SetOtherModeH(kModeColourDither, 0xC0));
+    AppendGbi(dl::PipeSync());
+    const float d[3] = {cam.target[0] - cam.eye[0], cam.target[1] - cam.eye[1], cam.target[2] - cam.eye[2]};
+    DrawGroups(cam, d, far, true);
 }
 
 namespace {

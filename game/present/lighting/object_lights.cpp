@@ -1,8 +1,10 @@
 #include "present/lighting/object_lights.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "console/debug_print.h"
+#include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "present/lighting/dynamic_lights.h"
 #include "race/race.h"
@@ -150,10 +152,100 @@ void AddDynamicLights(SlotFill& fill, const float p[3])
     }
 }
 
+template <typename T> T Read(uint32_t address, uint32_t index)
+{
+    T value;
+    std::memcpy(&value, console::ToHostAs<uint8_t>(address) + sizeof(T) * index, sizeof value);
+    return value;
+}
+
+// The signed distance of the point from a tree plane: the plane runs through
+// vertex a of its triangle with that triangle's normal.
+float LightPlaneDistance(const CollisionMesh& mesh, uint16_t plane, const float p[3])
+{
+    const auto triangle = Read<CollisionTriangle>(mesh.triangles, plane);
+    const auto block = Read<VertexBlock>(mesh.vertexBlocks, triangle.block & 0x7FFF);
+    const uint32_t vertex = triangle.vertices & 31;
+    const uint32_t address = block.vertices & ~kVertexBlockCompact;
+    int16_t xyz[3];
+    std::memcpy(xyz,
+                console::ToHostAs<uint8_t>(address) +
+                    ((block.vertices & kVertexBlockCompact) ? 6 : sizeof(Vtx)) * vertex,
+                sizeof xyz);
+    float distance = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float on = static_cast<float>(xyz[k]) + static_cast<float>(block.origin[k]);
+        distance += (p[k] - on) * Read<float>(mesh.normals, 3u * triangle.normal + k);
+    }
+    return distance;
+}
+
+// Walks the tree to the one leaf holding the point and adds its lights. The
+// loader checked every node, list and light the walk can reach.
+void WalkLightTree(SlotFill& fill, const CollisionMesh& mesh, const float p[3])
+{
+    const uint32_t nodes = mesh.lightTree[0];
+    uint32_t node = 0;
+    // A loop would have been refused at load; the bound only keeps a walk
+    // finite whatever the data.
+    for (int step = 0; step < 0x8000; ++step) {
+        const auto plane = Read<uint16_t>(nodes, node);
+        const uint32_t at = LightPlaneDistance(mesh, plane, p) >= 0.0f ? node + 1 : node + 2;
+        const auto child = Read<uint16_t>(nodes, at);
+        if ((child & 0x8000) == 0) {
+            node = child;
+            continue;
+        }
+        const uint32_t first = Read<uint16_t>(nodes, at + 2);
+        for (uint32_t i = 0; i < (child & 0x7FFFu); ++i)
+            AddPlacedLight(
+                fill, Read<PlacedLight>(mesh.lightTree[2], Read<uint16_t>(mesh.lightTree[1], first + i)), p);
+        return;
+    }
+}
+
+void ClearSlotZero(Lights7* block)
+{
+    for (int k = 0; k < 3; ++k)
+        block->light[0].colour[k] = block->light[0].colourCopy[k] = 0;
+}
+
+void FinishLights(ObjectLights* lights, SlotFill& fill, const float p[3], uint32_t parity)
+{
+    AddDynamicLights(fill, p);
+    int32_t stored = lights->lightCount[parity];
+    for (int32_t i = fill.count; i < stored && i < kSlots; ++i)
+        for (int k = 0; k < 3; ++k)
+            fill.block->light[i].colour[k] = fill.block->light[i].colourCopy[k] = 0;
+    lights->lightCount[parity] = fill.count;
+}
+
+void ComputeObjectLightsFromTree(ObjectLights* lights, const CollisionMesh& mesh, const float p[3])
+{
+    const uint32_t parity = g_FrameParity & 1;
+    if (lights->frameStamp[parity] == static_cast<uint32_t>(g_FrameCounter))
+        return;
+    lights->frameStamp[parity] = static_cast<uint32_t>(g_FrameCounter);
+    if (g_RacePaused != 0) {
+        lights->parity[parity] = lights->parity[parity ^ 1];
+        return;
+    }
+    SlotFill fill{&lights->parity[parity], 0, {}};
+    ClearSlotZero(fill.block);
+    WalkLightTree(fill, mesh, p);
+    FinishLights(lights, fill, p, parity);
+}
+
 }  // namespace
 
 void ComputeObjectLights(ObjectLights* lights, float x, float y, float z)
 {
+    const float p[3] = {x, y, z};
+    const CollisionMesh* mesh = g_Track != nullptr ? g_Track->mesh.get() : nullptr;
+    if (mesh != nullptr && mesh->lightTree[0] != 0) {
+        ComputeObjectLightsFromTree(lights, *mesh, p);
+        return;
+    }
     const uint32_t parity = g_FrameParity & 1;
     if (lights->frameStamp[parity] == static_cast<uint32_t>(g_FrameCounter))
         return;
@@ -162,16 +254,8 @@ void ComputeObjectLights(ObjectLights* lights, float x, float y, float z)
     if (!grid)
         return;
     SlotFill fill{&lights->parity[parity], 0, {}};
-    fill.block->light[0].colour[0] = fill.block->light[0].colour[1] = fill.block->light[0].colour[2] = 0;
-    fill.block->light[0].colourCopy[0] = fill.block->light[0].colourCopy[1] =
-        fill.block->light[0].colourCopy[2] = 0;
-    const float p[3] = {x, y, z};
+    ClearSlotZero(fill.block);
     if (!AddGridLights(fill, *grid, p))
         return;
-    AddDynamicLights(fill, p);
-    int32_t stored = lights->lightCount[parity];
-    for (int32_t i = fill.count; i < stored && i < kSlots; ++i)
-        for (int k = 0; k < 3; ++k)
-            fill.block->light[i].colour[k] = fill.block->light[i].colourCopy[k] = 0;
-    lights->lightCount[parity] = fill.count;
+    FinishLights(lights, fill, p, parity);
 }

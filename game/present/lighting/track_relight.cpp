@@ -44,13 +44,17 @@ bool RelightVertexGroup(const TrackColourEntry& entry, const TrackLightTables& t
     if (entry.group >= tables.groupCount || entry.vertex >= tables.vertexCount)
         return false;
     Vtx& v = tables.vertices[entry.vertex];
-    int32_t sum[3];
-    for (int k = 0; k < 3; ++k)
+    int32_t sum[4];
+    for (int k = 0; k < 4; ++k)
         sum[k] = g_LightFade < 1.0f ? static_cast<int32_t>(entry.base[k] * g_LightFade) : entry.base[k];
+    // mended: the alpha fades with the colour and stays when lights add to
+    // it; it was 0 whenever the light was faded or a dynamic light reached
+    // the view, and the track's see-through groups, whose vertices take their
+    // alpha only from here, vanished.
+    v.rgba[3] = static_cast<uint8_t>(sum[3]);
     if (!g_ActiveViewLights) {
         for (int k = 0; k < 3; ++k)
             v.rgba[k] = static_cast<uint8_t>(sum[k]);
-        v.rgba[3] = g_LightFade >= 1.0f ? entry.base[3] : 0;
         return true;
     }
     const TrackVertexGroup& group = tables.groups[entry.group];
@@ -69,7 +73,6 @@ bool RelightVertexGroup(const TrackColourEntry& entry, const TrackLightTables& t
     }
     for (int k = 0; k < 3; ++k)
         v.rgba[k] = static_cast<uint8_t>(sum[k] > 255 ? 255 : sum[k]);
-    v.rgba[3] = 0;
     return true;
 }
 

@@ -6,11 +6,24 @@
 
 #include "common/vector_math.h"
 #include "console/debug_print.h"
+#include "console/os/console_address.h"
+#include "race/race.h"
 
 ScriptedPiece* g_ScriptedPieces = nullptr;
 int32_t g_ScriptedPieceCount = 0;
 
 namespace {
+
+constexpr int32_t kMaxScriptedPieces = 16;
+ScriptedPiece g_trackPieces[kMaxScriptedPieces];
+
+void Carry(const ScriptedPiece& piece)
+{
+    const Mtx* own[4] = {&piece.inverse, &piece.transform, &piece.rotation, &piece.previousInverse};
+    for (int i = 0; i < 4; ++i)
+        if (piece.carried[i] != nullptr)
+            *piece.carried[i] = *own[i];
+}
 
 // quirk: degrees become radians by this factor, slightly off π/180; the
 // pieces' motion was tuned with it.
@@ -230,6 +243,51 @@ void MirrorTransformScript(int32_t* words, uint32_t count)
             words[which[i]] = NegateWrapped(words[which[i]]);  // mended: the most negative word wraps
 }
 
+void InitScriptedPieces()
+{
+    g_ScriptedPieces = g_trackPieces;
+    g_ScriptedPieceCount = 0;
+    for (TrackPieceNode* node = g_TrackPieces; node != nullptr; node = node->next.get()) {
+        TrackPieceRecord* record = node->record.get();
+        CollisionMesh* mesh = record != nullptr ? record->mesh.get() : nullptr;
+        if (mesh == nullptr || mesh->script == 0 || record->scriptWords == 0)
+            continue;
+        auto* words = console::ToHostAs<int32_t>(mesh->script);
+        const TransformScript script{words, record->scriptWords};
+        if (words[0] == kScriptNone || !CheckTransformScript(script))
+            continue;
+        // mended: the moving pieces are counted against their table; a track
+        // with more leaves the rest still.
+        if (g_ScriptedPieceCount == kMaxScriptedPieces) {
+            DebugPrintf("transform script: more than %d moving pieces; the rest stay still\n",
+                        kMaxScriptedPieces);
+            break;
+        }
+        if (g_MirrorTrack != 0)
+            MirrorTransformScript(words, record->scriptWords);
+        ScriptedPiece& piece = g_trackPieces[g_ScriptedPieceCount++];
+        piece = ScriptedPiece{};
+        piece.script = script;
+        piece.inverse = mesh->worldToInstance;
+        piece.transform = mesh->instanceToWorld;
+        piece.rotation = mesh->vectorToWorld;
+        piece.previousInverse = mesh->worldToInstancePrev;
+        piece.owner = record;
+        piece.carried[0] = &mesh->worldToInstance;
+        piece.carried[1] = &mesh->instanceToWorld;
+        piece.carried[2] = &mesh->vectorToWorld;
+        piece.carried[3] = &mesh->worldToInstancePrev;
+    }
+}
+
+const TransformScript* TrackPieceScript(const void* piece)
+{
+    for (int32_t i = 0; i < g_ScriptedPieceCount; ++i)
+        if (piece != nullptr && g_ScriptedPieces[i].owner == piece)
+            return &g_ScriptedPieces[i].script;
+    return nullptr;
+}
+
 void UpdateScriptModels(int32_t tick, int32_t previousTick)
 {
     for (int32_t i = 0; i < g_ScriptedPieceCount; ++i) {
@@ -238,11 +296,14 @@ void UpdateScriptModels(int32_t tick, int32_t previousTick)
         Mtx transform = piece.transform;
         Mtx rotation = piece.rotation;
         EvalTransformScript(piece.script, &piece.previousInverse, &transform, &rotation, previousTick);
+        Carry(piece);
     }
 }
 
 void SaveScriptModelMatrices()
 {
-    for (int32_t i = 0; i < g_ScriptedPieceCount; ++i)
+    for (int32_t i = 0; i < g_ScriptedPieceCount; ++i) {
         g_ScriptedPieces[i].previousInverse = g_ScriptedPieces[i].inverse;
+        Carry(g_ScriptedPieces[i]);
+    }
 }

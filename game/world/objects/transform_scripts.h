@@ -38,11 +38,22 @@ struct ScriptedPiece {
     Mtx transform;
     Mtx rotation;  // the transform's 3 × 3 part
     Mtx previousInverse;
+    // The track piece it moves and that piece's own copies of the four
+    // matrices (its collision mesh's, which carry the bikes on it), or null.
+    const void* owner;
+    Mtx* carried[4];
 };
 
 // The loaded track's moving pieces.
 extern ScriptedPiece* g_ScriptedPieces;
 extern int32_t g_ScriptedPieceCount;
+
+// Collects the loaded track's moving pieces (each piece whose collision mesh
+// names a script with motion), mirroring their scripts on a mirrored track;
+// with no track loaded, none. The track loader calls it once per load.
+void InitScriptedPieces();
+// The script of a loaded track piece, or null when it does not move.
+const TransformScript* TrackPieceScript(const void* piece);
 
 // true when the script holds every word its opcode reads; logs otherwise.
 bool CheckTransformScript(const TransformScript& script);

@@ -39,6 +39,8 @@ constexpr int kChannelCommands = 64;
 constexpr int kChannelPoolBytes = 256;
 
 uint32_t g_lightsBuilt = 0;
+// The last camera channel's fog colour, the overlays' colour.
+uint8_t g_sceneFog[3] = {};
 
 // Where the camera looks from, in the space the placements are made in: the
 // scene's own space once a camera channel ran, the eye-relative race view in
@@ -192,6 +194,8 @@ void DrawCamera(AnimChannel& channel)
     AppendGbi(dl::Matrix(console::ToConsole(g_SceneViewMatrix), kMtxProjection | kMtxLoad));
     AppendGbi(dl::MoveWord(kMoveWordFog, 0, SceneFogWord(channel.params[3])));
     AppendGbi(dl::SetFogColor(Rgba(fog[0], fog[1], fog[2], 255)));
+    for (int i = 0; i < 3; ++i)
+        g_sceneFog[i] = fog[i];
 }
 
 void DrawLight(AnimChannel& channel)
@@ -228,13 +232,26 @@ void RestoreModelState()
     AppendGbi(dl::SetGeometryMode(kSceneGeometry));
 }
 
+// The backdrop and the cloud grid behind a scene, faded by the channel's
+// value, in the camera's fog colour; they compare depth rather than clear
+// it, so they show only where the scene has drawn nothing.
 void DrawOverlays(AnimChannel& channel)
 {
-    if (channel.value <= 0.01f)
+    // The layers check their own room in the list and the pool.
+    if (channel.value <= 0.01f || g_SceneView == nullptr || !Room(0))
         return;
-    // stand-in: the backdrop slot and the scrolling grid come with the
-    // full-screen overlays; until then the channel restores the state they
-    // leave.
+    const ViewCamera& view = *g_SceneView;
+    const uint8_t* p = channel.params;
+    // The slot bytes are signed: 0xFF is slot 0.
+    if (p[1] < 255)
+        DrawOverlaySlot(static_cast<int8_t>(p[0]),
+                        static_cast<int32_t>(static_cast<float>(255 - p[1]) * channel.value), view,
+                        view.fieldOfView, g_sceneFog, 0, 0);
+    SkyProjection();
+    if (p[3] < 255)
+        DrawOverlayGrid(static_cast<int8_t>(p[2]),
+                        static_cast<int32_t>(static_cast<float>(255 - p[3]) * channel.value), view,
+                        view.fieldOfView, g_sceneFog, 0, 0);
     RestoreModelState();
     ViewProjectionBack();
 }

@@ -15,6 +15,9 @@
 #include "race/race_thread.h"
 #include "race/track_geometry.h"
 #include "race/viewports.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+#include "world/world.h"
 
 namespace {
 
@@ -309,6 +312,140 @@ TEST_F(RaceFrameTest, AViewTintWashesItsViewOnceAndTheNextWorldPassClearsIt)
     RenderViewObjects(1, 1.0f);
     EXPECT_TRUE(tintRects().empty());
     g_ScreenLayout = 0;
+}
+
+// A piece of one opaque group and two translucent ones (the second behind
+// the eye), each group's list a marker word the frame list calls.
+struct TestPiece {
+    TrackPieceNode* node;
+    TrackPieceRecord* piece;
+    TrackGroupRecord* groups;
+};
+
+TestPiece MakePiece()
+{
+    auto* groups =
+        static_cast<TrackGroupRecord*>(console::RamReserve(sizeof(TrackGroupRecord) * 3, 16, "test groups"));
+    groups[0] = Box(-10, -10, 100, 10, 10, 200);
+    groups[1] = Box(-10, -10, 300, 10, 10, 400);
+    groups[2] = Box(-10, -10, -400, 10, 10, -300);
+    for (uint32_t i = 0; i < 3; ++i) {
+        groups[i].displayList = 0x1000 + i;
+        groups[i].origin[2] = 150 + 100 * static_cast<int32_t>(i);
+    }
+    auto* piece = static_cast<TrackPieceRecord*>(console::RamReserve(sizeof(TrackPieceRecord), 16, "piece"));
+    *piece = TrackPieceRecord{};
+    piece->groups.set(groups);
+    piece->groupCount = 1;
+    piece->translucentCount = 2;
+    auto* node = static_cast<TrackPieceNode*>(console::RamReserve(sizeof(TrackPieceNode), 16, "node"));
+    *node = TrackPieceNode{};
+    node->record.set(piece);
+    g_TrackPieces = node;
+    return {node, piece, groups};
+}
+
+// The group lists the frame list calls from `from` on, each with the matrix
+// loaded just before it.
+struct Call {
+    uint32_t list;
+    const Mtx* matrix;
+};
+std::vector<Call> GroupCalls(const GbiCommand* from, const GbiCommand* to)
+{
+    std::vector<Call> calls;
+    for (const GbiCommand* c = from; c < to; ++c)
+        if (c->w0 == dl::Call(0).w0 && c->w1 >= 0x1000 && c->w1 < 0x1003)
+            calls.push_back({c->w1, console::ToHostAs<Mtx>(c[-1].w1)});
+    return calls;
+}
+
+bool HasCommand(const GbiCommand* from, const GbiCommand* to, GbiCommand wanted)
+{
+    for (const GbiCommand* c = from; c < to; ++c)
+        if (c->w0 == wanted.w0 && c->w1 == wanted.w1)
+            return true;
+    return false;
+}
+
+TEST_F(RaceFrameTest, TranslucentGroupsAreDrawnBlendedInTheObjectPassOnly)
+{
+    TestPiece t = MakePiece();
+    GbiCommand* start = g_DisplayListPtr;
+    RenderViewWorld(0, 1.0f, 60.0f);
+    std::vector<Call> world = GroupCalls(start, g_DisplayListPtr);
+    ASSERT_EQ(world.size(), 1u);
+    EXPECT_EQ(world[0].list, 0x1000u);
+    // A still group is placed at its origin, seen from the eye.
+    EXPECT_FLOAT_EQ(world[0].matrix->m[14], 150.0f);
+
+    g_ViewCameras[0].eye[2] = 50.0f;
+    g_ViewCameras[0].target[2] = 51.0f;
+    GbiCommand* objects = g_DisplayListPtr;
+    RenderViewObjects(0, 1.0f);
+    std::vector<Call> blended = GroupCalls(objects, g_DisplayListPtr);
+    ASSERT_EQ(blended.size(), 1u);  // the one behind the eye is left out
+    EXPECT_EQ(blended[0].list, 0x1001u);
+    EXPECT_FLOAT_EQ(blended[0].matrix->m[14], 200.0f);
+    EXPECT_TRUE(HasCommand(objects, g_DisplayListPtr, dl::RenderMode(0xC81049D8)));
+    EXPECT_FALSE(HasCommand(objects, g_DisplayListPtr, dl::RenderPreset(kPresetDebugTint, 1)));
+
+    // Fog far away and the high-resolution screen pick the other blends; a
+    // piece marked 99 is tinted, and its tint is switched off after it.
+    struct {
+        int32_t fogStart;
+        uint32_t hiRes;
+        uint32_t mode;
+    } cases[] = {{920, 1, 0xC8104A50}, {995, 0, 0x0C1849D8}, {995, 1, 0x0C184A50}};
+    t.piece->marker = 99;
+    for (const auto& c : cases) {
+        g_ViewCameras[0].nearValue = c.fogStart;
+        g_HiResMode = c.hiRes;
+        GbiCommand* from = g_DisplayListPtr;
+        RenderViewTranslucentTrack(0, 1.0f);
+        EXPECT_TRUE(HasCommand(from, g_DisplayListPtr, dl::RenderMode(c.mode)))
+            << c.fogStart << " " << c.hiRes;
+        EXPECT_TRUE(HasCommand(from, g_DisplayListPtr, dl::RenderPreset(kPresetDebugTint, 1)));
+        EXPECT_EQ(g_DisplayListPtr[-1].w0, dl::RenderPreset(kPresetAutoReset, 1).w0);
+    }
+    g_HiResMode = 0;
+    g_TrackPieces = nullptr;
+}
+
+TEST_F(RaceFrameTest, AMovingPieceIsDrawnWhereItsScriptPutsItAtTheTickClock)
+{
+    TestPiece t = MakePiece();
+    t.piece->translucentCount = 0;
+    // Swing by up to 60 degrees about the x axis through (0, 0, 150).
+    auto* mesh = static_cast<CollisionMesh*>(console::RamReserve(sizeof(CollisionMesh), 16, "mesh"));
+    *mesh = CollisionMesh{};
+    auto* words = static_cast<int32_t*>(console::RamReserve(9 * 4, 16, "script"));
+    const int32_t script[9] = {kScriptSwing, 60, 0, 0, 0, 150, 1, 0, 0};
+    std::copy(script, script + 9, words);
+    mesh->script = console::ToConsole(words);
+    t.piece->mesh.set(mesh);
+    t.piece->scriptWords = 9;
+    InitScriptedPieces();
+    ASSERT_EQ(g_ScriptedPieceCount, 1);
+
+    for (int32_t tick : {0, 90, 200}) {
+        g_RaceTickCount = tick;
+        GbiCommand* from = g_DisplayListPtr;
+        RenderViewWorld(0, 1.0f, 60.0f);
+        std::vector<Call> calls = GroupCalls(from, g_DisplayListPtr);
+        ASSERT_EQ(calls.size(), 1u);
+        Mtx expected;
+        EvalTransformScriptView(&expected, t.groups[0].origin, g_ViewCameras[0].eye, {words, 9}, tick);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(calls[0].matrix->m[i], expected.m[i]) << tick << " " << i;
+    }
+    // The piece turns: at tick 90 its swing is at its widest.
+    EXPECT_NE(GroupCalls(g_FrameListStart, g_DisplayListPtr)[0].matrix->m[5],
+              GroupCalls(g_FrameListStart, g_DisplayListPtr)[1].matrix->m[5]);
+    g_TrackPieces = nullptr;
+    InitScriptedPieces();
+    EXPECT_EQ(g_ScriptedPieceCount, 0);
+    g_RaceTickCount = 0;
 }
 
 }  // namespace

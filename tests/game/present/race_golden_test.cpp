@@ -61,6 +61,11 @@ struct Shot {
         -1;                // when not -1: the followed rider is put back this many ticks before the picture
     int32_t gameMode = 0;  // 1: a time trial against the course's ghost; 2: the challenge
     uint32_t cameraMode = 0;  // when not 0: the view films in this mode for the last 120 ticks
+    int32_t track = 0;        // the odd tracks light their riders from a light tree
+    // The computer rides the human riders' bikes, and the view follows the
+    // second rider for the last 120 ticks, its race frames built (not
+    // drawn), so the view learns whom it sees.
+    bool cutToSecond = false;
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -88,7 +93,7 @@ protected:
     {
         g_GameMode = shot.gameMode;
         g_RecordIsGhost = shot.gameMode == 1 ? 1 : 0;
-        g_SelectedTrack = 0;
+        g_SelectedTrack = shot.track;
         g_TrackVariant = 0;
         g_GameData.bikeCount = shot.gameMode == 1 ? 1 : 6;
         g_HumanCount = shot.humans;
@@ -97,6 +102,7 @@ protected:
         for (int32_t i = 0; i < kRacerSlots && shot.characters; ++i)
             g_RacerProfiles[i]->bikeChoice = 13 + i;
         g_PickupsEnabled = shot.shotTicks >= 0 ? 1 : 0;
+        g_ComputerRidesPlayers = shot.cutToSecond ? 1 : 0;
         Send(kMsgSetUp);
         g_RandomState = RandomState{0x1234, 0x5678};
         ASSERT_EQ(g_RaceSetupFailed, 0);
@@ -136,13 +142,26 @@ protected:
             // With weapons about, the objects move on a frame every second
             // tick, and a frame built (not shown) before the last one gives
             // them the views they are seen in.
+            if (shot.cutToSecond && tick == shot.ticks - 120) {
+                g_Bikes[1].camera = &g_ViewCameras[0];
+                g_Bikes[0].camera = nullptr;
+                g_ViewCameras[0].followedBike = &g_Bikes[1];
+                g_ViewCameras[0].cut = 1;
+                // A view that has not seen the riders before.
+                for (int32_t r = 0; r < kMaxBikes; ++r)
+                    g_ViewCameras[0].markerShownTicks[r] = g_ViewCameras[0].markerHiddenTicks[r] = 0;
+            }
             if (shot.cameraMode != 0 && tick == shot.ticks - 120)
                 g_ViewCameras[0].mode = shot.cameraMode;
             const bool frame = shot.shotTicks >= 0 ? tick % 2 == 1 : shot.framed && tick % 2 == 0;
             Send(frame ? kMsgTickBeforeFrame : kMsgLogicTick);
-            if (shot.shotTicks >= 0 && tick == shot.ticks - 3) {
+            if ((shot.shotTicks >= 0 && tick == shot.ticks - 3) ||
+                (shot.cutToSecond && frame && tick > shot.ticks - 120)) {
                 BeginGameFrame(task_);
                 Send(kMsgRender);
+                // Each built frame gives its matrices back, as the frame's end does.
+                if (shot.cutToSecond)
+                    g_MatrixCount = 0;
             }
         }
     }
@@ -201,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"race_rider_put_back_640", 640, 480, 0, 0, 1200, 0, false, true, -1, 0.0f, 0, 3},
         Shot{"race_ghost_640", 640, 480, 0, 0, 830, 0, false, true, -1, 0.0f, 0, -1, 1},
         Shot{"race_challenge_640", 640, 480, 0, 0, 1100, 0, false, true, -1, 0.0f, 0, -1, 2},
-        Shot{"race_trackside_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 0.0f, 0, -1, 0, 4}),
+        Shot{"race_trackside_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 0.0f, 0, -1, 0, 4},
+        Shot{"race_name_tags_640", 640, 480, 0, 2, 740, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 1, true}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace

@@ -345,14 +345,20 @@ TEST_F(TrackGeometryTest, TheCollisionMeshIsPreparedForTheQueries)
 TEST_F(TrackGeometryTest, PiecesChainUntilANextOfZero)
 {
     TrackPieceDesc second = testdata::SampleTrackPiece(7);
-    second.word72 = 72;
+    // A translucent copy of its floor follows the opaque groups.
+    second.translucentGroups = {second.groups[0]};
     second.word76 = 76;
     ASSERT_TRUE(Load(testdata::BuildTrackFile({testdata::SampleTrackPiece(), second})));
     ASSERT_TRUE(g_TrackPieces->next);
     EXPECT_FALSE(g_TrackPieces->next->next);
     EXPECT_EQ(g_Track, &Piece(0));
-    EXPECT_EQ(Piece(1).headerWord72, 72u);
-    EXPECT_EQ(Piece(1).headerWord76, 76u);
+    EXPECT_EQ(Piece(1).groupCount, 1u);
+    EXPECT_EQ(Piece(1).translucentCount, 1u);
+    EXPECT_EQ(Piece(1).marker, 76u);
+    const TrackGroupRecord* groups = Piece(1).groups.get();
+    ASSERT_NE(groups[1].displayList, 0u);
+    EXPECT_NE(groups[1].displayList, groups[0].displayList);
+    EXPECT_EQ(groups[1].corner2[0], groups[0].corner2[0]);
     EXPECT_NE(Piece(1).mesh.get(), g_Track->mesh.get());
     // The last piece's one-shot list runs the first piece's, then its own.
     std::vector<Cmd> oneShot = ListAt(Addr(g_OneShotDisplayList));
@@ -431,6 +437,8 @@ TEST_F(TrackGeometryTest, MalformedFilesAreRefusedSafely)
         {"cut inside the token stream", std::vector<uint8_t>(good.begin(), good.end() - 12)},
         {"cut inside the blocks", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
         {"group headers past the end", header(8, 0x10000)},
+        {"translucent group headers past the end", header(72, 0xFFFFFFFF)},
+        {"translucent groups without their tokens", header(72, 1)},
         {"texture count past the table", header(20, 200)},
         {"huge texture count", header(20, 0x40000000)},
         {"huge data block", header(36, 0xFFFFFFF0)},

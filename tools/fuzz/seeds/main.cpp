@@ -344,6 +344,9 @@ int main(int argc, char** argv)
     Write(root / "track-geometry", 0, Header({0}, testdata::BuildTrackFile({piece})));
     Write(root / "track-geometry", 1, Header({1 | 2 | 8}, testdata::BuildTrackFile({piece, piece})));
     Write(root / "track-geometry", 2, Header({16 | 3 << 5}, testdata::BuildSampleTrackFile(4)));
+    // An odd course: a light tree, and mirrored, so its moving sign's script
+    // is mirrored too.
+    Write(root / "track-geometry", 3, Header({1 | 2 << 5}, testdata::BuildSampleTrackFile(1)));
     const std::vector<uint8_t> lights = testdata::BuildCourseLightData(0);
     Write(root / "track-lights", 0, Header({0, 0, 0, 0, 0, 0, 0, 0}, lights));
     Write(root / "track-lights", 1, Header({0x10, 0x27, 0, 0, 0x30, 0xF8, 0xFF, 0xFF}, lights));

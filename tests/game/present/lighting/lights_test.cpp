@@ -41,7 +41,7 @@ TEST_F(TrackRelight, PointLightAddsItsShareToTheBaseColour)
     EXPECT_EQ(vertex.rgba[0], 160);
     EXPECT_EQ(vertex.rgba[1], 95);
     EXPECT_EQ(vertex.rgba[2], 60);
-    EXPECT_EQ(vertex.rgba[3], 0);
+    EXPECT_EQ(vertex.rgba[3], 255);  // the entry's alpha stays under the light
 
     // A spot pointing away, and a kind the track ignores, add nothing; a
     // second bright light saturates at 255.
@@ -72,7 +72,7 @@ TEST_F(TrackRelight, NoLightRestoresTheBaseAndBadIndicesAreRefused)
     g_LightFade = 0.5f;
     ASSERT_TRUE(RelightVertexGroup(entry, tables));
     EXPECT_EQ(vertex.rgba[2], 15);
-    EXPECT_EQ(vertex.rgba[3], 0);
+    EXPECT_EQ(vertex.rgba[3], 127);  // and fades with the colour
 
     vertex.rgba[0] = 99;
     const TrackColourEntry badVertex{{1, 2, 3, 4}, 1, 1};

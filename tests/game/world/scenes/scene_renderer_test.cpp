@@ -5,7 +5,11 @@
 #include <array>
 #include <cmath>
 
+#include "console/console_memory_setup.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
 #include "race/race.h"
+#include "render/gbi_builders.h"
 #include "world/world.h"
 
 namespace {
@@ -108,6 +112,61 @@ TEST_F(ScenePlacementTest, TrackModeOffsetsMirrorsAndCulls)
     g_MirrorTrack = 0;
     g_SceneFarLimit = 40;  // |(11, 32, 23)| is about 40.9
     EXPECT_FALSE(ScenePlacement(channel_, 1.0f, &m));
+}
+
+// The overlay channel draws the slot's backdrop and the grid behind the scene
+// in the camera's fog colour, faded by the channel; parameters 1 and 3 at 255
+// leave each out.
+TEST(SceneRendererTest, AnOverlayChannelDrawsTheBackdropAndTheGridInTheCameraFog)
+{
+    ConsoleMemorySetup(0x80000);
+    auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "frame"));
+    AllocMatrixPool();
+    g_OverlayGraphics[0] = static_cast<uint8_t*>(console::RamReserve(kBackdropBytes, 16, "sky"));
+    g_OverlayGridTextures[0] = static_cast<uint8_t*>(console::RamReserve(kGridBytes, 16, "grid"));
+    g_NumPlayers = 1;
+    g_RaceCheatFlags = 0;
+    AnimChannel camera{};
+    camera.type = 1;
+    camera.value = 1.0f;
+    const uint8_t fog[4] = {10, 20, 30, 0};
+    std::copy(fog, fog + 4, camera.params);
+    camera.direction[1] = 1.0f;
+    camera.up[2] = 1.0f;
+    AnimInstance instance{};
+    struct {
+        std::array<uint8_t, 4> params;
+        bool backdrop, grid;
+    } cases[] = {
+        {{0, 55, 0, 0}, true, true}, {{0, 255, 0, 0}, false, true}, {{0xFF, 55, 0, 255}, true, false}};
+    for (const auto& c : cases) {
+        BeginGameFrame(task);
+        g_MatrixCount = 0;
+        g_BackdropDrawn = 0;
+        AnimChannel overlay{};
+        overlay.type = 11;
+        overlay.value = 0.5f;
+        std::copy(c.params.begin(), c.params.end(), overlay.params);
+        AnimChannel* list[] = {&camera, &overlay};
+        GbiCommand* from = g_DisplayListPtr;
+        SceneRender(&instance, list, 2);
+        auto has = [&](GbiCommand wanted) {
+            for (GbiCommand* k = from; k < g_DisplayListPtr; ++k)
+                if (k->w0 == wanted.w0 && k->w1 == wanted.w1)
+                    return true;
+            return false;
+        };
+        // (255 - 55) × 0.5 = 100 of alpha; depth compared, not cleared.
+        EXPECT_EQ(has(dl::SetPrimColor(0x0A141E64)), c.backdrop);
+        EXPECT_EQ(has(dl::RenderMode(0x00552210)), c.backdrop);
+        EXPECT_EQ(has(dl::SetPrimColor(0x0A141EFF)), c.grid);
+        EXPECT_EQ(has(dl::RenderMode(c.backdrop ? 0x0C184A50 : 0x0C192210)), c.grid);
+        // The scene's own state comes back after the layers.
+        EXPECT_TRUE(has(dl::Matrix(console::ToConsole(g_SceneViewMatrix), kMtxProjection | kMtxLoad)));
+    }
+    g_OverlayGraphics[0] = nullptr;
+    g_OverlayGridTextures[0] = nullptr;
+    g_SceneView = nullptr;
 }
 
 }  // namespace

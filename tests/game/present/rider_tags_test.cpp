@@ -1,0 +1,115 @@
+// The name tags over the other human riders.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/float_matrix.h"
+#include "data/view_layouts.h"
+#include "frontend/game_data.h"
+#include "present/frame/race_frame.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/viewports.h"
+#include "render/gbi_builders.h"
+#include "tests/game/present/text_fixture.h"
+
+namespace {
+
+class RiderTagsTest : public TextFixture {
+protected:
+    void SetUp() override
+    {
+        TextFixture::SetUp();
+        Arrange();
+    }
+
+    // Two humans ahead of the camera, which follows the first, and a computer
+    // rider behind them.
+    void Arrange()
+    {
+        g_GameMode = 0;
+        g_PlacedStartMode = 0;
+        g_ScreenLayout = 0;
+        SetViewLayout();
+        g_NumBikes = 3;
+        for (int32_t i = 0; i < 3; ++i) {
+            g_Bikes[i] = BikeRecord{};
+            g_Bikes[i].playerIndex = i;
+            g_Bikes[i].raceState = kRaceStateHuman;
+            g_Bikes[i].up[1] = 1.0f;
+            g_Bikes[i].position[2] = 600.0f + 200.0f * static_cast<float>(i);
+            profiles_[i] = ProfileRecord{};
+            std::snprintf(profiles_[i].name, sizeof profiles_[i].name, "Rider%d", i);
+            g_RacerProfiles[i] = &profiles_[i];
+        }
+        g_Bikes[2].raceState = kRaceStateComputer;
+        ViewCamera& cam = g_ViewCameras[0];
+        cam = ViewCamera{};
+        cam.followedBike = &g_Bikes[0];
+        cam.target[2] = 1.0f;
+        cam.up[1] = 1.0f;
+        Mtx look, perspective;
+        uint16_t norm = 0;
+        MatLookAt(&look, 0, 0, 0, 0, 0, 1, 0, 1, 0);
+        MatPerspective(&perspective, &norm, 60.0f, 4.0f / 3.0f, 40.0f, 6000.0f, 0.2f);
+        MatCatL(&look, &perspective, &cam.viewProjection[g_FrameParity]);
+        for (uint8_t& fade : cam.markerFade)
+            fade = 192;
+    }
+
+    // The depths the tags were printed at (one per tag).
+    std::vector<uint32_t> TagDepths() const
+    {
+        std::vector<uint32_t> depths;
+        for (const GbiCommand& c : WrittenAtFramePointer())
+            if (c.w0 >> 24 == G_SETPRIMDEPTH)
+                depths.push_back(c.w1 >> 16);
+        return depths;
+    }
+
+    ProfileRecord profiles_[3];
+};
+
+TEST_F(RiderTagsTest, OnlyTheOtherHumansInSightGetATagAndTheCameraLearnsHowNearTheyAre)
+{
+    DrawRiderTags(0);
+    const ViewCamera& cam = g_ViewCameras[0];
+    // The camera's own rider and the computer rider are never marked; the
+    // other human, near, has the near byte alone (the one a tag starts by).
+    for (int32_t i : {0, 2})
+        EXPECT_EQ(cam.markerFlagA[i] | cam.markerFlagB[i], 0) << i;
+    EXPECT_EQ(cam.markerFlagA[1], 0);
+    EXPECT_EQ(cam.markerFlagB[1], 1);
+    std::vector<uint32_t> depths = TagDepths();
+    ASSERT_EQ(depths.size(), 1u);
+    EXPECT_GT(depths[0], 0u);
+    EXPECT_LT(depths[0], 32767u);
+
+    struct {
+        const char* what;
+        void (*change)();
+        uint8_t far, near;
+        size_t tags;
+    } cases[] = {
+        {"behind the eye", [] { g_Bikes[1].position[2] = -500.0f; }, 0, 0, 0},
+        {"far off to the side", [] { g_Bikes[1].position[0] = 5000.0f; }, 0, 0, 0},
+        {"seen but not yet faded in", [] { g_ViewCameras[0].markerFade[1] = 0; }, 0, 1, 0},
+        {"hidden by its own fade", [] { g_Bikes[1].fadeLevel = 255; }, 0, 1, 0},
+        {"seen far off", [] { g_Bikes[1].position[2] = 3000.0f; }, 1, 0, 1},
+        {"beyond the far depth", [] { g_Bikes[1].position[2] = 5990.0f; }, 0, 0, 1},
+        {"in the challenge", [] { g_GameMode = 2; }, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        Arrange();
+        g_ViewCameras[0].markerFlagA[1] = g_ViewCameras[0].markerFlagB[1] = 1;
+        c.change();
+        Rewind();
+        DrawRiderTags(0);
+        EXPECT_EQ(g_ViewCameras[0].markerFlagA[1], c.far) << c.what;
+        EXPECT_EQ(g_ViewCameras[0].markerFlagB[1], c.near) << c.what;
+        EXPECT_EQ(TagDepths().size(), c.tags) << c.what;
+    }
+}
+
+}  // namespace
