@@ -180,17 +180,17 @@ TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
 {
     std::vector<uint8_t> f = testdata::BuildSampleTrackFile(0);
     const uint32_t sign = Le32(f, 0);
-    EXPECT_GT(sign, 80u);                      // the swinging sign's piece follows
-    EXPECT_EQ(Le32(f, sign), 0u);              // and is the last
-    EXPECT_EQ(Le32(f, sign + 8), 1u);          // one group
-    EXPECT_EQ(Le32(f, 4), 80u);                // group headers right after the header
-    EXPECT_EQ(Le32(f, 8), 19u);                // the field, then the road 4 sections a group
-    EXPECT_EQ(Le32(f, 72), 3u);                // then the banner and the two rows of glass screens
-    EXPECT_EQ(Le32(f, 20), 4u);                // textures, the glass last
+    EXPECT_GT(sign, 80u);                     // the swinging sign's piece follows
+    EXPECT_EQ(Le32(f, sign), 0u);             // and is the last
+    EXPECT_EQ(Le32(f, sign + 8), 1u);         // one group
+    EXPECT_EQ(Le32(f, 4), 80u);               // group headers right after the header
+    EXPECT_EQ(Le32(f, 8), 19u);               // the field, then the road 4 sections a group
+    EXPECT_EQ(Le32(f, 72), 3u);               // then the banner and the two rows of glass screens
+    EXPECT_EQ(Le32(f, 20), 4u);               // textures, the glass last
     EXPECT_EQ(Le32(f, 40), 32u + 1 + 2 * 7);  // vertex blocks: the field's 13, the road's 18, the panes'
-    EXPECT_EQ(Le32(f, 44), 1u + 12 * 26 + 18 * 30 + 15 * 4);  // vertices
-    EXPECT_EQ(Le32(f, 48), 4u);                      // compact vertices
-    EXPECT_EQ(Le32(f, 52), Le32(f, 32));             // the mesh opens the data block
+    EXPECT_EQ(Le32(f, 44), 1u + 12 * 26 + 18 * 30 + 15 * 4);    // vertices
+    EXPECT_EQ(Le32(f, 48), 4u);                                 // compact vertices
+    EXPECT_EQ(Le32(f, 52), Le32(f, 32));                        // the mesh opens the data block
     EXPECT_EQ(static_cast<int32_t>(Le32(f, 80 + 12)), -30000);  // group corner 1 x
 
     // Entry {width, height, kind, -, texel offset, palette offset}.
