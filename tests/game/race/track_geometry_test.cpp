@@ -10,6 +10,7 @@
 #include "data/resource_bank.h"
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
+#include "present/present.h"
 #include "race/cameras.h"
 #include "race/collision_mesh.h"
 #include "race/race_setup.h"
@@ -368,6 +369,60 @@ TEST_F(TrackGeometryTest, PiecesChainUntilANextOfZero)
     // Removing the second piece leaves the first alone in the list.
     RemoveMarkedPiece(Piece(1).mesh.get());
     EXPECT_FALSE(g_TrackPieces->next);
+}
+
+// A light tree over the sample floor: its plane is the floor's first
+// triangle; above it a leaf of one red light, below it an empty leaf.
+TrackPieceDesc LitPiece()
+{
+    TrackPieceDesc piece = testdata::SampleTrackPiece();
+    piece.data.lightNodes = {0, 0x8001, 0x8000, 0, 0};
+    piece.data.lightList = {0};
+    piece.data.placedLights = {{{0, 500, 0}, 2000, 400, {200, 20, 10}}};
+    return piece;
+}
+
+TEST_F(TrackGeometryTest, TheLightTreeLightsAnObjectFromTheLeafOnItsSideAndADamagedOneIsLeftOut)
+{
+    ASSERT_TRUE(Load(testdata::BuildTrackFile({LitPiece()})));
+    ASSERT_NE(g_Track->mesh->lightTree[0], 0u);
+    g_LightFade = 1.0f;
+    g_DynamicLights = nullptr;
+    g_RacePaused = 0;
+    auto lightAt = [](float y) {
+        ObjectLights lights{};
+        ++g_FrameCounter;
+        ComputeObjectLights(&lights, 100.0f, y, 0.0f);
+        return lights.parity[g_FrameParity & 1].light[0];
+    };
+    // Above the floor, within the inner radius: the whole red.
+    ConsoleLight above = lightAt(300.0f);
+    EXPECT_EQ(above.colour[0], 200);
+    EXPECT_EQ(above.colour[2], 10);
+    EXPECT_LT(above.direction[1], 0);  // from the light down to the object
+    EXPECT_EQ(lightAt(-300.0f).colour[0], 0);
+
+    // Planes, lists or lights the block does not hold, and a loop, leave the
+    // tree out; the track still loads.
+    const struct {
+        const char* what;
+        std::vector<uint16_t> nodes;
+        std::vector<uint16_t> list;
+    } cases[] = {
+        {"a plane that is no triangle", {7, 0x8001, 0x8000, 0, 0}, {0}},
+        {"a light that is not there", {0, 0x8001, 0x8000, 0, 0}, {4}},
+        {"a list past the block", {0, 0x8001, 0x8000, 0x7000, 0}, {0}},
+        {"a loop", {0, 0, 0x8000, 0, 0}, {0}},
+    };
+    for (const auto& c : cases) {
+        ArenaReset();
+        TrackPieceDesc piece = LitPiece();
+        piece.data.lightNodes = c.nodes;
+        piece.data.lightList = c.list;
+        ASSERT_TRUE(Load(testdata::BuildTrackFile({piece}))) << c.what;
+        EXPECT_EQ(g_Track->mesh->lightTree[0], 0u) << c.what;
+    }
+    g_FrameCounter = 0;
 }
 
 // The texture-coordinate table takes four times its size from the arena.
