@@ -32,6 +32,12 @@ constexpr int32_t kRowSize = 12;
 constexpr float kTableX = 140.0f;
 constexpr float kTableY = 100.0f;
 constexpr float kTableZoom = 2.8f;
+// The table stands before the hub it is printed on and the ring around
+// it, so neither hides it even while the ring tilts; it is drawn smaller
+// and nearer the screen's middle by as much as the menu camera enlarges it
+// there (the eye is 406 units before the screen).
+constexpr float kTableZ = -40.0f;
+constexpr float kNearScale = (406.0f + kTableZ) / 406.0f;
 constexpr int32_t kSoundCount = 21;
 constexpr int32_t kFirstStepTicks = 40;
 constexpr int32_t kStepTicks = 30;
@@ -280,7 +286,9 @@ void DrawPointsRow(int32_t k, int32_t y, RowColours c, int32_t steps, int32_t si
 void PushTableMatrix(float scale)
 {
     if (Mtx* m = TakeMatrixSlot()) {
-        MatPosition(m, 0.0f, g_ResultsTurnAngle, 0.0f, scale * kTableZoom, kTableX, kTableY, 0.0f);
+        MatPosition(m, 0.0f, g_ResultsTurnAngle, 0.0f, scale * kTableZoom * kNearScale,
+                    160.0f + (kTableX - 160.0f) * kNearScale, 120.0f + (kTableY - 120.0f) * kNearScale,
+                    kTableZ);
         AppendGbi(dl::Matrix(console::ToConsole(m), kMtxLoad));
     }
 }
