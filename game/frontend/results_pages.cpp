@@ -447,12 +447,10 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
         PostScreenMessage(text, PageTag(page));
         return 0;
     }
-    case kPagePreview:
-        DrawResultsPortraits();
-        return 0;
     case kPageRingEnd:
-        // The table is printed after the ring: its text keeps no depth, and
-        // the tilted ring drawn after it would cover its columns.
+        // The portraits and the table are drawn after the ring: they keep no
+        // depth, and the tilted ring drawn after them would cover them.
+        DrawResultsPortraits();
         DrawResultsTable();
         DrawResultsFootLine();
         DrawResultsBars();

@@ -445,10 +445,80 @@ void DrawResultsFootLine()
     RestoreView();
 }
 
-// stand-in: the portrait banks are not loaded with the results yet, so the
-// rows show no portraits.
+namespace {
+
+constexpr int32_t kNoPortrait = 26;
+
+struct PortraitPlace {
+    int32_t character;  // 0..25, kNoPortrait for none
+    int32_t x, y;
+    bool player;
+};
+
+int32_t CharacterOf(const ResultsEntry* row)
+{
+    return row ? row->bikeChoice : kNoPortrait;
+}
+
+// The portrait of drawn row k: whose, and where beside the row.
+PortraitPlace PortraitOf(int32_t k, int32_t y)
+{
+    const int32_t page = g_ResultsPageShown;
+    auto of = [&](const ResultsEntry* row, int32_t x) {
+        return PortraitPlace{CharacterOf(row), x, y, IsPlayer(row)};
+    };
+    if (g_GameMode == 1 || g_GameMode == 2) {
+        if (k == 0)
+            return of(Row(0), -44);
+        if (k == 2 && !g_RecordEntered) {
+            // The previous holder of the record; a built-in ghost's has none.
+            const int32_t holder = g_RecordIsGhost ? kNoPortrait : g_RecordToBeat.character;
+            return {holder, g_GameMode == 1 ? -4 : 12, y - 4, true};
+        }
+        return {kNoPortrait, 0, y, false};
+    }
+    if (g_GameMode == 4 && page == 0)
+        return of(Row(k), -12);
+    if (g_PlacedStartMode && page == 0)
+        return of(Row(k), -32);
+    if (((g_GameMode == 4 || g_GameMode == 5) && page == 1) || (g_GameMode == 3 && page == 2))
+        return of(Standing(k), -4);
+    if (page == 0)
+        return of(Row(k), -28);
+    if (page == 1)
+        return of(Row(k), -8);
+    return of(Standing(k), -8);
+}
+
+}  // namespace
+
 void DrawResultsPortraits()
 {
+    const int32_t n = ResultsDrawnRows();
+    if (n <= 0)
+        return;
+    const ResultsRowLayout layout = ResultsLayoutFor(n);
+    // Sprites are drawn on the screen, not under the table's matrix: the
+    // row's place is taken to the screen as the table's text is.
+    const float zoom = layout.scale * kTableZoom;
+    BeginSprites(Dl());
+    for (int32_t k = 0; k < n; ++k) {
+        const PortraitPlace p = PortraitOf(k, ResultsRowY(k, n, layout.spacing));
+        if (p.character < 0 || p.character >= kNoPortrait)
+            continue;
+        const bool alternative = p.character >= 13;
+        const SpriteBank* bank = PortraitBank(alternative ? 1 : 0);
+        // A bank that did not load draws no portraits.
+        if (bank == nullptr)
+            continue;
+        uint32_t frame = static_cast<uint32_t>(alternative ? p.character - 13 : p.character);
+        if (!alternative && !p.player && g_GameMode != 10)
+            frame += 13;
+        const float x = kTableX + static_cast<float>(p.x) * zoom;
+        const float y = kTableY + static_cast<float>(p.y) * zoom;
+        DrawSprite(Dl(), bank, frame, static_cast<int16_t>(4.0f * x), static_cast<int16_t>(4.0f * y), 0xC000);
+    }
+    EndSprites(Dl());
 }
 
 void DrawResultsBars()
