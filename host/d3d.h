@@ -376,6 +376,8 @@ extern const GUID IID_IDirect3DTexture2;
 // the device choice's fallback order).
 extern const GUID IID_IDirect3DRGBDevice;
 extern const GUID IID_IDirect3DMMXDevice;
+// The OpenGL hardware device, offered by the OpenGL driver only.
+extern const GUID IID_IDirect3DHALDevice;
 
 using LPD3DENUMDEVICESCALLBACK = HRESULT (*)(GUID* guid, char* description, char* name,
                                              D3DDEVICEDESC* hardware, D3DDEVICEDESC* software, void* context);

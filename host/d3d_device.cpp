@@ -3,8 +3,11 @@
 // DrawPrimitive feeding the rasteriser.
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <string>
 
 #include "host/ddraw_internal.h"
+#include "host/gl_device.h"
 #include "host/raster.h"
 
 const GUID IID_IDirect3D2 = {0x51A40021, 0x7A11, 0x4C00, {0x9D, 0x01, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x21}};
@@ -14,6 +17,8 @@ const GUID IID_IDirect3DRGBDevice = {
     0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
 const GUID IID_IDirect3DMMXDevice = {
     0x881949A1, 0xD6F3, 0x11D0, {0x89, 0xAB, 0x00, 0xA0, 0xC9, 0x05, 0x41, 0x29}};
+const GUID IID_IDirect3DHALDevice = {
+    0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
 
 namespace host {
 namespace {
@@ -96,6 +101,18 @@ D3DDEVICEDESC DeviceDescription()
     return desc;
 }
 
+// The OpenGL device draws the same states; its textures are limited to the
+// size every OpenGL ES 3 context takes, and like any hardware device it
+// leaves its software description empty.
+void OpenGlDescriptions(D3DDEVICEDESC& hardware, D3DDEVICEDESC& software)
+{
+    hardware = DeviceDescription();
+    hardware.dwMaxTextureWidth = 2048;
+    hardware.dwMaxTextureHeight = 2048;
+    software = {};
+    software.dwSize = sizeof(D3DDEVICEDESC);
+}
+
 bool IsLinearFilter(DWORD filter)
 {
     // LINEAR, MIPLINEAR and LINEARMIPLINEAR sample four texels.
@@ -130,6 +147,7 @@ DeviceState::DeviceState(DirectDrawState* ownerState, SurfaceState* renderTarget
 
 DeviceState::~DeviceState()
 {
+    ReleaseGlFrame(gl);
     for (IDirect3DViewport2* viewport : viewports) {
         viewport->device_ = nullptr;
         viewport->Release();
@@ -156,6 +174,14 @@ void DeviceState::Record(D3DRecordedCall call)
 
 HRESULT DeviceState::Draw(const D3DTLVERTEX* vertices, DWORD count)
 {
+    if (!gl) {
+        // Another device, drawing through OpenGL, may have drawn here last.
+        for (SurfaceState* s : {target, target->zBuffer}) {
+            if (s) {
+                s->Settle();
+            }
+        }
+    }
     raster::Target t;
     t.color = reinterpret_cast<uint16_t*>(target->pixels.get());
     t.colorPitch = target->pitch / 2;
@@ -169,7 +195,10 @@ HRESULT DeviceState::Draw(const D3DTLVERTEX* vertices, DWORD count)
     const DWORD* rs = renderStates;
     raster::Setup s;
     SurfaceState* texture = SurfaceFromTextureHandle(rs[D3DRENDERSTATE_TEXTUREHANDLE]);
-    if (texture && !texture->lost && texture->format.dwRGBBitCount == 16) {
+    if (texture && (texture->lost || texture->format.dwRGBBitCount != 16)) {
+        texture = nullptr;
+    }
+    if (texture) {
         const TexelCache& texels = texture->Texels();
         s.texture.argb = texels.argb.data();
         if (rs[D3DRENDERSTATE_COLORKEYENABLE] && !texels.keyed.empty()) {
@@ -194,6 +223,10 @@ HRESULT DeviceState::Draw(const D3DTLVERTEX* vertices, DWORD count)
     s.fogColor = rs[D3DRENDERSTATE_FOGCOLOR] & 0xFFFFFF;
     s.cull = rs[D3DRENDERSTATE_CULLMODE];
 
+    if (gl) {
+        GlDraw(*this, s, texture, t.clip, vertices, count);
+        return D3D_OK;
+    }
     raster::DrawTriangles(t, s, vertices, count);
     ++target->version;
     if (t.depth) {
@@ -238,6 +271,15 @@ HRESULT IDirect3D2::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context
     if (!callback) {
         return DDERR_INVALIDPARAMS;
     }
+    if (owner_->openGl) {
+        GUID guid = IID_IDirect3DHALDevice;
+        char description[] = "OpenGL ES 3 hardware device";
+        char name[] = "OpenGL HAL";
+        D3DDEVICEDESC hardware, software;
+        host::OpenGlDescriptions(hardware, software);
+        callback(&guid, description, name, &hardware, &software, context);
+        return D3D_OK;
+    }
     GUID guid = IID_IDirect3DRGBDevice;
     char description[] = "Software RGB rasteriser";
     char name[] = "RGB Emulation";
@@ -254,7 +296,8 @@ HRESULT IDirect3D2::CreateDevice(REFCLSID deviceGuid, IDirectDrawSurface* render
         return DDERR_INVALIDPARAMS;
     }
     *out = nullptr;
-    if (!(deviceGuid == IID_IDirect3DRGBDevice)) {
+    bool openGl = deviceGuid == IID_IDirect3DHALDevice && owner_->openGl;
+    if (!(deviceGuid == IID_IDirect3DRGBDevice) && !openGl) {
         return DDERR_INVALIDPARAMS;
     }
     if (HRESULT hr = host::TakeInjectedFailure(host::FaultPoint::CreateDevice)) {
@@ -267,7 +310,17 @@ HRESULT IDirect3D2::CreateDevice(REFCLSID deviceGuid, IDirectDrawSurface* render
     if (!host::SameFormat(target.format, host::Format565())) {
         return DDERR_INVALIDPIXELFORMAT;
     }
-    *out = &(new DeviceState(owner_, &target))->iface;
+    auto* device = new DeviceState(owner_, &target);
+    if (openGl) {
+        std::string why;
+        device->gl = host::CreateGlFrame(target, why);
+        if (!device->gl) {
+            std::fprintf(stderr, "quarnel: the OpenGL device cannot draw: %s\n", why.c_str());
+            device->Release();
+            return D3DERR_INITFAILED;
+        }
+    }
+    *out = &device->iface;
     return D3D_OK;
 }
 
@@ -438,6 +491,10 @@ HRESULT IDirect3DDevice2::GetCaps(D3DDEVICEDESC* hardware, D3DDEVICEDESC* softwa
         if (!desc || desc->dwSize != sizeof(D3DDEVICEDESC)) {
             return DDERR_INVALIDPARAMS;
         }
+    }
+    if (state_->gl) {
+        host::OpenGlDescriptions(*hardware, *software);
+        return D3D_OK;
     }
     *hardware = host::DeviceDescription();
     *software = host::DeviceDescription();

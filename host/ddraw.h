@@ -318,8 +318,12 @@ extern const GUID IID_IDirectDrawSurface3;
 using LPDDENUMCALLBACK = BOOL (*)(GUID* guid, char* description, char* name, void* context);
 using LPDDENUMMODESCALLBACK = HRESULT (*)(DDSURFACEDESC* desc, void* context);
 
-// Enumerates the display drivers: this host has one, the primary display
-// driver, reported with a null GUID.
+// The OpenGL display driver, whose Direct3D device draws through OpenGL.
+extern const GUID GUID_OpenGlDriver;
+
+// Enumerates the display drivers: the primary display driver, reported with
+// a null GUID, then the OpenGL driver where OpenGL is offered
+// (host/gl_device.h).
 HRESULT DirectDrawEnumerate(LPDDENUMCALLBACK callback, void* context);
 
 // Creates the DirectDraw object of a driver (null GUID: the primary driver).

@@ -16,6 +16,7 @@
 namespace host {
 
 struct DeviceState;
+struct GlFrame;
 
 // A texture's texels decoded to 0xAARRGGBB for the rasteriser, rebuilt when
 // the surface's contents or colour key change.
@@ -58,6 +59,13 @@ struct SurfaceState {
     D3DTEXTUREHANDLE handle = 0;
     TexelCache texels;
 
+    // The OpenGL device: the frame holding draws this surface's memory does
+    // not show yet (weak), and the surface's textures there (0: none) with
+    // the version they show.
+    GlFrame* pendingFrame = nullptr;
+    uint32_t glTextures[3] = {};
+    uint32_t glTextureVersion = ~0u;
+
     SurfaceState(DirectDrawState* ownerState, DWORD capsValue, DWORD w, DWORD h, const DDPIXELFORMAT& pf);
     ~SurfaceState();
     SurfaceState(const SurfaceState&) = delete;
@@ -72,6 +80,9 @@ struct SurfaceState {
     void FillDescription(DDSURFACEDESC& desc) const;
     // The decoded texels, rebuilt if the surface changed since last time.
     const TexelCache& Texels();
+    // Brings the memory up to date with draws still held by the OpenGL
+    // device; every reader and writer of the memory calls it first.
+    void Settle();
 };
 
 struct DirectDrawState {
@@ -85,6 +96,7 @@ struct DirectDrawState {
     DWORD modeHeight = 480;
     DWORD modeBits = 16;
     SurfaceState* primary = nullptr;  // weak
+    bool openGl = false;              // the OpenGL driver's object
 
     DirectDrawState() = default;
     DirectDrawState(const DirectDrawState&) = delete;
@@ -108,6 +120,7 @@ struct DeviceState {
     DWORD lightStates[kLightStateCount] = {};
     bool inScene = false;
     D3DDeviceRecorder* recorder = nullptr;
+    GlFrame* gl = nullptr;  // owned; null for the software device
 
     DeviceState(DirectDrawState* ownerState, SurfaceState* renderTarget);
     ~DeviceState();

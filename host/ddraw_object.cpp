@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "host/ddraw_internal.h"
+#include "host/gl_device.h"
 
 const GUID IID_IDirectDraw = {0x51A40001, 0x7A11, 0x4C00, {0x9D, 0x01, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x01}};
 const GUID IID_IDirectDraw2 = {0x51A40002, 0x7A11, 0x4C00, {0x9D, 0x01, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x02}};
+const GUID GUID_OpenGlDriver = {0x51A40003, 0x7A11, 0x4C00, {0x9D, 0x01, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x03}};
 
 namespace host {
 namespace {
@@ -171,7 +173,17 @@ HRESULT DirectDrawEnumerate(LPDDENUMCALLBACK callback, void* context)
     }
     char description[] = "Primary Display Driver";
     char name[] = "display";
-    callback(nullptr, description, name, context);
+    if (!callback(nullptr, description, name, context)) {
+        return DD_OK;
+    }
+    // Listed after the primary driver, as an accelerator's driver was, so
+    // the primary one stays the default.
+    if (host::OpenGlOffered()) {
+        GUID guid = GUID_OpenGlDriver;
+        char glDescription[] = "OpenGL Display Driver";
+        char glName[] = "opengl";
+        callback(&guid, glDescription, glName, context);
+    }
     return DD_OK;
 }
 
@@ -181,10 +193,13 @@ HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out)
         return DDERR_INVALIDPARAMS;
     }
     *out = nullptr;
-    if (guid) {
+    bool openGl = guid && *guid == GUID_OpenGlDriver && host::OpenGlOffered();
+    if (guid && !openGl) {
         return DDERR_INVALIDDIRECTDRAWGUID;
     }
-    *out = &(new DirectDrawState)->iface;
+    auto* state = new DirectDrawState;
+    state->openGl = openGl;
+    *out = &state->iface;
     return DD_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "host/ddraw_internal.h"
+#include "host/gl_device.h"
 #include "host/presenter.h"
 
 const GUID IID_IDirectDrawSurface = {
@@ -68,6 +69,7 @@ SurfaceState::SurfaceState(DirectDrawState* ownerState, DWORD capsValue, DWORD w
 
 SurfaceState::~SurfaceState()
 {
+    host::GlForgetSurface(*this);
     host::ForgetPresentedPixels(pixels.get());
     LiveSurfaces().erase(this);
     if (handle) {
@@ -126,6 +128,13 @@ void SurfaceState::FillDescription(DDSURFACEDESC& desc) const
     if (hasDestKey) {
         desc.dwFlags |= DDSD_CKDESTBLT;
         desc.ddckCKDestBlt = destKey;
+    }
+}
+
+void SurfaceState::Settle()
+{
+    if (pendingFrame) {
+        GlSettle(*pendingFrame, *this);
     }
 }
 
@@ -294,6 +303,7 @@ HRESULT IDirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, v
     if (s.locked) {
         return DDERR_SURFACEBUSY;
     }
+    s.Settle();
     RECT area = rect ? *rect : host::WholeRect(s);
     if (!host::ValidRect(area, s.width, s.height)) {
         return DDERR_INVALIDRECT;
@@ -390,6 +400,7 @@ HRESULT IDirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT
         if (dst.locked) {
             return DDERR_SURFACEBUSY;
         }
+        dst.Settle();
         ++dst.version;
         return ColorFill(dst, d, fx->dwFillColor);
     }
@@ -410,6 +421,8 @@ HRESULT IDirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT
     if (dst.locked || src.locked) {
         return DDERR_SURFACEBUSY;
     }
+    dst.Settle();
+    src.Settle();
     ++dst.version;
     return Copy(dst, d, src, s);
 }
@@ -433,6 +446,8 @@ HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface* target, DWORD flags)
     if (front.locked || back->locked) {
         return DDERR_SURFACEBUSY;
     }
+    front.Settle();
+    back->Settle();
     std::swap(front.pixels, back->pixels);
     ++front.version;
     ++back->version;
@@ -450,6 +465,7 @@ HRESULT IDirectDrawSurface::Restore()
 {
     SurfaceState& s = *state_;
     if (s.lost) {
+        s.pendingFrame = nullptr;
         // The memory of a lost surface is gone: it comes back cleared.
         std::fill_n(s.pixels.get(), s.Bytes(), std::byte{0});
         s.lost = false;

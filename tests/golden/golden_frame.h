@@ -58,9 +58,10 @@ inline bool UpdateRequested()
     return v && std::string(v) == "1";
 }
 
-// Compares a picture (packed RGB rows) with its reference.
+// Compares a picture (packed RGB rows) with its reference; up to
+// `allowedPixels` may lie outside the tolerance (another device's edges).
 inline void ExpectMatchesReference(const Picture& actual, const std::string& name,
-                                   int tolerance = kDefaultTolerance)
+                                   int tolerance = kDefaultTolerance, size_t allowedPixels = 0)
 {
     const std::string reference = ReferencePath(name);
     if (UpdateRequested()) {
@@ -89,7 +90,7 @@ inline void ExpectMatchesReference(const Picture& actual, const std::string& nam
         for (size_t c = 0; c < 3; ++c)
             diff.rgb[p + c] = off ? (c == 0 ? 255 : 0) : static_cast<uint8_t>(expected.rgb[p + c] / 4);
     }
-    if (bad == 0)
+    if (bad <= allowedPixels)
         return;
     const std::filesystem::path out = std::filesystem::current_path() / "golden-out";
     std::filesystem::create_directories(out);

@@ -49,9 +49,10 @@ struct DeviceRig : Device {
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
 
-    explicit DeviceRig(bool withZBuffer = true)
+    // With `openGl`, the OpenGL driver's device (host::MakeGlContext first).
+    explicit DeviceRig(bool withZBuffer = true, bool openGl = false)
     {
-        EXPECT_STREQ(Open({kWidth, kHeight, withZBuffer, ViewportSpace::Clip}), nullptr);
+        EXPECT_STREQ(Open({kWidth, kHeight, withZBuffer, ViewportSpace::Clip, openGl}), nullptr);
         State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     }
 

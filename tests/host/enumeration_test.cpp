@@ -2,23 +2,37 @@
 // formats, interfaces and initial states; and the device recorder.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
+#include "host/gl_device.h"
 #include "tests/host/device_rig.h"
 
 namespace {
 
 using rig::DeviceRig;
 
-TEST(Enumeration, OneDriverThePrimaryDisplay)
+TEST(Enumeration, ThePrimaryDisplayThenTheOpenGlDriverUnlessTurnedOff)
 {
-    std::vector<bool> nullGuids;
     auto callback = [](GUID* guid, char* description, char* name, void* context) -> BOOL {
-        static_cast<std::vector<bool>*>(context)->push_back(guid == nullptr);
+        auto* drivers = static_cast<std::vector<std::string>*>(context);
+        drivers->push_back(!guid ? "primary" : (*guid == GUID_OpenGlDriver ? "opengl" : "other"));
         return 1;
     };
-    ASSERT_EQ(DirectDrawEnumerate(callback, &nullGuids), DD_OK);
-    EXPECT_EQ(nullGuids, std::vector<bool>{true});
+    for (const char* setting : {"off", "on"}) {
+        setenv("QUARNEL_OPENGL", setting, 1);
+        std::vector<std::string> drivers;
+        ASSERT_EQ(DirectDrawEnumerate(callback, &drivers), DD_OK);
+        std::vector<std::string> expected = {"primary"};
+        if (host::OpenGlOffered())
+            expected.push_back("opengl");
+        EXPECT_EQ(drivers, expected) << setting;
+        IDirectDraw* dd = nullptr;
+        GUID gl = GUID_OpenGlDriver;
+        EXPECT_EQ(DirectDrawCreate(&gl, &dd), host::OpenGlOffered() ? DD_OK : DDERR_INVALIDDIRECTDRAWGUID);
+        if (dd)
+            dd->Release();
+    }
     IDirectDraw* dd = nullptr;
     GUID other = IID_IDirect3DRGBDevice;
     EXPECT_EQ(DirectDrawCreate(&other, &dd), DDERR_INVALIDDIRECTDRAWGUID);

@@ -2,7 +2,8 @@
 # checks every behaviour the README states: the exit status and message of a
 # bad data directory and of a missing, empty or oversized data file, the
 # display size options and their refusals, the screenshot of a headless run,
-# the first-run marker, the input script, the settings file, -d1, the notice
+# the first-run marker, the input script, the settings file, -d1 (with and
+# without the OpenGL driver), the notice
 # of an unasked headless run, the CD message, and the tool's usage.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -106,9 +107,22 @@ foreach(case "-w320;-h240;320x240;" "-w100;-h5000;640x480;the width must be 320 
   endif()
 endforeach()
 
-# -d1 on a machine with one display driver.
-run_game(ARGS -d1)
+# -d1 on a machine with one display driver: the OpenGL driver turned off.
+run_game(ENV QUARNEL_OPENGL=off ARGS -d1)
 expect("-d1" 1 "-d1 asks for the display driver after the primary one" "cannot start")
+
+# -d1 where the OpenGL driver is listed: the run draws through OpenGL and
+# leaves its picture, or says that no OpenGL context could be made.
+file(REMOVE ${WORK}/opengl.png)
+run_game(ENV QUARNEL_SCREENSHOT=${WORK}/opengl.png LIBGL_ALWAYS_SOFTWARE=1 ARGS -d1)
+if(status EQUAL 0)
+  png_size(${WORK}/opengl.png size)
+  if(NOT size STREQUAL "640x480")
+    message(FATAL_ERROR "-d1 through OpenGL gave a ${size} screenshot, not 640x480:\n${errors}")
+  endif()
+else()
+  expect("-d1 without an OpenGL context" 1 "the OpenGL device cannot draw" "cannot start")
+endif()
 
 # The data directory must exist and be a directory.
 run_game(DATA ${WORK}/nowhere)

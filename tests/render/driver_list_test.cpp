@@ -1,7 +1,9 @@
 #include "driver_fixture.h"
 
+#include "host/gl_device.h"
 #include "pc/main_globals.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -109,6 +111,7 @@ TEST_F(DriverListTest, DepthFlagsConvertBothWaysAndAMaskGivesItsSmallestDepth)
 
 TEST_F(DriverListTest, TheHostListsItsPrimaryDriverWithModesAndTheRgbDevice)
 {
+    setenv("QUARNEL_OPENGL", "off", 1);  // the primary driver alone
     host::AddDisplayMode(1000, 700);
     ASSERT_EQ(EnumerateDrivers(), S_OK);
     ASSERT_EQ(g_DriverList.count, 1u);
@@ -121,6 +124,37 @@ TEST_F(DriverListTest, TheHostListsItsPrimaryDriverWithModesAndTheRgbDevice)
     EXPECT_EQ(driver->deviceHead->guid, IID_IDirect3DRGBDevice);
     EXPECT_EQ(EnumerateDrivers(), S_OK);  // once only
     EXPECT_EQ(g_DriverList.count, 1u);
+}
+
+// No context is made for the list: only choosing the driver decides.
+TEST_F(DriverListTest, TheOpenGlDriverFollowsThePrimaryAndTheDriverOptionChoosesItsHardwareDevice)
+{
+    setenv("QUARNEL_OPENGL", "on", 1);
+    if (!host::OpenGlOffered())
+        GTEST_SKIP() << "this build or machine offers no OpenGL driver";
+    ASSERT_EQ(EnumerateDrivers(), S_OK);
+    ASSERT_EQ(g_DriverList.count, 2u);
+    DriverRecord* second = g_DriverList.head->next;
+    ASSERT_NE(second->GetGuid(), nullptr);
+    EXPECT_EQ(*second->GetGuid(), GUID_OpenGlDriver);
+    const struct {
+        int32_t option;
+        DriverRecord* driver;
+        const GUID* device;
+    } cases[] = {{0, g_DriverList.head, &IID_IDirect3DRGBDevice}, {1, second, &IID_IDirect3DHALDevice}};
+    for (const auto& c : cases) {
+        g_DeviceIndex = c.option;
+        DriverRecord* driver = nullptr;
+        ModeRecord* mode = nullptr;
+        DeviceRecord* device = nullptr;
+        ASSERT_EQ(ChooseDriverModeDevice(nullptr, 640, 480, 16, 0, nullptr, true, &driver, &mode, &device),
+                  S_OK);
+        EXPECT_EQ(driver, c.driver) << c.option;
+        EXPECT_EQ(device->guid, *c.device) << c.option;
+        EXPECT_EQ(device->IsHardware(), true) << c.option;
+        EXPECT_EQ(mode->Width(), 640u);
+    }
+    g_DeviceIndex = 0;
 }
 
 }  // namespace

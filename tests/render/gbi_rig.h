@@ -182,7 +182,9 @@ private:
 // The device, its surfaces and the globals the interpreter reads.
 class Rig {
 public:
-    explicit Rig(int width = 640, int height = 480, bool withDevice = true)
+    // With `openGl` the device is the OpenGL driver's: check OpenGlReady
+    // first.
+    explicit Rig(int width = 640, int height = 480, bool withDevice = true, bool openGl = false)
     {
         console::RamInit();
         ResetInterpreter();
@@ -190,7 +192,7 @@ public:
         g_DisplayHeight = height;
         InitFogRamp();
         if (withDevice)
-            Open(width, height);
+            Open(width, height, openGl);
     }
 
     ~Rig()
@@ -275,9 +277,9 @@ private:
     }
 
     // The display-sized device with screen-pixel clip space.
-    void Open(int width, int height)
+    void Open(int width, int height, bool openGl)
     {
-        ASSERT_STREQ(device_.Open({width, height, true, rig::ViewportSpace::Screen}), nullptr);
+        ASSERT_STREQ(device_.Open({width, height, true, rig::ViewportSpace::Screen, openGl}), nullptr);
         IDirect3DDevice2* device = device_.device;
         // The fixed states the scene render gives the device.
         const DWORD fixed[][2] = {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/d3d.h"
+#include "host/gl_device.h"
 #include "host/raster.h"
 #include "tools/testdata/device_rig.h"
 
@@ -273,23 +274,9 @@ void main() {
     vec4 c = vColour * t;
     fragment = vec4(mix(fogColour, c.rgb, vFog), c.a);
 })";
-        GLuint program = glCreateProgram();
-        for (auto [kind, source] :
-             {std::pair{GL_VERTEX_SHADER, vertexSource}, {GL_FRAGMENT_SHADER, fragmentSource}}) {
-            GLuint shader = glCreateShader(kind);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            GLint ok = 0;
-            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-            if (!ok) {
-                return false;
-            }
-            glAttachShader(program, shader);
-        }
-        glLinkProgram(program);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) {
+        std::string why;
+        GLuint program = host::LinkGlProgram(vertexSource, fragmentSource, why);
+        if (!program) {
             return false;
         }
         glUseProgram(program);
@@ -336,15 +323,7 @@ void main() {
         glBindVertexArray(array);
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        auto stride = static_cast<GLsizei>(sizeof(D3DTLVERTEX));
-        auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
-        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(D3DTLVERTEX, sx)));
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(D3DTLVERTEX, color)));
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(D3DTLVERTEX, specular)));
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(D3DTLVERTEX, tu)));
-        for (GLuint i = 0; i < 4; ++i) {
-            glEnableVertexAttribArray(i);
-        }
+        host::SetTlVertexLayout();
         return glGetError() == GL_NO_ERROR;
     }
 

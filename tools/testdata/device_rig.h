@@ -1,6 +1,7 @@
 // The Direct3D device that tests and benchmarks draw with: a DirectDraw
 // object in a display mode of the rig's size with a one-buffer flip chain, an
-// optional 32-bit Z-buffer on the back buffer, the RGB device and one
+// optional 32-bit Z-buffer on the back buffer, the RGB device (or the OpenGL
+// driver's device) and one
 // viewport over the whole back buffer. It uses no test framework, so the
 // benchmarks share it; Open names the step that failed.
 #pragma once
@@ -24,6 +25,7 @@ struct DeviceOptions {
     int height = 48;
     bool zbuffer = true;
     ViewportSpace space = ViewportSpace::Clip;
+    bool openGl = false;  // the OpenGL driver's hardware device instead of the RGB device
 };
 
 class Device {
@@ -40,7 +42,8 @@ public:
         options_ = options;
         auto w = static_cast<DWORD>(options.width), h = static_cast<DWORD>(options.height);
         host::AddDisplayMode(w, h);
-        if (DirectDrawCreate(nullptr, &dd) != DD_OK)
+        GUID driver = GUID_OpenGlDriver;
+        if (DirectDrawCreate(options.openGl ? &driver : nullptr, &dd) != DD_OK)
             return "DirectDrawCreate";
         if (dd->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2)) != DD_OK)
             return "IDirectDraw2";
@@ -75,7 +78,8 @@ public:
             if (back->AddAttachedSurface(zbuffer) != DD_OK)
                 return "Z-buffer attachment";
         }
-        if (d3d->CreateDevice(IID_IDirect3DRGBDevice, back, &device) != D3D_OK)
+        if (d3d->CreateDevice(options.openGl ? IID_IDirect3DHALDevice : IID_IDirect3DRGBDevice, back,
+                              &device) != D3D_OK)
             return "CreateDevice";
         if (d3d->CreateViewport(&viewport) != D3D_OK)
             return "CreateViewport";

@@ -32,6 +32,7 @@
 #include "render/display_globals.h"
 #include "tests/data/data_dir.h"
 #include "tests/golden/golden_frame.h"
+#include "tests/host/opengl_or_skip.h"
 #include "tests/render/gbi_rig.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
@@ -73,7 +74,7 @@ protected:
     void SetUp() override
     {
         const Shot& shot = GetParam();
-        rig_ = std::make_unique<gbi::Rig>(shot.width, shot.height);
+        rig_ = std::make_unique<gbi::Rig>(shot.width, shot.height, true, OpenGl());
         ASSERT_TRUE(StartRaceThreadForTest());
         AllocMatrixPool();
         g_SecondMatrixPool = nullptr;
@@ -182,6 +183,29 @@ protected:
         return golden::FromRgb565(shot.width, shot.height, rig_->Pixels());
     }
 
+    // The pause overlay, the boost and the podium place the shot asks for.
+    void Pose(const Shot& shot)
+    {
+        if (shot.paused) {
+            g_RacePaused = 1;
+            g_PauseFade = 255;
+            g_PauseSelShown = 255;  // the second option lit
+            g_PauseConfirmShown = 0;
+        }
+        if (shot.boost != 0.0f && g_ViewCameras[0].followedBike != nullptr)
+            g_ViewCameras[0].followedBike->boostLevel = shot.boost;
+        if (shot.podium > 0) {
+            g_FinishOrder.count = 0;
+            for (int32_t place = 1; place <= shot.podium; ++place)
+                g_FinishOrder.entry[g_FinishOrder.count++] = {place == shot.podium ? 0 : 5,
+                                                              g_FrameCounter - 60};
+            g_Bikes[0].finished = 1;
+            g_Bikes[0].finishTime = g_FrameCounter - 60;
+        }
+    }
+
+    virtual bool OpenGl() const { return false; }
+
     std::unique_ptr<gbi::Rig> rig_;
     FrameTask* task_ = nullptr;
     TempDataDir dir_{testdata::BuildDataSet()};
@@ -191,21 +215,7 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
 {
     const Shot& shot = GetParam();
     RunTo(shot);
-    if (shot.paused) {
-        g_RacePaused = 1;
-        g_PauseFade = 255;
-        g_PauseSelShown = 255;  // the second option lit
-        g_PauseConfirmShown = 0;
-    }
-    if (shot.boost != 0.0f && g_ViewCameras[0].followedBike != nullptr)
-        g_ViewCameras[0].followedBike->boostLevel = shot.boost;
-    if (shot.podium > 0) {
-        g_FinishOrder.count = 0;
-        for (int32_t place = 1; place <= shot.podium; ++place)
-            g_FinishOrder.entry[g_FinishOrder.count++] = {place == shot.podium ? 0 : 5, g_FrameCounter - 60};
-        g_Bikes[0].finished = 1;
-        g_Bikes[0].finishTime = g_FrameCounter - 60;
-    }
+    Pose(shot);
     golden::ExpectMatchesReference(Draw(), shot.name);
 }
 
@@ -227,5 +237,37 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"race_trackside_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 0.0f, 0, -1, 0, 4},
         Shot{"race_name_tags_640", 640, 480, 0, 2, 740, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 1, true}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
+
+// The same shots drawn by the OpenGL device look as the software device
+// drew them: the references within a wider tolerance, with a few pixels
+// of edges and filtering allowed beyond it.
+class RaceGoldenOnOpenGl : public RaceGoldenTest {
+protected:
+    void SetUp() override
+    {
+        QUARNEL_OPENGL_OR_SKIP();
+        if (golden::UpdateRequested())
+            GTEST_SKIP() << "the references are the software device's";
+        RaceGoldenTest::SetUp();
+    }
+    bool OpenGl() const override { return true; }
+};
+
+TEST_P(RaceGoldenOnOpenGl, TheRaceLooksAsOnTheSoftwareDevice)
+{
+    const Shot& shot = GetParam();
+    RunTo(shot);
+    Pose(shot);
+    const size_t pixels = static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height);
+    golden::ExpectMatchesReference(Draw(), shot.name, 32, pixels / 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, RaceGoldenOnOpenGl,
+                         ::testing::Values(Shot{"race_start_640", 640, 480, 0, 0, 240},
+                                           Shot{"race_riders_start_640", 640, 480, 0, 0, 240, 0, true},
+                                           Shot{"race_paused_640", 640, 480, 0, 0, 1500, 1}),
+                         [](const ::testing::TestParamInfo<Shot>& shot) {
+                             return std::string(shot.param.name);
+                         });
 
 }  // namespace
