@@ -1,6 +1,7 @@
 #include "frontend/menu_page_handlers.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "console/debug_print.h"
 #include "data/handle_heap.h"
@@ -804,14 +805,19 @@ void DrawPreview(int32_t player)
     GbiCommand** dl = &g_DisplayListPtr;
     BeginSprites(dl);
     SetSpriteQuadMode(dl, 0);
-    AppendGbi(dl, dl::RenderPreset(kPresetEnvColour, 1));
-    AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 0));
-    AppendGbi(dl, dl::RenderPreset(kPresetAlphaAsFog, 1));
-    AppendGbi(dl, dl::RenderPreset(kPresetModulate, 0));
-    DrawSprite(dl, &g_Previews.bank[item], 0, -196, -196, 0x10000);
-    AppendGbi(dl, dl::RenderPreset(kPresetEnvColour, 0));
-    AppendGbi(dl, dl::RenderPreset(kPresetAlphaAsFog, 0));
+    // The picture shows in its own colours, opaque: the environment colour
+    // (whose alpha every vertex takes once the title text has drawn) is
+    // white while it draws, and cleared again for the ring after it.
+    AppendGbi(dl, dl::SetEnvColor(0xFFFFFFFF));
+    // The primitive and modulate modes go off through the reset preset:
+    // their own presets switch them on whatever their argument.
     AppendGbi(dl, dl::RenderPreset(kPresetAutoReset, 0));
+    uint32_t kept[4];
+    std::copy(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours), kept);
+    std::fill(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours), 0xFFFFFFFFu);
+    DrawSprite(dl, &g_Previews.bank[item], 0, -196, -196, 0x10000);
+    std::copy(std::begin(kept), std::end(kept), g_SpriteQuadColours);
+    AppendGbi(dl, dl::SetEnvColor(0));
     EndSprites(dl);
 }
 

@@ -98,4 +98,16 @@ TEST_F(HeadlessMenuRun, AProgressCodeIsTypedAndAnsweredInAMessageBox)
     ExpectScreenshotMatches("menu_message_box");
 }
 
+// The solo page's time trial opens the track page: its ring of track cards
+// from its own picture bank, and the chosen track's preview on the hub.
+TEST_F(HeadlessMenuRun, TheTrackPageShowsTheTracksPreviewOnItsHub)
+{
+    RunGame(950, kToMainMenu + "at 500 key right down\nat 502 key right up\n"
+                               "at 600 key return down\nat 602 key return up\n"
+                               "at 760 key return down\nat 762 key return up\n");
+    ASSERT_NE(Said("menu page 128"), std::string::npos) << errors_;
+    EXPECT_EQ(Said("menu preview"), std::string::npos) << "every preview loads:\n" << errors_;
+    ExpectScreenshotMatches("menu_track");
+}
+
 }  // namespace
