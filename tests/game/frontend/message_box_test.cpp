@@ -19,6 +19,7 @@ struct MessageBoxTest : ::testing::Test {
     {
         ResetPanels();
         InsertPanel(&MenuScreenPanel, kPanelTop, 1);
+        g_MenuScreen = {};  // no page left by an earlier test
         g_MessageBox = {};
         g_ActiveMenuPad = 0;
         g_MenuPadStates[0] = {};
