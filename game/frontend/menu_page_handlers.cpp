@@ -1,13 +1,18 @@
 #include "frontend/menu_page_handlers.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "console/debug_print.h"
+#include "data/handle_heap.h"
+#include "data/packed_directory.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
 #include "frontend/menu_pads.h"
 #include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
+#include "frontend/message_box.h"
+#include "frontend/name_entry.h"
 #include "frontend/panels.h"
 #include "frontend/progress_code.h"
 #include "frontend/text_bank.h"
@@ -25,6 +30,7 @@ constexpr int32_t kSoundMove = 24;
 constexpr int32_t kSoundCodeAccepted = 22;
 constexpr int32_t kSoundRefused = 9;
 constexpr uint32_t kOptionsMessage = 151;
+constexpr uint32_t kMenuPreviews = 13;
 
 void ConfirmSound()
 {
@@ -126,17 +132,9 @@ void CursorOnValue(MenuPage* page, int32_t value)
 
 void EnterProgressCode()
 {
-    // stand-in: the name-entry screen takes the code (text 197, 12
-    // characters, into g_ProgressCodeText) and answers ProgressCodeEntered;
-    // until it exists the page only says so.
     DebugPrintf("options: progress code entry\n");
-}
-
-void ShowMenuMessageBox(uint32_t text, uint32_t colour)
-{
-    // stand-in: the front end's message-box screen shows the text in that
-    // colour; until it exists the text goes to the debug output.
-    DebugPrintf("message box %u (%06x)\n", text, colour);
+    OpenNameEntry(kProgressCodeTitle, kProgressCodeLength, g_ProgressCodeText, nullptr, ProgressCodeEntered,
+                  nullptr);
 }
 
 // ---------------------------------------------------------------- main menu
@@ -592,17 +590,17 @@ uint32_t OptionsPageHandler(MenuPadState*, MenuPage* page, uint32_t message, uin
     }
 }
 
-void ProgressCodeEntered(int32_t confirmed)
+void ProgressCodeEntered(int32_t confirmed, void*)
 {
     if (!confirmed)
         return;
     g_ProgressCodeText[sizeof(g_ProgressCodeText) - 1] = 0;
     if (DecodeProgressCode(g_ProgressCodeText)) {
         SoundPlay(kSoundCodeAccepted, 1.0f, 0x10000, 64, 0);
-        ShowMenuMessageBox(198, 0x00FF00);
+        OpenMessageBox(198, 0x00FF00);
     } else {
         SoundPlay(kSoundRefused, 1.5f, 0x10000, 64, 0);
-        ShowMenuMessageBox(199, 0xFF0000);
+        OpenMessageBox(199, 0xFF0000);
     }
 }
 
@@ -743,24 +741,126 @@ uint32_t BlackTint(uintptr_t arg)
     return 0;
 }
 
+// The pictures of the tracks (or arenas) a page shows on its hub: sprite
+// banks in the handle heap, one per item, loaded one per update so that
+// opening the page does not wait for all of them.
+struct PreviewSet {
+    uint16_t handle[kMenuPreviews];
+    SpriteBank bank[kMenuPreviews];
+    uint32_t tried;  // bit per item: loaded or found missing
+};
+PreviewSet g_Previews;
+
+void FreePreviews()
+{
+    PreviewSet& p = g_Previews;
+    for (uint16_t& handle : p.handle)
+        if (handle) {
+            HandleFree(handle);
+            handle = 0;
+        }
+    p = PreviewSet{};
+}
+
+void LoadPreview(uint32_t item, uint32_t entry)
+{
+    PreviewSet& p = g_Previews;
+    if (item >= kMenuPreviews || (p.tried >> item & 1))
+        return;
+    p.tried |= 1u << item;
+    const uint32_t size = PackedEntrySize(entry);
+    const uint16_t handle = size ? HandleAlloc(size) : 0;
+    if (!handle || !PackedEntryUnpack(entry, HandleToPointer(handle))) {
+        DebugPrintf("menu preview %u: not loaded\n", entry);
+        if (handle)
+            HandleFree(handle);
+        return;
+    }
+    p.handle[item] = handle;
+    p.bank[item] = {static_cast<uint8_t*>(HandleToPointer(handle)), size};
+}
+
+// The first item (in list order) still without its preview gets it.
+template <size_t N> void LoadNextPreview(const MenuPage* page, const uint32_t (&entries)[N])
+{
+    for (int32_t i = 0; page->items && i < page->count && i < static_cast<int32_t>(kMenuPreviews); ++i) {
+        const int32_t value = page->items[i].value;
+        if (g_Previews.tried >> i & 1)
+            continue;
+        if (value >= 0 && static_cast<size_t>(value) < N)
+            LoadPreview(static_cast<uint32_t>(i), entries[value]);
+        else
+            g_Previews.tried |= 1u << i;
+        return;
+    }
+}
+
+// The preview of the item on the hub, centred on its face: 98 pixels wide,
+// placed in quarter pixels.
+void DrawPreview(int32_t player)
+{
+    const uint32_t item = PointerItem(player);
+    if (item >= kMenuPreviews || !g_Previews.handle[item])
+        return;
+    GbiCommand** dl = &g_DisplayListPtr;
+    BeginSprites(dl);
+    SetSpriteQuadMode(dl, 0);
+    // The picture shows in its own colours, opaque: the environment colour
+    // (whose alpha every vertex takes once the title text has drawn) is
+    // white while it draws, and cleared again for the ring after it.
+    AppendGbi(dl, dl::SetEnvColor(0xFFFFFFFF));
+    // The primitive and modulate modes go off through the reset preset:
+    // their own presets switch them on whatever their argument.
+    AppendGbi(dl, dl::RenderPreset(kPresetAutoReset, 0));
+    uint32_t kept[4];
+    std::copy(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours), kept);
+    std::fill(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours), 0xFFFFFFFFu);
+    DrawSprite(dl, &g_Previews.bank[item], 0, -196, -196, 0x10000);
+    std::copy(std::begin(kept), std::end(kept), g_SpriteQuadColours);
+    AppendGbi(dl, dl::SetEnvColor(0));
+    EndSprites(dl);
+}
+
+template <size_t N> void StartPreviews(const MenuPage* page, const uint32_t (&entries)[N])
+{
+    FreePreviews();
+    const int32_t cursor = page->cursor[0];
+    if (page->items && cursor >= 0 && cursor < page->count) {
+        const int32_t value = page->items[cursor].value;
+        if (value >= 0 && static_cast<size_t>(value) < N)
+            LoadPreview(static_cast<uint32_t>(cursor), entries[value]);
+    }
+}
+
+// Packed entries of the tracks' preview pictures, by track.
+constexpr uint32_t kTrackPreviews[13] = {150, 151, 163, 164, 165, 166, 159, 160, 161, 162, 167, 168, 158};
+// The arenas', by item.
+constexpr uint32_t kArenaPreviews[6] = {152, 153, 154, 155, 156, 157};
+
 }  // namespace
 
-uint32_t TrackPageHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t)
+uint32_t TrackPageHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t player)
 {
     switch (message) {
     case kPageCreate:
         g_ReleaseTexturesRequest = 1;
         if (g_SelectedTrack >= 0 && g_SelectedTrack <= 12 && TrackHasRecords(g_SelectedTrack))
             CursorOnValue(page, g_SelectedTrack);
-        // stand-in: the track previews on the hub come with the preview
-        // pictures of the data set; until then the hub shows none.
+        StartPreviews(page, kTrackPreviews);
         page->count = 12;
+        return 0;
+    case kPageDestroy:
+        FreePreviews();
         return 0;
     case kPageUpdate:
         for (int32_t i = 0; page->items && i < page->count; ++i) {
             const uint32_t locked = TrackHasRecords(page->items[i].value) ? 0 : 1;
             SetPicture(page, i, (page->items[i].picture & 0xFE) | locked);
         }
+        LoadNextPreview(page, kTrackPreviews);
+        return 0;
+    case kPagePreview:
+        DrawPreview(player);
         return 0;
     case kPageLabel: {
         const int32_t track = ItemValue(page, static_cast<int32_t>(g_MenuLabelIndex));
@@ -788,12 +888,22 @@ uint32_t TrackPageHandler(MenuPadState*, MenuPage* page, uint32_t message, uintp
     }
 }
 
-uint32_t ArenaPageHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t)
+uint32_t ArenaPageHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t player)
 {
     switch (message) {
     case kPageCreate:
         if (g_SelectedTrack >= 13 && g_SelectedTrack <= 18)
             page->cursor[0] = g_SelectedTrack - 13;
+        StartPreviews(page, kArenaPreviews);
+        return 0;
+    case kPageDestroy:
+        FreePreviews();
+        return 0;
+    case kPageUpdate:
+        LoadNextPreview(page, kArenaPreviews);
+        return 0;
+    case kPagePreview:
+        DrawPreview(player);
         return 0;
     case kPageLabel: {
         const int32_t value = ItemValue(page, static_cast<int32_t>(g_MenuLabelIndex));

@@ -40,12 +40,10 @@ int32_t MusicChoiceTune(int32_t choice);
 // The progress-code entry: text 197, 12 characters into g_ProgressCodeText,
 // answered by ProgressCodeEntered.
 void EnterProgressCode();
-// The front end's message box with a text in a colour (0xRRGGBB).
-void ShowMenuMessageBox(uint32_t text, uint32_t colour);
 
 // The entered progress code: nothing when cancelled (0), else decoded and
-// answered with a sound and a message.
-void ProgressCodeEntered(int32_t confirmed);
+// answered with a sound and a message box.
+void ProgressCodeEntered(int32_t confirmed, void* context);
 // The text the progress-code entry fills.
 extern char g_ProgressCodeText[16];
 

@@ -12,6 +12,7 @@
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
 #include "frontend/menu_pads.h"
+#include "frontend/menu_scene.h"
 #include "frontend/menu_state.h"
 #include "frontend/quad_batch.h"
 #include "frontend/text_bank.h"
@@ -36,6 +37,7 @@ constexpr float kLevelStep = 0.025f;
 constexpr uint32_t kAttractAfter = 3601;
 constexpr uint32_t kTumbleAfter = 5401;
 constexpr int32_t kRetireAfterDraws = 5;
+constexpr uint32_t kMenuSceneEntry = 4;
 
 // The attract message: an empty text the message overlay recognises by its
 // first code unit.
@@ -644,8 +646,16 @@ void SetMenuCursor(int32_t player, int32_t item)
 void MenuScreenEnter()
 {
     MenuScreenState& s = g_MenuScreen;
-    // stand-in: the backdrop scene, the floor and the message overlay come with
-    // the animated scenes; the full-screen flag is kept for them.
+    // The screen takes its memory from the handle heap only, so the arena is
+    // not marked here: its release on leaving would run after the next
+    // screen's creation and take that screen's memory back.
+    if (s.fullScreen) {
+        MenuSceneLoad(kMenuSceneEntry);
+        // Created at once: the first page posts its lines on its creation,
+        // below, and a later creation would empty the queue again.
+        if (!IsPanelOpen(&g_ScreenMessageModule))
+            OpenPanel(&g_ScreenMessageModule);
+    }
     s.title = 0;
     s.titleAlpha = 0;
     s.oldTitle = 0;
@@ -681,6 +691,8 @@ void MenuScreenLeave()
     s.current = nullptr;
     s.pending = nullptr;
     g_MenuScreenPanel = nullptr;
+    if (s.fullScreen)
+        MenuSceneRelease();
 }
 
 void MenuScreenUpdate()
@@ -725,6 +737,8 @@ void MenuScreenUpdate()
     Ask(kPageUpdate, input != 0);
     UpdateBackdrop();
     ++s.idle;
+    if (s.fullScreen)
+        MenuSceneUpdate();
     UpdateMenuTitle();
 }
 
@@ -736,6 +750,8 @@ void MenuScreenDraw()
     // The screen clear leaves the primitive-colour presets on, which would
     // draw every untextured vertex black.
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
+    if (s.fullScreen && !Ask(kPageNoScene))
+        MenuSceneDraw();
     Ask(kPageDraw);
     if (s.current != &BikeSelectPage)
         RepointChangedPictures(s.current);
@@ -747,6 +763,11 @@ void MenuScreenDraw()
     placement.projection = MenuProjection();
     if (placement.projection) {
         AppendGbi(dl::Matrix(placement.projection, kMtxProjection | kMtxLoad));
+        // The title text leaves the environment-alpha mode on for the rest of
+        // the frame: the ring's alpha (its whitening) must not come from an
+        // environment colour something else left, and what is drawn after the
+        // ring (the message lines) is shown opaque as before.
+        AppendGbi(dl::SetEnvColor(0));
         DrawMenuFloor();
         if (!Ask(kPagePerPlayer)) {
             DrawPageRing(0, placement);
@@ -758,6 +779,7 @@ void MenuScreenDraw()
                 }
         }
         AppendGbi(dl::PipeSync());
+        AppendGbi(dl::SetEnvColor(0xFFFFFFFF));
         AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
         AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
     }

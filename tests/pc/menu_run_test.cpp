@@ -28,18 +28,21 @@ TEST_F(HeadlessMenuRun, MainMenuShowsAndItsCursorAndPagesFollowThePad)
                                                                       << errors_;
 }
 
-// Left twice reaches the options; Return opens them, down to the race setting
-// and Return changes it, which the page reports; the golden shows the page.
+// Left twice reaches the options, Return opens them, and four moves to the
+// right reach the race setting.
+const std::string kToRaceSetting = kToMainMenu + "at 500 key left down\nat 502 key left up\n"
+                                                 "at 530 key left down\nat 532 key left up\n"
+                                                 "at 600 key return down\nat 602 key return up\n"
+                                                 "at 700 key right down\nat 702 key right up\n"
+                                                 "at 720 key right down\nat 722 key right up\n"
+                                                 "at 740 key right down\nat 742 key right up\n"
+                                                 "at 760 key right down\nat 762 key right up\n";
+
+// Return changes the race setting, which the page reports; the golden shows
+// the page.
 TEST_F(HeadlessMenuRun, TheOptionsPageChangesTheRaceSetting)
 {
-    RunGame(900, kToMainMenu + "at 500 key left down\nat 502 key left up\n"
-                               "at 530 key left down\nat 532 key left up\n"
-                               "at 600 key return down\nat 602 key return up\n"
-                               "at 700 key right down\nat 702 key right up\n"
-                               "at 720 key right down\nat 722 key right up\n"
-                               "at 740 key right down\nat 742 key right up\n"
-                               "at 760 key right down\nat 762 key right up\n"
-                               "at 800 key return down\nat 802 key return up\n");
+    RunGame(900, kToRaceSetting + "at 800 key return down\nat 802 key return up\n");
     ASSERT_NE(Said("menu page 122"), std::string::npos) << errors_;
     EXPECT_NE(Said("menu cursor 4"), std::string::npos) << errors_;
     EXPECT_NE(Said(", setting 0,"), std::string::npos) << errors_;
@@ -69,6 +72,42 @@ TEST_F(HeadlessMenuRun, TheQuitPageEndsTheProgram)
                                  "at 760 key return down\nat 762 key return up\n");
     ASSERT_NE(Said("menu page 110"), std::string::npos) << errors_;
     EXPECT_NE(Said("quit page: the program ends"), std::string::npos) << errors_;
+}
+
+// The options' progress-code item opens the name entry on the code's wheel;
+// two characters typed and confirmed: a wrong code is answered in the message
+// box over the options, which holds the pads while it shows.
+const std::string kToProgressCode = kToRaceSetting + "at 780 key right down\nat 782 key right up\n"
+                                                     "at 800 key right down\nat 802 key right up\n"
+                                                     "at 820 key right down\nat 822 key right up\n"
+                                                     "at 900 key return down\nat 902 key return up\n"
+                                                     "at 1050 key space down\nat 1052 key space up\n"
+                                                     "at 1070 key space down\nat 1072 key space up\n";
+
+TEST_F(HeadlessMenuRun, AProgressCodeIsTypedAndAnsweredInAMessageBox)
+{
+    RunGame(1130, kToProgressCode);
+    ASSERT_NE(Said("options: progress code entry"), std::string::npos) << errors_;
+    ExpectScreenshotMatches("menu_progress_code");
+
+    RunGame(1280, kToProgressCode + "at 1150 key return down\nat 1152 key return up\n"
+                                    "at 1240 key right down\nat 1242 key right up\n");
+    const size_t box = Said("message box 199");
+    ASSERT_NE(box, std::string::npos) << errors_;
+    EXPECT_EQ(errors_.find("menu cursor", box), std::string::npos) << "the box holds the pads";
+    ExpectScreenshotMatches("menu_message_box");
+}
+
+// The solo page's time trial opens the track page: its ring of track cards
+// from its own picture bank, and the chosen track's preview on the hub.
+TEST_F(HeadlessMenuRun, TheTrackPageShowsTheTracksPreviewOnItsHub)
+{
+    RunGame(950, kToMainMenu + "at 500 key right down\nat 502 key right up\n"
+                               "at 600 key return down\nat 602 key return up\n"
+                               "at 760 key return down\nat 762 key return up\n");
+    ASSERT_NE(Said("menu page 128"), std::string::npos) << errors_;
+    EXPECT_EQ(Said("menu preview"), std::string::npos) << "every preview loads:\n" << errors_;
+    ExpectScreenshotMatches("menu_track");
 }
 
 }  // namespace

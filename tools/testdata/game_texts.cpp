@@ -67,6 +67,9 @@ std::vector<std::u16string> BuildGameTexts()
     texts[121] = u"MUSIC VOLUME";
     texts[124] = u"EFFECTS VOLUME";
     texts[126] = u"SPEECH VOLUME";
+    texts[128] = u"TRACK";
+    texts[129] = u"COURSE";
+    texts[108] = u"ARENA";
     texts[50] = u"Back";
     texts[51] = u"Leave the game?";
     texts[157] = u"The first\ncup";

@@ -12,6 +12,7 @@
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
+#include "tests/game/present/text_fixture.h"
 
 namespace {
 
@@ -164,6 +165,77 @@ TEST_F(MenuPageHandlersTest, TheRingTurnsTheWayTheCursorMoved)
             EXPECT_LT(m.target, 360.0f);
             EXPECT_NE(page.cursor[0], from);
         }
+}
+
+// The track page with the data set loaded: its ring comes from its own
+// picture bank, and its previews are loaded one an update, drawn on the hub
+// for the item there and freed with the page.
+struct TrackPageTest : TextFixture {
+    void SetUp() override
+    {
+        TextFixture::SetUp();
+        ResetPanels();
+        InsertPanel(&MenuScreenPanel, kPanelTop, 1);
+        g_MenuScreen = {};
+        g_MenuScreenState = kMenuIdle;
+        g_GameData = {};
+        for (int t = 0; t < 12; ++t)
+            g_GameData.trackRecords[t].courseFlags[0] = 1;
+        g_SelectedTrack = 9;
+    }
+
+    static uint32_t FreeBytes()
+    {
+        uint32_t free = 0, largest = 0, blocks = 0;
+        HandleHeapStats(&free, &largest, &blocks);
+        return free;
+    }
+};
+
+TEST_F(TrackPageTest, ItsRingIsBuiltFromItsOwnPictures)
+{
+    g_MenuScreen.current = &TrackPage;
+    MenuScreenEnter();
+    EXPECT_EQ(TrackPage.count, 12);
+    EXPECT_EQ(TrackPage.items[TrackPage.cursor[0]].value, 9) << "the cursor starts on the chosen track";
+    EXPECT_EQ(TrackPage.ring.itemCount, 12u);
+    EXPECT_EQ(TrackPage.ring.pictureWidth, 64u);
+    EXPECT_EQ(TrackPage.ring.pictureHeight, 32u);
+    MenuScreenLeave();
+    EXPECT_EQ(TrackPage.ring.list, nullptr);
+}
+
+TEST_F(TrackPageTest, PreviewsLoadOneAnUpdateShowTheHubsItemAndAreFreed)
+{
+    const uint32_t before = FreeBytes();
+    g_MenuScreen.current = &TrackPage;
+    SendMenuPage(g_MenuPadStates, &TrackPage, kPageCreate, 0, -1);
+    const uint32_t one = before - FreeBytes();
+    EXPECT_GT(one, 0u) << "the cursor's preview comes at once";
+
+    // The hub shows the item under the pointer: the cursor's has a picture,
+    // another item's has none yet.
+    auto drawn = [&](uint32_t item) {
+        g_MenuScreen.pointerItem[0] = item;
+        Rewind();
+        SendMenuPage(g_MenuPadStates, &TrackPage, kPagePreview, 0, 0);
+        return WrittenAtFramePointer().size();
+    };
+    const uint32_t other = TrackPage.cursor[0] == 0 ? 1 : 0;
+    EXPECT_GT(drawn(static_cast<uint32_t>(TrackPage.cursor[0])), 0u);
+    EXPECT_EQ(drawn(other), 0u);
+
+    for (int update = 1; update <= 11; ++update) {
+        SendMenuPage(g_MenuPadStates, &TrackPage, kPageUpdate, 1, -1);
+        EXPECT_EQ(before - FreeBytes(), one * static_cast<uint32_t>(update + 1)) << "update " << update;
+    }
+    SendMenuPage(g_MenuPadStates, &TrackPage, kPageUpdate, 1, -1);
+    EXPECT_EQ(before - FreeBytes(), one * 12) << "the twelve shown tracks, no more";
+    EXPECT_GT(drawn(other), 0u);
+
+    SendMenuPage(g_MenuPadStates, &TrackPage, kPageDestroy, 0, -1);
+    EXPECT_EQ(FreeBytes(), before);
+    EXPECT_EQ(drawn(other), 0u);
 }
 
 }  // namespace
