@@ -349,6 +349,12 @@ constexpr int32_t kChannelLastRider = 34;
 
 }  // namespace
 
+void SetSceneFlareHidden(WorldObject* flare)
+{
+    if (flare)
+        reinterpret_cast<LensFlare*>(flare)->hidden = 1;
+}
+
 void SceneSetup(int32_t scene)
 {
     if (scene == kSceneFrontEnd)
