@@ -62,6 +62,7 @@ uint16_t g_instanceHandle[2];
 uint16_t g_dataHandle[2];
 uint16_t g_logoBank, g_keptEntry;
 console::Addr g_savedArena;
+console::Addr g_arenaAfterScenes;  // the arena pointer after the screen's last own block
 BikeModelRoot* g_savedBikes[kSceneBikes];
 uint8_t g_savedRiders[kSceneBikes];
 OSThreadRecord g_loaderThread;
@@ -106,6 +107,7 @@ void LoadCutSceneStep()
         HandleFree(g_dataHandle[which]);
     g_dataHandle[which] = SceneLoadAnimation(g_CutScene.step->scene, anim);
     g_SceneShotKind9 = g_CutScene.step->scene == 9;
+    g_arenaAfterScenes = g_ArenaPtr;
 }
 
 void MusicBackToMenus()
@@ -158,6 +160,7 @@ void CutSceneCreate()
     c.current = 0;
     LoadCutSceneStep();
     c.loaded = 0;
+    g_arenaAfterScenes = g_ArenaPtr;
     OSCreateThread(&g_loaderThread, kLoaderThreadId, CutSceneLoaderThread, nullptr, nullptr, kLoaderPriority);
     OSStartThread(&g_loaderThread);
 }
@@ -187,7 +190,12 @@ void CutSceneDestroy()
         }
     std::copy(std::begin(g_savedBikes), std::end(g_savedBikes), g_FrontEndBikeModels);
     std::copy(std::begin(g_savedRiders), std::end(g_savedRiders), g_FrontEndRiderReady);
-    g_ArenaPtr = g_savedArena;
+    // mended: the page that follows is built before this one is destroyed,
+    // and may have placed its own blocks above the scenes' in the arena;
+    // the arena is given back only when nothing lies above the screen's
+    // blocks, else they stay until the front end's next arena reset.
+    if (g_ArenaPtr == g_arenaAfterScenes)
+        g_ArenaPtr = g_savedArena;
     g_SceneShotKind9 = 0;
     g_ClearDepthBuffer = 1;
 }

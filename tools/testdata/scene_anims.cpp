@@ -218,8 +218,6 @@ std::vector<uint8_t> BuildTrademarkSceneAnim()
     AnimStateSpec shown;
     AnimStateSpec turnFrom, turnTo;
     turnTo.roll = 60 * 64;
-    AnimStateSpec puffing;
-    puffing.value = 4096;
     return BuildAnimData(
         keys,
         {
@@ -230,10 +228,9 @@ std::vector<uint8_t> BuildTrademarkSceneAnim()
             PathChannel(37, {{{0, 600, -200}, {0, 600, -200}, {0, 600, -200}, {0, 600, -200}}}, {1, 0, 0},
                         keys, turnFrom, turnTo),
             StaticChannel(55, {0, -300, 420}, {0, 1, 0}, shown),
-            // The scene bike rides past under a puffing emitter and a flare.
+            // The scene bike rides past under a flare.
             PathChannel(13, {{{-450, -300, 250}, {-150, -300, 250}, {150, -300, 250}, {450, -300, 250}}},
                         {1, 0, 0}, keys, shown, shown),
-            StaticChannel(68, {-450, 200, 250}, {0, 0, 1}, puffing, {120, 180, 255, 24}),
             StaticChannel(70, {400, 800, 600}, {0, -1, 0}, shown, {255, 220, 160, 0}),
         });
 }

@@ -102,6 +102,24 @@ TEST_F(CutSceneTest, AConfirmBeforeTheLoaderHasRunIsIgnoredAfterItLeaves)
     Send(kPageConfirm);
     EXPECT_TRUE(LeftForTheMenus());
     EXPECT_EQ(g_CutScene.music, 0);  // the menu tune comes back
+
+    // The next page is built before this one goes: its arena block stays.
+    const console::Addr before = g_ArenaPtr;
+    void* nextPages = ArenaAlloc(64);
+    ASSERT_NE(nextPages, nullptr);
+    Send(kPageDestroy);
+    open_ = false;
+    EXPECT_GT(g_ArenaPtr, before);
+}
+
+TEST_F(CutSceneTest, TheScreenGivesItsArenaBackWhenNothingLiesAboveIt)
+{
+    const console::Addr before = g_ArenaPtr;
+    Open(4);
+    EXPECT_GT(g_ArenaPtr, before);  // the scene set-up's blocks
+    Send(kPageDestroy);
+    open_ = false;
+    EXPECT_EQ(g_ArenaPtr, before);
 }
 
 TEST_F(CutSceneTest, TheSeriesWonSceneHoldsItsLastFrameFirstConfirmJumpsSecondLeaves)
