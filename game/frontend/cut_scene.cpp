@@ -253,8 +253,8 @@ void EndOfStep(uint32_t focus)
 void CutSceneUpdate(uint32_t focus)
 {
     CutSceneState& c = g_CutScene;
-    const float p = g_BackToMenu ? 0.0f : g_MenuScreen.level;
-    g_MessageLevel = static_cast<uint32_t>(255.0f * std::max(0.0f, 1.0f - 2.0f * p));
+    // stand-in: the message overlay's dimming, trunc(255 max(0, 1 - 2p)) of
+    // the menu screen's phase p, comes with the overlay's dimming level.
     g_FrameTicks = 1;
     g_FrameCounter = static_cast<int32_t>(g_FrontEndTick);
     AnimInstance* anim = Instance(c.current);
