@@ -67,20 +67,27 @@ bool EnterDataDirectory()
     return true;
 }
 
-// The test race of headless runs (QUARNEL_TEST_RACE, laps 1 to 7).
-bool ReadTestRace()
+// The test race of headless runs (QUARNEL_TEST_RACE, laps 1 to 7), or the
+// test time trial (QUARNEL_TEST_TRIAL, laps 1 to 7).
+bool ReadTestLaps(const char* name, int32_t mode)
 {
-    const char* text = std::getenv("QUARNEL_TEST_RACE");
+    const char* text = std::getenv(name);
     if (!text || !*text)
         return true;
     char* end = nullptr;
     const long laps = std::strtol(text, &end, 10);
     if (*end != 0 || laps < 1 || laps > 7) {
-        std::fprintf(stderr, "quarnel: QUARNEL_TEST_RACE \"%s\" is not a lap count from 1 to 7\n", text);
+        std::fprintf(stderr, "quarnel: %s \"%s\" is not a lap count from 1 to 7\n", name, text);
         return false;
     }
     g_TestRaceLaps = static_cast<int32_t>(laps);
+    g_TestRaceMode = mode;
     return true;
+}
+
+bool ReadTestRace()
+{
+    return ReadTestLaps("QUARNEL_TEST_RACE", 0) && ReadTestLaps("QUARNEL_TEST_TRIAL", kTimeTrialGameMode);
 }
 
 }  // namespace

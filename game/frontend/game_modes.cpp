@@ -13,6 +13,7 @@
 
 DemoRestore g_DemoRestore = {kDemoGameMode, 0, 0, 0, 0};
 int32_t g_TestRaceLaps;
+int32_t g_TestRaceMode;
 
 namespace {
 
@@ -464,15 +465,16 @@ void RestoreAfterDemo()
 void SetupTestRace()
 {
     GameData& g = g_GameData;
-    SetupGameMode(0);
+    const int32_t trial = g_TestRaceMode == kTimeTrialGameMode ? 1 : 0;
+    SetupGameMode(trial ? kTimeTrialGameMode : 0);
     FillPresets(1, 0);
     g.humanCount = 1;
-    g.bikeCount = 4;
+    g.bikeCount = trial ? 1 : 4;
     g_ComputerRidesPlayers = 1;
     g.selectedTrack = 0;
     g.trackVariant = 0;
     g_RaceLaps = g_TestRaceLaps < 1 ? 1 : g_TestRaceLaps > 7 ? 7 : g_TestRaceLaps;
     g_TestRaceLaps = 0;
-    DebugPrintf("test race: %d laps\n", g_RaceLaps);
+    DebugPrintf(trial ? "test time trial: %d laps\n" : "test race: %d laps\n", g_RaceLaps);
     OpenRaceStartScreen(0);
 }

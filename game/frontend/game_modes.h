@@ -10,6 +10,7 @@
 #include <cstdint>
 
 inline constexpr int32_t kDemoGameMode = 14;
+inline constexpr int32_t kTimeTrialGameMode = 1;
 inline constexpr int32_t kDuelRounds = 12;
 
 // The words a set-up saves for the demo race to restore afterwards.
@@ -43,5 +44,8 @@ void RestoreAfterDemo();
 // run), so the race ends by itself and its results, save and menus follow as
 // after a player's race.
 extern int32_t g_TestRaceLaps;
+// The game mode of that race: 0 a single race, 1 a time trial (the first
+// player alone, the laps recorded as the ghost).
+extern int32_t g_TestRaceMode;
 // Sets that race up and starts it; the hook is spent.
 void SetupTestRace();

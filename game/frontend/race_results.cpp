@@ -4,7 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
+#include "data/handle_heap.h"
+#include "data/packed_directory.h"
 #include "frontend/menu_page.h"
 #include "frontend/progress_code.h"
 #include "frontend/record_tables.h"
@@ -629,6 +632,49 @@ void FormatRaceTime16(uint16_t* out, uint32_t capacity, int32_t ticks)
     SprintfText16(out, capacity, "%d:%i.%i", ticks / 3600, (ticks / 60) % 60, ((ticks % 60) * 100) / 60);
 }
 
+namespace {
+SpriteBank g_PortraitBanks[2];
+uint16_t g_PortraitHandles[2];
+}  // namespace
+
+const SpriteBank* PortraitBank(int32_t which)
+{
+    return which >= 0 && which < 2 && g_PortraitBanks[which].data ? &g_PortraitBanks[which] : nullptr;
+}
+
+void FreePortraitBanks()
+{
+    for (int32_t i = 0; i < 2; ++i) {
+        if (g_PortraitHandles[i] != 0)
+            HandleFree(g_PortraitHandles[i]);
+        g_PortraitHandles[i] = 0;
+        g_PortraitBanks[i] = {};
+    }
+}
+
+// The portraits of the rows: the arena's set in mode 5 and in a tournament
+// of setting 3 or more, and the alternative characters' set. A bank that
+// does not load leaves its rows without portraits.
+void LoadPortraitBanks()
+{
+    FreePortraitBanks();
+    const bool arena = g_GameMode == 5 || (g_GameMode == 11 && g_GameData.tournament.setting >= 3);
+    const uint32_t entries[2] = {arena ? kArenaPortraitBankEntry : kPortraitBankEntry,
+                                 kAlternativePortraitBankEntry};
+    for (int32_t i = 0; i < 2; ++i) {
+        const uint16_t handle = PackedEntryLoad(entries[i]);
+        if (handle == 0) {
+            DebugPrintf("results: portrait bank %u not loaded\n", entries[i]);
+            continue;
+        }
+        g_PortraitHandles[i] = handle;
+        const uint32_t size = std::min(PackedEntrySize(entries[i]), HandleSize(handle));
+        // quirk: the portraits are chosen by frame number directly instead of
+        // patching the bank's frame table, so no bytes of the bank are moved.
+        g_PortraitBanks[i] = {static_cast<uint8_t*>(HandleToPointer(handle)), size};
+    }
+}
+
 void ComputeRaceResults()
 {
     BuildFinishOrder();
@@ -654,8 +700,9 @@ void ComputeRaceResults()
         g_GoesOn = 0;
     ChooseSaves();
     g_ResultsSaveState = g_RecordEntered ? 0 : 1;
-    // stand-in: the portrait banks, the pose animation and the character
-    // models load here once the results tables draw them.
+    LoadPortraitBanks();
+    // stand-in: the pose animation and the character models load here once
+    // the results draw the animated character.
     BuildItems();
     BuildPrompt();
     ChooseOutcome();
@@ -681,6 +728,7 @@ void FreeResults()
 {
     if (!g_ResultsClose)
         return;
+    FreePortraitBanks();
     g_ResultsCount = 0;
     g_ResultsClose = 0;
 }

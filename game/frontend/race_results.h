@@ -34,6 +34,16 @@ struct ResultsItem {
 
 extern ResultsEntry g_ResultsEntries[kResultsRows];
 extern int32_t g_ResultsCount;
+// The portrait banks of the results (first: the players' and computer
+// riders' faces, second: the alternative characters'); data null when not
+// loaded.
+inline constexpr uint32_t kPortraitBankEntry = 111;
+inline constexpr uint32_t kArenaPortraitBankEntry = 149;
+inline constexpr uint32_t kAlternativePortraitBankEntry = 141;
+struct SpriteBank;
+const SpriteBank* PortraitBank(int32_t which);
+void LoadPortraitBanks();
+void FreePortraitBanks();
 extern ResultsEntry* g_Standings[kResultsRows];
 extern ResultsItem g_ResultsItems[4];
 extern int32_t g_ResultsItemCount;

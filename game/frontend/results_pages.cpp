@@ -197,6 +197,18 @@ void AnimateFlip()
     g_ResultsFlipScale = 1.0f;
 }
 
+// The ring opens out as the page comes in: it grows and tilts away round
+// the screen's edge, and the hub grows into the table's backing.
+void SpreadRingForTable(MenuRingSettings* settings)
+{
+    const float p = std::clamp(g_MenuScreen.level, 0.0f, 1.0f);
+    const float e = p < 0.5f ? 2.0f * p * p : 1.0f - 2.0f * (1.0f - p) * (1.0f - p);
+    settings->ringRotation[0] = -36.0f * e;
+    settings->ringRotation[1] = 32.0f * e;
+    settings->ringScale *= 1.0f + 1.9f * e;
+    settings->hubScale *= 1.0f + 1.15f * e;
+}
+
 // Copies the series state kept between its races.
 void CopySeries(GameData& live, GameData& saved)
 {
@@ -435,14 +447,12 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
         PostScreenMessage(text, PageTag(page));
         return 0;
     }
-    case kPagePreview:
+    case kPageRingEnd:
+        // The portraits and the table are drawn after the ring: they keep no
+        // depth, and the tilted ring drawn after them would cover them.
         DrawResultsPortraits();
-        return 0;
-    case kPageHelp:
         DrawResultsTable();
         DrawResultsFootLine();
-        return 0;
-    case kPageRingEnd:
         DrawResultsBars();
         DrawResultsHeadings();
         DrawResultsCharacter();
@@ -506,6 +516,10 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
     case kPageBackdrop:
         if (arg)
             *reinterpret_cast<int32_t*>(arg) = 0;
+        return 0;
+    case kPageRingSettings:
+        if (arg)
+            SpreadRingForTable(reinterpret_cast<MenuRingSettings*>(arg));
         return 0;
     case kPageIdle:
         return 2;

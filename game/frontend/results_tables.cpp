@@ -32,6 +32,12 @@ constexpr int32_t kRowSize = 12;
 constexpr float kTableX = 140.0f;
 constexpr float kTableY = 100.0f;
 constexpr float kTableZoom = 2.8f;
+// The table stands before the hub it is printed on and the ring around
+// it, so neither hides it even while the ring tilts; it is drawn smaller
+// and nearer the screen's middle by as much as the menu camera enlarges it
+// there (the eye is 406 units before the screen).
+constexpr float kTableZ = -40.0f;
+constexpr float kNearScale = (406.0f + kTableZ) / 406.0f;
 constexpr int32_t kSoundCount = 21;
 constexpr int32_t kFirstStepTicks = 40;
 constexpr int32_t kStepTicks = 30;
@@ -280,7 +286,9 @@ void DrawPointsRow(int32_t k, int32_t y, RowColours c, int32_t steps, int32_t si
 void PushTableMatrix(float scale)
 {
     if (Mtx* m = TakeMatrixSlot()) {
-        MatPosition(m, 0.0f, g_ResultsTurnAngle, 0.0f, scale * kTableZoom, kTableX, kTableY, 0.0f);
+        MatPosition(m, 0.0f, g_ResultsTurnAngle, 0.0f, scale * kTableZoom * kNearScale,
+                    160.0f + (kTableX - 160.0f) * kNearScale, 120.0f + (kTableY - 120.0f) * kNearScale,
+                    kTableZ);
         AppendGbi(dl::Matrix(console::ToConsole(m), kMtxLoad));
     }
 }
@@ -437,10 +445,80 @@ void DrawResultsFootLine()
     RestoreView();
 }
 
-// stand-in: the portrait banks are not loaded with the results yet, so the
-// rows show no portraits.
+namespace {
+
+constexpr int32_t kNoPortrait = 26;
+
+struct PortraitPlace {
+    int32_t character;  // 0..25, kNoPortrait for none
+    int32_t x, y;
+    bool player;
+};
+
+int32_t CharacterOf(const ResultsEntry* row)
+{
+    return row ? row->bikeChoice : kNoPortrait;
+}
+
+// The portrait of drawn row k: whose, and where beside the row.
+PortraitPlace PortraitOf(int32_t k, int32_t y)
+{
+    const int32_t page = g_ResultsPageShown;
+    auto of = [&](const ResultsEntry* row, int32_t x) {
+        return PortraitPlace{CharacterOf(row), x, y, IsPlayer(row)};
+    };
+    if (g_GameMode == 1 || g_GameMode == 2) {
+        if (k == 0)
+            return of(Row(0), -44);
+        if (k == 2 && !g_RecordEntered) {
+            // The previous holder of the record; a built-in ghost's has none.
+            const int32_t holder = g_RecordIsGhost ? kNoPortrait : g_RecordToBeat.character;
+            return {holder, g_GameMode == 1 ? -4 : 12, y - 4, true};
+        }
+        return {kNoPortrait, 0, y, false};
+    }
+    if (g_GameMode == 4 && page == 0)
+        return of(Row(k), -12);
+    if (g_PlacedStartMode && page == 0)
+        return of(Row(k), -32);
+    if (((g_GameMode == 4 || g_GameMode == 5) && page == 1) || (g_GameMode == 3 && page == 2))
+        return of(Standing(k), -4);
+    if (page == 0)
+        return of(Row(k), -28);
+    if (page == 1)
+        return of(Row(k), -8);
+    return of(Standing(k), -8);
+}
+
+}  // namespace
+
 void DrawResultsPortraits()
 {
+    const int32_t n = ResultsDrawnRows();
+    if (n <= 0)
+        return;
+    const ResultsRowLayout layout = ResultsLayoutFor(n);
+    // Sprites are drawn on the screen, not under the table's matrix: the
+    // row's place is taken to the screen as the table's text is.
+    const float zoom = layout.scale * kTableZoom;
+    BeginSprites(Dl());
+    for (int32_t k = 0; k < n; ++k) {
+        const PortraitPlace p = PortraitOf(k, ResultsRowY(k, n, layout.spacing));
+        if (p.character < 0 || p.character >= kNoPortrait)
+            continue;
+        const bool alternative = p.character >= 13;
+        const SpriteBank* bank = PortraitBank(alternative ? 1 : 0);
+        // A bank that did not load draws no portraits.
+        if (bank == nullptr)
+            continue;
+        uint32_t frame = static_cast<uint32_t>(alternative ? p.character - 13 : p.character);
+        if (!alternative && !p.player && g_GameMode != 10)
+            frame += 13;
+        const float x = kTableX + static_cast<float>(p.x) * zoom;
+        const float y = kTableY + static_cast<float>(p.y) * zoom;
+        DrawSprite(Dl(), bank, frame, static_cast<int16_t>(4.0f * x), static_cast<int16_t>(4.0f * y), 0xC000);
+    }
+    EndSprites(Dl());
 }
 
 void DrawResultsBars()

@@ -10,6 +10,7 @@
 
 #include "common/big_endian.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "data/arena.h"
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
@@ -325,10 +326,12 @@ void RecordGhostSample(int32_t progress, const float back[3], const float front[
                 G.pending = 1;
                 g_GhostPresent = 1;
                 g_GhostRiderCharacter = g_RacerProfiles[0] ? g_RacerProfiles[0]->bikeChoice : 0;
+                DebugPrintf("ghost: lap %d of %d ticks kept\n", G.recordingLap, ghost->lapTime);
             }
         }
         if ((ghost->active || G.pending) && lap > G.recordingLap) {
             RestartReplay(ghost);
+            DebugPrintf("ghost: replay from lap %d\n", lap);
         } else if (ghost->active) {
             G.pending = 1;
             ghost->active = 0;

@@ -197,6 +197,9 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     items[kButtonIconEntry] = {Packing::Lzss, BuildButtonIconBank()};
     items[kSmallIconEntry] = {Packing::Lzss, BuildSmallIconBank()};
     items[kRoundIconEntry] = {Packing::Lzss, BuildRoundIconBank()};
+    items[kPortraitEntry] = {Packing::Lzss, BuildPortraitBank(false)};
+    items[kArenaPortraitEntry] = {Packing::Lzss, BuildPortraitBank(false)};
+    items[kAlternativePortraitEntry] = {Packing::Lzss, BuildPortraitBank(true)};
     items[kTitlePictureEntry] = {Packing::Stored, BuildTitlePicture()};
     items[kTitleBannerBankEntry] = {Packing::Lzss, BuildTitleBannerBank()};
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)

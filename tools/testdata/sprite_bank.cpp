@@ -235,4 +235,28 @@ std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry)
     return BuildSpriteBank({frame});
 }
 
+std::vector<uint8_t> BuildPortraitBank(bool alternative)
+{
+    // One colour and initial per character, so rows tell their riders apart.
+    static constexpr char kInitials[14] = "ABCDEFGHJKLMN";
+    static constexpr uint8_t kColours[13][3] = {
+        {220, 60, 60},  {60, 160, 230}, {80, 200, 90},   {230, 200, 60},  {200, 90, 220},
+        {240, 140, 40}, {60, 200, 200}, {160, 160, 160}, {230, 110, 160}, {120, 100, 230},
+        {150, 210, 60}, {180, 120, 70}, {90, 120, 160},
+    };
+    std::vector<SpriteFrameArt> frames;
+    const int forms = alternative ? 1 : 2;
+    for (int form = 0; form < forms; ++form) {
+        for (int c = 0; c < 13; ++c) {
+            const uint32_t dim = form == 0 ? 1 : 2;
+            SpriteFrameArt frame = LabelledDisc(24, static_cast<uint16_t>(kInitials[c]), kColours[c][0] / dim,
+                                                kColours[c][1] / dim, kColours[c][2] / dim);
+            if (alternative)
+                frame.palette[2] = Rgba5551(255, 255, 255);
+            frames.push_back(frame);
+        }
+    }
+    return BuildSpriteBank(frames);
+}
+
 }  // namespace testdata

@@ -36,6 +36,9 @@ inline constexpr uint32_t kSmallIconEntry = 109;
 inline constexpr uint32_t kRoundIconEntry = 171;
 inline constexpr uint32_t kFirstCaptionPictureEntry = 150;
 inline constexpr uint32_t kCaptionPictureEntries = 19;
+inline constexpr uint32_t kPortraitEntry = 111;
+inline constexpr uint32_t kArenaPortraitEntry = 149;
+inline constexpr uint32_t kAlternativePortraitEntry = 141;
 
 // 14 frames: A, B, the four C buttons, start, Z, L, R, the four pad
 // directions.
@@ -48,5 +51,10 @@ std::vector<uint8_t> BuildRoundIconBank();
 // The caption picture of a packed entry (150 to 168): one 98 x 98 8-bit frame
 // of two tiles, a sky over ground in the track's own colours.
 std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry);
+// The riders' portraits on the results: a disc in the character's own
+// colour with its initial, 13 frames of the players' faces then 13 dimmer
+// ones of the computer's riders; `alternative` gives the 13 faces of the
+// alternative characters, ringed in white.
+std::vector<uint8_t> BuildPortraitBank(bool alternative);
 
 }  // namespace testdata

@@ -148,11 +148,26 @@ void PaintDigits()
     Fill(kHudImageSmallDigits, 169, 5, 174, 6, kWhite);
 }
 
+// The speed panel is the gauge's bar: a wedge rising to the right, rimmed,
+// clear around it. Only its texels mark the depth the speed fill is held
+// to, so the fill takes the wedge's shape.
+void PaintSpeedWedge()
+{
+    constexpr int kWidth = 80, kBase = 28;
+    for (int x = 0; x < kWidth; ++x) {
+        const int top = kBase - 5 - x * 21 / (kWidth - 1);
+        const bool end = x == 0 || x == kWidth - 1;
+        Fill(kHudImageSpeedPanel, x, top, x + 1, kBase + 1, end ? 2 : 1);
+        Put(kHudImageSpeedPanel, x, top, 2);
+        Put(kHudImageSpeedPanel, x, kBase, 2);
+    }
+}
+
 void PaintPanels()
 {
     Frame(kHudImagePanels, 0, 0, 32, 24, 2, 1);
     Frame(kHudImagePanels, 32, 0, 128, 24, 2, 1);
-    Frame(kHudImageSpeedPanel, 0, 0, 80, 30, 2, 1);
+    PaintSpeedWedge();
     Frame(kHudImageEnergyPanel, 0, 0, 96, 30, 2, 1);
     Frame(kHudImageLadderPanel, 0, 0, 16, 112, 2, 1);
     Frame(kHudImageTokenFrame, 2, 2, 30, 30, 3, 0);
@@ -166,7 +181,11 @@ void PaintPanels()
 // 168..248, so that rewriting palette entries fills them.
 void PaintGauges()
 {
-    Frame(kHudImageSpeedGauge, 20, 20, 124, 48, 2, 1);
+    // Ticks under the wedge of the speed panel, which lies at (2, 12) of
+    // this image on the screen.
+    for (int x = 2; x < 84; x += 10)
+        Fill(kHudImageSpeedGauge, x, 42, x + 1, 46, 2);
+    Fill(kHudImageSpeedGauge, 2, 46, 82, 47, 2);
     for (int c = 0; c < 72; ++c)
         Fill(kHudImageSpeedGauge, 42 + c, 28, 43 + c, 42, 128 + c);
     Frame(kHudImageEnergyGauge, 12, 16, 110, 46, 2, 1);

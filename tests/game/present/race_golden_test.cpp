@@ -97,6 +97,10 @@ protected:
         for (int32_t i = 0; i < kRacerSlots && shot.characters; ++i)
             g_RacerProfiles[i]->bikeChoice = 13 + i;
         g_PickupsEnabled = shot.shotTicks >= 0 ? 1 : 0;
+        // The program preloads the bike models before its first pass; the
+        // ghost rides the course's own ghost bike from among them.
+        if (shot.gameMode == 1)
+            PreloadBikeModels();
         Send(kMsgSetUp);
         g_RandomState = RandomState{0x1234, 0x5678};
         ASSERT_EQ(g_RaceSetupFailed, 0);
@@ -199,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"race_boost_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 1.2f},
         Shot{"race_podium_badge_640", 640, 480, 1, 2, 1500, 0, false, false, -1, 0.0f, 1},
         Shot{"race_rider_put_back_640", 640, 480, 0, 0, 1200, 0, false, true, -1, 0.0f, 0, 3},
-        Shot{"race_ghost_640", 640, 480, 0, 0, 830, 0, false, true, -1, 0.0f, 0, -1, 1},
+        Shot{"race_ghost_640", 640, 480, 0, 0, 796, 0, false, true, -1, 0.0f, 0, -1, 1},
         Shot{"race_challenge_640", 640, 480, 0, 0, 1100, 0, false, true, -1, 0.0f, 0, -1, 2},
         Shot{"race_trackside_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 0.0f, 0, -1, 0, 4}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
