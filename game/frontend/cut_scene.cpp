@@ -1,77 +1,751 @@
 #include "frontend/cut_scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "common/vector_math.h"
 #include "console/debug_print.h"
-#include "console/os/cont_pad.h"
+#include "console/os/console_address.h"
+#include "console/os/os_services.h"
+#include "data/arena.h"
+#include "data/handle_heap.h"
+#include "data/packed_directory.h"
+#include "frontend/frontend_flags.h"
 #include "frontend/frontend_thread.h"
+#include "frontend/frontend_view.h"
 #include "frontend/game_modes.h"
-#include "frontend/menu_pads.h"
-#include "frontend/menu_page.h"
+#include "frontend/menu_screen.h"
+#include "frontend/menu_state.h"
+#include "frontend/panels.h"
 #include "present/present.h"
+#include "render/gbi_builders.h"
+#include "sound/sound.h"
+#include "world/world.h"
+
+CutSceneState g_CutScene;
+uint32_t g_AttractRuns;
 
 namespace {
 
-// The menus' confirm: A or START newly pressed.
-constexpr uint32_t kConfirmButtons = kPadA | kPadStart;
+constexpr float kZoom = 1.6f;
 
-// Updates the opening stands for before the demo race starts (ten seconds).
-constexpr uint32_t kOpeningStandInTicks = 600;
+// Every script in one table: a step without a next pointer leads to the
+// record after it, so the opening runs on into the main script.
+extern const CutSceneStep kSteps[9];
+constexpr int kOpening = 0, kMain = 2, kSeriesLost = 6, kSeriesWon = 7, kTournamentWon = 8;
+const CutSceneStep kSteps[9] = {
+    {0, 6, 0.02f, kZoom, nullptr, 0},
+    {96, 7, 0.02f, kZoom, nullptr, 0},
+    {11, 4, 0.025f, kZoom, nullptr, 0},
+    {8, 5, 0.025f, kZoom, nullptr, 0},
+    {9, 4, 0.025f, kZoom, nullptr, 0},
+    {217, 7, 0.02f, kZoom, nullptr, kCutDemoAtEnd},
+    {91, 7, 0.02f, kZoom, &kSteps[kSeriesLost], kCutMenusAtEnd},
+    {177, 7, 0.02f, kZoom, &kSteps[kSeriesWon], kCutHoldLast},
+    {177, 7, 0.02f, kZoom, &kSteps[kTournamentWon], kCutLeaveAt550},
+};
 
-// Set once the scene resources are bound; a confirm before then is ignored.
-uint32_t g_CutLoaded;
-int32_t g_CutMode;
-uint32_t g_CutTicks;
+constexpr uint32_t kTrademarkScene = 96;
+constexpr uint32_t kOpeningScene = 0;
+constexpr uint32_t kLogoBankEntry = 107;
+constexpr uint32_t kKeptEntry = 169;
+constexpr int32_t kLoaderThreadId = 5;
+constexpr int32_t kLoaderPriority = 6;
+constexpr int32_t kCutTune = 17;
+constexpr int32_t kMenuTune = 21;
+constexpr float kLeaveFrame = 550.0f;
+
+// The instances, their scene data and the screen's own entries and sounds.
+uint16_t g_instanceHandle[2];
+uint16_t g_dataHandle[2];
+uint16_t g_logoBank, g_keptEntry;
+console::Addr g_savedArena;
+console::Addr g_arenaAfterScenes;  // the arena pointer after the screen's last own block
+BikeModelRoot* g_savedBikes[kSceneBikes];
+uint8_t g_savedRiders[kSceneBikes];
+OSThreadRecord g_loaderThread;
+uint32_t g_loopSound, g_trademarkSound, g_openingSounds[2];
+float g_lastSource[3];
+bool g_haveLastSource;
+float g_lastSecond[3];
+bool g_haveLastSecond;
+
+AnimInstance* Instance(uint32_t which)
+{
+    const uint16_t h = g_instanceHandle[which & 1];
+    return h ? static_cast<AnimInstance*>(HandleToPointer(h)) : nullptr;
+}
+
+float FrameOf(const AnimInstance* a)
+{
+    return a ? static_cast<float>(a->key) + a->fraction : 0.0f;
+}
+
+uint32_t Scene()
+{
+    return g_CutScene.step ? g_CutScene.step->scene : 0;
+}
+
+const CutSceneStep* NextStep(const CutSceneStep* step)
+{
+    return step->next ? step->next : step + 1;
+}
+
+// The step's scene into the instance now current; the outgoing instance
+// keeps its own data until its turn comes again.
+void LoadCutSceneStep()
+{
+    const uint32_t which = g_CutScene.current;
+    AnimInstance* anim = Instance(which);
+    if (!anim)
+        return;
+    AnimRelease(anim);
+    AnimInit(anim);
+    if (g_dataHandle[which])
+        HandleFree(g_dataHandle[which]);
+    g_dataHandle[which] = SceneLoadAnimation(g_CutScene.step->scene, anim);
+    g_SceneShotKind9 = g_CutScene.step->scene == 9;
+    g_arenaAfterScenes = g_ArenaPtr;
+}
+
+void MusicBackToMenus()
+{
+    if (g_CutScene.music != 0) {
+        SetMusicFadeRates(30, 0);
+        RequestMusic(kMenuTune);
+        g_CutScene.music = 0;
+    }
+}
+
+void StopSound(uint32_t* id)
+{
+    if (*id)
+        SoundStop(*id);
+    *id = 0;
+}
+
+bool Steady()
+{
+    const MenuScreenState& s = g_MenuScreen;
+    return g_MenuScreenState == kMenuIdle && (s.fade == 0.0f || !s.exitTarget) && s.level >= 1.0f &&
+           g_CutScene.transition < 4;
+}
 
 void CutSceneCreate()
 {
-    g_CutLoaded = 0;
-    g_CutTicks = 0;
-}
-
-// stand-in: the scripted scenes, their sounds and the demo race at the end
-// come with the cut-scene screen and the animated scenes; until then the
-// screen shows nothing of its own (the one beneath it stays in view) and waits
-// for the confirm that skips a sequence. The opening (0) and its shorter
-// form (1) end in the demo race after a fixed time.
-void CutSceneUpdate()
-{
-    if (!PanelHasFocus())
-        return;
-    if (!g_CutLoaded) {
-        g_CutLoaded = 1;
-        return;
-    }
-    if (g_MenuPadStates[g_ActiveMenuPad & 3].pressed & kConfirmButtons) {
-        LeaveCutScene();
-        return;
-    }
-    if ((g_CutMode == 0 || g_CutMode == 1) && ++g_CutTicks == kOpeningStandInTicks) {
-        if (g_TestRaceLaps > 0)
-            SetupTestRace();
+    CutSceneState& c = g_CutScene;
+    g_CutsceneKeys = 1;
+    g_FrameCounter = static_cast<int32_t>(g_FrontEndTick);
+    g_savedArena = g_ArenaPtr;
+    std::copy(std::begin(g_FrontEndBikeModels), std::end(g_FrontEndBikeModels), g_savedBikes);
+    std::copy(std::begin(g_FrontEndRiderReady), std::end(g_FrontEndRiderReady), g_savedRiders);
+    InitEngineSounds(1);
+    g_loopSound = g_trademarkSound = g_openingSounds[0] = g_openingSounds[1] = 0;
+    g_haveLastSource = g_haveLastSecond = false;
+    SceneSetup(c.sceneSet);
+    g_logoBank = PackedEntryLoad(kLogoBankEntry);
+    g_keptEntry = PackedEntryLoad(kKeptEntry);
+    for (int i = 0; i < 2; ++i) {
+        g_instanceHandle[i] = HandleAlloc(sizeof(AnimInstance));
+        if (AnimInstance* a = Instance(static_cast<uint32_t>(i)))
+            AnimInit(a);
         else
-            SetupGameMode(kDemoGameMode);
+            DebugPrintf("cut-scene: no room for its players\n");
+    }
+    c.transition = 0;
+    c.fade = 1.0f;
+    c.fadeSpeed = 0.0f;
+    c.current = 0;
+    LoadCutSceneStep();
+    c.loaded = 0;
+    g_arenaAfterScenes = g_ArenaPtr;
+    OSCreateThread(&g_loaderThread, kLoaderThreadId, CutSceneLoaderThread, nullptr, nullptr, kLoaderPriority);
+    OSStartThread(&g_loaderThread);
+}
+
+void CutSceneDestroy()
+{
+    g_CutsceneKeys = 0;
+    StopEngineSounds();
+    SceneSoundsStop();
+    StopSound(&g_loopSound);
+    StopSound(&g_trademarkSound);
+    StopSound(&g_openingSounds[0]);
+    StopSound(&g_openingSounds[1]);
+    for (int i = 0; i < 2; ++i) {
+        if (AnimInstance* a = Instance(static_cast<uint32_t>(i))) {
+            AnimRelease(a);
+            HandleFree(g_instanceHandle[i]);
+        }
+        if (g_dataHandle[i])
+            HandleFree(g_dataHandle[i]);
+        g_instanceHandle[i] = g_dataHandle[i] = 0;
+    }
+    for (uint16_t* h : {&g_logoBank, &g_keptEntry})
+        if (*h) {
+            HandleFree(*h);
+            *h = 0;
+        }
+    std::copy(std::begin(g_savedBikes), std::end(g_savedBikes), g_FrontEndBikeModels);
+    std::copy(std::begin(g_savedRiders), std::end(g_savedRiders), g_FrontEndRiderReady);
+    // mended: the page that follows is built before this one is destroyed,
+    // and may have placed its own blocks above the scenes' in the arena;
+    // the arena is given back only when nothing lies above the screen's
+    // blocks, else they stay until the front end's next arena reset.
+    if (g_ArenaPtr == g_arenaAfterScenes)
+        g_ArenaPtr = g_savedArena;
+    g_SceneShotKind9 = 0;
+    g_ClearDepthBuffer = 1;
+}
+
+// The end of the step: the demo race, the menus, or the transition into the
+// next step.
+void EndOfStep(uint32_t focus)
+{
+    CutSceneState& c = g_CutScene;
+    const CutSceneStep* step = c.step;
+    const bool changePending = g_MenuScreen.pending != nullptr;
+    if (step->flags & kCutDemoAtEnd) {
+        if (focus && !changePending && !g_MenuScreen.exitTarget) {
+            // The test hook races instead of the demo.
+            if (g_TestRaceLaps > 0)
+                SetupTestRace();
+            else
+                SetupGameMode(kDemoGameMode);
+        }
+        c.transition = 8;
+        c.fadeSpeed = -0.015f;
+        c.fade = std::max(0.0f, c.fade - 0.015f);
+        return;
+    }
+    if (step->flags & kCutMenusAtEnd) {
+        if (!changePending) {
+            MusicBackToMenus();
+            LeaveCutScene();
+        }
+        return;
+    }
+    if (c.fade == 1.0f)
+        SoundPlay(14, 0.9f, 0x10000, 64, 0);
+    const float before = c.fade;
+    c.transition = step->transition;
+    c.fadeSpeed = -step->fadeSpeed;
+    c.fade += c.fadeSpeed;
+    const CutSceneStep* next = NextStep(step);
+    if (before >= 0.4f && c.fade < 0.4f && c.music == -1 && !step->next && next->scene == 11) {
+        SetMusicFadeRates(15, 0);
+        RequestMusic(kCutTune);
+        c.music = 1;
+    }
+    if (c.fade > 0.0f)
+        return;
+    c.fade = 0.0f;
+    c.fadeSpeed = -c.fadeSpeed;
+    if (step->flags & kCutFreeMenus)
+        g_ActiveMenuPad = 0;
+    c.step = next;
+    c.current ^= 1;
+    LoadCutSceneStep();
+}
+
+void CutSceneUpdate(uint32_t focus)
+{
+    CutSceneState& c = g_CutScene;
+    // stand-in: the message overlay's dimming, trunc(255 max(0, 1 - 2p)) of
+    // the menu screen's phase p, comes with the overlay's dimming level.
+    g_FrameTicks = 1;
+    g_FrameCounter = static_cast<int32_t>(g_FrontEndTick);
+    AnimInstance* anim = Instance(c.current);
+    if (anim)
+        AnimAdvance(anim, 0.5f);
+    const float frame = FrameOf(anim);
+    const float length = CutSceneLength();
+    if (g_MenuScreenState != kMenuIdle && anim)
+        for (AnimChannel& slot : anim->slots)
+            if (slot.bound && slot.type == 70 && slot.scene.object)
+                SetSceneFlareHidden(slot.scene.object);
+    if ((c.step->flags & kCutLeaveAt550) && frame >= kLeaveFrame) {
+        if (!g_MenuScreen.pending) {
+            MusicBackToMenus();
+            LeaveCutScene();
+        }
+    } else if (frame < length - 0.5f / c.step->fadeSpeed - 1.0f) {
+        c.fade += c.fadeSpeed;
+        if (c.fade >= 1.0f) {
+            c.fade = 1.0f;
+            c.fadeSpeed = 0.0f;
+            c.transition = 0;
+        }
+    } else if (!(c.step->flags & kCutHoldLast)) {
+        EndOfStep(focus);
+    }
+    g_ClearDepthBuffer = 0;
+}
+
+void CutSceneConfirm()
+{
+    CutSceneState& c = g_CutScene;
+    g_CutsceneKeys = 0;
+    AnimInstance* anim = Instance(c.current);
+    const float length = CutSceneLength();
+    if ((c.step->flags & kCutHoldLast) && anim && FrameOf(anim) < length - 1.0f) {
+        AnimSeek(anim, static_cast<uint32_t>(length) - 1, 0);
+        SoundPlay(69, 1.0f, 0x10000, 64, 0);
+        SoundPlay(25, 1.0f, 0x10000, 64, 0);
+        return;
+    }
+    if (!c.loaded)
+        return;
+    MusicBackToMenus();
+    LeaveCutScene();
+}
+
+// The page turns or zooms by the transition kind while it fades.
+void CutSceneAnimate(MenuRingMotion* m)
+{
+    const CutSceneState& c = g_CutScene;
+    float e = (1.0f - c.fade) * (1.0f - c.fade);
+    if (c.fadeSpeed < 0.0f)
+        e = -e;
+    const float opposite = c.fadeSpeed < 0.0f ? 1.0f : -1.0f;
+    float a = 0.0f, b = 0.0f;
+    switch (c.transition) {
+    case 4:
+        a = -90.0f * e;
+        break;
+    case 5:
+        b = 90.0f * e;
+        break;
+    case 6:
+        a = 180.0f * e * opposite;
+        b = 90.0f * e;
+        break;
+    case 7:
+        a = 90.0f * e;
+        b = 180.0f * e * opposite;
+        break;
+    case 8:
+        a = 180.0f * e;
+        b = 90.0f * e;
+        break;
+    default:
+        break;
+    }
+    m->tiltX = a;
+    m->tiltY = b;
+}
+
+void CutSceneRingSettings(MenuRingSettings* settings)
+{
+    const CutSceneState& c = g_CutScene;
+    const float p = g_MenuScreen.level;
+    const float e = p < 0.5f ? 2.0f * p * p : 1.0f - 2.0f * (1.0f - p) * (1.0f - p);
+    const float zoom = c.step ? c.step->zoom : kZoom;
+    settings->ringOffset[1] = -24.0f * e;
+    float scale = 1.0f + zoom * e;
+    if (c.transition > 3)
+        scale = (1.0f - c.fade) * (1.0f + 1.6f * e) + c.fade * scale;
+    if (scale >= 3.9f)
+        scale = 0.0f;
+    // The ring's scale is kept in 1/256 with the screen's own 0.975.
+    settings->ringScale = scale * 0.975f * 256.0f;
+    settings->hubScale = 0.0f;
+    settings->translucent[0] = Steady() ? 0 : 1;
+}
+
+// The screen-clear hook lent to the scene renderer while the page turns.
+void FillScreenColour(uint8_t r, uint8_t g, uint8_t b)
+{
+    DrawFadeOverlay(255, r, g, b);
+}
+
+void EmitClearDepth(uint32_t value)
+{
+    AppendGbi(dl::ClearZBuffer(value));
+}
+
+// 16-bit text of an ASCII line.
+void WideText(const char* text, uint16_t* out, size_t units)
+{
+    size_t i = 0;
+    for (; text[i] && i + 1 < units; ++i)
+        out[i] = static_cast<uint8_t>(text[i]);
+    out[i] = 0;
+}
+
+// A line shown letter by letter: letter i at alpha min(rate (d - i), 255).
+void RevealLine(const char* text, int32_t y, int32_t spacing, int32_t xShift, int32_t d, int32_t rate)
+{
+    GbiCommand** dl = &g_DisplayListPtr;
+    uint16_t wide[64];
+    WideText(text, wide, std::size(wide));
+    SetTextSize(13);
+    SetLetterSpacing(static_cast<int8_t>(spacing));
+    int32_t x = (320 - TextWidth(wide)) / 2 + xShift;
+    for (int32_t i = 0; wide[i]; ++i) {
+        const int32_t alpha = std::clamp(rate * (d - i), 0, 255);
+        const uint16_t one[2] = {wide[i], 0};
+        if (alpha > 0)
+            PrintText(dl, "mzpcglrs", 2, 13, spacing, 0x808080u, 0x404040u, alpha, x, y, 320, 240, one);
+        x += TextWidth(one) + spacing;
     }
 }
 
-void NoOp()
+constexpr const char* kCompanyLine = "A QUARNEL PRODUCTION";
+constexpr const char* kTrademarkLine = "QUARNEL IS A TRADEMARK";
+
+void DrawOpeningCredit(float frame)
 {
+    const auto d = static_cast<int32_t>(frame) - 250;
+    if (d <= 0)
+        return;
+    // stand-in: the logo sprite of entry 107 (at 1024, 288 in quarter pixels,
+    // alpha min(8d, 255)) comes with the sprite-bank draw of the front end.
+    BeginText(&g_DisplayListPtr);
+    RevealLine(kCompanyLine, 148, 3, -12, d, 12);
+    EndText(&g_DisplayListPtr);
+}
+
+void DrawTrademarkLines(float frame)
+{
+    const auto d = static_cast<int32_t>(frame) - 100;
+    if (d <= 0)
+        return;
+    GbiCommand** dl = &g_DisplayListPtr;
+    BeginText(dl);
+    const uint16_t sign[3] = {'T', 'M', 0};
+    PrintText(dl, "zcmlrs", 5, 0x808080u, 2, std::min(12 * d, 255), 216, 85, 320, 240, sign);
+    RevealLine(kTrademarkLine, 150, 2, -13, d, 16);
+    EndText(dl);
+}
+
+void RestoreFrontEndState()
+{
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
+    AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
+}
+
+void CutSceneDraw(uint32_t message)
+{
+    CutSceneState& c = g_CutScene;
+    const bool steady = Steady();
+    AnimInstance* anim = Instance(c.current);
+    const float frame = FrameOf(anim);
+    if (message == kPageAfterRingMatrix && !steady) {
+        EmitClearDepth(0);
+        g_SceneClearColourHook = FillScreenColour;
+    } else {
+        EmitClearDepth(0x3fff);
+        g_SceneClearColourHook = nullptr;
+    }
+    AppendGbi(dl::SetFogColor(0x000000FFu));
+    if (Scene() == kTrademarkScene) {
+        FillScreenColour(0, 0, 0);
+        g_SceneClearColourHook = nullptr;
+        DrawTrademarkLines(frame);
+    }
+    if (anim)
+        AnimEvaluate(anim);
+    RestoreFrontEndState();
+    if (Scene() == kOpeningScene) {
+        DrawOpeningCredit(frame);
+        if (frame < 120.0f)
+            EmitClearDepth(0x3fff);
+    }
+    DrawLensFlares(0);
+    if (c.fade < 1.0f) {
+        const auto alpha = static_cast<int32_t>(255.0f - 255.0f * c.fade);
+        switch (c.transition) {
+        case 2:
+        case 3: {
+            const int32_t v = c.transition == 3 ? 255 : 0;
+            DrawFadeOverlay(alpha, v, v, v);
+            break;
+        }
+        case 6:
+        case 7:
+        case 8:
+            DrawFadeOverlay(alpha, 0, 0, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    if (steady)
+        ++g_RenderFrameCount;
+    else
+        EmitClearDepth(0x3fff);
+    g_SceneClearColourHook = nullptr;
+    RestoreFrontEndState();
+    if (anim)
+        CutSceneSounds(anim, Scene());
+}
+
+float Length3(const float v[3])
+{
+    return std::sqrt(Dot3(v, v));
+}
+
+// The pan of a source seen from the listener: its direction against the
+// listener's right.
+int32_t PanOf(const float dir[3], const float right[3])
+{
+    const float d = Dot3(dir, right);
+    return std::clamp(static_cast<int32_t>(64.0f + 64.0f * d), 0, 127);
+}
+
+// The pitch shift of a source moving along the direction to it.
+float Doppler(const float dir[3], const float at[3], float last[3], bool* haveLast)
+{
+    float moved[3] = {0, 0, 0};
+    if (*haveLast)
+        Sub3(at, last, moved);
+    Copy3(at, last);
+    *haveLast = true;
+    return std::clamp(1.0f - Dot3(dir, moved) / 128.0f, 0.5f, 1.5f);
+}
+
+// The scene's share of the mix while the menu screen stands over it.
+float MenuShare()
+{
+    const MenuScreenState& s = g_MenuScreen;
+    return (255.0f - s.fade) * s.level / 255.0f;
+}
+
+void KeepPlaying(uint32_t* id, int32_t wav, int32_t volume)
+{
+    if (!*id)
+        *id = SoundPlay(wav, 1.0f, volume, 64, 0);
+    else
+        SoundChange(*id, 1.0f, volume, 64);
 }
 
 }  // namespace
 
-const PanelDescriptor CutScenePanel = {CutSceneCreate, NoOp, CutSceneUpdate, NoOp, 1};
+void CutSceneSounds(AnimInstance* anim, uint32_t scene)
+{
+    const AnimChannel *camera = nullptr, *bike = nullptr, *speed = nullptr, *second = nullptr;
+    for (const AnimChannel& slot : anim->slots) {
+        if (!slot.bound)
+            continue;
+        const int32_t t = slot.type;
+        if (t == 1)
+            camera = &slot;
+        else if ((t >= 13 && t <= 23) || t == 36 || t == 39)
+            bike = &slot;
+        else if (t == 42)
+            speed = &slot;
+        else if (t == 60)
+            second = &slot;
+    }
+    const float frame = FrameOf(anim);
+    float right[3] = {1, 0, 0}, listener[3] = {0, 0, 0};
+    if (camera) {
+        Copy3(camera->position, listener);
+        float forward[3], up[3];
+        Copy3(camera->direction, forward);
+        Copy3(camera->up, up);
+        CrossProduct(forward, up, right);
+        const float n = Length3(right);
+        if (n > 0.0f)
+            for (float& r : right)
+                r /= n;
+    }
+    auto directionTo = [&](const AnimChannel* source, float dir[3]) {
+        Sub3(source->position, listener, dir);
+        const float n = Length3(dir);
+        for (int i = 0; i < 3; ++i)
+            dir[i] = n > 0.0f ? dir[i] / n : 0.0f;
+    };
+    const float share = MenuShare();
+    float w[4] = {0, 0, 0, 0};
+    float pitch = scene == kTrademarkScene ? 0.1f : 1.0f;
+    int32_t pan = 64;
+    int32_t mix = 2;
+    if (bike && speed) {
+        const float v = speed->value;
+        const float s = 10.0f * (scene == 11 ? v : v - 1.0f);
+        pitch = std::min(s / 80.0f, 2.0f) + 0.15f;
+        w[0] = std::max(0.0f, 1.0f - s / 256.0f) * std::min(s / 32.0f, 0.5f);
+        w[1] = std::min(s / 16.0f, 0.15f);
+        w[2] = std::min(s / 16.0f, 0.75f);
+        w[3] = std::clamp(s / 64.0f - 0.15f, 0.0f, 2.0f);
+        bool panning = false, doppler = false;
+        if (scene == kOpeningScene && frame < 120.0f) {
+            pitch = 0.5f;
+            w[1] = w[2] = w[3] = 0.0f;
+        } else if (scene == kOpeningScene) {
+            mix = 1;
+            w[0] *= 0.5f;
+            for (int i = 1; i < 4; ++i)
+                w[i] *= 0.75f;
+            pitch *= 1.5f;
+            panning = true;
+        } else if (scene == 9) {
+            w[0] *= 1.8f;
+            w[1] *= 0.3f;
+            w[2] *= 0.6f;
+            w[3] *= 0.7f;
+        } else if (scene != 11) {
+            panning = doppler = true;
+        }
+        float dir[3];
+        directionTo(bike, dir);
+        if (panning)
+            pan = PanOf(dir, right);
+        const float shift = Doppler(dir, bike->position, g_lastSource, &g_haveLastSource);
+        if (doppler)
+            pitch = std::clamp(pitch * shift, 0.1f, 2.0f);
+    }
+    if (IsPanelOpen(&MenuScreenPanel)) {
+        for (float& x : w)
+            x *= share;
+        SceneSoundsUpdate(share);
+    }
+    SetCutsceneEngineMix(mix, w[0], w[1], w[2], w[3], pitch, pan);
+    if (second) {
+        float dir[3];
+        directionTo(second, dir);
+        const float p =
+            std::clamp(Doppler(dir, second->position, g_lastSecond, &g_haveLastSecond), 0.1f, 2.0f);
+        if (!g_loopSound)
+            g_loopSound = SoundPlay(75, p, 0x10000, PanOf(dir, right), 0);
+        else
+            SoundChange(g_loopSound, p, 0x10000, PanOf(dir, right));
+    } else {
+        StopSound(&g_loopSound);
+        g_haveLastSecond = false;
+    }
+    const float level = g_CutScene.fade * share;
+    if (scene == kTrademarkScene) {
+        const float rise = frame < 60.0f ? 0.0f : frame >= 90.0f ? 1.0f : std::floor(frame - 60.0f) / 29.0f;
+        KeepPlaying(&g_trademarkSound, 102, static_cast<int32_t>(65536.0f * rise * level));
+    } else {
+        StopSound(&g_trademarkSound);
+    }
+    if (scene == kOpeningScene) {
+        KeepPlaying(&g_openingSounds[0], 99, static_cast<int32_t>(50000.0f * level));
+        KeepPlaying(&g_openingSounds[1], 105, static_cast<int32_t>(50000.0f * level));
+    } else {
+        StopSound(&g_openingSounds[0]);
+        StopSound(&g_openingSounds[1]);
+    }
+}
+
+AnimInstance* CutSceneInstance()
+{
+    return Instance(g_CutScene.current);
+}
+
+float CutSceneLength()
+{
+    const AnimInstance* a = CutSceneInstance();
+    return a && a->data ? static_cast<float>(a->keyCount) : 0.0f;
+}
+
+void CutSceneLoaderThread(TaskRecord*)
+{
+    SceneRebindResources();
+    g_CutScene.loaded = 1;
+    OSDestroyThread(&g_loaderThread);
+}
+
+uint32_t CutSceneHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t)
+{
+    switch (message) {
+    case kPageCreate:
+        CutSceneCreate();
+        return 0;
+    case kPageDestroy:
+        CutSceneDestroy();
+        return 0;
+    case kPageUpdate:
+        CutSceneUpdate(static_cast<uint32_t>(arg));
+        return 0;
+    case kPageConfirm:
+        CutSceneConfirm();
+        return 0;
+    case kPageLayout:
+        if (arg)
+            reinterpret_cast<MenuRingLayout*>(arg)->segmentsWanted = 40;
+        return 0;
+    case kPageAnimate:
+        if (arg)
+            CutSceneAnimate(reinterpret_cast<MenuRingMotion*>(arg));
+        return 1;
+    case kPageBackdrop:
+        if (arg)
+            *reinterpret_cast<int32_t*>(arg) = 0;
+        return 0;
+    case kPageRingSettings:
+        if (arg)
+            CutSceneRingSettings(reinterpret_cast<MenuRingSettings*>(arg));
+        return 0;
+    case kPageIdle:
+        return static_cast<uint32_t>(-1);
+    case kPageNoGlint:
+        return 1;
+    case kPageNoScene:
+        return Steady() ? 1 : 0;
+    case kPageDraw:
+        // A page whose ring has no picture never reaches the ring's hooks:
+        // the scene is drawn here instead.
+        if (!page->ring.list)
+            CutSceneDraw(kPageNoRing);
+        return 0;
+    case kPageAfterRingMatrix:
+    case kPageNoRing:
+        CutSceneDraw(message);
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 void StartCutScene(int32_t mode)
 {
     DebugPrintf("cut-scene %d\n", mode);
-    g_CutMode = mode;
-    // stand-in: the cut-scene screen is a page of the menu screen; until that
-    // exists it stands over the screen that started it.
-    InsertPanel(&CutScenePanel, kPanelTop, 1);
+    CutSceneState& c = g_CutScene;
+    c.mode = mode;
+    c.loaded = 0;
+    uint32_t back = 0;
+    switch (mode) {
+    case 0:
+    case 1:
+        c.sceneSet = kSceneFirstCut;
+        c.step = &kSteps[kOpening];
+        break;
+    case 5:
+        c.sceneSet = kSceneLastCut;
+        c.step = &kSteps[kSeriesLost];
+        break;
+    case 6:
+        c.sceneSet = kSceneFirstCut + 1;
+        c.step = &kSteps[kSeriesWon];
+        break;
+    case 7:
+        c.sceneSet = kSceneFirstCut + 1;
+        c.step = &kSteps[kTournamentWon];
+        break;
+    default:
+        // Modes 2 and 3 have no caller; they play as 4.
+        c.sceneSet = kSceneFirstCut;
+        c.step = &kSteps[kMain];
+        SetMusicFadeRates(15, 0);
+        RequestMusic(kCutTune);
+        back = 1;
+        break;
+    }
+    c.music = mode == 0 || mode == 1 ? -1 : 1;
+    g_AttractRuns = mode == 1 ? g_AttractRuns + 1 : 0;
+    OpenMenuPage(&CutScenePage, back);
 }
 
 void LeaveCutScene()
 {
-    // stand-in: the cut-scene screen's opener decides the page; the main menu
-    // until then.
     OpenMenuPage(&MainMenuPage, 0);
 }

@@ -2,6 +2,7 @@
 // handlers that stand in for them.
 #include "console/debug_print.h"
 #include "frontend/bike_select.h"
+#include "frontend/cut_scene.h"
 #include "frontend/key_redefine_page.h"
 #include "frontend/menu_page.h"
 #include "frontend/menu_page_handlers.h"
@@ -95,4 +96,4 @@ MenuPage ResultsPage = Page(ResultsPageHandler, 123, 144, nullptr, 0);
 MenuPage SaveQuestionPage = Page(SaveQuestionHandler, 111, 144, g_SaveQuestionItems.items, 2);
 MenuPage ContinueQuestionPage = Page(ContinueQuestionHandler, 110, 144, g_ContinueQuestionItems.items, 2);
 MenuPage NameEntryPage = Page(NameEntryHandler, 0, 115, nullptr, 0);
-MenuPage CutScenePage = Page(kStandIn, 0, 120, g_CutSceneItems.items, 1);
+MenuPage CutScenePage = Page(CutSceneHandler, 0, 120, g_CutSceneItems.items, 1);

@@ -7,7 +7,8 @@ namespace {
 using HeadlessMenuRun = HeadlessRun;
 
 // START leads from the title through the opening to the main menu.
-const std::string kToMainMenu = "at 300 key return down\nat 302 key return up\n";
+// Space is the opening's confirm (A).
+const std::string kToMainMenu = "at 300 key space down\nat 302 key space up\n";
 
 TEST_F(HeadlessMenuRun, MainMenuShowsAndItsCursorAndPagesFollowThePad)
 {

@@ -8,8 +8,9 @@ namespace {
 
 using HeadlessRaceFromMenus = HeadlessRun;
 
-// Title, main menu, solo page, time trial, track, course, bike selection.
-const std::string kToBikes = "at 300 key return down\nat 302 key return up\n"
+// Title, main menu (Space is the opening's confirm), solo page, time trial,
+// track, course, bike selection.
+const std::string kToBikes = "at 300 key space down\nat 302 key space up\n"
                              "at 500 key right down\nat 502 key right up\n"
                              "at 600 key return down\nat 602 key return up\n"
                              "at 760 key return down\nat 762 key return up\n"

@@ -10,18 +10,18 @@ namespace {
 using HeadlessResultsRun = HeadlessRun;
 
 // Right moves to "continue", Return confirms it once the results are in.
-const std::string kContinue = "at 4400 key right down\nat 4402 key right up\n"
-                              "at 4500 key return down\nat 4502 key return up\n";
+const std::string kContinue = "at 5000 key right down\nat 5002 key right up\n"
+                              "at 5100 key return down\nat 5102 key return up\n";
 
 TEST_F(HeadlessResultsRun, ARaceEndsInItsResultsThenTheSaveAndTheMenusAndTheNextStartLoadsIt)
 {
     extraEnv_ = " QUARNEL_TEST_RACE=1";
-    RunGame(2400);
+    RunGame(2650);
     ASSERT_NE(Said("test race: 1 laps"), std::string::npos) << errors_;
     ASSERT_NE(Said("menu page 123"), std::string::npos) << "the results page:\n" << errors_;
     ExpectScreenshotMatches("results_race");
 
-    RunGame(3400, kContinue);
+    RunGame(3700, kContinue);
     const size_t results = Said("menu page 123");
     const size_t saved = Said("saved data..");
     ASSERT_NE(results, std::string::npos) << errors_;

@@ -11,7 +11,7 @@ TEST_F(HeadlessTimeTrialRun, TheFirstLapBecomesTheGhostThatTheSecondLapReplays)
 {
     extraEnv_ = " QUARNEL_TEST_TRIAL=2";
     // Just into the second lap, where the ghost still rides near the player.
-    RunGame(1915);
+    RunGame(2135);
     const size_t start = Said("test time trial: 2 laps");
     ASSERT_NE(start, std::string::npos) << errors_;
     const size_t kept = errors_.find("ghost: lap 1 of ", start);

@@ -21,18 +21,28 @@ TEST_F(HeadlessTitleRun, StartPressedOnceTheTitleHasWaitedLeadsToTheMenus)
     RunGame(300);
     ASSERT_NE(Said("cut-scene 0"), std::string::npos) << "the title hands over after three seconds:\n"
                                                       << errors_;
-    EXPECT_EQ(Said("menu page"), std::string::npos) << "nothing leads on without START";
+    EXPECT_EQ(Said("menu page 118"), std::string::npos) << "nothing leads on without START";
 
-    RunGame(300, "at 300 key return down\nat 302 key return up\n");
+    // Space is the cut-scene's confirm (A).
+    RunGame(340, "at 300 key space down\nat 302 key space up\n");
     const size_t cutScene = Said("cut-scene 0");
     const size_t menu = Said("menu page 118");
     ASSERT_NE(menu, std::string::npos) << errors_;
     EXPECT_LT(cutScene, menu);
 }
 
+TEST_F(HeadlessTitleRun, GoldenOpeningTrademarkLinesOverTheirScene)
+{
+    RunGame(275);
+    ASSERT_NE(Said("cut-scene 0"), std::string::npos) << errors_;
+    // The opening's own first scene is missing from the data: it is passed by.
+    EXPECT_NE(Said("scene animation 0 is not playable"), std::string::npos) << errors_;
+    ExpectScreenshotMatches("cut_scene_trademark");
+}
+
 TEST_F(HeadlessTitleRun, WithoutInputTheOpeningEndsInTheDemoRaceFilmedFromTheTrackside)
 {
-    RunGame(1300);
+    RunGame(1100);
     const size_t cutScene = Said("cut-scene 0");
     const size_t demo = Said("demo race on track 4");
     const size_t handOver = Said("Requesting tcache flush");

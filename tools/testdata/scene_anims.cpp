@@ -210,6 +210,31 @@ std::vector<uint8_t> BuildCutSceneAnim()
                          });
 }
 
+std::vector<uint8_t> BuildTrademarkSceneAnim()
+{
+    const uint32_t keys = kTrademarkSceneKeys;
+    AnimStateSpec eye;
+    eye.value = 4096;
+    AnimStateSpec shown;
+    AnimStateSpec turnFrom, turnTo;
+    turnTo.roll = 60 * 64;
+    return BuildAnimData(
+        keys,
+        {
+            PathChannel(1, {{{-600, -1600, 500}, {-200, -1500, 400}, {200, -1500, 300}, {600, -1600, 200}}},
+                        {0, 1, 0}, keys, eye, eye, {0, 0, 0, 255}),
+            StaticChannel(2, {0, 0, 100}, {0, 1, 0}, shown),
+            StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {200, 200, 255, 0}),
+            PathChannel(37, {{{0, 600, -200}, {0, 600, -200}, {0, 600, -200}, {0, 600, -200}}}, {1, 0, 0},
+                        keys, turnFrom, turnTo),
+            StaticChannel(55, {0, -300, 420}, {0, 1, 0}, shown),
+            // The scene bike rides past under a flare.
+            PathChannel(13, {{{-450, -300, 250}, {-150, -300, 250}, {150, -300, 250}, {450, -300, 250}}},
+                        {1, 0, 0}, keys, shown, shown),
+            StaticChannel(70, {400, 800, 600}, {0, -1, 0}, shown, {255, 220, 160, 0}),
+        });
+}
+
 std::vector<uint8_t> BuildTrackAnim(int track)
 {
     const uint32_t keys = kTrackAnimKeys;

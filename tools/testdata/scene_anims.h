@@ -57,6 +57,11 @@ inline constexpr uint32_t kCutSceneEntry = 11;
 inline constexpr uint32_t kFrontEndSceneKeys = 600;
 std::vector<uint8_t> BuildFrontEndSceneAnim();
 std::vector<uint8_t> BuildCutSceneAnim();
+// The opening's trademark scene: a short shot of the tower and the title
+// frame behind the trademark lines.
+inline constexpr uint32_t kTrademarkSceneEntry = 96;
+inline constexpr uint32_t kTrademarkSceneKeys = 170;
+std::vector<uint8_t> BuildTrademarkSceneAnim();
 
 // The track with an animated object, its entry in the track's bank (the
 // first of the object rows' resources) and the common-bank entry of its

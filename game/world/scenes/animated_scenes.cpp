@@ -167,12 +167,18 @@ TrackObjectRecord* AsRecord(SceneRecord& record)
 WorldObject* BuildObject(uint32_t (*creator)(TrackObjectRecord*), uint8_t type)
 {
     SceneRecord record = MakeRecord(type);
+    // mended: the creators refuse some objects (flares) while riders race
+    // side by side; a scene's channel made after a two-player race kept no
+    // object. The scene is shown no players while it builds.
+    const int32_t players = g_NumPlayers;
+    g_NumPlayers = 0;
     g_SceneBuildMode = 1;
     // mended: a creator that makes nothing (refused record, full arena)
     // would leave the previous creation's node to be taken as the channel's.
     g_LastWorldObject = nullptr;
     creator(AsRecord(record));
     g_SceneBuildMode = 0;
+    g_NumPlayers = players;
     return g_LastWorldObject;
 }
 
@@ -348,6 +354,12 @@ constexpr int32_t kChannelFirstRider = 24;
 constexpr int32_t kChannelLastRider = 34;
 
 }  // namespace
+
+void SetSceneFlareHidden(WorldObject* flare)
+{
+    if (flare)
+        reinterpret_cast<LensFlare*>(flare)->hidden = 1;
+}
 
 void SceneSetup(int32_t scene)
 {

@@ -89,6 +89,10 @@ struct WorldObject;
 extern WorldObject* g_SceneProcTexObject;
 extern int32_t g_SceneProcTexTick;
 
+// Fades a scene flare (the object of a type-70 channel) out while the menus
+// stand in front of the scene.
+void SetSceneFlareHidden(WorldObject* flare);
+
 // Sets up scene `scene` (a track number, 19 or 20 to 22).
 void SceneSetup(int32_t scene);
 // Loads the scene's banks into the blocks set-up took; the cut-scene loader

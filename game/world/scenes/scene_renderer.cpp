@@ -14,8 +14,10 @@
 #include "render/gbi_builders.h"
 #include "world/effects/blasts.h"
 #include "world/objects/flame_textures.h"
+#include "world/objects/lens_flares.h"
 #include "world/objects/model_glows.h"
 #include "world/objects/spinning_billboards.h"
+#include "world/objects/track_emitters.h"
 #include "world/scenes/animated_scenes.h"
 #include "world/scenes/keyframe_player.h"
 
@@ -758,9 +760,32 @@ void SetEffectFields(const AnimChannel& channel, WorldObject* object)
                           static_cast<float>(static_cast<int8_t>(p[3])) / 64.0f);
         break;
     }
+    case 68:
+    case 72: {
+        auto* emitter = reinterpret_cast<EmitterObject*>(object);
+        // The second kind pales to white and fades out as its roll nears 90.
+        const float t = channel.type == 72 ? std::min(std::fabs(channel.roll) / 90.0f, 1.0f) : 0.0f;
+        const auto alpha = static_cast<uint8_t>((1.0f - t) * 255.0f);
+        for (int k = 0; k < 3; ++k) {
+            emitter->colour1[k] = 255;
+            emitter->colour2[k] = static_cast<uint8_t>(static_cast<float>(p[k]) * (1.0f - t) + 255.0f * t);
+        }
+        emitter->colour1[3] = emitter->colour2[3] = alpha;
+        emitter->widthScale = emitter->depthScale = wide;
+        emitter->heightScale = channel.value;
+        Set3(emitter->sceneDirection, d[0] * 2.0f, d[2] * 2.0f, d[1] * 2.0f);
+        break;
+    }
+    case 70: {
+        auto* flare = reinterpret_cast<LensFlare*>(object);
+        Copy3(object->position, flare->direction);
+        std::memcpy(flare->colour, p, 3);
+        flare->kind = p[3];
+        // The flare fades out and in with the value.
+        flare->views[0].occluded = channel.value < 0.95f ? 1 : 0;
+        break;
+    }
     default:
-        // stand-in: the emitters (68, 72) and the flare (70) take their
-        // colours, sizes and fade here once their creators make objects.
         break;
     }
 }

@@ -337,3 +337,68 @@ TEST_F(FrontEndSceneGoldenTest, FlamesBurnAtTheLastBikesFlamePoints)
 }
 
 }  // namespace
+
+namespace {
+
+// The emitter and flare channels hand their object the channel's colours,
+// sizes, direction and fade each frame: the second emitter kind paling
+// with its roll, the flare hidden below 0.95. The fixture's two players
+// do not keep the flare from being made.
+TEST_F(FrontEndSceneGoldenTest, EmitterAndFlareChannelsSetTheirObjectsEachFrame)
+{
+    struct Case {
+        uint16_t type;
+        uint16_t value;  // 4096 = 1.0
+        int16_t roll;    // degrees
+        uint8_t colour2[4];
+        uint8_t occluded;
+    };
+    const Case cases[] = {
+        {68, 2 * 4096, 0, {200, 100, 50, 255}, 0},
+        {72, 2 * 4096, 45, {228, 178, 153, 127}, 0},
+        {72, 2 * 4096, -120, {255, 255, 255, 0}, 0},
+        {70, 4096, 0, {}, 0},
+        {70, 3 * 4096 / 4, 0, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " roll " << c.roll << " value " << c.value);
+        testdata::AnimStateSpec state;
+        state.value = c.value;
+        state.roll = static_cast<int16_t>(c.roll * 64);
+        const std::vector<uint8_t> data = testdata::BuildAnimData(
+            10, {testdata::StaticChannel(1, {0, -1500, 0}, {0, 1, 0}, {}),
+                 testdata::StaticChannel(2, {0, 0, 0}, {0, 1, 0}, {}),
+                 testdata::StaticChannel(c.type, {10, 20, 30}, {0, 0.6f, 0.8f}, state, {200, 100, 50, 64})});
+        AnimInstance scene{};
+        AnimInit(&scene);
+        AnimBind(data.data(), static_cast<uint32_t>(data.size()), &scene);
+        g_MatrixCount = 0;
+        BeginGameFrame(task_);
+        AnimEvaluate(&scene);
+        WorldObject* object = nullptr;
+        for (AnimChannel& slot : scene.slots)
+            if (slot.bound && slot.type == static_cast<int16_t>(c.type))
+                object = slot.scene.object;
+        ASSERT_NE(object, nullptr);
+        if (c.type == 70) {
+            const auto* flare = reinterpret_cast<const LensFlare*>(object);
+            EXPECT_EQ(flare->colour[0], 200);
+            EXPECT_EQ(flare->kind, 64);
+            EXPECT_EQ(flare->views[0].occluded, c.occluded);
+            EXPECT_FLOAT_EQ(flare->direction[0], -10.0f);
+            EXPECT_FLOAT_EQ(flare->direction[1], -30.0f);
+        } else {
+            const auto* emitter = reinterpret_cast<const EmitterObject*>(object);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(emitter->colour2[k], c.colour2[k], 1) << k;
+            EXPECT_EQ(emitter->colour1[0], 255);
+            EXPECT_EQ(emitter->colour1[3], c.colour2[3]);
+            EXPECT_FLOAT_EQ(emitter->heightScale, 2.0f);
+            EXPECT_FLOAT_EQ(emitter->widthScale, 64.0f * 2.0f / 128.0f);
+            EXPECT_NEAR(emitter->sceneDirection[1], 1.6f, 2e-3f);  // the aim's z, doubled
+        }
+        AnimRelease(&scene);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The cut-scene screen run message by message on scenes of known lengths:
+// skipping before and after the loader, the holding and self-ending endings,
+// the opening's tune, the step order with missing scenes, and the hand-over
+// to the demo race.
+#include "frontend/cut_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "console/console_memory_setup.h"
+#include "frontend/frontend_flags.h"
+#include "frontend/game_data.h"
+#include "frontend/game_modes.h"
+#include "frontend/menu_screen.h"
+#include "frontend/menu_state.h"
+#include "frontend/panels.h"
+#include "tests/game/present/text_fixture.h"
+#include "tools/testdata/scene_anims.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint32_t kWonEntry = 177, kLostEntry = 91, kLastMainEntry = 217;
+constexpr uint32_t kWonKeys = 600, kShortKeys = 60;
+
+std::vector<uint8_t> CameraOnly(uint32_t keys)
+{
+    testdata::AnimStateSpec eye;
+    eye.value = 4096;
+    testdata::AnimStateSpec shown;
+    return testdata::BuildAnimData(keys, {testdata::StaticChannel(1, {0, -1500, 200}, {0, 1, 0}, eye),
+                                          testdata::StaticChannel(2, {0, 0, 100}, {0, 1, 0}, shown)});
+}
+
+class CutSceneTest : public TextFixture {
+protected:
+    void SetUp() override
+    {
+        ConsoleMemorySetup(0x80000);
+        Load([] {
+            testdata::DataSet set = testdata::BuildDataSet();
+            const auto lzss = testdata::Packing::Lzss;
+            set.files["bulk/data/bulk.bin"] =
+                testdata::BuildBulkDirectoryFile({{kWonEntry, {lzss, CameraOnly(kWonKeys)}},
+                                                  {kLostEntry, {lzss, CameraOnly(kShortKeys)}},
+                                                  {8, {lzss, CameraOnly(kShortKeys)}},
+                                                  {9, {lzss, CameraOnly(kShortKeys)}}});
+            return set;
+        }());
+        ResetPanels();
+        g_MenuScreen = {};
+        g_MenuScreenState = kMenuIdle;
+        g_TestRaceLaps = 0;
+    }
+    void TearDown() override
+    {
+        if (open_)
+            Send(kPageDestroy);
+    }
+
+    uint32_t Send(uint32_t message, uintptr_t arg = 0)
+    {
+        return CutSceneHandler(nullptr, &CutScenePage, message, arg, -1);
+    }
+    void Open(int32_t mode)
+    {
+        StartCutScene(mode);
+        g_MenuScreen.current = &CutScenePage;
+        g_MenuScreen.pending = nullptr;
+        g_MenuScreen.level = 1.0f;
+        g_MenuScreen.fade = 0.0f;
+        Send(kPageCreate);
+        open_ = true;
+    }
+    void Update(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            Send(kPageUpdate, 1);
+    }
+    float Frame() const
+    {
+        const AnimInstance* a = CutSceneInstance();
+        return a ? static_cast<float>(a->key) + a->fraction : -1.0f;
+    }
+    bool LeftForTheMenus() const
+    {
+        return g_MenuScreen.pending == &MainMenuPage || g_MenuScreen.current == &MainMenuPage;
+    }
+
+    bool open_ = false;
+};
+
+TEST_F(CutSceneTest, AConfirmBeforeTheLoaderHasRunIsIgnoredAfterItLeaves)
+{
+    Open(4);
+    EXPECT_EQ(g_CutsceneKeys, 1u);
+    Update(3);
+    Send(kPageConfirm);
+    EXPECT_FALSE(LeftForTheMenus());
+    EXPECT_EQ(g_CutsceneKeys, 0u);  // the keys go back to the menus' at the first confirm
+    CutSceneLoaderThread(nullptr);
+    EXPECT_EQ(g_CutScene.loaded, 1u);
+    Send(kPageConfirm);
+    EXPECT_TRUE(LeftForTheMenus());
+    EXPECT_EQ(g_CutScene.music, 0);  // the menu tune comes back
+
+    // The next page is built before this one goes: its arena block stays.
+    const console::Addr before = g_ArenaPtr;
+    void* nextPages = ArenaAlloc(64);
+    ASSERT_NE(nextPages, nullptr);
+    Send(kPageDestroy);
+    open_ = false;
+    EXPECT_GT(g_ArenaPtr, before);
+}
+
+TEST_F(CutSceneTest, TheScreenGivesItsArenaBackWhenNothingLiesAboveIt)
+{
+    const console::Addr before = g_ArenaPtr;
+    Open(4);
+    EXPECT_GT(g_ArenaPtr, before);  // the scene set-up's blocks
+    Send(kPageDestroy);
+    open_ = false;
+    EXPECT_EQ(g_ArenaPtr, before);
+}
+
+TEST_F(CutSceneTest, TheSeriesWonSceneHoldsItsLastFrameFirstConfirmJumpsSecondLeaves)
+{
+    Open(6);
+    CutSceneLoaderThread(nullptr);
+    ASSERT_FLOAT_EQ(CutSceneLength(), static_cast<float>(kWonKeys));
+    Update(2 * kWonKeys + 200);  // half a frame per update, then some
+    EXPECT_FLOAT_EQ(Frame(), kWonKeys - 1.0f);
+    EXPECT_FALSE(LeftForTheMenus());
+    EXPECT_EQ(g_CutScene.step->scene, kWonEntry);
+
+    // From the start again: the first confirm jumps to the end, the second
+    // leaves.
+    Send(kPageDestroy);
+    Open(6);
+    CutSceneLoaderThread(nullptr);
+    Update(40);
+    Send(kPageConfirm);
+    EXPECT_FLOAT_EQ(Frame(), kWonKeys - 1.0f);
+    EXPECT_FALSE(LeftForTheMenus());
+    Send(kPageConfirm);
+    EXPECT_TRUE(LeftForTheMenus());
+}
+
+TEST_F(CutSceneTest, TheEndingsLeaveByThemselvesAtFrame550OrAtTheirEnd)
+{
+    struct Case {
+        int32_t mode;
+        int updatesBefore;  // still playing after these
+        int updatesAfter;   // gone after these
+    } cases[] = {
+        {7, 2 * 550 - 2, 2 * 550 + 1},
+        // 60 frames, the fade of the ending not waited for.
+        {5, 2 * (kShortKeys - 27), 2 * kShortKeys},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Open(c.mode);
+        CutSceneLoaderThread(nullptr);
+        Update(c.updatesBefore);
+        EXPECT_FALSE(LeftForTheMenus());
+        Update(c.updatesAfter - c.updatesBefore);
+        EXPECT_TRUE(LeftForTheMenus());
+        Send(kPageDestroy);
+        g_MenuScreen.pending = g_MenuScreen.current = nullptr;
+    }
+}
+
+TEST_F(CutSceneTest, TheOpeningsTuneStartsAsTheTrademarkFadesPastFourTenths)
+{
+    Open(0);
+    EXPECT_EQ(g_CutScene.music, -1);
+    EXPECT_EQ(g_CutScene.step->scene, 0u);  // not in the data: passed by
+    int updates = 0;
+    while (g_CutScene.step->scene == 0 && updates < 200) {
+        Update();
+        ++updates;
+    }
+    ASSERT_EQ(g_CutScene.step->scene, testdata::kTrademarkSceneEntry);
+    EXPECT_EQ(g_CutScene.music, -1);
+    bool sawFadeAbove = false;
+    while (g_CutScene.step->scene == testdata::kTrademarkSceneEntry && updates < 2000) {
+        const float before = g_CutScene.fade;
+        Update();
+        ++updates;
+        if (g_CutScene.music == 1) {
+            EXPECT_GE(before, 0.4f);
+            EXPECT_LT(g_CutScene.fade, 0.4f);
+            sawFadeAbove = true;
+            break;
+        }
+        EXPECT_EQ(g_CutScene.music, -1) << "fade " << g_CutScene.fade;
+    }
+    EXPECT_TRUE(sawFadeAbove);
+
+    // Entering the main script directly: the tune at once, none at the steps.
+    Send(kPageDestroy);
+    Open(4);
+    EXPECT_EQ(g_CutScene.music, 1);
+    EXPECT_EQ(g_CutScene.step->scene, testdata::kCutSceneEntry);
+}
+
+TEST_F(CutSceneTest, TheMainScriptRunsItsScenesInOrderAndEndsInTheDemoRace)
+{
+    Open(4);
+    CutSceneLoaderThread(nullptr);
+    std::vector<uint32_t> scenes = {g_CutScene.step->scene};
+    for (int i = 0; i < 4000 && g_GameData.gameMode != kDemoGameMode; ++i) {
+        Update();
+        if (g_CutScene.step->scene != scenes.back())
+            scenes.push_back(g_CutScene.step->scene);
+    }
+    EXPECT_EQ(scenes, (std::vector<uint32_t>{11, 8, 9, kLastMainEntry}));
+    EXPECT_EQ(g_GameData.gameMode, kDemoGameMode);
+    EXPECT_EQ(g_CutScene.transition, 8u);
+    EXPECT_LT(g_CutScene.fadeSpeed, 0.0f);
+    EXPECT_EQ(g_AttractRuns, 0u);
+}
+
+}  // namespace
