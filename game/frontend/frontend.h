@@ -29,4 +29,5 @@
 #include "frontend/text_bank.h"           // IWYU pragma: export
 #include "frontend/title_screen.h"        // IWYU pragma: export
 #include "frontend/tournament.h"          // IWYU pragma: export
+#include "frontend/tournament_pages.h"    // IWYU pragma: export
 #include "frontend/zoom_caption.h"        // IWYU pragma: export
