@@ -150,7 +150,8 @@ void RosterConfirm(MenuPage* page)
         break;
     case kRosterSetting:
         // A setting read from a save outside 0..3 starts the cycle again.
-        g_TournamentSetting = g_TournamentSetting >= 0 && g_TournamentSetting < 3 ? g_TournamentSetting + 1 : 0;
+        g_TournamentSetting =
+            g_TournamentSetting >= 0 && g_TournamentSetting < 3 ? g_TournamentSetting + 1 : 0;
         break;
     case kRosterStart:
         if (count >= kTournamentMinimum) {
@@ -250,8 +251,8 @@ void BracketDraw()
             const auto mid = static_cast<int16_t>((fx + x) / 2);
             BatchQuad(dl, fx, fy, static_cast<int16_t>(std::max(mid - fx, 1)), 1, 0, 0, 0, line, line, line,
                       line);
-            BatchQuad(dl, mid, std::min(fy, ty), 1, static_cast<int16_t>(std::abs(ty - fy) + 1), 0, 0, 0, line,
-                      line, line, line);
+            BatchQuad(dl, mid, std::min(fy, ty), 1, static_cast<int16_t>(std::abs(ty - fy) + 1), 0, 0, 0,
+                      line, line, line, line);
             BatchQuad(dl, mid, ty, static_cast<int16_t>(std::max(x - mid, 1)), 1, 0, 0, 0, line, line, line,
                       line);
         }
@@ -273,7 +274,8 @@ void BracketDraw()
             const int32_t e = SideEntrant(match.sides[side], m);
             const auto x = static_cast<int32_t>(sx(b.x[m])) - w / 2;
             // The pen stands on the baseline.
-            const auto y = static_cast<int32_t>(sy(b.y[m])) - h / 2 + static_cast<int32_t>(size) + 2 + side * h / 2;
+            const auto y =
+                static_cast<int32_t>(sy(b.y[m])) - h / 2 + static_cast<int32_t>(size) + 2 + side * h / 2;
             if (e < 0) {
                 PrintText(dl, "mzclr", 0, size, 0xC0C0C0, a, x, y, static_cast<int32_t>(w), h / 2);
                 PrintText(dl, "a", "?");
@@ -329,7 +331,8 @@ void ResultsDraw()
             continue;
         const ProfileRecord& other = Roster().entrants[met];
         WidenName(other.name, name);
-        const uint16_t* format = GetText(static_cast<uintptr_t>(kStageTexts + std::min<int32_t>(other.rating, 4)));
+        const uint16_t* format =
+            GetText(static_cast<uintptr_t>(kStageTexts + std::min<int32_t>(other.rating, 4)));
         if (!format)
             continue;
         FormatText1(text, format, name);
@@ -404,7 +407,8 @@ bool TournamentDecided()
     return false;
 }
 
-uint32_t TournamentRosterHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t player)
+uint32_t TournamentRosterHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg,
+                                 int32_t player)
 {
     static const uint32_t kHelp[] = {92, 94, 96, 95};
     switch (message) {

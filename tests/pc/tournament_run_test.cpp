@@ -10,13 +10,13 @@ using HeadlessTournament = HeadlessRun;
 
 std::string Press(int frame, const char* key)
 {
-    return "at " + std::to_string(frame) + " key " + key + " down\nat " + std::to_string(frame + 2) + " key " +
-           key + " up\n";
+    return "at " + std::to_string(frame) + " key " + key + " down\nat " + std::to_string(frame + 2) +
+           " key " + key + " up\n";
 }
 
 // Title, multi-player page, tournament item, roster.
-const std::string kToRoster = Press(300, "return") + Press(500, "right") + Press(540, "right") +
-                              Press(600, "return");
+const std::string kToRoster =
+    Press(300, "return") + Press(500, "right") + Press(540, "right") + Press(600, "return");
 // Add (the name entry opens on "Player<n>"), accept the name: three times.
 const std::string kThreeEntrants = Press(760, "return") + Press(860, "return") + Press(960, "return") +
                                    Press(1060, "return") + Press(1160, "return") + Press(1260, "return");

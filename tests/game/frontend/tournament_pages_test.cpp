@@ -75,8 +75,8 @@ TEST_F(TournamentPagesTest, RosterItemsGreyByTheEntrantCount)
     struct Case {
         int32_t count;
         uint32_t add, remove, start;
-    } cases[] = {{0, 0, 1, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 0}, {15, 0, 0, 0}, {16, 1, 0, 0},
-                 {200, 1, 0, 0}, {-4, 0, 1, 1}};
+    } cases[] = {{0, 0, 1, 1},  {1, 0, 0, 1},  {2, 0, 0, 1},   {3, 0, 0, 0},
+                 {15, 0, 0, 0}, {16, 1, 0, 0}, {200, 1, 0, 0}, {-4, 0, 1, 1}};
     for (const Case& c : cases) {
         g_GameData.tournament.count = c.count;
         EXPECT_EQ(Roster(kPageItemDisabled, kRosterAdd), c.add) << c.count;
