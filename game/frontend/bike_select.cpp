@@ -408,6 +408,21 @@ void Back(int32_t player)
     BackToPreviousPage();
 }
 
+// The player's bike turns as his hub would: the C buttons' turn is added
+// once; a step to another bike spins the model edge-on, where it becomes the
+// new bike, and back.
+uint32_t Animate(MenuPage* page, MenuRingMotion* motion, int32_t player)
+{
+    if (!motion || player < 0 || player >= kMenuPagePlayers)
+        return 0;
+    motion->flipY += g_BikeSelect.manualTurn;
+    g_BikeSelect.manualTurn = 0.0f;
+    MenuScreenState& s = g_MenuScreen;
+    RunMenuRingMotion(motion, static_cast<uint32_t>(page->cursor[player]), &s.pointerItem[player],
+                      s.turnDirection[player]);
+    return 1;
+}
+
 // A panel's place on the design screen: the layout's first point is taken
 // from the screen's centre, its scale sizes a 110 x 70 panel.
 struct PanelRect {
@@ -637,6 +652,8 @@ uint32_t BikeSelectHandler(MenuPadState* pads, MenuPage* page, uint32_t message,
     case kPageBack:
         Back(player);
         return 0;
+    case kPageAnimate:
+        return Animate(page, reinterpret_cast<MenuRingMotion*>(arg), player);
     case kPageIdle:
         return b.severalPlayers ? static_cast<uint32_t>(-1) : 1;
     case kPagePerPlayer:

@@ -10,6 +10,7 @@
 #include "data/packed_directory.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
+#include "frontend/menu_screen.h"
 #include "frontend/name_entry.h"
 #include "present/present.h"
 #include "race/race.h"
@@ -179,7 +180,12 @@ void DrawBikeSelectModel(int32_t position, int32_t fade)
     if (position < 0 || position >= kMenuPagePlayers || fade <= 12)
         return;
     const BikeSelectSlot& s = b.slots[position];
-    const int32_t model = std::clamp(s.shownBike, 0, kBikeChoices - 1) % kBikeModels;
+    // The model on screen is the one the player's turn has reached (the
+    // chosen bike once the spin is edge-on).
+    const uint32_t reached = g_MenuScreen.pointerItem[position];
+    const int32_t shown =
+        reached < static_cast<uint32_t>(kBikeChoices) ? static_cast<int32_t>(reached) : s.shownBike;
+    const int32_t model = std::clamp(shown, 0, kBikeChoices - 1) % kBikeModels;
     const BikeModelRoot* root = g_BikeSelectModels.models[model];
     if (!s.profile || !root)
         return;
@@ -192,7 +198,7 @@ void DrawBikeSelectModel(int32_t position, int32_t fade)
     const float groundLine = 120.0f + s.view.y + 35.0f * s.view.scale - 17.0f * s.view.scale - s.view.lift;
     const float y = groundLine - (kBikeMiddle - kBikeGround) * scale;
     const float z = s.view.z2 + 80.0f;
-    const float angle = b.attractAngle[position] + 90.0f;
+    const float angle = b.attractAngle[position] + g_MenuScreen.motion[position].flipY + 90.0f;
     AppendGbi(dl, dl::PipeSync());
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndPerspective), kMtxProjection | kMtxLoad));
     AppendGbi(dl, dl::ClearGeometryMode(kGeomCullBack | kGeomCullFront | kGeomFog | kGeomTextureGen));

@@ -222,4 +222,21 @@ TEST_F(BikeSelectTest, TheLoaderRunsOnceAtTheFirstUpdateUnlessThePageIsLeaving)
     EXPECT_FALSE(g_BikeSelectModels.prepared[0]);
 }
 
+TEST_F(BikeSelectTest, AStepSpinsTheBikeEdgeOnWhereItBecomesTheNewOne)
+{
+    Mode(1, 1, 1, 1);
+    MenuRingMotion motion{};
+    g_MenuScreen.pointerItem[0] = 0;
+    BikeSelectPage.cursor[0] = 1;
+    g_MenuScreen.turnDirection[0] = 1;
+    g_BikeSelect.manualTurn = 2.5f;
+    ASSERT_EQ(Send(kPageAnimate, reinterpret_cast<uintptr_t>(&motion), 0), 1u);
+    EXPECT_EQ(g_BikeSelect.manualTurn, 0.0f) << "the C buttons' turn is taken once";
+    EXPECT_EQ(g_MenuScreen.pointerItem[0], 0u) << "still the old bike";
+    for (int i = 0; i < 200 && g_MenuScreen.pointerItem[0] != 1; ++i)
+        Send(kPageAnimate, reinterpret_cast<uintptr_t>(&motion), 0);
+    EXPECT_EQ(g_MenuScreen.pointerItem[0], 1u);
+    EXPECT_EQ(Send(kPageAnimate, 0, 0), 0u) << "no motion, nothing to turn";
+}
+
 }  // namespace
