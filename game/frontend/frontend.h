@@ -19,6 +19,7 @@
 #include "frontend/menu_screen.h"         // IWYU pragma: export
 #include "frontend/menu_state.h"          // IWYU pragma: export
 #include "frontend/name_entry.h"          // IWYU pragma: export
+#include "frontend/pak_dialogs.h"         // IWYU pragma: export
 #include "frontend/panels.h"              // IWYU pragma: export
 #include "frontend/quad_batch.h"          // IWYU pragma: export
 #include "frontend/race_results.h"        // IWYU pragma: export
