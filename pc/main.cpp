@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -90,6 +91,20 @@ bool ReadTestRace()
     return ReadTestLaps("QUARNEL_TEST_RACE", 0) && ReadTestLaps("QUARNEL_TEST_TRIAL", kTimeTrialGameMode);
 }
 
+// The multi-player page in place of the first main menu (QUARNEL_TEST_MULTI).
+bool ReadTestMulti()
+{
+    const char* text = std::getenv("QUARNEL_TEST_MULTI");
+    if (!text || !*text)
+        return true;
+    if (std::strcmp(text, "1") != 0) {
+        std::fprintf(stderr, "quarnel: QUARNEL_TEST_MULTI \"%s\" is not 1\n", text);
+        return false;
+    }
+    g_TestMultiPage = 1;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -98,7 +113,7 @@ int main(int argc, char** argv)
         MakePathSettingAbsolute(setting);
     if (host::AudioCapturePath())
         MakePathSettingAbsolute("QUARNEL_AUDIO");
-    if (!EnterDataDirectory() || !ReadTestRace())
+    if (!EnterDataDirectory() || !ReadTestRace() || !ReadTestMulti())
         return 1;
     host::SetModuleResources(&ProgramResources());
     std::string commandLine = JoinArguments(argc, argv);

@@ -5,6 +5,7 @@
 
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
+#include "frontend/bike_select_models.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_modes.h"
@@ -212,11 +213,12 @@ void Create(MenuPage* page)
         page->cursor[p] = OpeningBike(profile ? profile->bikeChoice : 0);
         b.slots[p].shownBike = page->cursor[p];
     }
-    // stand-in: the bike models, their characters and the page's six pictures
-    // are loaded with the model pass of the page; until then nothing is
-    // missing once the page is open.
+    // stand-in: the riders' characters and the page's six pictures come with
+    // the character pass; the loader brings the bike models and their
+    // resources.
+    ResetBikeSelectModels();
     b.stopLoader = 0;
-    b.loadedAll = 1;
+    b.loadedAll = 0;
 }
 
 void Update(MenuPage* page, MenuPadState* pads, uint32_t focus)
@@ -238,6 +240,10 @@ void Update(MenuPage* page, MenuPadState* pads, uint32_t focus)
         if (b.slots[p].profile)
             b.slots[p].profile->bikeChoice = page->cursor[p];
     }
+    // The loader runs once, the first time the page is updated after its
+    // creation, unless the page is already leaving.
+    if (!b.loadedAll && !b.stopLoader)
+        b.loadedAll = RunBikeSelectLoader(page->cursor);
     const uint8_t* ratings = BikeModelRatings(page->cursor[0] % kBikeModels);
     for (int32_t i = 0; i < kBikeRatings; ++i)
         b.ratings[i] = static_cast<float>(ratings[i]) / 9.0f;
@@ -402,6 +408,21 @@ void Back(int32_t player)
     BackToPreviousPage();
 }
 
+// The player's bike turns as his hub would: the C buttons' turn is added
+// once; a step to another bike spins the model edge-on, where it becomes the
+// new bike, and back.
+uint32_t Animate(MenuPage* page, MenuRingMotion* motion, int32_t player)
+{
+    if (!motion || player < 0 || player >= kMenuPagePlayers)
+        return 0;
+    motion->flipY += g_BikeSelect.manualTurn;
+    g_BikeSelect.manualTurn = 0.0f;
+    MenuScreenState& s = g_MenuScreen;
+    RunMenuRingMotion(motion, static_cast<uint32_t>(page->cursor[player]), &s.pointerItem[player],
+                      s.turnDirection[player]);
+    return 1;
+}
+
 // A panel's place on the design screen: the layout's first point is taken
 // from the screen's centre, its scale sizes a 110 x 70 panel.
 struct PanelRect {
@@ -455,9 +476,10 @@ void DrawRatingBars(GbiCommand** dl, const PanelRect& r)
     FlushQuadBatch(dl);
 }
 
-// stand-in: the bike model, its rider and their reflections are drawn by the
-// model passes once the bike models load in the front end; until then each
-// panel shows its backdrop, the bike and rider names and the ratings.
+// stand-in: the rider and its reflection are drawn by the character pass
+// once the characters load in the front end; each panel shows its backdrop,
+// the turning bike over its reflection, the bike and rider names and the
+// ratings.
 void DrawPanels(MenuPage* page)
 {
     BikeSelectState& b = g_BikeSelect;
@@ -473,6 +495,7 @@ void DrawPanels(MenuPage* page)
         if (p == 0 || b.joined == 1)
             DrawRatingBars(dl, r);
         const int32_t fade = s.bikeFade * alpha / 255;
+        DrawBikeSelectModel(p, fade);
         BeginText(dl);
         SetTextQuadMode(dl, 0);
         if (fade > 12) {
@@ -612,6 +635,7 @@ uint32_t BikeSelectHandler(MenuPadState* pads, MenuPage* page, uint32_t message,
         // The "press START" caption belongs to this page; it must not keep
         // flying over the next one.
         EndZoomCaption();
+        ReleaseBikeSelectModels();
         return 0;
     case kPageUpdate:
         Update(page, pads, static_cast<uint32_t>(arg));
@@ -628,6 +652,8 @@ uint32_t BikeSelectHandler(MenuPadState* pads, MenuPage* page, uint32_t message,
     case kPageBack:
         Back(player);
         return 0;
+    case kPageAnimate:
+        return Animate(page, reinterpret_cast<MenuRingMotion*>(arg), player);
     case kPageIdle:
         return b.severalPlayers ? static_cast<uint32_t>(-1) : 1;
     case kPagePerPlayer:

@@ -19,6 +19,7 @@
 #include "frontend/menu_screen.h"         // IWYU pragma: export
 #include "frontend/menu_state.h"          // IWYU pragma: export
 #include "frontend/name_entry.h"          // IWYU pragma: export
+#include "frontend/pak_dialogs.h"         // IWYU pragma: export
 #include "frontend/panels.h"              // IWYU pragma: export
 #include "frontend/quad_batch.h"          // IWYU pragma: export
 #include "frontend/race_results.h"        // IWYU pragma: export
@@ -29,4 +30,5 @@
 #include "frontend/text_bank.h"           // IWYU pragma: export
 #include "frontend/title_screen.h"        // IWYU pragma: export
 #include "frontend/tournament.h"          // IWYU pragma: export
+#include "frontend/tournament_pages.h"    // IWYU pragma: export
 #include "frontend/zoom_caption.h"        // IWYU pragma: export

@@ -14,6 +14,7 @@
 DemoRestore g_DemoRestore = {kDemoGameMode, 0, 0, 0, 0};
 int32_t g_TestRaceLaps;
 int32_t g_TestRaceMode;
+int32_t g_TestMultiPage;
 
 namespace {
 

@@ -49,3 +49,6 @@ extern int32_t g_TestRaceLaps;
 extern int32_t g_TestRaceMode;
 // Sets that race up and starts it; the hook is spent.
 void SetupTestRace();
+// Test hook of headless runs: the first main menu opens as the multi-player
+// page (the way to the tournament).
+extern int32_t g_TestMultiPage;

@@ -7,6 +7,7 @@
 #include "console/os/console_address.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
+#include "frontend/game_modes.h"
 #include "frontend/menu_screen.h"
 #include "present/present.h"
 #include "render/gbi_builders.h"
@@ -30,6 +31,12 @@ void OpenMenuPage(MenuPage* page, uint32_t back)
 {
     MenuScreenState& s = g_MenuScreen;
     s.direction = back;
+    // A headless run may ask for the multi-player page, which no menu opens:
+    // it takes the main menu's place once.
+    if (page == &MainMenuPage && g_TestMultiPage) {
+        g_TestMultiPage = 0;
+        page = &MultiPage;
+    }
     if (!page) {
         ClosePanel(CurrentPanel());
         return;

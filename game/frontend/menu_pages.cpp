@@ -9,6 +9,7 @@
 #include "frontend/menu_screen.h"
 #include "frontend/name_entry.h"
 #include "frontend/results_pages.h"
+#include "frontend/tournament_pages.h"
 
 namespace {
 
@@ -89,9 +90,9 @@ MenuPage CoursePage = Page(CoursePageHandler, 129, 172, g_CourseItems, 6);
 MenuPage LanguagePage = Page(kStandIn, 119, 127, g_LanguageItems.items, 1);
 MenuPage BikeSelectPage = Page(BikeSelectHandler, 109, 110, g_BikeSelectItems.items, 5);
 MenuPage BikeSelectMorePage = Page(KeyRedefineHandler, 112, 121, g_BikeSelectMoreItems.items, 14);
-MenuPage TournamentRosterPage = Page(kStandIn, 113, 120, g_RosterItems.items, 4);
-MenuPage TournamentBracketPage = Page(kStandIn, 114, 120, g_BracketItems.items, 1);
-MenuPage TournamentResultsPage = Page(kStandIn, 115, 120, g_TournamentResultsItems.items, 1);
+MenuPage TournamentRosterPage = Page(TournamentRosterHandler, 113, 120, g_RosterItems.items, 4);
+MenuPage TournamentBracketPage = Page(TournamentBracketHandler, 114, 120, g_BracketItems.items, 1);
+MenuPage TournamentResultsPage = Page(TournamentResultsHandler, 115, 120, g_TournamentResultsItems.items, 1);
 MenuPage ResultsPage = Page(ResultsPageHandler, 123, 144, nullptr, 0);
 MenuPage SaveQuestionPage = Page(SaveQuestionHandler, 111, 144, g_SaveQuestionItems.items, 2);
 MenuPage ContinueQuestionPage = Page(ContinueQuestionHandler, 110, 144, g_ContinueQuestionItems.items, 2);

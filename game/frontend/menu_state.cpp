@@ -8,7 +8,9 @@ uint32_t g_PakReady[4] = {0, 0, 0, 0};
 int32_t FindReadyPak()
 {
     for (int32_t i = 0; i < 4; ++i)
-        if (g_PakReady[i] != 0)
+        // mended: a pak is ready in state 5 only; the other states are steps
+        // of finding one.
+        if (g_PakReady[i] == kPakStateReady)
             return i;
     return -1;
 }

@@ -12,7 +12,9 @@ extern int32_t g_MenuScreenState;
 extern uint32_t g_MessageLevel;
 // The menu screen panel, once the menu screen exists (null before).
 extern const PanelDescriptor* g_MenuScreenPanel;
-// Per controller: non-zero while its pak is ready.
+// Per controller port: the pak's state; 5 = the pak is ready (nothing sets it on this
+// platform).
+inline constexpr uint32_t kPakStateReady = 5;
 extern uint32_t g_PakReady[4];
 
 // The first controller whose pak is ready, or -1.

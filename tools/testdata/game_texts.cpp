@@ -177,6 +177,34 @@ std::vector<std::u16string> BuildGameTexts()
     texts[235] = u"No new record";
     texts[236] = u"win";
     texts[238] = u"wins";
+    // The tournament's pages: titles, help lines, the new entrant's prompt,
+    // the setting message and the results' lines.
+    texts[120] = u"MULTI-PLAYER";
+    texts[160] = u"A knockout\nfor up to\n16 riders";
+    texts[113] = u"TOURNAMENT";
+    texts[114] = u"NEXT MATCH";
+    texts[115] = u"TOURNAMENT OVER";
+    texts[92] = u"Add a rider";
+    texts[93] = u"NEW RIDER";
+    texts[94] = u"Remove the\nlast rider";
+    texts[95] = u"Start the\ntournament";
+    texts[96] = u"Tracks:\nfirst set";
+    texts[97] = u"Tracks:\nsecond set";
+    texts[98] = u"Tracks:\nthird set";
+    texts[99] = u"Arenas";
+    texts[130] = u"Both riders: START when ready";
+    texts[146] = u"START to go on";
+    texts[151] = u"Left and right change the setting";
+    texts[213] = u"Beat %1 by a wheel";
+    texts[214] = u"Beat %1 clearly";
+    texts[215] = u"Beat %1 by far";
+    texts[216] = u"Met %1";
+    texts[217] = u"Beat %1 by a wheel";
+    texts[218] = u"Beat %1 clearly";
+    texts[219] = u"Beat %1 by far";
+    texts[220] = u"Left %1 behind";
+    texts[225] = u"THE TOURNAMENT HAS NO WINNER";
+    texts[237] = u"%1 WINS THE TOURNAMENT";
     return texts;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/bike_select_models.h"
 #include "frontend/game_modes.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
@@ -194,6 +195,48 @@ TEST_F(BikeSelectTest, WithNobodyJoinedBackLeavesThePage)
     Mode(3, 0, 2, 4);
     Press(3, kButtonB);
     EXPECT_EQ(g_MenuScreen.pending, &previous);
+}
+
+TEST_F(BikeSelectTest, TheLoaderRunsOnceAtTheFirstUpdateUnlessThePageIsLeaving)
+{
+    // The arena rides the small bikes: every model takes the null model.
+    Mode(5, 1, 1, 1);
+    EXPECT_FALSE(g_BikeSelect.loadedAll);
+    EXPECT_FALSE(g_BikeSelectModels.prepared[0]);
+    Send(kPageUpdate, 1);
+    EXPECT_TRUE(g_BikeSelect.loadedAll);
+    for (int32_t m = 0; m < kBikeModels; ++m) {
+        EXPECT_TRUE(g_BikeSelectModels.prepared[m]) << m;
+        EXPECT_TRUE(g_BikeSelectModels.resourceTried[m]) << m;
+        EXPECT_EQ(g_BikeSelectModels.models[m], nullptr) << m;
+    }
+    EXPECT_EQ(BikeModelResourceEntry(3), 176u);
+    EXPECT_EQ(BikeModelResourceEntry(13), 0u);
+
+    // A page left before the loader's turn loads nothing.
+    Mode(5, 1, 1, 1);
+    Send(kPageBack, 0, 0);
+    ASSERT_TRUE(g_BikeSelect.stopLoader);
+    Send(kPageUpdate, 1);
+    EXPECT_FALSE(g_BikeSelect.loadedAll);
+    EXPECT_FALSE(g_BikeSelectModels.prepared[0]);
+}
+
+TEST_F(BikeSelectTest, AStepSpinsTheBikeEdgeOnWhereItBecomesTheNewOne)
+{
+    Mode(1, 1, 1, 1);
+    MenuRingMotion motion{};
+    g_MenuScreen.pointerItem[0] = 0;
+    BikeSelectPage.cursor[0] = 1;
+    g_MenuScreen.turnDirection[0] = 1;
+    g_BikeSelect.manualTurn = 2.5f;
+    ASSERT_EQ(Send(kPageAnimate, reinterpret_cast<uintptr_t>(&motion), 0), 1u);
+    EXPECT_EQ(g_BikeSelect.manualTurn, 0.0f) << "the C buttons' turn is taken once";
+    EXPECT_EQ(g_MenuScreen.pointerItem[0], 0u) << "still the old bike";
+    for (int i = 0; i < 200 && g_MenuScreen.pointerItem[0] != 1; ++i)
+        Send(kPageAnimate, reinterpret_cast<uintptr_t>(&motion), 0);
+    EXPECT_EQ(g_MenuScreen.pointerItem[0], 1u);
+    EXPECT_EQ(Send(kPageAnimate, 0, 0), 0u) << "no motion, nothing to turn";
 }
 
 }  // namespace
