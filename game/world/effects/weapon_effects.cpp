@@ -29,12 +29,6 @@ struct ShockwaveFlash {
 
 }  // namespace
 
-// stand-in: the trail object with its 16-point flame strands comes with the
-// flame effect; until then the flamethrower shows only its nozzle glows.
-void CreateBikeTrailEffect(BikeRecord*)
-{
-}
-
 SpecialObject* CreateShockwaveFlash(BikeRecord* owner, const float position[3])
 {
     if (owner == nullptr)
