@@ -443,6 +443,12 @@ const GbiCommand* EffectGlowTexList()
     return g_BlastGlowTexDL;
 }
 
+const GbiCommand* EffectSphereList()
+{
+    BuildBlastLists();
+    return g_BlastSphereDL;
+}
+
 const GbiCommand* EffectGlowQuadList()
 {
     BuildBlastLists();
