@@ -147,14 +147,7 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
     GbiCommand* main = intoDeferred ? deferred : g_DisplayListPtr;
     float offset[3];
     Sub3(launcher->header.position, camera->eye, offset);
-    const float* at = launcher->header.position;
-    TrackNodeLights(&launcher->lights, &launcher->owner->tracker);
-    ComputeObjectLights(&launcher->lights, at[0], at[1], at[2]);
-    const Lights7& block = launcher->lights.parity[parity & 1];
-    *main++ = dl::NumLights(7);
-    for (uint32_t i = 0; i < 7; ++i)
-        *main++ = dl::MoveMem(MoveMemLight(i), Addr(&block.light[i]));
-    *main++ = dl::MoveMem(MoveMemLight(7), Addr(&block.ambient));
+    AppendWeaponBodyLights(&main, launcher, parity);
     if (g_ObjectSetupDL != nullptr)
         *main++ = dl::Call(Addr(g_ObjectSetupDL));
     *main++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha & 0xFF));
