@@ -147,6 +147,7 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
     GbiCommand* main = intoDeferred ? deferred : g_DisplayListPtr;
     float offset[3];
     Sub3(launcher->header.position, camera->eye, offset);
+    AppendWeaponBodyLights(&main, launcher, parity);
     if (g_ObjectSetupDL != nullptr)
         *main++ = dl::Call(Addr(g_ObjectSetupDL));
     *main++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha & 0xFF));

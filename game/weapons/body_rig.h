@@ -8,6 +8,7 @@
 
 #include "common/gbi_types.h"
 #include "weapons/weapon_bodies.h"
+#include "weapons/weapon_resources.h"
 #include "weapons/weapon_types.h"
 
 // The launcher's type area seen as a body's own record.
@@ -56,10 +57,6 @@ struct BodyGlow {
     uint32_t colour;     // 0xRRGGBB00
     float scale = 0.0f;  // of the 40-unit sprite; 0: the call's glowSize
 };
-
-// The part list address of a weapon model slot (g_DisplayListSlots); 0 when
-// the model or the part is missing.
-uint32_t WeaponModelPart(int32_t modelSlot, int32_t part);
 
 // Draws the listed parts of model slot `modelSlot` (g_DisplayListSlots) and
 // the glows at `glowSize` (1 = the 40-unit sprite), in the display-list

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t kModelSlot = 23;
+constexpr int32_t kModelSlot = kTimedBombModelSlot;
 constexpr float kTip = 40.18966f;
 constexpr float kGlows[4][3] = {
     {24.816122f, -0.000382f, 11.773921f},

@@ -62,6 +62,9 @@ void DrawWeaponBodyPart(WeaponBodyDrawing* drawing, int k, uint32_t partList);
 // Stores the cursor back and closes the deferred list.
 void EndWeaponBodyDraw(WeaponBodyDrawing* drawing);
 // The static lists of the draws' set-up and sprite passes.
+// The launcher's lights, lit at the body from the owner's track place, loaded
+// at the cursor.
+void AppendWeaponBodyLights(GbiCommand** cursor, WeaponLauncher* launcher, uint32_t parity);
 uint32_t WeaponBodySetupList();
 uint32_t WeaponGlowStateList();
 uint32_t WeaponSpriteStateList();

@@ -115,6 +115,20 @@ uint32_t WeaponSpriteQuadList()
     return console::ToConsole(g_SpriteQuad);
 }
 
+void AppendWeaponBodyLights(GbiCommand** cursor, WeaponLauncher* launcher, uint32_t parity)
+{
+    // The block lives in the launcher, in console memory, for the frame.
+    const float* at = launcher->header.position;
+    TrackNodeLights(&launcher->lights, &launcher->owner->tracker);
+    ComputeObjectLights(&launcher->lights, at[0], at[1], at[2]);
+    const Lights7& lights = launcher->lights.parity[parity & 1];
+    GbiCommand*& dl = *cursor;
+    *dl++ = dl::NumLights(7);
+    for (uint32_t i = 0; i < 7; ++i)
+        *dl++ = dl::MoveMem(MoveMemLight(i + 1), console::ToConsole(&lights.light[i]));
+    *dl++ = dl::MoveMem(MoveMemLight(8), console::ToConsole(&lights.ambient));
+}
+
 bool BeginWeaponBodyDraw(ViewCamera* view, WeaponLauncher* launcher, uint32_t parity, WeaponBodyDrawing* d)
 {
     MakeLists();
@@ -130,15 +144,8 @@ bool BeginWeaponBodyDraw(ViewCamera* view, WeaponLauncher* launcher, uint32_t pa
     d->deferred = WritesDeferred(launcher->state);
     d->cursor = d->deferred ? reinterpret_cast<GbiCommand*>(g_FramePoolPtr) : g_DisplayListPtr;
 
-    // The block lives in the launcher, in console memory, for the frame.
-    TrackNodeLights(&launcher->lights, &launcher->owner->tracker);
-    ComputeObjectLights(&launcher->lights, object.position[0], object.position[1], object.position[2]);
-    const Lights7& lights = launcher->lights.parity[parity & 1];
     GbiCommand*& dl = d->cursor;
-    *dl++ = dl::NumLights(7);
-    for (uint32_t i = 0; i < 7; ++i)
-        *dl++ = dl::MoveMem(MoveMemLight(i + 1), console::ToConsole(&lights.light[i]));
-    *dl++ = dl::MoveMem(MoveMemLight(8), console::ToConsole(&lights.ambient));
+    AppendWeaponBodyLights(&dl, launcher, parity);
     if (g_ObjectSetupDL != nullptr)
         *dl++ = dl::Call(console::ToConsole(g_ObjectSetupDL));
     *dl++ = dl::Call(WeaponBodySetupList());

@@ -12,3 +12,10 @@ extern void* g_DisplayListSlots[kDisplayListSlots];
 // Loads every resource of a weapon type's list (0..30) into the slots; 1 when
 // the type has no list.
 int32_t PreloadResourceList(int32_t type);
+
+// The part list address of a weapon model slot (g_DisplayListSlots); 0 when
+// the model or the part is missing.
+uint32_t WeaponModelPart(int32_t modelSlot, int32_t part);
+// The timed bomb thrower's model: its parts 0 and 1 are the bomb's body and
+// head, which the thrown bomb draws too.
+inline constexpr int32_t kTimedBombModelSlot = 23;

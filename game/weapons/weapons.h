@@ -9,6 +9,7 @@
 #include "weapons/charge_glow.h"       // IWYU pragma: export
 #include "weapons/pickups.h"           // IWYU pragma: export
 #include "weapons/projectiles.h"       // IWYU pragma: export
+#include "weapons/ribbon_trail.h"      // IWYU pragma: export
 #include "weapons/shots.h"             // IWYU pragma: export
 #include "weapons/trail_projectile.h"  // IWYU pragma: export
 #include "weapons/weapon_bodies.h"     // IWYU pragma: export

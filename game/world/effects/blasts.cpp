@@ -56,8 +56,8 @@ CONSOLE_STATIC uint16_t g_BlastTextures[5][32 * 32];
 CONSOLE_STATIC GbiCommand g_SmallBlastTexDL[7];
 CONSOLE_STATIC GbiCommand g_MediumBlastTexDL[5];
 CONSOLE_STATIC GbiCommand g_LargeBlastTexDL[7];
-CONSOLE_STATIC GbiCommand g_BlastGlowTexDL[4];
-CONSOLE_STATIC GbiCommand g_BlastFlatTexDL[4];
+CONSOLE_STATIC GbiCommand g_BlastGlowTexDL[5];
+CONSOLE_STATIC GbiCommand g_BlastFlatTexDL[5];
 CONSOLE_STATIC Vtx g_BlastGlowVtx[5];
 CONSOLE_STATIC GbiCommand g_BlastGlowQuadDL[5];
 CONSOLE_STATIC Vtx g_BlastFlatVtx[4];
@@ -153,10 +153,13 @@ void BuildBlastLists()
     g_MediumBlastTexDL[4] = dl::End();
     for (int i = 0; i < 2; ++i) {
         GbiCommand* list = i == 0 ? g_BlastGlowTexDL : g_BlastFlatTexDL;
+        // mended: the sprites set their own additive mode; drawn after an opaque
+        // model (a weapon body's glows) their black texels showed as squares.
         list[0] = sync;
-        list[1] = dl::Texture(0x4000, 0x4000);
-        list[2] = dl::SetTextureTinted(Addr(g_BlastTextures[3 + i]), 32, 32, kRgba16Format);
-        list[3] = dl::End();
+        list[1] = modeL;
+        list[2] = dl::Texture(0x4000, 0x4000);
+        list[3] = dl::SetTextureTinted(Addr(g_BlastTextures[3 + i]), 32, 32, kRgba16Format);
+        list[4] = dl::End();
     }
     const float corners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
     for (int i = 0; i < 4; ++i) {
@@ -438,6 +441,12 @@ const GbiCommand* EffectGlowTexList()
 {
     BuildBlastLists();
     return g_BlastGlowTexDL;
+}
+
+const GbiCommand* EffectSphereList()
+{
+    BuildBlastLists();
+    return g_BlastSphereDL;
 }
 
 const GbiCommand* EffectGlowQuadList()

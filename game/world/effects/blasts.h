@@ -69,3 +69,5 @@ struct alignas(16) BlastPayload {
 const GbiCommand* EffectSetupList();
 const GbiCommand* EffectGlowTexList();
 const GbiCommand* EffectGlowQuadList();
+// The blasts' sphere, 50 units in radius, its texture wrapped once around.
+const GbiCommand* EffectSphereList();

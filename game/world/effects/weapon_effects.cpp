@@ -17,8 +17,7 @@ namespace {
 constexpr uint16_t kFlashKind = 27;
 constexpr int32_t kFlashStep = 128;  // timer per tick: 32 ticks to 4096
 constexpr float kSphereRadius = 40.0f;
-// The shared glow quad is 100 units across; the sphere 80 at size 1.
-constexpr float kQuadToSphere = 0.8f;
+constexpr float kSphereListRadius = 50.0f;
 
 struct ShockwaveFlash {
     float size;
@@ -28,12 +27,6 @@ struct ShockwaveFlash {
 };
 
 }  // namespace
-
-// stand-in: the trail object with its 16-point flame strands comes with the
-// flame effect; until then the flamethrower shows only its nozzle glows.
-void CreateBikeTrailEffect(BikeRecord*)
-{
-}
 
 SpecialObject* CreateShockwaveFlash(BikeRecord* owner, const float position[3])
 {
@@ -69,29 +62,26 @@ void UpdateShockwaveFlash(SpecialObject* object, SpecialObject*)
     ComputeSpecialObjectViewMask(object);
 }
 
-// stand-in: the sphere model and its set-up come with the flash effect's
-// art; until then a camera-facing glow of the sphere's size shows it.
+// The sphere is the program's own (the blasts'): the data holds no sphere model.
 void DrawShockwaveFlash(ViewCamera* camera, SpecialObject* object, uint32_t parity)
 {
     auto* f = SpecialObjectPayload<ShockwaveFlash>(object);
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = console::ToConsole(dl);
     if (g_MatrixPool != nullptr && g_MatrixCount < kMatrixPoolSlots) {
-        Mtx basis, size;
-        AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
-                   camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);
-        const float s = f->size * kQuadToSphere;
-        MakeScale(&size, s, s, s);
+        const float s = f->size * kSphereRadius / kSphereListRadius;
         Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
-        MatMul(&size, &basis, slot);
+        MakeScale(slot, s, s, s);
         for (int i = 0; i < 3; ++i)
             slot->m[12 + i] = object->position[i] - camera->eye[i];
+        *dl++ = dl::Matrix(console::ToConsole(slot), kMtxLoad);
+        if (g_ObjectSetupDL != nullptr)
+            *dl++ = dl::Call(console::ToConsole(g_ObjectSetupDL));
         *dl++ = dl::Call(console::ToConsole(EffectSetupList()));
         *dl++ = dl::Call(console::ToConsole(EffectGlowTexList()));
-        *dl++ = dl::Matrix(console::ToConsole(slot), kMtxLoad);
         const int32_t alpha = std::clamp(Lerp4096(255, 0, static_cast<int32_t>(f->timer)), 0, 255);
         *dl++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha));
-        *dl++ = dl::Call(console::ToConsole(EffectGlowQuadList()));
+        *dl++ = dl::Call(console::ToConsole(EffectSphereList()));
         *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
     }
     *dl++ = dl::End();

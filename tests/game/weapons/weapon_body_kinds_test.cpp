@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{9, 3, 9, 3}, LaunchCase{11, 5, 11, 5}, LaunchCase{12, 1, 12, 2},
                       LaunchCase{13, 1, 13, 4}, LaunchCase{18, 1, 18, 6}, LaunchCase{23, 1, 23, 1},
                       LaunchCase{24, 1, 24, 1}, LaunchCase{25, 1, kShots, 30}, LaunchCase{14, 1, 14, 0},
-                      LaunchCase{17, 1, 17, 1}, LaunchCase{19, 1, 19, 0}, LaunchCase{20, 1, 20, 0},
+                      LaunchCase{17, 1, 17, 1}, LaunchCase{19, 1, 19, 0}, LaunchCase{20, 1, 20, 1},
                       LaunchCase{21, 1, 21, 0}, LaunchCase{22, 1, 22, 2} /* its two smoke bursts */,
                       LaunchCase{26, 1, 26, 0}, LaunchCase{27, 1, kMediumBlastKind, 1},
                       LaunchCase{28, 1, 28, 0}, LaunchCase{30, 1, kShots, kShotPoolSize},

@@ -1,0 +1,119 @@
+#include "world/effects/bike_trail.h"
+
+#include <gtest/gtest.h>
+
+#include "data/arena.h"
+#include "race/race.h"
+#include "tests/game/race/race_globals.h"
+#include "world/effects/weapon_effects.h"
+
+namespace {
+
+// The owner rides along +z from the origin; the other bikes wait far away
+// until a case places them.
+class BikeTrailTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitArenas();
+        ResetRaceGlobals();
+        InitSpecialObjectPool();
+        g_FrameTicks = 1;
+        g_NumBikes = 3;
+        static const BikeModelRoot kModel{};
+        for (int i = 0; i < 3; ++i) {
+            BikeRecord& b = g_Bikes[i];
+            b.model = &kModel;
+            b.velocity[2] = b.frontVelocity[2] = b.backVelocity[2] = 10.0f;
+            b.position[0] = 100000.0f * static_cast<float>(i);
+            b.forward[2] = 1.0f;
+            b.side[0] = 1.0f;
+            b.up[1] = 1.0f;
+        }
+        owner_ = &g_Bikes[0];
+    }
+
+    // Runs until the ring is full: points 0, -70, ..., -1050 along z, and the
+    // next update moves nothing.
+    BikeTrail* Stretched()
+    {
+        CreateBikeTrailEffect(owner_);
+        EXPECT_NE(g_ActiveSpecialObjects, nullptr);
+        auto* trail = SpecialObjectPayload<BikeTrail>(g_ActiveSpecialObjects);
+        for (int tick = 0; tick < 33; ++tick)
+            UpdateSpecialObjects();
+        return trail;
+    }
+
+    BikeRecord* owner_ = nullptr;
+};
+
+TEST_F(BikeTrailTest, ABikeWithinReachOfTheNextPointBeyondItIsPushedAndSlowed)
+{
+    struct Case {
+        float x, z;
+        bool hit;
+    };
+    // The point tested is the nearest one lying farther from the trail's
+    // start than the bike: at z -100 that is the point at -140 (40 away); at
+    // -90 it is the same point exactly 50 away; beside the ribbon the next
+    // point out is too far.
+    const Case cases[] = {{0, -100, true}, {0, -90, false}, {30, -140, false}, {20, -200, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        BikeTrail* trail = Stretched();
+        EXPECT_FLOAT_EQ(trail->ribbon.points[(trail->ribbon.index + 1) % kTrailPoints][2], -1050.0f);
+        BikeRecord& bike = g_Bikes[1];
+        bike.position[0] = c.x;
+        bike.position[2] = c.z;
+        owner_->position[2] = -100.0f;  // the owner never hits itself
+        UpdateSpecialObjects();
+        EXPECT_EQ(bike.hitTimer, c.hit ? 10 : 0) << c.x << "," << c.z;
+        EXPECT_FLOAT_EQ(bike.frontVelocity[2], c.hit ? 9.9f : 10.0f) << c.x << "," << c.z;
+        EXPECT_FLOAT_EQ(bike.velocity[2], c.hit ? 9.9f : 10.0f);
+        EXPECT_EQ(owner_->hitTimer, 0);
+        EXPECT_FLOAT_EQ(owner_->frontVelocity[2], 10.0f);
+        if (c.hit)
+            EXPECT_GT(bike.hitImpulse[2], 0.0f) << "pushed away from the point behind it";
+    }
+}
+
+TEST_F(BikeTrailTest, LivesSixHundredTicksLightingTheLampsAndStopsStretchingAtTheEnd)
+{
+    BikeTrail* trail = Stretched();
+    EXPECT_FLOAT_EQ(owner_->lampDrive, 0.1f);
+    int updates = 33;
+    bool checked = false;
+    while (g_ActiveSpecialObjects != nullptr && updates < 1000) {
+        if (!checked && trail->life < 16) {
+            // Over a step the newer points keep their places.
+            const int slot = (trail->ribbon.index + kTrailPoints - 1) % kTrailPoints;
+            const float before = trail->ribbon.points[slot][2];
+            const int16_t head = trail->ribbon.index;
+            UpdateSpecialObjects();
+            UpdateSpecialObjects();
+            updates += 2;
+            EXPECT_NE(trail->ribbon.index, head);
+            EXPECT_FLOAT_EQ(trail->ribbon.points[slot][2], before);
+            checked = true;
+            continue;
+        }
+        UpdateSpecialObjects();
+        ++updates;
+    }
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(updates, 600);
+    EXPECT_EQ(g_FreeSpecialObjectCount, kSpecialObjects);
+}
+
+TEST_F(BikeTrailTest, AFullPoolMakesNoTrail)
+{
+    while (AllocSpecialObject(1)) {
+    }
+    CreateBikeTrailEffect(owner_);
+    EXPECT_EQ(g_FreeSpecialObjectCount, 0);
+    for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
+        EXPECT_NE(o->kind, kBikeTrailKind);
+}
+
+}  // namespace
