@@ -10,6 +10,7 @@
 #include "render/d3d_window.h"
 #include "render/display_list.h"
 #include "render/display_list_internal.h"
+#include "render/frame_depth_image.h"
 #include "render/random15.h"
 #include "render/scene_lists.h"
 #include "render/texture_cache.h"
@@ -220,6 +221,7 @@ HRESULT D3DScene::Render()
         g_DisplayListStats.triangles = 0;
         // Left set: the window object clears it once the frame is presented.
         RunDisplayList(g_FrameDisplayList);
+        CaptureFrameDepthImage(window->zBuffer);
     }
     AdvanceRetraceClock();
     if (g_SceneServices.musicStep)

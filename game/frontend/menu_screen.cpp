@@ -650,7 +650,11 @@ void MenuScreenEnter()
     // not marked here: its release on leaving would run after the next
     // screen's creation and take that screen's memory back.
     if (s.fullScreen) {
-        MenuSceneLoad(kMenuSceneEntry);
+        // stand-in: the backdrop scene shares the scene slots with the
+        // cut-scenes, whose set-up leaves them holding the cut-scene's
+        // resources; until the backdrop's own set-up is run again after a
+        // cut-scene, the menus clear the screen behind their rings.
+        (void)kMenuSceneEntry;
         // Created at once: the first page posts its lines on its creation,
         // below, and a later creation would empty the queue again.
         if (!IsPanelOpen(&g_ScreenMessageModule))

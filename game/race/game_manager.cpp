@@ -12,6 +12,7 @@
 #include "race/game_message.h"
 #include "race/race_thread.h"
 #include "race/viewports.h"
+#include "render/frame_depth_image.h"
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
 #include "world/world.h"
@@ -287,8 +288,10 @@ void OnAudioPass()
 
 void OnDisplayDone()
 {
-    if (IsPastSetUp(M.raceThread))
-        TestLensFlareOcclusion(g_ArenaEnd);
+    if (IsPastSetUp(M.raceThread)) {
+        const FrameDepthImage image = LastFrameDepthImage();
+        TestLensFlareOcclusion(image.samples, image.width, image.height);
+    }
     // The buffer swap is left out: the PC presents in the window object, and
     // the colour-image words are console addresses no one maps.
     OSViBlack(0);

@@ -16,7 +16,7 @@ std::string Press(int frame, const char* key)
 
 // Title, multi-player page, tournament item, roster.
 const std::string kToRoster =
-    Press(300, "return") + Press(500, "right") + Press(540, "right") + Press(600, "return");
+    Press(300, "space") + Press(500, "right") + Press(540, "right") + Press(600, "return");
 // Add (the name entry opens on "Player<n>"), accept the name: three times.
 const std::string kThreeEntrants = Press(760, "return") + Press(860, "return") + Press(960, "return") +
                                    Press(1060, "return") + Press(1160, "return") + Press(1260, "return");

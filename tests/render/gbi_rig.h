@@ -250,6 +250,7 @@ public:
     // The whole back buffer, rows top to bottom.
     std::vector<uint16_t> Pixels() { return rig::Device::Read<uint16_t>(device_.back); }
     IDirect3DDevice2* device() const { return device_.device; }
+    IDirectDrawSurface* zbuffer() const { return device_.zbuffer; }
 
 private:
     // Textures the cache built (slot 0 included) give their surfaces back.

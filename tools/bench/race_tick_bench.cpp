@@ -26,6 +26,7 @@
 #include "render/d3d_device.h"
 #include "render/display_globals.h"
 #include "render/display_list.h"
+#include "render/frame_depth_image.h"
 #include "render/texture_cache.h"
 #include "tools/bench/bench_data_dir.h"
 #include "tools/testdata/device_rig.h"
@@ -156,6 +157,7 @@ void BM_RaceFrame(benchmark::State& state)
     host::raster::SetThreadCount(threads);
     static auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "bench frame"));
     double total = 0, least = 1e30;
+    int64_t depthImages = 0;  // frames that wrote the lens flares' depth image
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         Send(kMsgLogicTick);
@@ -166,6 +168,8 @@ void BM_RaceFrame(benchmark::State& state)
         EndGameFrame();
         device.device->BeginScene();
         RunDisplayList(task->list);
+        depthImages += g_FrameDepthImageWanted != 0 ? 1 : 0;
+        CaptureFrameDepthImage(device.zbuffer);
         device.device->EndScene();
         device.primary->Flip(nullptr, 0);
         std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
@@ -181,6 +185,8 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["least_ms"] = least;
     state.counters["of_budget"] = mean / kFrameBudgetMs;
     state.counters["threads"] = threads;
+    state.counters["depth_images"] =
+        static_cast<double>(depthImages) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RaceFrame)
     ->ArgNames({"width", "height", "threads"})

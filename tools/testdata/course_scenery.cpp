@@ -66,6 +66,12 @@ std::vector<Frame> SceneSpots(const std::vector<TrackSectionDesc>& sections)
     return spots;
 }
 
+// A positional flare at p in the colour.
+void AddLamp(ObjectStreamBuilder& stream, const int32_t p[3], uint8_t r, uint8_t g, uint8_t b)
+{
+    stream.Add(kLensFlareType, 0xFF).S32(8, p[0]).S32(12, p[1]).S32(16, p[2]).U8(24, r).U8(25, g).U8(26, b);
+}
+
 void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
     for (int b = 0; b < 4; ++b)
@@ -291,13 +297,13 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
             .S32(20, n % kSwarmVariants);
         // A lamp over the road throwing a flare, white-blue.
         Beside(f, n % 2 ? 400.0 : -400.0, 1100, p);
-        stream.Add(kLensFlareType, 0xFF)
-            .S32(8, p[0])
-            .S32(12, p[1])
-            .S32(16, p[2])
-            .U8(24, 200)
-            .U8(25, 220)
-            .U8(26, 255);
+        AddLamp(stream, p, 200, 220, 255);
+        if (n == 4) {
+            // A red lamp low behind the barrier, which no rider on the
+            // road can see: its flare stays hidden behind the barrier.
+            Beside(f, -1200.0, 100, p);
+            AddLamp(stream, p, 255, 40, 40);
+        }
         ++n;
     }
     return stream.Build();

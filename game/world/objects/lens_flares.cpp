@@ -8,6 +8,7 @@
 #include "console/os/console_address.h"
 #include "data/view_layouts.h"
 #include "present/present.h"
+#include "render/frame_depth_image.h"
 #include "render/gbi_builders.h"
 #include "world/objects/object_drawing.h"
 #include "world/objects/track_object_nodes_internal.h"
@@ -15,7 +16,6 @@
 LensFlare* g_LensFlares[kMaxLensFlares];
 int32_t g_NumLensFlares = 0;
 FlareManager* g_FlareManager = nullptr;
-int32_t g_FlareDepthImageWritten = 0;
 
 namespace {
 
@@ -31,8 +31,6 @@ constexpr int32_t kFadeStep = 16;
 constexpr float kWindow = 1.1f;
 constexpr float kDirectionalDepth = 261120.0f;
 constexpr float kFullDepth = 262143.0f;
-constexpr int kDepthWidth = 320;
-constexpr int kDepthHeight = 240;
 // Fog blender off, translucent, depth compared: the glow and the chain.
 constexpr uint32_t kGlowRenderMode = 0x00504A50;
 constexpr uint32_t kChainRenderMode = 0x00504340;
@@ -243,7 +241,6 @@ void LoadLensFlareTextures(int32_t withGlow)
 {
     g_NumLensFlares = 0;
     g_FlareManager = nullptr;
-    g_FlareDepthImageWritten = 0;
     LoadTextures(withGlow != 0);
 }
 
@@ -313,10 +310,12 @@ void DrawLensFlareObject(ViewCamera* camera, WorldObject* object, uint32_t parit
             ProjectPoint(&projection, offset, p);
             if (InWindow(p)) {
                 state->inView = 1;
+                g_FrameDepthImageWanted = 1;
                 state->x = p[0];
                 state->y = p[1];
                 state->z = p[2];
                 state->intensity = 1.0f - std::sqrt(d2) / range;
+                g_FrameDepthImageWanted = 1;
             }
         }
         return;
@@ -345,6 +344,13 @@ void DrawLensFlareObject(ViewCamera* camera, WorldObject* object, uint32_t parit
     DrawGlowSprite(camera, flare, *state, sx, sy, parity);
 }
 
+// The projected depth of the point 1% nearer the eye than one at depth z:
+// the projection makes 1 - z inversely proportional to the distance.
+float NearerDepth(float z)
+{
+    return std::max(0.0f, 1.0f - (1.0f - std::clamp(z, 0.0f, 1.0f)) / 0.99f);
+}
+
 uint32_t DecodeFlareDepth(uint16_t sample)
 {
     const uint32_t e = (sample & 0xE000u) >> 13;
@@ -352,29 +358,35 @@ uint32_t DecodeFlareDepth(uint16_t sample)
     return (mantissa << kDepthFormat[e][0]) + kDepthFormat[e][1];
 }
 
-void TestLensFlareOcclusion(uint32_t depthImage)
+void TestLensFlareOcclusion(const uint16_t* depth, int32_t width, int32_t height)
 {
-    const auto* depth = static_cast<const uint16_t*>(console::ToHost(depthImage));
     for (int32_t f = 0; f < g_NumLensFlares; ++f) {
         LensFlare* flare = g_LensFlares[f];
         for (int32_t v = 0; v < g_NumViews && v < kFlareViews; ++v) {
             FlareViewState& state = flare->views[v];
             state.occluded = 0;
-            if (!state.inView || !depth || !g_FlareDepthImageWritten)
+            if (!state.inView || !depth)
                 continue;
             const ViewLayout& l = g_ViewLayouts[v];
             const auto sx = static_cast<int32_t>(state.x * l.halfWidth + l.centreX);
             const auto sy = static_cast<int32_t>(l.centreY - state.y * l.halfHeight);
             if (sx < l.x || sx >= l.x + l.width || sy < l.y || sy >= l.y + l.height)
                 continue;
-            // mended: the image is kept at the design screen's 320 × 240 and
-            // read there, whatever the display size; scaled to the screen the
-            // index ran past the image's 153,600 bytes above 320 × 240.
-            if (sx < 0 || sx >= kDepthWidth || sy < 0 || sy >= kDepthHeight)
+            // mended: the image is as large as the frame and its rows are the
+            // frame's width; read with rows of 320 at the screen scale, the
+            // index ran past the image above 320 × 240.
+            const auto px = static_cast<int32_t>(static_cast<float>(sx) * g_ScreenScaleX);
+            const auto py = static_cast<int32_t>(static_cast<float>(sy) * g_ScreenScaleY);
+            if (px < 0 || px >= width || py < 0 || py >= height)
                 continue;
-            const float reference =
-                flare->kind == 0 ? std::clamp(state.z, 0.0f, 1.0f) * kFullDepth * 0.99f : kDirectionalDepth;
-            const uint32_t stored = DecodeFlareDepth(depth[sy * kDepthWidth + sx]);
+            // mended: a positional flare is hidden by what lies more than 1%
+            // of its distance nearer. Taken as 0.99 of the projected depth,
+            // which crowds towards 1 with distance, the margin spanned
+            // everything beyond about half way to a distant flare, so it
+            // shone through the scenery in front of it.
+            const float reference = flare->kind == 0 ? NearerDepth(state.z) * kFullDepth : kDirectionalDepth;
+            const uint32_t stored =
+                DecodeFlareDepth(depth[static_cast<size_t>(py) * static_cast<size_t>(width) + px]);
             if (static_cast<float>(stored) < reference)
                 state.occluded = 1;
         }

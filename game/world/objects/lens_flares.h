@@ -44,9 +44,6 @@ struct FlareManager {
 extern LensFlare* g_LensFlares[kMaxLensFlares];
 extern int32_t g_NumLensFlares;
 extern FlareManager* g_FlareManager;
-// Set by whoever writes the depth image the occlusion test reads; while it is
-// clear nothing has been written there and no flare is occluded.
-extern int32_t g_FlareDepthImageWritten;
 
 // Creator of stream record types 6 (directional 0) and 7 (directional 1) ->
 // 32; the stream gives no manager and slot 0.
@@ -64,10 +61,11 @@ void KillFlareSlot(int32_t slot);
 // non-zero) and forgets the last race's flares; at race and scene set-up.
 void LoadLensFlareTextures(int32_t withGlow);
 
-// Tests the flares in view against the depth image (a console address) of
-// the frame just displayed: 320 × 240 samples of the design screen, in the
-// console's compressed 16-bit depth format.
-void TestLensFlareOcclusion(uint32_t depthImage);
+// Tests the flares in view against the depth image of the frame just
+// displayed (render/frame_depth_image.h): width × height samples, one per
+// pixel of the frame, in the console's compressed 16-bit depth format. A
+// null image occludes nothing.
+void TestLensFlareOcclusion(const uint16_t* depth, int32_t width, int32_t height);
 // The console's compressed depth sample decoded to an 18-bit depth.
 uint32_t DecodeFlareDepth(uint16_t sample);
 

@@ -9,6 +9,7 @@
 #include "race/race.h"
 #include "sound/sound.h"
 #include "world/objects/placed_objects.h"
+#include "world/objects/transform_scripts.h"
 
 namespace {
 
@@ -213,10 +214,14 @@ void BuildScriptSoundZoneAt(const int32_t point[3])
     SpawnPlacedObject(reinterpret_cast<TrackObjectRecord*>(record));
 }
 
-// stand-in: the scripted models and their points come with the
-// transform-script player; until then no piece carries a script.
 void BuildScriptSoundZones()
 {
     if (g_PlacedStartMode || g_NumPlayers > 1)
         return;
+    for (int32_t i = 0; i < g_ScriptedPieceCount; ++i) {
+        const TransformScript& script = g_ScriptedPieces[i].script;
+        // The loader kept only scripts that hold their opcode's words.
+        if (script.count >= 4 && script.words[0] == kScriptGentleBob)
+            BuildScriptSoundZoneAt(&script.words[1]);
+    }
 }

@@ -30,6 +30,7 @@
 #include "race/race_thread.h"
 #include "race/viewports.h"
 #include "render/display_globals.h"
+#include "render/frame_depth_image.h"
 #include "tests/data/data_dir.h"
 #include "tests/golden/golden_frame.h"
 #include "tests/host/opengl_or_skip.h"
@@ -67,6 +68,8 @@ struct Shot {
     // second rider for the last 120 ticks, its race frames built (not
     // drawn), so the view learns whom it sees.
     bool cutToSecond = false;
+    int32_t shownFrames = 0;  // when not 0: this many frames are drawn and shown before the picture, the
+                              // lens flares tested against each one's depth image as the game does
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -171,6 +174,26 @@ protected:
         }
     }
 
+    // Frames drawn and shown as the game shows them: two ticks, the frame,
+    // then the flares tested against its depth image.
+    void ShowFrames(int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            Send(kMsgLogicTick);
+            Send(kMsgTickBeforeFrame);
+            rig_->FillDepth(1.0f);
+            BeginGameFrame(task_);
+            Send(kMsgRender);
+            // Closed as the game manager closes it, which starts the next
+            // frame's matrices afresh.
+            EndGameFrame();
+            rig_->Run(task_->list);
+            CaptureFrameDepthImage(rig_->zbuffer());
+            const FrameDepthImage image = LastFrameDepthImage();
+            TestLensFlareOcclusion(image.samples, image.width, image.height);
+        }
+    }
+
     golden::Picture Draw()
     {
         const Shot& shot = GetParam();
@@ -215,6 +238,19 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
 {
     const Shot& shot = GetParam();
     RunTo(shot);
+    ShowFrames(shot.shownFrames);
+    if (shot.shownFrames > 0) {
+        // The depth images hid a flare (the lamp behind the barrier) and
+        // left others shining in full.
+        int32_t hidden = 0, shining = 0;
+        for (int32_t f = 0; f < g_NumLensFlares; ++f) {
+            const FlareViewState& view = g_LensFlares[f]->views[0];
+            hidden += view.inView && view.occluded && view.alpha == 0;
+            shining += view.inView && !view.occluded && view.alpha == 255;
+        }
+        EXPECT_GE(hidden, 1);
+        EXPECT_GE(shining, 1);
+    }
     Pose(shot);
     golden::ExpectMatchesReference(Draw(), shot.name);
 }
@@ -235,7 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"race_ghost_640", 640, 480, 0, 0, 796, 0, false, true, -1, 0.0f, 0, -1, 1},
         Shot{"race_challenge_640", 640, 480, 0, 0, 1100, 0, false, true, -1, 0.0f, 0, -1, 2},
         Shot{"race_trackside_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 0.0f, 0, -1, 0, 4},
-        Shot{"race_name_tags_640", 640, 480, 0, 2, 740, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 1, true}),
+        Shot{"race_name_tags_640", 640, 480, 0, 2, 740, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 1, true},
+        Shot{"race_flare_behind_barrier_640", 640, 480, 0, 0, 880, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 0,
+             false, 20}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 // The same shots drawn by the OpenGL device look as the software device

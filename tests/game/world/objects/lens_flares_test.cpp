@@ -177,22 +177,32 @@ TEST_F(LensFlareTest, AlphaFollowsSightOcclusionAndHiding)
     EXPECT_EQ(hidden->views[0].alpha, 0);
 
     // A depth image nearer than the flare hides it; one farther does not;
-    // an image nobody wrote hides nothing.
-    auto* depth = static_cast<uint16_t*>(ArenaAlloc(320 * 240 * 2));
+    // no image hides nothing. The image is the frame's size and is read at
+    // the flare's frame pixel: the centre of 320 × 240 and of 448 × 336.
+    const float scaleX = g_ScreenScaleX, scaleY = g_ScreenScaleY;
+    auto* depth = static_cast<uint16_t*>(ArenaAlloc(448 * 336 * 2));
     struct Case {
+        int32_t width, height;
         uint16_t sample;
-        int32_t written;
+        bool image;
         bool occluded;
-    } cases[] = {{0x0000, 1, true}, {0xFFFC, 1, false}, {0x0000, 0, false}};
+    } cases[] = {{320, 240, 0x0000, true, true},
+                 {320, 240, 0xFFFC, true, false},
+                 {320, 240, 0x0000, false, false},
+                 {448, 336, 0x0000, true, true},
+                 {448, 336, 0xFFFC, true, false}};
     for (const Case& c : cases) {
-        depth[120 * 320 + 160] = c.sample;
-        g_FlareDepthImageWritten = c.written;
-        TestLensFlareOcclusion(console::ToConsole(depth));
-        EXPECT_EQ(flare->views[0].occluded != 0, c.occluded) << c.sample << " " << c.written;
+        std::fill(depth, depth + 448 * 336, uint16_t{0xFFFC});
+        g_ScreenScaleX = static_cast<float>(c.width) / 320.0f;
+        g_ScreenScaleY = static_cast<float>(c.height) / 240.0f;
+        depth[(c.height / 2) * c.width + c.width / 2] = c.sample;
+        TestLensFlareOcclusion(c.image ? depth : nullptr, c.width, c.height);
+        EXPECT_EQ(flare->views[0].occluded != 0, c.occluded) << c.width << " " << c.sample << " " << c.image;
     }
-    depth[120 * 320 + 160] = 0;
-    g_FlareDepthImageWritten = 1;
-    TestLensFlareOcclusion(console::ToConsole(depth));
+    g_ScreenScaleX = scaleX;
+    g_ScreenScaleY = scaleY;
+    std::fill(depth, depth + 320 * 240, uint16_t{0});
+    TestLensFlareOcclusion(depth, 320, 240);
     flare->head.update(&flare->head, nullptr);
     EXPECT_EQ(flare->views[0].alpha, 255 - 16);
 

@@ -1,4 +1,5 @@
 #include "world/objects/sound_zones.h"
+#include "world/objects/transform_scripts.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,39 @@ TEST_F(SoundZonesTest, ScriptZoneIsACubeOnThePointOnMirroredTracksToo)
         EXPECT_EQ(g_soundCalls[0].wav, 94);  // selector 12
         EXPECT_NEAR(g_soundCalls[0].volume, 65536 * 200 / 255, 2);
     }
+}
+
+// One zone for each moving piece whose script is the gentle bob (99), on
+// its pivot; other pieces, and a race with two players, get none.
+TEST_F(SoundZonesTest, EveryGentleBobPieceGetsAZoneOnItsPivot)
+{
+    int32_t bob[13] = {99, 3000, 700, -4000, 4096, 0, 0, 0, 0, 4096, 0, 4096, 0};
+    int32_t rock[10] = {2, 100, 100, 100, 4096, 0, 0, 0, 0, 4096};
+    ScriptedPiece pieces[3] = {};
+    pieces[0].script = {rock, 10};
+    pieces[1].script = {bob, 13};
+    pieces[2].script = {bob, 13};
+    g_ScriptedPieces = pieces;
+    struct Case {
+        int32_t players;
+        int32_t zones;
+    } cases[] = {{1, 2}, {2, 0}};
+    for (const Case& c : cases) {
+        g_NumPlayers = c.players;
+        g_WorldObjectList->next = nullptr;
+        g_ScriptedPieceCount = 3;
+        BuildScriptSoundZones();
+        int32_t zones = 0;
+        for (WorldObject* o = g_WorldObjectList->next; o; o = o->next) {
+            EXPECT_FLOAT_EQ(o->position[0], 3000 - 8192);
+            EXPECT_FLOAT_EQ(o->position[2], -4000 - 8192);
+            ++zones;
+        }
+        EXPECT_EQ(zones, c.zones) << c.players << " players";
+    }
+    g_NumPlayers = 1;
+    g_ScriptedPieces = nullptr;
+    g_ScriptedPieceCount = 0;
 }
 
 }  // namespace
