@@ -152,9 +152,30 @@ void AddDynamicLights(SlotFill& fill, const float p[3])
     }
 }
 
+// Set when a tree read fell outside console memory; the walk then stops.
+bool g_treeReadFailed = false;
+
+// Whether `bytes` bytes from the console address lie inside its window.
+bool Readable(uint32_t address, uint64_t bytes)
+{
+    const unsigned window = console::WindowOf(address);
+    const uint32_t offset = console::OffsetOf(address);
+    return address == ((window << console::kWindowShift) | offset) &&
+           console::WindowBase(window) != nullptr &&
+           !(window == console::kRamWindow && offset < console::kPageSize) &&
+           uint64_t{offset} + bytes <= console::WindowSize(window);
+}
+
+// mended: the walk reads through addresses the track data gives; one outside
+// console memory (a tree the loader let through) stops the walk instead of
+// ending the program.
 template <typename T> T Read(uint32_t address, uint32_t index)
 {
-    T value;
+    T value{};
+    if (!Readable(address, sizeof(T) * (uint64_t{index} + 1))) {
+        g_treeReadFailed = true;
+        return value;
+    }
     std::memcpy(&value, console::ToHostAs<uint8_t>(address) + sizeof(T) * index, sizeof value);
     return value;
 }
@@ -167,11 +188,12 @@ float LightPlaneDistance(const CollisionMesh& mesh, uint16_t plane, const float 
     const auto block = Read<VertexBlock>(mesh.vertexBlocks, triangle.block & 0x7FFF);
     const uint32_t vertex = triangle.vertices & 31;
     const uint32_t address = block.vertices & ~kVertexBlockCompact;
-    int16_t xyz[3];
-    std::memcpy(xyz,
-                console::ToHostAs<uint8_t>(address) +
-                    ((block.vertices & kVertexBlockCompact) ? 6 : sizeof(Vtx)) * vertex,
-                sizeof xyz);
+    int16_t xyz[3] = {};
+    const uint32_t stride = (block.vertices & kVertexBlockCompact) ? 6 : sizeof(Vtx);
+    if (Readable(address, uint64_t{stride} * vertex + sizeof xyz))
+        std::memcpy(xyz, console::ToHostAs<uint8_t>(address) + stride * vertex, sizeof xyz);
+    else
+        g_treeReadFailed = true;
     float distance = 0.0f;
     for (int k = 0; k < 3; ++k) {
         const float on = static_cast<float>(xyz[k]) + static_cast<float>(block.origin[k]);
@@ -188,18 +210,24 @@ void WalkLightTree(SlotFill& fill, const CollisionMesh& mesh, const float p[3])
     uint32_t node = 0;
     // A loop would have been refused at load; the bound only keeps a walk
     // finite whatever the data.
-    for (int step = 0; step < 0x8000; ++step) {
+    g_treeReadFailed = false;
+    for (int step = 0; step < 0x8000 && !g_treeReadFailed; ++step) {
         const auto plane = Read<uint16_t>(nodes, node);
         const uint32_t at = LightPlaneDistance(mesh, plane, p) >= 0.0f ? node + 1 : node + 2;
         const auto child = Read<uint16_t>(nodes, at);
+        if (g_treeReadFailed)
+            return;
         if ((child & 0x8000) == 0) {
             node = child;
             continue;
         }
         const uint32_t first = Read<uint16_t>(nodes, at + 2);
-        for (uint32_t i = 0; i < (child & 0x7FFFu); ++i)
-            AddPlacedLight(
-                fill, Read<PlacedLight>(mesh.lightTree[2], Read<uint16_t>(mesh.lightTree[1], first + i)), p);
+        for (uint32_t i = 0; i < (child & 0x7FFFu) && !g_treeReadFailed; ++i) {
+            const PlacedLight light =
+                Read<PlacedLight>(mesh.lightTree[2], Read<uint16_t>(mesh.lightTree[1], first + i));
+            if (!g_treeReadFailed)
+                AddPlacedLight(fill, light, p);
+        }
         return;
     }
 }

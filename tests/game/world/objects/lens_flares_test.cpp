@@ -144,8 +144,9 @@ TEST_F(LensFlareTest, APositionalFlareIsInViewWithinRangeAndTheWindow)
         g_DisplayListPtr = list_;
         flare->head.draw(camera_, &flare->head, 0);
         EXPECT_EQ(flare->views[0].inView != 0, c.inView) << c.what;
-        if (c.inView)
+        if (c.inView) {
             EXPECT_NEAR(flare->views[0].intensity, c.intensity, 1e-5f) << c.what;
+        }
         EXPECT_EQ(g_DisplayListPtr, list_) << c.what;  // a positional flare draws nothing itself
     }
     // A bike without a player's view writes no state.
