@@ -136,6 +136,19 @@ void* ToHost(Addr address)
     return w.base + offset;
 }
 
+bool IsReadable(Addr address, uint64_t bytes)
+{
+    if (address == 0)
+        return false;
+    RamInit();
+    const unsigned window = address >> kWindowShift;
+    const uint32_t offset = address & kOffsetMask;
+    if ((address & kSegmentMask) != 0 || window >= kWindowCount)
+        return false;
+    const Window& w = g_windows[window];
+    return w.base && !(window == kRamWindow && offset < kPageSize) && offset + bytes <= w.size;
+}
+
 Addr ToConsole(const void* pointer)
 {
     if (!pointer)

@@ -83,6 +83,11 @@ size_t WindowSize(unsigned window);
 // to the window's size) is allowed.
 void* ToHost(Addr address);
 
+// True when `bytes` bytes from the console address lie inside a mapped
+// window, by the rules ToHost applies: a caller following addresses from
+// outside data asks this before it converts.
+bool IsReadable(Addr address, uint64_t bytes);
+
 // Host pointer to console address; null gives 0.
 Addr ToConsole(const void* pointer);
 

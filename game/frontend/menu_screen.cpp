@@ -37,7 +37,6 @@ constexpr float kLevelStep = 0.025f;
 constexpr uint32_t kAttractAfter = 3601;
 constexpr uint32_t kTumbleAfter = 5401;
 constexpr int32_t kRetireAfterDraws = 5;
-constexpr uint32_t kMenuSceneEntry = 4;
 
 // The attract message: an empty text the message overlay recognises by its
 // first code unit.
@@ -653,8 +652,8 @@ void MenuScreenEnter()
         // stand-in: the backdrop scene shares the scene slots with the
         // cut-scenes, whose set-up leaves them holding the cut-scene's
         // resources; until the backdrop's own set-up is run again after a
-        // cut-scene, the menus clear the screen behind their rings.
-        (void)kMenuSceneEntry;
+        // cut-scene, the menus clear the screen behind their rings
+        // (MenuSceneLoad of bulk entry 4 is what will load it).
         // Created at once: the first page posts its lines on its creation,
         // below, and a later creation would empty the queue again.
         if (!IsPanelOpen(&g_ScreenMessageModule))

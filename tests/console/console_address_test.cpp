@@ -82,6 +82,28 @@ TEST_F(ConsoleAddressDeathTest, AddressesOutsideEveryWindowStopTheProgram)
         EXPECT_DEATH(console::ToHost(c.address), c.text) << c.text;
 }
 
+TEST(ConsoleAddress, ReadabilityFollowsTheRulesToHostStopsOn)
+{
+    static uint8_t image[256];
+    console::MapWindow(console::kImageWindow, image, sizeof image);
+    struct Case {
+        console::Addr address;
+        uint64_t bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {console::kImageBase, 256, true},        // the whole image
+        {console::kImageBase + 200, 57, false},  // one byte past its end
+        {0, 1, false},                           // null
+        {0x70000010, 1, false},                  // window never mapped
+        {0x05000010, 1, false},                  // segment bits left set
+        {0x00000040, 4, false},                  // first page of console RAM
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(console::IsReadable(c.address, c.bytes), c.readable) << std::hex << c.address;
+    console::UnmapWindow(console::kImageWindow);
+}
+
 TEST_F(ConsoleAddressDeathTest, ForeignHostPointersStopTheProgram)
 {
     int onTheStack = 0;

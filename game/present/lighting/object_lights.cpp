@@ -155,24 +155,13 @@ void AddDynamicLights(SlotFill& fill, const float p[3])
 // Set when a tree read fell outside console memory; the walk then stops.
 bool g_treeReadFailed = false;
 
-// Whether `bytes` bytes from the console address lie inside its window.
-bool Readable(uint32_t address, uint64_t bytes)
-{
-    const unsigned window = console::WindowOf(address);
-    const uint32_t offset = console::OffsetOf(address);
-    return address == ((window << console::kWindowShift) | offset) &&
-           console::WindowBase(window) != nullptr &&
-           !(window == console::kRamWindow && offset < console::kPageSize) &&
-           uint64_t{offset} + bytes <= console::WindowSize(window);
-}
-
 // mended: the walk reads through addresses the track data gives; one outside
 // console memory (a tree the loader let through) stops the walk instead of
 // ending the program.
 template <typename T> T Read(uint32_t address, uint32_t index)
 {
     T value{};
-    if (!Readable(address, sizeof(T) * (uint64_t{index} + 1))) {
+    if (!console::IsReadable(address, sizeof(T) * (uint64_t{index} + 1))) {
         g_treeReadFailed = true;
         return value;
     }
@@ -190,7 +179,7 @@ float LightPlaneDistance(const CollisionMesh& mesh, uint16_t plane, const float 
     const uint32_t address = block.vertices & ~kVertexBlockCompact;
     int16_t xyz[3] = {};
     const uint32_t stride = (block.vertices & kVertexBlockCompact) ? 6 : sizeof(Vtx);
-    if (Readable(address, uint64_t{stride} * vertex + sizeof xyz))
+    if (console::IsReadable(address, uint64_t{stride} * vertex + sizeof xyz))
         std::memcpy(xyz, console::ToHostAs<uint8_t>(address) + stride * vertex, sizeof xyz);
     else
         g_treeReadFailed = true;
