@@ -244,6 +244,13 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
+int32_t AutoGunTarget(const WeaponLauncher* launcher)
+{
+    if (launcher == nullptr || launcher->type != kWeaponAutoGun || launcher->state == 0)
+        return -1;
+    return reinterpret_cast<const GunArea*>(launcher->typeArea)->targetIndex;
+}
+
 const WeaponBodyKind kAutoGunBody = {
     kHoverFirstHeight, kHoverFirstBack, true,    Step, Fire, 139,     0,
     Install,           nullptr,         nullptr, Rig,  Draw, nullptr, Lift,

@@ -20,6 +20,8 @@ constexpr float kQuadHalf = 20.0f;  // the half-size of WeaponQuadList
 constexpr float kIconHalf = 90.0f;
 constexpr float kRingRadius = 200.0f;
 constexpr float kFlashHalf = 160.0f;
+constexpr uint32_t kArtTextureScale = 0x8000;   // the glow set-up's
+constexpr uint32_t kIconTextureScale = 0xFFFF;  // about twice that
 
 uint32_t Alpha(float level)
 {
@@ -64,8 +66,17 @@ void DrawParts(GbiCommand** dl, const ViewCamera& camera, const PickupRecord& p,
     if (p.state != kPickupReady)
         *(*dl)++ = dl::RenderPreset(kPresetConstantAlpha, iconAlpha);
     *(*dl)++ = dl::SetPrimColor(0xFFFFFF00u | iconAlpha);
-    *(*dl)++ = WeaponTexture(console::ToConsole(p.iconPalette));
-    if (!Quad(dl, camera, offset, kIconHalf * std::max(0.5f, k / (k + 40.0f)), 0.0f, parity))
+    // The icon is twice as wide as the images the quad is made for: its
+    // coordinates are scaled to match (before the texture, which this
+    // command would otherwise unbind).
+    *(*dl)++ = dl::Texture(kIconTextureScale, kIconTextureScale);
+    *(*dl)++ = dl::SetOtherModeH(kModeTlut, kTlutRgba16);
+    *(*dl)++ = dl::SetTlut16(console::ToConsole(p.icon));
+    *(*dl)++ = WeaponIconTexture(console::ToConsole(p.iconPalette));
+    const bool drawn = Quad(dl, camera, offset, kIconHalf * std::max(0.5f, k / (k + 40.0f)), 0.0f, parity);
+    *(*dl)++ = dl::SetOtherModeH(kModeTlut, kTlutNone);
+    *(*dl)++ = dl::Texture(kArtTextureScale, kArtTextureScale);
+    if (!drawn)
         return;
     if (p.state != kPickupReady)
         *(*dl)++ = dl::RenderPreset(kPresetOpaque, 0);

@@ -14,6 +14,9 @@ namespace {
 
 constexpr uint32_t kTexelRgba16 = 2;  // the texel format of 5-5-5-1 colour
 constexpr uint32_t kTexelClamp = 1;
+// A four-bit image through the palette of the last G_SETTLUT16.
+constexpr uint32_t kTexelColourIndex = 0;
+constexpr uint32_t kTexelIndex4 = 2;
 
 CONSOLE_STATIC uint16_t g_Art[kArtCount][kArtTexels * kArtTexels];
 CONSOLE_STATIC uint16_t g_StreakArt[kArtTexels * kArtTexels * 2];
@@ -84,15 +87,22 @@ void PaintArt()
         return Texel(0.35f + 0.65f * bands * bands);
     });
     // The default icon: a white disc with a dark bar, on a dark field.
-    auto* icon = reinterpret_cast<uint16_t*>(g_DefaultIcon + kIconHeaderBytes);
-    Paint(icon, kArtTexels, [](float x, float y) {
-        const float r = std::sqrt(x * x + y * y);
-        if (r > 0.9f)
-            return Texel(0.25f, 0.4f, 0.4f, 1.0f);
-        if (std::fabs(y) < 0.15f && std::fabs(x) < 0.55f)
-            return Texel(0.2f);
-        return Texel(1.0f, 1.0f, 0.95f, 0.6f);
-    });
+    auto* palette = reinterpret_cast<uint16_t*>(g_DefaultIcon);
+    palette[1] = Texel(0.25f, 0.4f, 0.4f, 1.0f);
+    palette[2] = Texel(0.2f);
+    palette[3] = Texel(1.0f, 1.0f, 0.95f, 0.6f);
+    uint8_t* texels = g_DefaultIcon + kIconHeaderBytes;
+    for (uint32_t y = 0; y < kIconTexels; ++y)
+        for (uint32_t x = 0; x < kIconTexels; x += 2) {
+            auto ink = [y](uint32_t tx) {
+                const float fx = (static_cast<float>(tx) + 0.5f) / kIconTexels * 2.0f - 1.0f;
+                const float fy = (static_cast<float>(y) + 0.5f) / kIconTexels * 2.0f - 1.0f;
+                if (std::sqrt(fx * fx + fy * fy) > 0.9f)
+                    return 1u;
+                return std::fabs(fy) < 0.15f && std::fabs(fx) < 0.55f ? 2u : 3u;
+            };
+            texels[(y * kIconTexels + x) / 2] = static_cast<uint8_t>(ink(x) << 4 | ink(x + 1));
+        }
 }
 
 uint32_t Addr(const void* p)
@@ -180,6 +190,12 @@ uint32_t WeaponQuadList()
 GbiCommand WeaponTexture(uint32_t texels, uint32_t width, uint32_t height)
 {
     return dl::SetTexture(texels, width, height, kTexelRgba16, 0, kTexelClamp, kTexelClamp);
+}
+
+GbiCommand WeaponIconTexture(uint32_t texels)
+{
+    return dl::SetTexture(texels, kIconTexels, kIconTexels, kTexelColourIndex, kTexelIndex4, kTexelClamp,
+                          kTexelClamp);
 }
 
 uint32_t NextWeaponMatrix(const Mtx& m, const float offset[3], uint32_t parity)

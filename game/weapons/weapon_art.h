@@ -25,9 +25,10 @@ enum WeaponArt : int {
 inline constexpr uint32_t kArtTexels = 32;
 // Bytes of a texture resource the draws read as one image.
 inline constexpr uint32_t kArtImageBytes = kArtTexels * kArtTexels * 2;
-// A pickup icon: 32 bytes of header, then one image.
+// A weapon icon: a 16-colour palette (32 bytes), then 64 x 64 four-bit texels.
 inline constexpr uint32_t kIconHeaderBytes = 32;
-inline constexpr uint32_t kIconBytes = kIconHeaderBytes + kArtImageBytes;
+inline constexpr uint32_t kIconTexels = 64;
+inline constexpr uint32_t kIconBytes = kIconHeaderBytes + kIconTexels * kIconTexels / 2;
 
 // A texture resource holding at least one image, or the program's own image
 // `art` when the data set's resource is missing or too small.
@@ -50,6 +51,9 @@ void MakeWeaponQuad(Vtx vertices[5], GbiCommand list[4], float half);
 
 // G_SETTEXTURE of a 16-bit image, clamped.
 GbiCommand WeaponTexture(uint32_t texels, uint32_t width = kArtTexels, uint32_t height = kArtTexels);
+// G_SETTEXTURE of an icon's texels, clamped; the TLUT mode must be on and the
+// icon's palette loaded (G_SETTLUT16 with the icon's own address).
+GbiCommand WeaponIconTexture(uint32_t texels);
 // `m` with `offset` added to its translation, written to the frame's next
 // matrix slot; the slot's console address, or 0 when the pool is full.
 uint32_t NextWeaponMatrix(const Mtx& m, const float offset[3], uint32_t parity);

@@ -93,3 +93,7 @@ float EaseToward(float value, float target, EaseRate rate);
 void UpdateProjectileViewMask(WeaponLauncher* launcher);
 // The body's draw alpha (0..255) into alpha; returns the owner's fade factor.
 float ProjectileDrawFade(BikeRecord* owner, WeaponLauncher* launcher, ViewCamera* view, int32_t* alpha);
+
+// The index in g_Bikes of the bike an auto gun in play aims at, -1 when the
+// launcher is not an auto gun in play or it has no target.
+int32_t AutoGunTarget(const WeaponLauncher* launcher);

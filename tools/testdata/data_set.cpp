@@ -27,6 +27,7 @@
 #include "tools/testdata/title_art.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
+#include "tools/testdata/weapon_icons.h"
 #include "tools/testdata/weapon_models.h"
 
 namespace testdata {
@@ -39,7 +40,7 @@ const std::array<const char*, 12> kTrackNames = {
 namespace {
 
 // Resources of the common bank that the race start draws.
-constexpr uint32_t kCommonBankEntries = 0xA0;
+constexpr uint32_t kCommonBankEntries = 0xC0;
 constexpr uint32_t kGantryLists[] = {0x47, 0x48};
 
 bool EndsWith(const std::string& text, const char* end)
@@ -160,6 +161,10 @@ std::vector<uint8_t> BuildCommonBankFile()
             entry = BuildChallengeMarkerModel();
         if (index >= kLayerTextureEntry && index < kLayerTextureEntry + kLayerTextures)
             entry = BuildLayerTexture(static_cast<int>(index - kLayerTextureEntry));
+        if (index > kWeaponIconEntryBase && index <= kWeaponIconEntryBase + kLastIconSlot - 32)
+            entry = BuildWeaponIcon(index - kWeaponIconEntryBase + 32);
+        if (index >= kBubbleTextureEntry && index < kBubbleTextureEntry + kBubbleTextures)
+            entry = BuildBubbleTexture(index - kBubbleTextureEntry);
         bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);

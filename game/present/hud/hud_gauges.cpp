@@ -191,7 +191,12 @@ void DrawWeaponGauge(BikeRecord* bike)
         uint16_t* p = g_EnergyGaugePalettes;
         FillEnergyPalette(p, bike->energy, bike->secondMeter);
         AppendGbi(dl::SetTlut256(console::ToConsole(p)));
+        // mended: the panels leave rectangles blending additively, so the
+        // bars were added to whatever lay behind them: over a light road or
+        // the barriers of a split view they washed out or showed the scene.
+        AppendGbi(dl::RenderPreset(kPresetRectBlend, 0));
         DrawPaletteRect(HudImage(kHudImageEnergyGauge), r.left, r.bottom - 48, 128, 64);
+        AppendGbi(dl::RenderPreset(kPresetRectBlend, 1));
     }
 }
 
@@ -334,6 +339,9 @@ void DrawHeldWeaponIcon(BikeRecord* bike, ViewCamera* camera)
         const uint32_t a =
             HeldIconStep(&s, *launcher, elapsed, iconSlot == kSpinningIconSlot && bike->weaponAmmo > 0);
         if (icon != nullptr) {
+            // mended: as for the blips, the quad's texture scale is set here
+            // instead of taken from the time readout, which showed one corner.
+            AppendGbi(HudQuadTextureScale());
             AppendGbi(dl::SetTlut16(console::ToConsole(icon)));
             AppendGbi(HudTexture(console::ToConsole(icon + 32), 64, 64));
             AppendGbi(dl::SetEnvColor(0xFFFFFF00 | a));

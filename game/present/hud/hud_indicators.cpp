@@ -147,6 +147,9 @@ void DrawProgressLadder(BikeRecord* viewer)
 
 void DrawRadar(BikeRecord* viewer)
 {
+    // mended: the quads took the texture scale the time readout left, a
+    // sixteenth of theirs, so only a corner of the blip showed.
+    AppendGbi(HudQuadTextureScale());
     AppendGbi(HudTexture(HudImage(kHudImageBlip), 16, 15));
     ForEachRival(viewer, [&](const BikeRecord* rival, int32_t) {
         const auto d =
@@ -186,6 +189,9 @@ void DrawRivalMarkers(BikeRecord* viewer, ViewCamera*)
     const float rx = static_cast<float>(r.halfWidth) - (upper ? 32.0f : 16.0f) * l.scaleX;
     const float ry = static_cast<float>(r.halfHeight) - (upper ? 28.0f : 32.0f) * l.scaleY;
     const float base = 0.75f * l.iconScale;
+    // mended: the quads took the texture scale the time readout left, a
+    // sixteenth of theirs, so only a corner of the blip showed.
+    AppendGbi(HudQuadTextureScale());
     AppendGbi(HudTexture(HudImage(kHudImageBlip), 16, 15));
     int32_t* warning = g_RivalWarning[std::clamp(viewer->playerIndex, 0, 3)];
     // The view's own turn: rival headings are shown relative to it.
@@ -209,10 +215,10 @@ void DrawRivalMarkers(BikeRecord* viewer, ViewCamera*)
         const float c = u[0] * h[0] + u[2] * h[2];
         const WeaponLauncher* launcher = rival->launcher;
         const bool armed = launcher != nullptr && launcher->state != 0;
-        // stand-in: the auto-gun's target is not kept by the launcher yet,
-        // so it never warns.
+        const int32_t target = AutoGunTarget(launcher);
+        const bool targetsViewer = target >= 0 && target < kMaxBikes && &g_Bikes[target] == viewer;
         int32_t& counter = warning[index & 3];
-        if (RivalThreatens(rival->attackFlag, armed, rival->heldWeapon, c, false))
+        if (RivalThreatens(rival->attackFlag, armed, rival->heldWeapon, c, targetsViewer))
             counter = std::min(counter + 8, 24);
         float size = base;
         if (counter < 1) {

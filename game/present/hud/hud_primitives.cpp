@@ -228,7 +228,7 @@ void EmitQuad(int32_t x, int32_t y, uint32_t w, uint32_t h, const Mtx& m)
 {
     auto* v = static_cast<Vtx*>(FramePoolTake(4 * sizeof(Vtx)));
     Mtx* slot = TakeMatrixSlot();
-    if (v == nullptr || slot == nullptr || !FrameListHasRoom(6))
+    if (v == nullptr || slot == nullptr || !FrameListHasRoom(8))
         return;
     const auto hw = static_cast<int16_t>(static_cast<int32_t>(w) >> 1);
     const auto hh = static_cast<int16_t>(static_cast<int32_t>(h) >> 1);
@@ -240,12 +240,21 @@ void EmitQuad(int32_t x, int32_t y, uint32_t w, uint32_t h, const Mtx& m)
     OffsetMatrix(&m, slot, static_cast<float>(x), static_cast<float>(y), 0.0f);
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
+    // The corners carry white, not normals: lit, the quad took the HUD
+    // models' dim warm ambient instead of its texture's colours.
+    AppendGbi(dl::ClearGeometryMode(kGeomLighting));
     AppendGbi(dl::Vertices(console::ToConsole(v), 4));
     AppendGbi(dl::Tri2(2, 1, 0, 2, 3, 1));
+    AppendGbi(dl::SetGeometryMode(kGeomLighting));
     AppendGbi(dl::PipeSync());
 }
 
 }  // namespace
+
+GbiCommand HudQuadTextureScale()
+{
+    return dl::Texture(0x4000, 0x4000);
+}
 
 void DrawHudQuadRotZ(int32_t x, int32_t y, uint32_t w, uint32_t h, float angle)
 {

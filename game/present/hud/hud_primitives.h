@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "render/gbi_command.h"
+
 struct BikeRecord;
 
 // A sub-rectangle of the loaded HUD texture, in texels.
@@ -48,6 +50,10 @@ void DrawPaletteRect(uint32_t texels, int32_t x, int32_t y, int32_t w, int32_t h
 
 // Textured quads on the current texture, w × h design pixels about (x, y),
 // drawn under the screen projection the HUD driver loads.
+// G_TEXTURE with the scale at which a quad's w x 128 coordinates span its
+// texture once; emitted before the quad's texture, since this scale unbinds
+// the texture.
+GbiCommand HudQuadTextureScale();
 void DrawHudQuadRotZ(int32_t x, int32_t y, uint32_t w, uint32_t h, float angle);
 void DrawHudQuadRotXYZ(int32_t x, int32_t y, uint32_t w, uint32_t h, const float angles[3], float scale);
 void DrawHudQuadAligned(int32_t x, int32_t y, uint32_t w, uint32_t h, const float dir[3], const float up[3],

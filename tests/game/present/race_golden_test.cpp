@@ -70,6 +70,8 @@ struct Shot {
     bool cutToSecond = false;
     int32_t shownFrames = 0;  // when not 0: this many frames are drawn and shown before the picture, the
                               // lens flares tested against each one's depth image as the game does
+    int32_t heldWeapon =
+        -1;  // when not -1: each view's rider is handed this weapon 300 ticks before the picture
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -133,8 +135,9 @@ protected:
             // cameras of the first riders.
             g_ScreenLayout = shot.layout;
             SetViewLayout();
-            g_NumViews = g_NumCameras = 2;
-            for (int v = 0; v < 2; ++v) {
+            const int views = shot.layout == kLayoutFourQuarters ? 4 : 2;
+            g_NumViews = g_NumCameras = views;
+            for (int v = 0; v < views; ++v) {
                 g_ViewCameras[v] = g_ViewCameras[0];
                 g_ViewCameras[v].followedBike = &g_Bikes[v];
             }
@@ -160,7 +163,13 @@ protected:
                     g_ViewCameras[0].markerShownTicks[r] = g_ViewCameras[0].markerHiddenTicks[r] = 0;
             }
             if (shot.cameraMode != 0 && tick == shot.ticks - 120)
-                g_ViewCameras[0].mode = shot.cameraMode;
+                for (int32_t v = 0; v < g_NumViews; ++v)
+                    g_ViewCameras[v].mode = shot.cameraMode;
+            if (shot.heldWeapon >= 0 && tick == shot.ticks - 300)
+                for (int32_t v = 0; v < g_NumViews; ++v) {
+                    PreloadResourceList(shot.heldWeapon);
+                    RequestWeapon(g_ViewCameras[v].followedBike, shot.heldWeapon);
+                }
             const bool frame = shot.shotTicks >= 0 ? tick % 2 == 1 : shot.framed && tick % 2 == 0;
             Send(frame ? kMsgTickBeforeFrame : kMsgLogicTick);
             if ((shot.shotTicks >= 0 && tick == shot.ticks - 3) ||
@@ -273,7 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"race_trackside_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 0.0f, 0, -1, 0, 4},
         Shot{"race_name_tags_640", 640, 480, 0, 2, 740, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 1, true},
         Shot{"race_flare_behind_barrier_640", 640, 480, 0, 0, 880, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 0,
-             false, 20}),
+             false, 20},
+        Shot{"race_weapon_icon_640", 640, 480, 0, 0, 1200, 0, false, true, -1, 0.0f, 0, -1, 0, 1, 0, false, 0,
+             30},
+        Shot{"race_two_players_weapons_640", 640, 480, 1, 2, 1200, 0, false, true, -1, 0.0f, 0, -1, 0, 1, 0,
+             false, 0, 25},
+        Shot{"race_four_players_640", 640, 480, 3, 4, 1200, 0, false, true, -1, 0.0f, 0, -1, 0, 1, 0, false,
+             0, 7}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 // The same shots drawn by the OpenGL device look as the software device

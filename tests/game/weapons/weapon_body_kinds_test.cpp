@@ -541,6 +541,30 @@ TEST_F(BodyRace, TheHeadlightOutsideTimeTrialBurnsFor600Ticks)
     EXPECT_EQ(bike_->heldWeapon, kWeaponNone);
 }
 
+// A type's list loads its icon (a palette and 64 x 64 four-bit texels), its
+// textures and its models; types sharing handlers share the list.
+TEST_F(BodyRace, AResourceListLoadsTheIconTexturesAndModels)
+{
+    for (int slot : {15, 16, 17, 44, 45})
+        g_ResourceSlots[slot] = nullptr;
+    for (int slot : {11, 17, 28})
+        g_DisplayListSlots[slot] = nullptr;
+    EXPECT_EQ(PreloadResourceList(kWeaponInvulnerability), 0);
+    for (int slot : {15, 16, 17, 44})
+        EXPECT_NE(g_ResourceSlots[slot], nullptr) << "slot " << slot;
+    EXPECT_NE(g_DisplayListSlots[11], nullptr);
+    EXPECT_EQ(PreloadResourceList(9), 0);  // the homing rack of three
+    EXPECT_EQ(g_WeaponTable[9].iconSlot, 45);
+    EXPECT_NE(g_ResourceSlots[45], nullptr);
+    EXPECT_NE(g_DisplayListSlots[17], nullptr);
+    EXPECT_NE(g_DisplayListSlots[28], nullptr) << "the missiles it fires";
+    const auto* icon = static_cast<const uint8_t*>(g_ResourceSlots[45]);
+    EXPECT_NE(icon[0] | icon[1] | icon[2] | icon[3], 0) << "a palette first";
+    EXPECT_NE(icon[32 + 32 * 32 + 16], 0) << "a picture in the middle";
+    for (int32_t bad : {-1, 31, 60})
+        EXPECT_EQ(PreloadResourceList(bad), 1) << bad;
+}
+
 class AutoGun : public BodyRace {
 protected:
     void SetUp() override
@@ -572,6 +596,23 @@ TEST_F(AutoGun, TheNearestBikeIsTakenAndATieGoesToTheEarlierOne)
     Set3(g_Bikes[2].frontPoint, at[0] + 3100.0f, at[1], at[2]);
     Tick();
     EXPECT_EQ(Target(), -1) << "out of reach";
+}
+
+TEST_F(AutoGun, TheTargetIsReadableWhileTheGunIsInPlayOnly)
+{
+    const float* at = launcher_->header.position;
+    Set3(g_Bikes[3].frontPoint, at[0] + 500.0f, at[1], at[2]);
+    Tick();
+    ASSERT_EQ(Target(), 3);
+    EXPECT_EQ(AutoGunTarget(launcher_), 3);
+    EXPECT_EQ(AutoGunTarget(nullptr), -1);
+    const uint32_t state = launcher_->state;
+    launcher_->state = 0;
+    EXPECT_EQ(AutoGunTarget(launcher_), -1) << "idle: the type area is stale";
+    launcher_->state = state;
+    launcher_->type = kWeaponLaserCannon;
+    EXPECT_EQ(AutoGunTarget(launcher_), -1) << "another type's area";
+    launcher_->type = kWeaponAutoGun;
 }
 
 // The ion cannon's box reaches 330 to either side of the owner; only the

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <cstring>
 
 #include "common/vector_math.h"
 #include "tests/game/present/hud/hud_fixture.h"
+#include "weapons/weapons.h"
 
 namespace {
 
@@ -65,6 +67,41 @@ TEST_F(HudIndicatorsTest, ARivalOnTheViewersPlaceGetsAFiniteMarker)
     ASSERT_EQ(g_MatrixCount, 1);
     for (float v : g_MatrixPool[0].parity[g_FrameParity].m)
         EXPECT_TRUE(std::isfinite(v));
+}
+
+// A rival's auto gun warns only the viewer it aims at: its marker grows and
+// blinks for the frames its counter holds.
+TEST_F(HudIndicatorsTest, AnAutoGunWarnsTheViewerItAimsAt)
+{
+    g_PlacedStartMode = 1;
+    g_NumBikes = 3;
+    AllocMatrixPool();
+    static WeaponLauncher gun;
+    gun = {};
+    gun.type = kWeaponAutoGun;
+    gun.state = 4;
+    for (int b = 0; b < 3; ++b) {
+        Set3(g_Bikes[b].position, 600.0f * static_cast<float>(b), 0.0f, 0.0f);
+        Set3(g_Bikes[b].heading, 0.0f, 0.0f, 1.0f);  // the rival faces past the viewer
+        Set3(g_Bikes[b].side, 1.0f, 0.0f, 0.0f);
+        g_Bikes[b].playerIndex = b;
+    }
+    g_Bikes[1].launcher = &gun;
+    g_Bikes[1].heldWeapon = kWeaponAutoGun;
+    const HudView view = {0, 0, 320, 120};
+    HudRect rect = {10, 310, 4, 116, 0, 0};
+    struct Case {
+        int32_t viewer, target, counter;
+    };
+    for (const Case& c : {Case{0, 0, 7}, Case{0, 2, 0}, Case{2, 2, 7}, Case{0, -1, 0}}) {
+        std::memset(g_RivalWarning, 0, sizeof(g_RivalWarning));
+        reinterpret_cast<int32_t*>(gun.typeArea)[21] = c.target;
+        g_MatrixCount = 0;
+        Rewind();
+        ComputeHudLayout(&g_Bikes[c.viewer], &view, &rect, kHudUpperHalf, &g_HudLayout);
+        DrawRivalMarkers(&g_Bikes[c.viewer], nullptr);
+        EXPECT_EQ(g_RivalWarning[c.viewer][1], c.counter) << c.viewer << " aimed at " << c.target;
+    }
 }
 
 }  // namespace
