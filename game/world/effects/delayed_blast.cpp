@@ -47,11 +47,8 @@ void SavePlace(DelayedBlast* d, const TrackTracker& t)
 void LaneUp(const TrackTracker& t, float out[3])
 {
     const float* g = t.gravity[t.lane & 1];
-    // mended: the lane's up is what is made unit; the output itself was
-    // normalised, unset, so the bomb's way up was whatever lay on the stack
-    // (the gravity's own length, 0.7, at best).
     Set3(out, -g[0], -g[1], -g[2]);
-    fx::UnitOr(out, 0.0f, 1.0f, 0.0f);
+    fx::UnitOr(out, 0, 1, 0);
 }
 
 bool Solid(const CollisionHit& hit)
