@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/random.h"
 #include "console/os/console_address.h"
 #include "frontend/frontend.h"
 #include "present/present.h"
@@ -236,7 +235,11 @@ int32_t StartLampBrightness(int32_t tick)
     float lit = (tick >= 480 && !(tick >= 780)) ? 255.0f * Pulse(u) : 0.0f;
     int32_t floor = 0;
     if (tick < 480) {
-        floor = static_cast<int32_t>(Random(24));
+        // mended: the idle flicker no longer draws on the race's random
+        // numbers (each view draws the lamps, so the number of views changed
+        // the race); it comes from the tick itself.
+        floor =
+            static_cast<int32_t>((static_cast<uint32_t>(tick) * 1103515245u + 12345u) >> 16 & 0xFFFF) % 24;
         if (tick >= 421)
             floor = std::max(floor, (tick - 420) * 64 / 60);
     } else if (tick < 540 && u < 1.0f / 16.0f) {

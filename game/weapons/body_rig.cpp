@@ -131,7 +131,7 @@ uint32_t WeaponModelPart(int32_t modelSlot, int32_t part)
 
 void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity, int32_t modelSlot,
                    const BodyPartDraw* parts, int32_t partCount, const BodyGlow* glows, int32_t glowCount,
-                   float glowSize)
+                   float glowSize, BodyLayerPass layer)
 {
     auto* deferred = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     launcher->header.deferredList = Addr(deferred);
@@ -165,6 +165,12 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
         deferred = main;
     else
         g_DisplayListPtr = main;
+    if (layer != nullptr) {
+        BodyLayerDraw pass{camera,  launcher, parity, alpha, factor, {offset[0], offset[1], offset[2]},
+                           deferred};
+        layer(&pass);
+        deferred = pass.cursor;
+    }
     if (glowCount > 0) {
         Mtx basis;
         AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],

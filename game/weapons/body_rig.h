@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "common/gbi_types.h"
+#include "weapons/body_layers.h"
 #include "weapons/weapon_bodies.h"
 #include "weapons/weapon_resources.h"
 #include "weapons/weapon_types.h"
@@ -60,7 +61,8 @@ struct BodyGlow {
 
 // Draws the listed parts of model slot `modelSlot` (g_DisplayListSlots) and
 // the glows at `glowSize` (1 = the 40-unit sprite), in the display-list
-// layout every body draw shares.
+// layout every body draw shares; `layer` (when given) writes its textured
+// pass into the deferred list between the parts and the glows.
 void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity, int32_t modelSlot,
                    const BodyPartDraw* parts, int32_t partCount, const BodyGlow* glows, int32_t glowCount,
-                   float glowSize);
+                   float glowSize, BodyLayerPass layer = nullptr);

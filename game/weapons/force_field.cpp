@@ -3,6 +3,10 @@
 // and the body is thrown off.
 #include "common/random.h"
 #include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
 #include "sound/sound.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
@@ -13,6 +17,8 @@ namespace {
 constexpr int32_t kModelSlot = 10;
 constexpr int32_t kFieldTicks = 1200;
 constexpr int32_t kGlowStep = 16;
+constexpr int32_t kFieldPart = 3;
+constexpr uint32_t kAdditiveMode = 0xC81049D8;
 
 enum FieldPhase : uint32_t { kOpening = 0, kRising = 1, kHolding = 2, kFalling = 3, kClosing = 4 };
 
@@ -147,15 +153,50 @@ void Rig(WeaponLauncher* launcher)
     }
 }
 
+// The field sheet twice over the body: once still, once shifted by the
+// tick's random seed, so the glow crawls.
+void FieldLayer(BodyLayerDraw* d)
+{
+    const FieldArea* a = BodyArea<FieldArea>(d->launcher);
+    const uint32_t texels = LayerTextureAddress(kLayerField);
+    const uint32_t part = WeaponModelPart(kModelSlot, kFieldPart);
+    if (texels == 0 || part == 0 || !LoadLayerMatrix(d, 0))
+        return;
+    GbiCommand*& dl = d->cursor;
+    if (g_ObjectSetupDL != nullptr)
+        *dl++ = dl::Call(console::ToConsole(g_ObjectSetupDL));
+    *dl++ = dl::RenderMode(kAdditiveMode);
+    *dl++ = dl::ClearGeometryMode(kGeomLighting | kGeomCullBack | kGeomCullFront);
+    *dl++ = dl::SetOtherModeH(kModeTlut, kTlutNone);
+    *dl++ = dl::Texture(0x8000, 0x8000);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
+    *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+    const LayerTextureSize size = kLayerTextureSizes[kLayerField];
+    *dl++ = dl::SetTextureTinted(texels, size.width, size.height);
+    const auto glow = static_cast<uint32_t>(static_cast<float>(a->fieldGlow) * d->factor);
+    *dl++ = dl::SetPrimColor(0x00FFFF00u | ((glow / 2) & 0xFF));
+    *dl++ = dl::TexOffset(0, 0);
+    *dl++ = dl::Call(part);
+    *dl++ = dl::TexOffset(static_cast<uint32_t>(a->fieldSeed * 2) & 0xFFF, 0);
+    *dl++ = dl::Call(part);
+    // mended: the blend presets are switched off again (the primitive-colour
+    // one only by the auto-reset); left on they tinted every deferred list
+    // drawn after the field.
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
+    *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
+    if (d->camera->mirrored != 0)
+        *dl++ = dl::SetGeometryMode(kGeomLighting | kGeomCullFront);
+    *dl++ = dl::SetGeometryMode(kGeomLighting | kGeomCullBack);
+}
+
 void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
-    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1},  {4, 2},  {5, 1},  {6, 2},
-                                              {7, 1}, {8, 2}, {9, 1}, {10, 2}, {11, 1}, {12, 2}, {0, 3}};
-    FieldArea* a = BodyArea<FieldArea>(launcher);
-    // stand-in: the field layer's scrolling texture comes with the weapon
-    // textures; the layer's part is drawn plain while the field is up.
+    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1},  {4, 2},  {5, 1}, {6, 2},
+                                              {7, 1}, {8, 2}, {9, 1}, {10, 2}, {11, 1}, {12, 2}};
+    const FieldArea* a = BodyArea<FieldArea>(launcher);
     const bool fieldUp = launcher->state == kBodyActive && a->fieldGlow > 0;
-    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, fieldUp ? 14 : 13, nullptr, 0, 1.0f);
+    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 13, nullptr, 0, 1.0f,
+                  fieldUp ? FieldLayer : nullptr);
 }
 
 }  // namespace

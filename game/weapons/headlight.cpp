@@ -9,6 +9,8 @@
 #include "data/resource_bank.h"
 #include "frontend/frontend.h"
 #include "present/present.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
 #include "sound/sound.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
@@ -20,6 +22,8 @@ constexpr int32_t kModelSlot = 25;
 constexpr int32_t kLitTicks = 600;
 constexpr int32_t kTimeTrialMode = 1;
 constexpr int32_t kNightTrack = 11;
+constexpr int32_t kBeamPart = 2;
+constexpr uint32_t kAdditiveMode = 0xC81049D8;
 constexpr float kLampOffset[3] = {-0.006436f, 10.058655f, -26.608643f};
 
 enum LampPhase : uint32_t { kSwingOver = 0, kLit = 1, kSwingBack = 2 };
@@ -195,13 +199,43 @@ void Rig(WeaponLauncher* launcher)
     RegisterDynamicLight(&light);
 }
 
+// The lens glow, then the beam scrolling with the distance ridden, both on
+// the beam's part in front of the lamp.
+void BeamLayer(BodyLayerDraw* d)
+{
+    const LampArea* a = BodyArea<LampArea>(d->launcher);
+    const uint32_t part = WeaponModelPart(kModelSlot, kBeamPart);
+    const uint32_t lens = LayerTextureAddress(kLayerLampLens);
+    const uint32_t beam = LayerTextureAddress(kLayerLampBeam);
+    if (part == 0 || lens == 0 || beam == 0 || !LoadLayerMatrix(d, 0))
+        return;
+    GbiCommand*& dl = d->cursor;
+    *dl++ = dl::Call(WeaponGlowStateList());
+    *dl++ = dl::SetOtherModeH(kModeColourDither, kColourDitherNoise);
+    *dl++ = dl::RenderMode(kAdditiveMode);
+    *dl++ = dl::SetOtherModeH(kModeTlut, kTlutNone);
+    *dl++ = dl::Texture(0x8000, 0x8000);
+    *dl++ = dl::SetEnvColor(0xFFFFFFFF);
+    const auto alpha = static_cast<uint32_t>(d->factor * 128.0f);
+    *dl++ = LayerTexture(kLayerLampLens, lens);
+    *dl++ = dl::SetPrimColor(0xFFFFFF00u | (alpha / 4 & 0xFF));
+    *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
+    *dl++ = dl::Call(part);
+    *dl++ = LayerTexture(kLayerLampBeam, beam);
+    *dl++ = dl::TexOffset(0, static_cast<uint32_t>(static_cast<int32_t>(-a->beamScroll)) & 0xFFF);
+    *dl++ = dl::SetPrimColor(0xFFFFFF00u | (alpha / 2 & 0xFF));
+    *dl++ = dl::Call(part);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
+    *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
+}
+
 void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
-    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {0, 2}};
-    LampArea* a = BodyArea<LampArea>(launcher);
-    // stand-in: the lens and the scrolling beam textures come with the weapon
-    // textures; the beam's part is drawn plain while the lamp is lit.
-    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, Lit(launcher, a) ? 3 : 2, nullptr, 0, 1.0f);
+    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}};
+    const LampArea* a = BodyArea<LampArea>(launcher);
+    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 2, nullptr, 0, 1.0f,
+                  Lit(launcher, a) ? BeamLayer : nullptr);
 }
 
 }  // namespace

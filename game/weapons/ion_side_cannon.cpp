@@ -2,6 +2,8 @@
 // other bike in a wide flat box beside the owner is shoved sideways and
 // slowed to a tenth of its speed.
 #include "common/vector_math.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
 #include "sound/sound.h"
 #include "weapons/bike_hits.h"
 #include "weapons/body_kinds.h"
@@ -16,6 +18,8 @@ constexpr float kReachSide = 330.0f;
 constexpr float kReachUp = 40.0f;
 constexpr float kReachAhead = 30.0f;
 constexpr float kSlowdown = 0.1f;
+constexpr uint32_t kAdditiveMode = 0xC81049D8;
+constexpr int kBeamSlots[2] = {5, 6};  // part k of the model rides slot k
 
 struct IonArea {
     float emitterPoints[4][3];
@@ -154,17 +158,49 @@ void Rig(WeaponLauncher* launcher)
     BodyPoint(launcher, &m[4], 3.0426f, 10.2774f, 15.2076f, a->emitterPoints[3]);
 }
 
+// Each beam twice, red then orange, over one texture scrolling two ways.
+void BeamLayer(BodyLayerDraw* d)
+{
+    GbiCommand*& dl = d->cursor;
+    *dl++ = dl::Call(WeaponGlowStateList());
+    const uint32_t texels = LayerTextureAddress(kLayerIonBeam);
+    if (texels == 0)
+        return;
+    const IonArea* a = BodyArea<IonArea>(d->launcher);
+    *dl++ = dl::PipeSync();
+    *dl++ = dl::Texture(0x8000, 0x8000);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
+    *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+    *dl++ = dl::RenderMode(kAdditiveMode);
+    *dl++ = dl::SetOtherModeH(kModeTlut, kTlutNone);
+    *dl++ = LayerTexture(kLayerIonBeam, texels);
+    *dl++ = dl::TexOffset(static_cast<uint32_t>(a->scroll[2] / 4) & 0xFFF,
+                          static_cast<uint32_t>(a->scroll[3] / 4) & 0xFFF);
+    const auto alpha = static_cast<uint32_t>(static_cast<float>(d->alpha) * d->factor) / 4 & 0xFF;
+    for (int slot : kBeamSlots) {
+        const uint32_t part = WeaponModelPart(kModelSlot, slot);
+        if (part == 0 || !LoadLayerMatrix(d, slot))
+            continue;
+        *dl++ = dl::SetPrimColor(0xFF000000u | alpha);
+        *dl++ = dl::Call(part);
+        *dl++ = dl::SetPrimColor(0xFF800000u | alpha);
+        *dl++ = dl::Call(part);
+    }
+    // The primitive-colour preset switches only on here: the auto-reset one
+    // takes it and the premultiply off again.
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
+    *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
+}
+
 void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
-    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 5}, {6, 6}};
+    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 3}, {3, 2}, {4, 4}};
     IonArea* a = BodyArea<IonArea>(launcher);
     BodyGlow glows[4];
     for (int i = 0; i < 4; ++i)
         glows[i] = {a->emitterPoints[i], 0x00FFFF00u};
-    // stand-in: the beams' scrolling red and orange texture passes come with
-    // the weapon textures; the beam parts are drawn plain while firing.
-    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, launcher->state == kBodyActive ? 7 : 5, glows,
-                  4, 1.0f);
+    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 5, glows, 4, 1.0f,
+                  launcher->state == kBodyActive ? BeamLayer : nullptr);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // surroundings with a shrinking white light, then closes and is thrown off.
 #include "common/random.h"
 #include "common/vector_math.h"
+#include "console/os/console_address.h"
 #include "present/present.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
+#include "weapons/weapon_art.h"
 #include "weapons/weapon_types.h"
 #include "world/world.h"
 
@@ -29,6 +33,41 @@ struct ShockArea {
 };
 
 DynamicLight g_PodLights[kMaxBikes];
+
+constexpr uint32_t kAdditiveMode = 0xC81049D8;
+constexpr float kFlashHalf = 50.0f;
+// The flash texture spans the quad at the glow state's quarter texture scale.
+constexpr int32_t kFlashTexelsLow = 2 * 128;
+constexpr int32_t kFlashTexelsHigh = 62 * 128;
+
+CONSOLE_STATIC Vtx g_FlashVtx[5];
+CONSOLE_STATIC GbiCommand g_FlashQuad[4];
+
+// A 100 x 100 square: a fan of four warm, clear corners about a white,
+// opaque centre.
+uint32_t FlashQuadList()
+{
+    if (g_FlashQuad[0].w0 == 0) {
+        const float corners[4][2] = {{-kFlashHalf, -kFlashHalf},
+                                     {kFlashHalf, -kFlashHalf},
+                                     {kFlashHalf, kFlashHalf},
+                                     {-kFlashHalf, kFlashHalf}};
+        for (int i = 0; i < 4; ++i) {
+            PutWeaponVtx(&g_FlashVtx[i], corners[i][0], corners[i][1], 0,
+                         corners[i][0] < 0 ? kFlashTexelsLow : kFlashTexelsHigh,
+                         corners[i][1] < 0 ? kFlashTexelsLow : kFlashTexelsHigh, 0);
+            g_FlashVtx[i].rgba[1] = 224;
+            g_FlashVtx[i].rgba[2] = 160;
+        }
+        PutWeaponVtx(&g_FlashVtx[4], 0, 0, 0, (kFlashTexelsLow + kFlashTexelsHigh) / 2,
+                     (kFlashTexelsLow + kFlashTexelsHigh) / 2, 255);
+        g_FlashQuad[0] = dl::Vertices(console::ToConsole(g_FlashVtx), 5);
+        g_FlashQuad[1] = dl::Tri2(4, 0, 1, 4, 1, 2);
+        g_FlashQuad[2] = dl::Tri2(4, 2, 3, 4, 3, 0);
+        g_FlashQuad[3] = dl::End();
+    }
+    return console::ToConsole(g_FlashQuad);
+}
 
 int32_t BikeIndex(const WeaponLauncher* launcher)
 {
@@ -158,21 +197,45 @@ void Rig(WeaponLauncher* launcher)
     }
 }
 
+// The flash swelling from the core and fading over the light's 32 ticks.
+void FlashLayer(BodyLayerDraw* d)
+{
+    const ShockArea* a = BodyArea<ShockArea>(d->launcher);
+    const uint32_t texels = LayerTextureAddress(kLayerFlash);
+    if (texels == 0)
+        return;
+    Mtx basis;
+    FacingBasis(&basis, *d->camera, static_cast<float>(d->launcher->counter) * 0.3f + 1.0f);
+    float at[3];
+    Sub3(a->coreCentre, d->camera->eye, at);
+    const uint32_t slot = NextWeaponMatrix(basis, at, d->parity);
+    if (slot == 0)
+        return;
+    GbiCommand*& dl = d->cursor;
+    *dl++ = dl::Matrix(slot, kMtxLoad);
+    *dl++ = dl::Call(WeaponGlowStateList());
+    *dl++ = dl::RenderMode(kAdditiveMode);
+    *dl++ = dl::SetOtherModeH(kModeTlut, kTlutNone);
+    *dl++ = LayerTexture(kLayerFlash, texels);
+    const float fade = static_cast<float>((kLightTicks - d->launcher->counter) * 8) * d->factor;
+    *dl++ = dl::SetPrimColor(0xFFFFFF00u | (static_cast<uint32_t>(fade) & 0xFF));
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
+    *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+    *dl++ = dl::Call(FlashQuadList());
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
+    *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
+}
+
 void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     ShockArea* a = BodyArea<ShockArea>(launcher);
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 5}, {5, 3}};
     const bool coreGlows =
         launcher->state < kBodyClosing && (launcher->state != kBodyActive || a->firePhase < kRelease);
-    BodyGlow glows[3] = {{a->lidTips[0], 0x00FFFF00u}, {a->lidTips[1], 0x00FFFF00u}};
-    int32_t glowCount = 2;
-    if (launcher->state == kBodyActive && a->firePhase == kRelease) {
-        // stand-in: the flash texture and its quad come with the weapon
-        // textures; the flash shows as a white glow swelling from the core.
-        glows[2] = {a->coreCentre, 0xFFFFFF00u, static_cast<float>(launcher->counter) * 0.3f + 1.0f};
-        glowCount = 3;
-    }
-    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, coreGlows ? 6 : 5, glows, glowCount, 0.5f);
+    const BodyGlow glows[2] = {{a->lidTips[0], 0x00FFFF00u}, {a->lidTips[1], 0x00FFFF00u}};
+    const bool flashes = launcher->state == kBodyActive && a->firePhase == kRelease;
+    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, coreGlows ? 6 : 5, glows, 2, 0.5f,
+                  flashes ? FlashLayer : nullptr);
 }
 
 }  // namespace

@@ -158,6 +158,8 @@ std::vector<uint8_t> BuildCommonBankFile()
             entry = BuildChallengeTargetModel();
         if (index == kChallengeMarkerModelIndex)
             entry = BuildChallengeMarkerModel();
+        if (index >= kLayerTextureEntry && index < kLayerTextureEntry + kLayerTextures)
+            entry = BuildLayerTexture(static_cast<int>(index - kLayerTextureEntry));
         bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);

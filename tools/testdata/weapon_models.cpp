@@ -1,5 +1,7 @@
 #include "tools/testdata/weapon_models.h"
 
+#include <cmath>
+
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tools/testdata/packed_file.h"
@@ -30,7 +32,110 @@ void PutBox(std::vector<uint8_t>& out, int16_t hx, int16_t hy, int16_t hz, uint3
     }
 }
 
+// A four-sided tube from `origin` along `dir` for `length`, its cross-section
+// spanning axes a and b (half sizes), widened from `nearScale` to `farScale`;
+// the texture wraps once round it (s) and `repeats` times along it (t), at
+// 64 units a texel. Vertex i: bit 0 the side of a, bit 1 of b, bit 2 the far end.
+struct Tube {
+    float origin[3];
+    float dir[3];
+    float length;
+    float a[3];
+    float b[3];
+    float nearScale;
+    float farScale;
+    int32_t texels;    // the texture's side
+    int32_t repeats;   // along the tube
+    uint8_t farShade;  // the far end's grey and alpha
+};
+
+void PutTube(std::vector<uint8_t>& out, const Tube& tube)
+{
+    for (uint32_t i = 0; i < kBoxVertices; ++i) {
+        const bool far = (i & 4) != 0;
+        const float sa = (i & 1) ? 1.0f : -1.0f, sb = (i & 2) ? 1.0f : -1.0f;
+        const float k = far ? tube.farScale : tube.nearScale;
+        for (int c = 0; c < 3; ++c) {
+            const float v = tube.origin[c] + (far ? tube.dir[c] * tube.length : 0.0f) +
+                            k * (sa * tube.a[c] + sb * tube.b[c]);
+            PutLe16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
+        }
+        PutLe16(out, 0);
+        const auto s = static_cast<int16_t>((((i & 1) ^ ((i & 2) >> 1)) != 0 ? tube.texels : 0) * 64);
+        const auto t = static_cast<int16_t>(far ? tube.texels * tube.repeats * 64 : 0);
+        PutLe16(out, static_cast<uint16_t>(s));
+        PutLe16(out, static_cast<uint16_t>(t));
+        const uint8_t shade = far ? tube.farShade : 255;
+        for (int c = 0; c < 4; ++c)
+            out.push_back(shade);
+    }
+}
+
+// The parts a textured layer is drawn with: a tube, texturing left on.
+bool LayerTube(uint32_t slot, uint32_t part, Tube* tube)
+{
+    constexpr float kSin60 = 0.8660254f;
+    if (slot == kForceFieldModelSlot && part == 3) {
+        // The field: a square sheet round the generator, 80 high.
+        *tube = {{0, -10, 0}, {0, 1, 0}, 80, {60, 0, 0}, {0, 0, 75}, 1, 1, 64, 1, 255};
+        return true;
+    }
+    if (slot == kIonCannonModelSlot && (part == 5 || part == 6)) {
+        // The beams leave the unfolded fore-arms level and straight out to the side.
+        const float side = part == 5 ? 1.0f : -1.0f;
+        *tube = {{0, 0, 0}, {0.5f * side, kSin60, 0},
+                 330,       {-kSin60 * 5, 0.5f * side * 5, 0},
+                 {0, 0, 5}, 1,
+                 1.6f,      64,
+                 3,         96};
+        return true;
+    }
+    if (slot == kHeadlightModelSlot && part == 2) {
+        // The beam: a widening cone ahead of the lens.
+        *tube = {{0, 10, -27}, {0, 0, -1}, 420, {6, 0, 0}, {0, 6, 0}, 1, 11, 32, 4, 0};
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::vector<uint8_t> BuildLayerTexture(int which)
+{
+    static constexpr uint32_t kSizes[kLayerTextures][2] = {{64, 32}, {64, 64}, {32, 32}, {32, 32}, {64, 64}};
+    const uint32_t w = kSizes[which][0], h = kSizes[which][1];
+    std::vector<uint8_t> out(w * h / 2, 0);
+    constexpr float kPi = 3.14159265f;
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const float u = (x + 0.5f) / static_cast<float>(w), v = (y + 0.5f) / static_cast<float>(h);
+            const float cx = u * 2 - 1, cy = v * 2 - 1, r = std::sqrt(cx * cx + cy * cy);
+            float level = 0;
+            switch (which) {
+            case 0:  // the field: bright lattice lines over a faint fill
+                level = std::fmax(0.2f, 1 - 3 * std::fmin(std::fabs(std::sin(u * kPi * 8)),
+                                                          std::fabs(std::sin(v * kPi * 4))));
+                break;
+            case 1:  // the ion beam: a bright core across t, ripples along s
+                level = std::fmax(0.0f, 1 - std::fabs(cy) * 1.6f) * (0.6f + 0.4f * std::sin(u * kPi * 6));
+                break;
+            case 2:  // the lens: a soft round spot
+                level = std::fmax(0.0f, 1 - r * r);
+                break;
+            case 3:  // the lamp beam: bright across its middle, motes along it
+                level = (0.55f + 0.45f * std::cos(cx * kPi)) * (0.7f + 0.3f * std::sin(v * kPi * 4));
+                break;
+            default:  // the flash: a white core with eight rays
+                level = std::fmax(1 - r * 1.4f, (0.5f + 0.5f * std::cos(std::atan2(cy, cx) * 8)) * (1 - r));
+                break;
+            }
+            const auto nibble =
+                static_cast<uint8_t>(std::lround(std::fmin(std::fmax(level, 0.0f), 1.0f) * 15));
+            out[(y * w + x) / 2] |= (x % 2 == 0) ? static_cast<uint8_t>(nibble << 4) : nibble;
+        }
+    }
+    return out;
+}
 
 std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts)
 {
@@ -52,6 +157,34 @@ std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts)
     static constexpr uint32_t kFaces[6][6] = {{0, 1, 3, 0, 3, 2}, {4, 6, 7, 4, 7, 5}, {0, 4, 5, 0, 5, 1},
                                               {2, 3, 7, 2, 7, 6}, {0, 2, 6, 0, 6, 4}, {1, 5, 7, 1, 7, 3}};
     for (uint32_t p = 0; p < parts; ++p) {
+        Tube tube;
+        if (LayerTube(slot, p, &tube)) {
+            // The sides only, textured by the pass that draws it.
+            put(dl::PipeSync());
+            put({0, 0});
+            for (int k = 0; k < 3; ++k)
+                put(dl::Noop());
+            put(dl::Vertices(0x05000000u | (vertsAt + p * kBoxVertices * kVtxBytes), kBoxVertices));
+            // Wound to face outward whichever way the tube's axes turn.
+            const float* a = tube.a;
+            const float* b = tube.b;
+            const float* d = tube.dir;
+            const bool flip = a[0] * (b[1] * d[2] - b[2] * d[1]) - a[1] * (b[0] * d[2] - b[2] * d[0]) +
+                                  a[2] * (b[0] * d[1] - b[1] * d[0]) <
+                              0.0f;
+            for (const auto& f : kFaces) {
+                if (&f < &kFaces[2])
+                    put(dl::Noop());
+                else if (flip)
+                    put(dl::Tri2(f[0], f[2], f[1], f[3], f[5], f[4]));
+                else
+                    put(dl::Tri2(f[0], f[1], f[2], f[3], f[4], f[5]));
+            }
+            put(dl::Noop());
+            put(dl::Noop());
+            put(dl::End());
+            continue;
+        }
         put(dl::PipeSync());
         put({0, 0});  // becomes the segment load
         put(dl::ClearGeometryMode(kGeomLighting));
@@ -68,7 +201,10 @@ std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts)
     // Each slot in its own hue; the base larger and darker.
     const uint32_t hue = 0x40A0E0u ^ (slot * 0x1F3B57u & 0x7F7F7Fu);
     for (uint32_t p = 0; p < parts; ++p) {
-        if (slot == kMagneticMineModelSlot && p >= 1) {
+        Tube tube;
+        if (LayerTube(slot, p, &tube)) {
+            PutTube(out, tube);
+        } else if (slot == kMagneticMineModelSlot && p >= 1) {
             // Two squat halves, then two thin pale panels reaching 90
             // units out to either side: the field at full size.
             if (p <= 2)

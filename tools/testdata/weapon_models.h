@@ -23,6 +23,18 @@ inline constexpr uint32_t kMagneticMineModelSlot = 27;
 // The missiles: part 0 the body along z (its tail toward +z), part 1 the fins.
 inline constexpr uint32_t kMissileModelSlot = 28;
 inline constexpr uint32_t kTrackMissileModelSlot = 13;
+// Bodies with a textured layer: the force field's part 3 (its sheet), the
+// ion cannon's parts 5 and 6 (its beams), the headlight's part 2 (its beam).
+inline constexpr uint32_t kForceFieldModelSlot = 10;
+inline constexpr uint32_t kIonCannonModelSlot = 15;
+inline constexpr uint32_t kHeadlightModelSlot = 25;
+
+// The layers' textures, 4-bit grey, in the common bank from this entry on:
+// the field sheet (64 x 32), the ion beam (64 x 64), the lamp's lens and beam
+// (32 x 32 each), the shockwave's flash (64 x 64).
+inline constexpr uint32_t kLayerTextureEntry = 0x74;
+inline constexpr int kLayerTextures = 5;
+std::vector<uint8_t> BuildLayerTexture(int which);
 
 // A display-list resource of `parts` lists, each an unlit box of its own
 // colour: part 0 the body's base, the others its smaller moving parts.

@@ -58,6 +58,7 @@ CONSOLE_STATIC GbiCommand g_objectSetupDL[2][4] = {
 
 // Room a pass needs for its own commands besides the groups.
 constexpr int kPassHeadCommands = 40;
+constexpr int kStartLightCommands = 3;
 constexpr int kGroupCommands = 2;
 // World groups leave the rest of the pool to the object pass.
 constexpr int32_t kWorldMatrixBudget = kObjectMatrixBudget;
@@ -424,15 +425,17 @@ void RenderViewObjects(int32_t view, float farScale)
     DrawRiders(cam, far);
     DrawGhost(&cam);
     DrawChallengeTargets(&cam);
+    if (cam.fixedLens == 0 && g_PlacedStartMode == 0 && FrameListHasRoom(kStartLightCommands))
+        DrawStartLights(&cam);
     TrackAnimsDrawView(&cam);
-    // stand-in: the start lights and the view flash join the pass as they
-    // are built.
     if (FrameListHasRoom(1))
         AppendGbi(dl::PipeSync());
     DrawWorldObjects(view, g_FrameParity);
     RenderViewTranslucentTrack(view, farScale);
     DrawRiderTags(view);
     DrawLensFlares(view);
+    if (cam.followedBike != nullptr)
+        DrawBikeViewFlash(static_cast<uint32_t>(cam.followedBike - g_Bikes));
     DrawViewTint(view);
     g_ObjectSetupDL = g_objectSetupDL[0];
 }

@@ -3,7 +3,12 @@
 #include <cmath>
 
 #include "common/interpolation.h"
+#include "console/os/console_address.h"
+#include "data/view_layouts.h"
+#include "present/present.h"
 #include "race/race.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
 
 const float g_BikeLampPoints[2][3] = {{-12.0f, 22.0f, 30.0f}, {12.0f, 22.0f, 30.0f}};
 
@@ -52,4 +57,48 @@ void DecayBikeViewFlash()
                     bike.viewFlashStrength = 0;
             }
         }
+}
+
+namespace {
+
+// The veil's set-up: one cycle, blended by the primitive colour's alpha.
+CONSOLE_STATIC GbiCommand g_FlashSetupDL[5] = {
+    dl::PipeSync(),
+    dl::SetOtherModeH(kModeCycleType, kCycleOne),
+    dl::SetOtherModeH(kModeColourDither, 0x40),
+    dl::RenderMode(0x00504340),
+    dl::End(),
+};
+
+}  // namespace
+
+void DrawBikeViewFlash(uint32_t bikeIndex)
+{
+    constexpr int kFlashCommands = 11;
+    if (bikeIndex >= static_cast<uint32_t>(kMaxBikes))
+        return;
+    const BikeRecord& bike = g_Bikes[bikeIndex];
+    if (!(bike.viewFlashStrength > 0.0f) || bike.camera == nullptr)
+        return;
+    const auto view = static_cast<int32_t>(bike.camera - g_ViewCameras);
+    if (view < 0 || view >= g_NumViews || view >= kMaxViewLayouts || !FrameListHasRoom(kFlashCommands))
+        return;
+    const ViewLayout& l = g_ViewLayouts[view];
+    auto sx = [](int32_t x) { return static_cast<uint32_t>(static_cast<float>(x) * 4.0f * g_ScreenScaleX); };
+    auto sy = [](int32_t y) { return static_cast<uint32_t>(static_cast<float>(y) * 4.0f * g_ScreenScaleY); };
+    const uint8_t* c = bike.viewFlashColour;
+    const auto alpha = static_cast<uint32_t>(std::fmin(bike.viewFlashStrength, 1.0f) * 255.0f);
+    AppendGbi(dl::Call(console::ToConsole(g_FlashSetupDL)));
+    AppendGbi(dl::SetPrimColor(static_cast<uint32_t>(c[0]) << 24 | static_cast<uint32_t>(c[1]) << 16 |
+                               static_cast<uint32_t>(c[2]) << 8 | alpha));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::TexRect(sx(l.x), sy(l.y), sx(l.x + l.width), sy(l.y + l.height)));
+    AppendGbi(dl::TexRectOrigin(0, 0));
+    AppendGbi(dl::TexRectStep(0, 0));
+    // The primitive-colour preset only switches on here; the auto-reset one
+    // takes it off.
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
+    AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleTwo));
 }

@@ -29,3 +29,6 @@ void SetBikeViewFlash(BikeRecord* bike, float strength, float holdTicks, int32_t
 void FlashBikesInRange(BikeRecord* except, const float point[3], float radius);
 // Fades every view flash; once per rendered frame.
 void DecayBikeViewFlash();
+// Veils the view of bike `bikeIndex` (of g_Bikes) in its flash colour at the
+// flash's strength; nothing without a flash or a view of its own.
+void DrawBikeViewFlash(uint32_t bikeIndex);

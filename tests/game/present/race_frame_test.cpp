@@ -314,6 +314,46 @@ TEST_F(RaceFrameTest, AViewTintWashesItsViewOnceAndTheNextWorldPassClearsIt)
     g_ScreenLayout = 0;
 }
 
+TEST_F(RaceFrameTest, AViewFlashVeilsTheFollowedRidersViewInItsColourUntilItFades)
+{
+    g_ScreenLayout = 1;
+    SetViewLayout();
+    g_NumViews = 2;
+    BikeRecord& bike = g_Bikes[1];
+    bike = BikeRecord{};
+    bike.camera = &g_ViewCameras[1];
+    g_ViewCameras[1].followedBike = &bike;
+    auto flashRects = [this] {
+        std::vector<std::pair<uint32_t, GbiCommand>> rects;  // colour, rectangle
+        for (GbiCommand* c = task->list + 2; c < g_DisplayListPtr; ++c)
+            if (c->w0 >> 24 == (dl::TexRect(0, 0, 0, 0).w0 >> 24) && c[-2].w0 == dl::SetPrimColor(0).w0)
+                rects.emplace_back(c[-2].w1, *c);
+        return rects;
+    };
+    SetBikeViewFlash(&bike, 0.5f, 0.0f, 3);
+    RenderViewObjects(1, 1.0f);
+    auto rects = flashRects();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].first, 0xFF00007Fu);  // red at half strength
+    const ViewLayout& l = g_ViewLayouts[1];
+    EXPECT_EQ(rects[0].second.w1, dl::TexRect(l.x * 4, l.y * 4, 0, 0).w1);
+    EXPECT_EQ(rects[0].second.w0, dl::TexRect(0, 0, (l.x + l.width) * 4, (l.y + l.height) * 4).w0);
+
+    // A flash of a bike whose view is not on screen, or one faded out, veils nothing.
+    g_DisplayListPtr = task->list;
+    g_NumViews = 1;
+    RenderViewObjects(1, 1.0f);
+    EXPECT_TRUE(flashRects().empty());
+    g_DisplayListPtr = task->list;
+    g_NumViews = 2;
+    bike.viewFlashStrength = 0.0f;
+    RenderViewObjects(1, 1.0f);
+    EXPECT_TRUE(flashRects().empty());
+    g_ViewCameras[1].followedBike = nullptr;
+    bike = BikeRecord{};
+    g_ScreenLayout = 0;
+}
+
 // A piece of one opaque group and two translucent ones (the second behind
 // the eye), each group's list a marker word the frame list calls.
 struct TestPiece {

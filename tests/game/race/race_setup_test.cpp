@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/random.h"
 #include "race/bike_record.h"
 #include "race/bike_types.h"
 #include "race/cameras.h"
@@ -141,6 +142,15 @@ TEST(StartSequenceTest, LightFadeAndGridDistances)
     EXPECT_EQ(StartLampBrightness(780), 0);
     EXPECT_EQ(StartLampBrightness(544), 252);
     EXPECT_EQ(StartLampBrightness(600), 0);
+    // The idle flicker before the countdown leaves the race's random numbers
+    // alone: every view draws the lamps.
+    const RandomState before = g_RandomState;
+    for (int32_t tick = 0; tick < 421; ++tick) {
+        const int32_t b = StartLampBrightness(tick);
+        EXPECT_TRUE(b >= 0 && b < 24) << tick;
+    }
+    EXPECT_EQ(g_RandomState.a, before.a);
+    EXPECT_EQ(g_RandomState.b, before.b);
 }
 
 TEST_F(RaceSetupTest, CountdownStepsAtItsTicks)

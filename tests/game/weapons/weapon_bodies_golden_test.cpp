@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyShot{"bodies_laser_beam", {25, 6, 23, 9, 12, 5}, 180, 230},
                       BodyShot{"bodies_thrown_bomb", {24, 14, 14, 14, 14, 14}, 150, 206},
                       BodyShot{"bodies_flame_trail", {20, 14, 14, 14, 14, 14}, 150, 330},
-                      BodyShot{"bodies_shockwave", {27, 14, 14, 14, 14, 14}, 150, 240}),
+                      BodyShot{"bodies_shockwave", {27, 14, 14, 14, 14, 14}, 150, 240},
+                      BodyShot{"bodies_ion_beams", {19, 14, 14, 14, 14, 14}, 180, 260}),
     [](const ::testing::TestParamInfo<BodyShot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace
