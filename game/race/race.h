@@ -12,6 +12,7 @@
 #include "race/challenge_mode.h"       // IWYU pragma: export
 #include "race/collision.h"            // IWYU pragma: export
 #include "race/collision_mesh.h"       // IWYU pragma: export
+#include "race/cpu_riders.h"           // IWYU pragma: export
 #include "race/game_manager.h"         // IWYU pragma: export
 #include "race/game_message.h"         // IWYU pragma: export
 #include "race/ghost.h"                // IWYU pragma: export

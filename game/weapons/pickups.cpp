@@ -166,20 +166,52 @@ void StepPickup(PickupRecord* p)
     default:
         break;
     }
+    // Drawn and seen where the piece it rests on has carried it.
+    PickupPoint(p, p->header.position);
     p->header.viewMask = 0;
     if (p->state != kPickupWaiting && p->state != kPickupDisabled)
         ComputeObjectViewMask(&p->header);
 }
 
-void NoteNearbyPickup(BikeRecord*, PickupRecord*, float)
+constexpr int kNearbyPickups = 4;
+constexpr float kPickupFloat = 120.0f;
+constexpr float kSettleDrop = 200.0f;
+constexpr float kSettleReach = 1024.0f;
+constexpr float kPlacedStartDrop = 300.0f;
+
+// The bike's list of the four nearest pickups ahead of it, which the
+// computer driver steers for: appended while short, else the farthest
+// entry gives way to a nearer pickup.
+void NoteNearbyPickup(BikeRecord* bike, PickupRecord* p, float dist)
 {
-    // stand-in: the nearby-pickup list comes with the computer riders' pickup steering.
+    if (bike->targetCount < kNearbyPickups) {
+        bike->targetKey[bike->targetCount] = dist;
+        bike->targets[bike->targetCount] = &p->steer;
+        ++bike->targetCount;
+        return;
+    }
+    int far = 0;
+    for (int i = 1; i < kNearbyPickups; ++i)
+        if (bike->targetKey[i] > bike->targetKey[far])
+            far = i;
+    if (bike->targetKey[far] > dist) {
+        bike->targetKey[far] = dist;
+        bike->targets[far] = &p->steer;
+    }
+}
+
+// The first piece is the track itself, tested where it lies; the others
+// move and carry what rests on them.
+CollisionMesh* MovingPiece(CollisionMesh* mesh)
+{
+    const CollisionMesh* track = g_Track != nullptr ? g_Track->mesh.get() : nullptr;
+    return mesh == track ? nullptr : mesh;
 }
 
 void Collect(PickupManager* m, PickupRecord* p)
 {
     float point[3];
-    Copy3(p->header.position, point);
+    PickupPoint(p, point);
     float radius = PlacedStart() ? 300.0f : 200.0f;
     uint32_t mask = m->candidateMask[p->slot];
     for (int index = 0; index < kMaxBikes && mask != 0; ++index) {
@@ -195,7 +227,7 @@ void Collect(PickupManager* m, PickupRecord* p)
         float d[3];
         Sub3(bike->position, point, d);
         float dist = std::sqrt(Dot3(d, d));
-        if (dist < 4000)
+        if (dist < 4000 && Dot3(d, bike->forward) < 0.0f)
             NoteNearbyPickup(bike, p, dist);
         float motion[3];
         float start[3];
@@ -321,18 +353,58 @@ void SettlePickup(WorldObject* object, WorldObject*)
 {
     auto* p = reinterpret_cast<PickupRecord*>(object);
     object->flags |= kObjectNotUpdated;
-    // stand-in: the pickup stays where it was placed until the swept-sphere
-    // settling onto the surface below comes with the track collision queries.
+    float* position = object->position;
     TrackTracker tracker{};
-    TrackTrackerInit(object->position, &tracker, 1);
+    TrackTrackerInit(position, &tracker, 1);
     float gravity[3];
-    TrackTrackerUpdate(&tracker, object->position, gravity);
-    p->progress = PlacedStart() ? 0 : static_cast<uint32_t>(tracker.progress) & 0xFFFF;
+    TrackTrackerUpdate(&tracker, position, gravity);
+    const int lane = tracker.lane & 1;
+    // The lane's way up: against its gravity, straight up where it has none.
+    float up[3] = {-tracker.gravity[lane][0], -tracker.gravity[lane][1], -tracker.gravity[lane][2]};
+    if (Dot3(up, up) > 0.0f)
+        Normalise3InPlace(up);
+    else
+        Set3(up, 0, 1, 0);
+    p->progress = static_cast<uint32_t>(tracker.progress) & 0xFFFF;
+    float target[3];
+    if (PlacedStart()) {
+        Set3(target, position[0], position[1] - kPlacedStartDrop, position[2]);
+        p->progress = 0;
+    } else {
+        for (int i = 0; i < 3; ++i)
+            target[i] =
+                tracker.centre[lane][i] + tracker.side[lane][i] * tracker.lateral[lane] - up[i] * kSettleDrop;
+        float moved[3];
+        Sub3(target, position, moved);
+        if (Dot3(moved, moved) > kSettleReach * kSettleReach) {
+            p->state = kPickupDisabled;
+            return;
+        }
+        Copy3(target, position);
+        p->steer.lateral = tracker.lateral[lane];
+    }
+    // Down onto the surface from 200 above the lane's point.
+    float from[3];
+    for (int i = 0; i < 3; ++i)
+        from[i] = target[i] + up[i] * 2.0f * kSettleDrop;
+    CollisionHit hit{};
+    CollideSweptSphere(from, position, 1, &hit);
+    const bool rests = hit.triangle >= 0;
+    p->colour[0] = rests ? 0 : 255;
+    p->colour[1] = rests ? 255 : 0;
+    p->colour[2] = 0;
+    if (!rests)
+        p->progress = 0;
     if (g_PickupManager != nullptr) {
         g_PickupManager->angle = 0;
         g_PickupManager->bob = 0;
         g_PickupManager->bobStep = 32;
     }
+    for (int i = 0; i < 3; ++i)
+        position[i] += up[i] * kPickupFloat;
+    p->surface = rests ? MovingPiece(hit.mesh) : nullptr;
+    if (p->surface != nullptr)
+        TransformPoint(&p->surface->worldToInstance, position, p->local);
     // mended: the manager serves 48 pickups; a pickup beyond them is disabled
     // instead of writing past the manager's slot arrays.
     if (!RegisterPickup(p)) {
@@ -343,6 +415,14 @@ void SettlePickup(WorldObject* object, WorldObject*)
     int32_t bucket = BucketOf(p->progress);
     p->bucketNext = g_PickupBuckets[bucket];
     g_PickupBuckets[bucket] = p;
+}
+
+void PickupPoint(const PickupRecord* p, float out[3])
+{
+    if (p->surface != nullptr)
+        TransformPoint(&p->surface->instanceToWorld, p->local, out);
+    else
+        Copy3(p->header.position, out);
 }
 
 bool RegisterPickup(PickupRecord* p)
@@ -380,7 +460,9 @@ void MarkPickupTaken(PickupRecord* p, BikeRecord* bike)
         return;
     if (bike->raceState != kRaceStateHuman && bike->raceState != kRaceStateComputer)
         return;
-    if (bike->raceState == kRaceStateComputer || bike->playerIndex < 0 || bike->playerIndex >= 8)
+    // A finished human's bike is driven by the computer and takes none.
+    if (bike->raceState == kRaceStateComputer || bike->finished != 0 || bike->playerIndex < 0 ||
+        bike->playerIndex >= 8)
         return;
     if (p->cooldown[bike->playerIndex] != 0)
         return;

@@ -32,11 +32,11 @@ inline constexpr uint16_t kScriptJump = 0xFFFD;
 struct PickupRecord {
     WorldObject header;
     void* icon;
-    void* iconPalette;  // 32 bytes into the icon resource
-    void* surface;
+    void* iconPalette;       // 32 bytes into the icon resource
+    CollisionMesh* surface;  // the moving piece it rests on; null: the track or none
     PickupRecord* listNext;
     PickupRecord* bucketNext;  // next pickup in the same progress bucket
-    uint32_t trackerWord;
+    SteerTarget steer;         // its lateral offset on the lane, for riders who steer for it
     float scale;
     int32_t timer;
     uint32_t progress;
@@ -54,6 +54,7 @@ struct PickupRecord {
     uint8_t scriptIndex;
     uint8_t spare;
     uint8_t colour[3];
+    float local[3];  // the point in the space of the piece it rests on
 };
 
 struct PickupManager {
@@ -84,6 +85,8 @@ void CreatePickupManager();
 uint32_t CreatePickup(TrackObjectRecord* record, int32_t unused, int32_t mode);
 // Records the bike as a candidate for the pickup this tick.
 void MarkPickupTaken(PickupRecord* pickup, BikeRecord* bike);
+// The pickup's point now: carried by the moving piece it rests on.
+void PickupPoint(const PickupRecord* pickup, float out[3]);
 
 void SettlePickup(WorldObject* object, WorldObject* previous);
 void UpdatePickupManager(WorldObject* object, WorldObject* previous);

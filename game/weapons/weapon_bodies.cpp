@@ -254,7 +254,8 @@ void DrawWeaponBody(ViewCamera* camera, WorldObject* object, uint32_t parity)
     WeaponBodyDrawing drawing{};
     if (!BeginWeaponBodyDraw(camera, launcher, parity, &drawing))
         return;
-    // stand-in: a type whose body file has not given its draw shows no parts.
+    // A type without a draw of its own gives just its parts; every type of
+    // the table has one of the two.
     if (kind.drawParts != nullptr)
         kind.drawParts(&drawing);
     EndWeaponBodyDraw(&drawing);

@@ -121,12 +121,10 @@ void AppendWeaponBodyLights(GbiCommand** cursor, WeaponLauncher* launcher, uint3
     const float* at = launcher->header.position;
     TrackNodeLights(&launcher->lights, &launcher->owner->tracker);
     ComputeObjectLights(&launcher->lights, at[0], at[1], at[2]);
-    const Lights7& lights = launcher->lights.parity[parity & 1];
-    GbiCommand*& dl = *cursor;
-    *dl++ = dl::NumLights(7);
-    for (uint32_t i = 0; i < 7; ++i)
-        *dl++ = dl::MoveMem(MoveMemLight(i + 1), console::ToConsole(&lights.light[i]));
-    *dl++ = dl::MoveMem(MoveMemLight(8), console::ToConsole(&lights.ambient));
+    // mended: the loads take the slots from the first on, as every object
+    // draw loads them; one slot on, the ambient went to a slot the renderer
+    // ignores and the first light kept the last object's.
+    AppendLightLoads(cursor, &launcher->lights.parity[parity & 1]);
 }
 
 bool BeginWeaponBodyDraw(ViewCamera* view, WeaponLauncher* launcher, uint32_t parity, WeaponBodyDrawing* d)

@@ -8,6 +8,7 @@
 #include "present/frame/game_frame.h"
 #include "present/lighting/dynamic_lights.h"
 #include "race/race.h"
+#include "render/gbi_builders.h"
 
 const LightGrid* g_TrackLightGrid = nullptr;
 
@@ -275,4 +276,13 @@ void ComputeObjectLights(ObjectLights* lights, float x, float y, float z)
     if (!AddGridLights(fill, *grid, p))
         return;
     FinishLights(lights, fill, p, parity);
+}
+
+void AppendLightLoads(GbiCommand** cursor, const Lights7* block)
+{
+    GbiCommand*& dl = *cursor;
+    *dl++ = dl::NumLights(7);
+    for (uint32_t i = 0; i < 7; ++i)
+        *dl++ = dl::MoveMem(MoveMemLight(i), console::ToConsole(&block->light[i]));
+    *dl++ = dl::MoveMem(MoveMemLight(7), console::ToConsole(&block->ambient));
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "render/gbi_command.h"
+
 // One directional light as the display list loads it (16 bytes).
 struct ConsoleLight {
     uint8_t colour[3];      // +0
@@ -90,3 +92,9 @@ extern const LightGrid* g_TrackLightGrid;
 // lights of its grid cell and this frame's dynamic lights, the seven
 // strongest kept. At most once per tick per parity.
 void ComputeObjectLights(ObjectLights* lights, float x, float y, float z);
+
+// Writes the light count (seven) and the loads of a block at the cursor: the
+// seven lights into the first slots and the ambient into the slot after
+// them, where the count tells the renderer to find it. The block must stay
+// in console memory until the list has run.
+void AppendLightLoads(GbiCommand** cursor, const Lights7* block);

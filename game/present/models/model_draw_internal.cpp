@@ -51,12 +51,7 @@ void AppendLights(const Lights7* source)
     auto* lights = TakeFromPool<Lights7>();
     *lights = *source;
     AppendGbi(dl::SetGeometryMode(kGeomLighting));
-    AppendGbi(dl::NumLights(7));
-    // The seven lights take the first slots and the ambient the slot after
-    // them, where the light count says it is.
-    for (uint32_t i = 0; i < 7; ++i)
-        AppendGbi(dl::MoveMem(MoveMemLight(i), console::ToConsole(&lights->light[i])));
-    AppendGbi(dl::MoveMem(MoveMemLight(7), console::ToConsole(&lights->ambient)));
+    AppendLightLoads(&g_DisplayListPtr, lights);
 }
 
 void AppendReflection(const ViewCamera* camera, const float at[3])

@@ -125,8 +125,5 @@ void AppendObjectLights(const ObjectLights& lights, uint32_t parity)
     if (!block)
         return;
     *block = lights.parity[parity & 1];
-    AppendGbi(dl::NumLights(7));
-    for (uint32_t i = 0; i < 7; ++i)
-        AppendGbi(dl::MoveMem(MoveMemLight(i), console::ToConsole(&block->light[i])));
-    AppendGbi(dl::MoveMem(MoveMemLight(7), console::ToConsole(&block->ambient)));
+    AppendLightLoads(&g_DisplayListPtr, block);
 }

@@ -121,10 +121,7 @@ void SceneEmitLights()
             to.direction[2] = d[2];
         }
     }
-    AppendGbi(dl::NumLights(7));
-    for (uint32_t i = 0; i < 7; ++i)
-        AppendGbi(dl::MoveMem(MoveMemLight(i), console::ToConsole(&lights->light[i])));
-    AppendGbi(dl::MoveMem(MoveMemLight(7), console::ToConsole(&lights->ambient)));
+    AppendLightLoads(&g_DisplayListPtr, lights);
     g_lightsBuilt = 1;
 }
 

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "data/arena.h"
+#include "race/race.h"
 #include "race/track_objects.h"
+#include "tests/data/data_dir.h"
 #include "tests/game/weapons/weapon_fixture.h"
+#include "tools/testdata/data_set.h"
+#include "tools/testdata/race_thread_driver.h"
 #include "weapons/pickups.h"
 
 namespace {
@@ -189,6 +194,157 @@ TEST_F(PickupsTest, PlacementRecordIsDecodedOnceMirroredAndCheckedAndAlwaysTakes
     std::vector<uint8_t> orphan = Placement(0, 1, 1);
     EXPECT_EQ(CreatePickup(reinterpret_cast<TrackObjectRecord*>(orphan.data()), 0, -1), 40u);
     EXPECT_EQ(g_LastWorldObject, last);
+}
+
+TEST_F(PickupsTest, ACandidateListsTheFourNearestPickupsAheadForItsDriver)
+{
+    BikeRecord& b = g_Bikes[0];
+    b.raceState = kRaceStateHuman;
+    b.targetCount = 0;
+    struct Placed {
+        float z;
+        bool listed;
+    } placed[] = {{-300, false}, {3000, false}, {2000, true}, {900, true},
+                  {2500, true},  {5000, false}, {1500, true}};
+    // Ahead within 4000 only; the fifth ahead (1500) displaces the farthest (3000).
+    std::vector<PickupRecord*> made;
+    for (const Placed& at : placed) {
+        PickupRecord* p = Ready(1);
+        Set3(p->header.position, 0, 0, at.z);
+        p->steer.lateral = at.z;
+        made.push_back(p);
+    }
+    for (PickupRecord* p : made)
+        MarkPickupTaken(p, &b);
+    Step(1);
+    ASSERT_EQ(b.targetCount, 4);
+    for (size_t i = 0; i < made.size(); ++i) {
+        int found = -1;
+        for (int k = 0; k < 4; ++k)
+            if (b.targets[k] == &made[i]->steer)
+                found = k;
+        SCOPED_TRACE(placed[i].z);
+        EXPECT_EQ(found >= 0, placed[i].listed);
+        if (found >= 0) {
+            EXPECT_FLOAT_EQ(b.targetKey[found], placed[i].z);
+            EXPECT_EQ(b.targets[found]->lateral, placed[i].z);
+        }
+    }
+    // Nothing was driven through: no weapon, all still ready.
+    EXPECT_EQ(b.weaponRequest, -1);
+}
+
+TEST_F(PickupsTest, APickupOnAMovingPieceIsCarriedCollectedAndDrawnWhereThePieceIs)
+{
+    PickupRecord* p = Ready(57);
+    CollisionMesh piece{};
+    MakeTranslate(&piece.instanceToWorld, 0, 0, 5000);
+    p->surface = &piece;
+    Set3(p->local, 0, 0, 0);
+    Set3(p->header.position, 0, 0, 0);  // where it settled, before the piece moved
+    Step(1);
+    EXPECT_EQ(p->header.position[2], 5000.0f);
+    // A rider driving through the piece's place takes it; at the old place nothing.
+    BikeRecord& b = g_Bikes[0];
+    b.raceState = kRaceStateHuman;
+    Set3(b.position, 0, 0, 100);
+    Set3(b.velocity, 0, 0, 300);
+    MarkPickupTaken(p, &b);
+    Step(1);
+    EXPECT_EQ(b.weaponRequest, -1);
+    Set3(b.position, 0, 0, 5100);
+    MarkPickupTaken(p, &b);
+    Step(1);
+    EXPECT_EQ(b.weaponRequest, 6);
+}
+
+// The course's pickups after their first tick on the built track.
+class SettledPickupsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartRaceThreadForTest());
+        g_PickupsEnabled = 1;
+        ASSERT_TRUE(SetUpComputerRace(0, 0, 2, 1));
+        SendRaceMessage(kMsgLogicTick);
+        ASSERT_NE(g_PickupManager, nullptr);
+    }
+
+    // The lane's up and lateral offset at a point.
+    static float LaneAt(const float at[3], float up[3])
+    {
+        TrackTracker t{};
+        TrackTrackerInit(at, &t, 1);
+        float gravity[3];
+        TrackTrackerUpdate(&t, at, gravity);
+        const int lane = t.lane & 1;
+        for (int i = 0; i < 3; ++i)
+            up[i] = -t.gravity[lane][i];
+        Normalise3InPlace(up);
+        return t.lateral[lane];
+    }
+
+    // Distance from a point down to the surface below it (-1: none within 400).
+    static float HeightAboveSurface(const float at[3], const float up[3])
+    {
+        float below[3];
+        for (int i = 0; i < 3; ++i)
+            below[i] = at[i] - up[i] * 400.0f;
+        CollisionHit hit{};
+        CollideSweptSphere(at, below, 1, &hit);
+        if (hit.triangle < 0)
+            return -1.0f;
+        float d[3];
+        Sub3(at, below, d);
+        return std::sqrt(Dot3(d, d)) + 1.0f;
+    }
+
+    TempDataDir dir_{testdata::BuildDataSet()};
+};
+
+TEST_F(SettledPickupsTest, PickupsFloatAboveTheRoadBelowTheirLaneAndFarOnesAreLeftOut)
+{
+    ASSERT_GT(g_PickupManager->count, 0);
+    for (PickupRecord* p = g_PickupManager->list; p != nullptr; p = p->listNext) {
+        SCOPED_TRACE(p->slot);
+        float up[3];
+        const float lateral = LaneAt(p->header.position, up);
+        EXPECT_NEAR(HeightAboveSurface(p->header.position, up), 120.0f, 1.0f);
+        EXPECT_EQ(p->colour[0], 0);  // green: resting on the road
+        EXPECT_EQ(p->colour[1], 255);
+        EXPECT_NEAR(p->steer.lateral, lateral, 1.0f);
+        EXPECT_NE(p->progress, 0u);
+    }
+
+    // A pickup placed low over the road rises to float as the others do; one
+    // placed 2000 above the road is more than 1024 from where it would rest
+    // and is left out.
+    PickupRecord* first = g_PickupManager->list;
+    const int32_t before = g_PickupManager->count;
+    struct Case {
+        float lift;
+        bool kept;
+    };
+    for (const Case& c : {Case{50.0f, true}, Case{2000.0f, false}}) {
+        SCOPED_TRACE(c.lift);
+        auto* p = reinterpret_cast<PickupRecord*>(AllocWorldObject(sizeof(PickupRecord)));
+        ASSERT_NE(p, nullptr);
+        *p = PickupRecord{};
+        p->iconScript = g_PickupScripts[1];
+        float up[3];
+        LaneAt(first->header.position, up);
+        for (int i = 0; i < 3; ++i)
+            p->header.position[i] = first->header.position[i] + up[i] * (c.lift - 120.0f);
+        const int32_t count = g_PickupManager->count;
+        SettlePickup(&p->header, nullptr);
+        EXPECT_EQ(g_PickupManager->count, count + (c.kept ? 1 : 0));
+        if (c.kept) {
+            EXPECT_NEAR(HeightAboveSurface(p->header.position, up), 120.0f, 1.0f);
+        } else {
+            EXPECT_EQ(p->state, kPickupDisabled);
+        }
+    }
+    EXPECT_EQ(g_PickupManager->count, before + 1);
 }
 
 }  // namespace

@@ -97,4 +97,34 @@ TEST_F(BodyDrawTest, PartsStopWhenTheMatrixPoolIsFull)
     EXPECT_EQ(g_MatrixCount, kMatrixPoolSlots);
 }
 
+TEST_F(BodyDrawTest, TheLightBlockLoadsIntoTheSlotsTheLightCountNames)
+{
+    // Both parities: the draw loads the block of the frame it is made for.
+    for (uint32_t parity : {0u, 1u}) {
+        SCOPED_TRACE(parity);
+        g_DisplayListPtr = task_->list;
+        launcher_->state = kBodyHeld;
+        DrawWeaponBody(&camera_, &launcher_->header, parity);
+        const Lights7& block = launcher_->lights.parity[parity];
+        uint32_t expected[8];
+        for (int i = 0; i < 7; ++i)
+            expected[i] = console::ToConsole(&block.light[i]);
+        expected[7] = console::ToConsole(&block.ambient);
+        uint32_t loaded[8] = {};
+        int loads = 0;
+        for (const GbiCommand& c : Main()) {
+            if (c.w0 >> 24 != (dl::MoveMem(MoveMemLight(0), 0).w0 >> 24))
+                continue;
+            const uint32_t slot = (GbiMoveMemIndex::Get(c.w0) - MoveMemLight(0)) / 2;
+            ASSERT_LT(slot, 8u) << "a light load past the renderer's slots";
+            loaded[slot] = c.w1;
+            ++loads;
+        }
+        EXPECT_EQ(loads, 8);
+        EXPECT_EQ(Count(Main(), dl::NumLights(7)), 1);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(loaded[i], expected[i]) << "slot " << i;
+    }
+}
+
 }  // namespace
