@@ -37,6 +37,7 @@ constexpr float kLevelStep = 0.025f;
 constexpr uint32_t kAttractAfter = 3601;
 constexpr uint32_t kTumbleAfter = 5401;
 constexpr int32_t kRetireAfterDraws = 5;
+constexpr uint32_t kMenuSceneEntry = 4;
 
 // The attract message: an empty text the message overlay recognises by its
 // first code unit.
@@ -649,11 +650,7 @@ void MenuScreenEnter()
     // not marked here: its release on leaving would run after the next
     // screen's creation and take that screen's memory back.
     if (s.fullScreen) {
-        // stand-in: the backdrop scene shares the scene slots with the
-        // cut-scenes, whose set-up leaves them holding the cut-scene's
-        // resources; until the backdrop's own set-up is run again after a
-        // cut-scene, the menus clear the screen behind their rings
-        // (MenuSceneLoad of bulk entry 4 is what will load it).
+        MenuSceneLoad(kMenuSceneEntry);
         // Created at once: the first page posts its lines on its creation,
         // below, and a later creation would empty the queue again.
         if (!IsPanelOpen(&g_ScreenMessageModule))
@@ -768,7 +765,8 @@ void MenuScreenDraw()
         AppendGbi(dl::Matrix(placement.projection, kMtxProjection | kMtxLoad));
         // The title text leaves the environment-alpha mode on for the rest of
         // the frame: the ring's alpha (its whitening) must not come from an
-        // environment colour something else left, and what is drawn after the
+        // environment colour something else left (a scene's emitter leaves it
+        // opaque white, frames before), and what is drawn after the
         // ring (the message lines) is shown opaque as before.
         AppendGbi(dl::SetEnvColor(0));
         DrawMenuFloor();

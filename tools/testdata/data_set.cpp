@@ -208,6 +208,8 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     items[kFrontEndSceneEntry] = {Packing::Lzss, BuildFrontEndSceneAnim()};
     items[kCutSceneEntry] = {Packing::Lzss, BuildCutSceneAnim()};
     items[kTrademarkSceneEntry] = {Packing::Lzss, BuildTrademarkSceneAnim()};
+    items[kOpeningSceneEntry] = {Packing::Lzss, BuildOpeningSceneAnim()};
+    items[kCutModelBankEntry] = {Packing::Lzss, BuildBoxModel({80, 80, 80}, kBankSegmentNumber)};
     items[kCutTowerEntry] = {Packing::Lzss, BuildBoxModel({220, 120, 120}, kBankSegmentNumber)};
     items[kCutTitleEntry] = {Packing::Lzss, BuildBoxModel({200, 10, 60}, kBankSegmentNumber)};
     items[kCutPictureEntry] = {Packing::Lzss, BuildScreenPicture()};
