@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/float_matrix.h"
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
+#include "frontend/display_list_banks.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
@@ -249,6 +251,49 @@ console::Addr MenuProjection()
     return console::ToConsole(m);
 }
 
+void ClearLabelModels()
+{
+    for (MenuLabelModel& label : g_MenuScreen.labels) {
+        if (label.handle)
+            HandleFree(label.handle);
+        label = {-1, 0, 0};
+    }
+}
+
+// The label model of a packed entry from the cache, loaded in place of the
+// one shown longest ago on a miss; null when the entry holds no model.
+const MenuLabelModel* LabelModel(int32_t index)
+{
+    MenuLabelModel* labels = g_MenuScreen.labels;
+    int32_t found = kMenuLabelModels - 1;
+    for (int32_t i = 0; i < kMenuLabelModels; ++i)
+        if (labels[i].index == index) {
+            found = i;
+            break;
+        }
+    MenuLabelModel entry = labels[found];
+    if (entry.index != index) {
+        if (entry.handle)
+            HandleFree(entry.handle);
+        entry = {index, 0, 0};
+        const uint32_t size = PackedEntrySize(static_cast<uint32_t>(index));
+        entry.handle = size ? HandleAlloc(size) : 0;
+        void* block = entry.handle ? HandleToPointer(entry.handle) : nullptr;
+        if (block && PackedEntryUnpack(static_cast<uint32_t>(index), block) &&
+            RelocateDisplayListBank(block, size, static_cast<uint32_t>(index))) {
+            // The bank's first word now holds its first list's address.
+            uint32_t first;
+            std::memcpy(&first, block, 4);
+            entry.list = first;
+        } else {
+            DebugPrintf("menu label %d: no model\n", index);
+        }
+    }
+    std::copy_backward(labels, labels + found, labels + found + 1);
+    labels[0] = entry;
+    return entry.list ? &labels[0] : nullptr;
+}
+
 // The floor under the ring and the floating label of the item.
 void DrawMenuFloor()
 {
@@ -257,10 +302,10 @@ void DrawMenuFloor()
         return;
     s.labelDrawAlpha = static_cast<int32_t>(static_cast<float>(s.labelAlpha) * s.level *
                                             static_cast<float>(s.backdropAlpha) / 255.0f);
-    // stand-in: pages that print their label draw it here; the label models
-    // (a non-zero answer), the lit floor mesh and its scrolling texture come
-    // with the front end's scene data.
-    Ask(kPageLabel);
+    // stand-in: the lit floor mesh and its scrolling texture come with the
+    // front end's floor data; pages that print their label draw it here.
+    if (const auto index = static_cast<int32_t>(Ask(kPageLabel)); index > 0)
+        DrawLabelModel(index);
 }
 
 void DrawPageRing(int32_t player, const MenuRingDraw& placement)
@@ -632,6 +677,29 @@ void SwitchMenuPage()
     }
 }
 
+// The label turns slowly and comes forward as it fades in.
+void DrawLabelModel(int32_t index)
+{
+    const MenuLabelModel* label = LabelModel(index);
+    Mtx* m = label ? TakeMatrixSlot() : nullptr;
+    if (!m)
+        return;
+    const int32_t alpha = std::clamp(g_MenuScreen.labelDrawAlpha, 0, 255);
+    const float e = std::pow((255.0f - static_cast<float>(alpha)) / 255.0f, 2.0f);
+    const auto n = static_cast<float>(g_FrontEndTick);
+    MatPosition(m, std::sin(n / 90.0f) * 10.0f + 180.0f, n, std::cos(n / 60.0f) * 10.0f, 0.09f,
+                310.0f - 30.0f * e, 20.0f + 20.0f * e, 256.0f + 120.0f * e);
+    AppendGbi(dl::Matrix(console::ToConsole(m), kMtxLoad));
+    // The title text leaves the environment-alpha mode on: the label's
+    // alpha is given there too.
+    AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(alpha)));
+    if (alpha < 255)
+        AppendGbi(dl::RenderPreset(kPresetConstantAlpha, static_cast<uint32_t>(alpha)));
+    AppendGbi(dl::Call(label->list));
+    AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
+    AppendGbi(dl::SetEnvColor(0));
+}
+
 void SetMenuCursor(int32_t player, int32_t item)
 {
     MenuScreenState& s = g_MenuScreen;
@@ -679,6 +747,8 @@ void MenuScreenEnter()
     s.exitTarget = nullptr;
     s.retiringCount = 0;
     s.exitToRace = 0;
+    for (MenuLabelModel& label : s.labels)
+        label = {-1, 0, 0};
 }
 
 void MenuScreenLeave()
@@ -691,6 +761,7 @@ void MenuScreenLeave()
     s.current = nullptr;
     s.pending = nullptr;
     g_MenuScreenPanel = nullptr;
+    ClearLabelModels();
     if (s.fullScreen)
         MenuSceneRelease();
 }

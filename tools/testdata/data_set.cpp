@@ -222,6 +222,8 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
             items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};
     for (const MenuPictureBankEntry& bank : MenuPictureBanks())
         items[bank.entry] = {Packing::Lzss, BuildMenuPictureBank(bank.pictures, bank.r, bank.g, bank.b)};
+    for (uint32_t entry : MenuLabelEntries())
+        items[entry] = {Packing::Lzss, BuildMenuLabelModel(entry)};
     for (const auto& [index, item] : replaced)
         if (index < items.size())
             items[index] = item;
