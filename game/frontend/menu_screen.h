@@ -93,3 +93,6 @@ void SetMenuCursor(int32_t player, int32_t item);
 // into the screen's cache (eight models, the one shown longest ago making
 // room); an entry without a model draws nothing.
 void DrawLabelModel(int32_t index);
+// Picture `picture` of the page's loaded bank; none when the bank is not
+// loaded or the number is negative.
+MenuRingPicture PagePicture(const MenuPage* page, int32_t picture);
