@@ -188,6 +188,7 @@ void CutSceneDestroy()
             HandleFree(*h);
             *h = 0;
         }
+    SceneReleaseResources();
     std::copy(std::begin(g_savedBikes), std::end(g_savedBikes), g_FrontEndBikeModels);
     std::copy(std::begin(g_savedRiders), std::end(g_savedRiders), g_FrontEndRiderReady);
     // mended: the page that follows is built before this one is destroyed,

@@ -36,17 +36,20 @@ void MenuSceneDraw()
     FrontEndSceneDraw();
     g_DepthCompareOn = depthCompare;
     AppendGbi(dl::PipeSync());
-    AppendGbi(dl::Call(console::ToConsole(g_FrontEndSetupList)));
-    AppendGbi(dl::PerspNormalise(g_FrontEndPerspNorm));
-    AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
-    AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
     // The scene's effects leave blend and colour modes on: they go back to
-    // the front end's.
+    // the front end's. The opaque preset also writes depth, so the set-up
+    // list's render mode comes after it: a menu panel drawn over the scene
+    // that wrote depth would hide what is drawn in front of it (the bike
+    // selection's bikes).
     for (uint32_t preset :
          {kPresetPrimFog, kPresetPremultiply, kPresetAlphaAsFog, kPresetConstantDepth, kPresetTwoPass})
         AppendGbi(dl::RenderPreset(preset, 0));
     AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
+    AppendGbi(dl::Call(console::ToConsole(g_FrontEndSetupList)));
+    AppendGbi(dl::PerspNormalise(g_FrontEndPerspNorm));
+    AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
+    AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
     ++g_RenderFrameCount;
 }
 

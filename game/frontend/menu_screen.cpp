@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/float_matrix.h"
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
+#include "frontend/display_list_banks.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
@@ -37,6 +39,7 @@ constexpr float kLevelStep = 0.025f;
 constexpr uint32_t kAttractAfter = 3601;
 constexpr uint32_t kTumbleAfter = 5401;
 constexpr int32_t kRetireAfterDraws = 5;
+constexpr uint32_t kMenuSceneEntry = 4;
 
 // The attract message: an empty text the message overlay recognises by its
 // first code unit.
@@ -239,6 +242,49 @@ console::Addr MenuProjection()
     return console::ToConsole(m);
 }
 
+void ClearLabelModels()
+{
+    for (MenuLabelModel& label : g_MenuScreen.labels) {
+        if (label.handle)
+            HandleFree(label.handle);
+        label = {-1, 0, 0};
+    }
+}
+
+// The label model of a packed entry from the cache, loaded in place of the
+// one shown longest ago on a miss; null when the entry holds no model.
+const MenuLabelModel* LabelModel(int32_t index)
+{
+    MenuLabelModel* labels = g_MenuScreen.labels;
+    int32_t found = kMenuLabelModels - 1;
+    for (int32_t i = 0; i < kMenuLabelModels; ++i)
+        if (labels[i].index == index) {
+            found = i;
+            break;
+        }
+    MenuLabelModel entry = labels[found];
+    if (entry.index != index) {
+        if (entry.handle)
+            HandleFree(entry.handle);
+        entry = {index, 0, 0};
+        const uint32_t size = PackedEntrySize(static_cast<uint32_t>(index));
+        entry.handle = size ? HandleAlloc(size) : 0;
+        void* block = entry.handle ? HandleToPointer(entry.handle) : nullptr;
+        if (block && PackedEntryUnpack(static_cast<uint32_t>(index), block) &&
+            RelocateDisplayListBank(block, size, static_cast<uint32_t>(index))) {
+            // The bank's first word now holds its first list's address.
+            uint32_t first;
+            std::memcpy(&first, block, 4);
+            entry.list = first;
+        } else {
+            DebugPrintf("menu label %d: no model\n", index);
+        }
+    }
+    std::copy_backward(labels, labels + found, labels + found + 1);
+    labels[0] = entry;
+    return entry.list ? &labels[0] : nullptr;
+}
+
 // The floor under the ring and the floating label of the item.
 void DrawMenuFloor()
 {
@@ -247,10 +293,10 @@ void DrawMenuFloor()
         return;
     s.labelDrawAlpha = static_cast<int32_t>(static_cast<float>(s.labelAlpha) * s.level *
                                             static_cast<float>(s.backdropAlpha) / 255.0f);
-    // stand-in: pages that print their label draw it here; the label models
-    // (a non-zero answer), the lit floor mesh and its scrolling texture come
-    // with the front end's scene data.
-    Ask(kPageLabel);
+    // stand-in: the lit floor mesh and its scrolling texture come with the
+    // front end's floor data; pages that print their label draw it here.
+    if (const auto index = static_cast<int32_t>(Ask(kPageLabel)); index > 0)
+        DrawLabelModel(index);
 }
 
 void DrawPageRing(int32_t player, const MenuRingDraw& placement)
@@ -631,6 +677,29 @@ void SwitchMenuPage()
     }
 }
 
+// The label turns slowly and comes forward as it fades in.
+void DrawLabelModel(int32_t index)
+{
+    const MenuLabelModel* label = LabelModel(index);
+    Mtx* m = label ? TakeMatrixSlot() : nullptr;
+    if (!m)
+        return;
+    const int32_t alpha = std::clamp(g_MenuScreen.labelDrawAlpha, 0, 255);
+    const float e = std::pow((255.0f - static_cast<float>(alpha)) / 255.0f, 2.0f);
+    const auto n = static_cast<float>(g_FrontEndTick);
+    MatPosition(m, std::sin(n / 90.0f) * 10.0f + 180.0f, n, std::cos(n / 60.0f) * 10.0f, 0.09f,
+                310.0f - 30.0f * e, 20.0f + 20.0f * e, 256.0f + 120.0f * e);
+    AppendGbi(dl::Matrix(console::ToConsole(m), kMtxLoad));
+    // The title text leaves the environment-alpha mode on: the label's
+    // alpha is given there too.
+    AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(alpha)));
+    if (alpha < 255)
+        AppendGbi(dl::RenderPreset(kPresetConstantAlpha, static_cast<uint32_t>(alpha)));
+    AppendGbi(dl::Call(label->list));
+    AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
+    AppendGbi(dl::SetEnvColor(0));
+}
+
 void SetMenuCursor(int32_t player, int32_t item)
 {
     MenuScreenState& s = g_MenuScreen;
@@ -649,11 +718,7 @@ void MenuScreenEnter()
     // not marked here: its release on leaving would run after the next
     // screen's creation and take that screen's memory back.
     if (s.fullScreen) {
-        // stand-in: the backdrop scene shares the scene slots with the
-        // cut-scenes, whose set-up leaves them holding the cut-scene's
-        // resources; until the backdrop's own set-up is run again after a
-        // cut-scene, the menus clear the screen behind their rings
-        // (MenuSceneLoad of bulk entry 4 is what will load it).
+        MenuSceneLoad(kMenuSceneEntry);
         // Created at once: the first page posts its lines on its creation,
         // below, and a later creation would empty the queue again.
         if (!IsPanelOpen(&g_ScreenMessageModule))
@@ -682,6 +747,8 @@ void MenuScreenEnter()
     s.exitTarget = nullptr;
     s.retiringCount = 0;
     s.exitToRace = 0;
+    for (MenuLabelModel& label : s.labels)
+        label = {-1, 0, 0};
 }
 
 void MenuScreenLeave()
@@ -694,6 +761,7 @@ void MenuScreenLeave()
     s.current = nullptr;
     s.pending = nullptr;
     g_MenuScreenPanel = nullptr;
+    ClearLabelModels();
     if (s.fullScreen)
         MenuSceneRelease();
 }
@@ -768,7 +836,8 @@ void MenuScreenDraw()
         AppendGbi(dl::Matrix(placement.projection, kMtxProjection | kMtxLoad));
         // The title text leaves the environment-alpha mode on for the rest of
         // the frame: the ring's alpha (its whitening) must not come from an
-        // environment colour something else left, and what is drawn after the
+        // environment colour something else left (a scene's emitter leaves it
+        // opaque white, frames before), and what is drawn after the
         // ring (the message lines) is shown opaque as before.
         AppendGbi(dl::SetEnvColor(0));
         DrawMenuFloor();

@@ -24,6 +24,15 @@ enum MenuScreenMode : int32_t {
     kMenuAttractSpin = 6,
 };
 
+// One label model of the cache: its packed entry (-1: none), its block and
+// the address of the display list it starts with (0: none).
+inline constexpr int kMenuLabelModels = 8;
+struct MenuLabelModel {
+    int32_t index;
+    uint16_t handle;
+    uint32_t list;
+};
+
 struct MenuScreenState {
     uint32_t fullScreen;  // opened from outside the menus: the screen owns the backdrop
     uint32_t instantSwitch;
@@ -61,6 +70,8 @@ struct MenuScreenState {
     const PanelDescriptor* exitTarget;
     uint32_t exitToRace;
     uint16_t textureBank;
+    // The label models, most recently shown first.
+    MenuLabelModel labels[kMenuLabelModels];
 };
 
 extern MenuScreenState g_MenuScreen;
@@ -78,6 +89,10 @@ void SwitchMenuPage();
 void DestroyMenuPage(MenuPage* page);
 // Moves a player's cursor as the tournament roster does.
 void SetMenuCursor(int32_t player, int32_t item);
+// Draws the label model of packed entry `index` at the top right, loading it
+// into the screen's cache (eight models, the one shown longest ago making
+// room); an entry without a model draws nothing.
+void DrawLabelModel(int32_t index);
 // Picture `picture` of the page's loaded bank; none when the bank is not
 // loaded or the number is negative.
 MenuRingPicture PagePicture(const MenuPage* page, int32_t picture);

@@ -35,8 +35,8 @@ TEST_F(HeadlessTitleRun, GoldenOpeningTrademarkLinesOverTheirScene)
 {
     RunGame(275);
     ASSERT_NE(Said("cut-scene 0"), std::string::npos) << errors_;
-    // The opening's own first scene is missing from the data: it is passed by.
-    EXPECT_NE(Said("scene animation 0 is not playable"), std::string::npos) << errors_;
+    // The opening's own first scene plays before it.
+    EXPECT_EQ(Said("not playable"), std::string::npos) << errors_;
     ExpectScreenshotMatches("cut_scene_trademark");
 }
 

@@ -215,6 +215,8 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     items[kFrontEndSceneEntry] = {Packing::Lzss, BuildFrontEndSceneAnim()};
     items[kCutSceneEntry] = {Packing::Lzss, BuildCutSceneAnim()};
     items[kTrademarkSceneEntry] = {Packing::Lzss, BuildTrademarkSceneAnim()};
+    items[kOpeningSceneEntry] = {Packing::Lzss, BuildOpeningSceneAnim()};
+    items[kCutModelBankEntry] = {Packing::Lzss, BuildBoxModel({80, 80, 80}, kBankSegmentNumber)};
     items[kCutTowerEntry] = {Packing::Lzss, BuildBoxModel({220, 120, 120}, kBankSegmentNumber)};
     items[kCutTitleEntry] = {Packing::Lzss, BuildBoxModel({200, 10, 60}, kBankSegmentNumber)};
     items[kCutPictureEntry] = {Packing::Lzss, BuildScreenPicture()};
@@ -227,6 +229,8 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
             items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};
     for (const MenuPictureBankEntry& bank : MenuPictureBanks())
         items[bank.entry] = {Packing::Lzss, BuildMenuPictureBank(bank.pictures, bank.r, bank.g, bank.b)};
+    for (uint32_t entry : MenuLabelEntries())
+        items[entry] = {Packing::Lzss, BuildMenuLabelModel(entry)};
     for (const auto& [index, item] : replaced)
         if (index < items.size())
             items[index] = item;

@@ -4,6 +4,7 @@
 
 #include "common/gbi_types.h"
 #include "render/gbi_builders.h"
+#include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sprite_bank.h"
 
 namespace testdata {
@@ -57,6 +58,23 @@ std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, 
         std::memcpy(bank.data() + load + 8, list, sizeof(list));
     }
     return bank;
+}
+
+const std::vector<uint32_t>& MenuLabelEntries()
+{
+    // Main menu, series, solo, multi, skill, options and course labels.
+    static const std::vector<uint32_t> entries = {
+        72, 61, 54, 56, 46, 18, 28, 48, 31, 49, 66, 59, 55, 42, 19, 29, 45, 34, 47, 41, 58,
+        63, 51, 68, 60, 71, 67, 44, 43, 16, 17, 35, 36, 38, 39, 26, 27, 32, 33, 64, 65, 20,
+    };
+    return entries;
+}
+
+std::vector<uint8_t> BuildMenuLabelModel(uint32_t entry)
+{
+    // Drawn at a tenth of its size: a slab 50 to 90 units long.
+    const auto length = static_cast<float>(280 + entry % 8 * 30);
+    return BuildBoxModel({length, 90, 40}, kBankSegmentNumber);
 }
 
 }  // namespace testdata

@@ -23,4 +23,10 @@ const std::vector<MenuPictureBankEntry>& MenuPictureBanks();
 // length counts the picture (picture 0 the shortest).
 std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, uint8_t b);
 
+// The packed entries of the menu items' label models.
+const std::vector<uint32_t>& MenuLabelEntries();
+// A label model: a display-list bank of one slab whose length follows the
+// entry, its faces coloured by their normals (the menus draw it unlit).
+std::vector<uint8_t> BuildMenuLabelModel(uint32_t entry);
+
 }  // namespace testdata

@@ -235,6 +235,31 @@ std::vector<uint8_t> BuildTrademarkSceneAnim()
         });
 }
 
+std::vector<uint8_t> BuildOpeningSceneAnim()
+{
+    const uint32_t keys = kOpeningSceneKeys;
+    AnimStateSpec eye;
+    eye.value = 4096;
+    AnimStateSpec shown;
+    AnimStateSpec turnFrom, turnTo;
+    turnTo.roll = 40 * 64;
+    AnimStateSpec sparks;
+    sparks.value = 3 * 4096;
+    return BuildAnimData(
+        keys,
+        {
+            PathChannel(1, {{{-300, -1500, 300}, {-100, -1450, 300}, {100, -1450, 300}, {300, -1500, 300}}},
+                        {0, 1, 0}, keys, eye, eye, {10, 10, 30, 255}),
+            StaticChannel(2, {0, 0, 150}, {0, 1, 0}, shown),
+            StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {60, 60, 80, 0}),
+            StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {255, 230, 200, 0}),
+            PathChannel(37, {{{0, 500, -100}, {0, 500, -100}, {0, 500, -100}, {0, 500, -100}}}, {1, 0, 0},
+                        keys, turnFrom, turnTo),
+            // Sparks rising in front of the tower.
+            StaticChannel(68, {0, -200, 0}, {0, 0, 1}, sparks, {255, 140, 40, 64}),
+        });
+}
+
 std::vector<uint8_t> BuildTrackAnim(int track)
 {
     const uint32_t keys = kTrackAnimKeys;

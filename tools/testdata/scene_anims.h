@@ -62,6 +62,12 @@ std::vector<uint8_t> BuildCutSceneAnim();
 inline constexpr uint32_t kTrademarkSceneEntry = 96;
 inline constexpr uint32_t kTrademarkSceneKeys = 170;
 std::vector<uint8_t> BuildTrademarkSceneAnim();
+// The opening's first scene: sparks from a scene emitter rising before the
+// tower, short enough that it fades out from its first key, as the screen
+// fades in.
+inline constexpr uint32_t kOpeningSceneEntry = 0;
+inline constexpr uint32_t kOpeningSceneKeys = 25;
+std::vector<uint8_t> BuildOpeningSceneAnim();
 
 // The track with an animated object, its entry in the track's bank (the
 // first of the object rows' resources) and the common-bank entry of its
@@ -90,6 +96,8 @@ std::vector<uint8_t> PackModel(const std::vector<GbiCommand>& list, const std::v
 // The cut-scene's display-list banks: the tower (entry 75) and the title's
 // frame (entry 94).
 inline constexpr uint32_t kCutTowerEntry = 75;
+// The first cut-scene's model bank (one list; no test scene draws it).
+inline constexpr uint32_t kCutModelBankEntry = 1;
 inline constexpr uint32_t kCutTitleEntry = 94;
 
 // The cut-scenes' screen picture (entry 170: 64 x 32 8-bit texels and their

@@ -396,6 +396,15 @@ void SceneRebindResources()
     g_SceneResources.strip = g_stripData ? &g_stripBank : nullptr;
 }
 
+// mended: the cut-scene's lists stayed set after its screen had given their
+// memory back, so the menus' backdrop scene, whose channels may name the
+// same types, drew whatever the memory held next (a stale title frame
+// filled the screen behind the menus); they are forgotten with the screen.
+void SceneReleaseResources()
+{
+    ClearDrawnResources();
+}
+
 void SceneChannelCreate(int32_t type, AnimChannel* slot, uint32_t create)
 {
     slot->scene.eventId = 0;

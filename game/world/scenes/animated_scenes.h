@@ -98,6 +98,9 @@ void SceneSetup(int32_t scene);
 // Loads the scene's banks into the blocks set-up took; the cut-scene loader
 // runs it.
 void SceneRebindResources();
+// Forgets the cut-scene's lists and data: the cut-scene screen calls it as it
+// closes and gives their memory back.
+void SceneReleaseResources();
 
 // The keyframe player's hooks.
 void SceneChannelCreate(int32_t type, AnimChannel* slot, uint32_t create);

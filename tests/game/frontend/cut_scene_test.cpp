@@ -117,9 +117,15 @@ TEST_F(CutSceneTest, TheScreenGivesItsArenaBackWhenNothingLiesAboveIt)
     const console::Addr before = g_ArenaPtr;
     Open(4);
     EXPECT_GT(g_ArenaPtr, before);  // the scene set-up's blocks
+    CutSceneLoaderThread(nullptr);
+    EXPECT_NE(g_SceneResources.title, 0u);
     Send(kPageDestroy);
     open_ = false;
     EXPECT_EQ(g_ArenaPtr, before);
+    // Nothing drawn later (the menus' backdrop scene) reaches the lists in
+    // the memory given back.
+    EXPECT_EQ(g_SceneResources.title, 0u);
+    EXPECT_EQ(g_SceneResources.tower, 0u);
 }
 
 TEST_F(CutSceneTest, TheSeriesWonSceneHoldsItsLastFrameFirstConfirmJumpsSecondLeaves)
@@ -173,7 +179,7 @@ TEST_F(CutSceneTest, TheOpeningsTuneStartsAsTheTrademarkFadesPastFourTenths)
 {
     Open(0);
     EXPECT_EQ(g_CutScene.music, -1);
-    EXPECT_EQ(g_CutScene.step->scene, 0u);  // not in the data: passed by
+    EXPECT_EQ(g_CutScene.step->scene, testdata::kOpeningSceneEntry);
     int updates = 0;
     while (g_CutScene.step->scene == 0 && updates < 200) {
         Update();

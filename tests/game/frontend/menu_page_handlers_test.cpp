@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "frontend/cut_scene.h"
 #include "frontend/game_data.h"
 #include "frontend/menu_pads.h"
 #include "frontend/menu_screen.h"
@@ -143,6 +144,16 @@ TEST_F(MenuPageHandlersTest, TheSeriesPageOpensItsItemsWithTheMedals)
     Send(SeriesPage, kPageConfirm);
     EXPECT_EQ(g_GameMode, 7);
     EXPECT_EQ(g_MenuScreen.pending, &SkillPage);
+}
+
+// Back on the main menu plays the cut-scenes' main script, coming in from
+// the back.
+TEST_F(MenuPageHandlersTest, BackOnTheMainMenuOpensTheCutScenes)
+{
+    Send(MainMenuPage, kPageBack);
+    EXPECT_EQ(g_MenuScreen.pending, &CutScenePage);
+    EXPECT_EQ(g_CutScene.mode, 4);
+    EXPECT_EQ(g_MenuScreen.direction, 1u);
 }
 
 // A moved cursor turns the ring the way it moved: forward never lowers the

@@ -1,5 +1,6 @@
 // The menu screen: page changes through the history and the retiring list,
-// and the scripted pad's effect in each screen state.
+// the scripted pad's effect in each screen state, and the label models'
+// cache.
 #include "frontend/menu_screen.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "data/handle_heap.h"
 #include "frontend/menu_state.h"
+#include "tests/game/frontend/front_end_frame.h"
+#include "tools/testdata/menu_pictures.h"
 
 namespace {
 
@@ -182,6 +186,73 @@ TEST_F(MenuScreenTest, IdlePagesEnterTheAttractUnlessTheyRefuse)
     g_MenuScreen.idle = 3601;
     Press(0, 0);
     EXPECT_EQ(g_MenuScreenState, kMenuIdle);
+}
+
+}  // namespace
+
+namespace {
+
+// The label models: eight kept, most recently shown first; the one shown
+// longest ago makes room; a model shown again comes from the cache.
+class MenuLabelTest : public FrontEndFrameTest {};
+
+int CallsOf(const GbiCommand* from, uint32_t list)
+{
+    int calls = 0;
+    for (const GbiCommand* c = from; c < g_DisplayListPtr; ++c)
+        calls += c->w0 == dl::Call(0).w0 && c->w1 == list;
+    return calls;
+}
+
+TEST_F(MenuLabelTest, EightModelsAreKeptMostRecentFirst)
+{
+    Begin(0, -1, 1);
+    g_MenuScreen = {};
+    MenuLabelModel* labels = g_MenuScreen.labels;
+    for (int i = 0; i < kMenuLabelModels; ++i)
+        labels[i] = {-1, 0, 0};
+    g_MenuScreen.labelDrawAlpha = 255;
+    const std::vector<uint32_t>& e = testdata::MenuLabelEntries();
+    for (int i = 0; i < 8; ++i)
+        DrawLabelModel(static_cast<int32_t>(e[i]));
+    uint32_t blocks = 0;
+    HandleHeapStats(nullptr, nullptr, &blocks);
+    DrawLabelModel(static_cast<int32_t>(e[8]));
+    uint32_t blocksAfter = 0;
+    HandleHeapStats(nullptr, nullptr, &blocksAfter);
+    EXPECT_EQ(blocksAfter, blocks) << "the evicted model's block is given back";
+    std::vector<int32_t> order;
+    for (int i = 0; i < kMenuLabelModels; ++i)
+        order.push_back(labels[i].index);
+    auto index = [&](int i) { return static_cast<int32_t>(e[static_cast<size_t>(i)]); };
+    EXPECT_EQ(order, (std::vector<int32_t>{index(8), index(7), index(6), index(5), index(4), index(3),
+                                           index(2), index(1)}));
+
+    // Shown again: moved to the front, not loaded again, its list called once,
+    // translucent while it fades in.
+    const uint16_t handle = labels[3].handle;
+    g_MenuScreen.labelDrawAlpha = 100;
+    const GbiCommand* from = g_DisplayListPtr;
+    DrawLabelModel(index(5));
+    EXPECT_EQ(labels[0].index, index(5));
+    EXPECT_EQ(labels[0].handle, handle);
+    EXPECT_EQ(labels[1].index, index(8));
+    EXPECT_EQ(labels[4].index, index(4));
+    ASSERT_NE(labels[0].list, 0u);
+    EXPECT_EQ(CallsOf(from, labels[0].list), 1);
+    bool translucent = false;
+    const GbiCommand preset = dl::RenderPreset(kPresetConstantAlpha, 100);
+    for (const GbiCommand* c = from; c < g_DisplayListPtr; ++c)
+        translucent |= c->w0 == preset.w0 && c->w1 == preset.w1;
+    EXPECT_TRUE(translucent);
+
+    // An entry that holds no model takes its place in the cache but draws
+    // nothing.
+    from = g_DisplayListPtr;
+    DrawLabelModel(3);
+    EXPECT_EQ(labels[0].index, 3);
+    EXPECT_EQ(labels[0].list, 0u);
+    EXPECT_EQ(g_DisplayListPtr, from);
 }
 
 }  // namespace
