@@ -6,6 +6,7 @@
 #include "console/debug_print.h"
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
+#include "frontend/cut_scene.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
 #include "frontend/menu_pads.h"
@@ -177,9 +178,7 @@ uint32_t MainMenuPageHandler(MenuPadState*, MenuPage* page, uint32_t message, ui
         return 0;
     }
     case kPageBack:
-        // stand-in: back leads to the cut-scene screen (kind 4) once it is a
-        // page of the menu screen; until then the main menu stays.
-        DebugPrintf("main menu: back to the opening\n");
+        StartCutScene(4);
         return 0;
     default:
         return 0;

@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "frontend/cut_scene.h"
 #include "frontend/game_data.h"
 #include "frontend/menu_pads.h"
 #include "frontend/menu_screen.h"
@@ -144,6 +145,14 @@ TEST_F(MenuPageHandlersTest, TheSeriesPageOpensItsItemsWithTheMedals)
 
 // A moved cursor turns the ring the way it moved: forward never lowers the
 // ring's target, back never raises it, across the wrap.
+TEST_F(MenuPageHandlersTest, BackFromTheMainMenuPlaysTheOpeningWithoutItsStart)
+{
+    g_MenuScreen.current = &MainMenuPage;
+    Send(MainMenuPage, kPageBack);
+    EXPECT_EQ(g_CutScene.mode, 4);
+    EXPECT_EQ(g_MenuScreen.pending, &CutScenePage);
+}
+
 TEST_F(MenuPageHandlersTest, TheRingTurnsTheWayTheCursorMoved)
 {
     MenuPage page = SoloPage;
