@@ -77,6 +77,14 @@ PresenterConfig PresenterConfigFromEnvironment()
             config.frameLimit = n;
         }
     }
+    if (const char* frame = Env("QUARNEL_SCREENSHOT_FRAME")) {
+        char* end = nullptr;
+        long n = std::strtol(frame, &end, 10);
+        if (*end != '\0' || n <= 0)
+            std::fprintf(stderr, "QUARNEL_SCREENSHOT_FRAME=%s is not a positive number; ignored\n", frame);
+        else
+            config.screenshotFrame = n;
+    }
     return config;
 }
 
@@ -117,6 +125,8 @@ void Presenter::Present(const uint16_t* pixels, int width, int height, int pitch
     lastHeight_ = height;
     video_->Show(pixels, width, height, pitchBytes);
     ++frames_;
+    if (config_.screenshotFrame > 0 && frames_ == config_.screenshotFrame)
+        shotWritten_ = WriteScreenshot();
     PumpEvents();
     Pace();
 }
@@ -180,15 +190,27 @@ bool Presenter::Shutdown()
     }
     shutDown_ = true;
     bool ok = true;
-    if (!config_.screenshotPath.empty() && !LastFrame().empty()) {
-        std::vector<uint8_t> rgb = ToRgb(lastFrame_);
-        ok = WritePngFile(config_.screenshotPath, rgb.data(), lastWidth_, lastHeight_);
-        if (!ok) {
-            std::fprintf(stderr, "could not write the screenshot %s\n", config_.screenshotPath.c_str());
-        }
+    if (config_.screenshotFrame <= 0) {
+        ok = WriteScreenshot();
+    } else if (!config_.screenshotPath.empty() && frames_ < config_.screenshotFrame) {
+        std::fprintf(stderr, "no screenshot: frame %ld was never shown (%ld were)\n", config_.screenshotFrame,
+                     frames_);
+    } else {
+        ok = shotWritten_;
     }
     video_.reset();
     return ok;
+}
+
+bool Presenter::WriteScreenshot() const
+{
+    if (config_.screenshotPath.empty() || LastFrame().empty())
+        return true;
+    std::vector<uint8_t> rgb = ToRgb(lastFrame_);
+    if (WritePngFile(config_.screenshotPath, rgb.data(), lastWidth_, lastHeight_))
+        return true;
+    std::fprintf(stderr, "could not write the screenshot %s\n", config_.screenshotPath.c_str());
+    return false;
 }
 
 Presenter& ThePresenter()

@@ -60,6 +60,9 @@ struct PresenterConfig {
     // Headless without being asked (no display, or one SDL cannot reach): the
     // presenter then says once that nothing is shown and how to end the run.
     bool tellHeadless = false;
+    // Above 0: the screenshot is that presented frame's, written as it is
+    // shown, rather than the last one's.
+    long screenshotFrame = 0;
 };
 
 // The notice of a run that is headless without being asked.
@@ -79,7 +82,8 @@ public:
     void Present(const uint16_t* pixels, int width, int height, int pitchBytes);
     void PumpEvents();
 
-    // Writes the screenshot (when asked for and a frame was presented) and
+    // Writes the screenshot (when asked for and a frame was presented, or
+    // says that the frame asked for never came) and
     // closes the back end; later calls do nothing. Returns false when the
     // file could not be written.
     bool Shutdown();
@@ -103,6 +107,8 @@ public:
 
 private:
     void Pace();
+    // Writes the last presented frame to the screenshot path, when one is set.
+    bool WriteScreenshot() const;
 
     PresenterConfig config_;
     VideoBackendKind kind_;
@@ -110,6 +116,7 @@ private:
     long frames_ = 0;
     bool closeRequested_ = false;
     bool shutDown_ = false;
+    bool shotWritten_ = false;  // the frame asked for was written
     void Capture() const;
 
     const uint16_t* shown_ = nullptr;  // the last frame, not yet copied

@@ -51,6 +51,8 @@ constexpr uint32_t kTrademarkScene = 96;
 constexpr uint32_t kOpeningScene = 0;
 constexpr uint32_t kLogoBankEntry = 107;
 constexpr uint32_t kKeptEntry = 169;
+// The opening's logo, in quarter pixels of the design screen.
+constexpr int16_t kLogoX = 1024, kLogoY = 288;
 constexpr int32_t kLoaderThreadId = 5;
 constexpr int32_t kLoaderPriority = 6;
 constexpr int32_t kCutTune = 17;
@@ -209,13 +211,8 @@ void EndOfStep(uint32_t focus)
     const CutSceneStep* step = c.step;
     const bool changePending = g_MenuScreen.pending != nullptr;
     if (step->flags & kCutDemoAtEnd) {
-        if (focus && !changePending && !g_MenuScreen.exitTarget) {
-            // The test hook races instead of the demo.
-            if (g_TestRaceLaps > 0)
-                SetupTestRace();
-            else
-                SetupGameMode(kDemoGameMode);
-        }
+        if (focus && !changePending && !g_MenuScreen.exitTarget)
+            SetupGameMode(kDemoGameMode);
         c.transition = 8;
         c.fadeSpeed = -0.015f;
         c.fade = std::max(0.0f, c.fade - 0.015f);
@@ -251,11 +248,18 @@ void EndOfStep(uint32_t focus)
     LoadCutSceneStep();
 }
 
+// The prompts along the bottom fade out as the scene comes in and stay away
+// while it plays; a return from a race shows them at once.
+uint32_t MessageLevelDuringScene()
+{
+    const float p = g_BackToMenu ? 0.0f : g_MenuScreen.level;
+    return static_cast<uint32_t>(255.0f * std::max(0.0f, 1.0f - 2.0f * p));
+}
+
 void CutSceneUpdate(uint32_t focus)
 {
     CutSceneState& c = g_CutScene;
-    // stand-in: the message overlay's dimming, trunc(255 max(0, 1 - 2p)) of
-    // the menu screen's phase p, comes with the overlay's dimming level.
+    g_MessageLevel = MessageLevelDuringScene();
     g_FrameTicks = 1;
     g_FrameCounter = static_cast<int32_t>(g_FrontEndTick);
     AnimInstance* anim = Instance(c.current);
@@ -397,13 +401,28 @@ void RevealLine(const char* text, int32_t y, int32_t spacing, int32_t xShift, in
 constexpr const char* kCompanyLine = "A QUARNEL PRODUCTION";
 constexpr const char* kTrademarkLine = "QUARNEL IS A TRADEMARK";
 
+// The logo above the company line, frame 0 of the screen's logo bank,
+// fading in with the line.
+void DrawOpeningLogo(int32_t alpha)
+{
+    void* data = g_logoBank ? HandleToPointer(g_logoBank) : nullptr;
+    if (!data)
+        return;
+    const SpriteBank bank = {static_cast<uint8_t*>(data),
+                             std::min(PackedEntrySize(kLogoBankEntry), HandleSize(g_logoBank))};
+    GbiCommand** dl = &g_DisplayListPtr;
+    BeginSprites(dl);
+    AppendGbi(dl, dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha)));
+    DrawSprite(dl, &bank, 0, kLogoX, kLogoY, 0x10000);
+    EndSprites(dl);
+}
+
 void DrawOpeningCredit(float frame)
 {
     const auto d = static_cast<int32_t>(frame) - 250;
     if (d <= 0)
         return;
-    // stand-in: the logo sprite of entry 107 (at 1024, 288 in quarter pixels,
-    // alpha min(8d, 255)) comes with the sprite-bank draw of the front end.
+    DrawOpeningLogo(std::min(8 * d, 255));
     BeginText(&g_DisplayListPtr);
     RevealLine(kCompanyLine, 148, 3, -12, d, 12);
     EndText(&g_DisplayListPtr);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frontend/bike_select.h"         // IWYU pragma: export
+#include "frontend/cut_scene.h"           // IWYU pragma: export
 #include "frontend/display_list_banks.h"  // IWYU pragma: export
 #include "frontend/frontend_flags.h"      // IWYU pragma: export
 #include "frontend/frontend_thread.h"     // IWYU pragma: export

@@ -1,13 +1,16 @@
 #include "frontend/frontend_thread.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "common/big_endian.h"
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "console/os/os_services.h"
 #include "data/arena.h"
 #include "data/handle_heap.h"
+#include "data/packed_directory.h"
 #include "frontend/cut_scene.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
@@ -17,8 +20,8 @@
 #include "frontend/name_entry.h"
 #include "frontend/quad_batch.h"
 #include "frontend/race_results.h"
-#include "frontend/record_tables.h"
 #include "frontend/rumble.h"
+#include "frontend/series_tables.h"
 #include "frontend/text_bank.h"
 #include "frontend/title_screen.h"
 #include "present/present.h"
@@ -49,6 +52,11 @@ constexpr int32_t kRaceFadeInStep = 0x444;
 constexpr uint32_t kFramePoolBytesEach = 0x20000;
 // With this cheat a quit race still shows its results.
 constexpr uint32_t kKeepResultsCheat = 0x2000;
+// The bikes that race the courses' built-in ghosts in a time trial.
+constexpr int32_t kFirstSpecialBike = 10, kLastSpecialBike = 12;
+constexpr uint32_t kGhostLapTimeOffset = 12;
+// The record a built-in ghost's lap is shown as.
+constexpr RecordEntry kBuiltInGhostRecord = {0, 0, "GHOST"};
 
 struct FrontEndArgs {
     OSMesgQueue* replyQueue;
@@ -101,6 +109,40 @@ void FrontEndThread(TaskRecord*)
     }
 }
 
+// The built-in ghost's lap time on the selected course, read where it is
+// stored (big-endian word 3); -1 when the course has none.
+int32_t BuiltInGhostTime()
+{
+    const auto entry = static_cast<uint32_t>(TrackTextId(g_SelectedTrack, g_TrackVariant));
+    const uint16_t handle = entry ? PackedEntryLoad(entry) : 0;
+    if (handle == 0)
+        return -1;
+    uint32_t time = 0;
+    const BigEndianReader ghost(HandleToPointer(handle),
+                                std::min(HandleSize(handle), static_cast<uint32_t>(sizeof(GhostRecord))));
+    const bool read = ghost.Size() == sizeof(GhostRecord) && ghost.ReadU32(kGhostLapTimeOffset, &time);
+    HandleFree(handle);
+    return read && time <= static_cast<uint32_t>(INT32_MAX) ? static_cast<int32_t>(time) : -1;
+}
+
+// The record the coming time trial races against: the course's lap record,
+// or, for the special bikes, the course's built-in ghost when it is faster.
+void ChooseRecordToBeat()
+{
+    g_RecordToBeat = g_GameData.trackRecords[g_SelectedTrack].lapRecords[g_TrackVariant];
+    g_RecordIsGhost = 0;
+    const ProfileRecord* first = g_RacerProfiles[0];
+    if (g_GameMode != kTimeTrialGameMode || first == nullptr || first->bikeChoice < kFirstSpecialBike ||
+        first->bikeChoice > kLastSpecialBike)
+        return;
+    const int32_t ghost = BuiltInGhostTime();
+    if (ghost >= 0 && static_cast<uint32_t>(ghost) < g_RecordToBeat.time) {
+        g_RecordIsGhost = 1;
+        g_RecordToBeat = kBuiltInGhostRecord;
+        g_RecordToBeat.time = static_cast<uint32_t>(ghost);
+    }
+}
+
 void RaceStartCreate()
 {
     g_RaceCheatFlags = g_DemoRace ? 0 : g_CheatFlags;
@@ -110,6 +152,11 @@ void RaceStartCreate()
         g_SelectedTrack = 0;
         g_TrackVariant = 0;
     }
+    // mended: a course number outside the six a track keeps is brought back
+    // to the first course rather than read past the records.
+    if (g_TrackVariant < 0 || g_TrackVariant >= kCoursesPerTrack)
+        g_TrackVariant = 0;
+    ChooseRecordToBeat();
     BeginRaceHandOver();
 }
 
@@ -161,6 +208,10 @@ void KeepGhostAcrossReset(uint32_t firstTime)
     TempArenaOff();
     ArenaReset();
     HandleHeapInit();
+    // mended: the text bank kept its handle from before the reset, and its
+    // next load freed that number, by then the kept ghost's, so the bank was
+    // loaded over the ghost that the results save.
+    ForgetTextBank();
     g_NewGhostHandle = have ? HandleAlloc(kGhostRecordSize) : 0;
     if (void* to = g_NewGhostHandle ? HandleToPointer(g_NewGhostHandle) : nullptr)
         std::memcpy(to, kept, kGhostRecordSize);
@@ -205,10 +256,6 @@ void InitFrontEnd(uint32_t firstTime)
         } else {
             SoundPlay(14, 1.0f, 0x10000, 64, 0);
             ComputeRaceResults();
-            // stand-in: until the name-entry screen is built, a record keeps
-            // the name copied in and the results page opens at once.
-            if (g_RecordNameEntry.profile != nullptr)
-                FinishPlayerName(0, nullptr);
             // mended: a race that left no finishing order opened no screen,
             // and an empty front end hands over to the next race at once.
             if (g_ResultsCount == 0)
@@ -222,6 +269,7 @@ void InitFrontEnd(uint32_t firstTime)
 void OpenRaceStartScreen(uint32_t demo)
 {
     g_DemoRace = demo;
+    KeepRaceTexts();
     SetFadeParams(6, 4, 2, 256, 0);
     FadeToPanel(&RaceStartPanel, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "console/debug_print.h"
@@ -9,6 +10,7 @@
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
 #include "frontend/menu_page.h"
+#include "frontend/name_entry.h"
 #include "frontend/progress_code.h"
 #include "frontend/record_tables.h"
 #include "frontend/series_tables.h"
@@ -509,12 +511,17 @@ void ChooseOutcome()
     RequestMusic(music < 0 ? 16 : music == 0 ? 21 : 22);
 }
 
-// stand-in: the cheat-word table of the cheat entry comes later; the reward
-// names no word until then.
-const uint16_t* CheatWordText(int32_t /*index*/)
+// The name entry's cheat word widened for the reward message; a number past
+// the table names none.
+const uint16_t* CheatWordText(int32_t index)
 {
-    static const uint16_t kNone[] = {0};
-    return kNone;
+    static uint16_t wide[16];
+    const char* word = CheatWord(index);
+    size_t n = 0;
+    for (; word != nullptr && word[n] != 0 && n + 1 < std::size(wide); ++n)
+        wide[n] = static_cast<uint8_t>(word[n]);
+    wide[n] = 0;
+    return wide;
 }
 
 // The text bank is a data file: a format or argument too long for the

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/menu_pads.h"
+#include "frontend/menu_screen.h"
+#include "frontend/name_entry.h"
 #include "frontend/race_results.h"
 #include "present/present.h"
 #include "race/race.h"
@@ -12,6 +15,9 @@ uint16_t g_RecordTimeText[32];
 RecordNameEntry g_RecordNameEntry;
 
 namespace {
+
+constexpr uint32_t kLapRecordTitle = 206, kScoreRecordTitle = 207;
+constexpr uint32_t kRecordNameLength = 8;
 
 // The record of the selected track and course, or null when the selection
 // lies outside the tables.
@@ -35,19 +41,21 @@ void StoreRecord(RecordEntry* record, uint32_t value, const ProfileRecord* profi
     std::memcpy(record->name, profile->name, n < sizeof(record->name) - 1 ? n : sizeof(record->name) - 1);
 }
 
-// stand-in: the name-entry screen opens here once it is built; until then
-// the entry stays pending and the front end completes it with the name as
-// copied in.
-void OpenRecordNameEntry(int32_t /*titleText*/)
+void RecordNameDone(int32_t accepted, void* context)
 {
+    const auto* profile = static_cast<const ProfileRecord*>(context);
+    FinishPlayerName(accepted, profile != nullptr ? profile->name : nullptr);
 }
 
 }  // namespace
 
 void EditPlayerName(ProfileRecord* profile, char* recordName, const uint16_t* title)
 {
-    g_RecordNameEntry = RecordNameEntry{profile, recordName, title};
-    OpenRecordNameEntry(g_GameMode == 2 ? 207 : 206);
+    g_RecordNameEntry = RecordNameEntry{profile, recordName, title, g_MenuPadOwner};
+    // The player who set the record types its name.
+    g_MenuPadOwner = profile->controllerPort;
+    OpenNameEntry(g_GameMode == 2 ? kScoreRecordTitle : kLapRecordTitle, kRecordNameLength, profile->name,
+                  profile, RecordNameDone, title);
 }
 
 void FinishPlayerName(int32_t accepted, const char* typed)
@@ -71,13 +79,18 @@ void FinishPlayerName(int32_t accepted, const char* typed)
             std::strncpy(name, numbered, 8);
         }
         std::memcpy(entry.profile->name, name, sizeof(name));
+        entry.profile->wordA = 1;  // named
         if (entry.recordName != nullptr) {
             std::memset(entry.recordName, 0, sizeof(RecordEntry::name));
             std::memcpy(entry.recordName, name, sizeof(name));
         }
         g_UnsavedChanges = 1;
     }
-    OpenResultsPage();
+    if (entry.profile != nullptr)
+        g_MenuPadOwner = entry.ownerBefore;
+    // After a race the entry is the screen's first page: nothing to go back to.
+    if (g_MenuScreen.history[0] == nullptr)
+        OpenResultsPage();
 }
 
 void CheckLapRecord(int32_t store)

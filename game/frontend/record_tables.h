@@ -22,13 +22,15 @@ struct RecordNameEntry {
     ProfileRecord* profile;  // null while no entry is open
     char* recordName;
     const uint16_t* title;
+    int32_t ownerBefore;  // the controller that drove the menus before
 };
 extern RecordNameEntry g_RecordNameEntry;
 
 // Opens the name entry for a new record with the profile's name as its
-// starting text.
+// starting text; the profile's controller drives the menus meanwhile.
 void EditPlayerName(ProfileRecord* profile, char* recordName, const uint16_t* title);
 // The name entry's completion: an accepted name (a blank one becomes
 // "Player" and the controller number) goes to the profile and the record;
-// then the results page opens.
+// the menus go back to their controller, and when the entry has no page to
+// return to (after a race) the results page opens.
 void FinishPlayerName(int32_t accepted, const char* typed);

@@ -422,10 +422,6 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
         if (from == &MainMenuPage || from == &TrackPage || from == &ArenaPage || from == &CoursePage)
             page->cursor[0] = 0;
         g_PoseStart = g_FrontEndTick;
-        // stand-in: the front-end scene's set-up opens the message overlay;
-        // until it does, the results page opens it for its prompt lines.
-        if (!IsPanelOpen(&g_ScreenMessageModule))
-            InsertPanel(&g_ScreenMessageModule, kPanelTop, 0);
         return 0;
     }
     case kPageDestroy:

@@ -304,7 +304,12 @@ uint32_t ReadSaveBlock(const uint8_t* data, uint32_t length)
     g.selectedTrack = ClampRange(0, SaveGetU8(&r), 18);
     g.trackVariant = ClampRange(0, SaveGetU8(&r), 5);
     ApplyResumeMode(&g);
-    // The kept ghost is not read back: the one in memory stays.
+    // mended: the kept ghost was written but never read back, so a saved
+    // ghost was lost at the next start; it is read in its stored form (a time
+    // trial checks it as it takes it), and a block cut short of it leaves
+    // the ghost in memory as it was.
+    if (r.remaining >= kGhostRecordSize)
+        SaveGetBytes(&r, g_StoredGhost, kGhostRecordSize);
 
     MemMove(&g_GameData, &g, sizeof(g));
     MemMove(&g_SavedGameData, &g_GameData, sizeof(GameData));

@@ -68,6 +68,13 @@ uint32_t LoadTextBank(uint32_t)
     return 1;
 }
 
+void ForgetTextBank()
+{
+    g_BankHandle = 0;
+    g_TextCount = 0;
+    g_BankSize = 0;
+}
+
 uint32_t TextBankLanguage()
 {
     return g_LanguageTag;

@@ -18,6 +18,9 @@ extern uint32_t g_LanguageTag;
 // Loads the bank for a language (every tag selects the one bank); 1 when
 // loaded, 0 when the load failed and no bank is left.
 uint32_t LoadTextBank(uint32_t tag);
+// The handle heap was started afresh: the bank's handle is no longer its
+// own, and the next load must not free it.
+void ForgetTextBank();
 uint32_t TextBankLanguage();
 // The text of an id, the pointer itself for a value above 0x10000, or null.
 const uint16_t* GetText(uintptr_t id);

@@ -143,7 +143,12 @@ void TitleUpdate()
         if (g_RetraceCount > g_Title.startTime + kTitleWait) {
             SetMusicVolume(g_VolumeLevels.music);
             g_BackToMenu = 1;
-            StartCutScene(0);
+            // The test hook of headless runs races at once, without the
+            // opening.
+            if (g_TestRaceLaps > 0)
+                SetupTestRace();
+            else
+                StartCutScene(0);
             // Started once: the title stays beneath the opening until the
             // fade to the menus closes it.
             g_Title.step = 8;

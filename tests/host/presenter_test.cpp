@@ -141,6 +141,40 @@ TEST(Presenter, ScreenshotHoldsTheLastFrame)
 
 }  // namespace
 
+TEST(Presenter, AScreenshotFrameIsWrittenAsItIsShownAndNotReplacedByTheLast)
+{
+    ScopedEnv frame("QUARNEL_SCREENSHOT_FRAME", "2");
+    EXPECT_EQ(host::PresenterConfigFromEnvironment().screenshotFrame, 2);
+    std::string path = testing::TempDir() + "quarnel_presenter_frame_shot.png";
+    std::remove(path.c_str());
+    host::PresenterConfig config{host::VideoBackendKind::Headless, path, 0};
+    config.screenshotFrame = 2;
+    uint16_t red[4] = {0xF800, 0xF800, 0xF800, 0xF800};
+    uint16_t blue[4] = {0x001F, 0x001F, 0x001F, 0x001F};
+    {
+        host::Presenter p(config);
+        p.Present(blue, 2, 2, 4);
+        p.Present(red, 2, 2, 4);
+        EXPECT_TRUE(std::ifstream(path).good()) << "written as frame 2 is shown";
+        p.Present(blue, 2, 2, 4);
+        EXPECT_TRUE(p.Shutdown());
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(DecodePng(png).rgb, (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0}));
+    std::remove(path.c_str());
+
+    // A run that ends before the frame leaves no picture and says so.
+    config.screenshotFrame = 5;
+    testing::internal::CaptureStderr();
+    {
+        host::Presenter p(config);
+        p.Present(red, 2, 2, 4);
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("frame 5 was never shown"), std::string::npos);
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
 TEST(Presenter, LastFrameOutlivesThePixelsItCameFrom)
 {
     host::Presenter p({host::VideoBackendKind::Headless, "", 0});

@@ -10,21 +10,19 @@ namespace {
 using HeadlessResultsRun = HeadlessRun;
 
 // Right moves to "continue", Return confirms it once the results are in.
-const std::string kContinue = "at 5000 key right down\nat 5002 key right up\n"
-                              "at 5100 key return down\nat 5102 key return up\n";
+const std::string kContinue = "at 4360 key right down\nat 4362 key right up\n"
+                              "at 4460 key return down\nat 4462 key return up\n";
 
 TEST_F(HeadlessResultsRun, ARaceEndsInItsResultsThenTheSaveAndTheMenusAndTheNextStartLoadsIt)
 {
-    extraEnv_ = " QUARNEL_TEST_RACE=1";
-    RunGame(2650);
+    // One run: the results page is taken as it shows, then continue saves.
+    extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_SCREENSHOT_FRAME=2130";
+    RunGame(3380, kContinue);
     ASSERT_NE(Said("test race: 1 laps"), std::string::npos) << errors_;
-    ASSERT_NE(Said("menu page 123"), std::string::npos) << "the results page:\n" << errors_;
-    ExpectScreenshotMatches("results_race");
-
-    RunGame(3700, kContinue);
     const size_t results = Said("menu page 123");
     const size_t saved = Said("saved data..");
-    ASSERT_NE(results, std::string::npos) << errors_;
+    ASSERT_NE(results, std::string::npos) << "the results page:\n" << errors_;
+    ExpectScreenshotMatches("results_race");
     ASSERT_NE(saved, std::string::npos) << "continue writes the save:\n" << errors_;
     EXPECT_LT(results, saved);
     EXPECT_NE(errors_.find("menu page 118", saved), std::string::npos) << "then the main menu:\n" << errors_;

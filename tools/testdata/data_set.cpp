@@ -207,6 +207,7 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     items[kPortraitEntry] = {Packing::Lzss, BuildPortraitBank(false)};
     items[kArenaPortraitEntry] = {Packing::Lzss, BuildPortraitBank(false)};
     items[kAlternativePortraitEntry] = {Packing::Lzss, BuildPortraitBank(true)};
+    items[kOpeningLogoEntry] = {Packing::Lzss, BuildOpeningLogoBank()};
     items[kTitlePictureEntry] = {Packing::Stored, BuildTitlePicture()};
     items[kTitleBannerBankEntry] = {Packing::Lzss, BuildTitleBannerBank()};
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)

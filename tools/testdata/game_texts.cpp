@@ -135,6 +135,7 @@ std::vector<std::u16string> BuildGameTexts()
     for (int s = 0; s < 8; ++s)
         texts[295 + static_cast<size_t>(s)] = standings[s];
     texts[306] = u"RECORD";
+    texts[308] = u"The secret word: %1";
     texts[317] = u"TARGET HIT";
     texts[318] = u"ALL TARGETS";
     texts[319] = u"WRONG WAY";

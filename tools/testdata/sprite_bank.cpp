@@ -259,4 +259,9 @@ std::vector<uint8_t> BuildPortraitBank(bool alternative)
     return BuildSpriteBank(frames);
 }
 
+std::vector<uint8_t> BuildOpeningLogoBank()
+{
+    return BuildSpriteBank({LabelledDisc(40, 'Q', 210, 50, 40)});
+}
+
 }  // namespace testdata

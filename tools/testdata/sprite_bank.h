@@ -39,6 +39,7 @@ inline constexpr uint32_t kCaptionPictureEntries = 19;
 inline constexpr uint32_t kPortraitEntry = 111;
 inline constexpr uint32_t kArenaPortraitEntry = 149;
 inline constexpr uint32_t kAlternativePortraitEntry = 141;
+inline constexpr uint32_t kOpeningLogoEntry = 107;
 
 // 14 frames: A, B, the four C buttons, start, Z, L, R, the four pad
 // directions.
@@ -56,5 +57,7 @@ std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry);
 // ones of the computer's riders; `alternative` gives the 13 faces of the
 // alternative characters, ringed in white.
 std::vector<uint8_t> BuildPortraitBank(bool alternative);
+// The opening's logo: one frame, a red disc marked Q.
+std::vector<uint8_t> BuildOpeningLogoBank();
 
 }  // namespace testdata

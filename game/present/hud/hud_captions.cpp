@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "common/float_matrix.h"
 #include "common/vector_math.h"
@@ -24,7 +25,6 @@
 
 uint16_t** g_CaptionLines = nullptr;
 int32_t g_CaptionLineCount = 0;
-int32_t g_AttractSequence = 0;
 int32_t g_WrongWayFade[4];
 CONSOLE_STATIC Mtx g_ScreenPerspective;
 
@@ -49,10 +49,18 @@ constexpr int32_t kCaptionPeriod = 150;
 
 CONSOLE_STATIC uint16_t g_emptyText[1] = {0};
 
+// The texts a race shows, copied out of the front end's text bank before the
+// race takes the memory the bank lives in.
+constexpr uint32_t kRaceTextIds[] = {200, 201, 202, 239, 205, 209, 320, 186, 102, 203, 317, 318, 204, 319};
+constexpr uint32_t kRaceTextUnits = 96;
+CONSOLE_STATIC uint16_t g_raceTexts[std::size(kRaceTextIds)][kRaceTextUnits];
+
 const uint16_t* Text(uint32_t id)
 {
-    const uint16_t* t = GetText(id);
-    return t ? t : g_emptyText;
+    for (size_t i = 0; i < std::size(kRaceTextIds); ++i)
+        if (kRaceTextIds[i] == id)
+            return g_raceTexts[i];
+    return g_emptyText;
 }
 
 GbiCommand** List()
@@ -151,6 +159,14 @@ void SplitCaptionLines(const uint16_t* source)
     g_CaptionLineCount = count - 1;
 }
 
+void KeepRaceTexts()
+{
+    for (size_t i = 0; i < std::size(kRaceTextIds); ++i) {
+        const uint16_t* text = GetText(kRaceTextIds[i]);
+        CopyText16(g_raceTexts[i], text != nullptr ? text : g_emptyText, kRaceTextUnits);
+    }
+}
+
 void SplitCaptionText()
 {
     SplitCaptionLines(g_TimedCaptionText);
@@ -160,7 +176,9 @@ void DrawCaptions()
 {
     BeginText(List());
     SetGlyphBatching(0);
-    const int32_t seq = g_AttractSequence % 9;
+    // The demo races take turns: two of every nine show the captions, the
+    // others the banner.
+    const uint32_t seq = g_AttractRuns % 9;
     if (seq != 1 && seq != 7) {
         const auto pulse =
             static_cast<int32_t>(std::sin(static_cast<float>(g_FrameCounter) / 12.0f) * 64.0f + 191.0f);

@@ -9,8 +9,6 @@
 // The caption entries SplitCaptionText made, and their count less one.
 extern uint16_t** g_CaptionLines;
 extern int32_t g_CaptionLineCount;
-// stand-in: the front end's attract sequence number, once the menus keep it.
-extern int32_t g_AttractSequence;
 // Per human player, the wrong-way warning's fade 0..255.
 extern int32_t g_WrongWayFade[4];
 // The perspective of the design screen: the eye 406 units before it.
@@ -18,6 +16,10 @@ extern Mtx g_ScreenPerspective;
 // Fills g_ScreenPerspective the first time it is called.
 void BuildScreenPerspective();
 
+// Copies the texts of the race screen (captions, pause pages) from the text
+// bank into the race's own buffers; the front end calls it as a race starts,
+// while the bank is still loaded.
+void KeepRaceTexts();
 // Splits `text` (captions separated by an empty line) into g_CaptionLines.
 void SplitCaptionLines(const uint16_t* text);
 void DrawCaptions();

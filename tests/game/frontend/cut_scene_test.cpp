@@ -8,6 +8,7 @@
 
 #include "console/console_memory_setup.h"
 #include "frontend/frontend_flags.h"
+#include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
 #include "frontend/menu_screen.h"
@@ -224,6 +225,24 @@ TEST_F(CutSceneTest, TheMainScriptRunsItsScenesInOrderAndEndsInTheDemoRace)
     EXPECT_EQ(g_CutScene.transition, 8u);
     EXPECT_LT(g_CutScene.fadeSpeed, 0.0f);
     EXPECT_EQ(g_AttractRuns, 0u);
+}
+
+TEST_F(CutSceneTest, TheMessageLinesFadeAsTheSceneComesInAndShowAtOnceAfterARace)
+{
+    Open(4);
+    struct Case {
+        float level;
+        uint32_t backToMenu;
+        uint32_t shown;
+    };
+    const Case cases[] = {{0.0f, 0, 255}, {0.25f, 0, 127}, {0.5f, 0, 0}, {1.0f, 0, 0}, {1.0f, 1, 255}};
+    for (const Case& c : cases) {
+        g_MenuScreen.level = c.level;
+        g_BackToMenu = c.backToMenu;
+        Update();
+        EXPECT_EQ(g_MessageLevel, c.shown) << c.level << " " << c.backToMenu;
+    }
+    g_BackToMenu = 0;
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include "data/packed_directory.h"
 #include "frontend/display_list_banks.h"
 #include "frontend/frontend_thread.h"
+#include "frontend/game_data.h"
 #include "frontend/panels.h"
 #include "frontend/title_screen.h"
 #include "race/race.h"
 #include "render/gbi_builders.h"
 #include "tests/game/present/text_fixture.h"
+#include "tools/testdata/ghost_file.h"
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/title_art.h"
 
@@ -423,6 +425,36 @@ TEST_F(FrontEndThreadTest, RaceHandOverAndReturnTakeTheirTicks)
     EXPECT_EQ(TicksUntil(3), 31) << "the fade out of the race";
     EXPECT_EQ(TicksUntil(4), 6) << "six black frames, then the menus";
     EXPECT_TRUE(IsPanelOpen(&FadePanel));
+}
+
+TEST_F(FrontEndThreadTest, ATimeTrialRacesTheCourseRecordOrForSpecialBikesTheFasterBuiltInGhost)
+{
+    const auto ghost = static_cast<uint32_t>(testdata::BuiltInGhostLapTime(0));
+    struct Case {
+        int32_t mode, bike;
+        uint32_t record;
+        int32_t isGhost;
+        uint32_t toBeat;
+    };
+    const Case cases[] = {
+        {1, 0, ghost + 1, 0, ghost + 1},   // an ordinary bike races the record
+        {1, 10, ghost + 1, 1, ghost},      // a special bike races the faster ghost
+        {1, 12, ghost, 0, ghost},          // an equal ghost is not faster
+        {0, 10, ghost + 1, 0, ghost + 1},  // only in a time trial
+    };
+    ProfileRecord rider{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bike * 100 + c.mode);
+        g_GameMode = c.mode;
+        g_SelectedTrack = 0;
+        g_TrackVariant = 0;
+        rider.bikeChoice = c.bike;
+        g_RacerProfiles[0] = &rider;
+        g_GameData.trackRecords[0].lapRecords[0] = RecordEntry{c.record, 3, "Holder"};
+        RaceStartPanel.create();
+        EXPECT_EQ(g_RecordIsGhost, c.isGhost);
+        EXPECT_EQ(g_RecordToBeat.time, c.toBeat);
+    }
 }
 
 TEST(RaceTune, ChosenByTrackAndChoice)

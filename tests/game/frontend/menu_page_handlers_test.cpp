@@ -158,6 +158,14 @@ TEST_F(MenuPageHandlersTest, BackOnTheMainMenuOpensTheCutScenes)
 
 // A moved cursor turns the ring the way it moved: forward never lowers the
 // ring's target, back never raises it, across the wrap.
+TEST_F(MenuPageHandlersTest, BackFromTheMainMenuPlaysTheOpeningWithoutItsStart)
+{
+    g_MenuScreen.current = &MainMenuPage;
+    Send(MainMenuPage, kPageBack);
+    EXPECT_EQ(g_CutScene.mode, 4);
+    EXPECT_EQ(g_MenuScreen.pending, &CutScenePage);
+}
+
 TEST_F(MenuPageHandlersTest, TheRingTurnsTheWayTheCursorMoved)
 {
     MenuPage page = SoloPage;

@@ -4,13 +4,22 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "data/arena.h"
+#include "data/handle_heap.h"
+#include "data/rom_image.h"
+#include "frontend/menu_pads.h"
 #include "frontend/menu_screen.h"
+#include "frontend/name_entry.h"
 #include "frontend/record_tables.h"
+#include "frontend/text_bank.h"
 #include "present/present.h"
 #include "race/race.h"
+#include "tests/data/data_dir.h"
 #include "tests/game/race/race_thread_fixture.h"
+#include "tools/testdata/data_set.h"
 
 namespace {
 
@@ -144,6 +153,12 @@ TEST_F(RaceResultsTest, SeriesStandingsBonusAndQualifying)
 
 TEST_F(RaceResultsTest, SeriesLastRoundMedalsAndCheats)
 {
+    // The texts, for the reward message.
+    const TempDataDir data(testdata::BuildDataSet());
+    ASSERT_TRUE(LoadRomImage());
+    InitArenas();
+    HandleHeapInit();
+    ASSERT_EQ(LoadTextBank(0), 1u);
     int32_t rounds = 0;
     while (GetSeriesTable(6)[rounds].track >= 0)
         ++rounds;
@@ -176,6 +191,16 @@ TEST_F(RaceResultsTest, SeriesLastRoundMedalsAndCheats)
         EXPECT_EQ(g_CupLevel[0], c.level);
         EXPECT_EQ(g_ResultsReward, c.reward);
         EXPECT_EQ(g_ResultsUnlock, c.unlock);
+        if (c.reward == 6) {
+            // The cheat reward names one of the name entry's first 13 words.
+            std::string message;
+            for (const uint16_t* u = g_RewardText; *u; ++u)
+                message += static_cast<char>(*u);
+            EXPECT_NE(message.find(std::string("The secret word: ") +
+                                   CheatWord(static_cast<int32_t>(g_RetraceCount % 13))),
+                      std::string::npos)
+                << message;
+        }
         EXPECT_EQ(g_ResultsOutcome, 1);
         EXPECT_EQ(g_ResultsItemCount, 1);
     }
@@ -291,11 +316,21 @@ TEST_F(RaceResultsTest, NameEntryCompletion)
     g_GameData.trackRecords[0].lapRecords[0] = g_RecordToBeat;
     Finish(1, {{500, true, false, 0, 1000}});
     profiles[0].controllerPort = 2;
+    g_MenuPadOwner = -1;
     ComputeRaceResults();
     ASSERT_EQ(g_RecordEntered, 1);
+    // The record's holder types the name first, on the profile's name, under
+    // the record's title; the results wait for it.
+    EXPECT_TRUE(g_MenuScreen.current == &NameEntryPage || g_MenuScreen.pending == &NameEntryPage);
+    EXPECT_FALSE(g_MenuScreen.current == &ResultsPage || g_MenuScreen.pending == &ResultsPage);
+    EXPECT_STREQ(g_NameEntry.text, profiles[0].name);
+    EXPECT_EQ(g_NameEntry.max, 8u);
+    EXPECT_EQ(g_MenuPadOwner, 2);
     g_UnsavedChanges = 0;
     g_ResultsClose = 0;
     FinishPlayerName(1, "   ");
+    EXPECT_EQ(g_MenuPadOwner, -1) << "the menus go back to their controller";
+    EXPECT_EQ(profiles[0].wordA, 1u) << "named";
     EXPECT_STREQ(g_GameData.trackRecords[0].lapRecords[0].name, "Player3");
     EXPECT_STREQ(profiles[0].name, "Player3");
     EXPECT_EQ(g_UnsavedChanges, 1u);

@@ -105,9 +105,12 @@ TEST_F(SaveBlockTest, ARoundTripRestoresTheSavedFields)
     s.hiResOption = 1;
     s.gameMode = 3;
     s.selectedTrack = 7;
+    for (size_t i = 0; i < kGhostRecordSize; ++i)
+        g_StoredGhost[i] = static_cast<uint8_t>(i * 7);
     const Bytes b = Written();
 
     InitDefaultSaveData();
+    std::memset(g_StoredGhost, 0xEE, kGhostRecordSize);
     g_GameData.hiResOption = 0;
     ASSERT_EQ(Read(b), 1u);
     const GameData& g = g_GameData;
@@ -127,6 +130,8 @@ TEST_F(SaveBlockTest, ARoundTripRestoresTheSavedFields)
     EXPECT_EQ(g.tournament.count, 16);
     EXPECT_EQ(g.hiResOption, 1u) << "the hi-res option is restored";
     EXPECT_EQ(g.selectedTrack, 7);
+    EXPECT_EQ(g_StoredGhost[kGhostRecordSize - 1], static_cast<uint8_t>((kGhostRecordSize - 1) * 7))
+        << "the kept ghost comes back";
     EXPECT_EQ(std::memcmp(&g_SavedGameData, &g_GameData, sizeof(GameData)), 0);
 
     // What was read writes back the same bytes.

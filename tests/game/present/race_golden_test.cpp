@@ -125,6 +125,7 @@ protected:
         HandleHeapInit();
         LoadFont();
         ASSERT_EQ(LoadTextBank(0), 1u);
+        KeepRaceTexts();
         AllocGlyphCache();
         AllocQuadBatch();
         // The console screen mode, as boot sets it; the renderer scales it
