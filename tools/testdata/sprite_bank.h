@@ -56,5 +56,14 @@ std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry);
 // ones of the computer's riders; `alternative` gives the 13 faces of the
 // alternative characters, ringed in white.
 std::vector<uint8_t> BuildPortraitBank(bool alternative);
+// The bike selection's logos: 13 plates, one per bike model, each with its
+// letter; `alternative` gives the alternative versions' (warm, ringed
+// white). And the close-up's frame: five bars (bottom right, bottom left,
+// top, left, right).
+inline constexpr uint32_t kBikeLogoEntry = 112;
+inline constexpr uint32_t kAlternativeBikeLogoEntry = 113;
+inline constexpr uint32_t kCloseUpFrameEntry = 148;
+std::vector<uint8_t> BuildBikeLogoBank(bool alternative);
+std::vector<uint8_t> BuildCloseUpFrameBank();
 
 }  // namespace testdata
