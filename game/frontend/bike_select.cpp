@@ -213,10 +213,10 @@ void Create(MenuPage* page)
         page->cursor[p] = OpeningBike(profile ? profile->bikeChoice : 0);
         b.slots[p].shownBike = page->cursor[p];
     }
-    // stand-in: the riders' characters and the page's six pictures come with
-    // the character pass; the loader brings the bike models and their
-    // resources.
+    // The loader brings the bike models and their riders' animations; the
+    // riders' models are loaded once at start-up.
     ResetBikeSelectModels();
+    LoadBikeSelectPictures();
     b.stopLoader = 0;
     b.loadedAll = 0;
 }
@@ -247,6 +247,7 @@ void Update(MenuPage* page, MenuPadState* pads, uint32_t focus)
     const uint8_t* ratings = BikeModelRatings(page->cursor[0] % kBikeModels);
     for (int32_t i = 0; i < kBikeRatings; ++i)
         b.ratings[i] = static_cast<float>(ratings[i]) / 9.0f;
+    BuildStatBarPalette(b.ratingPalette, b.ratings);
 
     if (!focus || g_MenuScreen.current == &TournamentRosterPage) {
         for (BikeSelectSlot& s : b.slots)
@@ -429,6 +430,10 @@ struct PanelRect {
     int16_t x, y, w, h;
 };
 
+// The panel scale of a single player: the close-up's frame spans the screen
+// at it.
+constexpr float kOnePlayerScale = 1.6f;
+
 PanelRect PanelOf(const BikeSelectSlot& s)
 {
     const float w = 110.0f * s.view.scale;
@@ -459,27 +464,35 @@ void DrawBikeSelectBackdrop(GbiCommand** dl, BikeSelectSlot& s, const PanelRect&
     FlushQuadBatch(dl);
 }
 
-// The five ratings of position 0's bike as bars, each filled by rating / 9.
+// The quad colour (alpha, blue, green, red bytes) of a palette colour.
+uint32_t QuadColour(uint16_t c)
+{
+    auto channel = [c](int shift) { return static_cast<uint32_t>((c >> shift & 31) * 255 / 31); };
+    return 0xFF000000u | channel(1) << 16 | channel(6) << 8 | channel(11);
+}
+
+// The five ratings of position 0's bike as bars, a cell per palette colour.
 void DrawRatingBars(GbiCommand** dl, const PanelRect& r)
 {
     const auto x = static_cast<int16_t>(r.x + 8);
-    const auto width = static_cast<int16_t>(std::max(r.w / 2, 10));
+    const int32_t width = std::max(r.w / 2, 10);
     SetQuadBatchState(dl, 0, 0, 0, 0, 0, 0);
     for (int32_t i = 0; i < kBikeRatings; ++i) {
         const auto y = static_cast<int16_t>(r.y + r.h - 44 + i * 7);
-        const uint32_t grey = 0xFF404040u;
-        BatchQuad(dl, x, y, width, 4, 0, 0, 0, grey, grey, grey, grey);
-        const auto fill = static_cast<int16_t>(static_cast<float>(width) * g_BikeSelect.ratings[i]);
-        if (fill > 0)
-            BatchQuad(dl, x, y, fill, 4, 0, 0, 0, 0xFFFFC020u, 0xFFFF6020u, 0xFFFF6020u, 0xFFFFC020u);
+        for (int32_t k = 0; k < kRatingColours; ++k) {
+            const auto left = static_cast<int16_t>(x + width * k / kRatingColours);
+            const auto right = static_cast<int16_t>(x + width * (k + 1) / kRatingColours);
+            const uint32_t c = QuadColour(g_BikeSelect.ratingPalette[i * kRatingColours + k]);
+            if (right > left)
+                BatchQuad(dl, left, y, static_cast<int16_t>(right - left), 4, 0, 0, 0, c, c, c, c);
+        }
     }
     FlushQuadBatch(dl);
 }
 
-// stand-in: the rider and its reflection are drawn by the character pass
-// once the characters load in the front end; each panel shows its backdrop,
-// the turning bike over its reflection, the bike and rider names and the
-// ratings.
+// Each panel shows its backdrop, the turning bike and its rider over their
+// reflection, the bike and rider names (with the bike's logo for a single
+// player), the ratings and, while zoomed, the close-up's frame.
 void DrawPanels(MenuPage* page)
 {
     BikeSelectState& b = g_BikeSelect;
@@ -509,11 +522,42 @@ void DrawPanels(MenuPage* page)
             PrintText(dl, "mzclrs", 0, 16, 0x60FF80, s.readyFade * alpha / 255, r.x, r.y + r.h - 22, r.w, 20,
                       GetText(8));
         EndText(dl);
+        if (fade > 12 && b.joined == 1)
+            DrawBikeLogo(s.shownBike, s.view.x, s.view.y, fade);
+        if (s.closeUpFade > 12)
+            DrawBikeCloseUpFrame(static_cast<float>(r.x + r.w / 2), static_cast<float>(r.y + r.h / 2),
+                                 s.view.scale / kOnePlayerScale, s.closeUpFade * alpha / 255);
     }
     (void)page;
 }
 
 }  // namespace
+
+void BuildStatBarPalette(uint16_t* palette, const float ratings[kBikeRatings])
+{
+    // Each bar's gradient, from its start to its end (red, green, blue).
+    static constexpr uint8_t kBarColours[kBikeRatings][2][3] = {
+        {{40, 200, 255}, {30, 90, 255}},   {{60, 255, 160}, {20, 140, 90}},
+        {{255, 220, 60}, {230, 110, 20}},  {{255, 120, 200}, {170, 40, 140}},
+        {{200, 200, 255}, {110, 90, 230}},
+    };
+    constexpr uint16_t kGrey = 0x4211;
+    for (int32_t i = 0; i < kBikeRatings; ++i) {
+        const auto filled = static_cast<int32_t>(std::clamp(ratings[i], 0.0f, 1.0f) * 31.0f + 0.25f);
+        for (int32_t k = 0; k < kRatingColours; ++k) {
+            uint16_t c = kGrey;
+            if (k < filled) {
+                c = 1;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int32_t from = kBarColours[i][0][ch], to = kBarColours[i][1][ch];
+                    const int32_t v = from + (to - from) * k / (kRatingColours - 1);
+                    c = static_cast<uint16_t>(c | (v >> 3) << (11 - 5 * ch));
+                }
+            }
+            palette[i * kRatingColours + k] = c;
+        }
+    }
+}
 
 const uint8_t* BikeModelRatings(int32_t model)
 {

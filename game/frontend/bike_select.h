@@ -11,6 +11,7 @@
 
 inline constexpr int32_t kBikeChoices = 2 * kBikeModels;
 inline constexpr int32_t kBikeRatings = 5;
+inline constexpr int32_t kRatingColours = 32;  // per rating bar
 
 // The ten view values of a panel, in the order of the layout tables.
 struct BikePanelView {
@@ -48,13 +49,18 @@ struct BikeSelectState {
     float attractAngle[kMenuPagePlayers];
     float backdropAngle[kMenuPagePlayers];
     float manualTurn;
-    uint32_t rosterEdit;          // choosing the bikes of the tournament roster
-    float ratings[kBikeRatings];  // position 0's bike, each 0..1
+    uint32_t rosterEdit;                                    // choosing the bikes of the tournament roster
+    float ratings[kBikeRatings];                            // position 0's bike, each 0..1
+    uint16_t ratingPalette[kBikeRatings * kRatingColours];  // the bars' colours, built from the ratings
 };
 
 extern BikeSelectState g_BikeSelect;
 
 // Ratings 0..9 of a model (0..12).
+// The ratings' palette (RGBA 5-5-5-1): five bars of 32 colours, bar i
+// filled from its start with ratings[i] * 31 + 0.25 colours of its gradient,
+// the rest grey.
+void BuildStatBarPalette(uint16_t* palette, const float ratings[kBikeRatings]);
 const uint8_t* BikeModelRatings(int32_t model);
 // 1 when bike b (0..25) may not be chosen now.
 int32_t BikeLocked(int32_t bike);

@@ -12,6 +12,7 @@
 #include "frontend/game_data.h"
 #include "frontend/menu_screen.h"
 #include "frontend/name_entry.h"
+#include "frontend/page_sprites.h"
 #include "present/present.h"
 #include "race/race.h"
 #include "render/display_list.h"
@@ -22,6 +23,12 @@ BikeSelectModels g_BikeSelectModels;
 namespace {
 
 constexpr uint32_t kResourceEntries[kBikeModels] = {218, 5, 14, 176, 92, 101, 93, 2, 6, 98, 7, 178, 3};
+// The page's own resources: logos, alternative logos, the close-up frame,
+// the small icons and the portraits (the arena's set in the restricted
+// modes) with their alternative set.
+enum { kLogos, kAlternativeLogos, kCloseUpFrame, kSmallIcons, kPortraits, kAlternativePortraits };
+constexpr uint32_t kPictureEntries[6] = {112, 113, 148, 109, 111, 141};
+constexpr uint32_t kArenaPortraitEntry = 149;
 constexpr uint32_t kSpecialModelCheat = 0x400;
 constexpr int32_t kSpecialModel = 14;
 constexpr uint32_t kOpaqueMode = 0xC8103078;
@@ -29,6 +36,11 @@ constexpr uint32_t kOpaqueMode = 0xC8103078;
 // point, and the ground under its wheels, where the reflection meets it.
 constexpr float kBikeMiddle = 40.0f;
 constexpr float kBikeGround = -46.0f;
+// A rider of the usual size is drawn as a race draws a character rider: at
+// the race's scale, this far below the middle of the wheels.
+constexpr float kUsualCharacterSize = 0.065f;
+constexpr float kRiderScale = 0.2f;
+constexpr float kSeatDrop = 16.0f;
 
 // Lights of the two frame halves: the list of one frame may still be drawn
 // while the next is built.
@@ -86,28 +98,35 @@ void SetLights(GbiCommand** dl, uint8_t level)
     AppendGbi(dl, dl::MoveMem(MoveMemLight(1), console::ToConsole(&l.ambient)));
 }
 
-// The modelview of a bike in its panel: centred on its wheels, turned by
-// `angle` about its upright, turned upright on the y-down screen, scaled by
-// (s, s * squash) and placed at (x, y, z).
-bool PlaceModel(GbiCommand** dl, const BikeModelRoot& m, float angle, float s, float squash, float x, float y,
-                float z)
+// The panel transform of a bike: centred on its wheels, turned by `angle`
+// about its upright, turned upright on the y-down screen, scaled by
+// (s, s * squash) and placed at (x, y, z). A missing model (the restricted
+// modes' null bike) is centred on its origin.
+void PanelMatrixF(float out[16], const BikeModelRoot* m, float angle, float s, float squash, float x, float y,
+                  float z)
+{
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+    if (m)
+        for (int i = 0; i < 3; ++i)
+            centre[i] = (m->frontReference[i] + m->rearReference[i]) / 2;
+    float t[16], r[16], u[16];
+    MatTranslateF(out, -centre[0], -centre[1] - kBikeMiddle, -centre[2]);
+    MatRotateF(r, angle, 0.0f, 1.0f, 0.0f);
+    MatCatF(out, r, t);
+    MatScaleF(u, s, s * squash, s);
+    MatCatF(t, u, out);
+    MatRotateF(r, 180.0f, 0.0f, 0.0f, 1.0f);
+    MatCatF(out, r, t);
+    MatTranslateF(u, x, y, z);
+    MatCatF(t, u, out);
+}
+
+bool LoadModelMatrix(GbiCommand** dl, const float mf[16])
 {
     Mtx* out = TakeMatrixSlot();
     if (!out)
         return false;
-    const float* a = m.frontReference;
-    const float* b = m.rearReference;
-    float t[16], r[16], u[16], acc[16];
-    MatTranslateF(acc, -(a[0] + b[0]) / 2, -(a[1] + b[1]) / 2 - kBikeMiddle, -(a[2] + b[2]) / 2);
-    MatRotateF(r, angle, 0.0f, 1.0f, 0.0f);
-    MatCatF(acc, r, t);
-    MatScaleF(u, s, s * squash, s);
-    MatCatF(t, u, acc);
-    MatRotateF(r, 180.0f, 0.0f, 0.0f, 1.0f);
-    MatCatF(acc, r, t);
-    MatTranslateF(u, x, y, z);
-    MatCatF(t, u, acc);
-    MatF2L(acc, out);
+    MatF2L(mf, out);
     AppendGbi(dl, dl::Matrix(console::ToConsole(out), kMtxLoad));
     return true;
 }
@@ -125,12 +144,41 @@ void CallPart(GbiCommand** dl, uint32_t list, const float at[3])
     AppendGbi(dl, dl::PopMatrix());
 }
 
+// The bike without its third part, the rider: the character rides in its
+// place.
 void CallModel(GbiCommand** dl, const BikeModelRoot& m)
 {
     if (m.displayLists[0])
         AppendGbi(dl, dl::Call(m.displayLists[0]));
     CallPart(dl, m.displayLists[1], m.frontReference);
-    CallPart(dl, m.displayLists[2], m.rearReference);
+}
+
+// The rider of the shown bike, posed by its model's own animation (the
+// model's packed resource) and placed where a race places a character rider,
+// over the bike's panel transform `bike`; a model without its animation
+// shows no rider.
+void DrawBikeCharacter(GbiCommand** dl, int32_t bike, const float bikeMatrix[16])
+{
+    const int32_t model = bike % kBikeModels;
+    const uint16_t handle = g_BikeSelectModels.resources[model];
+    if (!handle)
+        return;
+    const AnimationSource pose{static_cast<const uint8_t*>(HandleToPointer(handle)), HandleSize(handle)};
+    const uint32_t frames = AnimationLength(pose);
+    if (!frames)
+        return;
+    float local[16], placed[16];
+    MatPositionF(local, 180.0f, 180.0f, 0.0f, kRiderScale * BikeCharacterSize(bike) / kUsualCharacterSize,
+                 0.0f, -kSeatDrop, 0.0f);
+    MatCatF(local, bikeMatrix, placed);
+    if (!LoadModelMatrix(dl, placed))
+        return;
+    AppendGbi(dl, dl::PipeSync());
+    AppendGbi(dl, dl::RenderMode(kOpaqueMode));
+    AppendGbi(dl, dl::SetOtherModeH(kModeTlut, kTlutRgba16));
+    RenderCharacterPosed(model, pose, BikeCharacterTime(frames), -1);
+    AppendGbi(dl, dl::PipeSync());
+    AppendGbi(dl, dl::SetOtherModeH(kModeTlut, kTlutNone));
 }
 
 }  // namespace
@@ -165,6 +213,18 @@ uint32_t RunBikeSelectLoader(const int32_t chosen[kMenuPagePlayers])
     }
 }
 
+void LoadBikeSelectPictures()
+{
+    for (int32_t i = 0; i < 6; ++i) {
+        const uint32_t entry = i == kPortraits && RestrictedMode() ? kArenaPortraitEntry : kPictureEntries[i];
+        // quirk: the portraits' frames are not moved within their banks (the
+        // results choose portraits by frame number); this page draws none.
+        g_BikeSelectModels.pictures[i] = PackedEntryLoad(entry);
+        if (!g_BikeSelectModels.pictures[i])
+            DebugPrintf("bike selection: picture %u not loaded\n", entry);
+    }
+}
+
 void ReleaseBikeSelectModels()
 {
     for (uint16_t& handle : g_BikeSelectModels.resources) {
@@ -172,6 +232,74 @@ void ReleaseBikeSelectModels()
             HandleFree(handle);
         handle = 0;
     }
+    for (uint16_t& handle : g_BikeSelectModels.pictures) {
+        if (handle)
+            HandleFree(handle);
+        handle = 0;
+    }
+}
+
+namespace {
+
+// A picture bank of the page as a sprite bank; empty when it did not load.
+SpriteBank PictureBank(int32_t which)
+{
+    const uint16_t handle = g_BikeSelectModels.pictures[which];
+    if (!handle)
+        return {};
+    return {static_cast<uint8_t*>(HandleToPointer(handle)), HandleSize(handle)};
+}
+
+int16_t Quarter(float design)
+{
+    return static_cast<int16_t>(std::clamp(design * 4.0f, -32768.0f, 32767.0f));
+}
+
+}  // namespace
+
+void DrawBikeLogo(int32_t bike, float x, float y, int32_t alpha)
+{
+    if (bike < 0 || bike >= kBikeChoices)
+        return;
+    const bool alternative = bike >= kBikeModels;
+    const SpriteBank bank = PictureBank(alternative ? kAlternativeLogos : kLogos);
+    if (!bank.data)
+        return;
+    DrawSpritesInOwnColours(alpha, [&](GbiCommand** dl) {
+        DrawSprite(dl, &bank, static_cast<uint32_t>(bike % kBikeModels), Quarter(x + 90.0f),
+                   Quarter(y + 107.0f), 0x10000 * 2 / 3);
+    });
+}
+
+void DrawBikeCloseUpFrame(float x, float y, float scale, int32_t alpha)
+{
+    static constexpr struct {
+        uint32_t frame;
+        float dx, dy;
+    } kPieces[5] = {{2, 0, -128}, {3, -110, -32}, {4, 110, -32}, {1, -70, 100}, {0, 70, 100}};
+    const SpriteBank bank = PictureBank(kCloseUpFrame);
+    if (!bank.data)
+        return;
+    DrawSpritesInOwnColours(alpha, [&](GbiCommand** dl) {
+        const auto size = static_cast<uint32_t>(std::clamp(scale, 0.0f, 4.0f) * 0x10000);
+        for (const auto& piece : kPieces)
+            DrawSprite(dl, &bank, piece.frame, Quarter(x + piece.dx * scale), Quarter(y + piece.dy * scale),
+                       size);
+    });
+}
+
+float BikeCharacterSize(int32_t bike)
+{
+    static constexpr float kSizeFactors[kBikeModels] = {0.9f, 0.98f, 0.95f, 1.0f,  1.05f, 0.95f, 1.05f,
+                                                        1.0f, 1.0f,  0.98f, 0.95f, 0.85f, 1.2f};
+    const int32_t choice = std::clamp(bike, 0, kBikeChoices - 1);
+    const float version = choice >= kBikeModels ? 0.095f : RestrictedMode() ? 0.05f : kUsualCharacterSize;
+    return kSizeFactors[choice % kBikeModels] * version;
+}
+
+int32_t BikeCharacterTime(uint32_t frames)
+{
+    return frames ? static_cast<int32_t>((g_FrontEndTick / 2) % frames) * 256 : 0;
 }
 
 void DrawBikeSelectModel(int32_t position, int32_t fade)
@@ -183,12 +311,17 @@ void DrawBikeSelectModel(int32_t position, int32_t fade)
     // The model on screen is the one the player's turn has reached (the
     // chosen bike once the spin is edge-on).
     const uint32_t reached = g_MenuScreen.pointerItem[position];
-    const int32_t shown =
-        reached < static_cast<uint32_t>(kBikeChoices) ? static_cast<int32_t>(reached) : s.shownBike;
-    const int32_t model = std::clamp(shown, 0, kBikeChoices - 1) % kBikeModels;
-    const BikeModelRoot* root = g_BikeSelectModels.models[model];
-    if (!s.profile || !root)
+    const int32_t shown = std::clamp(
+        reached < static_cast<uint32_t>(kBikeChoices) ? static_cast<int32_t>(reached) : s.shownBike, 0,
+        kBikeChoices - 1);
+    const int32_t model = shown % kBikeModels;
+    if (!s.profile || !g_BikeSelectModels.prepared[model])
         return;
+    // An alternative version is ridden as a character, which carries its
+    // own bike, as in a race; the restricted modes' bikes are the null model:
+    // both show the character alone.
+    const BikeModelRoot* root = g_BikeSelectModels.models[model];
+    const bool bikeShown = root && shown < kBikeModels;
     GbiCommand** dl = &g_DisplayListPtr;
     // The bike stands on a line a quarter of the panel from its bottom, on
     // the panel's right, clear of the ratings; the panel is 110 x 70 at scale
@@ -205,14 +338,19 @@ void DrawBikeSelectModel(int32_t position, int32_t fade)
     AppendGbi(dl, dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomLighting));
     AppendGbi(dl, dl::RenderMode(kOpaqueMode));
     const auto level = static_cast<uint8_t>(std::clamp(fade, 0, 255));
+    float mirrored[16], upright[16];
     // The reflection: mirrored under the wheels, half as tall, dim.
+    PanelMatrixF(mirrored, root, angle, scale, -0.5f, x,
+                 groundLine + (kBikeMiddle - kBikeGround) * scale * 0.5f, z);
+    PanelMatrixF(upright, root, angle, scale, 1.0f, x, y, z);
     SetLights(dl, static_cast<uint8_t>(level / 3));
-    if (PlaceModel(dl, *root, angle, scale, -0.5f, x, groundLine + (kBikeMiddle - kBikeGround) * scale * 0.5f,
-                   z))
+    if (bikeShown && LoadModelMatrix(dl, mirrored))
         CallModel(dl, *root);
+    DrawBikeCharacter(dl, shown, mirrored);
     SetLights(dl, level);
-    if (PlaceModel(dl, *root, angle, scale, 1.0f, x, y, z))
+    if (bikeShown && LoadModelMatrix(dl, upright))
         CallModel(dl, *root);
+    DrawBikeCharacter(dl, shown, upright);
     AppendGbi(dl, dl::PipeSync());
     AppendGbi(dl, dl::ClearGeometryMode(kGeomLighting | kGeomZBuffer));
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));

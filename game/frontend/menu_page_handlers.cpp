@@ -14,6 +14,7 @@
 #include "frontend/menu_screen.h"
 #include "frontend/message_box.h"
 #include "frontend/name_entry.h"
+#include "frontend/page_sprites.h"
 #include "frontend/panels.h"
 #include "frontend/progress_code.h"
 #include "frontend/text_bank.h"
@@ -803,23 +804,9 @@ void DrawPreview(int32_t player)
     const uint32_t item = PointerItem(player);
     if (item >= kMenuPreviews || !g_Previews.handle[item])
         return;
-    GbiCommand** dl = &g_DisplayListPtr;
-    BeginSprites(dl);
-    SetSpriteQuadMode(dl, 0);
-    // The picture shows in its own colours, opaque: the environment colour
-    // (whose alpha every vertex takes once the title text has drawn) is
-    // white while it draws, and cleared again for the ring after it.
-    AppendGbi(dl, dl::SetEnvColor(0xFFFFFFFF));
-    // The primitive and modulate modes go off through the reset preset:
-    // their own presets switch them on whatever their argument.
-    AppendGbi(dl, dl::RenderPreset(kPresetAutoReset, 0));
-    uint32_t kept[4];
-    std::copy(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours), kept);
-    std::fill(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours), 0xFFFFFFFFu);
-    DrawSprite(dl, &g_Previews.bank[item], 0, -196, -196, 0x10000);
-    std::copy(std::begin(kept), std::end(kept), g_SpriteQuadColours);
-    AppendGbi(dl, dl::SetEnvColor(0));
-    EndSprites(dl);
+    // The picture shows in its own colours, opaque.
+    DrawSpritesInOwnColours(
+        255, [item](GbiCommand** dl) { DrawSprite(dl, &g_Previews.bank[item], 0, -196, -196, 0x10000); });
 }
 
 template <size_t N> void StartPreviews(const MenuPage* page, const uint32_t (&entries)[N])

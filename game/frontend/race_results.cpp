@@ -44,6 +44,7 @@ int32_t g_ResultsPoseSpeed;
 int32_t g_ResultsCharacter;
 int32_t g_ResultsCharacterPort;
 int32_t g_ResultsFocusCharacter;
+uint16_t g_PoseHandle;
 int32_t g_SaveSeries;
 int32_t g_SaveTournament;
 int32_t g_SaveGhost;
@@ -682,6 +683,25 @@ void LoadPortraitBanks()
     }
 }
 
+void FreeResultsPose()
+{
+    if (g_PoseHandle != 0)
+        HandleFree(g_PoseHandle);
+    g_PoseHandle = 0;
+}
+
+// The character models are loaded once at start-up; only the pose of a lost
+// race comes with the results.
+void LoadResultsPose()
+{
+    FreeResultsPose();
+    if (g_ResultsOutcome != -1)
+        return;
+    g_PoseHandle = PackedEntryLoad(kLostPoseEntry);
+    if (g_PoseHandle == 0)
+        DebugPrintf("results: pose %u not loaded\n", kLostPoseEntry);
+}
+
 void ComputeRaceResults()
 {
     BuildFinishOrder();
@@ -708,11 +728,10 @@ void ComputeRaceResults()
     ChooseSaves();
     g_ResultsSaveState = g_RecordEntered ? 0 : 1;
     LoadPortraitBanks();
-    // stand-in: the pose animation and the character models load here once
-    // the results draw the animated character.
     BuildItems();
     BuildPrompt();
     ChooseOutcome();
+    LoadResultsPose();
     BuildRewardText();
     for (int32_t i = 0; i < g_ResultsCount; ++i)
         g_ResultsEntries[i].bikeChoice = g_ResultsEntries[i].profile->bikeChoice;
@@ -736,6 +755,7 @@ void FreeResults()
     if (!g_ResultsClose)
         return;
     FreePortraitBanks();
+    FreeResultsPose();
     g_ResultsCount = 0;
     g_ResultsClose = 0;
 }

@@ -44,6 +44,9 @@ struct SpriteBank;
 const SpriteBank* PortraitBank(int32_t which);
 void LoadPortraitBanks();
 void FreePortraitBanks();
+// Loads the pose of a lost race (after the outcome is chosen); frees it.
+void LoadResultsPose();
+void FreeResultsPose();
 extern ResultsEntry* g_Standings[kResultsRows];
 extern ResultsItem g_ResultsItems[4];
 extern int32_t g_ResultsItemCount;
@@ -68,6 +71,11 @@ extern int32_t g_ResultsPoseSpeed;
 extern int32_t g_ResultsCharacter;
 extern int32_t g_ResultsCharacterPort;
 extern int32_t g_ResultsFocusCharacter;
+// The pose of a lost race (its own animation, 0 when not loaded); other
+// results pose the character with bank animation kResultsBankPose.
+extern uint16_t g_PoseHandle;
+inline constexpr uint32_t kLostPoseEntry = 90;
+inline constexpr uint32_t kResultsBankPose = 5;
 extern int32_t g_SaveSeries;
 extern int32_t g_SaveTournament;
 extern int32_t g_SaveGhost;

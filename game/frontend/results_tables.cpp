@@ -7,7 +7,9 @@
 
 #include "common/float_matrix.h"
 #include "console/os/console_address.h"
+#include "data/handle_heap.h"
 #include "frontend/frontend_thread.h"
+#include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
 #include "frontend/menu_screen.h"
 #include "frontend/quad_batch.h"
@@ -596,8 +598,120 @@ void DrawResultsHeadings()
     RestoreView();
 }
 
-// stand-in: the character's pose animation and models are not loaded with
-// the results yet; nothing is drawn in its place.
+namespace {
+
+// The character's own camera. Its depth range is the front end's (1 to
+// 4000): its depths are compared with those the ring and hub left, and a
+// range of its own (300 to 800) hid the whole figure behind them.
+constexpr float kCharacterFov = 33.0f;
+constexpr float kCharacterNear = 1.0f;
+constexpr float kCharacterFar = 4000.0f;
+constexpr float kCharacterScale = 0.3f;
+constexpr float kCharacterX = 256.0f;
+constexpr float kCharacterY = 288.0f;
+constexpr uint32_t kCharacterMode = 0xC8103078;
+
+// Lights of the two frame halves: the list of one frame may still be drawn
+// while the next is built.
+CONSOLE_STATIC Lights7 g_CharacterLights[2];
+CONSOLE_STATIC Mtx g_CharacterProjection[2];
+
+void SetLight(ConsoleLight& l, const uint8_t colour[3], float x, float y, float z)
+{
+    const float length = std::sqrt(x * x + y * y + z * z);
+    for (int c = 0; c < 3; ++c)
+        l.colour[c] = l.colourCopy[c] = colour[c];
+    const float d[3] = {x, y, z};
+    for (int c = 0; c < 3; ++c)
+        l.direction[c] = static_cast<int8_t>(length > 0.0f ? std::lround(d[c] / length * 120.0f) : 0);
+}
+
+AnimationSource ResultsPose()
+{
+    if (g_PoseHandle)
+        return {static_cast<const uint8_t*>(HandleToPointer(g_PoseHandle)), HandleSize(g_PoseHandle)};
+    // A lost race's pose is its own animation; without it nothing is drawn.
+    return g_ResultsOutcome == -1 ? AnimationSource{} : BankAnimation(kResultsBankPose);
+}
+
+}  // namespace
+
+ResultsCharacterLook ResultsCharacterLookFor(int32_t outcome, float turnAngle, int32_t menuFade, float phase)
+{
+    ResultsCharacterLook look{};
+    const int32_t unfaded = (255 - menuFade) * (255 - menuFade) / 255;
+    const float eased = 1.0f - (1.0f - phase) * (1.0f - phase);
+    const auto v = static_cast<int32_t>(static_cast<float>(unfaded) * eased);
+    look.shown = 2 * v - 255 > 0;
+    const bool lost = outcome == -1;
+    const uint8_t ambient[3] = {static_cast<uint8_t>(lost ? 40 : 50), static_cast<uint8_t>(lost ? 0 : 50),
+                                static_cast<uint8_t>(lost ? 0 : 50)};
+    std::copy(ambient, ambient + 3, look.ambient);
+    const uint8_t key[3] = {static_cast<uint8_t>(lost ? 255 : 150), static_cast<uint8_t>(lost ? 255 : 150),
+                            255};
+    std::copy(key, key + 3, look.key);
+    const float from[3] = {lost ? 0.0f : 100.0f, lost ? -100.0f : 20.0f, lost ? 50.0f : 0.0f};
+    std::copy(from, from + 3, look.keyFrom);
+    look.turnLight = std::clamp(1.0f - std::fabs(180.0f - turnAngle) / 180.0f, 0.0f, 1.0f);
+    return look;
+}
+
 void DrawResultsCharacter()
 {
+    const ResultsCharacterLook look =
+        ResultsCharacterLookFor(g_ResultsOutcome, std::fabs(std::fmod(g_ResultsTurnAngle, 360.0f)),
+                                static_cast<int32_t>(std::clamp(g_MenuScreen.fade, 0.0f, 255.0f)),
+                                std::clamp(g_MenuScreen.level, 0.0f, 1.0f));
+    const AnimationSource pose = ResultsPose();
+    const uint32_t frames = AnimationLength(pose);
+    if (!look.shown || frames == 0 || !FrameListHasRoom(24))
+        return;
+    const uint32_t parity = g_FrameParity & 1;
+    Mtx* model = TakeMatrixSlot();
+    if (!model)
+        return;
+    uint16_t norm = 0;
+    float persp[16], eye[16], both[16];
+    MatPerspectiveF(persp, &norm, kCharacterFov, 4.0f / 3.0f, kCharacterNear, kCharacterFar, 1.0f);
+    MatLookAtF(eye, 160.0f, 120.0f, -406.0f, 160.0f, 120.0f, 0.0f, 0.0f, -1.0f, 0.0f);
+    MatCatF(eye, persp, both);
+    MatF2L(both, &g_CharacterProjection[parity]);
+    float place[16], mirror[16];
+    MatScaleF(mirror, -kCharacterScale, kCharacterScale, kCharacterScale);
+    MatTranslateF(place, kCharacterX, kCharacterY, 0.0f);
+    MatCatF(mirror, place, both);
+    MatF2L(both, model);
+
+    Lights7& l = g_CharacterLights[parity];
+    l = {};
+    for (int c = 0; c < 3; ++c)
+        l.ambient.colour[c] = l.ambient.colourCopy[c] = look.ambient[c];
+    SetLight(l.light[0], look.key, look.keyFrom[0], look.keyFrom[1], look.keyFrom[2]);
+    const auto turn = static_cast<uint8_t>(look.turnLight * 255.0f);
+    const uint8_t second[3] = {turn, turn, turn};
+    SetLight(l.light[1], second, -100.0f, 0.0f, 0.0f);
+
+    const uint32_t ticks = g_FrontEndTick - g_PoseStart;
+    const auto time = static_cast<int32_t>(
+        (static_cast<uint64_t>(ticks) * static_cast<uint32_t>(std::max(g_ResultsPoseSpeed, 0))) %
+        (static_cast<uint64_t>(frames) * 256));
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::PerspNormalise(norm));
+    AppendGbi(dl::Matrix(console::ToConsole(&g_CharacterProjection[parity]), kMtxProjection | kMtxLoad));
+    AppendGbi(dl::Matrix(console::ToConsole(model), kMtxLoad));
+    AppendGbi(dl::ClearGeometryMode(kGeomCullBack | kGeomCullFront | kGeomFog | kGeomTextureGen));
+    AppendGbi(dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomLighting));
+    AppendGbi(dl::NumLights(2));
+    AppendGbi(dl::MoveMem(MoveMemLight(0), console::ToConsole(&l.light[0])));
+    AppendGbi(dl::MoveMem(MoveMemLight(1), console::ToConsole(&l.light[1])));
+    AppendGbi(dl::MoveMem(MoveMemLight(2), console::ToConsole(&l.ambient)));
+    AppendGbi(dl::RenderMode(kCharacterMode));
+    AppendGbi(dl::SetOtherModeH(kModeTlut, kTlutRgba16));
+    RenderCharacterPosed(g_ResultsFocusCharacter, pose, time, -1);
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeH(kModeTlut, kTlutNone));
+    AppendGbi(dl::ClearGeometryMode(kGeomLighting | kGeomZBuffer));
+    AppendGbi(dl::PerspNormalise(g_FrontEndPerspNorm));
+    AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
+    RestoreView();
 }

@@ -32,3 +32,17 @@ void DrawResultsPortraits();
 void DrawResultsBars();
 void DrawResultsHeadings();
 void DrawResultsCharacter();
+
+// How the character of the result is shown: whether at all (it appears once
+// the menu screen has faded in and the page has turned most of the way), and
+// its lights: a cool key light for a win or a neutral result, a red gloom
+// with a white light from above for a loss, and a second light that
+// brightens as the page turns towards its back.
+struct ResultsCharacterLook {
+    bool shown;
+    uint8_t ambient[3];
+    uint8_t key[3];
+    float keyFrom[3];
+    float turnLight;  // 0..1
+};
+ResultsCharacterLook ResultsCharacterLookFor(int32_t outcome, float turnAngle, int32_t menuFade, float phase);

@@ -278,6 +278,21 @@ Key Slow(float p, int)
     return {0, {-5, 0, -10, -10, 15 * std::sin(p), -15 * std::sin(p)}};
 }
 
+// The bike selection's riders show off: one arm waves, the head looks
+// about; the results' lost pose slumps with the head hanging.
+Key WavingLeft(float p, int)
+{
+    return {0, {-10, 25 * std::sin(p), 110 + 35 * std::sin(2 * p), -25, 0, 0}};
+}
+Key WavingRight(float p, int)
+{
+    return {0, {-10, -25 * std::sin(p), -25, 110 + 35 * std::sin(2 * p), 0, 0}};
+}
+Key Slumped(float p, int)
+{
+    return {-4 + 2 * std::sin(p), {-35, -40 + 10 * std::sin(p), -70, -70 + 8 * std::sin(p), 10, 10}};
+}
+
 const Motion kMotions[kTestRiderAnimations] = {
     {16, {}, Aiming},
     {16, {}, Riding},
@@ -350,6 +365,17 @@ std::vector<uint8_t> BuildAnimationBank()
 std::vector<uint8_t> BuildRiderActionRecord()
 {
     return AnimationRecord(kMotions[2]);
+}
+
+std::vector<uint8_t> BuildBikeSelectPose(int model)
+{
+    const Motion waving = {16 + 4 * (model % 3), {}, model % 2 ? WavingRight : WavingLeft};
+    return AnimationRecord(waving);
+}
+
+std::vector<uint8_t> BuildLostPose()
+{
+    return AnimationRecord({20, {}, Slumped});
 }
 
 std::vector<uint8_t> BuildAnimationBankFile()

@@ -31,4 +31,12 @@ inline constexpr uint32_t kRiderActionEntry = 82;
 inline constexpr uint32_t kRiderActionFrames = 12;
 std::vector<uint8_t> BuildRiderActionRecord();
 
+// The bike selection's rider animation of each bike model (bulk entries by
+// model): one arm waving, the left or the right by model.
+inline constexpr uint32_t kBikeSelectPoseEntries[13] = {218, 5, 14, 176, 92, 101, 93, 2, 6, 98, 7, 178, 3};
+std::vector<uint8_t> BuildBikeSelectPose(int model);
+// The results' pose of a lost race (bulk entry 90): slumped, head hanging.
+inline constexpr uint32_t kLostPoseEntry = 90;
+std::vector<uint8_t> BuildLostPose();
+
 }  // namespace testdata

@@ -38,7 +38,7 @@ inline constexpr uint8_t kTracksideCameraType = 22;
 inline constexpr int kTracksideCameraKinds = 7;
 std::vector<uint8_t> BuildTracksideCameraStream(int track);
 std::vector<uint8_t> BuildCourseObjectStream(int track);
-inline constexpr uint32_t kBulkDirectoryEntries = 217;  // through the last built-in ghost
+inline constexpr uint32_t kBulkDirectoryEntries = 219;  // through the last bike's rider animation
 // The packed directory: one small entry of each packing first, the text bank
 // and the sprite banks at their entries, placeholders of 16 zero bytes
 // elsewhere.

@@ -81,6 +81,27 @@ SpriteFrameArt ArrowDisc(uint16_t size, int direction, uint32_t r, uint32_t g, u
     return frame;
 }
 
+// A plate of w x h texels (even widths) centred on its point, rimmed in the
+// darker colour, with an optional character in white.
+SpriteFrameArt Plate(uint16_t w, uint16_t h, uint32_t r, uint32_t g, uint32_t b, uint16_t label = 0)
+{
+    SpriteFrameArt frame;
+    frame.palette = IconPalette(r, g, b);
+    SpriteTileArt tile{w, h, static_cast<int16_t>(-w / 2), static_cast<int16_t>(-h / 2),
+                       std::vector<uint8_t>(static_cast<size_t>(w) * h, 1)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                tile.texels[static_cast<size_t>(y * w + x)] = 2;
+    if (label) {
+        const auto& ink = FontGlyphInk(label);
+        const int glyphWidth = ink.empty() ? 0 : static_cast<int>(ink[0].size()) * 2;
+        PaintChar(tile, label, (w - glyphWidth) / 2, (h - 16) / 2, 3, 2);
+    }
+    frame.tiles.push_back(tile);
+    return frame;
+}
+
 void PutTexels(std::vector<uint8_t>& out, const SpriteTileArt& tile, uint16_t bits)
 {
     if (bits == 4) {
@@ -233,6 +254,30 @@ std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry)
         frame.tiles.push_back(tile);
     }
     return BuildSpriteBank({frame});
+}
+
+std::vector<uint8_t> BuildBikeLogoBank(bool alternative)
+{
+    static constexpr char kLetters[14] = "RSTVWXYZKLMNP";
+    std::vector<SpriteFrameArt> frames;
+    for (int model = 0; model < 13; ++model) {
+        const uint32_t shade = 60 + 12 * static_cast<uint32_t>(model);
+        SpriteFrameArt frame = alternative
+                                   ? Plate(44, 22, 200, shade, 60, static_cast<uint16_t>(kLetters[model]))
+                                   : Plate(44, 22, 40, shade, 200, static_cast<uint16_t>(kLetters[model]));
+        if (alternative)
+            frame.palette[2] = Rgba5551(255, 255, 255);
+        frames.push_back(frame);
+    }
+    return BuildSpriteBank(frames);
+}
+
+std::vector<uint8_t> BuildCloseUpFrameBank()
+{
+    // Bottom right, bottom left, top, left, right.
+    return BuildSpriteBank({Plate(48, 6, 120, 200, 255), Plate(48, 6, 120, 200, 255),
+                            Plate(96, 6, 120, 200, 255), Plate(6, 80, 120, 200, 255),
+                            Plate(6, 80, 120, 200, 255)});
 }
 
 std::vector<uint8_t> BuildPortraitBank(bool alternative)

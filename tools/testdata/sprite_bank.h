@@ -59,5 +59,14 @@ std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry);
 std::vector<uint8_t> BuildPortraitBank(bool alternative);
 // The opening's logo: one frame, a red disc marked Q.
 std::vector<uint8_t> BuildOpeningLogoBank();
+// The bike selection's logos: 13 plates, one per bike model, each with its
+// letter; `alternative` gives the alternative versions' (warm, ringed
+// white). And the close-up's frame: five bars (bottom right, bottom left,
+// top, left, right).
+inline constexpr uint32_t kBikeLogoEntry = 112;
+inline constexpr uint32_t kAlternativeBikeLogoEntry = 113;
+inline constexpr uint32_t kCloseUpFrameEntry = 148;
+std::vector<uint8_t> BuildBikeLogoBank(bool alternative);
+std::vector<uint8_t> BuildCloseUpFrameBank();
 
 }  // namespace testdata

@@ -5,38 +5,47 @@
 #include <gtest/gtest.h>
 
 #include "frontend/bike_select_models.h"
+#include "frontend/frontend_thread.h"
 #include "frontend/game_modes.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
 #include "frontend/zoom_caption.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/gbi_builders.h"
+#include "tests/game/present/text_fixture.h"
 
 namespace {
 
 constexpr uint32_t kStart = 0x1000, kButtonL = 0x20, kButtonB = 0x4000;
 
+// The menu screen on the bike selection, opened from `previous`, with every
+// human profile fresh.
+void OpenOnTheBikes(MenuPage* previous)
+{
+    ResetPanels();
+    InsertPanel(&MenuScreenPanel, kPanelTop, 1);
+    g_GameData = GameData{};
+    for (int32_t k = 0; k < kHumanProfiles; ++k) {
+        InitProfile(&g_GameData.humanProfiles[k], k, 1);
+        g_RacerProfiles[k] = &g_GameData.humanProfiles[k];
+    }
+    g_MenuScreen = {};
+    g_MenuScreen.history[0] = previous;
+    g_MenuScreen.current = &BikeSelectPage;
+    g_MenuScreen.level = 1.0f;
+    g_MenuScreenState = kMenuIdle;
+    g_MenuPadOwner = -1;
+    g_BikeSelect = {};
+    for (MenuPadState& pad : g_MenuPadStates)
+        pad = {};
+}
+
 struct BikeSelectTest : ::testing::Test {
     MenuPage previous{};
 
-    void SetUp() override
-    {
-        ResetPanels();
-        InsertPanel(&MenuScreenPanel, kPanelTop, 1);
-        g_GameData = GameData{};
-        for (int32_t k = 0; k < kHumanProfiles; ++k) {
-            InitProfile(&g_GameData.humanProfiles[k], k, 1);
-            g_RacerProfiles[k] = &g_GameData.humanProfiles[k];
-        }
-        g_MenuScreen = {};
-        g_MenuScreen.history[0] = &previous;
-        g_MenuScreen.current = &BikeSelectPage;
-        g_MenuScreen.level = 1.0f;
-        g_MenuScreenState = kMenuIdle;
-        g_MenuPadOwner = -1;
-        g_BikeSelect = {};
-        for (MenuPadState& pad : g_MenuPadStates)
-            pad = {};
-    }
+    void SetUp() override { OpenOnTheBikes(&previous); }
 
     // Sets the mode's player words the way the game-mode set-up does.
     void Mode(int32_t mode, int32_t humans, int32_t minimum, int32_t maximum)
@@ -237,6 +246,141 @@ TEST_F(BikeSelectTest, AStepSpinsTheBikeEdgeOnWhereItBecomesTheNewOne)
         Send(kPageAnimate, reinterpret_cast<uintptr_t>(&motion), 0);
     EXPECT_EQ(g_MenuScreen.pointerItem[0], 1u);
     EXPECT_EQ(Send(kPageAnimate, 0, 0), 0u) << "no motion, nothing to turn";
+}
+
+}  // namespace
+
+namespace {
+
+// The page drawn over the whole data set: bike files, rider models and the
+// bikes' own rider animations as the game loads them.
+class BikeSelectRiderTest : public TextFixture {
+protected:
+    MenuPage previous{};
+
+    void SetUp() override
+    {
+        TextFixture::SetUp();
+        AllocMatrixPool();
+        g_MatrixCount = 0;
+        PreloadBikeModels();
+        LoadAllCharacterModels();
+        OpenOnTheBikes(&previous);
+        g_HumanCount = 1;
+        g_GameData.extraWords[0] = 1;
+        g_GameData.extraWords[1] = 1;
+    }
+    void TearDown() override
+    {
+        Send(kPageDestroy);
+        for (CharacterModel& m : g_CharacterModels)
+            m = CharacterModel{};
+    }
+
+    uint32_t Send(uint32_t message, uintptr_t arg = 0)
+    {
+        return BikeSelectHandler(g_MenuPadStates, &BikeSelectPage, message, arg, -1);
+    }
+
+    // Opens the page on `bike`, lets the loader run and the panel settle,
+    // then counts the calls of the rider's list in one draw of the panels.
+    size_t RidersDrawn(int32_t mode, int32_t bike, bool dropAnimation = false)
+    {
+        g_GameMode = mode;
+        g_GameData.humanProfiles[0].bikeChoice = bike;
+        Send(kPageCreate);
+        for (int i = 0; i < 80; ++i)
+            Send(kPageUpdate, 1);
+        const int32_t model = bike % kBikeModels;
+        g_MenuScreen.pointerItem[0] = static_cast<uint32_t>(bike);
+        if (dropAnimation) {
+            HandleFree(g_BikeSelectModels.resources[model]);
+            g_BikeSelectModels.resources[model] = 0;
+        }
+        Rewind();
+        g_MatrixCount = 0;
+        Send(kPageDraw);
+        return CountCommand(WrittenAtFramePointer(), dl::Call(g_CharacterModels[model].list));
+    }
+};
+
+TEST_F(BikeSelectRiderTest, TheRiderSitsOnTheBikeAndInItsReflectionPosedByTheBikesOwnAnimation)
+{
+    ASSERT_NE(g_CharacterModels[3].base, nullptr);
+    EXPECT_EQ(RidersDrawn(1, 3), 2u) << "the rider and its reflection";
+    EXPECT_NE(g_BikeSelectModels.models[3], nullptr);
+    Send(kPageDestroy);
+    EXPECT_EQ(RidersDrawn(1, 4, true), 0u) << "a bike without its animation shows no rider";
+    Send(kPageDestroy);
+    // The arena's bikes are the null model: the rider stands alone.
+    EXPECT_EQ(RidersDrawn(5, 2), 2u);
+    EXPECT_EQ(g_BikeSelectModels.models[2], nullptr);
+}
+
+TEST_F(BikeSelectRiderTest, ThePagesPicturesLoadWithItAndTheCloseUpDrawsItsFrame)
+{
+    RidersDrawn(1, 0);
+    for (uint16_t handle : g_BikeSelectModels.pictures)
+        EXPECT_NE(handle, 0);
+    const size_t plain = WrittenAtFramePointer().size();
+    g_BikeSelect.slots[0].closeUpFade = 255;
+    Rewind();
+    g_MatrixCount = 0;
+    Send(kPageDraw);
+    EXPECT_GT(WrittenAtFramePointer().size(), plain + 5) << "five more sprites";
+    Send(kPageDestroy);
+    for (uint16_t handle : g_BikeSelectModels.pictures)
+        EXPECT_EQ(handle, 0);
+}
+
+TEST(BikeSelectRatings, EachBarFillsItsShareOfThePaletteAndTheRestIsGrey)
+{
+    const float ratings[kBikeRatings] = {0.0f, 2.0f / 9.0f, 1.0f, 4.0f / 9.0f, 1.5f};
+    uint16_t palette[kBikeRatings * kRatingColours];
+    BuildStatBarPalette(palette, ratings);
+    auto filled = [&](int bar) {
+        int n = 0;
+        while (n < kRatingColours && palette[bar * kRatingColours + n] != 0x4211)
+            ++n;
+        for (int k = n; k < kRatingColours; ++k)
+            EXPECT_EQ(palette[bar * kRatingColours + k], 0x4211) << bar << " " << k;
+        return n;
+    };
+    EXPECT_EQ(filled(0), 0);
+    EXPECT_EQ(filled(1), 7);   // 2/9 * 31 + 0.25
+    EXPECT_EQ(filled(2), 31);  // the last colour stays grey even at 9
+    EXPECT_EQ(filled(3), 14);
+    EXPECT_EQ(filled(4), 31) << "a rating past 9 is held to the bar";
+    EXPECT_NE(palette[2 * kRatingColours], palette[2 * kRatingColours + 30]) << "a gradient";
+    for (int k = 0; k < 31; ++k)
+        EXPECT_EQ(palette[2 * kRatingColours + k] & 1, 1) << "opaque";
+}
+
+TEST(BikeSelectRiderSize, FollowsTheModelTheVersionAndTheMode)
+{
+    struct Case {
+        int32_t mode, bike;
+        float size;
+    } const cases[] = {
+        {1, 3, 0.065f}, {1, 12, 1.2f * 0.065f}, {1, 0, 0.9f * 0.065f},        {1, 16, 0.095f},
+        {5, 3, 0.05f},  {11, 3, 0.065f},        {5, 13 + 11, 0.85f * 0.095f},
+    };
+    for (const Case& c : cases) {
+        g_GameMode = c.mode;
+        g_TournamentSetting = 0;
+        EXPECT_FLOAT_EQ(BikeCharacterSize(c.bike), c.size) << c.mode << " " << c.bike;
+    }
+    g_GameMode = 11;
+    g_TournamentSetting = 3;
+    EXPECT_FLOAT_EQ(BikeCharacterSize(3), 0.05f) << "the restricted tournament";
+    g_TournamentSetting = 0;
+
+    // A frame every second tick, round the animation.
+    g_FrontEndTick = 10;
+    EXPECT_EQ(BikeCharacterTime(16), 5 * 256);
+    g_FrontEndTick = 41;
+    EXPECT_EQ(BikeCharacterTime(16), 4 * 256);
+    EXPECT_EQ(BikeCharacterTime(0), 0);
 }
 
 }  // namespace

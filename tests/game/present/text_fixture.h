@@ -75,6 +75,14 @@ inline size_t CountOpcode(const std::vector<GbiCommand>& list, uint8_t opcode)
     return n;
 }
 
+inline size_t CountCommand(const std::vector<GbiCommand>& list, const GbiCommand& command)
+{
+    size_t n = 0;
+    for (const GbiCommand& c : list)
+        n += c.w0 == command.w0 && c.w1 == command.w1 ? 1 : 0;
+    return n;
+}
+
 // A 16-bit text from a literal, or from a string that outlives its use.
 inline const uint16_t* U16(const char16_t* literal)
 {

@@ -1,0 +1,31 @@
+#include "frontend/page_sprites.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "present/present.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
+
+void DrawSpritesInOwnColours(int32_t alpha, const std::function<void(GbiCommand**)>& draw)
+{
+    if (alpha <= 0)
+        return;
+    GbiCommand** dl = &g_DisplayListPtr;
+    BeginSprites(dl);
+    SetSpriteQuadMode(dl, 0);
+    // The environment colour's alpha is taken by every vertex once the title
+    // text has drawn: white while the sprites draw, cleared for the ring.
+    AppendGbi(dl, dl::SetEnvColor(0xFFFFFFFF));
+    // The primitive and modulate modes go off through the reset preset:
+    // their own presets switch them on whatever their argument.
+    AppendGbi(dl, dl::RenderPreset(kPresetAutoReset, 0));
+    uint32_t kept[4];
+    std::copy(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours), kept);
+    std::fill(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours),
+              static_cast<uint32_t>(std::min(alpha, 255)) << 24 | 0xFFFFFFu);
+    draw(dl);
+    std::copy(std::begin(kept), std::end(kept), g_SpriteQuadColours);
+    AppendGbi(dl, dl::SetEnvColor(0));
+    EndSprites(dl);
+}

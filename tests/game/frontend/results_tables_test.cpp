@@ -1,0 +1,105 @@
+// The character of the results: when it shows, how it is lit, which pose it
+// takes and that it is drawn once with that pose.
+#include "frontend/results_tables.h"
+
+#include <gtest/gtest.h>
+
+#include "data/handle_heap.h"
+#include "frontend/frontend_thread.h"
+#include "frontend/menu_screen.h"
+#include "frontend/race_results.h"
+#include "frontend/results_pages.h"
+#include "present/present.h"
+#include "render/gbi_builders.h"
+#include "tests/game/present/text_fixture.h"
+
+namespace {
+
+TEST(ResultsCharacterLook, ShowsOnceFadedInAndTurnedAndIsLitByTheOutcome)
+{
+    struct Case {
+        int32_t fade;
+        float phase;
+        bool shown;
+    } const cases[] = {
+        {0, 1.0f, true},     // v = 255
+        {0, 0.29f, false},   // v = 126: 2v - 255 < 0
+        {0, 0.3f, true},     // v = 130
+        {80, 1.0f, false},   // (175^2 / 255) = 120
+        {60, 1.0f, true},    // 149
+        {255, 1.0f, false},  // faded out
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultsCharacterLookFor(1, 0.0f, c.fade, c.phase).shown, c.shown)
+            << c.fade << " " << c.phase;
+
+    const ResultsCharacterLook won = ResultsCharacterLookFor(1, 180.0f, 0, 1.0f);
+    EXPECT_EQ(won.ambient[0], 50);
+    EXPECT_EQ(won.key[0], 150);
+    EXPECT_EQ(won.key[2], 255);
+    EXPECT_FLOAT_EQ(won.keyFrom[0], 100.0f);
+    EXPECT_FLOAT_EQ(won.turnLight, 1.0f);
+    const ResultsCharacterLook lost = ResultsCharacterLookFor(-1, 90.0f, 0, 1.0f);
+    EXPECT_EQ(lost.ambient[0], 40);
+    EXPECT_EQ(lost.ambient[1], 0);
+    EXPECT_EQ(lost.key[1], 255);
+    EXPECT_FLOAT_EQ(lost.keyFrom[1], -100.0f);
+    EXPECT_FLOAT_EQ(lost.turnLight, 0.5f);
+    EXPECT_FLOAT_EQ(ResultsCharacterLookFor(0, 0.0f, 0, 1.0f).turnLight, 0.0f);
+}
+
+class ResultsCharacterTest : public TextFixture {
+protected:
+    void SetUp() override
+    {
+        TextFixture::SetUp();
+        AllocMatrixPool();
+        LoadAnimationBank();
+        LoadAllCharacterModels();
+        g_MenuScreen = {};
+        g_MenuScreen.level = 1.0f;
+        g_ResultsFocusCharacter = 4;
+        g_PoseStart = 0;
+        g_FrontEndTick = 7;
+    }
+    void TearDown() override
+    {
+        FreeResultsPose();
+        for (CharacterModel& m : g_CharacterModels)
+            m = CharacterModel{};
+    }
+
+    // Calls of the focus character's list in one draw.
+    size_t Drawn()
+    {
+        Rewind();
+        g_MatrixCount = 0;
+        DrawResultsCharacter();
+        return CountCommand(WrittenAtFramePointer(),
+                            dl::Call(g_CharacterModels[g_ResultsFocusCharacter].list));
+    }
+};
+
+TEST_F(ResultsCharacterTest, ALostRaceLoadsItsOwnPoseOtherResultsUseTheBankOnes)
+{
+    ASSERT_NE(g_CharacterModels[4].base, nullptr);
+    g_ResultsOutcome = -1;
+    LoadResultsPose();
+    ASSERT_NE(g_PoseHandle, 0);
+    EXPECT_EQ(Drawn(), 1u);
+
+    g_ResultsOutcome = 1;
+    LoadResultsPose();
+    EXPECT_EQ(g_PoseHandle, 0) << "a won race frees the lost pose";
+    EXPECT_EQ(Drawn(), 1u) << "posed by the bank";
+
+    // A lost pose that did not load draws nothing; neither does a screen
+    // still fading in.
+    g_ResultsOutcome = -1;
+    EXPECT_EQ(Drawn(), 0u);
+    g_ResultsOutcome = 0;
+    g_MenuScreen.fade = 200.0f;
+    EXPECT_EQ(Drawn(), 0u);
+}
+
+}  // namespace
