@@ -273,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"race_trackside_640", 640, 480, 0, 0, 1500, 0, false, false, -1, 0.0f, 0, -1, 0, 4},
         Shot{"race_name_tags_640", 640, 480, 0, 2, 740, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 1, true},
         Shot{"race_flare_behind_barrier_640", 640, 480, 0, 0, 880, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 0,
-             false, 20}),
+             false, 20},
+        Shot{"race_bound_flame_640", 640, 480, 0, 0, 800, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 2}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 // The same shots drawn by the OpenGL device look as the software device
