@@ -254,6 +254,7 @@ bool HasNextEventOf(int32_t mode, int32_t round)
 void SetupGameMode(int32_t mode)
 {
     GameData& g = g_GameData;
+    DebugPrintf("game mode %d\n", mode);
     g_DemoRestore = {g.gameMode, g.selectedTrack, g.trackVariant, g.skillLevel, g.raceOption};
     g.gameMode = mode;
     g.raceOption = 0;

@@ -1,7 +1,10 @@
 // The built game run headless from the title through the menus into a race:
 // a time trial chosen on the solo page, its track and course taken, the bike
 // chosen, and the race reached on its grid. On the way the controls page and
-// the name entry open from the bike selection.
+// the name entry open from the bike selection. A single race and a cup's
+// first round reach their grids the same way.
+#include <vector>
+
 #include "tests/pc/headless_run.h"
 
 namespace {
@@ -55,6 +58,67 @@ TEST_F(HeadlessRaceFromMenus, ATimeTrialChosenOnTheMenusStartsOnItsGrid)
     ASSERT_NE(handOver, std::string::npos) << errors_;
     EXPECT_NE(errors_.find("Requested to start CD music", handOver), std::string::npos) << "the race starts";
     ExpectScreenshotMatches("race_grid_time_trial");
+}
+
+// Title, main menu, solo page, its last item (the single race), skill,
+// track, course, bike selection, ready.
+const std::string kToSingleRace = "at 300 key space down\nat 302 key space up\n"
+                                  "at 500 key right down\nat 502 key right up\n"
+                                  "at 600 key return down\nat 602 key return up\n"
+                                  "at 700 key left down\nat 702 key left up\n"
+                                  "at 800 key return down\nat 802 key return up\n"
+                                  "at 960 key return down\nat 962 key return up\n"
+                                  "at 1120 key return down\nat 1122 key return up\n"
+                                  "at 1280 key return down\nat 1282 key return up\n"
+                                  "at 1440 key return down\nat 1442 key return up\n";
+// Title, main menu's series page, its first cup, skill, bike selection (a
+// cup's tracks are its own), ready.
+const std::string kToCupRound = "at 300 key space down\nat 302 key space up\n"
+                                "at 500 key return down\nat 502 key return up\n"
+                                "at 600 key right down\nat 602 key right up\n"
+                                "at 700 key return down\nat 702 key return up\n"
+                                "at 860 key return down\nat 862 key return up\n"
+                                "at 1020 key return down\nat 1022 key return up\n"
+                                "at 1180 key return down\nat 1182 key return up\n";
+
+TEST_F(HeadlessRaceFromMenus, ASingleRaceAndACupRoundStartOnTheirGrids)
+{
+    struct Path {
+        const std::string& script;
+        int frames;
+        const char* mode;
+        std::vector<const char*> pages;
+        const char* golden;
+    };
+    const Path paths[] = {
+        {kToSingleRace,
+         1250,
+         "game mode 0",
+         {"menu page 125", "menu page 116", "page track", "menu page 109"},
+         "race_grid_single"},
+        {kToCupRound,
+         1120,
+         "game mode 6",
+         {"menu page 117", "menu page 116", "page bike selection"},
+         "race_grid_cup"},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.golden);
+        RunGame(path.frames, path.script);
+        size_t at = 0;
+        for (const char* page : path.pages) {
+            at = errors_.find(page, at);
+            ASSERT_NE(at, std::string::npos) << page << "\n" << errors_;
+        }
+        const size_t mode = errors_.find(path.mode);
+        ASSERT_NE(mode, std::string::npos) << errors_;
+        EXPECT_LT(mode, at) << "the mode is set up on the way";
+        const size_t handOver = errors_.find("Requesting tcache flush", at);
+        ASSERT_NE(handOver, std::string::npos) << errors_;
+        EXPECT_NE(errors_.find("Requested to start CD music", handOver), std::string::npos)
+            << "the race starts";
+        ExpectScreenshotMatches(path.golden);
+    }
 }
 
 }  // namespace
