@@ -1,4 +1,5 @@
 // Preparation of a piece's collision mesh for the collision queries.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -18,6 +19,17 @@ constexpr uint16_t kLeafReference = 0xFE00;
 constexpr uint16_t kSecondTreeEnd = 0x8000;
 constexpr uint16_t kBlockIndexBits = 0x7FFF;
 
+// A byte range of the data block, [begin, end).
+struct BlockRange {
+    uint64_t begin = 0, end = 0;
+    bool Overlaps(uint64_t from, uint64_t to) const { return from < end && begin < to; }
+    bool Overlaps(const BlockRange& other) const { return Overlaps(other.begin, other.end); }
+};
+
+// The most words a transform script holds (rock and bob: opcode, pivot,
+// two axes and a bob direction).
+constexpr uint32_t kLongestScriptBytes = 13 * 4;
+
 struct MeshContext {
     CollisionMesh* mesh;
     uint8_t* block;
@@ -27,6 +39,11 @@ struct MeshContext {
     uint32_t blockCount;
     CollisionTriangle* triangles;
     uint32_t triangleCount;
+    // What is written after the checks here: the mesh's own record (its
+    // four matrices follow a moving piece every tick), the section array
+    // (prepared in place once the pieces are loaded) and the transform
+    // script (mirrored in place).
+    BlockRange record, sectionArray, script;
 };
 
 bool Fail(const char* why)
@@ -91,6 +108,26 @@ bool RelocateTables(MeshContext& c)
     }
     c.triangles = m.triangles ? console::ToHostAs<CollisionTriangle>(m.triangles) : nullptr;
     c.triangleCount = m.triangleCount;
+    // mended: the tables written after the load must not lie over the mesh's
+    // record or the triangle table, which the checks below vouch for: a
+    // section array over the record's table words once turned a checked
+    // light tree's address into one outside console memory.
+    const uint64_t recordAt = console::ToConsole(c.mesh) - c.blockAddress;
+    c.record = {recordAt, recordAt + sizeof(CollisionMesh)};
+    if (m.sections != 0)
+        c.sectionArray = {OffsetOf(c, m.sections),
+                          OffsetOf(c, m.sections) + uint64_t{m.sectionCount} * sizeof(TrackSection)};
+    if (m.script != 0)
+        c.script = {OffsetOf(c, m.script),
+                    std::min<uint64_t>(OffsetOf(c, m.script) + kLongestScriptBytes, c.blockSize)};
+    const BlockRange triangles = {m.triangles ? OffsetOf(c, m.triangles) : 0,
+                                  m.triangles ? OffsetOf(c, m.triangles) + triangleBytes : 0};
+    for (const BlockRange& written : {c.sectionArray, c.script}) {
+        if (written.Overlaps(c.record) || written.Overlaps(triangles))
+            return Fail("the sections or the script lie over the mesh's record or its triangles");
+    }
+    if (triangles.Overlaps(c.record))
+        return Fail("the triangle table lies over the mesh's record");
     return true;
 }
 
@@ -236,11 +273,22 @@ void MirrorTriangle(CollisionTriangle& t)
 
 }  // namespace
 
-// Whether the light tree's u16 word at index `word` of a table lies in the
-// block.
-bool TreeWordInBlock(const MeshContext& c, uint32_t table, uint64_t word)
+// Whether `bytes` at the offset stay as they were checked: nothing written
+// after the load lies over them.
+bool Settled(const MeshContext& c, uint64_t offset, uint64_t bytes)
 {
-    return table != 0 && OffsetOf(c, table) + 2 * word + 2 <= c.blockSize;
+    const uint64_t end = offset + bytes;
+    return !c.record.Overlaps(offset, end) && !c.sectionArray.Overlaps(offset, end) &&
+           !c.script.Overlaps(offset, end);
+}
+
+// Whether the light tree's u16 words at index `word` of a table, and
+// `count` - 1 more after it, lie in the block where nothing rewrites them.
+bool TreeWordInBlock(const MeshContext& c, uint32_t table, uint64_t word, uint64_t count = 1)
+{
+    if (table == 0 || OffsetOf(c, table) + 2 * (word + count) > c.blockSize)
+        return false;
+    return Settled(c, OffsetOf(c, table) + 2 * word, 2 * count);
 }
 
 // Checks every node the light tree can reach: each plane a triangle in use
@@ -257,7 +305,7 @@ bool LightTreeSound(const MeshContext& c)
     while (!pending.empty()) {
         const uint32_t node = pending.back();
         pending.pop_back();
-        if (budget-- == 0 || !TreeWordInBlock(c, nodes, node + 2))
+        if (budget-- == 0 || !TreeWordInBlock(c, nodes, node, 3))
             return false;
         const uint16_t plane = ReadU16(c, OffsetOf(c, nodes) + 2ull * node);
         if (plane >= c.triangleCount || c.triangles[plane].normal == kUnusedNormal)
@@ -274,7 +322,7 @@ bool LightTreeSound(const MeshContext& c)
             const uint16_t first = ReadU16(c, OffsetOf(c, nodes) + 2ull * (at + 2));
             if (count == 0)
                 continue;
-            if (!TreeWordInBlock(c, list, uint64_t{first} + count - 1))
+            if (!TreeWordInBlock(c, list, first, count))
                 return false;
             for (uint32_t i = 0; i < count; ++i) {
                 const uint16_t light = ReadU16(c, OffsetOf(c, list) + 2ull * (first + i));
@@ -289,8 +337,9 @@ bool LightTreeSound(const MeshContext& c)
 bool ComputeTrackNormals(CollisionMesh* mesh, uint8_t* block, uint32_t blockSize,
                          const uint8_t* blockVertexCounts, uint32_t blockCount)
 {
-    MeshContext c{mesh,       block,   blockSize, console::ToConsole(block), blockVertexCounts,
-                  blockCount, nullptr, 0};
+    MeshContext c{
+        mesh, block, blockSize, console::ToConsole(block), blockVertexCounts, blockCount, nullptr, 0,
+        {},   {},    {}};
     if (!RelocateTables(c))
         return false;
     for (uint32_t i = 0; i < c.triangleCount; ++i)

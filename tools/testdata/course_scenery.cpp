@@ -1,6 +1,7 @@
 #include "tools/testdata/course_scenery.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -22,6 +23,7 @@ constexpr uint8_t kEmitterType = 3;
 constexpr uint8_t kSwarmType = 10;
 constexpr uint8_t kLensFlareType = 6;
 constexpr uint8_t kSunFlareType = 7;
+constexpr uint8_t kPlacedSceneryType = 25;
 constexpr int32_t kOne = 65536;  // 16.16
 
 struct Frame {
@@ -192,6 +194,46 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
             .U8(24, 255)
             .U8(25, 220)
             .U8(26, 160);
+    }
+    if (IsShowcaseTrack(track) && spots.size() > 3) {
+        // Jumpers (sub-type 4) and a flock (5) in boxes beside the straight
+        // past the start: 3000 along the course, 1500 across, 800 high.
+        int sub = 4;
+        for (double out : {-2500.0, 1000.0}) {
+            const Frame& f = spots[3];
+            int32_t p[3];
+            Beside(f, out, 0, p);
+            const double along[2] = {f.side[1], -f.side[0]};
+            stream.Add(kPlacedSceneryType, 0xFF)
+                .S16(2, 3000)
+                .S16(4, 1500)
+                .S16(6, 800)
+                .S32(8, p[0])
+                .S32(12, p[1])
+                .S32(16, p[2])
+                .S32(20, static_cast<int32_t>(along[0] * 4096.0))
+                .S32(28, static_cast<int32_t>(along[1] * 4096.0))
+                .S32(32, static_cast<int32_t>(f.side[0] * 4096.0))
+                .S32(40, static_cast<int32_t>(f.side[1] * 4096.0))
+                .S32(48, 4096)
+                .S32(56, sub);
+            sub = 5;
+        }
+    }
+    if (IsShowcaseTrack(track)) {
+        // A flame bound to the sign over the start straight: a jet under the
+        // left of its lower edge (a bound glow spreads down from its point), a
+        // little in front of the board, rocking and bobbing with it.
+        const std::array<int32_t, 3> sign = StartSignCentre(CourseSections(track));
+        stream.Add(kGlowType, 0xFF)
+            .S32(4, sign[0] - 300)
+            .S32(8, StartSignBottom())
+            .S32(12, sign[2] - 20)
+            .S32(16, 3 * kOne)
+            .U8(20, 255)
+            .U8(21, 150)
+            .U8(22, 40)
+            .U8(31, 1);
     }
     int n = 0;
     for (const Frame& f : spots) {

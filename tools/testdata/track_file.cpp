@@ -956,14 +956,18 @@ void AddLightTree(TrackPieceDesc& piece)
     };
 }
 
+constexpr int16_t kSignHalfWidth = 480, kSignHalfHeight = 100;
+constexpr int32_t kSignCentreY = 600;
+
 // A second piece of the course: a red and white sign hanging over the start
-// straight, swinging to and fro about its top edge by its transform script.
-TrackPieceDesc SwingingSignPiece(const std::vector<TrackSectionDesc>& sections)
+// straight, swinging to and fro about its top edge by its transform script;
+// on the tracks with a flame on it, rocking and bobbing gently instead.
+TrackPieceDesc SwingingSignPiece(int track, const std::vector<TrackSectionDesc>& sections)
 {
-    const int32_t x = sections[1].position[0];
-    const int32_t z = (sections[4].position[2] + sections[5].position[2]) / 2;
-    constexpr int16_t kHalfWidth = 480, kHalfHeight = 100;
-    constexpr int32_t kCentreY = 600, kPivotY = kCentreY + kHalfHeight + 20;
+    const std::array<int32_t, 3> centre = StartSignCentre(sections);
+    const int32_t x = centre[0], z = centre[2];
+    constexpr int16_t kHalfWidth = kSignHalfWidth, kHalfHeight = kSignHalfHeight;
+    constexpr int32_t kCentreY = kSignCentreY, kPivotY = kCentreY + kHalfHeight + 20;
     TrackPieceDesc piece;
     piece.textures = {ColourTexture([](int u, int v) {
         return (u / 2 + v / 2) % 2 ? std::array<int, 3>{230, 30, 30} : std::array<int, 3>{245, 245, 245};
@@ -989,10 +993,27 @@ TrackPieceDesc SwingingSignPiece(const std::vector<TrackSectionDesc>& sections)
     piece.data.lower = sign.corner1;
     // Swing about the top edge (across the road) from -20 to +30 degrees.
     piece.data.script = {1, 50, -20, x, kPivotY, z, 1, 0, 0};
+    if (IsShowcaseTrack(track))
+        piece.data.script = {99, x, kPivotY, z, 1, 0, 0, 0, 0, 1, 0, 1, 0};
     return piece;
 }
 
 }  // namespace
+
+std::array<int32_t, 3> StartSignCentre(const std::vector<TrackSectionDesc>& sections)
+{
+    return {sections[1].position[0], kSignCentreY, (sections[4].position[2] + sections[5].position[2]) / 2};
+}
+
+int32_t StartSignBottom()
+{
+    return kSignCentreY - kSignHalfHeight;
+}
+
+bool IsShowcaseTrack(int track)
+{
+    return track == 2 || track == 6;
+}
 
 std::vector<uint8_t> BuildSampleTrackFile(int track)
 {
@@ -1006,7 +1027,7 @@ std::vector<uint8_t> BuildSampleTrackFile(int track)
     if (track % 2 == 1)
         AddLightTree(piece);
     AddRelightEntries(piece);
-    return BuildTrackFile({piece, SwingingSignPiece(piece.data.sections)});
+    return BuildTrackFile({piece, SwingingSignPiece(track, piece.data.sections)});
 }
 
 std::vector<uint8_t> BuildCoursePickupStream(int track)

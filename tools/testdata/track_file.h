@@ -190,4 +190,14 @@ std::vector<uint8_t> BuildCoursePickupStream(int track);
 // sample piece's drawing on a floor that holds the whole course.
 std::vector<uint8_t> BuildSampleTrackFile(int track);
 
+// The sign hanging over the start straight: its centre (unmoved) and the
+// height of its lower edge.
+std::array<int32_t, 3> StartSignCentre(const std::vector<TrackSectionDesc>& sections);
+int32_t StartSignBottom();
+// The tracks (2 and 6) that carry what would change the pictures or races
+// of the others: their sign rocks and bobs gently instead of swinging, with a
+// flame bound to it under its lower edge, and the placed scenery that moves
+// unseen (jumpers and a flock) draws on the race's random numbers.
+bool IsShowcaseTrack(int track);
+
 }  // namespace testdata

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/float_matrix.h"
-#include "common/random.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "present/present.h"
@@ -68,7 +67,9 @@ const GbiCommand* LinkedFlameQuad()
             {-50, 0, 128, 3968}, {50, 0, 3968, 3968}, {50, -70, 3968, 128}, {-50, -70, 128, 128}};
         PutFlatVertices(g_LinkedFlameVtx, corners, 4);
         g_LinkedFlameQuadDL[0] = dl::Vertices(console::ToConsole(g_LinkedFlameVtx), 4);
-        g_LinkedFlameQuadDL[1] = dl::Tri2(0, 1, 2, 0, 2, 3);
+        // mended: wound to face the view; the other way the culling left
+        // every bound flame out.
+        g_LinkedFlameQuadDL[1] = dl::Tri2(0, 2, 1, 0, 3, 2);
         g_LinkedFlameQuadDL[2] = dl::End();
     }
     return g_LinkedFlameQuadDL;
@@ -77,6 +78,19 @@ const GbiCommand* LinkedFlameQuad()
 GlowNode* Node(WorldObject* object)
 {
     return reinterpret_cast<GlowNode*>(object);
+}
+
+// The bound flame's height this frame, 1.0 to 2.5 times its width. The
+// flicker is drawn from a hash of the render frame and the glow's place, not
+// from the race's random stream: whether a view happens to see the flame
+// must not change what the race does next.
+float FlameStretch(const GlowNode* node)
+{
+    uint32_t h = static_cast<uint32_t>(g_RenderFrameCount) * 0x9E3779B1u;
+    for (float at : node->head.position)
+        h = (h ^ static_cast<uint32_t>(static_cast<int32_t>(at))) * 0x85EBCA6Bu;
+    h ^= h >> 15;
+    return static_cast<float>(h % 1536u) / 1024.0f + 1.0f;
 }
 
 void WorldPoint(const GlowNode* node, float out[3])
@@ -177,8 +191,8 @@ void UpdateModelLinkedObject(WorldObject* object, WorldObject*)
         if (object->viewMask == 0)
             return;
     }
-    // Bound glows flicker in height only: 1.0 to 2.5 times as tall.
-    const float k = node->bound ? static_cast<float>(Random(1536)) / 1024.0f + 1.0f : 1.0f;
+    // Bound glows flicker in height only.
+    const float k = node->bound ? FlameStretch(node) : 1.0f;
     MakeScale(&node->scale, node->size, node->size * k, node->size);
 }
 
@@ -202,18 +216,16 @@ void DrawModelLinkedObject(ViewCamera* camera, WorldObject* object, uint32_t par
                                        static_cast<uint32_t>(node->colour[2]) << 8 | 255u));
             BuildGlowArt();
             AppendGbi(dl::Call(console::ToConsole(g_LinkedGlowStateDL)));
-            if (node->bound) {
-                AppendGbi(
-                    dl::SetTextureTinted(console::ToConsole(g_LinkedFlameTexture), kGlowSide, kGlowSide));
-                AppendGbi(dl::Call(console::ToConsole(LinkedFlameQuad())));
-            } else {
-                AppendGbi(dl::SetTextureTinted(console::ToConsole(g_GlowTexture), kGlowSide, kGlowSide));
-                for (uint32_t preset : {kPresetPremultiply, kPresetPrimColour, kPresetModulate})
-                    AppendGbi(dl::RenderPreset(preset, 1));
-                AppendGbi(dl::Call(console::ToConsole(EffectGlowQuadList())));
-                for (uint32_t preset : {kPresetPremultiply, kPresetPrimColour, kPresetModulate})
-                    AppendGbi(dl::RenderPreset(preset, 0));
-            }
+            // mended: the flame blends by the glow's presets as well; without
+            // them its tinted texture was drawn as an opaque dark block.
+            AppendGbi(
+                dl::SetTextureTinted(console::ToConsole(node->bound ? g_LinkedFlameTexture : g_GlowTexture),
+                                     kGlowSide, kGlowSide));
+            for (uint32_t preset : {kPresetPremultiply, kPresetPrimColour, kPresetModulate})
+                AppendGbi(dl::RenderPreset(preset, 1));
+            AppendGbi(dl::Call(console::ToConsole(node->bound ? LinkedFlameQuad() : EffectGlowQuadList())));
+            for (uint32_t preset : {kPresetPremultiply, kPresetPrimColour, kPresetModulate})
+                AppendGbi(dl::RenderPreset(preset, 0));
         }
     }
     EndDeferredList();

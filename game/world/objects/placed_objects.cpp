@@ -1,8 +1,10 @@
 #include "world/objects/placed_objects.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/float_matrix.h"
+#include "common/interpolation.h"
 #include "common/random.h"
 #include "common/vector_math.h"
 #include "console/debug_print.h"
@@ -12,6 +14,7 @@
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
 #include "world/objects/object_drawing.h"
+#include "world/objects/placed_objects_internal.h"
 #include "world/objects/sound_zones.h"
 
 namespace {
@@ -23,25 +26,6 @@ enum PlacedKind : int32_t {
     kJumpers = 4,
     kFlock = 5,  // 5..7
     kFlyBy = 8,
-};
-
-struct SceneryNode {
-    WorldObject head;
-    PlacementBox box;
-    int32_t kind;
-    int32_t variant;
-    float direction[3];
-    float up[3];
-    float previous[3];
-    float target[3];
-    float current[3];
-    float height;
-    float heightTarget;
-    float phase;
-    float stops[3];
-    float spin;
-    uint32_t sound;
-    uint32_t phaseOffset;
 };
 
 const void* g_CirclingModel = nullptr;
@@ -177,16 +161,130 @@ void UpdateWandererScenery(WorldObject* object, WorldObject*)
         node->head.position[i] = node->current[i] + box.axes[2][i] * lift;
 }
 
-// stand-in: the jumpers and the flock draw nothing; they keep the chance
-// draws of their idle members so the shared sequence advances once per
-// member and tick, and their arcs and headings come later.
-void UpdateHiddenScenery(WorldObject* object, WorldObject*)
+// The coordinate of a point along axis k of the box, from its corner.
+float AlongAxis(const PlacementBox& box, const float p[3], int k)
 {
-    auto* node = reinterpret_cast<SceneryNode*>(object);
-    int members = node->kind == kJumpers ? 4 : 8;
-    for (int i = 0; i < members; ++i)
-        Random(256);
+    float d[3];
+    Sub3(p, box.corner, d);
+    return Dot3(d, box.axes[k]);
 }
+
+void StartJump(const PlacementBox& box, Jumper& j)
+{
+    float a = Unit256() * box.extents[0];
+    float b = Unit256() * box.extents[1];
+    // The landing lies within a quarter of the box's floor either way of the
+    // take-off, inside the box.
+    float la = std::clamp(a + (Unit256() - 0.5f) * box.extents[0] / 2.0f, 0.0f, box.extents[0]);
+    float lb = std::clamp(b + (Unit256() - 0.5f) * box.extents[1] / 2.0f, 0.0f, box.extents[1]);
+    float height = (static_cast<float>(Random(256)) / 512.0f + 0.5f) * box.extents[2];
+    j.rate = 0.01f + static_cast<float>(Random(256)) * 0.0075f / 256.0f;
+    j.phase = 0.0f;
+    float from[3], peak[3];
+    BoxPoint(box, a, b, 0.0f, from);
+    BoxPoint(box, la, lb, 0.0f, j.landing);
+    BoxPoint(box, (a + la) / 2.0f, (b + lb) / 2.0f, height, peak);
+    // Straight up off the floor, level over the peak, straight down onto the
+    // landing: the tangents at the peak run along the jump.
+    for (int k = 0; k < 3; ++k) {
+        float up = box.axes[2][k] * height * 0.75f;
+        float half = (j.landing[k] - from[k]) / 4.0f;
+        j.rise[k] = from[k];
+        j.rise[3 + k] = from[k] + up;
+        j.rise[6 + k] = peak[k] - half;
+        j.rise[9 + k] = peak[k];
+        j.fall[k] = peak[k];
+        j.fall[3 + k] = peak[k] + half;
+        j.fall[6 + k] = j.landing[k] + up;
+        j.fall[9 + k] = j.landing[k];
+    }
+    Copy3(from, j.position);
+}
+
+}  // namespace
+
+void UpdateJumperScenery(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<JumperNode*>(object);
+    const PlacementBox& box = node->scenery.box;
+    const int32_t ticks = g_FrameTicks;
+    for (Jumper& j : node->jumpers) {
+        if (j.phase < 0.0f) {
+            if (Random(256) >= 4 * ticks)
+                continue;
+            StartJump(box, j);
+        }
+        float old[3];
+        Copy3(j.position, old);
+        j.phase += j.rate * static_cast<float>(ticks);
+        if (j.phase >= 1.0f) {
+            Copy3(j.landing, j.position);
+            j.phase = -1.0f;
+        } else if (j.phase < 0.5f) {
+            BezierPoint(j.rise, j.phase * 2.0f, j.position);
+        } else {
+            BezierPoint(j.fall, (j.phase - 0.5f) * 2.0f, j.position);
+        }
+        Sub3(j.position, old, j.step);
+    }
+}
+
+void UpdateFlockScenery(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<FlockNode*>(object);
+    const PlacementBox& box = node->scenery.box;
+    const int32_t ticks = g_FrameTicks;
+    const auto t = static_cast<float>(ticks);
+    for (int i = 0; i < kFlockMembers; ++i) {
+        FlockMember& m = node->members[i];
+        for (int k = 0; k < 3; ++k)
+            m.position[k] += m.step[k] * t;
+        // inward[k]: +1 or -1 to steer back from a face of axis k, 0 when
+        // clear of both.
+        float inward[3] = {};
+        bool steer = false;
+        for (int k = 0; k < 3; ++k) {
+            const float at = AlongAxis(box, m.position, k);
+            const float put = std::clamp(at, 0.0f, box.extents[k]);
+            if (put != at) {
+                for (int c = 0; c < 3; ++c)
+                    m.position[c] += box.axes[k][c] * (put - at);
+            }
+            if (put < 64.0f)
+                inward[k] = 1.0f;
+            else if (put > box.extents[k] - 64.0f)
+                inward[k] = -1.0f;
+            steer = steer || inward[k] != 0.0f;
+        }
+        if (steer || Random(256) < 8 * ticks) {
+            if (Random(256) < 224) {
+                int other = Random(4);
+                if (other == i)
+                    other = (i + 1) % kFlockMembers;
+                Sub3(node->members[other].position, m.position, m.heading);
+            } else {
+                float wander[3];
+                for (int k = 0; k < 3; ++k) {
+                    wander[k] = inward[k];
+                    if (inward[k] == 0.0f)
+                        wander[k] =
+                            (static_cast<float>(Random(256)) / 128.0f - 1.0f) * (k == 2 ? 0.15f : 1.0f);
+                }
+                BoxPoint(box, wander[0], wander[1], wander[2], m.heading);
+                Sub3(m.heading, box.corner, m.heading);
+            }
+            SafeNormalise(m.heading);
+            const float across = Dot3(m.heading, box.axes[1]) * 0.25f;
+            for (int k = 0; k < 3; ++k)
+                m.heading[k] = (m.heading[k] - box.axes[1][k] * across) * 12.0f;
+        }
+        const float follow = 0.025f * t;
+        for (int k = 0; k < 3; ++k)
+            m.step[k] = m.step[k] * (1.0f - follow) + m.heading[k] * follow;
+    }
+}
+
+namespace {
 
 void StepFlyBy(SceneryNode* node)
 {
@@ -204,9 +302,10 @@ void StepFlyBy(SceneryNode* node)
     BoxPoint(box, box.extents[0] * phase, lateral, rise, node->head.position);
 }
 
-SceneryNode* NewScenery(const PlacementBox& box, int32_t kind, WorldObjectUpdate update, WorldObjectDraw draw)
+SceneryNode* NewScenery(const PlacementBox& box, int32_t kind, WorldObjectUpdate update, WorldObjectDraw draw,
+                        uint32_t size = sizeof(SceneryNode))
 {
-    auto* node = reinterpret_cast<SceneryNode*>(AllocWorldObject(sizeof(SceneryNode)));
+    auto* node = reinterpret_cast<SceneryNode*>(AllocWorldObject(size));
     if (!node)
         return nullptr;
     auto head = node->head;
@@ -250,13 +349,36 @@ void CreateScenery(const PlacementBox& box, int32_t kind)
             node->variant = kind - kWanderer;
         break;
     case kJumpers:
+        // The jumpers and the flock are drawn by nothing: they move unseen,
+        // and the model the others load for them is not loaded.
+        node = NewScenery(box, kind, UpdateJumperScenery, nullptr, sizeof(JumperNode));
+        if (node) {
+            node->head.flags = kObjectNotDrawn;
+            auto* jumpers = reinterpret_cast<JumperNode*>(node);
+            for (Jumper& j : jumpers->jumpers) {
+                j = Jumper{};
+                j.phase = -1.0f;
+                Copy3(box.corner, j.position);
+            }
+        }
+        break;
     case kFlock:
     case kFlock + 1:
     case kFlock + 2:
-        node = NewScenery(box, kind, UpdateHiddenScenery, nullptr);
+        node = NewScenery(box, kind, UpdateFlockScenery, nullptr, sizeof(FlockNode));
         if (node) {
             node->head.flags = kObjectNotDrawn;
-            node->variant = kind >= kFlock ? kind - kFlock : 0;
+            node->variant = kind - kFlock;
+            auto* flock = reinterpret_cast<FlockNode*>(node);
+            for (FlockMember& m : flock->members) {
+                float at[3];
+                for (float& a : at)
+                    a = static_cast<float>(Random(256)) / 512.0f + 0.25f;
+                BoxPoint(box, at[0] * box.extents[0], at[1] * box.extents[1], at[2] * box.extents[2],
+                         m.position);
+                Copy3(box.axes[0], m.step);
+                Copy3(box.axes[0], m.heading);
+            }
         }
         break;
     case kFlyBy:

@@ -7,6 +7,7 @@
 #include "common/sine_table.h"
 #include "common/vector_math.h"
 #include "console/debug_print.h"
+#include "console/os/console_address.h"
 #include "data/resource_bank.h"
 #include "present/present.h"
 #include "race/race.h"
@@ -20,6 +21,9 @@ constexpr int kSwingParts = 4;
 struct SwingNode {
     WorldObject head;
     Mtx parts[kSwingParts];
+    ObjectLights lights;
+    TrackTracker tracker;
+    bool tracked;  // the tracker found a section
     float forward[3];
     float up[3];
     uint16_t phase;
@@ -30,9 +34,20 @@ struct SwingNode {
 
 struct RotorNode {
     WorldObject head;
+    ObjectLights lights;
+    TrackTracker tracker;
+    bool tracked;
     float forward[3];
     float up[3];
     float scale;
+};
+
+CONSOLE_STATIC GbiCommand g_SwingStateDL[5] = {
+    dl::SetGeometryMode(kGeomLighting),
+    dl::RenderMode(0xC8112078u),
+    dl::SetOtherModeH(kModeColourDither, 0x80u),
+    dl::Texture(0x8000, 0x8000),
+    dl::End(),
 };
 
 const void* g_SwingModel = nullptr;
@@ -64,13 +79,64 @@ uint32_t KindWord(const TrackObjectRecord* record)
     return kind;
 }
 
+// Finds the section under the piece and lights it from the track nodes'
+// colours for both frame parities; false when no section holds it.
+bool LightFromTrack(WorldObject* object, ObjectLights* lights, TrackTracker* tracker)
+{
+    InitObjectLights(lights);
+    *tracker = TrackTracker{};
+    tracker->node[0] =
+        static_cast<int16_t>(FindTrackSection(object->position[0], object->position[1], object->position[2]));
+    tracker->node[1] = -1;
+    // mended: a piece off every section keeps mid-grey lights instead of
+    // reading section -1.
+    if (tracker->node[0] < 0)
+        return false;
+    float up[3];
+    TrackTrackerUpdate(tracker, object->position, up);
+    for (int half = 0; half < 2; ++half) {
+        TrackNodeLights(lights, tracker);
+        g_FrameParity ^= 1;
+    }
+    return true;
+}
+
+void AppendTrackLit(ObjectLights* lights, const WorldObject* object, uint32_t parity)
+{
+    ComputeObjectLights(lights, object->position[0], object->position[1], object->position[2]);
+    AppendObjectLights(*lights, parity);
+    AppendGbi(dl::Call(console::ToConsole(g_ObjectSetupDL)));
+}
+
+void UpdateSwingObject(WorldObject* object, WorldObject* previous)
+{
+    auto* node = reinterpret_cast<SwingNode*>(object);
+    object->update = UpdateSwingMotion;
+    node->tracked = LightFromTrack(object, &node->lights, &node->tracker);
+    UpdateSwingMotion(object, previous);
+}
+
+void RotorObjectIdle(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<RotorNode*>(object);
+    // mended: relit from the node colours every tick; lit only at the first
+    // update, it kept the start sequence's faded-out (black) ambient all race.
+    if (node->tracked)
+        TrackNodeLights(&node->lights, &node->tracker);
+}
+
+void RotorObjectInit(WorldObject* object, WorldObject*)
+{
+    auto* node = reinterpret_cast<RotorNode*>(object);
+    object->update = RotorObjectIdle;
+    node->tracked = LightFromTrack(object, &node->lights, &node->tracker);
+}
+
 void DrawSwingObject(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
     auto* node = reinterpret_cast<SwingNode*>(object);
-    // stand-in: lit by the fixed scenery lights until the track's placed
-    // lights reach the objects.
-    AppendSceneryLights();
-    AppendGbi(dl::Texture(0x8000, 0x8000));
+    AppendTrackLit(&node->lights, object, parity);
+    AppendGbi(dl::Call(console::ToConsole(g_SwingStateDL)));
     static constexpr int kList[kSwingParts] = {0, 1, 2, 2};
     for (int part = node->frameless == 1 ? 1 : 0; part < kSwingParts; ++part) {
         Mtx m;
@@ -85,7 +151,8 @@ void DrawSwingObject(ViewCamera* camera, WorldObject* object, uint32_t parity)
 void DrawRotorObject(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
     auto* node = reinterpret_cast<RotorNode*>(object);
-    AppendSceneryLights();
+    AppendTrackLit(&node->lights, object, parity);
+    AppendGbi(dl::SetGeometryMode(kGeomLighting));
     AppendGbi(dl::Texture(0x8000, 0x8000));
     float base[3];
     for (int k = 0; k < 3; ++k)
@@ -118,6 +185,10 @@ void UpdateSwingMotion(WorldObject* object, WorldObject*)
     ComputeObjectViewMask(object);
     if (object->viewMask == 0)
         return;  // the matrices of the last tick it was seen serve until then
+    // mended: relit from the node colours while seen; lit only at the first
+    // update, it kept the start sequence's faded-out (black) ambient all race.
+    if (node->tracked)
+        TrackNodeLights(&node->lights, &node->tracker);
     Mtx frame;
     float origin[3] = {};
     PlaceModel(&frame, node->scale, node->forward, node->up, origin);
@@ -149,7 +220,7 @@ uint32_t CreateSwingObject(TrackObjectRecord* record)
     auto* node = reinterpret_cast<SwingNode*>(AllocWorldObject(sizeof(SwingNode)));
     if (!node)
         return kSwingRecordLength;
-    node->head.update = UpdateSwingMotion;
+    node->head.update = UpdateSwingObject;
     node->head.draw = DrawSwingObject;
     node->head.flags = kObjectByViewMask;
     node->head.radius = 3072.0f;
@@ -164,6 +235,7 @@ uint32_t CreateSwingObject(TrackObjectRecord* record)
     node->frameless = static_cast<uint16_t>(TrackObjectS16(record, 30));
     for (Mtx& part : node->parts)
         MakeScale(&part, 0.0f, 0.0f, 0.0f);
+    InitObjectLights(&node->lights);
     return kSwingRecordLength;
 }
 
@@ -178,6 +250,7 @@ uint32_t CreateRotorObject(TrackObjectRecord* record)
     auto* node = reinterpret_cast<RotorNode*>(AllocWorldObject(sizeof(RotorNode)));
     if (!node)
         return kSwingRecordLength;
+    node->head.update = RotorObjectInit;
     node->head.draw = DrawRotorObject;
     node->head.radius = 3072.0f;
     for (int k = 0; k < 3; ++k) {
@@ -188,5 +261,6 @@ uint32_t CreateRotorObject(TrackObjectRecord* record)
     SafeNormalise3(&node->forward[0], &node->forward[1], &node->forward[2]);
     SafeNormalise3(&node->up[0], &node->up[1], &node->up[2]);
     node->scale = static_cast<float>(TrackObjectS32(record, 20)) / 65536.0f;
+    InitObjectLights(&node->lights);
     return kSwingRecordLength;
 }

@@ -105,6 +105,9 @@ bool RidersSound(int32_t track, int32_t tick)
 
 RaceResult RunRace(int32_t track)
 {
+    // The set-up draws random numbers too (where the placed scenery
+    // starts), and the scenery's later draws depend on them.
+    g_RandomState = RandomState{0x1234, 0x5678};
     // One lap: the shortest race the options offer.
     const bool setUp = SetUpComputerRace(0, track, 8, 1);
     RaceResult result;

@@ -373,6 +373,11 @@ TEST_F(TrackGeometryTest, PiecesChainUntilANextOfZero)
 
 // A light tree over the sample floor: its plane is the floor's first
 // triangle; above it a leaf of one red light, below it an empty leaf.
+void SetWord(std::vector<uint8_t>& file, uint32_t at, uint32_t value)
+{
+    std::memcpy(file.data() + at, &value, 4);
+}
+
 TrackPieceDesc LitPiece()
 {
     TrackPieceDesc piece = testdata::SampleTrackPiece();
@@ -425,6 +430,50 @@ TEST_F(TrackGeometryTest, TheLightTreeLightsAnObjectFromTheLeafOnItsSideAndADama
     g_FrameCounter = 0;
 }
 
+// The sections are prepared and the script mirrored in place after the
+// mesh is checked: lying over its record (whose table words and matrices the
+// queries read) or its triangles, they could rewrite what the checks passed,
+// so such a block is refused.
+TEST_F(TrackGeometryTest, TablesRewrittenAfterTheChecksMayNotLieOverTheRecordOrTheTriangles)
+{
+    testdata::TrackDataDesc desc = testdata::SampleTrackPiece().data;
+    desc.script = {1, 60, 0, 0, 0, 0, 0, 1, 0};
+    const std::vector<uint8_t> good = testdata::BuildTrackDataBlock(desc);
+    uint32_t triangles;
+    std::memcpy(&triangles, good.data() + 80, 4);
+    const struct {
+        const char* what;
+        uint32_t at, value;  // a word of the record
+        bool loads;
+    } cases[] = {
+        {"as built", 0, 0, true},
+        {"sections over the record", 56, 4, false},
+        {"sections over the triangles", 56, triangles, false},
+        {"script over the record", 92, 8, false},
+        {"script over the triangles", 92, triangles, false},
+        {"triangles over the record", 80, 8, false},
+    };
+    for (const auto& c : cases) {
+        ArenaReset();
+        std::vector<uint8_t> bytes = good;
+        if (c.at != 0)
+            SetWord(bytes, c.at, c.value);
+        auto* block = static_cast<uint8_t*>(ArenaAlloc(static_cast<uint32_t>(bytes.size())));
+        std::memcpy(block, bytes.data(), bytes.size());
+        auto* mesh = reinterpret_cast<CollisionMesh*>(block);
+        // Every triangle's vertices in one block of 32 compact vertices.
+        auto* vertices = static_cast<int16_t*>(ArenaAlloc(6 * 32));
+        std::memset(vertices, 0, 6 * 32);
+        auto* blocks = static_cast<VertexBlock*>(ArenaAlloc(4 * sizeof(VertexBlock)));
+        for (int b = 0; b < 4; ++b)
+            blocks[b] = VertexBlock{console::ToConsole(vertices) | kVertexBlockCompact, {0, 0, 0}};
+        mesh->vertexBlocks = console::ToConsole(blocks);
+        const uint8_t counts[4] = {32, 32, 32, 32};
+        EXPECT_EQ(ComputeTrackNormals(mesh, block, static_cast<uint32_t>(bytes.size()), counts, 4), c.loads)
+            << c.what;
+    }
+}
+
 // The texture-coordinate table takes four times its size from the arena.
 TEST_F(TrackGeometryTest, QuirkTheTextureCoordinatesTakeFourTimesTheirSize)
 {
@@ -449,11 +498,6 @@ TEST_F(TrackGeometryTest, ATrackWithoutAFileIsRefused)
     EXPECT_FALSE(LoadTrackGeometry(40));
     EXPECT_EQ(g_Track, nullptr);
     EXPECT_EQ(g_ArenaPtr, before);
-}
-
-void SetWord(std::vector<uint8_t>& file, uint32_t at, uint32_t value)
-{
-    std::memcpy(file.data() + at, &value, 4);
 }
 
 // Every fault a file can carry is refused: the loader logs, gives the arena
@@ -489,6 +533,7 @@ TEST_F(TrackGeometryTest, MalformedFilesAreRefusedSafely)
         std::vector<uint8_t> file;
     } cases[] = {
         {"shorter than a header", std::vector<uint8_t>(good.begin(), good.begin() + 60)},
+
         {"cut inside the token stream", std::vector<uint8_t>(good.begin(), good.end() - 12)},
         {"cut inside the blocks", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
         {"group headers past the end", header(8, 0x10000)},

@@ -2,7 +2,11 @@
 // make of a record and how they move from tick to tick.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "common/float_matrix.h"
 #include "common/random.h"
+#include "common/vector_math.h"
 #include "present/present.h"
 #include "race/race_thread.h"
 #include "tests/game/race/world_object_fixture.h"
@@ -158,6 +162,72 @@ TEST_F(GlowingSceneryTest, AGlowAskedToBindWithNoFlickeringModelNeverDraws)
     Tick(&node->head, 2);
     EXPECT_EQ(node->drawable, 0);
     EXPECT_EQ(node->bound, nullptr);
+}
+
+TEST_F(GlowingSceneryTest, ABoundFlameRidesTheGentleBobPieceAndFlickersApartFromTheRace)
+{
+    const int32_t swing[9] = {kScriptSwing, 60, 0, 0, 0, 0, 1, 0, 0};
+    const int32_t bob[13] = {kScriptGentleBob, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0};
+    ScriptedPiece pieces[2] = {};
+    pieces[0].script = {swing, 9};
+    pieces[1].script = {bob, 13};
+    MakeTranslate(&pieces[0].transform, 500.0f, 0.0f, 0.0f);
+    MakeTranslate(&pieces[1].transform, 10.0f, 50.0f, -20.0f);
+    g_ScriptedPieces = pieces;
+    g_ScriptedPieceCount = 2;
+    auto glow = GlowRecord({0, 0, 100}, 2 << 16, {255, 150, 40}, 0, 2, 2, 0, 1);
+    CreateModelLinkedObject(AsRecord(glow));
+    auto* node = Last<GlowNode>();
+    Tick(&node->head);
+    EXPECT_EQ(node->bound, &pieces[1]) << "the first gentle-bob piece, not the first moving one";
+
+    // The height is 1 to 2.5 times the width, the same for every tick of a
+    // frame, new on other frames, and the race's random numbers are left
+    // as they were while the flame is in view.
+    std::set<float> heights;
+    for (int32_t frame = 0; frame < 8; ++frame) {
+        g_RenderFrameCount = frame;
+        float height = 0.0f;
+        for (int tick = 0; tick < 2; ++tick) {
+            const RandomState before = g_RandomState;
+            Tick(&node->head);
+            ASSERT_NE(node->head.viewMask, 0);
+            EXPECT_EQ(g_RandomState.a, before.a);
+            EXPECT_EQ(g_RandomState.b, before.b);
+            float m[16];
+            MatL2F(m, &node->scale);
+            EXPECT_NEAR(m[0], 2.0f, 1e-3f);
+            EXPECT_NEAR(m[10], 2.0f, 1e-3f);
+            EXPECT_GE(m[5], 2.0f - 1e-3f);
+            EXPECT_LT(m[5], 5.0f);
+            if (tick == 1) {
+                EXPECT_FLOAT_EQ(m[5], height) << "frame " << frame;
+            }
+            height = m[5];
+        }
+        heights.insert(height);
+    }
+    EXPECT_GT(heights.size(), 4u);
+
+    // Drawn where the piece carries it: its point through the piece's
+    // transform, relative to the eye.
+    g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(4096));
+    g_FramePoolEnd = g_FramePoolPtr + 4096;
+    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(4 * sizeof(MatrixSlot)));
+    g_MatrixCount = 0;
+    ViewCamera& camera = g_ViewCameras[0];
+    Set3(camera.eye, 0.0f, 0.0f, -30.0f);
+    Set3(camera.target, 0.0f, 0.0f, 100.0f);
+    Set3(camera.up, 0.0f, 1.0f, 0.0f);
+    node->head.draw(&camera, &node->head, 0);
+    ASSERT_EQ(g_MatrixCount, 1);
+    float m[16];
+    MatL2F(m, &g_MatrixPool[0].parity[0]);
+    EXPECT_NEAR(m[12], 10.0f, 0.01f);
+    EXPECT_NEAR(m[13], 50.0f, 0.01f);
+    EXPECT_NEAR(m[14], 110.0f, 0.01f);
+    g_ScriptedPieces = nullptr;
+    g_ScriptedPieceCount = 0;
 }
 
 // ---- Spinning billboards ----

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "common/random.h"
+#include "common/vector_math.h"
 #include "race/race_thread.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/placed_record.h"
+#include "world/objects/placed_objects_internal.h"
 
 namespace {
 
@@ -128,6 +132,136 @@ TEST_F(PlacedObjectsTest, FlyByStartsAPassOnItsFirstTickAndRestartsEveryHundredT
         x = node->position[0];
     }
     EXPECT_LT(x, 200.0f);
+}
+
+// The coordinates of p in the box, along each of its axes from its corner.
+std::array<float, 3> InBox(const PlacementBox& box, const float p[3])
+{
+    float d[3];
+    Sub3(p, box.corner, d);
+    return {Dot3(d, box.axes[0]), Dot3(d, box.axes[1]), Dot3(d, box.axes[2])};
+}
+
+// Advances the generator by `draws` numbers from `from`.
+RandomState After(RandomState from, int draws)
+{
+    g_RandomState = from;
+    for (int i = 0; i < draws; ++i)
+        Random(256);
+    return g_RandomState;
+}
+
+// The node a record of the sub-type makes in the world box: one that nothing
+// draws.
+template <class Node> Node* SpawnUnseen(int32_t subType)
+{
+    auto bytes = PlacedRecord(kTrackObjectPlaced, kWorldBox, subType);
+    SpawnPlacedObject(AsRecord(bytes));
+    auto* node = reinterpret_cast<Node*>(g_WorldObjectList->next);
+    if (node != nullptr) {
+        EXPECT_NE(node->scenery.head.flags & kObjectNotDrawn, 0u);
+    }
+    return node;
+}
+
+TEST_F(PlacedObjectsTest, JumpersLeapFromTheFloorOverAnArcAndLandInsideTheBox)
+{
+    auto* node = SpawnUnseen<JumperNode>(4);
+    ASSERT_NE(node, nullptr);
+    const PlacementBox& box = node->scenery.box;
+
+    // With 64 ticks to cover every idle jumper takes off: one chance draw
+    // and six for its jump each.
+    g_FrameTicks = 64;
+    RandomState before = g_RandomState;
+    node->scenery.head.update(&node->scenery.head, nullptr);
+    RandomState expected = After(before, 4 * 7);
+    EXPECT_EQ(g_RandomState.a, expected.a);
+    EXPECT_EQ(g_RandomState.b, expected.b);
+    for (const Jumper& j : node->jumpers)
+        EXPECT_GE(j.phase, 0.0f);
+
+    // One tick at a time: an idle jumper draws once a tick; every jumper
+    // stays in the box, its peak half to all of the box's height, and lands
+    // on the floor.
+    g_FrameTicks = 1;
+    for (Jumper& j : node->jumpers)
+        j.phase = -1.0f;
+    before = g_RandomState;
+    node->scenery.head.update(&node->scenery.head, nullptr);
+    int started = 0;
+    for (const Jumper& j : node->jumpers)
+        started += j.phase >= 0.0f ? 1 : 0;
+    expected = After(before, 4 + 6 * started);
+    EXPECT_EQ(g_RandomState.a, expected.a);
+    EXPECT_EQ(g_RandomState.b, expected.b);
+    float peak[4] = {};
+    int landings = 0;
+    for (int tick = 0; tick < 3000; ++tick) {
+        node->scenery.head.update(&node->scenery.head, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            const Jumper& j = node->jumpers[i];
+            const std::array<float, 3> at = InBox(box, j.position);
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_GE(at[k], -0.5f) << "jumper " << i << " tick " << tick;
+                ASSERT_LE(at[k], box.extents[k] + 0.5f) << "jumper " << i << " tick " << tick;
+            }
+            if (j.phase >= 0.0f) {
+                peak[i] = std::max(peak[i], at[2]);
+                continue;
+            }
+            if (peak[i] > 0.0f) {
+                EXPECT_NEAR(at[2], 0.0f, 0.5f);
+                EXPECT_GT(peak[i], 0.45f * box.extents[2]);
+                ++landings;
+                peak[i] = 0.0f;
+            }
+        }
+    }
+    EXPECT_GT(landings, 8);
+}
+
+TEST_F(PlacedObjectsTest, FlockMembersStartInTheBoxMiddleAndTurnBackAtItsFaces)
+{
+    RandomState before = g_RandomState;
+    auto* node = SpawnUnseen<FlockNode>(6);
+    ASSERT_NE(node, nullptr);
+    const PlacementBox& box = node->scenery.box;
+    RandomState expected = After(before, 3 * kFlockMembers);
+    EXPECT_EQ(g_RandomState.a, expected.a);
+    EXPECT_EQ(g_RandomState.b, expected.b);
+    for (const FlockMember& m : node->members) {
+        const std::array<float, 3> at = InBox(box, m.position);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(at[k], 0.25f * box.extents[k] - 0.01f);
+            EXPECT_LT(at[k], 0.75f * box.extents[k]);
+        }
+    }
+
+    // A member outside a face is put back onto it and turns inwards.
+    g_FrameTicks = 1;
+    FlockMember& stray = node->members[5];
+    stray.position[0] = box.corner[0] - 300.0f;
+    Set3(stray.step, 0.0f, 0.0f, 0.0f);
+    node->scenery.head.update(&node->scenery.head, nullptr);
+    EXPECT_NEAR(InBox(box, stray.position)[0], 0.0f, 0.01f);
+    EXPECT_GT(Dot3(stray.heading, box.axes[0]), 0.0f);
+    EXPECT_GT(Dot3(stray.step, box.axes[0]), 0.0f);
+
+    // Over a long run, at one and at three ticks a frame, every member stays
+    // in the box and none flies faster than its heading's 12 units a tick.
+    for (int tick = 0; tick < 3000; ++tick) {
+        g_FrameTicks = tick < 1500 ? 1 : 3;
+        node->scenery.head.update(&node->scenery.head, nullptr);
+        for (const FlockMember& m : node->members) {
+            const std::array<float, 3> at = InBox(box, m.position);
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_GE(at[k], -0.01f) << "tick " << tick;
+                ASSERT_LE(at[k], box.extents[k] + 0.01f) << "tick " << tick;
+            }
+            ASSERT_LE(Length3(m.step[0], m.step[1], m.step[2]), 12.01) << "tick " << tick;
+        }
+    }
 }
 
 }  // namespace

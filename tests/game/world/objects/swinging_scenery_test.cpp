@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
 
 namespace {
@@ -81,6 +84,53 @@ TEST_F(SwingingSceneryTest, MatricesAreRebuiltOnlyWhileSeen)
     UpdateSwingMotion(node, g_WorldObjectList);
     after = *reinterpret_cast<Mtx*>(reinterpret_cast<uint8_t*>(node) + sizeof(WorldObject));
     EXPECT_NE(std::memcmp(&before, &after, sizeof(Mtx)), 0);
+}
+
+TEST_F(SwingingSceneryTest, BothPiecesAreLitByTheTracksPlacedLights)
+{
+    // One grid cell of 1000 units with one placed light at its corner; the
+    // pieces stand 150 units from it, half way between its radii: half its
+    // colour, coming from -x.
+    PlacedLight placed[1] = {{{0, 0, 0}, 200, 100, {90, 60, 30}, 0}};
+    uint16_t refs[1] = {0};
+    LightCellEntry entries[2] = {{0, 0x8001, 5, 0}, {0, 0, 0, 0}};
+    uint32_t cells[1] = {0};
+    LightGrid grid{1000, 1, 1, {0, 0, 0}, cells, entries, 2, refs, 1, placed, 1};
+    g_TrackLightGrid = &grid;
+    g_LightFade = 1.0f;
+    g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(8192));
+    g_FramePoolEnd = g_FramePoolPtr + 8192;
+    auto* list = static_cast<GbiCommand*>(ArenaAlloc(256 * sizeof(GbiCommand)));
+    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(16 * sizeof(MatrixSlot)));
+    g_FrameTicks = 1;
+    const uint32_t firstLight = dl::MoveMem(MoveMemLight(0), 0).w0;
+    for (uint8_t kind : {0, 1}) {
+        SCOPED_TRACE(kind == 0 ? "swinging piece" : "rotor piece");
+        auto r = SwingRecord(kind);
+        r[8] = r[9] = r[10] = 0, r[11] = 150;  // x 150
+        CreateSwingObject(reinterpret_cast<TrackObjectRecord*>(r.data()));
+        WorldObject* node = g_LastWorldObject;
+        ASSERT_NE(node, nullptr);
+        g_ViewCameras[0].eye[0] = 100.0f;
+        node->viewMask = 0;
+        node->update(node, g_WorldObjectList);  // no track: the node colours stay mid-grey
+        ++g_FrameCounter;
+        g_DisplayListPtr = list;
+        g_MatrixCount = 0;
+        node->draw(&g_ViewCameras[0], node, 0);
+        const ConsoleLight* light = nullptr;
+        for (GbiCommand* at = list; at < g_DisplayListPtr && !light; ++at) {
+            if (at->w0 == firstLight)
+                light = console::ToHostAs<ConsoleLight>(at->w1);
+        }
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->colour[0], 45);
+        EXPECT_EQ(light->colour[1], 30);
+        EXPECT_EQ(light->colour[2], 15);
+        EXPECT_EQ(light->direction[0], 127);
+        EXPECT_GE(g_MatrixCount, 2);
+    }
+    g_TrackLightGrid = nullptr;
 }
 
 }  // namespace
