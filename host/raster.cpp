@@ -924,72 +924,100 @@ private:
     int64_t q_ = 0, r_ = 0, d_ = 1, stepQ_ = 0, stepR_ = 0;
 };
 
-// The rows one drawing thread owns: bands of kBandRows rows dealt out in
-// turn, so a triangle's rows spread over every thread.
-constexpr int kBandShift = 4;
-constexpr int kBandRows = 1 << kBandShift;
-
-struct RowShare {
-    int threads = 1;
-    int index = 0;
-    bool Owns(int64_t y) const { return threads == 1 || (y >> kBandShift) % threads == index; }
+struct Corner {
+    int64_t x, y;
 };
 
-struct Triangle {
+// One call's state, the same for each of its triangles.
+struct CallState {
     const Target* target;
-    const SpanContext* context;
-    SpanFn span;
+    const Setup* setup;
+    SpanContext context;
     bool textured;
-    bool fogged;
-    bool blend;
-    RowShare rows;
-    FlatFill* flat;
+    size_t width;  // the span loop's SpanWidth
+    size_t z;      // 0: no Z, 1: test and write, 2: test only
 };
 
-void RasterTriangle(const Triangle& tri, const Vtx& a, const Vtx& b, const Vtx& c)
+// A triangle ready to be walked row by row: its corners in 1/256 pixel,
+// top to bottom; the rows it covers within the clip rectangle; the planes
+// its attributes lie on and the span loop that shades it.
+struct Walk {
+    std::array<Corner, 3> p;
+    int64_t yStart, yEnd;
+    bool middleOnRight;
+    bool flat;  // one colour passing every depth test: a fill
+    SpanFn span;
+    Gradients g;
+};
+
+SpanValues StepsOf(const Gradients& g)
 {
-    struct Corner {
-        int64_t x, y;
-    };
+    return {g.z.dx,
+            g.q.dx,
+            g.s.dx,
+            g.t.dx,
+            I32x4{ToFixed(g.b.dx), ToFixed(g.g.dx), ToFixed(g.r.dx), ToFixed(g.a.dx)},
+            ToFixed(g.f.dx)};
+}
+
+// False when the triangle covers no row of the clip rectangle.
+bool PrepareWalk(const CallState& call, SpanFn span, const Vtx& a, const Vtx& b, const Vtx& c, Walk& w)
+{
     // Coordinates are within the guard band here, far from overflow.
     auto round = [](float v) {
         double scaled = double{v} * kSubpixel;
         return static_cast<int64_t>(scaled + (scaled >= 0 ? 0.5 : -0.5));
     };
     auto snap = [&round](const Vtx& v) { return Corner{round(v.x), round(v.y)}; };
-    std::array<Corner, 3> p = {snap(a), snap(b), snap(c)};
+    std::array<Corner, 3>& p = w.p;
+    p = {snap(a), snap(b), snap(c)};
     std::sort(p.begin(), p.end(),
               [](const Corner& l, const Corner& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
     int64_t cross = (p[2].x - p[0].x) * (p[1].y - p[0].y) - (p[1].x - p[0].x) * (p[2].y - p[0].y);
     if (cross == 0) {
-        return;
+        return false;
     }
-    bool middleOnRight = cross < 0;
-    Edge longEdge{p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y};
-    Edge upperEdge{p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y};
-    Edge lowerEdge{p[1].x, p[1].y, p[2].x - p[1].x, p[2].y - p[1].y};
+    w.middleOnRight = cross < 0;
+    const ClipRect& clip = call.target->clip;
+    w.yStart = std::max<int64_t>(CeilDiv(p[0].y, kSubpixel), clip.y0);
+    w.yEnd = std::min<int64_t>(CeilDiv(p[2].y, kSubpixel), clip.y1);
+    if (w.yStart >= w.yEnd) {
+        return false;
+    }
+    w.g = MakeGradients(a, b, c);
+    w.span = span;
 
-    const Target& target = *tri.target;
-    const ClipRect& clip = target.clip;
-    int64_t yStart = std::max<int64_t>(CeilDiv(p[0].y, kSubpixel), clip.y0);
-    int64_t yEnd = std::min<int64_t>(CeilDiv(p[2].y, kSubpixel), clip.y1);
+    // A span of one colour that every depth test passes is a fill.
+    const SpanContext& context = call.context;
+    const Setup& setup = *call.setup;
+    SpanValues step = StepsOf(w.g);
+    bool oneColour = !call.textured && step.color[0] == 0 && step.color[1] == 0 && step.color[2] == 0 &&
+                     step.color[3] == 0 && (!setup.fog || step.f == 0);
+    bool depthOneValue = step.z == 0.0f || !context.zWrite;
+    w.flat = oneColour && (!context.zTest || (context.zPasses == 7 && depthOneValue));
+    return true;
+}
+
+// Draws the rows of `w` from `first` up to `end`. Edges are started at the
+// first row from their exact fractions, so a walk split into row bands
+// meets every pixel exactly as one walk does.
+void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, FlatFill& flat)
+{
+    int64_t yStart = std::max(w.yStart, first);
+    int64_t yEnd = std::min(w.yEnd, end);
     if (yStart >= yEnd) {
         return;
     }
-    Gradients g = MakeGradients(a, b, c);
-    SpanValues step{g.z.dx,
-                    g.q.dx,
-                    g.s.dx,
-                    g.t.dx,
-                    I32x4{ToFixed(g.b.dx), ToFixed(g.g.dx), ToFixed(g.r.dx), ToFixed(g.a.dx)},
-                    ToFixed(g.f.dx)};
-
-    // A span of one colour that every depth test passes is a fill.
-    const SpanContext& context = *tri.context;
-    bool oneColour = !tri.textured && step.color[0] == 0 && step.color[1] == 0 && step.color[2] == 0 &&
-                     step.color[3] == 0 && (!tri.fogged || step.f == 0);
-    bool depthOneValue = step.z == 0.0f || !context.zWrite;
-    bool flat = oneColour && (!context.zTest || (context.zPasses == 7 && depthOneValue));
+    const std::array<Corner, 3>& p = w.p;
+    Edge longEdge{p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y};
+    Edge upperEdge{p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y};
+    Edge lowerEdge{p[1].x, p[1].y, p[2].x - p[1].x, p[2].y - p[1].y};
+    const Gradients& g = w.g;
+    SpanValues step = StepsOf(g);
+    const Target& target = *call.target;
+    const ClipRect& clip = target.clip;
+    const SpanContext& context = call.context;
+    const Setup& setup = *call.setup;
     bool flatWritesZ = context.zTest && context.zWrite;
 
     EdgeWalker longWalk, shortWalk;
@@ -1004,12 +1032,12 @@ void RasterTriangle(const Triangle& tri, const Vtx& a, const Vtx& b, const Vtx& 
         }
         int64_t left = longWalk.Column();
         int64_t right = shortWalk.Column();
-        if (!middleOnRight) {
+        if (!w.middleOnRight) {
             std::swap(left, right);
         }
         left = std::max<int64_t>(left, clip.x0);
         right = std::min<int64_t>(right, clip.x1);
-        if (left >= right || !tri.rows.Owns(y)) {
+        if (left >= right) {
             continue;
         }
         float dx = static_cast<float>(left) - g.x0;
@@ -1021,21 +1049,21 @@ void RasterTriangle(const Triangle& tri, const Vtx& a, const Vtx& b, const Vtx& 
                          0.0f,
                          I32x4{ToFixed(at(g.b)), ToFixed(at(g.g)), ToFixed(at(g.r)), ToFixed(at(g.a))},
                          255 << 16};
-        if (tri.textured) {
+        if (call.textured) {
             start.q = at(g.q);
             start.s = at(g.s);
             start.t = at(g.t);
         }
-        if (tri.fogged) {
+        if (setup.fog) {
             start.f = ToFixed(at(g.f));
         }
         uint16_t* color = target.color + y * target.colorPitch + left;
         float* depth = target.depth ? target.depth + y * target.depthPitch + left : nullptr;
-        if (flat) {
-            tri.flat->Span(context, tri.fogged, tri.blend, flatWritesZ, color, depth,
-                           static_cast<int>(right - left), start);
+        if (w.flat) {
+            flat.Span(context, setup.fog, setup.blend, flatWritesZ, color, depth,
+                      static_cast<int>(right - left), start);
         } else {
-            tri.span(context, color, depth, static_cast<int>(right - left), start, step);
+            w.span(context, color, depth, static_cast<int>(right - left), start, step);
         }
     }
 }
@@ -1133,13 +1161,37 @@ Sampler MakeSampler(const Setup& setup)
     return s;
 }
 
-void DrawOne(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
-             const D3DTLVERTEX& c, RowShare rows, FlatFill& flat)
+CallState MakeCall(const Target& target, const Setup& setup)
 {
-    const ClipRect& clip = target.clip;
-    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
-        return;
+    CallState call{&target, &setup, SpanContext{}, false, 0, 0};
+    call.textured = setup.texture.argb && setup.texture.width > 0 && setup.texture.height > 0;
+    SpanContext& context = call.context;
+    context.zTest = setup.zTest && target.depth;
+    context.zWrite = setup.zWrite;
+    // Numbers outside the enumeration pass everything.
+    context.zPasses = setup.zFunc >= D3DCMP_NEVER && setup.zFunc <= D3DCMP_ALWAYS ? setup.zFunc - 1 : 7;
+    context.passesLess = -static_cast<int32_t>(context.zPasses & 1);
+    context.passesEqual = -static_cast<int32_t>((context.zPasses >> 1) & 1);
+    context.passesGreater = -static_cast<int32_t>((context.zPasses >> 2) & 1);
+    context.srcBlend = setup.srcBlend;
+    context.destBlend = setup.destBlend;
+    context.fog = Lanes(setup.fogColor & 0xFFFFFF);
+    if (call.textured) {
+        context.sampler = MakeSampler(setup);
     }
+    call.width = static_cast<size_t>(CurrentSpanWidth());
+    call.z = !context.zTest ? 0 : (context.zWrite ? 1 : 2);
+    return call;
+}
+
+// Hands `emit` each walk the triangle makes: none when it is culled or
+// misses the clip rectangle, several when it reaches past the guard band.
+template <typename Emit>
+void PrepareTriangle(const CallState& call, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c,
+                     Emit&& emit)
+{
+    const Setup& setup = *call.setup;
+    const ClipRect& clip = call.target->clip;
     for (const D3DTLVERTEX* v : {&a, &b, &c}) {
         if (!Finite(v->sx) || !Finite(v->sy) || !Finite(v->sz)) {
             return;
@@ -1151,48 +1203,44 @@ void DrawOne(const Target& target, const Setup& setup, const D3DTLVERTEX& a, con
         return;
     }
 
-    bool textured = setup.texture.argb && setup.texture.width > 0 && setup.texture.height > 0;
-    bool perspective = textured && setup.perspective;
+    bool perspective = call.textured && setup.perspective;
     for (const D3DTLVERTEX* v : {&a, &b, &c}) {
         if (!(v->rhw > 0.0f) || !Finite(v->rhw)) {
             perspective = false;  // no usable 1/w: map the texture affinely
         }
     }
-    bool linear = textured && UsesLinearFilter(setup, a, b, c);
+    bool linear = call.textured && UsesLinearFilter(setup, a, b, c);
+    size_t kind = call.textured ? (linear ? 2 : 1) : 0;
+    SpanFn span = kSpans[call.width][kind][setup.fog][setup.blend][call.z];
 
-    SpanContext context;
-    context.zTest = setup.zTest && target.depth;
-    context.zWrite = setup.zWrite;
-    // Numbers outside the enumeration pass everything.
-    context.zPasses = setup.zFunc >= D3DCMP_NEVER && setup.zFunc <= D3DCMP_ALWAYS ? setup.zFunc - 1 : 7;
-    context.passesLess = -static_cast<int32_t>(context.zPasses & 1);
-    context.passesEqual = -static_cast<int32_t>((context.zPasses >> 1) & 1);
-    context.passesGreater = -static_cast<int32_t>((context.zPasses >> 2) & 1);
-    context.srcBlend = setup.srcBlend;
-    context.destBlend = setup.destBlend;
-    context.fog = Lanes(setup.fogColor & 0xFFFFFF);
-    if (textured) {
-        context.sampler = MakeSampler(setup);
-    }
-    size_t kind = textured ? (linear ? 2 : 1) : 0;
-    auto width = static_cast<size_t>(CurrentSpanWidth());
-    size_t z = !context.zTest ? 0 : (context.zWrite ? 1 : 2);
-    Triangle tri{&target,  &context,  kSpans[width][kind][setup.fog][setup.blend][z],
-                 textured, setup.fog, setup.blend,
-                 rows,     &flat};
-
+    Walk w;
     std::array<Vtx, 9> poly = {Convert(a, perspective), Convert(b, perspective), Convert(c, perspective)};
     bool inBand = std::all_of(poly.begin(), poly.begin() + 3, [&](const Vtx& v) {
         return v.x > clip.x0 - kGuardBand && v.x < clip.x1 + kGuardBand && v.y > clip.y0 - kGuardBand &&
                v.y < clip.y1 + kGuardBand;
     });
     if (inBand) {
-        RasterTriangle(tri, poly[0], poly[1], poly[2]);
+        if (PrepareWalk(call, span, poly[0], poly[1], poly[2], w)) {
+            emit(w);
+        }
         return;
     }
     int count = ClipToBand(clip, poly, 3);
     for (int i = 1; i + 1 < count; ++i) {
-        RasterTriangle(tri, poly[0], poly[static_cast<size_t>(i)], poly[static_cast<size_t>(i + 1)]);
+        if (PrepareWalk(call, span, poly[0], poly[static_cast<size_t>(i)], poly[static_cast<size_t>(i + 1)],
+                        w)) {
+            emit(w);
+        }
+    }
+}
+
+void DrawOnThisThread(const CallState& call, const D3DTLVERTEX* vertices, size_t triangles)
+{
+    FlatFill flat;
+    for (size_t i = 0; i < triangles; ++i) {
+        const D3DTLVERTEX* v = vertices + 3 * i;
+        PrepareTriangle(call, v[0], v[1], v[2],
+                        [&](const Walk& w) { WalkRows(call, w, w.yStart, w.yEnd, flat); });
     }
 }
 
@@ -1217,23 +1265,126 @@ RowSpan RowsOf(const ClipRect& clip, const D3DTLVERTEX* v)
     return {static_cast<int>(first), static_cast<int>(last)};
 }
 
-bool ShareTouches(RowShare share, RowSpan rows)
-{
-    int firstBand = rows.first >> kBandShift, lastBand = rows.last >> kBandShift;
-    if (lastBand - firstBand + 1 >= share.threads) {
-        return true;
-    }
-    for (int band = firstBand; band <= lastBand; ++band) {
-        if (band % share.threads == share.index) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Fewer pixels than this in a batch are drawn on the calling thread: waking
 // the others would cost more than it saves.
 constexpr int64_t kThreadedPixels = 16384;
+
+int64_t PixelsAtLeast(const ClipRect& clip, const D3DTLVERTEX* vertices, size_t triangles, int64_t enough)
+{
+    // Bounding boxes within the clip rectangle; NaN counts as everything.
+    int64_t pixels = 0;
+    for (size_t i = 0; i < triangles && pixels < enough; ++i) {
+        const D3DTLVERTEX* v = vertices + 3 * i;
+        float lo = std::max(std::min({v[0].sx, v[1].sx, v[2].sx}), static_cast<float>(clip.x0));
+        float hi = std::min(std::max({v[0].sx, v[1].sx, v[2].sx}), static_cast<float>(clip.x1));
+        RowSpan rows = RowsOf(clip, v);
+        float width = lo <= hi ? hi - lo + 1.0f : (lo > hi ? 0.0f : static_cast<float>(clip.x1 - clip.x0));
+        pixels += static_cast<int64_t>(width) * (rows.last - rows.first + 1);
+    }
+    return pixels;
+}
+
+// A batch shared among the drawing threads in two steps, each taking its
+// work from a common counter so a thread the system is slow to schedule
+// only does less: first chunks of triangles are prepared once and filed
+// under the bands of rows they cover; then each band draws its chunks'
+// walks in order, so every pixel sees the same draws in the same order as
+// on one thread.
+class Bins {
+public:
+    void Begin(const ClipRect& clip, size_t triangles, int threads)
+    {
+        clipY0_ = clip.y0;
+        int rows = clip.y1 - clip.y0;
+        // Bands of 8 to 16 rows in a number that shares out evenly.
+        int best = 0, bestLoad = 0;
+        for (int bandRows = 16; bandRows >= 8; --bandRows) {
+            int bands = (rows + bandRows - 1) / bandRows;
+            int load = (bands + threads - 1) / threads * bandRows;
+            if (best == 0 || load < bestLoad) {
+                best = bandRows;
+                bestLoad = load;
+            }
+        }
+        bandRows_ = best;
+        bands_ = (rows + best - 1) / best;
+        triangles_ = triangles;
+        chunkSize_ = std::max<size_t>(64, (triangles + 4 * static_cast<size_t>(threads) - 1) /
+                                              (4 * static_cast<size_t>(threads)));
+        chunks_ = (triangles + chunkSize_ - 1) / chunkSize_;
+        if (walks_.size() < chunks_) {
+            walks_.resize(chunks_);
+        }
+        size_t lists = chunks_ * static_cast<size_t>(bands_);
+        if (filed_.size() < lists) {
+            filed_.resize(lists);
+        }
+        nextChunk_.store(0, std::memory_order_relaxed);
+        chunksFiled_.store(0, std::memory_order_relaxed);
+        nextBand_.store(0, std::memory_order_relaxed);
+    }
+
+    void Share(const CallState& call, const D3DTLVERTEX* vertices)
+    {
+        for (size_t chunk; (chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed)) < chunks_;) {
+            File(call, vertices, chunk);
+            chunksFiled_.fetch_add(1, std::memory_order_release);
+        }
+        for (int spin = 0; chunksFiled_.load(std::memory_order_acquire) < chunks_; ++spin) {
+            if (spin > 1000) {
+                std::this_thread::yield();
+            }
+        }
+        FlatFill flat;
+        for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
+            int64_t first = clipY0_ + int64_t{band} * bandRows_;
+            int64_t end = first + bandRows_;
+            for (size_t chunk = 0; chunk < chunks_; ++chunk) {
+                const std::vector<Walk>& walks = walks_[chunk];
+                for (uint32_t index :
+                     filed_[chunk * static_cast<size_t>(bands_) + static_cast<size_t>(band)]) {
+                    WalkRows(call, walks[index], first, end, flat);
+                }
+            }
+        }
+    }
+
+private:
+    void File(const CallState& call, const D3DTLVERTEX* vertices, size_t chunk)
+    {
+        std::vector<Walk>& walks = walks_[chunk];
+        walks.clear();
+        std::vector<uint32_t>* lists = &filed_[chunk * static_cast<size_t>(bands_)];
+        for (int band = 0; band < bands_; ++band) {
+            lists[band].clear();
+        }
+        size_t end = std::min(triangles_, (chunk + 1) * chunkSize_);
+        for (size_t i = chunk * chunkSize_; i < end; ++i) {
+            const D3DTLVERTEX* v = vertices + 3 * i;
+            PrepareTriangle(call, v[0], v[1], v[2], [&](const Walk& w) {
+                auto index = static_cast<uint32_t>(walks.size());
+                walks.push_back(w);
+                auto firstBand = static_cast<int>((w.yStart - clipY0_) / bandRows_);
+                auto lastBand = static_cast<int>((w.yEnd - 1 - clipY0_) / bandRows_);
+                for (int band = firstBand; band <= lastBand; ++band) {
+                    lists[band].push_back(index);
+                }
+            });
+        }
+    }
+
+    int clipY0_ = 0;
+    int bandRows_ = 16;
+    int bands_ = 0;
+    size_t triangles_ = 0;
+    size_t chunkSize_ = 1;
+    size_t chunks_ = 0;
+    std::vector<std::vector<Walk>> walks_;      // by chunk
+    std::vector<std::vector<uint32_t>> filed_;  // by chunk, then band: indices into the chunk's walks
+    std::atomic<size_t> nextChunk_{0};
+    std::atomic<size_t> chunksFiled_{0};
+    std::atomic<int> nextBand_{0};
+};
 
 int ThreadsFromEnvironment()
 {
@@ -1257,6 +1408,9 @@ struct Threads {
     std::mutex mutex;
     int wanted = 0;  // 0: not yet read from the environment
     std::unique_ptr<WorkerPool> pool;
+    // One batch at a time is shared out; this holds its bins.
+    std::mutex drawing;
+    Bins bins;
 };
 
 Threads& TheThreads()
@@ -1285,48 +1439,34 @@ WorkerPool& Pool()
 void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
                   const D3DTLVERTEX& c)
 {
-    FlatFill flat;
-    DrawOne(target, setup, a, b, c, RowShare{}, flat);
+    const D3DTLVERTEX vertices[3] = {a, b, c};
+    const ClipRect& clip = target.clip;
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
+        return;
+    }
+    DrawOnThisThread(MakeCall(target, setup), vertices, 1);
 }
 
 void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
 {
-    size_t triangles = count / 3;
-    int threads = ThreadCount();
-    int64_t pixels = 0;
-    if (threads > 1) {
-        // Bounding boxes within the clip rectangle; NaN counts as everything.
-        const ClipRect& clip = target.clip;
-        for (size_t i = 0; i < triangles && pixels < kThreadedPixels; ++i) {
-            const D3DTLVERTEX* v = vertices + 3 * i;
-            float lo = std::max(std::min({v[0].sx, v[1].sx, v[2].sx}), static_cast<float>(clip.x0));
-            float hi = std::min(std::max({v[0].sx, v[1].sx, v[2].sx}), static_cast<float>(clip.x1));
-            RowSpan rows = RowsOf(clip, v);
-            float width =
-                lo <= hi ? hi - lo + 1.0f : (lo > hi ? 0.0f : static_cast<float>(clip.x1 - clip.x0));
-            pixels += static_cast<int64_t>(width) * (rows.last - rows.first + 1);
-        }
-    }
-    if (pixels < kThreadedPixels) {
-        FlatFill flat;
-        for (size_t i = 0; i < triangles; ++i) {
-            DrawOne(target, setup, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2], RowShare{},
-                    flat);
-        }
+    const ClipRect& clip = target.clip;
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
         return;
     }
-    // Each thread draws every triangle in order but only on its own rows,
-    // so every pixel sees the same draws in the same order as on one thread.
-    Pool().Run([&](int index) {
-        RowShare share{threads, index};
-        FlatFill flat;
-        for (size_t i = 0; i < triangles; ++i) {
-            const D3DTLVERTEX* v = vertices + 3 * i;
-            if (ShareTouches(share, RowsOf(target.clip, v))) {
-                DrawOne(target, setup, v[0], v[1], v[2], share, flat);
-            }
-        }
-    });
+    size_t triangles = count / 3;
+    if (triangles == 0) {
+        return;
+    }
+    CallState call = MakeCall(target, setup);
+    int threads = ThreadCount();
+    if (threads <= 1 || PixelsAtLeast(clip, vertices, triangles, kThreadedPixels) < kThreadedPixels) {
+        DrawOnThisThread(call, vertices, triangles);
+        return;
+    }
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    t.bins.Begin(clip, triangles, threads);
+    Pool().Run([&](int) { t.bins.Share(call, vertices); });
 }
 
 SpanWidth FastestSpanWidth()
