@@ -1284,6 +1284,15 @@ int64_t PixelsAtLeast(const ClipRect& clip, const D3DTLVERTEX* vertices, size_t 
     return pixels;
 }
 
+inline void Relax()
+{
+#if defined(__x86_64__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 // A batch shared among the drawing threads in two steps, each taking its
 // work from a common counter so a thread the system is slow to schedule
 // only does less: first chunks of triangles are prepared once and filed
@@ -1309,15 +1318,13 @@ public:
         bandRows_ = best;
         bands_ = (rows + best - 1) / best;
         triangles_ = triangles;
-        chunkSize_ = std::max<size_t>(64, (triangles + 4 * static_cast<size_t>(threads) - 1) /
-                                              (4 * static_cast<size_t>(threads)));
-        chunks_ = (triangles + chunkSize_ - 1) / chunkSize_;
-        if (walks_.size() < chunks_) {
-            walks_.resize(chunks_);
-        }
-        size_t lists = chunks_ * static_cast<size_t>(bands_);
-        if (filed_.size() < lists) {
-            filed_.resize(lists);
+        // Small chunks, so a thread waiting for the last of them to be
+        // filed waits briefly.
+        size_t perChunk = triangles / (16 * static_cast<size_t>(threads));
+        chunkSize_ = std::clamp<size_t>(perChunk, 64, 1024);
+        chunks_ = static_cast<uint32_t>((triangles + chunkSize_ - 1) / chunkSize_);
+        if (chunkStore_.size() < chunks_) {
+            chunkStore_.resize(chunks_);
         }
         nextChunk_.store(0, std::memory_order_relaxed);
         chunksFiled_.store(0, std::memory_order_relaxed);
@@ -1326,51 +1333,76 @@ public:
 
     void Share(const CallState& call, const D3DTLVERTEX* vertices)
     {
-        for (size_t chunk; (chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed)) < chunks_;) {
-            File(call, vertices, chunk);
-            chunksFiled_.fetch_add(1, std::memory_order_release);
-        }
-        for (int spin = 0; chunksFiled_.load(std::memory_order_acquire) < chunks_; ++spin) {
-            if (spin > 1000) {
-                std::this_thread::yield();
+        for (uint32_t chunk; (chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed)) < chunks_;) {
+            File(call, vertices, chunkStore_[chunk], chunk);
+            if (chunksFiled_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks_) {
+                chunksFiled_.notify_all();
             }
+        }
+        // Sleeping rather than spinning long leaves the processor to a
+        // thread still filing, which on a busy machine may be waiting for it.
+        uint32_t filed = chunksFiled_.load(std::memory_order_acquire);
+        for (int spin = 0; filed < chunks_ && spin < 200; ++spin) {
+            Relax();
+            filed = chunksFiled_.load(std::memory_order_acquire);
+        }
+        while (filed < chunks_) {
+            chunksFiled_.wait(filed, std::memory_order_acquire);
+            filed = chunksFiled_.load(std::memory_order_acquire);
         }
         FlatFill flat;
         for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
             int64_t first = clipY0_ + int64_t{band} * bandRows_;
             int64_t end = first + bandRows_;
-            for (size_t chunk = 0; chunk < chunks_; ++chunk) {
-                const std::vector<Walk>& walks = walks_[chunk];
-                for (uint32_t index :
-                     filed_[chunk * static_cast<size_t>(bands_) + static_cast<size_t>(band)]) {
-                    WalkRows(call, walks[index], first, end, flat);
+            for (uint32_t chunk = 0; chunk < chunks_; ++chunk) {
+                const Chunk& c = chunkStore_[chunk];
+                for (uint32_t k = c.bandStart[static_cast<size_t>(band)];
+                     k < c.bandStart[static_cast<size_t>(band) + 1]; ++k) {
+                    WalkRows(call, c.walks[c.order[k]], first, end, flat);
                 }
             }
         }
     }
 
 private:
-    void File(const CallState& call, const D3DTLVERTEX* vertices, size_t chunk)
+    // A chunk's walks, and their indices listed band by band.
+    struct Chunk {
+        std::vector<Walk> walks;
+        std::vector<uint32_t> order;
+        std::vector<uint32_t> bandStart;  // band b's indices: order[bandStart[b] .. bandStart[b + 1])
+    };
+
+    int BandOf(int64_t row) const { return static_cast<int>((row - clipY0_) / bandRows_); }
+
+    void File(const CallState& call, const D3DTLVERTEX* vertices, Chunk& c, uint32_t chunk)
     {
-        std::vector<Walk>& walks = walks_[chunk];
-        walks.clear();
-        std::vector<uint32_t>* lists = &filed_[chunk * static_cast<size_t>(bands_)];
-        for (int band = 0; band < bands_; ++band) {
-            lists[band].clear();
-        }
-        size_t end = std::min(triangles_, (chunk + 1) * chunkSize_);
+        c.walks.clear();
+        size_t end = std::min(triangles_, (chunk + size_t{1}) * chunkSize_);
         for (size_t i = chunk * chunkSize_; i < end; ++i) {
             const D3DTLVERTEX* v = vertices + 3 * i;
-            PrepareTriangle(call, v[0], v[1], v[2], [&](const Walk& w) {
-                auto index = static_cast<uint32_t>(walks.size());
-                walks.push_back(w);
-                auto firstBand = static_cast<int>((w.yStart - clipY0_) / bandRows_);
-                auto lastBand = static_cast<int>((w.yEnd - 1 - clipY0_) / bandRows_);
-                for (int band = firstBand; band <= lastBand; ++band) {
-                    lists[band].push_back(index);
-                }
-            });
+            PrepareTriangle(call, v[0], v[1], v[2], [&c](const Walk& w) { c.walks.push_back(w); });
         }
+        c.bandStart.assign(static_cast<size_t>(bands_) + 1, 0);
+        for (const Walk& w : c.walks) {
+            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
+                ++c.bandStart[static_cast<size_t>(band) + 1];
+            }
+        }
+        for (size_t band = 0; band < static_cast<size_t>(bands_); ++band) {
+            c.bandStart[band + 1] += c.bandStart[band];
+        }
+        c.order.resize(c.bandStart.back());
+        // Counted up again while placing; back to the starts after.
+        for (uint32_t index = 0; index < c.walks.size(); ++index) {
+            const Walk& w = c.walks[index];
+            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
+                c.order[c.bandStart[static_cast<size_t>(band)]++] = index;
+            }
+        }
+        for (size_t band = static_cast<size_t>(bands_); band > 0; --band) {
+            c.bandStart[band] = c.bandStart[band - 1];
+        }
+        c.bandStart[0] = 0;
     }
 
     int clipY0_ = 0;
@@ -1378,11 +1410,10 @@ private:
     int bands_ = 0;
     size_t triangles_ = 0;
     size_t chunkSize_ = 1;
-    size_t chunks_ = 0;
-    std::vector<std::vector<Walk>> walks_;      // by chunk
-    std::vector<std::vector<uint32_t>> filed_;  // by chunk, then band: indices into the chunk's walks
-    std::atomic<size_t> nextChunk_{0};
-    std::atomic<size_t> chunksFiled_{0};
+    uint32_t chunks_ = 0;
+    std::vector<Chunk> chunkStore_;
+    std::atomic<uint32_t> nextChunk_{0};
+    std::atomic<uint32_t> chunksFiled_{0};
     std::atomic<int> nextBand_{0};
 };
 

@@ -62,12 +62,16 @@ void WorkerPool::Run(const std::function<void(int)>& job)
     // The caller's share ends when the common store is empty: workers that
     // arrive from now on have nothing to do.
     entry_.fetch_or(kClosed, std::memory_order_acq_rel);
-    for (int spin = 0; (entry_.load(std::memory_order_acquire) & kRunning) != 0; ++spin) {
-        if (spin < kSpins) {
-            Relax();
-        } else {
-            std::this_thread::yield();
-        }
+    uint64_t entry = entry_.load(std::memory_order_acquire);
+    for (int spin = 0; (entry & kRunning) != 0 && spin < kSpins; ++spin) {
+        Relax();
+        entry = entry_.load(std::memory_order_acquire);
+    }
+    // A worker still drawing may have lost its processor: sleep until it
+    // is done rather than compete with it.
+    while ((entry & kRunning) != 0) {
+        entry_.wait(entry, std::memory_order_acquire);
+        entry = entry_.load(std::memory_order_acquire);
     }
     job_ = nullptr;
 }
@@ -101,7 +105,9 @@ void WorkerPool::Work(int share)
         }
         if (joined) {
             (*job_)(share);
-            entry_.fetch_sub(1, std::memory_order_acq_rel);
+            if (entry_.fetch_sub(1, std::memory_order_acq_rel) == (EntryOf(generation) | kClosed | 1)) {
+                entry_.notify_all();
+            }
         }
     }
 }
