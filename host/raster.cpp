@@ -73,9 +73,16 @@ struct Plane {
     float at0, dx, dy;
 };
 
+using F32x4 = float __attribute__((vector_size(16)));
+using F64x4 = double __attribute__((vector_size(32)));
+
+// The planes side by side, each lane computed as it would be alone: z,
+// 1/w, s, t in the first vectors, blue, green, red, alpha in the second;
+// fog on its own.
 struct Gradients {
     float x0, y0;
-    Plane z, q, s, t, r, g, b, a, f;
+    F32x4 at0[2], dx[2], dy[2];
+    Plane f;
 };
 
 Gradients MakeGradients(const Vtx& v0, const Vtx& v1, const Vtx& v2)
@@ -86,22 +93,25 @@ Gradients MakeGradients(const Vtx& v0, const Vtx& v1, const Vtx& v2)
     if (!std::isfinite(inv)) {
         inv = 0.0;  // too thin to tell directions apart: values of the first corner throughout
     }
-    auto plane = [&](float a0, float a1, float a2) {
-        double d1 = double{a1} - a0, d2 = double{a2} - a0;
-        return Plane{a0, static_cast<float>((d1 * ey2 - d2 * ey1) * inv),
-                     static_cast<float>((d2 * ex1 - d1 * ex2) * inv)};
-    };
-    return {v0.x,
-            v0.y,
-            plane(v0.z, v1.z, v2.z),
-            plane(v0.q, v1.q, v2.q),
-            plane(v0.s, v1.s, v2.s),
-            plane(v0.t, v1.t, v2.t),
-            plane(v0.r, v1.r, v2.r),
-            plane(v0.g, v1.g, v2.g),
-            plane(v0.b, v1.b, v2.b),
-            plane(v0.a, v1.a, v2.a),
-            plane(v0.f, v1.f, v2.f)};
+    Gradients g;
+    g.x0 = v0.x;
+    g.y0 = v0.y;
+    const F32x4 corners[2][3] = {
+        {F32x4{v0.z, v0.q, v0.s, v0.t}, F32x4{v1.z, v1.q, v1.s, v1.t}, F32x4{v2.z, v2.q, v2.s, v2.t}},
+        {F32x4{v0.b, v0.g, v0.r, v0.a}, F32x4{v1.b, v1.g, v1.r, v1.a}, F32x4{v2.b, v2.g, v2.r, v2.a}}};
+    for (int half = 0; half < 2; ++half) {
+        const F32x4* c = corners[half];
+        F64x4 a0 = __builtin_convertvector(c[0], F64x4);
+        F64x4 d1 = __builtin_convertvector(c[1], F64x4) - a0;
+        F64x4 d2 = __builtin_convertvector(c[2], F64x4) - a0;
+        g.at0[half] = c[0];
+        g.dx[half] = __builtin_convertvector((d1 * ey2 - d2 * ey1) * inv, F32x4);
+        g.dy[half] = __builtin_convertvector((d2 * ex1 - d1 * ex2) * inv, F32x4);
+    }
+    double d1 = double{v1.f} - v0.f, d2 = double{v2.f} - v0.f;
+    g.f = Plane{v0.f, static_cast<float>((d1 * ey2 - d2 * ey1) * inv),
+                static_cast<float>((d2 * ex1 - d1 * ex2) * inv)};
+    return g;
 }
 
 // Span values and their per-pixel steps.
@@ -117,6 +127,15 @@ int32_t ToFixed(float v)
     scaled = scaled > -1.0e9f ? scaled : -1.0e9f;
     scaled = scaled < 1.0e9f ? scaled : 1.0e9f;
     return static_cast<int32_t>(scaled);
+}
+
+// ToFixed lane by lane.
+I32x4 ToFixedLanes(F32x4 v)
+{
+    F32x4 scaled = v * 65536.0f;
+    scaled = scaled > -1.0e9f ? scaled : -1.0e9f;
+    scaled = scaled < 1.0e9f ? scaled : 1.0e9f;
+    return __builtin_convertvector(scaled, I32x4);
 }
 
 struct Sampler {
@@ -581,8 +600,6 @@ struct FloatLanes {
     F32x8 z, q, s, t;
 };
 
-using F32x4 = float __attribute__((vector_size(16)));
-
 // The next eight pixels' float values, and `v` stepped past them. One
 // pixel's z, 1/w, s and t are stepped together in the lanes of one
 // vector, so each is still summed one step at a time, then turned into a
@@ -952,12 +969,7 @@ struct Walk {
 
 SpanValues StepsOf(const Gradients& g)
 {
-    return {g.z.dx,
-            g.q.dx,
-            g.s.dx,
-            g.t.dx,
-            I32x4{ToFixed(g.b.dx), ToFixed(g.g.dx), ToFixed(g.r.dx), ToFixed(g.a.dx)},
-            ToFixed(g.f.dx)};
+    return {g.dx[0][0], g.dx[0][1], g.dx[0][2], g.dx[0][3], ToFixedLanes(g.dx[1]), ToFixed(g.f.dx)};
 }
 
 // False when the triangle covers no row of the clip rectangle.
@@ -1042,20 +1054,16 @@ void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, 
         }
         float dx = static_cast<float>(left) - g.x0;
         float dy = static_cast<float>(y) - g.y0;
-        auto at = [dx, dy](const Plane& pl) { return pl.at0 + pl.dx * dx + pl.dy * dy; };
-        SpanValues start{at(g.z),
-                         1.0f,
-                         0.0f,
-                         0.0f,
-                         I32x4{ToFixed(at(g.b)), ToFixed(at(g.g)), ToFixed(at(g.r)), ToFixed(at(g.a))},
-                         255 << 16};
+        F32x4 head = g.at0[0] + g.dx[0] * dx + g.dy[0] * dy;
+        F32x4 colour = g.at0[1] + g.dx[1] * dx + g.dy[1] * dy;
+        SpanValues start{head[0], 1.0f, 0.0f, 0.0f, ToFixedLanes(colour), 255 << 16};
         if (call.textured) {
-            start.q = at(g.q);
-            start.s = at(g.s);
-            start.t = at(g.t);
+            start.q = head[1];
+            start.s = head[2];
+            start.t = head[3];
         }
         if (setup.fog) {
-            start.f = ToFixed(at(g.f));
+            start.f = ToFixed(g.f.at0 + g.f.dx * dx + g.f.dy * dy);
         }
         uint16_t* color = target.color + y * target.colorPitch + left;
         float* depth = target.depth ? target.depth + y * target.depthPitch + left : nullptr;
