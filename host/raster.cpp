@@ -941,8 +941,10 @@ private:
     int64_t q_ = 0, r_ = 0, d_ = 1, stepQ_ = 0, stepR_ = 0;
 };
 
+// In 1/256 pixel; within the guard band these fit 32 bits, which keeps a
+// batch's stored triangles small.
 struct Corner {
-    int64_t x, y;
+    int32_t x, y;
 };
 
 // One call's state, the same for each of its triangles.
@@ -960,7 +962,7 @@ struct CallState {
 // its attributes lie on and the span loop that shades it.
 struct Walk {
     std::array<Corner, 3> p;
-    int64_t yStart, yEnd;
+    int32_t yStart, yEnd;
     bool middleOnRight;
     bool flat;  // one colour passing every depth test: a fill
     SpanFn span;
@@ -980,19 +982,22 @@ bool PrepareWalk(const CallState& call, SpanFn span, const Vtx& a, const Vtx& b,
         double scaled = double{v} * kSubpixel;
         return static_cast<int64_t>(scaled + (scaled >= 0 ? 0.5 : -0.5));
     };
-    auto snap = [&round](const Vtx& v) { return Corner{round(v.x), round(v.y)}; };
+    auto snap = [&round](const Vtx& v) {
+        return Corner{static_cast<int32_t>(round(v.x)), static_cast<int32_t>(round(v.y))};
+    };
     std::array<Corner, 3>& p = w.p;
     p = {snap(a), snap(b), snap(c)};
     std::sort(p.begin(), p.end(),
               [](const Corner& l, const Corner& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
-    int64_t cross = (p[2].x - p[0].x) * (p[1].y - p[0].y) - (p[1].x - p[0].x) * (p[2].y - p[0].y);
+    int64_t cross =
+        int64_t{p[2].x - p[0].x} * (p[1].y - p[0].y) - int64_t{p[1].x - p[0].x} * (p[2].y - p[0].y);
     if (cross == 0) {
         return false;
     }
     w.middleOnRight = cross < 0;
     const ClipRect& clip = call.target->clip;
-    w.yStart = std::max<int64_t>(CeilDiv(p[0].y, kSubpixel), clip.y0);
-    w.yEnd = std::min<int64_t>(CeilDiv(p[2].y, kSubpixel), clip.y1);
+    w.yStart = static_cast<int32_t>(std::max<int64_t>(CeilDiv(p[0].y, kSubpixel), clip.y0));
+    w.yEnd = static_cast<int32_t>(std::min<int64_t>(CeilDiv(p[2].y, kSubpixel), clip.y1));
     if (w.yStart >= w.yEnd) {
         return false;
     }
@@ -1015,8 +1020,8 @@ bool PrepareWalk(const CallState& call, SpanFn span, const Vtx& a, const Vtx& b,
 // meets every pixel exactly as one walk does.
 void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, FlatFill& flat)
 {
-    int64_t yStart = std::max(w.yStart, first);
-    int64_t yEnd = std::min(w.yEnd, end);
+    int64_t yStart = std::max<int64_t>(w.yStart, first);
+    int64_t yEnd = std::min<int64_t>(w.yEnd, end);
     if (yStart >= yEnd) {
         return;
     }
