@@ -32,6 +32,12 @@ function(quarnel_test folder)
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE quarnel_game quarnel_testdata quarnel_options
     GTest::gtest GTest::gtest_main GTest::gmock ${ARG_DEPS})
+  # Under the sanitizers the tests' own code is built without optimisation:
+  # the code under test keeps its flags, and the test sources, mostly gtest's
+  # macros, then compile in less than half the time.
+  if(QUARNEL_SANITIZE)
+    target_compile_options(${exe} PRIVATE -O0)
+  endif()
   # The tests' environment is given through `cmake -E env` run before each
   # test binary: a list in gtest_discover_tests' ENVIRONMENT property keeps
   # only its first item.

@@ -6,6 +6,7 @@
 #include "console/debug_print.h"
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
+#include "frontend/cut_scene.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
 #include "frontend/menu_pads.h"
@@ -16,6 +17,8 @@
 #include "frontend/panels.h"
 #include "frontend/progress_code.h"
 #include "frontend/text_bank.h"
+#include "frontend/title_screen.h"
+#include "frontend/waving_surface.h"
 #include "present/present.h"
 #include "render/texture_cache.h"
 #include "sound/sound.h"
@@ -990,6 +993,99 @@ uint32_t CoursePageHandler(MenuPadState*, MenuPage* page, uint32_t message, uint
         return 0;
     case kPageBack:
         OpenMenuPage(&TrackPage, 1);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------- language
+
+namespace {
+
+// The waving flag's block, from create to destroy.
+uint16_t g_LanguageFlagHandle;
+
+WaveState* LanguageFlag()
+{
+    return g_LanguageFlagHandle ? static_cast<WaveState*>(HandleToPointer(g_LanguageFlagHandle)) : nullptr;
+}
+
+// Back and confirm return to the options page when the language was chosen
+// from there.
+bool CameFromOptions()
+{
+    return g_MenuScreen.previous == &OptionsPage;
+}
+
+}  // namespace
+
+uint32_t LanguagePageHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t player)
+{
+    switch (message) {
+    case kPageCreate: {
+        CursorOnValue(page, static_cast<int32_t>(TextBankLanguage()));
+        if (g_LanguageFlagHandle)
+            return 0;
+        g_LanguageFlagHandle = HandleAlloc(sizeof(WaveState));
+        WaveState* flag = LanguageFlag();
+        if (!flag) {
+            DebugPrintf("language page: no room for the flag\n");
+            return 0;
+        }
+        WaveInit(flag, false);
+        flag->amplitude = 1.5f;
+        return 0;
+    }
+    case kPageDestroy:
+        if (WaveState* flag = LanguageFlag()) {
+            WaveFree(flag);
+            HandleFree(g_LanguageFlagHandle);
+        }
+        g_LanguageFlagHandle = 0;
+        return 0;
+    case kPageUpdate:
+        if (WaveState* flag = LanguageFlag())
+            WaveStep(flag);
+        return 0;
+    case kPageHubOverlay: {
+        WaveState* flag = LanguageFlag();
+        const int32_t item = static_cast<int32_t>(PointerItem(player));
+        if (!flag || !page->items || item >= page->count)
+            return 0;
+        const MenuRingPicture picture =
+            PagePicture(page, static_cast<int8_t>(page->items[item].picture & 0xFF));
+        WaveSetPicture(flag, picture.loadList, 0, picture.width, picture.height);
+        const uint32_t colour = arg ? *reinterpret_cast<const uint32_t*>(arg) : 0xFFFFFFFFu;
+        DrawLanguageFlag(flag, colour);
+        return 0;
+    }
+    case kPageHubTint:
+        if (arg)
+            *reinterpret_cast<uint32_t*>(arg) = 0xFF202020u;
+        return 0;
+    case kPageLayout:
+        WidenLayout(arg, 2.0f, 1.5f, 4.0f, 4.0f);
+        return 0;
+    case kPageConfirm: {
+        ConfirmSound();
+        const auto code = static_cast<uint32_t>(ItemValue(page, page->cursor[0]));
+        if (code != TextBankLanguage()) {
+            InitScreenMessages();
+            g_Title = TitleState{};
+        }
+        LoadTextBank(code);
+        if (CameFromOptions())
+            OpenMenuPage(&OptionsPage, 1);
+        else
+            OpenMenuPage(&MainMenuPage, 0);
+        return 0;
+    }
+    case kPageBack:
+        if (CameFromOptions())
+            OpenMenuPage(&OptionsPage, 1);
+        else
+            StartCutScene(4);
         return 0;
     default:
         return 0;

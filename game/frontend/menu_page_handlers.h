@@ -30,6 +30,9 @@ uint32_t ArenaPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message, 
                           int32_t player);
 uint32_t CoursePageHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg,
                            int32_t player);
+// No page leads here: the language page is kept for its one language.
+uint32_t LanguagePageHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg,
+                             int32_t player);
 
 // The music choice after `choice`: 0 (the track's own tune), -1 (random),
 // then the twelve tunes in the menu's order and back to 0.

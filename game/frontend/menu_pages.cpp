@@ -1,8 +1,8 @@
-// The page records of every menu page and, until their screens exist, the
-// handlers that stand in for them.
+// The page records of every menu page.
 #include "console/debug_print.h"
 #include "frontend/bike_select.h"
 #include "frontend/cut_scene.h"
+#include "frontend/game_data.h"
 #include "frontend/key_redefine_page.h"
 #include "frontend/menu_page.h"
 #include "frontend/menu_page_handlers.h"
@@ -12,16 +12,6 @@
 #include "frontend/tournament_pages.h"
 
 namespace {
-
-// stand-in: the pages of the screens built elsewhere (bike selection,
-// tournament, results, name entry, cut-scene) get their handlers with those
-// screens; until then back leads to the main menu.
-uint32_t StandInPageHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t, int32_t)
-{
-    if (message == kPageBack && page != &MainMenuPage)
-        OpenMenuPage(&MainMenuPage, 1);
-    return 0;
-}
 
 MenuItem g_MainMenuItems[] = {{0, 2}, {1, 0}, {2, 3}, {3, 4}};
 MenuItem g_QuitItems[] = {{0, 4}, {1, 2}};
@@ -47,13 +37,12 @@ MenuItem g_TrackItems[] = {{0, 2},  {8, 8}, {2, 14}, {9, 16}, {3, 18},  {6, 4}, 
                            {4, 10}, {1, 0}, {5, 12}, {7, 6},  {10, 20}, {12, 24}};
 MenuItem g_CourseItems[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}};
 Items<6> g_ArenaItems;
-Items<1> g_LanguageItems, g_BracketItems, g_TournamentResultsItems, g_CutSceneItems;
+MenuItem g_LanguageItems[] = {{static_cast<int32_t>(kEnglishLanguageTag), 0}};
+Items<1> g_BracketItems, g_TournamentResultsItems, g_CutSceneItems;
 Items<5> g_BikeSelectItems;
 Items<14> g_BikeSelectMoreItems;
 Items<4> g_RosterItems;
 Items<2> g_SaveQuestionItems, g_ContinueQuestionItems;
-
-constexpr MenuPageHandler kStandIn = StandInPageHandler;
 
 constexpr MenuPage Page(MenuPageHandler handler, uintptr_t title, uint32_t bank, MenuItem* items,
                         int32_t count)
@@ -87,7 +76,7 @@ MenuPage SpeechVolumePage = Page(SpeechVolumePageHandler, 126, 173, g_VolumeItem
 MenuPage TrackPage = Page(TrackPageHandler, 128, kTrackPictureBank, g_TrackItems, 13);
 MenuPage ArenaPage = Page(ArenaPageHandler, 108, 106, g_ArenaItems.items, 6);
 MenuPage CoursePage = Page(CoursePageHandler, 129, 172, g_CourseItems, 6);
-MenuPage LanguagePage = Page(kStandIn, 119, 127, g_LanguageItems.items, 1);
+MenuPage LanguagePage = Page(LanguagePageHandler, 119, 127, g_LanguageItems, 1);
 MenuPage BikeSelectPage = Page(BikeSelectHandler, 109, 110, g_BikeSelectItems.items, 5);
 MenuPage BikeSelectMorePage = Page(KeyRedefineHandler, 112, 121, g_BikeSelectMoreItems.items, 14);
 MenuPage TournamentRosterPage = Page(TournamentRosterHandler, 113, 120, g_RosterItems.items, 4);

@@ -597,7 +597,7 @@ uint32_t DrawMenuRing(MenuRing* ring, const MenuRingMotion& motion, const MenuRi
         if (settings.noHubRim != 0)
             ask(5, nullptr);
         AppendGbi(dl::SetPrimColor(flagColour));
-        ask(6, nullptr);
+        ask(6, &flagColour);
         if (facing) {
             ask(7, nullptr);
             // The help line is printed on the hub's face, in its frame.

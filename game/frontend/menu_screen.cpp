@@ -63,15 +63,6 @@ int32_t WantedPicture(const MenuItem& item)
     return static_cast<int8_t>(item.picture & 0xFF);
 }
 
-MenuRingPicture PagePicture(const MenuPage* page, int32_t picture)
-{
-    const uint16_t bank = page->handles[0];
-    if (!bank || picture < 0)
-        return MenuRingPicture{};
-    return MenuRingPictureFromBank(static_cast<const uint8_t*>(HandleToPointer(bank)), HandleSize(bank),
-                                   static_cast<uint32_t>(picture));
-}
-
 // Loads the page's picture bank and builds its ring; a page whose bank or
 // pictures are missing keeps an empty ring, which draws nothing.
 void BuildRingGeometry(MenuPage* page)
@@ -567,6 +558,15 @@ void DrawMenuTitleBar(uint32_t late)
 }
 
 }  // namespace
+
+MenuRingPicture PagePicture(const MenuPage* page, int32_t picture)
+{
+    const uint16_t bank = page->handles[0];
+    if (!bank || picture < 0)
+        return MenuRingPicture{};
+    return MenuRingPictureFromBank(static_cast<const uint8_t*>(HandleToPointer(bank)), HandleSize(bank),
+                                   static_cast<uint32_t>(picture));
+}
 
 void DestroyMenuPage(MenuPage* page)
 {

@@ -78,3 +78,6 @@ void SwitchMenuPage();
 void DestroyMenuPage(MenuPage* page);
 // Moves a player's cursor as the tournament roster does.
 void SetMenuCursor(int32_t player, int32_t item);
+// Picture `picture` of the page's loaded bank; none when the bank is not
+// loaded or the number is negative.
+MenuRingPicture PagePicture(const MenuPage* page, int32_t picture);

@@ -18,11 +18,13 @@ const std::vector<MenuPictureBankEntry>& MenuPictureBanks()
 {
     // Main menu, quit/results, series, solo, multi, skill, options, volumes,
     // course and arena pages; the track page (two pictures a track, the
-    // second its locked look); the name entry's wheel (digits, then letters).
+    // second its locked look); the name entry's wheel (digits, then letters);
+    // the language page's flag.
     static const std::vector<MenuPictureBankEntry> banks = {
         {128, 5, 40, 90, 200},  {144, 5, 150, 40, 40},  {174, 10, 200, 140, 30}, {147, 3, 40, 160, 90},
         {132, 6, 160, 60, 170}, {124, 3, 60, 150, 160}, {140, 13, 90, 90, 110},  {173, 32, 200, 90, 40},
         {172, 7, 70, 120, 60},  {106, 6, 120, 80, 50},  {175, 26, 50, 110, 140}, {115, 36, 110, 70, 150},
+        {127, 1, 40, 60, 170},
     };
     return banks;
 }

@@ -47,9 +47,8 @@ void SavePlace(DelayedBlast* d, const TrackTracker& t)
 void LaneUp(const TrackTracker& t, float out[3])
 {
     const float* g = t.gravity[t.lane & 1];
-    fx::UnitOr(out, -g[0], -g[1], -g[2]);
-    if (Dot3(g, g) == 0.0f)
-        Set3(out, 0, 1, 0);
+    Set3(out, -g[0], -g[1], -g[2]);
+    fx::UnitOr(out, 0, 1, 0);
 }
 
 bool Solid(const CollisionHit& hit)

@@ -12,6 +12,9 @@
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
+#include "frontend/text_bank.h"
+#include "present/present.h"
+#include "render/display_globals.h"
 #include "tests/game/present/text_fixture.h"
 
 namespace {
@@ -236,6 +239,64 @@ TEST_F(TrackPageTest, PreviewsLoadOneAnUpdateShowTheHubsItemAndAreFreed)
     SendMenuPage(g_MenuPadStates, &TrackPage, kPageDestroy, 0, -1);
     EXPECT_EQ(FreeBytes(), before);
     EXPECT_EQ(drawn(other), 0u);
+}
+
+// The language page, which no menu opens: its flag lives from create to
+// destroy, waves on every update and is drawn on the hub with the item's
+// picture; confirm and back lead where the page was opened from.
+struct LanguagePageTest : TrackPageTest {};
+
+TEST_F(LanguagePageTest, ItsFlagWavesOnTheHubAndItsWayOutFollowsWhereItCameFrom)
+{
+    g_MatrixPool = static_cast<MatrixSlot*>(
+        console::RamReserve(sizeof(MatrixSlot) * kMatrixPoolSlots, 16, "matrix pool"));
+    g_MatrixCount = 0;
+    const uint32_t before = FreeBytes();
+    g_MenuScreen.current = &LanguagePage;
+    MenuScreenEnter();
+    EXPECT_EQ(LanguagePage.items[LanguagePage.cursor[0]].value, static_cast<int32_t>(TextBankLanguage()));
+
+    uint32_t tint = 0;
+    SendMenuPage(g_MenuPadStates, &LanguagePage, kPageHubTint, reinterpret_cast<uintptr_t>(&tint), 0);
+    EXPECT_EQ(tint, 0xFF202020u);
+    for (int update = 0; update < 20; ++update)
+        SendMenuPage(g_MenuPadStates, &LanguagePage, kPageUpdate, 1, -1);
+    const uint32_t colour = 0xC0C0C0FFu;
+    Rewind();
+    SendMenuPage(g_MenuPadStates, &LanguagePage, kPageHubOverlay, reinterpret_cast<uintptr_t>(&colour), 0);
+    const MenuRingPicture flag = PagePicture(&LanguagePage, 0);
+    ASSERT_NE(flag.loadList, 0u) << "the test data has the flag's picture";
+    bool loadsFlag = false, movedVertex = false;
+    for (const GbiCommand& c : WrittenAtFramePointer()) {
+        loadsFlag |= c.w0 == dl::Call(flag.loadList).w0 && c.w1 == flag.loadList;
+        if (c.w0 >> 24 == dl::Vertices(0, 16, 0).w0 >> 24) {
+            const auto* v = console::ToHostAs<const Vtx>(c.w1);
+            for (int i = 0; i < 16; ++i)
+                movedVertex |= v[i].z != 0;
+        }
+    }
+    EXPECT_TRUE(loadsFlag);
+    EXPECT_TRUE(movedVertex) << "twenty updates set the cloth waving";
+
+    // Back: the options page when it came from there.
+    g_MenuScreen.previous = &OptionsPage;
+    SendMenuPage(g_MenuPadStates, &LanguagePage, kPageBack, 0, 0);
+    EXPECT_EQ(g_MenuScreen.pending, &OptionsPage);
+    EXPECT_EQ(g_MenuScreen.direction, 1u);
+    const uint32_t open = FreeBytes();
+    SendMenuPage(g_MenuPadStates, &LanguagePage, kPageDestroy, 0, -1);
+    EXPECT_GT(FreeBytes(), open) << "the flag is freed";
+    MenuScreenLeave();
+    EXPECT_EQ(FreeBytes(), before);
+
+    // Confirm of the loaded language keeps it and opens the main menu.
+    g_MenuScreen.previous = nullptr;
+    g_MenuScreen.pending = nullptr;
+    g_MenuScreenState = kMenuIdle;
+    SendMenuPage(g_MenuPadStates, &LanguagePage, kPageConfirm, 0, 0);
+    EXPECT_EQ(TextBankLanguage(), kEnglishLanguageTag);
+    EXPECT_EQ(g_MenuScreen.pending, &MainMenuPage);
+    EXPECT_EQ(g_MenuScreen.direction, 0u);
 }
 
 }  // namespace

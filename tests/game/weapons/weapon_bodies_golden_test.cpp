@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyShot{"bodies_bubble_mines", {21, 29, 29, 29, 29, 29}, 60, 300},
                       BodyShot{"bodies_hit_shimmer", {29, 29, 29, 29, 29, 29}, 30, 200, 196},
                       BodyShot{"bodies_laser_beam", {25, 6, 23, 9, 12, 5}, 180, 230},
+                      BodyShot{"bodies_thrown_bomb", {24, 14, 14, 14, 14, 14}, 150, 206},
                       BodyShot{"bodies_flame_trail", {20, 14, 14, 14, 14, 14}, 150, 330},
                       BodyShot{"bodies_shockwave", {27, 14, 14, 14, 14, 14}, 150, 240}),
     [](const ::testing::TestParamInfo<BodyShot>& shot) { return std::string(shot.param.name); });
