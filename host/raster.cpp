@@ -1346,6 +1346,10 @@ public:
 
     void Share(const CallState& call, const D3DTLVERTEX* vertices)
     {
+        if (triangles_ <= kSetUpPerBand) {
+            ShareWithoutFiling(call, vertices);
+            return;
+        }
         for (uint32_t chunk; (chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed)) < chunks_;) {
             File(call, vertices, chunkStore_[chunk], chunk);
             if (chunksFiled_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks_) {
@@ -1378,6 +1382,28 @@ public:
     }
 
 private:
+    // Calls of a few triangles, the game's usual, are set up again by each
+    // band they touch: cheaper than every thread waiting for them to be filed.
+    static constexpr size_t kSetUpPerBand = 16;
+
+    void ShareWithoutFiling(const CallState& call, const D3DTLVERTEX* vertices)
+    {
+        FlatFill flat;
+        for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
+            int64_t first = clipY0_ + int64_t{band} * bandRows_;
+            int64_t end = first + bandRows_;
+            for (size_t i = 0; i < triangles_; ++i) {
+                const D3DTLVERTEX* v = vertices + 3 * i;
+                RowSpan rows = RowsOf(call.target->clip, v);
+                if (rows.last < first || rows.first >= end) {
+                    continue;
+                }
+                PrepareTriangle(call, v[0], v[1], v[2],
+                                [&](const Walk& w) { WalkRows(call, w, first, end, flat); });
+            }
+        }
+    }
+
     // A chunk's walks, and their indices listed band by band.
     struct Chunk {
         std::vector<Walk> walks;

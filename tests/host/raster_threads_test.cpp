@@ -152,6 +152,30 @@ TEST(RasterThreads, ManySmallBlendedTrianglesKeepTheirOrder)
     host::raster::SetThreadCount(before);
 }
 
+// A call of a dozen triangles, most of them large: shared out without
+// first filing the triangles.
+TEST(RasterThreads, AFewLargeTrianglesDrawTheOneThreadPixels)
+{
+    std::vector<D3DTLVERTEX> v = Triangles(17, false);
+    v.resize(12 * 3);
+    RasterSetup s;
+    s.fog = true;
+    s.fogColor = 0x3060A0;
+    s.zTest = true;
+    int before = host::raster::ThreadCount();
+    host::raster::SetThreadCount(1);
+    Frame want(8);
+    host::raster::DrawTriangles(want.Of(true), s, v.data(), v.size());
+    for (int threads : {3, 8}) {
+        host::raster::SetThreadCount(threads);
+        Frame got(8);
+        host::raster::DrawTriangles(got.Of(true), s, v.data(), v.size());
+        EXPECT_EQ(got.color, want.color) << threads << " threads";
+        EXPECT_EQ(got.depth, want.depth) << threads << " threads";
+    }
+    host::raster::SetThreadCount(before);
+}
+
 // A white one-texel texture modulates nothing away but takes the general
 // span loop, which is the reference for the fills.
 TEST(RasterThreads, FlatFillsMatchTheGeneralSpanLoop)
