@@ -73,9 +73,16 @@ struct Plane {
     float at0, dx, dy;
 };
 
+using F32x4 = float __attribute__((vector_size(16)));
+using F64x4 = double __attribute__((vector_size(32)));
+
+// The planes side by side, each lane computed as it would be alone: z,
+// 1/w, s, t in the first vectors, blue, green, red, alpha in the second;
+// fog on its own.
 struct Gradients {
     float x0, y0;
-    Plane z, q, s, t, r, g, b, a, f;
+    F32x4 at0[2], dx[2], dy[2];
+    Plane f;
 };
 
 Gradients MakeGradients(const Vtx& v0, const Vtx& v1, const Vtx& v2)
@@ -86,22 +93,25 @@ Gradients MakeGradients(const Vtx& v0, const Vtx& v1, const Vtx& v2)
     if (!std::isfinite(inv)) {
         inv = 0.0;  // too thin to tell directions apart: values of the first corner throughout
     }
-    auto plane = [&](float a0, float a1, float a2) {
-        double d1 = double{a1} - a0, d2 = double{a2} - a0;
-        return Plane{a0, static_cast<float>((d1 * ey2 - d2 * ey1) * inv),
-                     static_cast<float>((d2 * ex1 - d1 * ex2) * inv)};
-    };
-    return {v0.x,
-            v0.y,
-            plane(v0.z, v1.z, v2.z),
-            plane(v0.q, v1.q, v2.q),
-            plane(v0.s, v1.s, v2.s),
-            plane(v0.t, v1.t, v2.t),
-            plane(v0.r, v1.r, v2.r),
-            plane(v0.g, v1.g, v2.g),
-            plane(v0.b, v1.b, v2.b),
-            plane(v0.a, v1.a, v2.a),
-            plane(v0.f, v1.f, v2.f)};
+    Gradients g;
+    g.x0 = v0.x;
+    g.y0 = v0.y;
+    const F32x4 corners[2][3] = {
+        {F32x4{v0.z, v0.q, v0.s, v0.t}, F32x4{v1.z, v1.q, v1.s, v1.t}, F32x4{v2.z, v2.q, v2.s, v2.t}},
+        {F32x4{v0.b, v0.g, v0.r, v0.a}, F32x4{v1.b, v1.g, v1.r, v1.a}, F32x4{v2.b, v2.g, v2.r, v2.a}}};
+    for (int half = 0; half < 2; ++half) {
+        const F32x4* c = corners[half];
+        F64x4 a0 = __builtin_convertvector(c[0], F64x4);
+        F64x4 d1 = __builtin_convertvector(c[1], F64x4) - a0;
+        F64x4 d2 = __builtin_convertvector(c[2], F64x4) - a0;
+        g.at0[half] = c[0];
+        g.dx[half] = __builtin_convertvector((d1 * ey2 - d2 * ey1) * inv, F32x4);
+        g.dy[half] = __builtin_convertvector((d2 * ex1 - d1 * ex2) * inv, F32x4);
+    }
+    double d1 = double{v1.f} - v0.f, d2 = double{v2.f} - v0.f;
+    g.f = Plane{v0.f, static_cast<float>((d1 * ey2 - d2 * ey1) * inv),
+                static_cast<float>((d2 * ex1 - d1 * ex2) * inv)};
+    return g;
 }
 
 // Span values and their per-pixel steps.
@@ -117,6 +127,15 @@ int32_t ToFixed(float v)
     scaled = scaled > -1.0e9f ? scaled : -1.0e9f;
     scaled = scaled < 1.0e9f ? scaled : 1.0e9f;
     return static_cast<int32_t>(scaled);
+}
+
+// ToFixed lane by lane.
+I32x4 ToFixedLanes(F32x4 v)
+{
+    F32x4 scaled = v * 65536.0f;
+    scaled = scaled > -1.0e9f ? scaled : -1.0e9f;
+    scaled = scaled < 1.0e9f ? scaled : 1.0e9f;
+    return __builtin_convertvector(scaled, I32x4);
 }
 
 struct Sampler {
@@ -581,8 +600,6 @@ struct FloatLanes {
     F32x8 z, q, s, t;
 };
 
-using F32x4 = float __attribute__((vector_size(16)));
-
 // The next eight pixels' float values, and `v` stepped past them. One
 // pixel's z, 1/w, s and t are stepped together in the lanes of one
 // vector, so each is still summed one step at a time, then turned into a
@@ -924,72 +941,100 @@ private:
     int64_t q_ = 0, r_ = 0, d_ = 1, stepQ_ = 0, stepR_ = 0;
 };
 
-// The rows one drawing thread owns: bands of kBandRows rows dealt out in
-// turn, so a triangle's rows spread over every thread.
-constexpr int kBandShift = 4;
-constexpr int kBandRows = 1 << kBandShift;
-
-struct RowShare {
-    int threads = 1;
-    int index = 0;
-    bool Owns(int64_t y) const { return threads == 1 || (y >> kBandShift) % threads == index; }
+// In 1/256 pixel; within the guard band these fit 32 bits, which keeps a
+// batch's stored triangles small.
+struct Corner {
+    int32_t x, y;
 };
 
-struct Triangle {
+// One call's state, the same for each of its triangles.
+struct CallState {
     const Target* target;
-    const SpanContext* context;
-    SpanFn span;
+    const Setup* setup;
+    SpanContext context;
     bool textured;
-    bool fogged;
-    bool blend;
-    RowShare rows;
-    FlatFill* flat;
+    size_t width;  // the span loop's SpanWidth
+    size_t z;      // 0: no Z, 1: test and write, 2: test only
 };
 
-void RasterTriangle(const Triangle& tri, const Vtx& a, const Vtx& b, const Vtx& c)
+// A triangle ready to be walked row by row: its corners in 1/256 pixel,
+// top to bottom; the rows it covers within the clip rectangle; the planes
+// its attributes lie on and the span loop that shades it.
+struct Walk {
+    std::array<Corner, 3> p;
+    int32_t yStart, yEnd;
+    bool middleOnRight;
+    bool flat;  // one colour passing every depth test: a fill
+    SpanFn span;
+    Gradients g;
+};
+
+SpanValues StepsOf(const Gradients& g)
 {
-    struct Corner {
-        int64_t x, y;
-    };
+    return {g.dx[0][0], g.dx[0][1], g.dx[0][2], g.dx[0][3], ToFixedLanes(g.dx[1]), ToFixed(g.f.dx)};
+}
+
+// False when the triangle covers no row of the clip rectangle.
+bool PrepareWalk(const CallState& call, SpanFn span, const Vtx& a, const Vtx& b, const Vtx& c, Walk& w)
+{
     // Coordinates are within the guard band here, far from overflow.
     auto round = [](float v) {
         double scaled = double{v} * kSubpixel;
         return static_cast<int64_t>(scaled + (scaled >= 0 ? 0.5 : -0.5));
     };
-    auto snap = [&round](const Vtx& v) { return Corner{round(v.x), round(v.y)}; };
-    std::array<Corner, 3> p = {snap(a), snap(b), snap(c)};
+    auto snap = [&round](const Vtx& v) {
+        return Corner{static_cast<int32_t>(round(v.x)), static_cast<int32_t>(round(v.y))};
+    };
+    std::array<Corner, 3>& p = w.p;
+    p = {snap(a), snap(b), snap(c)};
     std::sort(p.begin(), p.end(),
               [](const Corner& l, const Corner& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
-    int64_t cross = (p[2].x - p[0].x) * (p[1].y - p[0].y) - (p[1].x - p[0].x) * (p[2].y - p[0].y);
+    int64_t cross =
+        int64_t{p[2].x - p[0].x} * (p[1].y - p[0].y) - int64_t{p[1].x - p[0].x} * (p[2].y - p[0].y);
     if (cross == 0) {
-        return;
+        return false;
     }
-    bool middleOnRight = cross < 0;
-    Edge longEdge{p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y};
-    Edge upperEdge{p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y};
-    Edge lowerEdge{p[1].x, p[1].y, p[2].x - p[1].x, p[2].y - p[1].y};
+    w.middleOnRight = cross < 0;
+    const ClipRect& clip = call.target->clip;
+    w.yStart = static_cast<int32_t>(std::max<int64_t>(CeilDiv(p[0].y, kSubpixel), clip.y0));
+    w.yEnd = static_cast<int32_t>(std::min<int64_t>(CeilDiv(p[2].y, kSubpixel), clip.y1));
+    if (w.yStart >= w.yEnd) {
+        return false;
+    }
+    w.g = MakeGradients(a, b, c);
+    w.span = span;
 
-    const Target& target = *tri.target;
-    const ClipRect& clip = target.clip;
-    int64_t yStart = std::max<int64_t>(CeilDiv(p[0].y, kSubpixel), clip.y0);
-    int64_t yEnd = std::min<int64_t>(CeilDiv(p[2].y, kSubpixel), clip.y1);
+    // A span of one colour that every depth test passes is a fill.
+    const SpanContext& context = call.context;
+    const Setup& setup = *call.setup;
+    SpanValues step = StepsOf(w.g);
+    bool oneColour = !call.textured && step.color[0] == 0 && step.color[1] == 0 && step.color[2] == 0 &&
+                     step.color[3] == 0 && (!setup.fog || step.f == 0);
+    bool depthOneValue = step.z == 0.0f || !context.zWrite;
+    w.flat = oneColour && (!context.zTest || (context.zPasses == 7 && depthOneValue));
+    return true;
+}
+
+// Draws the rows of `w` from `first` up to `end`. Edges are started at the
+// first row from their exact fractions, so a walk split into row bands
+// meets every pixel exactly as one walk does.
+void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, FlatFill& flat)
+{
+    int64_t yStart = std::max<int64_t>(w.yStart, first);
+    int64_t yEnd = std::min<int64_t>(w.yEnd, end);
     if (yStart >= yEnd) {
         return;
     }
-    Gradients g = MakeGradients(a, b, c);
-    SpanValues step{g.z.dx,
-                    g.q.dx,
-                    g.s.dx,
-                    g.t.dx,
-                    I32x4{ToFixed(g.b.dx), ToFixed(g.g.dx), ToFixed(g.r.dx), ToFixed(g.a.dx)},
-                    ToFixed(g.f.dx)};
-
-    // A span of one colour that every depth test passes is a fill.
-    const SpanContext& context = *tri.context;
-    bool oneColour = !tri.textured && step.color[0] == 0 && step.color[1] == 0 && step.color[2] == 0 &&
-                     step.color[3] == 0 && (!tri.fogged || step.f == 0);
-    bool depthOneValue = step.z == 0.0f || !context.zWrite;
-    bool flat = oneColour && (!context.zTest || (context.zPasses == 7 && depthOneValue));
+    const std::array<Corner, 3>& p = w.p;
+    Edge longEdge{p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y};
+    Edge upperEdge{p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y};
+    Edge lowerEdge{p[1].x, p[1].y, p[2].x - p[1].x, p[2].y - p[1].y};
+    const Gradients& g = w.g;
+    SpanValues step = StepsOf(g);
+    const Target& target = *call.target;
+    const ClipRect& clip = target.clip;
+    const SpanContext& context = call.context;
+    const Setup& setup = *call.setup;
     bool flatWritesZ = context.zTest && context.zWrite;
 
     EdgeWalker longWalk, shortWalk;
@@ -1004,38 +1049,34 @@ void RasterTriangle(const Triangle& tri, const Vtx& a, const Vtx& b, const Vtx& 
         }
         int64_t left = longWalk.Column();
         int64_t right = shortWalk.Column();
-        if (!middleOnRight) {
+        if (!w.middleOnRight) {
             std::swap(left, right);
         }
         left = std::max<int64_t>(left, clip.x0);
         right = std::min<int64_t>(right, clip.x1);
-        if (left >= right || !tri.rows.Owns(y)) {
+        if (left >= right) {
             continue;
         }
         float dx = static_cast<float>(left) - g.x0;
         float dy = static_cast<float>(y) - g.y0;
-        auto at = [dx, dy](const Plane& pl) { return pl.at0 + pl.dx * dx + pl.dy * dy; };
-        SpanValues start{at(g.z),
-                         1.0f,
-                         0.0f,
-                         0.0f,
-                         I32x4{ToFixed(at(g.b)), ToFixed(at(g.g)), ToFixed(at(g.r)), ToFixed(at(g.a))},
-                         255 << 16};
-        if (tri.textured) {
-            start.q = at(g.q);
-            start.s = at(g.s);
-            start.t = at(g.t);
+        F32x4 head = g.at0[0] + g.dx[0] * dx + g.dy[0] * dy;
+        F32x4 colour = g.at0[1] + g.dx[1] * dx + g.dy[1] * dy;
+        SpanValues start{head[0], 1.0f, 0.0f, 0.0f, ToFixedLanes(colour), 255 << 16};
+        if (call.textured) {
+            start.q = head[1];
+            start.s = head[2];
+            start.t = head[3];
         }
-        if (tri.fogged) {
-            start.f = ToFixed(at(g.f));
+        if (setup.fog) {
+            start.f = ToFixed(g.f.at0 + g.f.dx * dx + g.f.dy * dy);
         }
         uint16_t* color = target.color + y * target.colorPitch + left;
         float* depth = target.depth ? target.depth + y * target.depthPitch + left : nullptr;
-        if (flat) {
-            tri.flat->Span(context, tri.fogged, tri.blend, flatWritesZ, color, depth,
-                           static_cast<int>(right - left), start);
+        if (w.flat) {
+            flat.Span(context, setup.fog, setup.blend, flatWritesZ, color, depth,
+                      static_cast<int>(right - left), start);
         } else {
-            tri.span(context, color, depth, static_cast<int>(right - left), start, step);
+            w.span(context, color, depth, static_cast<int>(right - left), start, step);
         }
     }
 }
@@ -1133,13 +1174,37 @@ Sampler MakeSampler(const Setup& setup)
     return s;
 }
 
-void DrawOne(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
-             const D3DTLVERTEX& c, RowShare rows, FlatFill& flat)
+CallState MakeCall(const Target& target, const Setup& setup)
 {
-    const ClipRect& clip = target.clip;
-    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
-        return;
+    CallState call{&target, &setup, SpanContext{}, false, 0, 0};
+    call.textured = setup.texture.argb && setup.texture.width > 0 && setup.texture.height > 0;
+    SpanContext& context = call.context;
+    context.zTest = setup.zTest && target.depth;
+    context.zWrite = setup.zWrite;
+    // Numbers outside the enumeration pass everything.
+    context.zPasses = setup.zFunc >= D3DCMP_NEVER && setup.zFunc <= D3DCMP_ALWAYS ? setup.zFunc - 1 : 7;
+    context.passesLess = -static_cast<int32_t>(context.zPasses & 1);
+    context.passesEqual = -static_cast<int32_t>((context.zPasses >> 1) & 1);
+    context.passesGreater = -static_cast<int32_t>((context.zPasses >> 2) & 1);
+    context.srcBlend = setup.srcBlend;
+    context.destBlend = setup.destBlend;
+    context.fog = Lanes(setup.fogColor & 0xFFFFFF);
+    if (call.textured) {
+        context.sampler = MakeSampler(setup);
     }
+    call.width = static_cast<size_t>(CurrentSpanWidth());
+    call.z = !context.zTest ? 0 : (context.zWrite ? 1 : 2);
+    return call;
+}
+
+// Hands `emit` each walk the triangle makes: none when it is culled or
+// misses the clip rectangle, several when it reaches past the guard band.
+template <typename Emit>
+void PrepareTriangle(const CallState& call, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c,
+                     Emit&& emit)
+{
+    const Setup& setup = *call.setup;
+    const ClipRect& clip = call.target->clip;
     for (const D3DTLVERTEX* v : {&a, &b, &c}) {
         if (!Finite(v->sx) || !Finite(v->sy) || !Finite(v->sz)) {
             return;
@@ -1151,48 +1216,44 @@ void DrawOne(const Target& target, const Setup& setup, const D3DTLVERTEX& a, con
         return;
     }
 
-    bool textured = setup.texture.argb && setup.texture.width > 0 && setup.texture.height > 0;
-    bool perspective = textured && setup.perspective;
+    bool perspective = call.textured && setup.perspective;
     for (const D3DTLVERTEX* v : {&a, &b, &c}) {
         if (!(v->rhw > 0.0f) || !Finite(v->rhw)) {
             perspective = false;  // no usable 1/w: map the texture affinely
         }
     }
-    bool linear = textured && UsesLinearFilter(setup, a, b, c);
+    bool linear = call.textured && UsesLinearFilter(setup, a, b, c);
+    size_t kind = call.textured ? (linear ? 2 : 1) : 0;
+    SpanFn span = kSpans[call.width][kind][setup.fog][setup.blend][call.z];
 
-    SpanContext context;
-    context.zTest = setup.zTest && target.depth;
-    context.zWrite = setup.zWrite;
-    // Numbers outside the enumeration pass everything.
-    context.zPasses = setup.zFunc >= D3DCMP_NEVER && setup.zFunc <= D3DCMP_ALWAYS ? setup.zFunc - 1 : 7;
-    context.passesLess = -static_cast<int32_t>(context.zPasses & 1);
-    context.passesEqual = -static_cast<int32_t>((context.zPasses >> 1) & 1);
-    context.passesGreater = -static_cast<int32_t>((context.zPasses >> 2) & 1);
-    context.srcBlend = setup.srcBlend;
-    context.destBlend = setup.destBlend;
-    context.fog = Lanes(setup.fogColor & 0xFFFFFF);
-    if (textured) {
-        context.sampler = MakeSampler(setup);
-    }
-    size_t kind = textured ? (linear ? 2 : 1) : 0;
-    auto width = static_cast<size_t>(CurrentSpanWidth());
-    size_t z = !context.zTest ? 0 : (context.zWrite ? 1 : 2);
-    Triangle tri{&target,  &context,  kSpans[width][kind][setup.fog][setup.blend][z],
-                 textured, setup.fog, setup.blend,
-                 rows,     &flat};
-
+    Walk w;
     std::array<Vtx, 9> poly = {Convert(a, perspective), Convert(b, perspective), Convert(c, perspective)};
     bool inBand = std::all_of(poly.begin(), poly.begin() + 3, [&](const Vtx& v) {
         return v.x > clip.x0 - kGuardBand && v.x < clip.x1 + kGuardBand && v.y > clip.y0 - kGuardBand &&
                v.y < clip.y1 + kGuardBand;
     });
     if (inBand) {
-        RasterTriangle(tri, poly[0], poly[1], poly[2]);
+        if (PrepareWalk(call, span, poly[0], poly[1], poly[2], w)) {
+            emit(w);
+        }
         return;
     }
     int count = ClipToBand(clip, poly, 3);
     for (int i = 1; i + 1 < count; ++i) {
-        RasterTriangle(tri, poly[0], poly[static_cast<size_t>(i)], poly[static_cast<size_t>(i + 1)]);
+        if (PrepareWalk(call, span, poly[0], poly[static_cast<size_t>(i)], poly[static_cast<size_t>(i + 1)],
+                        w)) {
+            emit(w);
+        }
+    }
+}
+
+void DrawOnThisThread(const CallState& call, const D3DTLVERTEX* vertices, size_t triangles)
+{
+    FlatFill flat;
+    for (size_t i = 0; i < triangles; ++i) {
+        const D3DTLVERTEX* v = vertices + 3 * i;
+        PrepareTriangle(call, v[0], v[1], v[2],
+                        [&](const Walk& w) { WalkRows(call, w, w.yStart, w.yEnd, flat); });
     }
 }
 
@@ -1217,23 +1278,183 @@ RowSpan RowsOf(const ClipRect& clip, const D3DTLVERTEX* v)
     return {static_cast<int>(first), static_cast<int>(last)};
 }
 
-bool ShareTouches(RowShare share, RowSpan rows)
-{
-    int firstBand = rows.first >> kBandShift, lastBand = rows.last >> kBandShift;
-    if (lastBand - firstBand + 1 >= share.threads) {
-        return true;
-    }
-    for (int band = firstBand; band <= lastBand; ++band) {
-        if (band % share.threads == share.index) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Fewer pixels than this in a batch are drawn on the calling thread: waking
 // the others would cost more than it saves.
 constexpr int64_t kThreadedPixels = 16384;
+
+int64_t PixelsAtLeast(const ClipRect& clip, const D3DTLVERTEX* vertices, size_t triangles, int64_t enough)
+{
+    // Bounding boxes within the clip rectangle; NaN counts as everything.
+    int64_t pixels = 0;
+    for (size_t i = 0; i < triangles && pixels < enough; ++i) {
+        const D3DTLVERTEX* v = vertices + 3 * i;
+        float lo = std::max(std::min({v[0].sx, v[1].sx, v[2].sx}), static_cast<float>(clip.x0));
+        float hi = std::min(std::max({v[0].sx, v[1].sx, v[2].sx}), static_cast<float>(clip.x1));
+        RowSpan rows = RowsOf(clip, v);
+        float width = lo <= hi ? hi - lo + 1.0f : (lo > hi ? 0.0f : static_cast<float>(clip.x1 - clip.x0));
+        pixels += static_cast<int64_t>(width) * (rows.last - rows.first + 1);
+    }
+    return pixels;
+}
+
+inline void Relax()
+{
+#if defined(__x86_64__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// A batch shared among the drawing threads in two steps, each taking its
+// work from a common counter so a thread the system is slow to schedule
+// only does less: first chunks of triangles are prepared once and filed
+// under the bands of rows they cover; then each band draws its chunks'
+// walks in order, so every pixel sees the same draws in the same order as
+// on one thread.
+class Bins {
+public:
+    void Begin(const ClipRect& clip, size_t triangles, int threads)
+    {
+        clipY0_ = clip.y0;
+        int rows = clip.y1 - clip.y0;
+        // Bands of 8 to 16 rows in a number that shares out evenly.
+        int best = 0, bestLoad = 0;
+        for (int bandRows = 16; bandRows >= 8; --bandRows) {
+            int bands = (rows + bandRows - 1) / bandRows;
+            int load = (bands + threads - 1) / threads * bandRows;
+            if (best == 0 || load < bestLoad) {
+                best = bandRows;
+                bestLoad = load;
+            }
+        }
+        bandRows_ = best;
+        bands_ = (rows + best - 1) / best;
+        triangles_ = triangles;
+        // Small chunks, so a thread waiting for the last of them to be
+        // filed waits briefly.
+        size_t perChunk = triangles / (16 * static_cast<size_t>(threads));
+        chunkSize_ = std::clamp<size_t>(perChunk, 64, 1024);
+        chunks_ = static_cast<uint32_t>((triangles + chunkSize_ - 1) / chunkSize_);
+        if (chunkStore_.size() < chunks_) {
+            chunkStore_.resize(chunks_);
+        }
+        nextChunk_.store(0, std::memory_order_relaxed);
+        chunksFiled_.store(0, std::memory_order_relaxed);
+        nextBand_.store(0, std::memory_order_relaxed);
+    }
+
+    void Share(const CallState& call, const D3DTLVERTEX* vertices)
+    {
+        if (triangles_ <= kSetUpPerBand) {
+            ShareWithoutFiling(call, vertices);
+            return;
+        }
+        for (uint32_t chunk; (chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed)) < chunks_;) {
+            File(call, vertices, chunkStore_[chunk], chunk);
+            if (chunksFiled_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks_) {
+                chunksFiled_.notify_all();
+            }
+        }
+        // Sleeping rather than spinning long leaves the processor to a
+        // thread still filing, which on a busy machine may be waiting for it.
+        uint32_t filed = chunksFiled_.load(std::memory_order_acquire);
+        for (int spin = 0; filed < chunks_ && spin < 200; ++spin) {
+            Relax();
+            filed = chunksFiled_.load(std::memory_order_acquire);
+        }
+        while (filed < chunks_) {
+            chunksFiled_.wait(filed, std::memory_order_acquire);
+            filed = chunksFiled_.load(std::memory_order_acquire);
+        }
+        FlatFill flat;
+        for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
+            int64_t first = clipY0_ + int64_t{band} * bandRows_;
+            int64_t end = first + bandRows_;
+            for (uint32_t chunk = 0; chunk < chunks_; ++chunk) {
+                const Chunk& c = chunkStore_[chunk];
+                for (uint32_t k = c.bandStart[static_cast<size_t>(band)];
+                     k < c.bandStart[static_cast<size_t>(band) + 1]; ++k) {
+                    WalkRows(call, c.walks[c.order[k]], first, end, flat);
+                }
+            }
+        }
+    }
+
+private:
+    // Calls of a few triangles, the game's usual, are set up again by each
+    // band they touch: cheaper than every thread waiting for them to be filed.
+    static constexpr size_t kSetUpPerBand = 16;
+
+    void ShareWithoutFiling(const CallState& call, const D3DTLVERTEX* vertices)
+    {
+        FlatFill flat;
+        for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
+            int64_t first = clipY0_ + int64_t{band} * bandRows_;
+            int64_t end = first + bandRows_;
+            for (size_t i = 0; i < triangles_; ++i) {
+                const D3DTLVERTEX* v = vertices + 3 * i;
+                RowSpan rows = RowsOf(call.target->clip, v);
+                if (rows.last < first || rows.first >= end) {
+                    continue;
+                }
+                PrepareTriangle(call, v[0], v[1], v[2],
+                                [&](const Walk& w) { WalkRows(call, w, first, end, flat); });
+            }
+        }
+    }
+
+    // A chunk's walks, and their indices listed band by band.
+    struct Chunk {
+        std::vector<Walk> walks;
+        std::vector<uint32_t> order;
+        std::vector<uint32_t> bandStart;  // band b's indices: order[bandStart[b] .. bandStart[b + 1])
+    };
+
+    int BandOf(int64_t row) const { return static_cast<int>((row - clipY0_) / bandRows_); }
+
+    void File(const CallState& call, const D3DTLVERTEX* vertices, Chunk& c, uint32_t chunk)
+    {
+        c.walks.clear();
+        size_t end = std::min(triangles_, (chunk + size_t{1}) * chunkSize_);
+        for (size_t i = chunk * chunkSize_; i < end; ++i) {
+            const D3DTLVERTEX* v = vertices + 3 * i;
+            PrepareTriangle(call, v[0], v[1], v[2], [&c](const Walk& w) { c.walks.push_back(w); });
+        }
+        c.bandStart.assign(static_cast<size_t>(bands_) + 1, 0);
+        for (const Walk& w : c.walks) {
+            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
+                ++c.bandStart[static_cast<size_t>(band) + 1];
+            }
+        }
+        for (size_t band = 0; band < static_cast<size_t>(bands_); ++band) {
+            c.bandStart[band + 1] += c.bandStart[band];
+        }
+        c.order.resize(c.bandStart.back());
+        // Counted up again while placing; back to the starts after.
+        for (uint32_t index = 0; index < c.walks.size(); ++index) {
+            const Walk& w = c.walks[index];
+            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
+                c.order[c.bandStart[static_cast<size_t>(band)]++] = index;
+            }
+        }
+        for (size_t band = static_cast<size_t>(bands_); band > 0; --band) {
+            c.bandStart[band] = c.bandStart[band - 1];
+        }
+        c.bandStart[0] = 0;
+    }
+
+    int clipY0_ = 0;
+    int bandRows_ = 16;
+    int bands_ = 0;
+    size_t triangles_ = 0;
+    size_t chunkSize_ = 1;
+    uint32_t chunks_ = 0;
+    std::vector<Chunk> chunkStore_;
+    std::atomic<uint32_t> nextChunk_{0};
+    std::atomic<uint32_t> chunksFiled_{0};
+    std::atomic<int> nextBand_{0};
+};
 
 int ThreadsFromEnvironment()
 {
@@ -1257,6 +1478,9 @@ struct Threads {
     std::mutex mutex;
     int wanted = 0;  // 0: not yet read from the environment
     std::unique_ptr<WorkerPool> pool;
+    // One batch at a time is shared out; this holds its bins.
+    std::mutex drawing;
+    Bins bins;
 };
 
 Threads& TheThreads()
@@ -1285,48 +1509,34 @@ WorkerPool& Pool()
 void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
                   const D3DTLVERTEX& c)
 {
-    FlatFill flat;
-    DrawOne(target, setup, a, b, c, RowShare{}, flat);
+    const D3DTLVERTEX vertices[3] = {a, b, c};
+    const ClipRect& clip = target.clip;
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
+        return;
+    }
+    DrawOnThisThread(MakeCall(target, setup), vertices, 1);
 }
 
 void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
 {
-    size_t triangles = count / 3;
-    int threads = ThreadCount();
-    int64_t pixels = 0;
-    if (threads > 1) {
-        // Bounding boxes within the clip rectangle; NaN counts as everything.
-        const ClipRect& clip = target.clip;
-        for (size_t i = 0; i < triangles && pixels < kThreadedPixels; ++i) {
-            const D3DTLVERTEX* v = vertices + 3 * i;
-            float lo = std::max(std::min({v[0].sx, v[1].sx, v[2].sx}), static_cast<float>(clip.x0));
-            float hi = std::min(std::max({v[0].sx, v[1].sx, v[2].sx}), static_cast<float>(clip.x1));
-            RowSpan rows = RowsOf(clip, v);
-            float width =
-                lo <= hi ? hi - lo + 1.0f : (lo > hi ? 0.0f : static_cast<float>(clip.x1 - clip.x0));
-            pixels += static_cast<int64_t>(width) * (rows.last - rows.first + 1);
-        }
-    }
-    if (pixels < kThreadedPixels) {
-        FlatFill flat;
-        for (size_t i = 0; i < triangles; ++i) {
-            DrawOne(target, setup, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2], RowShare{},
-                    flat);
-        }
+    const ClipRect& clip = target.clip;
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
         return;
     }
-    // Each thread draws every triangle in order but only on its own rows,
-    // so every pixel sees the same draws in the same order as on one thread.
-    Pool().Run([&](int index) {
-        RowShare share{threads, index};
-        FlatFill flat;
-        for (size_t i = 0; i < triangles; ++i) {
-            const D3DTLVERTEX* v = vertices + 3 * i;
-            if (ShareTouches(share, RowsOf(target.clip, v))) {
-                DrawOne(target, setup, v[0], v[1], v[2], share, flat);
-            }
-        }
-    });
+    size_t triangles = count / 3;
+    if (triangles == 0) {
+        return;
+    }
+    CallState call = MakeCall(target, setup);
+    int threads = ThreadCount();
+    if (threads <= 1 || PixelsAtLeast(clip, vertices, triangles, kThreadedPixels) < kThreadedPixels) {
+        DrawOnThisThread(call, vertices, triangles);
+        return;
+    }
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    t.bins.Begin(clip, triangles, threads);
+    Pool().Run([&](int) { t.bins.Share(call, vertices); });
 }
 
 SpanWidth FastestSpanWidth()

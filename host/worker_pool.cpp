@@ -1,6 +1,34 @@
 #include "host/worker_pool.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace host {
+namespace {
+
+constexpr uint64_t kClosed = uint64_t{1} << 31;
+constexpr uint64_t kRunning = kClosed - 1;
+
+uint64_t EntryOf(uint32_t generation)
+{
+    return uint64_t{generation} << 32;
+}
+
+inline void Relax()
+{
+#if defined(__x86_64__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Waiting a little before sleeping keeps the wake-up off the system's
+// scheduler when runs follow each other closely, as draws in a frame do.
+constexpr int kSpins = 2000;
+
+}  // namespace
 
 WorkerPool::WorkerPool(int threads)
 {
@@ -11,11 +39,9 @@ WorkerPool::WorkerPool(int threads)
 
 WorkerPool::~WorkerPool()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    start_.notify_all();
+    stopping_.store(true);
+    generation_.fetch_add(1);
+    generation_.notify_all();
     for (std::thread& t : workers_) {
         t.join();
     }
@@ -27,35 +53,61 @@ void WorkerPool::Run(const std::function<void(int)>& job)
         job(0);
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        job_ = &job;
-        running_ = static_cast<int>(workers_.size());
-        ++generation_;
-    }
-    start_.notify_all();
+    job_ = &job;
+    uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+    entry_.store(EntryOf(generation), std::memory_order_release);
+    generation_.store(generation, std::memory_order_release);
+    generation_.notify_all();
     job(0);
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return running_ == 0; });
+    // The caller's share ends when the common store is empty: workers that
+    // arrive from now on have nothing to do.
+    entry_.fetch_or(kClosed, std::memory_order_acq_rel);
+    uint64_t entry = entry_.load(std::memory_order_acquire);
+    for (int spin = 0; (entry & kRunning) != 0 && spin < kSpins; ++spin) {
+        Relax();
+        entry = entry_.load(std::memory_order_acquire);
+    }
+    // A worker still drawing may have lost its processor: sleep until it
+    // is done rather than compete with it.
+    while ((entry & kRunning) != 0) {
+        entry_.wait(entry, std::memory_order_acquire);
+        entry = entry_.load(std::memory_order_acquire);
+    }
     job_ = nullptr;
 }
 
 void WorkerPool::Work(int share)
 {
-    uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
+    uint32_t seen = 0;
     for (;;) {
-        start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) {
+        uint32_t generation = generation_.load(std::memory_order_acquire);
+        for (int spin = 0; generation == seen && spin < kSpins; ++spin) {
+            Relax();
+            generation = generation_.load(std::memory_order_acquire);
+        }
+        if (generation == seen) {
+            generation_.wait(seen, std::memory_order_acquire);
+            continue;
+        }
+        seen = generation;
+        if (stopping_.load()) {
             return;
         }
-        seen = generation_;
-        const std::function<void(int)>* job = job_;
-        lock.unlock();
-        (*job)(share);
-        lock.lock();
-        if (--running_ == 0) {
-            done_.notify_one();
+        // Join the run unless it is closed or over (a later run's entry:
+        // the next look at the generation finds that one).
+        uint64_t entry = entry_.load(std::memory_order_acquire);
+        bool joined = false;
+        while ((entry >> 32) == generation && (entry & kClosed) == 0) {
+            if (entry_.compare_exchange_weak(entry, entry + 1, std::memory_order_acq_rel)) {
+                joined = true;
+                break;
+            }
+        }
+        if (joined) {
+            (*job_)(share);
+            if (entry_.fetch_sub(1, std::memory_order_acq_rel) == (EntryOf(generation) | kClosed | 1)) {
+                entry_.notify_all();
+            }
         }
     }
 }

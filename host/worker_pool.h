@@ -2,10 +2,9 @@
 // into as many shares as there are threads.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,21 +20,24 @@ public:
 
     int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-    // Runs job(0) .. job(Threads() - 1), one share per thread, and returns
-    // when every share is done.
+    // Runs job(0) on the caller and job(k) on each worker that wakes
+    // before the caller's own share is done, and returns when every share
+    // that began is done. Shares must take their work from a common store:
+    // a worker the system has not scheduled yet must not hold the caller up,
+    // so it may miss the run.
     void Run(const std::function<void(int)>& job);
 
 private:
     void Work(int share);
 
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable start_;
-    std::condition_variable done_;
     const std::function<void(int)>* job_ = nullptr;
-    uint64_t generation_ = 0;
-    int running_ = 0;
-    bool stopping_ = false;
+    // Bumped to start a run; idle workers spin on it briefly, then sleep.
+    std::atomic<uint32_t> generation_{0};
+    // The run workers may join: its generation above, a closed flag and
+    // the count of shares running below.
+    std::atomic<uint64_t> entry_{0};
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace host

@@ -120,6 +120,62 @@ TEST(RasterThreads, EveryThreadCountDrawsTheOneThreadPixels)
     host::raster::SetThreadCount(before);
 }
 
+// Thousands of small triangles piled on each other, blended without a
+// depth test, so every pixel's colour depends on the order of its draws:
+// a batch this large is prepared in many pieces by different threads.
+TEST(RasterThreads, ManySmallBlendedTrianglesKeepTheirOrder)
+{
+    std::mt19937 rng(23);
+    auto coord = [&](float span) { return static_cast<float>(rng() % 4000) / 4000.0f * span; };
+    std::vector<D3DTLVERTEX> v;
+    for (int i = 0; i < 4000; ++i) {
+        float cx = coord(kWidth), cy = coord(kHeight);
+        for (int k = 0; k < 3; ++k) {
+            v.push_back(D3DTLVERTEX{cx + coord(24.0f) - 12.0f, cy + coord(24.0f) - 12.0f, coord(1.0f), 1.0f,
+                                    static_cast<D3DCOLOR>(rng()), 0, 0, 0});
+        }
+    }
+    RasterSetup s;
+    s.blend = true;
+    s.srcBlend = D3DBLEND_SRCALPHA;
+    s.destBlend = D3DBLEND_INVSRCALPHA;
+    int before = host::raster::ThreadCount();
+    host::raster::SetThreadCount(1);
+    Frame want(5);
+    host::raster::DrawTriangles(want.Of(false), s, v.data(), v.size());
+    for (int threads : {3, 8}) {
+        host::raster::SetThreadCount(threads);
+        Frame got(5);
+        host::raster::DrawTriangles(got.Of(false), s, v.data(), v.size());
+        EXPECT_EQ(got.color, want.color) << threads << " threads";
+    }
+    host::raster::SetThreadCount(before);
+}
+
+// A call of a dozen triangles, most of them large: shared out without
+// first filing the triangles.
+TEST(RasterThreads, AFewLargeTrianglesDrawTheOneThreadPixels)
+{
+    std::vector<D3DTLVERTEX> v = Triangles(17, false);
+    v.resize(12 * 3);
+    RasterSetup s;
+    s.fog = true;
+    s.fogColor = 0x3060A0;
+    s.zTest = true;
+    int before = host::raster::ThreadCount();
+    host::raster::SetThreadCount(1);
+    Frame want(8);
+    host::raster::DrawTriangles(want.Of(true), s, v.data(), v.size());
+    for (int threads : {3, 8}) {
+        host::raster::SetThreadCount(threads);
+        Frame got(8);
+        host::raster::DrawTriangles(got.Of(true), s, v.data(), v.size());
+        EXPECT_EQ(got.color, want.color) << threads << " threads";
+        EXPECT_EQ(got.depth, want.depth) << threads << " threads";
+    }
+    host::raster::SetThreadCount(before);
+}
+
 // A white one-texel texture modulates nothing away but takes the general
 // span loop, which is the reference for the fills.
 TEST(RasterThreads, FlatFillsMatchTheGeneralSpanLoop)
