@@ -97,6 +97,9 @@ TEST_F(ReturnGateGolden, AnOpenGateStandsOnTheTrackAheadOfTheCamera)
         camera.eye[i] += across * ahead.side[lane][i];
         camera.target[i] += across * ahead.side[lane][i];
     }
+    // The gate's first frame asks the shared grid for its ripple, which the
+    // next frame's grid object writes: the second frame shows the arch.
+    Draw();
     golden::ExpectMatchesReference(Draw(), "return_gate_open");
 }
 
