@@ -1297,15 +1297,6 @@ int64_t PixelsAtLeast(const ClipRect& clip, const D3DTLVERTEX* vertices, size_t 
     return pixels;
 }
 
-inline void Relax()
-{
-#if defined(__x86_64__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 // A batch shared among the drawing threads in two steps, each taking its
 // work from a common counter so a thread the system is slow to schedule
 // only does less: first chunks of triangles are prepared once and filed
@@ -1360,7 +1351,7 @@ public:
         // thread still filing, which on a busy machine may be waiting for it.
         uint32_t filed = chunksFiled_.load(std::memory_order_acquire);
         for (int spin = 0; filed < chunks_ && spin < 200; ++spin) {
-            Relax();
+            SpinPause();
             filed = chunksFiled_.load(std::memory_order_acquire);
         }
         while (filed < chunks_) {

@@ -1,9 +1,5 @@
 #include "host/worker_pool.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace host {
 namespace {
 
@@ -13,15 +9,6 @@ constexpr uint64_t kRunning = kClosed - 1;
 uint64_t EntryOf(uint32_t generation)
 {
     return uint64_t{generation} << 32;
-}
-
-inline void Relax()
-{
-#if defined(__x86_64__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
 }
 
 // Waiting a little before sleeping keeps the wake-up off the system's
@@ -64,7 +51,7 @@ void WorkerPool::Run(const std::function<void(int)>& job)
     entry_.fetch_or(kClosed, std::memory_order_acq_rel);
     uint64_t entry = entry_.load(std::memory_order_acquire);
     for (int spin = 0; (entry & kRunning) != 0 && spin < kSpins; ++spin) {
-        Relax();
+        SpinPause();
         entry = entry_.load(std::memory_order_acquire);
     }
     // A worker still drawing may have lost its processor: sleep until it
@@ -82,7 +69,7 @@ void WorkerPool::Work(int share)
     for (;;) {
         uint32_t generation = generation_.load(std::memory_order_acquire);
         for (int spin = 0; generation == seen && spin < kSpins; ++spin) {
-            Relax();
+            SpinPause();
             generation = generation_.load(std::memory_order_acquire);
         }
         if (generation == seen) {

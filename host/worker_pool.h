@@ -8,7 +8,21 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace host {
+
+// One step of a spin wait: the CPU's pause where it has one.
+inline void SpinPause()
+{
+#if defined(__x86_64__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 class WorkerPool {
 public:

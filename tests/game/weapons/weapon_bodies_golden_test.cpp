@@ -13,8 +13,8 @@
 #include "race/race.h"
 #include "render/display_globals.h"
 #include "tests/data/data_dir.h"
+#include "tests/game/present/race_frame_rig.h"
 #include "tests/golden/golden_frame.h"
-#include "tests/render/gbi_rig.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "weapons/weapons.h"
@@ -31,20 +31,8 @@ struct BodyShot {
 
 class WeaponBodiesGolden : public ::testing::TestWithParam<BodyShot> {
 protected:
-    void SetUp() override
-    {
-        rig_ = std::make_unique<gbi::Rig>(640, 480);
-        ASSERT_TRUE(StartRaceThreadForTest());
-        AllocMatrixPool();
-        g_SecondMatrixPool = nullptr;
-        task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "golden body frame"));
-    }
-
-    void TearDown() override
-    {
-        rig_.reset();
-        console::RamInit();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(frame_.Open("golden body frame")); }
+    void TearDown() override { frame_.Close(); }
 
     // A frame every second tick, as the game manager paces them.
     void Ticks(int32_t n)
@@ -76,26 +64,7 @@ protected:
         }
     }
 
-    golden::Picture Draw()
-    {
-        rig_->Fill(0);
-        rig_->FillDepth(1.0f);
-        BeginGameFrame(task_);
-        SendRaceMessage(kMsgRender);
-        AppendGbi({0xB8000000, 0});
-        rig_->Run(task_->list);
-        golden::Picture picture{640, 480, {}};
-        for (uint16_t p : rig_->Pixels()) {
-            const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            picture.rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
-            picture.rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
-            picture.rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
-        }
-        return picture;
-    }
-
-    std::unique_ptr<gbi::Rig> rig_;
-    FrameTask* task_ = nullptr;
+    RaceFrameRig frame_;
     int32_t tick_ = 0;
     TempDataDir dir_{testdata::BuildDataSet()};
 };
@@ -104,7 +73,7 @@ TEST_P(WeaponBodiesGolden, TheBodiesLookAsTheyDid)
 {
     const BodyShot& shot = GetParam();
     Run(shot);
-    golden::ExpectMatchesReference(Draw(), shot.name);
+    golden::ExpectMatchesReference(frame_.Draw(), shot.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,8 +13,8 @@
 #include "race/race.h"
 #include "render/display_globals.h"
 #include "tests/data/data_dir.h"
+#include "tests/game/present/race_frame_rig.h"
 #include "tests/golden/golden_frame.h"
-#include "tests/render/gbi_rig.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "world/effects/return_gates.h"
@@ -24,34 +24,10 @@ namespace {
 
 class ReturnGateGolden : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        rig_ = std::make_unique<gbi::Rig>(640, 480);
-        ASSERT_TRUE(StartRaceThreadForTest());
-        AllocMatrixPool();
-        g_SecondMatrixPool = nullptr;
-        task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "golden gate frame"));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(frame_.Open("golden gate frame")); }
+    void TearDown() override { frame_.Close(); }
 
-    void TearDown() override
-    {
-        rig_.reset();
-        console::RamInit();
-    }
-
-    golden::Picture Draw()
-    {
-        rig_->Fill(0);
-        rig_->FillDepth(1.0f);
-        BeginGameFrame(task_);
-        SendRaceMessage(kMsgRender);
-        AppendGbi({0xB8000000, 0});
-        rig_->Run(task_->list);
-        return golden::FromRgb565(640, 480, rig_->Pixels());
-    }
-
-    std::unique_ptr<gbi::Rig> rig_;
-    FrameTask* task_ = nullptr;
+    RaceFrameRig frame_;
     TempDataDir dir_{testdata::BuildDataSet()};
 };
 
@@ -99,8 +75,8 @@ TEST_F(ReturnGateGolden, AnOpenGateStandsOnTheTrackAheadOfTheCamera)
     }
     // The gate's first frame asks the shared grid for its ripple, which the
     // next frame's grid object writes: the second frame shows the arch.
-    Draw();
-    golden::ExpectMatchesReference(Draw(), "return_gate_open");
+    frame_.Draw();
+    golden::ExpectMatchesReference(frame_.Draw(), "return_gate_open");
 }
 
 }  // namespace

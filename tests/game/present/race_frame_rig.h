@@ -1,0 +1,53 @@
+// A 640 x 480 race frame for golden tests that run a race: the race thread,
+// the matrix pools and a frame task in console memory, and a device the
+// frame's list runs on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "console/console_memory_setup.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "render/display_globals.h"
+#include "tests/golden/golden_frame.h"
+#include "tests/render/gbi_rig.h"
+#include "tools/testdata/race_thread_driver.h"
+
+class RaceFrameRig {
+public:
+    // Call from the test's SetUp; `label` names the frame task's memory.
+    void Open(const char* label)
+    {
+        rig_ = std::make_unique<gbi::Rig>(640, 480);
+        ASSERT_TRUE(StartRaceThreadForTest());
+        AllocMatrixPool();
+        g_SecondMatrixPool = nullptr;
+        task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, label));
+    }
+
+    // Call from TearDown: console memory is left as the next test expects.
+    void Close()
+    {
+        rig_.reset();
+        console::RamInit();
+    }
+
+    // Renders the race's frame and reads it back.
+    golden::Picture Draw()
+    {
+        rig_->Fill(0);
+        rig_->FillDepth(1.0f);
+        BeginGameFrame(task_);
+        SendRaceMessage(kMsgRender);
+        AppendGbi({0xB8000000, 0});
+        rig_->Run(task_->list);
+        return golden::FromRgb565(640, 480, rig_->Pixels());
+    }
+
+private:
+    std::unique_ptr<gbi::Rig> rig_;
+    FrameTask* task_ = nullptr;
+};
