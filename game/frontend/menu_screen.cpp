@@ -13,6 +13,7 @@
 #include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
+#include "frontend/menu_floor.h"
 #include "frontend/menu_pads.h"
 #include "frontend/menu_scene.h"
 #include "frontend/menu_state.h"
@@ -293,10 +294,9 @@ void DrawMenuFloor()
         return;
     s.labelDrawAlpha = static_cast<int32_t>(static_cast<float>(s.labelAlpha) * s.level *
                                             static_cast<float>(s.backdropAlpha) / 255.0f);
-    // stand-in: the lit floor mesh and its scrolling texture come with the
-    // front end's floor data; pages that print their label draw it here.
     if (const auto index = static_cast<int32_t>(Ask(kPageLabel)); index > 0)
         DrawLabelModel(index);
+    DrawMenuFloorMesh(s.backdropAlpha, s.backdropTilt, s.backdropBrightness);
 }
 
 void DrawPageRing(int32_t player, const MenuRingDraw& placement)
@@ -695,7 +695,11 @@ void DrawLabelModel(int32_t index)
     AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(alpha)));
     if (alpha < 255)
         AppendGbi(dl::RenderPreset(kPresetConstantAlpha, static_cast<uint32_t>(alpha)));
+    // A label's textures lie in the screen's texture bank.
+    if (const uint32_t textures = MenuTextureBankAddress())
+        AppendGbi(dl::Segment(kMenuTextureSegment, textures));
     AppendGbi(dl::Call(label->list));
+    RestoreMenuTextureState();
     AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
     AppendGbi(dl::SetEnvColor(0));
 }
@@ -733,6 +737,7 @@ void MenuScreenEnter()
     s.backdropAlpha = 0;
     s.backdropTilt = 0.0f;
     s.backdropBrightness = 1.0f;
+    MenuFloorLoad();
     g_MenuScreenPanel = &MenuScreenPanel;
     for (int p = 0; p < kMenuPagePlayers; ++p) {
         s.motion[p] = MenuRingMotion{};
@@ -762,6 +767,7 @@ void MenuScreenLeave()
     s.pending = nullptr;
     g_MenuScreenPanel = nullptr;
     ClearLabelModels();
+    MenuFloorRelease();
     if (s.fullScreen)
         MenuSceneRelease();
 }

@@ -69,7 +69,6 @@ struct MenuScreenState {
     uint32_t perPlayer;
     const PanelDescriptor* exitTarget;
     uint32_t exitToRace;
-    uint16_t textureBank;
     // The label models, most recently shown first.
     MenuLabelModel labels[kMenuLabelModels];
 };

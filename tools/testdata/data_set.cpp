@@ -232,6 +232,8 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
         items[bank.entry] = {Packing::Lzss, BuildMenuPictureBank(bank.pictures, bank.r, bank.g, bank.b)};
     for (uint32_t entry : MenuLabelEntries())
         items[entry] = {Packing::Lzss, BuildMenuLabelModel(entry)};
+    items[kMenuTextureBankEntry] = {Packing::Lzss, BuildMenuTextureBank()};
+    items[kMenuFloorEntry] = {Packing::Lzss, BuildMenuFloor()};
     for (int model = 0; model < 13; ++model)
         items[kBikeSelectPoseEntries[model]] = {Packing::Lzhuf, BuildBikeSelectPose(model)};
     items[kLostPoseEntry] = {Packing::Lzss, BuildLostPose()};

@@ -1,5 +1,7 @@
 #include "tools/testdata/menu_pictures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "common/gbi_types.h"
@@ -12,6 +14,8 @@ namespace {
 
 constexpr uint32_t kWidth = 64, kHeight = 32;
 constexpr uint32_t kPictureSegment = 6;
+constexpr uint32_t kTextureSegment = 7;
+constexpr uint32_t kTextureSize = 32;
 
 }  // namespace
 
@@ -74,7 +78,97 @@ std::vector<uint8_t> BuildMenuLabelModel(uint32_t entry)
 {
     // Drawn at a tenth of its size: a slab 50 to 90 units long.
     const auto length = static_cast<float>(280 + entry % 8 * 30);
-    return BuildBoxModel({length, 90, 40}, kBankSegmentNumber);
+    const uint32_t plate = 1 + entry % kMenuLabelTextures;
+    return BuildBoxModel({length, 90, 40}, kBankSegmentNumber,
+                         kTextureSegment << 24 | plate * kTextureSize * kTextureSize * 2);
+}
+
+std::vector<uint8_t> BuildMenuTextureBank()
+{
+    std::vector<uint8_t> bank;
+    auto put = [&](uint16_t texel) {
+        bank.push_back(static_cast<uint8_t>(texel));
+        bank.push_back(static_cast<uint8_t>(texel >> 8));
+    };
+    // The floor: tiles lined in white, dimmed toward the edges of the rows
+    // (s) as the floor's own alpha fades it, since the menus' drawing takes
+    // its alpha from the environment colour.
+    for (uint32_t t = 0; t < kTextureSize; ++t)
+        for (uint32_t s = 0; s < kTextureSize; ++s) {
+            const float across =
+                std::fabs(static_cast<float>(s) + 0.5f - kTextureSize / 2.0f) / (kTextureSize / 2.0f) * 99.0f;
+            const float fade = std::clamp((192.0f - 2.1f * across) / 192.0f, 0.0f, 1.0f);
+            const bool line = s % 8 == 0 || t % 8 == 0;
+            const float r = line ? 255.0f : 70.0f, g = line ? 255.0f : 80.0f, b = line ? 255.0f : 120.0f;
+            put(Rgba5551(static_cast<uint32_t>(r * fade), static_cast<uint32_t>(g * fade),
+                         static_cast<uint32_t>(b * fade)));
+        }
+    // The label plates: a frame around diagonal stripes, one colour each.
+    static constexpr uint8_t kPlates[kMenuLabelTextures][3] = {
+        {230, 180, 40}, {60, 200, 230}, {220, 70, 160}, {120, 220, 90}};
+    for (const auto& colour : kPlates)
+        for (uint32_t t = 0; t < kTextureSize; ++t)
+            for (uint32_t s = 0; s < kTextureSize; ++s) {
+                const bool frame = s < 3 || t < 3 || s >= kTextureSize - 3 || t >= kTextureSize - 3;
+                const bool stripe = (s + t) / 4 % 2 == 0;
+                put(frame    ? Rgba5551(250, 250, 250)
+                    : stripe ? Rgba5551(colour[0], colour[1], colour[2])
+                             : Rgba5551(colour[0] / 3u, colour[1] / 3u, colour[2] / 3u));
+            }
+    return bank;
+}
+
+std::vector<uint8_t> BuildMenuFloor()
+{
+    // The floor matrix turns the model 120 degrees about the view axis and
+    // half a turn about y, then scales it by 0.3 about the ring's middle
+    // (140, 120): a model point (x, y, z) lands at (140 + 0.3 (x/2 +
+    // 0.866 y), 120 + 0.3 (0.866 x - y/2), -0.3 z). Rows of one y are lines
+    // of one x on a level floor; x follows from the floor's height.
+    constexpr float kCos30 = 0.8660254f;
+    constexpr float kHeight = 250.0f;  // screen y of the floor, below the ring
+    constexpr float kNear = 40.0f, kFar = 600.0f;
+    const uint32_t rows = kMenuFloorRows, columns = kMenuFloorColumns;
+    std::vector<Vtx> vertices;
+    for (uint32_t r = 0; r < rows; ++r)
+        for (uint32_t c = 0; c < columns; ++c) {
+            const float y = 261.0f + 9.0f * static_cast<float>(r);
+            const float x = ((kHeight - 120.0f) / 0.3f + 0.5f * y) / kCos30;
+            const float depth =
+                kNear + (kFar - kNear) * static_cast<float>(c) / static_cast<float>(columns - 1);
+            Vtx v{};
+            v.x = static_cast<int16_t>(std::lround(x));
+            v.y = static_cast<int16_t>(std::lround(y));
+            v.z = static_cast<int16_t>(std::lround(-depth / 0.3f));
+            // 32 texels across the rows, one tile of 32 along each gap
+            // between columns, at the lists' texture scale of one half.
+            v.s = static_cast<int16_t>(r * 32 * 64 / (rows - 1));
+            v.t = static_cast<int16_t>(c * 32 * 64);
+            // Up on the screen, leaning outward toward the outer rows so the
+            // moving lights catch them differently: the model's normal of
+            // the screen's (lean, -1, 0).
+            const float lean = (static_cast<float>(r) - 11.0f) / 11.0f * 0.35f;
+            const float length = std::sqrt(lean * lean + 1.0f);
+            v.normal[0] = static_cast<int8_t>(std::lround((0.5f * lean - kCos30) / length * 127.0f));
+            v.normal[1] = static_cast<int8_t>(std::lround((kCos30 * lean + 0.5f) / length * 127.0f));
+            v.normal[2] = 0;
+            v.normal[3] = -1;
+            vertices.push_back(v);
+        }
+    const size_t commands = 2 + (rows - 1) * (1 + (columns - 1)) + 1;
+    std::vector<GbiCommand> list;
+    list.push_back(dl::PipeSync());
+    list.push_back(dl::PipeSync());  // the loader points the segment at the data here
+    for (uint32_t r = 0; r + 1 < rows; ++r) {
+        const uint32_t first = ModelVerticesAt(kBankSegmentNumber, commands) + r * columns * sizeof(Vtx);
+        list.push_back(dl::Vertices(first, 2 * columns));
+        for (uint32_t c = 0; c + 1 < columns; ++c) {
+            const uint32_t a = c, b = c + 1, d = columns + c, e = columns + c + 1;
+            list.push_back(dl::Tri2(a, b, e, a, e, d));
+        }
+    }
+    list.push_back(dl::End());
+    return PackModel(list, vertices);
 }
 
 }  // namespace testdata

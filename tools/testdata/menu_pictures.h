@@ -26,7 +26,26 @@ std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, 
 // The packed entries of the menu items' label models.
 const std::vector<uint32_t>& MenuLabelEntries();
 // A label model: a display-list bank of one slab whose length follows the
-// entry, its faces coloured by their normals (the menus draw it unlit).
+// entry, its faces showing one of the texture bank's label textures, chosen
+// by the entry (the menus draw it unlit).
 std::vector<uint8_t> BuildMenuLabelModel(uint32_t entry);
+
+// The menu screen's texture bank: 32 x 32 16-bit textures one after another,
+// the floor's first, then kMenuLabelTextures label plates; lists reach it
+// through segment 7.
+inline constexpr uint32_t kMenuTextureBankEntry = 129;
+inline constexpr uint32_t kMenuLabelTextures = 4;
+std::vector<uint8_t> BuildMenuTextureBank();
+
+// The menu screen's floor: a display-list bank of one list over 23 rows of
+// 12 vertices (276), each row at one y (261 to 459, the middle row at 360)
+// and running away from the viewer, lit from above. Placed by the screen's
+// floor matrix it lies level below the ring, from the bottom right of the
+// screen to behind the ring; its texture's s runs across the rows, t along
+// them.
+inline constexpr uint32_t kMenuFloorEntry = 130;
+inline constexpr uint32_t kMenuFloorRows = 23;
+inline constexpr uint32_t kMenuFloorColumns = 12;
+std::vector<uint8_t> BuildMenuFloor();
 
 }  // namespace testdata

@@ -301,22 +301,29 @@ std::vector<uint8_t> PackModel(const std::vector<GbiCommand>& list, const std::v
     return out;
 }
 
-std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
+std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t texture)
 {
     constexpr int kFaces = 6;
-    constexpr uint32_t kCommands = 2 + 3 + kFaces + 2;
     std::vector<GbiCommand> list;
     list.push_back(dl::PipeSync());
     list.push_back(dl::PipeSync());  // the loader points the segment at the data here
-    list.push_back(dl::NoTexture(true));
+    if (texture) {
+        list.push_back(dl::Texture(0x8000, 0x8000));
+        list.push_back(dl::SetOtherModeH(kModeTlut, kTlutNone));
+        list.push_back(dl::SetTexture(texture, 32, 32, 2, 2));
+    } else {
+        list.push_back(dl::NoTexture(true));
+    }
     // Shaded by the lights alone: no primitive or environment colour left
     // on by what was drawn before (presets 4 and 2 switch their modes on
     // whatever their argument; only the reset preset switches them off).
     list.push_back(dl::RenderPreset(kPresetAutoReset, 1));
-    list.push_back(dl::Vertices(ModelVerticesAt(segment, kCommands), 4 * kFaces));
+    const size_t commands = list.size() + 1 + kFaces + (texture ? 1 : 2);
+    list.push_back(dl::Vertices(ModelVerticesAt(segment, commands), 4 * kFaces));
     for (uint32_t f = 0; f < kFaces; ++f)
         list.push_back(dl::Tri2(4 * f, 4 * f + 1, 4 * f + 2, 4 * f, 4 * f + 2, 4 * f + 3));
-    list.push_back(dl::NoTexture(false));
+    if (!texture)
+        list.push_back(dl::NoTexture(false));
     list.push_back(dl::End());
     std::vector<Vtx> vertices;
     for (int axis = 0; axis < 3; ++axis) {
@@ -332,8 +339,17 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
                 vtx.x = static_cast<int16_t>(p[0]);
                 vtx.y = static_cast<int16_t>(p[1]);
                 vtx.z = static_cast<int16_t>(p[2]);
-                vtx.normal[axis] = static_cast<int8_t>(sign * 127);
-                vtx.normal[3] = -1;
+                if (texture) {
+                    // 32 texels at the lists' texture scale of one half.
+                    vtx.s = static_cast<int16_t>(su[c] > 0 ? 2047 : 0);
+                    vtx.t = static_cast<int16_t>(sv[c] > 0 ? 2047 : 0);
+                    const auto shade = static_cast<uint8_t>(axis == 2 ? 255 : axis == 1 ? 200 : 160);
+                    vtx.rgba[0] = vtx.rgba[1] = vtx.rgba[2] = shade;
+                    vtx.rgba[3] = 255;
+                } else {
+                    vtx.normal[axis] = static_cast<int8_t>(sign * 127);
+                    vtx.normal[3] = -1;
+                }
                 vertices.push_back(vtx);
             }
         }

@@ -84,7 +84,10 @@ std::vector<uint8_t> BuildTrackAnim(int track);
 // segment 6, a display-list bank entry.
 inline constexpr uint32_t kModelSegmentNumber = 5;
 inline constexpr uint32_t kBankSegmentNumber = 6;
-std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment);
+// With a texture (the segmented address of 32 x 32 16-bit texels) every face
+// shows the whole texture and carries a grey shade instead of its normal, for
+// drawing unlit.
+std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t texture = 0);
 
 // A model resource: a table naming one display list, the list, then the
 // vertices, which the list loads from ModelVerticesAt(segment, commands of

@@ -10,6 +10,7 @@
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/lzss_encoder.h"
+#include "tools/testdata/menu_pictures.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/picture_files.h"
@@ -295,7 +296,9 @@ int main(int argc, char** argv)
                                "anim-data",
                                "display-list-bank",
                                "streamed-picture",
-                               "track-lights"})
+                               "track-lights",
+                               "menu-floor",
+                               "menu-picture-bank"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -389,6 +392,9 @@ int main(int argc, char** argv)
     Write(root / "anim-data", 2, Header({8}, testdata::BuildTrackAnim(testdata::kAnimatedTrack)));
     Write(root / "display-list-bank", 0, testdata::BuildTitleBannerBank());
     Write(root / "display-list-bank", 1, {0, 0, 0, 0});
+    const std::vector<uint8_t> floor = testdata::BuildMenuFloor();
+    Write(root / "menu-floor", 0, floor);
+    Write(root / "menu-floor", 1, std::vector<uint8_t>(floor.begin(), floor.begin() + 600));
     const std::vector<uint8_t> tokens = testdata::PictureTokens(
         {{{{0, 0, 0, 1, 2, 3}, {9, 0, 0, 4, 5, 6}, {0, 9, 0, 7, 8, 9}}, {{0, 1, 2}}}});
     Write(root / "streamed-picture", 0, Header({0, 0}, testdata::BuildTitlePicture()));
