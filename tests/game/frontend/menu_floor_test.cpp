@@ -110,7 +110,7 @@ protected:
     }
 };
 
-TEST_F(MenuFloorDrawTest, TheTextureScrollsThreeADrawAroundASixteenthTurn)
+TEST_F(MenuFloorDrawTest, TheTextureScrollsThreeADrawKeptBelow128)
 {
     Begin(0, -1, 1);
     MenuFloorLoad();
