@@ -16,9 +16,11 @@
 #include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_modes.h"
+#include "frontend/menu_pads.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
+#include "frontend/race_results.h"
 #include "present/present.h"
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
@@ -58,6 +60,9 @@ constexpr int32_t kLoaderPriority = 6;
 constexpr int32_t kCutTune = 17;
 constexpr int32_t kMenuTune = 21;
 constexpr float kLeaveFrame = 550.0f;
+// An empty message (0x2525 starts an 8-bit text): posting it closes the
+// prompts the page before left along the bottom.
+CONSOLE_STATIC uint16_t g_NoMessage[2] = {0x2525, 0};
 
 // The instances, their scene data and the screen's own entries and sounds.
 uint16_t g_instanceHandle[2];
@@ -107,6 +112,9 @@ void LoadCutSceneStep()
     AnimInit(anim);
     if (g_dataHandle[which])
         HandleFree(g_dataHandle[which]);
+    // The flares of the scenes before (and of the menus' scene) are forgotten:
+    // their nodes lie in arena memory that is given back or reused.
+    LoadLensFlareTextures(0);
     g_dataHandle[which] = SceneLoadAnimation(g_CutScene.step->scene, anim);
     g_SceneShotKind9 = g_CutScene.step->scene == 9;
     g_arenaAfterScenes = g_ArenaPtr;
@@ -139,6 +147,7 @@ void CutSceneCreate()
 {
     CutSceneState& c = g_CutScene;
     g_CutsceneKeys = 1;
+    PostScreenMessage(console::ToConsole(g_NoMessage), 0);
     g_FrameCounter = static_cast<int32_t>(g_FrontEndTick);
     g_savedArena = g_ArenaPtr;
     std::copy(std::begin(g_FrontEndBikeModels), std::end(g_FrontEndBikeModels), g_savedBikes);
@@ -191,6 +200,7 @@ void CutSceneDestroy()
             *h = 0;
         }
     SceneReleaseResources();
+    g_MenuPadOwner = -1;
     std::copy(std::begin(g_savedBikes), std::end(g_savedBikes), g_FrontEndBikeModels);
     std::copy(std::begin(g_savedRiders), std::end(g_savedRiders), g_FrontEndRiderReady);
     // mended: the page that follows is built before this one is destroyed,
@@ -242,7 +252,7 @@ void EndOfStep(uint32_t focus)
     c.fade = 0.0f;
     c.fadeSpeed = -c.fadeSpeed;
     if (step->flags & kCutFreeMenus)
-        g_ActiveMenuPad = 0;
+        g_MenuPadOwner = -1;
     c.step = next;
     c.current ^= 1;
     LoadCutSceneStep();
@@ -744,12 +754,12 @@ void StartCutScene(int32_t mode)
         c.step = &kSteps[kSeriesLost];
         break;
     case 6:
-        c.sceneSet = kSceneFirstCut + 1;
-        c.step = &kSteps[kSeriesWon];
-        break;
     case 7:
         c.sceneSet = kSceneFirstCut + 1;
-        c.step = &kSteps[kTournamentWon];
+        c.step = &kSteps[mode == 6 ? kSeriesWon : kTournamentWon];
+        // The winner's controller drives the menus until the screen closes.
+        if (g_ResultsCharacterPort >= 0 && g_ResultsCharacterPort < kMenuPads)
+            g_MenuPadOwner = g_ResultsCharacterPort;
         break;
     default:
         // Modes 2 and 3 have no caller; they play as 4.

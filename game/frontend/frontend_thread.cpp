@@ -52,6 +52,9 @@ constexpr int32_t kRaceFadeInStep = 0x444;
 constexpr uint32_t kFramePoolBytesEach = 0x20000;
 // With this cheat a quit race still shows its results.
 constexpr uint32_t kKeepResultsCheat = 0x2000;
+// The cheat that races a random open course, or a random arena.
+constexpr uint32_t kRandomTrackCheat = 0x200;
+constexpr int32_t kFirstArenaTrack = 13, kArenaTracks = 6, kCourseTracks = 12;
 // The bikes that race the courses' built-in ghosts in a time trial.
 constexpr int32_t kFirstSpecialBike = 10, kLastSpecialBike = 12;
 constexpr uint32_t kGhostLapTimeOffset = 12;
@@ -146,6 +149,8 @@ void ChooseRecordToBeat()
 void RaceStartCreate()
 {
     g_RaceCheatFlags = g_DemoRace ? 0 : g_CheatFlags;
+    if (g_RaceCheatFlags & kRandomTrackCheat)
+        ChooseRandomTrack();
     // mended: tracks 13 to 18 have no records or files; a selection there is
     // brought back to the first track rather than read past the record table.
     if (g_SelectedTrack < 0 || g_SelectedTrack >= kRecordTracks - 1) {
@@ -165,6 +170,29 @@ void NoOp()
 }
 
 }  // namespace
+
+void ChooseRandomTrack()
+{
+    if (g_SelectedTrack >= kFirstArenaTrack) {
+        g_SelectedTrack = kFirstArenaTrack + static_cast<int32_t>(g_RetraceCount % kArenaTracks);
+        g_TrackVariant = 0;
+        return;
+    }
+    uint32_t open = 0;
+    for (int32_t track = 0; track < kCourseTracks; ++track)
+        for (int32_t course = 0; course < kCoursesPerTrack; ++course)
+            open += g_GameData.trackRecords[track].courseFlags[course] != 0;
+    if (open == 0)
+        return;
+    uint32_t pick = g_RetraceCount % open;
+    for (int32_t track = 0; track < kCourseTracks; ++track)
+        for (int32_t course = 0; course < kCoursesPerTrack; ++course)
+            if (g_GameData.trackRecords[track].courseFlags[course] != 0 && pick-- == 0) {
+                g_SelectedTrack = track;
+                g_TrackVariant = course;
+                return;
+            }
+}
 
 const PanelDescriptor RaceStartPanel = {RaceStartCreate, NoOp, NoOp, NoOp, 1};
 

@@ -44,5 +44,9 @@ void DrawFrontEndFrame(int32_t state, int32_t fade);
 void OpenRaceStartScreen(uint32_t demo);
 void BeginRaceHandOver();
 extern const PanelDescriptor RaceStartPanel;
+// The random-track cheat of the race start: below track 13 one of the open
+// courses of tracks 0 to 11, chosen by the retrace count (the selection stays
+// when none is open); from track 13 on one of the six arenas.
+void ChooseRandomTrack();
 // The race tune for the selected track and the music choice.
 int32_t ChooseRaceTune();

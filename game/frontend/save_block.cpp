@@ -1,6 +1,7 @@
 #include "frontend/save_block.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -72,19 +73,30 @@ void ReadName(SaveReader* r, char* name)
     name[kSavedNameLength] = 0;
 }
 
-void ReadRecordEntry(SaveReader* r, RecordEntry* entry)
+// A record's value is stored as an unsigned word made from a signed one: lap
+// ticks or a race score, so never above the largest signed word.
+// mended: the word was taken as read, so a lap record of 0 could never be
+// beaten, nor a lap or score record above the largest signed word; a value
+// no race can make leaves the record as it was before the load.
+void ReadRecordEntry(SaveReader* r, RecordEntry* entry, uint32_t least, uint32_t most)
 {
-    entry->time = SaveGetU32(r);
-    entry->character = static_cast<uint8_t>(SaveGetU8(r));
-    ReadName(r, entry->name);
+    RecordEntry read{};
+    read.time = SaveGetU32(r);
+    read.character = static_cast<uint8_t>(SaveGetU8(r));
+    ReadName(r, read.name);
+    if (read.time < least || read.time > most) {
+        DebugPrintf("save data: record %u out of range, kept %u\n", read.time, entry->time);
+        return;
+    }
+    *entry = read;
 }
 
 void ReadTrackEntry(SaveReader* r, TrackRecords* records, int course)
 {
     if (SaveGetU8(r) != 0)
         records->courseFlags[course] = 1;
-    ReadRecordEntry(r, &records->lapRecords[course]);
-    ReadRecordEntry(r, &records->scoreRecords[course]);
+    ReadRecordEntry(r, &records->lapRecords[course], 1, INT32_MAX);
+    ReadRecordEntry(r, &records->scoreRecords[course], 0, INT32_MAX);
 }
 
 int32_t ReadVolume(SaveReader* r)

@@ -1,7 +1,8 @@
 // The cut-scene screen run message by message on scenes of known lengths:
 // skipping before and after the loader, the holding and self-ending endings,
-// the opening's tune, the step order with missing scenes, and the hand-over
-// to the demo race.
+// the opening's tune, the step order with missing scenes, the hand-over to
+// the demo race, the menus' owner, the flares and prompts each scene keeps,
+// and a golden of the opening's credit.
 #include "frontend/cut_scene.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,16 @@
 #include "console/console_memory_setup.h"
 #include "frontend/frontend_flags.h"
 #include "frontend/frontend_thread.h"
+#include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
+#include "frontend/menu_pads.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
+#include "frontend/race_results.h"
+#include "present/present.h"
+#include "tests/game/frontend/front_end_frame.h"
 #include "tests/game/present/text_fixture.h"
 #include "tools/testdata/scene_anims.h"
 #include "world/world.h"
@@ -210,6 +216,24 @@ TEST_F(CutSceneTest, TheOpeningsTuneStartsAsTheTrademarkFadesPastFourTenths)
     EXPECT_EQ(g_CutScene.step->scene, testdata::kCutSceneEntry);
 }
 
+TEST_F(CutSceneTest, EachSceneDrawsOnlyItsOwnFlares)
+{
+    g_NumLensFlares = 3;  // the menus' scene's, say
+    Open(0);
+    EXPECT_EQ(g_NumLensFlares, 0) << "the opening has none";
+    std::vector<int32_t> counts;
+    uint32_t scene = g_CutScene.step->scene;
+    for (int i = 0; i < 3000 && scene != testdata::kCutSceneEntry; ++i) {
+        Update();
+        if (g_CutScene.step->scene != scene) {
+            scene = g_CutScene.step->scene;
+            counts.push_back(g_NumLensFlares);
+        }
+    }
+    // The trademark's flare, then none in the main script's first scene.
+    EXPECT_EQ(counts, (std::vector<int32_t>{1, 0}));
+}
+
 TEST_F(CutSceneTest, TheMainScriptRunsItsScenesInOrderAndEndsInTheDemoRace)
 {
     Open(4);
@@ -243,6 +267,77 @@ TEST_F(CutSceneTest, TheMessageLinesFadeAsTheSceneComesInAndShowAtOnceAfterARace
         EXPECT_EQ(g_MessageLevel, c.shown) << c.level << " " << c.backToMenu;
     }
     g_BackToMenu = 0;
+}
+
+TEST_F(CutSceneTest, TheScreenClosesThePromptsThePageBeforeLeft)
+{
+    InitScreenMessages();
+    PostScreenMessage(kPakReadyText, 7);  // a results prompt, say
+    Open(5);
+    ASSERT_EQ(ScreenMessageCount(), 2u);
+    EXPECT_EQ(ScreenMessageAt(0)->id, kPakReadyText);
+    EXPECT_EQ(ScreenMessageAt(0)->closing, 1u);
+    EXPECT_EQ(ScreenMessageAt(1)->closing, 0u);
+    EXPECT_EQ(ScreenMessageAt(1)->param, 0u);
+    ExitScreenMessages();
+}
+
+TEST_F(CutSceneTest, TheWinnersControllerDrivesTheWonScenesUntilTheyClose)
+{
+    struct Case {
+        int32_t mode, port, owner;
+    };
+    const Case cases[] = {{6, 2, 2}, {7, 1, 1}, {5, 2, -1}, {4, 2, -1}, {6, 9, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.port);
+        g_MenuPadOwner = -1;
+        g_ResultsCharacterPort = c.port;
+        Open(c.mode);
+        EXPECT_EQ(g_MenuPadOwner, c.owner);
+        Send(kPageDestroy);
+        EXPECT_EQ(g_MenuPadOwner, -1);
+    }
+    open_ = false;
+    g_ResultsCharacterPort = 0;
+}
+
+// The opening's credit drawn as the menu screen draws a page without a ring
+// picture; the test data's own opening ends long before its credit, so the
+// opening here is a camera held for 300 frames.
+class OpeningCreditGoldenTest : public FrontEndFrameTest {
+protected:
+    void SetUp() override
+    {
+        rig_ = std::make_unique<gbi::Rig>(320, 240);
+        ConsoleMemorySetup(0x80000);
+        testdata::DataSet set = testdata::BuildDataSet();
+        set.files["bulk/data/bulk.bin"] = testdata::BuildBulkDirectoryFile(
+            {{testdata::kOpeningSceneEntry, {testdata::Packing::Lzss, CameraOnly(300)}}});
+        Load(set);
+        task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "golden frame"));
+        g_MatrixPool = static_cast<MatrixSlot*>(
+            console::RamReserve(sizeof(MatrixSlot) * kMatrixPoolSlots, 16, "matrix pool"));
+        g_MatrixCount = 0;
+        ResetPanels();
+        g_MenuScreen = {};
+        g_MenuScreenState = kMenuIdle;
+        BuildFrontEndMatrices();
+        StartCutScene(0);
+        g_MenuScreen.current = &CutScenePage;
+        g_MenuScreen.level = 1.0f;
+        CutSceneHandler(nullptr, &CutScenePage, kPageCreate, 0, -1);
+    }
+    void TearDown() override { CutSceneHandler(nullptr, &CutScenePage, kPageDestroy, 0, -1); }
+};
+
+TEST_F(OpeningCreditGoldenTest, TheLogoFadesInAboveTheCompanyLine)
+{
+    // 24 frames into the credit: the logo at 192 of 255, the line's first
+    // letters whole and its last ones still coming in.
+    AnimSeek(CutSceneInstance(), 274, 0);
+    Begin(0, -1, 1);
+    CutSceneHandler(nullptr, &CutScenePage, kPageNoRing, 0, -1);
+    Finish("opening_logo");
 }
 
 }  // namespace

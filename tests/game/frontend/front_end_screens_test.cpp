@@ -10,6 +10,8 @@
 #include "frontend/display_list_banks.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
+#include "frontend/menu_page.h"
+#include "frontend/name_entry.h"
 #include "frontend/panels.h"
 #include "frontend/title_screen.h"
 #include "race/race.h"
@@ -455,6 +457,66 @@ TEST_F(FrontEndThreadTest, ATimeTrialRacesTheCourseRecordOrForSpecialBikesTheFas
         EXPECT_EQ(g_RecordIsGhost, c.isGhost);
         EXPECT_EQ(g_RecordToBeat.time, c.toBeat);
     }
+}
+
+TEST_F(FrontEndThreadTest, TheRandomTrackCheatPicksAnOpenCourseOrAnArena)
+{
+    struct Pair {
+        int32_t track, course;
+    };
+    struct Case {
+        std::vector<Pair> open;
+        int32_t track, course;
+        uint32_t retrace;
+        int32_t newTrack, newCourse;
+    };
+    const std::vector<Pair> three = {{0, 0}, {2, 5}, {11, 1}};
+    const Case cases[] = {
+        {three, 3, 2, 0, 0, 0},      // pairs counted track by track
+        {three, 3, 2, 4, 2, 5},      // 4 % 3
+        {three, 12, 0, 5, 11, 1},    // track 12 is below 13
+        {{{12, 3}}, 7, 2, 9, 7, 2},  // track 12's courses never qualify: none does
+        {{}, 5, 1, 3, 5, 1},         // nothing open: the selection stays
+        {three, 13, 3, 8, 15, 0},    // an arena picks an arena
+        {three, 18, 0, 17, 18, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track * 100 + static_cast<int32_t>(c.retrace));
+        for (TrackRecords& records : g_GameData.trackRecords)
+            std::fill(std::begin(records.courseFlags), std::end(records.courseFlags), 0u);
+        for (const Pair& p : c.open)
+            g_GameData.trackRecords[p.track].courseFlags[p.course] = 1;
+        g_SelectedTrack = c.track;
+        g_TrackVariant = c.course;
+        g_RetraceCount = c.retrace;
+        ChooseRandomTrack();
+        EXPECT_EQ(g_SelectedTrack, c.newTrack);
+        EXPECT_EQ(g_TrackVariant, c.newCourse);
+    }
+}
+
+TEST_F(FrontEndThreadTest, TheRandomTrackCheatWordMovesTheRaceStartButNotADemo)
+{
+    g_GameMode = 0;
+    for (TrackRecords& records : g_GameData.trackRecords)
+        std::fill(std::begin(records.courseFlags), std::end(records.courseFlags), 0u);
+    g_GameData.trackRecords[4].courseFlags[3] = 1;
+    g_CheatFlags = 0;
+    char word[16] = "Sankor";
+    OpenNameEntry(206, 8, word, nullptr, nullptr, nullptr);
+    NameEntryHandler(g_MenuPadStates, &NameEntryPage, kPageConfirm, 0, 0);
+    ASSERT_EQ(g_CheatFlags, 0x200u);
+    for (uint32_t demo : {1u, 0u}) {
+        g_DemoRace = demo;
+        g_SelectedTrack = 1;
+        g_TrackVariant = 0;
+        RaceStartPanel.create();
+        EXPECT_EQ(g_SelectedTrack, demo ? 1 : 4);
+        EXPECT_EQ(g_TrackVariant, demo ? 0 : 3);
+    }
+    g_DemoRace = 0;
+    g_CheatFlags = 0;
+    g_RaceCheatFlags = 0;
 }
 
 TEST(RaceTune, ChosenByTrackAndChoice)

@@ -92,7 +92,7 @@ TEST_F(SaveBlockTest, ARoundTripRestoresTheSavedFields)
     GameData& s = g_SavedGameData;
     s.trackRecords[3].courseFlags[2] = 1;
     s.trackRecords[3].lapRecords[2] = {1234, 7, "Zed"};
-    s.trackRecords[3].scoreRecords[4] = {0xFFFFFFFF, 25, "LongNameXY"};
+    s.trackRecords[3].scoreRecords[4] = {0x7FFFFFFF, 25, "LongNameXY"};  // the largest score
     s.volumeLevels = {1, 2, 3};
     s.seriesMode = 8;
     s.seriesHumans = 2;
@@ -118,7 +118,7 @@ TEST_F(SaveBlockTest, ARoundTripRestoresTheSavedFields)
     EXPECT_EQ(g.trackRecords[3].lapRecords[2].time, 1234u);
     EXPECT_EQ(g.trackRecords[3].lapRecords[2].character, 7);
     EXPECT_STREQ(g.trackRecords[3].lapRecords[2].name, "Zed");
-    EXPECT_EQ(g.trackRecords[3].scoreRecords[4].time, 0xFFFFFFFFu);
+    EXPECT_EQ(g.trackRecords[3].scoreRecords[4].time, 0x7FFFFFFFu);
     EXPECT_STREQ(g.trackRecords[3].scoreRecords[4].name, "LongName");  // eight characters kept
     EXPECT_EQ(g.volumeLevels.music, 2);
     EXPECT_EQ(g.volumeLevels.speech, 3);
@@ -246,6 +246,41 @@ TEST_F(SaveBlockTest, HostileFieldsAreLimited)
     EXPECT_EQ(g_GameData.humanProfiles[0].cameraZoom, 0.15f);
     EXPECT_EQ(g_GameData.humanProfiles[0].controlMasks[0], 2u);
     EXPECT_EQ(g_GameData.cupLevel[0], 4);
+}
+
+TEST_F(SaveBlockTest, RecordValuesNoRaceCanMakeLeaveTheRecordAsItWas)
+{
+    struct Case {
+        bool score;
+        uint32_t value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {false, 0, false},  // a lap of 0 ticks would never be beaten
+        {false, 1, true},
+        {false, 0x7FFFFFFF, true},
+        {false, 0x80000000u, false},  // a negative lap
+        {true, 0, true},              // any score beats it
+        {true, 0x80000000u, false},   // above every score
+        {true, 0xFFFFFFFFu, false},
+    };
+    const Bytes good = Written();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        // Track 2, course 1: the flag, then the lap entry, then the score entry.
+        const uint32_t entry = 8 + (2 * 6 + 1) * 27 + 1 + (c.score ? 13 : 0);
+        Bytes b = good;
+        for (int i = 0; i < 4; ++i)
+            b[entry + i] = static_cast<uint8_t>(c.value >> (24 - 8 * i));
+        b[entry + 5] = 'Z';
+        InitDefaultSaveData();
+        const TrackRecords& track = g_GameData.trackRecords[2];
+        const RecordEntry& got = c.score ? track.scoreRecords[1] : track.lapRecords[1];
+        const RecordEntry before = got;
+        ASSERT_EQ(Read(b), 1u);
+        EXPECT_EQ(got.time, c.taken ? c.value : before.time);
+        EXPECT_EQ(got.name[0], c.taken ? 'Z' : before.name[0]);
+    }
 }
 
 TEST_F(SaveBlockTest, ProgressOnlyGrowsAndKeptSeriesResume)
