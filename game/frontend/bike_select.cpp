@@ -502,7 +502,7 @@ void DrawRatingBars(GbiCommand** dl, const PanelRect& r)
 // A panel shows its backdrop, the turning bike and its rider over their
 // reflection, the bike and rider names (with the bike's logo for a single
 // player), the ratings and, while zoomed, the close-up's frame. It is drawn
-// in the design screen's 2D frame, over its ring of bikes.
+// in the design screen's 2D frame, over the rings of bikes.
 void DrawPanel(int32_t p)
 {
     BikeSelectState& b = g_BikeSelect;
@@ -540,6 +540,16 @@ void DrawPanel(int32_t p)
     if (s.closeUpFade > 12)
         DrawBikeCloseUpFrame(static_cast<float>(r.x + r.w / 2), static_cast<float>(r.y + r.h / 2),
                              s.view.scale / kOnePlayerScale, s.closeUpFade * alpha / 255);
+}
+
+// The menu screen draws a ring for each position that has joined, in order.
+int32_t LastRingPosition()
+{
+    int32_t last = -1;
+    for (int32_t p = 0; p < kMenuPagePlayers; ++p)
+        if (g_BikeSelect.slots[p].profile)
+            last = p;
+    return last;
 }
 
 // The ring of bikes: each card a little narrower than its share of the
@@ -765,8 +775,10 @@ uint32_t BikeSelectHandler(MenuPadState* pads, MenuPage* page, uint32_t message,
                 DrawPanel(p);
         return 0;
     case kPageRingEnd:
-        if (player >= 0 && player < kMenuPagePlayers)
-            DrawPanel(player);
+        // After the last ring, so that no ring covers a panel.
+        if (player >= 0 && player == LastRingPosition())
+            for (int32_t p = 0; p < kMenuPagePlayers; ++p)
+                DrawPanel(p);
         return 0;
     case kPageLayout:
         if (arg)

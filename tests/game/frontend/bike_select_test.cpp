@@ -336,6 +336,26 @@ TEST_F(BikeSelectRiderTest, ThePagesPicturesLoadWithItAndTheCloseUpDrawsItsFrame
         EXPECT_EQ(handle, 0);
 }
 
+TEST_F(BikeSelectRiderTest, WithRingsBuiltThePanelsAreDrawnAfterTheLastRing)
+{
+    g_HumanCount = 2;
+    g_GameData.extraWords[1] = 2;
+    RidersDrawn(1, 3);
+    GbiCommand ring[1] = {dl::End()};
+    BikeSelectPage.ring.list = ring;
+    auto drawn = [&](uint32_t message, int32_t player) {
+        Rewind();
+        g_MatrixCount = 0;
+        BikeSelectHandler(g_MenuPadStates, &BikeSelectPage, message, 0, player);
+        return WrittenAtFramePointer();
+    };
+    EXPECT_TRUE(drawn(kPageDraw, -1).empty()) << "the rings are drawn after the page's first pass";
+    EXPECT_TRUE(drawn(kPageRingEnd, 0).empty()) << "the second ring would cover the first panel";
+    EXPECT_EQ(CountCommand(drawn(kPageRingEnd, 1), dl::Call(g_CharacterModels[3].list)), 2u)
+        << "the first player's rider and its reflection, after the last ring";
+    BikeSelectPage.ring.list = nullptr;
+}
+
 TEST(BikeSelectRatings, EachBarFillsItsShareOfThePaletteAndTheRestIsGrey)
 {
     const float ratings[kBikeRatings] = {0.0f, 2.0f / 9.0f, 1.0f, 4.0f / 9.0f, 1.5f};
