@@ -588,6 +588,9 @@ void PlaceBikeRing(MenuRingSettings* settings, int32_t player)
     settings->ringOffset[0] = v.x + kPanelFromRingX;
     settings->ringOffset[1] = v.y + kPanelFromRingY;
     settings->ringOffset[2] = v.z + kRingBehind;
+    // The ring is the panel's backdrop: it turns slowly with the backdrop
+    // angle.
+    settings->ringRotation[2] = b.backdropAngle[player & 3];
     settings->ringScale *= v.scale * kRingSize * eased;
     settings->hubOffset[0] = v.x2 + kPanelFromRingX;
     settings->hubOffset[1] = v.y2 + kPanelFromRingY + v.lift;

@@ -438,6 +438,7 @@ TEST_F(BikeSelectTest, EachPlayersRingOfBikesFollowsHisPanelAndGrowsWithThePage)
         {0.75f, -1, 1.15f * 0.8f * 0.875f, 1.25f * 0.8f * 0.875f},
         {0.25f, 1, 1.15f * 0.8f, 1.25f * 0.8f * 0.125f},
     };
+    g_BikeSelect.backdropAngle[1] = -42.0f;
     for (const Case& c : cases) {
         g_MenuScreen.level = c.level;
         g_BikeSelect.leftPage = c.leftPage;
@@ -453,6 +454,7 @@ TEST_F(BikeSelectTest, EachPlayersRingOfBikesFollowsHisPanelAndGrowsWithThePage)
         EXPECT_FLOAT_EQ(settings[1].ringOffset[1], 56.0f - 2.0f);
         EXPECT_FLOAT_EQ(settings[1].hubScale, 256.0f * 0.9f * 0.8f * c.scale1 / (1.25f * 0.8f));
         EXPECT_EQ(settings[1].noHubRim, 1u) << "the panel stands where the hub would";
+        EXPECT_FLOAT_EQ(settings[1].ringRotation[2], g_BikeSelect.backdropAngle[1]);
     }
 }
 
