@@ -10,6 +10,7 @@
 #include "frontend/frontend_view.h"
 #include "frontend/game_modes.h"
 #include "frontend/key_redefine_page.h"
+#include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/quad_batch.h"
@@ -29,6 +30,8 @@ constexpr uint32_t kCUp = 0x8, kCDown = 0x4, kCLeft = 0x2, kCRight = 0x1;
 constexpr uint32_t kDirections = 0xF00 | kMenuStickBits;
 constexpr int32_t kFlashTicks = 85;
 constexpr int32_t kSoundJoin = 14, kSoundLeave = 15, kSoundToggle = 16, kSoundChoose = 25;
+constexpr uint16_t kRatingGrey = 0x4211;
+constexpr int32_t kGlowWidth = 48;
 
 constexpr uint8_t kRatings[kBikeModels][kBikeRatings] = {
     {6, 4, 4, 4, 4}, {4, 2, 4, 7, 2}, {2, 2, 4, 4, 7}, {4, 4, 4, 4, 6}, {7, 2, 4, 4, 2},
@@ -248,6 +251,9 @@ void Update(MenuPage* page, MenuPadState* pads, uint32_t focus)
     for (int32_t i = 0; i < kBikeRatings; ++i)
         b.ratings[i] = static_cast<float>(ratings[i]) / 9.0f;
     BuildStatBarPalette(b.ratingPalette, b.ratings);
+    for (int32_t i = 0; i < kBikeRatings; ++i)
+        BuildStatGlowPalette(b.glowPalette[i], b.ratingPalette + i * kRatingColours, g_FrontEndTick,
+                             b.slots[0].readyFade);
 
     if (!focus || g_MenuScreen.current == &TournamentRosterPage) {
         for (BikeSelectSlot& s : b.slots)
@@ -471,7 +477,8 @@ uint32_t QuadColour(uint16_t c)
     return 0xFF000000u | channel(1) << 16 | channel(6) << 8 | channel(11);
 }
 
-// The five ratings of position 0's bike as bars, a cell per palette colour.
+// The five ratings of position 0's bike as bars of 32 cells, from the glow
+// ramps.
 void DrawRatingBars(GbiCommand** dl, const PanelRect& r)
 {
     const auto x = static_cast<int16_t>(r.x + 8);
@@ -482,7 +489,9 @@ void DrawRatingBars(GbiCommand** dl, const PanelRect& r)
         for (int32_t k = 0; k < kRatingColours; ++k) {
             const auto left = static_cast<int16_t>(x + width * k / kRatingColours);
             const auto right = static_cast<int16_t>(x + width * (k + 1) / kRatingColours);
-            const uint32_t c = QuadColour(g_BikeSelect.ratingPalette[i * kRatingColours + k]);
+            // Each cell shows the middle of its share of the glow ramp.
+            constexpr int32_t kShare = kGlowEntries / kRatingColours;
+            const uint32_t c = QuadColour(g_BikeSelect.glowPalette[i][k * kShare + kShare / 2]);
             if (right > left)
                 BatchQuad(dl, left, y, static_cast<int16_t>(right - left), 4, 0, 0, 0, c, c, c, c);
         }
@@ -490,45 +499,105 @@ void DrawRatingBars(GbiCommand** dl, const PanelRect& r)
     FlushQuadBatch(dl);
 }
 
-// Each panel shows its backdrop, the turning bike and its rider over their
+// A panel shows its backdrop, the turning bike and its rider over their
 // reflection, the bike and rider names (with the bike's logo for a single
-// player), the ratings and, while zoomed, the close-up's frame.
-void DrawPanels(MenuPage* page)
+// player), the ratings and, while zoomed, the close-up's frame. It is drawn
+// in the design screen's 2D frame, over the rings of bikes.
+void DrawPanel(int32_t p)
 {
     BikeSelectState& b = g_BikeSelect;
+    BikeSelectSlot& s = b.slots[p];
+    if (!s.profile || s.view.scale < 0.05f)
+        return;
     GbiCommand** dl = &g_DisplayListPtr;
+    AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
     const auto alpha = static_cast<int32_t>(std::clamp(g_MenuScreen.level * 255.0f, 0.0f, 255.0f));
-    for (int32_t p = 0; p < kMenuPagePlayers; ++p) {
-        BikeSelectSlot& s = b.slots[p];
-        if (!s.profile || s.view.scale < 0.05f)
-            continue;
-        const PanelRect r = PanelOf(s);
-        DrawBikeSelectBackdrop(dl, s, r);
-        if (p == 0 || b.joined == 1)
-            DrawRatingBars(dl, r);
-        const int32_t fade = s.bikeFade * alpha / 255;
-        DrawBikeSelectModel(p, fade);
-        BeginText(dl);
-        SetTextQuadMode(dl, 0);
-        if (fade > 12) {
-            const uint16_t* bike = GetText(static_cast<uintptr_t>(s.shownBike + 9));
-            PrintText(dl, "/mzcglrs", 0, 16, 0xFFFFFF, 0x60C0FF, fade, r.x, r.y + 4, r.w, 20, bike);
-            char name[sizeof(s.profile->name)] = {};
-            std::memcpy(name, s.profile->name, sizeof(name) - 1);
-            PrintText(dl, "mzclra", 0, 13, 0xC0C0C0, fade, r.x, r.y + 22, r.w, 16, name);
-        }
-        if (s.readyFade > 12)
-            PrintText(dl, "mzclrs", 0, 16, 0x60FF80, s.readyFade * alpha / 255, r.x, r.y + r.h - 22, r.w, 20,
-                      GetText(8));
-        EndText(dl);
-        if (fade > 12 && b.joined == 1)
-            DrawBikeLogo(s.shownBike, s.view.x, s.view.y, fade);
-        if (s.closeUpFade > 12)
-            DrawBikeCloseUpFrame(static_cast<float>(r.x + r.w / 2), static_cast<float>(r.y + r.h / 2),
-                                 s.view.scale / kOnePlayerScale, s.closeUpFade * alpha / 255);
+    const PanelRect r = PanelOf(s);
+    // Plain colours, whatever the ring's cards left bound.
+    AppendGbi(dl, dl::NoTexture(true));
+    DrawBikeSelectBackdrop(dl, s, r);
+    if (p == 0 || b.joined == 1)
+        DrawRatingBars(dl, r);
+    AppendGbi(dl, dl::NoTexture(false));
+    const int32_t fade = s.bikeFade * alpha / 255;
+    DrawBikeSelectModel(p, fade);
+    BeginText(dl);
+    SetTextQuadMode(dl, 0);
+    if (fade > 12) {
+        const uint16_t* bike = GetText(static_cast<uintptr_t>(s.shownBike + 9));
+        PrintText(dl, "/mzcglrs", 0, 16, 0xFFFFFF, 0x60C0FF, fade, r.x, r.y + 4, r.w, 20, bike);
+        char name[sizeof(s.profile->name)] = {};
+        std::memcpy(name, s.profile->name, sizeof(name) - 1);
+        PrintText(dl, "mzclra", 0, 13, 0xC0C0C0, fade, r.x, r.y + 22, r.w, 16, name);
     }
-    (void)page;
+    if (s.readyFade > 12)
+        PrintText(dl, "mzclrs", 0, 16, 0x60FF80, s.readyFade * alpha / 255, r.x, r.y + r.h - 22, r.w, 20,
+                  GetText(8));
+    EndText(dl);
+    if (fade > 12 && b.joined == 1)
+        DrawBikeLogo(s.shownBike, s.view.x, s.view.y, fade);
+    if (s.closeUpFade > 12)
+        DrawBikeCloseUpFrame(static_cast<float>(r.x + r.w / 2), static_cast<float>(r.y + r.h / 2),
+                             s.view.scale / kOnePlayerScale, s.closeUpFade * alpha / 255);
+}
+
+// The menu screen draws a ring for each position that has joined, in order.
+int32_t LastRingPosition()
+{
+    int32_t last = -1;
+    for (int32_t p = 0; p < kMenuPagePlayers; ++p)
+        if (g_BikeSelect.slots[p].profile)
+            last = p;
+    return last;
+}
+
+// The ring of bikes: each card a little narrower than its share of the
+// ring, with room above and below it. The hub, which the panel covers, is
+// laid out in five sectors, one per rating.
+void LayoutBikeRing(MenuRingLayout* layout)
+{
+    layout->texScaleOuter *= 0.95f;
+    layout->texScaleInner *= 0.95f;
+    layout->texelsAbove = 64.0f;
+    layout->texelsBelow = 50.0f;
+    layout->hubSegments = kBikeRatings;
+    layout->hubRounding = 1;
+}
+
+// Rings are sized from the panel scale so that four fit the screen: the
+// card frames the panel above and below. They lie behind the panel's bike.
+constexpr float kRingSize = 0.8f;
+constexpr float kRingBehind = 90.0f;
+// The ring's centre on the design screen; the panels are placed from the
+// screen's middle.
+constexpr float kPanelFromRingX = 160.0f - 140.0f, kPanelFromRingY = 120.0f - 122.0f;
+
+// A player's ring follows his panel: it glides and grows with it, and with
+// the page's fade-in (only the ring of the player who went to another page,
+// when one did).
+void PlaceBikeRing(MenuRingSettings* settings, int32_t player)
+{
+    const BikeSelectState& b = g_BikeSelect;
+    const BikePanelView& v = b.slots[player & 3].view;
+    float eased = 1.0f;
+    if (b.leftPage < 0 || b.leftPage == player) {
+        const float t = std::clamp(g_MenuScreen.level, 0.0f, 1.0f);
+        eased = t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+    }
+    settings->ringOffset[0] = v.x + kPanelFromRingX;
+    settings->ringOffset[1] = v.y + kPanelFromRingY;
+    settings->ringOffset[2] = v.z + kRingBehind;
+    // The ring is the panel's backdrop: it turns slowly with the backdrop
+    // angle.
+    settings->ringRotation[2] = b.backdropAngle[player & 3];
+    settings->ringScale *= v.scale * kRingSize * eased;
+    settings->hubOffset[0] = v.x2 + kPanelFromRingX;
+    settings->hubOffset[1] = v.y2 + kPanelFromRingY + v.lift;
+    settings->hubOffset[2] = v.z2 + kRingBehind;
+    settings->hubScale *= v.scale2 * kRingSize * eased;
+    // The panel stands where the hub would: no rim of its own.
+    settings->noHubRim = 1;
 }
 
 }  // namespace
@@ -541,11 +610,10 @@ void BuildStatBarPalette(uint16_t* palette, const float ratings[kBikeRatings])
         {{255, 220, 60}, {230, 110, 20}},  {{255, 120, 200}, {170, 40, 140}},
         {{200, 200, 255}, {110, 90, 230}},
     };
-    constexpr uint16_t kGrey = 0x4211;
     for (int32_t i = 0; i < kBikeRatings; ++i) {
         const auto filled = static_cast<int32_t>(std::clamp(ratings[i], 0.0f, 1.0f) * 31.0f + 0.25f);
         for (int32_t k = 0; k < kRatingColours; ++k) {
-            uint16_t c = kGrey;
+            uint16_t c = kRatingGrey;
             if (k < filled) {
                 c = 1;
                 for (int ch = 0; ch < 3; ++ch) {
@@ -556,6 +624,25 @@ void BuildStatBarPalette(uint16_t* palette, const float ratings[kBikeRatings])
             }
             palette[i * kRatingColours + k] = c;
         }
+    }
+}
+
+void BuildStatGlowPalette(uint16_t* ramp, const uint16_t* bar, uint32_t tick, int32_t readyFade)
+{
+    const int32_t start = static_cast<int32_t>(tick % 96 * 4) - 64;
+    const int32_t fade = std::clamp(readyFade, 0, 255);
+    for (int32_t j = 0; j < kGlowEntries; ++j) {
+        const uint16_t c = bar[j * kRatingColours / kGlowEntries];
+        const int32_t into = j - start;
+        const int32_t lift = into >= 0 && into < kGlowWidth ? 2 * std::min(into, kGlowWidth - 1 - into) : 0;
+        uint16_t out = 1;
+        for (const int shift : {11, 6, 1}) {
+            const int32_t grey = (kRatingGrey >> shift & 31) * 255 / 31;
+            int32_t v = std::min((c >> shift & 31) * 255 / 31 + lift, 255);
+            v += (grey - v) * fade / 255;
+            out = static_cast<uint16_t>(out | (v >> 3) << shift);
+        }
+        ramp[j] = out;
     }
 }
 
@@ -685,8 +772,24 @@ uint32_t BikeSelectHandler(MenuPadState* pads, MenuPage* page, uint32_t message,
         Update(page, pads, static_cast<uint32_t>(arg));
         return 0;
     case kPageDraw:
-        if (player < 0)
-            DrawPanels(page);
+        // Without a ring (no bike pictures) the panels are drawn here.
+        if (player < 0 && !page->ring.list)
+            for (int32_t p = 0; p < kMenuPagePlayers; ++p)
+                DrawPanel(p);
+        return 0;
+    case kPageRingEnd:
+        // After the last ring, so that no ring covers a panel.
+        if (player >= 0 && player == LastRingPosition())
+            for (int32_t p = 0; p < kMenuPagePlayers; ++p)
+                DrawPanel(p);
+        return 0;
+    case kPageLayout:
+        if (arg)
+            LayoutBikeRing(reinterpret_cast<MenuRingLayout*>(arg));
+        return 0;
+    case kPageRingSettings:
+        if (arg && player >= 0 && player < kMenuPagePlayers)
+            PlaceBikeRing(reinterpret_cast<MenuRingSettings*>(arg), player);
         return 0;
     case kPageInput:
         return Buttons(pads, player);

@@ -12,6 +12,7 @@
 inline constexpr int32_t kBikeChoices = 2 * kBikeModels;
 inline constexpr int32_t kBikeRatings = 5;
 inline constexpr int32_t kRatingColours = 32;  // per rating bar
+inline constexpr int32_t kGlowEntries = 256;   // per rating's glow ramp
 
 // The ten view values of a panel, in the order of the layout tables.
 struct BikePanelView {
@@ -52,6 +53,7 @@ struct BikeSelectState {
     uint32_t rosterEdit;                                    // choosing the bikes of the tournament roster
     float ratings[kBikeRatings];                            // position 0's bike, each 0..1
     uint16_t ratingPalette[kBikeRatings * kRatingColours];  // the bars' colours, built from the ratings
+    uint16_t glowPalette[kBikeRatings][kGlowEntries];       // the bars as drawn, with the moving highlight
 };
 
 extern BikeSelectState g_BikeSelect;
@@ -61,6 +63,11 @@ extern BikeSelectState g_BikeSelect;
 // filled from its start with ratings[i] * 31 + 0.25 colours of its gradient,
 // the rest grey.
 void BuildStatBarPalette(uint16_t* palette, const float ratings[kBikeRatings]);
+// One rating's glow ramp (RGBA 5-5-5-1): its bar's 32 colours spread over
+// the 256 entries, a highlight 48 entries wide at 4 * tick mod 384 - 64
+// brightening each channel by 2 per entry in from its edges, and the whole
+// ramp faded toward the bar's grey by the ready fade (0..255).
+void BuildStatGlowPalette(uint16_t* ramp, const uint16_t* bar, uint32_t tick, int32_t readyFade);
 const uint8_t* BikeModelRatings(int32_t model);
 // 1 when bike b (0..25) may not be chosen now.
 int32_t BikeLocked(int32_t bike);

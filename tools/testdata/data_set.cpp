@@ -230,6 +230,7 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
             items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};
     for (const MenuPictureBankEntry& bank : MenuPictureBanks())
         items[bank.entry] = {Packing::Lzss, BuildMenuPictureBank(bank.pictures, bank.r, bank.g, bank.b)};
+    items[kBikeCardBankEntry] = {Packing::Lzss, BuildBikeCardBank()};
     for (uint32_t entry : MenuLabelEntries())
         items[entry] = {Packing::Lzss, BuildMenuLabelModel(entry)};
     items[kMenuTextureBankEntry] = {Packing::Lzss, BuildMenuTextureBank()};

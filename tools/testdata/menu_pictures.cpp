@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "common/gbi_types.h"
 #include "render/gbi_builders.h"
@@ -34,34 +35,76 @@ const std::vector<MenuPictureBankEntry>& MenuPictureBanks()
     return banks;
 }
 
-std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, uint8_t b)
+// A bank of `count` pictures of width x height, texel (i, x, y) of picture i
+// from `texel`; `clamp` non-zero clamps both coordinates at the edges.
+std::vector<uint8_t> PictureBank(uint32_t count, uint32_t width, uint32_t height, uint32_t clamp,
+                                 const std::function<uint16_t(uint32_t, uint32_t, uint32_t)>& texel)
 {
     const uint32_t records = count * 24;
     const uint32_t listBytes = 8 + 2 * sizeof(GbiCommand);
-    const uint32_t imageBytes = 8 + kWidth * kHeight * 2;
+    const uint32_t imageBytes = 8 + width * height * 2;
     std::vector<uint8_t> bank(records + count * (listBytes + imageBytes), 0);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t load = records + i * (listBytes + imageBytes), header = load + listBytes;
         const uint32_t words[6] = {0, 0, 0, load, header, 0};
         std::memcpy(bank.data() + i * 24, words, sizeof(words));
-        const uint16_t size[2] = {kWidth, kHeight};
+        const uint16_t size[2] = {static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
         std::memcpy(bank.data() + header, size, sizeof(size));
-        const uint32_t bar = 4 + (kWidth - 8) * (i % 12 + 1) / 12;
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const bool edge = x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2;
-                const bool lit = y >= 12 && y < 20 && x >= 4 && x < bar;
-                const uint32_t shade = 60 + 120 * y / kHeight;
-                const uint16_t texel = edge  ? Rgba5551(240, 240, 240)
-                                       : lit ? Rgba5551(255, 250, 220)
-                                             : Rgba5551(r * shade / 180, g * shade / 180, b * shade / 180);
-                std::memcpy(bank.data() + header + 8 + (y * kWidth + x) * 2, &texel, 2);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint16_t t = texel(i, x, y);
+                std::memcpy(bank.data() + header + 8 + (y * width + x) * 2, &t, 2);
             }
+        const uint32_t mode = clamp ? 2 : 0;
         const GbiCommand list[2] = {
-            dl::SetTexture(kPictureSegment << 24 | (header + 8), kWidth, kHeight, 2, 2), dl::End()};
+            dl::SetTexture(kPictureSegment << 24 | (header + 8), width, height, 2, 2, mode, mode), dl::End()};
         std::memcpy(bank.data() + load + 8, list, sizeof(list));
     }
     return bank;
+}
+
+std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, uint8_t b)
+{
+    return PictureBank(count, kWidth, kHeight, 0, [&](uint32_t i, uint32_t x, uint32_t y) {
+        const uint32_t bar = 4 + (kWidth - 8) * (i % 12 + 1) / 12;
+        const bool edge = x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2;
+        const bool lit = y >= 12 && y < 20 && x >= 4 && x < bar;
+        const uint32_t shade = 60 + 120 * y / kHeight;
+        return edge  ? Rgba5551(240, 240, 240)
+               : lit ? Rgba5551(255, 250, 220)
+                     : Rgba5551(r * shade / 180, g * shade / 180, b * shade / 180);
+    });
+}
+
+std::vector<uint8_t> BuildBikeCardBank()
+{
+    constexpr uint32_t kCards = 26, kModels = 13, kCardWidth = 32, kCardHeight = 64;
+    return PictureBank(kCards, kCardWidth, kCardHeight, 1, [](uint32_t i, uint32_t x, uint32_t y) {
+        // Each model its own hue around the colour wheel; an alternative
+        // version is paler and carries a white stripe.
+        const uint32_t model = i % kModels;
+        const bool alternative = i >= kModels;
+        const uint32_t hue = model * 6 * 256 / kModels;
+        auto ramp = [](uint32_t h) { return h < 256 ? h : h < 512 ? 511 - h : 0; };
+        const uint32_t r = 40 + ramp((hue + 512) % 1536 / 2) * 200 / 255;
+        const uint32_t g = 40 + ramp(hue % 1536 / 2) * 200 / 255;
+        const uint32_t b = 40 + ramp((hue + 1024) % 1536 / 2) * 200 / 255;
+        const uint32_t pale = alternative ? 60 : 0;
+        // The bar up the card counts the model.
+        const uint32_t bar = kCardHeight - 8 - (kCardHeight - 16) * (model + 1) / kModels;
+        const bool edge = x < 2 || y < 2 || x >= kCardWidth - 2 || y >= kCardHeight - 2;
+        const bool frame = x < 3 || y < 3 || x >= kCardWidth - 3 || y >= kCardHeight - 3;
+        const bool lit = x >= 10 && x < 22 && y >= bar && y < kCardHeight - 8;
+        const bool stripe = alternative && x >= 4 && x < 7;
+        const uint32_t shade = 80 + 100 * y / kCardHeight;
+        return edge    ? Rgba5551(16, 16, 24)
+               : frame ? Rgba5551(230, 230, 230)
+               : lit   ? Rgba5551(255, 250, 210)
+               : stripe
+                   ? Rgba5551(250, 250, 250)
+                   : Rgba5551(std::min(255u, r * shade / 180 + pale), std::min(255u, g * shade / 180 + pale),
+                              std::min(255u, b * shade / 180 + pale));
+    });
 }
 
 const std::vector<uint32_t>& MenuLabelEntries()

@@ -23,6 +23,11 @@ const std::vector<MenuPictureBankEntry>& MenuPictureBanks();
 // length counts the picture (picture 0 the shortest).
 std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, uint8_t b);
 
+// The bike selection's ring: 26 cards of 32 x 64 texels, one per bike (the
+// 13 models, then their alternative versions), clamped at their dark edges.
+inline constexpr uint32_t kBikeCardBankEntry = 110;
+std::vector<uint8_t> BuildBikeCardBank();
+
 // The packed entries of the menu items' label models.
 const std::vector<uint32_t>& MenuLabelEntries();
 // A label model: a display-list bank of one slab whose length follows the

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend/bike_select_models.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/game_modes.h"
+#include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
@@ -333,6 +336,26 @@ TEST_F(BikeSelectRiderTest, ThePagesPicturesLoadWithItAndTheCloseUpDrawsItsFrame
         EXPECT_EQ(handle, 0);
 }
 
+TEST_F(BikeSelectRiderTest, WithRingsBuiltThePanelsAreDrawnAfterTheLastRing)
+{
+    g_HumanCount = 2;
+    g_GameData.extraWords[1] = 2;
+    RidersDrawn(1, 3);
+    GbiCommand ring[1] = {dl::End()};
+    BikeSelectPage.ring.list = ring;
+    auto drawn = [&](uint32_t message, int32_t player) {
+        Rewind();
+        g_MatrixCount = 0;
+        BikeSelectHandler(g_MenuPadStates, &BikeSelectPage, message, 0, player);
+        return WrittenAtFramePointer();
+    };
+    EXPECT_TRUE(drawn(kPageDraw, -1).empty()) << "the rings are drawn after the page's first pass";
+    EXPECT_TRUE(drawn(kPageRingEnd, 0).empty()) << "the second ring would cover the first panel";
+    EXPECT_EQ(CountCommand(drawn(kPageRingEnd, 1), dl::Call(g_CharacterModels[3].list)), 2u)
+        << "the first player's rider and its reflection, after the last ring";
+    BikeSelectPage.ring.list = nullptr;
+}
+
 TEST(BikeSelectRatings, EachBarFillsItsShareOfThePaletteAndTheRestIsGrey)
 {
     const float ratings[kBikeRatings] = {0.0f, 2.0f / 9.0f, 1.0f, 4.0f / 9.0f, 1.5f};
@@ -354,6 +377,85 @@ TEST(BikeSelectRatings, EachBarFillsItsShareOfThePaletteAndTheRestIsGrey)
     EXPECT_NE(palette[2 * kRatingColours], palette[2 * kRatingColours + 30]) << "a gradient";
     for (int k = 0; k < 31; ++k)
         EXPECT_EQ(palette[2 * kRatingColours + k] & 1, 1) << "opaque";
+}
+
+TEST(BikeSelectRatings, TheGlowRampSpreadsTheBarAndSweepsAHighlightThatReadinessFades)
+{
+    const float ratings[kBikeRatings] = {4.0f / 9.0f, 0, 0, 0, 0};
+    uint16_t bar[kBikeRatings * kRatingColours];
+    BuildStatBarPalette(bar, ratings);
+    uint16_t ramp[kGlowEntries];
+    auto red = [](uint16_t c) { return c >> 11 & 31; };
+    struct Case {
+        uint32_t tick;
+        int32_t highlightStart;  // first entry of the 48-entry highlight
+    } const cases[] = {{0, -64}, {16, 0}, {40, 96}, {95, 316}, {96 + 16, 0}};
+    for (const Case& c : cases) {
+        BuildStatGlowPalette(ramp, bar, c.tick, 0);
+        for (int32_t j = 0; j < kGlowEntries; ++j) {
+            const uint16_t base = bar[j / 8];
+            const int32_t into = j - c.highlightStart;
+            if (into <= 0 || into >= 47) {
+                EXPECT_EQ(ramp[j], base) << c.tick << " " << j;
+            } else {
+                const int32_t lift = 2 * std::min(into, 47 - into);
+                const int32_t expected = std::min((red(base) * 255 / 31 + lift), 255) >> 3;
+                EXPECT_EQ(red(ramp[j]), expected) << c.tick << " " << j;
+            }
+        }
+    }
+    // The filled part ends where the bar's does: entry 8 * 14.
+    BuildStatGlowPalette(ramp, bar, 0, 0);
+    EXPECT_NE(ramp[8 * 14 - 1], 0x4211);
+    EXPECT_EQ(ramp[8 * 14], 0x4211);
+    // Ready: the whole ramp has faded to the bar's grey, highlight and all.
+    BuildStatGlowPalette(ramp, bar, 30, 255);
+    for (int32_t j = 0; j < kGlowEntries; ++j)
+        EXPECT_EQ(ramp[j], 0x4211) << j;
+}
+
+TEST_F(BikeSelectTest, EachPlayersRingOfBikesFollowsHisPanelAndGrowsWithThePage)
+{
+    Mode(3, 2, 1, 4);
+    MenuRingLayout layout{1.0f, 2.0f, 0, 0, 56, 88, 48, 2, -2, 32, 0, 0};
+    Send(kPageLayout, reinterpret_cast<uintptr_t>(&layout));
+    EXPECT_FLOAT_EQ(layout.texScaleOuter, 0.95f);
+    EXPECT_FLOAT_EQ(layout.texScaleInner, 1.9f);
+    EXPECT_FLOAT_EQ(layout.texelsAbove, 64.0f);
+    EXPECT_FLOAT_EQ(layout.texelsBelow, 50.0f);
+    EXPECT_EQ(layout.hubSegments, 5u);
+    EXPECT_EQ(layout.hubRounding, 1u);
+    EXPECT_FLOAT_EQ(layout.innerRadius, 56.0f) << "the ring's size is not the page's";
+
+    // Two players stacked: the second panel sits at (20, 56), second z -85.
+    struct Case {
+        float level;
+        int32_t leftPage;
+        float scale0, scale1;  // of each ring, from 256
+    } const cases[] = {
+        {1.0f, -1, 1.15f * 0.8f, 1.25f * 0.8f},
+        {0.25f, -1, 1.15f * 0.8f * 0.125f, 1.25f * 0.8f * 0.125f},
+        {0.75f, -1, 1.15f * 0.8f * 0.875f, 1.25f * 0.8f * 0.875f},
+        {0.25f, 1, 1.15f * 0.8f, 1.25f * 0.8f * 0.125f},
+    };
+    g_BikeSelect.backdropAngle[1] = -42.0f;
+    for (const Case& c : cases) {
+        g_MenuScreen.level = c.level;
+        g_BikeSelect.leftPage = c.leftPage;
+        MenuRingSettings settings[2]{};
+        for (int32_t p = 0; p < 2; ++p) {
+            settings[p].ringScale = 256.0f;
+            settings[p].hubScale = 256.0f;
+            Send(kPageRingSettings, reinterpret_cast<uintptr_t>(&settings[p]), p);
+        }
+        EXPECT_FLOAT_EQ(settings[0].ringScale, 256.0f * c.scale0) << c.level << " " << c.leftPage;
+        EXPECT_FLOAT_EQ(settings[1].ringScale, 256.0f * c.scale1) << c.level << " " << c.leftPage;
+        EXPECT_FLOAT_EQ(settings[1].ringOffset[0], 20.0f + 20.0f);
+        EXPECT_FLOAT_EQ(settings[1].ringOffset[1], 56.0f - 2.0f);
+        EXPECT_FLOAT_EQ(settings[1].hubScale, 256.0f * 0.9f * 0.8f * c.scale1 / (1.25f * 0.8f));
+        EXPECT_EQ(settings[1].noHubRim, 1u) << "the panel stands where the hub would";
+        EXPECT_FLOAT_EQ(settings[1].ringRotation[2], g_BikeSelect.backdropAngle[1]);
+    }
 }
 
 TEST(BikeSelectRiderSize, FollowsTheModelTheVersionAndTheMode)
