@@ -5,6 +5,8 @@
 
 #include "common/interpolation.h"
 #include "common/vector_math.h"
+#include "present/present.h"
+#include "render/gbi_builders.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/shots.h"
@@ -234,9 +236,17 @@ void Rig(WeaponLauncher* launcher)
         RigParts(launcher, a, outward);
 }
 
+// The barrels cull as every object does: their front faces in a mirrored view.
+bool CullAsTheView(BodyLayerDraw* d)
+{
+    *d->cursor++ = dl::SetGeometryMode(d->camera->mirrored != 0 ? kGeomCullFront : kGeomCullBack);
+    return true;
+}
+
 void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
-    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}};
+    // The mount is double-sided.
+    static constexpr BodyPartDraw kParts[] = {{0, 0, ClearPartCulling}, {1, 1, CullAsTheView}, {2, 2}};
     GunArea* a = BodyArea<GunArea>(launcher);
     const BodyGlow flash = {a->flashPoint, 0x00FF0000u};
     DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 3, &flash, a->flashTimer != 0 ? 1 : 0, 2.0f);

@@ -1,7 +1,7 @@
 // The textured layers some bodies lay over their parts (the force field's
 // sheet, the ion cannon's beams, the headlight's lens and beam, the
-// shockwave's flash): their textures in the common bank and the frame a
-// layer pass writes in.
+// shockwave's flash and core glow): their textures in the common bank and the
+// frame a layer pass writes in.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ enum BodyLayerTexture : int {
     kLayerLampLens,   // 32 x 32: the headlight's lens glow
     kLayerLampBeam,   // 32 x 32: the headlight's beam
     kLayerFlash,      // 64 x 64: the shockwave's flash
+    kLayerCore,       // 32 x 32: the shockwave's core glow
     kLayerTextureCount,
 };
 
@@ -28,8 +29,8 @@ struct LayerTextureSize {
     uint32_t width;
     uint32_t height;
 };
-inline constexpr LayerTextureSize kLayerTextureSizes[kLayerTextureCount] = {
-    {64, 32}, {64, 64}, {32, 32}, {32, 32}, {64, 64}};
+inline constexpr LayerTextureSize kLayerTextureSizes[kLayerTextureCount] = {{64, 32}, {64, 64}, {32, 32},
+                                                                            {32, 32}, {64, 64}, {32, 32}};
 
 // Console address of a layer texture's texels inside the common bank; 0 when
 // the data set lacks it or it is smaller than its size says (the pass is then

@@ -118,6 +118,12 @@ const Mtx* NextSlot(const Mtx& m, const float offset[3], uint32_t parity)
 
 }  // namespace
 
+bool ClearPartCulling(BodyLayerDraw* draw)
+{
+    *draw->cursor++ = dl::ClearGeometryMode(kGeomCullBack | kGeomCullFront);
+    return true;
+}
+
 uint32_t WeaponModelPart(int32_t modelSlot, int32_t part)
 {
     if (modelSlot < 0 || modelSlot >= kDisplayListSlots || g_DisplayListSlots[modelSlot] == nullptr)
@@ -151,16 +157,23 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
     if (g_ObjectSetupDL != nullptr)
         *main++ = dl::Call(Addr(g_ObjectSetupDL));
     *main++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha & 0xFF));
+    BodyLayerDraw body{camera, launcher, parity, alpha, factor, {offset[0], offset[1], offset[2]}, main};
     for (int32_t i = 0; i < partCount; ++i) {
-        const uint32_t list = WeaponModelPart(modelSlot, parts[i].part);
-        if (list == 0)
+        const BodyPartDraw& part = parts[i];
+        const uint32_t list = WeaponModelPart(modelSlot, part.part);
+        if (list == 0 || (part.before != nullptr && !part.before(&body)))
             continue;
-        const Mtx* slot = NextSlot(launcher->partMatrices[parts[i].slot], offset, parity);
+        const Mtx* slot = NextSlot(launcher->partMatrices[part.slot], offset, parity);
+        if (slot != nullptr) {
+            *body.cursor++ = dl::Matrix(Addr(slot), kMtxLoad);
+            *body.cursor++ = dl::Call(list);
+        }
+        if (part.after != nullptr)
+            part.after(&body);
         if (slot == nullptr)
             break;
-        *main++ = dl::Matrix(Addr(slot), kMtxLoad);
-        *main++ = dl::Call(list);
     }
+    main = body.cursor;
     if (intoDeferred)
         deferred = main;
     else

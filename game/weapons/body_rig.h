@@ -46,11 +46,21 @@ bool DropIfAsked(WeaponLauncher* launcher);
 // Spent: state 6 and thrown off.
 void ThrowOffSpent(WeaponLauncher* launcher);
 
+// What a part may write into the body's list around its matrix and list:
+// `before` its own state (false leaves the part out), `after` undoes it.
+using BodyPartHook = bool (*)(BodyLayerDraw* draw);
+
 // One drawn part: the matrix slot and the part of the type's model.
 struct BodyPartDraw {
     uint8_t slot;
     uint8_t part;
+    BodyPartHook before = nullptr;
+    BodyPartHook after = nullptr;
 };
+
+// Part hook: double-sided parts from here on in the body's list (the next
+// object's set-up culls again).
+bool ClearPartCulling(BodyLayerDraw* draw);
 
 // A glow sprite: world point and colour (alpha from the draw fade).
 struct BodyGlow {

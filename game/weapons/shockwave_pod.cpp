@@ -226,10 +226,63 @@ void FlashLayer(BodyLayerDraw* d)
     *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
 }
 
+// Two numbers below 1024 for the core texture's jump, from the frame drawn
+// and the pod's owner rather than the race's random numbers: every view
+// draws the pod each frame, so drawing on those would make the race depend
+// on how many views there are and how often they are drawn.
+void CoreJitter(const WeaponLauncher* launcher, uint32_t* r1, uint32_t* r2)
+{
+    uint32_t h = static_cast<uint32_t>(g_RenderFrameCount) * 0x9E3779B1u;
+    h = (h ^ static_cast<uint32_t>(BikeIndex(launcher))) * 0x85EBCA6Bu;
+    h ^= h >> 13;
+    *r1 = h & 0x3FF;
+    *r2 = h >> 16 & 0x3FF;
+}
+
+// The core glow: the core texture, shifted to a new place every frame, over
+// part 3. The environment colour's half alpha halves the glow and the draw
+// fade's alpha fades it; it adds its light to the core halves it wraps.
+bool CoreGlowOn(BodyLayerDraw* d)
+{
+    const uint32_t texels = LayerTextureAddress(kLayerCore);
+    if (texels == 0)
+        return false;
+    uint32_t r1 = 0;
+    uint32_t r2 = 0;
+    CoreJitter(d->launcher, &r1, &r2);
+    GbiCommand*& dl = d->cursor;
+    *dl++ = dl::ClearGeometryMode(kGeomLighting);
+    *dl++ = dl::SetOtherModeH(kModeTlut, kTlutNone);
+    *dl++ = dl::Texture(0x8000, 0x8000);
+    *dl++ = LayerTexture(kLayerCore, texels);
+    *dl++ = dl::SetEnvColor(0x80FFFFFFu);
+    *dl++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(d->alpha & 0xFF));
+    // A tile moved by r quarter texels of the texture's 32 moves it r / 128
+    // of its size, which is the offset's unit here.
+    *dl++ = dl::TexOffset(r1 & 0x7F, r2 & 0x7F);
+    *dl++ = dl::RenderPreset(kPresetEnvColour, 1);
+    *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+    *dl++ = dl::RenderPreset(kPresetModulate, 1);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
+    return true;
+}
+
+bool CoreGlowOff(BodyLayerDraw* d)
+{
+    GbiCommand*& dl = d->cursor;
+    *dl++ = dl::TexOffset(0, 0);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
+    *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
+    *dl++ = dl::SetGeometryMode(kGeomLighting);
+    return true;
+}
+
 void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     ShockArea* a = BodyArea<ShockArea>(launcher);
-    static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 5}, {5, 3}};
+    // The core halves (slots 3 and 4) are double-sided.
+    static constexpr BodyPartDraw kParts[] = {
+        {0, 0}, {1, 1}, {2, 2}, {3, 4, ClearPartCulling}, {4, 5}, {5, 3, CoreGlowOn, CoreGlowOff}};
     const bool coreGlows =
         launcher->state < kBodyClosing && (launcher->state != kBodyActive || a->firePhase < kRelease);
     const BodyGlow glows[2] = {{a->lidTips[0], 0x00FFFF00u}, {a->lidTips[1], 0x00FFFF00u}};

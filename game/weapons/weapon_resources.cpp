@@ -64,8 +64,11 @@ constexpr ResourceListEntry kSmokeList[] = {Icon(46), Model(9), kEnd};
 constexpr ResourceListEntry kTrackMissileList[] = {Icon(47), Model(19), Model(13), kEnd};
 constexpr ResourceListEntry kTimedBombList[] = {Icon(48), Model(23), kEnd};
 constexpr ResourceListEntry kLaserList[] = {Icon(49), Model(21), kEnd};
-constexpr ResourceListEntry kHeadlightList[] = {Icon(50), Model(16), kEnd};
-constexpr ResourceListEntry kShockwaveList[] = {Icon(51), Model(25), kEnd};
+// mended: the headlight and the shockwave each loaded the other's model, so
+// either one alone on a course drew no body.
+constexpr ResourceListEntry kHeadlightList[] = {Icon(50), Model(25), kEnd};
+constexpr ResourceListEntry kShockwaveList[] = {
+    Icon(51), Model(16), {kLoadDisplayList, kCommonModelSlot, Common(kCommonModelEntry)}, kEnd};
 constexpr ResourceListEntry kInvisibilityList[] = {Icon(52), Model(7), kEnd};
 constexpr ResourceListEntry kMagneticMineList[] = {Icon(55), Model(24), Model(27), kEnd};
 constexpr ResourceListEntry kAutoGunList[] = {Icon(56), Model(26), kEnd};

@@ -19,3 +19,9 @@ uint32_t WeaponModelPart(int32_t modelSlot, int32_t part);
 // The timed bomb thrower's model: its parts 0 and 1 are the bomb's body and
 // head, which the thrown bomb draws too.
 inline constexpr int32_t kTimedBombModelSlot = 23;
+// The common model table (a model of parts like a weapon's) lies at this
+// entry of the common bank; the shockwave's list loads it into this slot for
+// the flash sphere, its part 3.
+inline constexpr uint32_t kCommonModelEntry = 0x7A;
+inline constexpr int32_t kCommonModelSlot = 32;
+inline constexpr int32_t kCommonSpherePart = 3;

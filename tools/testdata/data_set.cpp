@@ -165,6 +165,8 @@ std::vector<uint8_t> BuildCommonBankFile()
             entry = BuildWeaponIcon(index - kWeaponIconEntryBase + 32);
         if (index >= kBubbleTextureEntry && index < kBubbleTextureEntry + kBubbleTextures)
             entry = BuildBubbleTexture(index - kBubbleTextureEntry);
+        if (index == kCommonModelEntry)
+            entry = BuildCommonModelTable();
         bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);

@@ -44,9 +44,10 @@ struct Tube {
     float b[3];
     float nearScale;
     float farScale;
-    int32_t texels;    // the texture's side
-    int32_t repeats;   // along the tube
-    uint8_t farShade;  // the far end's grey and alpha
+    int32_t texels;     // the texture's side
+    int32_t repeats;    // along the tube
+    uint8_t farShade;   // the far end's grey and alpha
+    bool caps = false;  // both ends closed
 };
 
 void PutTube(std::vector<uint8_t>& out, const Tube& tube)
@@ -95,6 +96,11 @@ bool LayerTube(uint32_t slot, uint32_t part, Tube* tube)
         *tube = {{0, 10, -27}, {0, 0, -1}, 420, {6, 0, 0}, {0, 6, 0}, 1, 11, 32, 4, 0};
         return true;
     }
+    if (slot == kShockwaveModelSlot && part == 3) {
+        // The core glow: a closed cube round the core, a little larger than it.
+        *tube = {{0, 0, -8}, {0, 0, 1}, 16, {8, 0, 0}, {0, 8, 0}, 1, 1, 32, 1, 255, true};
+        return true;
+    }
     return false;
 }
 
@@ -102,7 +108,8 @@ bool LayerTube(uint32_t slot, uint32_t part, Tube* tube)
 
 std::vector<uint8_t> BuildLayerTexture(int which)
 {
-    static constexpr uint32_t kSizes[kLayerTextures][2] = {{64, 32}, {64, 64}, {32, 32}, {32, 32}, {64, 64}};
+    static constexpr uint32_t kSizes[kLayerTextures][2] = {{64, 32}, {64, 64}, {32, 32},
+                                                           {32, 32}, {64, 64}, {32, 32}};
     const uint32_t w = kSizes[which][0], h = kSizes[which][1];
     std::vector<uint8_t> out(w * h / 2, 0);
     constexpr float kPi = 3.14159265f;
@@ -125,8 +132,13 @@ std::vector<uint8_t> BuildLayerTexture(int which)
             case 3:  // the lamp beam: bright across its middle, motes along it
                 level = (0.55f + 0.45f * std::cos(cx * kPi)) * (0.7f + 0.3f * std::sin(v * kPi * 4));
                 break;
-            default:  // the flash: a white core with eight rays
+            case 4:  // the flash: a white core with eight rays
                 level = std::fmax(1 - r * 1.4f, (0.5f + 0.5f * std::cos(std::atan2(cy, cx) * 8)) * (1 - r));
+                break;
+            default:  // the core glow: wavy filaments that repeat both ways
+                level =
+                    0.2f +
+                    0.8f * std::pow(0.5f + 0.5f * std::sin(u * kPi * 6 + 2 * std::sin(v * kPi * 4)), 3.0f);
                 break;
             }
             const auto nibble =
@@ -173,7 +185,7 @@ std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts)
                                   a[2] * (b[0] * d[1] - b[1] * d[0]) <
                               0.0f;
             for (const auto& f : kFaces) {
-                if (&f < &kFaces[2])
+                if (&f < &kFaces[2] && !tube.caps)
                     put(dl::Noop());
                 else if (flip)
                     put(dl::Tri2(f[0], f[2], f[1], f[3], f[5], f[4]));
@@ -211,6 +223,15 @@ std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts)
                 PutBox(out, 12, 7, 12, p == 1 ? 0x3060E0u : 0xE03030u);
             else
                 PutBox(out, 45, 12, 1, 0x60D0FFu, static_cast<int16_t>(p == 3 ? 45 : -45));
+        } else if (slot == kShockwaveModelSlot) {
+            // The lids hang 30 down from their hinges, each in its hinge's
+            // frame; the core's halves sit either side of its centre.
+            if (p == 0)
+                PutBox(out, 16, 3, 13, hue & 0x9F9F9Fu, 0, -17);
+            else if (p <= 2)
+                PutBox(out, 2, 15, 12, 0x8090A0u, 0, -15);
+            else
+                PutBox(out, 4, 5, 5, 0xD0E8FFu, static_cast<int16_t>(p == 4 ? -4 : 4));
         } else if (slot == kMissileModelSlot || slot == kTrackMissileModelSlot) {
             const bool track = slot == kTrackMissileModelSlot;
             if (p == 0)
@@ -221,6 +242,67 @@ std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts)
             PutBox(out, 22, 8, 30, hue & 0x9F9F9Fu);
         } else {
             PutBox(out, 6, 5, 12, hue ^ (p * 0x305020u));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> BuildCommonModelTable()
+{
+    constexpr uint32_t kParts = 4;
+    constexpr uint32_t kSpherePart = 3;
+    constexpr int kColumns = 12;
+    constexpr int kBands = 6;
+    constexpr int kRing = kColumns + 1;  // the seam doubled for its texture coordinate
+    // Table, three empty lists, the sphere's list (a vertex load of two rings
+    // and a band's quads per band), then its vertices.
+    constexpr uint32_t kEmptyListCommands = 3;
+    constexpr uint32_t kSphereCommands = 2 + kBands * (1 + kColumns) + 1;
+    const uint32_t listsAt = ((kParts + 1) * 4 + 7) & ~7u;
+    const uint32_t sphereAt = listsAt + kSpherePart * kEmptyListCommands * 8;
+    const uint32_t vertsAt = (sphereAt + kSphereCommands * 8 + 15) & ~15u;
+    std::vector<uint8_t> out;
+    for (uint32_t p = 0; p < kSpherePart; ++p)
+        PutLe32(out, listsAt + p * kEmptyListCommands * 8);
+    PutLe32(out, sphereAt);
+    PutLe32(out, 0);
+    out.resize(listsAt, 0);
+    auto put = [&](GbiCommand command) {
+        PutLe32(out, command.w0);
+        PutLe32(out, command.w1);
+    };
+    for (uint32_t p = 0; p < kSpherePart; ++p) {
+        put(dl::PipeSync());
+        put({0, 0});  // becomes the segment load
+        put(dl::End());
+    }
+    put(dl::PipeSync());
+    put({0, 0});
+    for (int band = 0; band < kBands; ++band) {
+        put(dl::Vertices(0x05000000u | (vertsAt + static_cast<uint32_t>(band * kRing) * kVtxBytes),
+                         2 * kRing));
+        for (uint32_t c = 0; c < kColumns; ++c) {
+            const uint32_t top = c, bottom = c + kRing;
+            put(dl::Tri2(top, bottom, top + 1, top + 1, bottom, bottom + 1));
+        }
+    }
+    put(dl::End());
+    out.resize(vertsAt, 0);
+    constexpr double kPi = 3.14159265358979;
+    for (int ring = 0; ring <= kBands; ++ring) {
+        const double polar = kPi * ring / kBands;
+        for (int column = 0; column < kRing; ++column) {
+            const double around = 2.0 * kPi * column / kColumns;
+            const double n[3] = {std::sin(polar) * std::cos(around), std::cos(polar),
+                                 std::sin(polar) * std::sin(around)};
+            for (double c : n)
+                PutLe16(out,
+                        static_cast<uint16_t>(static_cast<int16_t>(std::lround(kFlashSphereRadius * c))));
+            PutLe16(out, 0);
+            PutLe16(out, static_cast<uint16_t>(column == kColumns ? 4096 : column * 341));
+            PutLe16(out, static_cast<uint16_t>(ring * 341));
+            for (int c = 0; c < 4; ++c)
+                out.push_back(255);
         }
     }
     return out;

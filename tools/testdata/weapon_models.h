@@ -28,16 +28,26 @@ inline constexpr uint32_t kTrackMissileModelSlot = 13;
 inline constexpr uint32_t kForceFieldModelSlot = 10;
 inline constexpr uint32_t kIonCannonModelSlot = 15;
 inline constexpr uint32_t kHeadlightModelSlot = 25;
+// The shockwave pod: part 0 its cradle, 1 and 2 the lids hanging from their
+// hinges, 3 the textured core glow, 4 and 5 the core's halves.
+inline constexpr uint32_t kShockwaveModelSlot = 16;
 
 // The layers' textures, 4-bit grey, in the common bank from this entry on:
 // the field sheet (64 x 32), the ion beam (64 x 64), the lamp's lens and beam
-// (32 x 32 each), the shockwave's flash (64 x 64).
+// (32 x 32 each), the shockwave's flash (64 x 64) and core glow (32 x 32).
 inline constexpr uint32_t kLayerTextureEntry = 0x74;
-inline constexpr int kLayerTextures = 5;
+inline constexpr int kLayerTextures = 6;
 std::vector<uint8_t> BuildLayerTexture(int which);
 
 // A display-list resource of `parts` lists, each an unlit box of its own
 // colour: part 0 the body's base, the others its smaller moving parts.
 std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts);
+
+// The common model table: a model of four parts whose part 3 is the
+// shockwave's flash sphere, 40 units in radius, white, wrapped once by its
+// texture; parts 0 to 2 draw nothing.
+inline constexpr uint32_t kCommonModelEntry = 0x7A;
+inline constexpr float kFlashSphereRadius = 40.0f;
+std::vector<uint8_t> BuildCommonModelTable();
 
 }  // namespace testdata

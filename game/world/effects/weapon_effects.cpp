@@ -9,6 +9,7 @@
 #include "race/race.h"
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
+#include "weapons/weapons.h"
 #include "world/effects/blasts.h"
 #include "world/objects/bike_lights.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr uint16_t kFlashKind = 27;
 constexpr int32_t kFlashStep = 128;  // timer per tick: 32 ticks to 4096
 constexpr float kSphereRadius = 40.0f;
-constexpr float kSphereListRadius = 50.0f;
 
 struct ShockwaveFlash {
     float size;
@@ -62,14 +62,16 @@ void UpdateShockwaveFlash(SpecialObject* object, SpecialObject*)
     ComputeSpecialObjectViewMask(object);
 }
 
-// The sphere is the program's own (the blasts'): the data holds no sphere model.
+// The sphere is the common model table's, loaded with the shockwave's
+// resources; its radius is the 40 units the hit test reaches at size 1.
 void DrawShockwaveFlash(ViewCamera* camera, SpecialObject* object, uint32_t parity)
 {
     auto* f = SpecialObjectPayload<ShockwaveFlash>(object);
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = console::ToConsole(dl);
-    if (g_MatrixPool != nullptr && g_MatrixCount < kMatrixPoolSlots) {
-        const float s = f->size * kSphereRadius / kSphereListRadius;
+    const uint32_t sphere = WeaponModelPart(kCommonModelSlot, kCommonSpherePart);
+    if (sphere != 0 && g_MatrixPool != nullptr && g_MatrixCount < kMatrixPoolSlots) {
+        const float s = f->size;
         Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
         MakeScale(slot, s, s, s);
         for (int i = 0; i < 3; ++i)
@@ -81,7 +83,7 @@ void DrawShockwaveFlash(ViewCamera* camera, SpecialObject* object, uint32_t pari
         *dl++ = dl::Call(console::ToConsole(EffectGlowTexList()));
         const int32_t alpha = std::clamp(Lerp4096(255, 0, static_cast<int32_t>(f->timer)), 0, 255);
         *dl++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha));
-        *dl++ = dl::Call(console::ToConsole(EffectSphereList()));
+        *dl++ = dl::Call(sphere);
         *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
     }
     *dl++ = dl::End();

@@ -88,7 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyShot{"bodies_flame_trail", {20, 14, 14, 14, 14, 14}, 150, 330},
                       BodyShot{"bodies_shockwave", {27, 14, 14, 14, 14, 14}, 150, 240},
                       BodyShot{"bodies_ion_beams", {19, 14, 14, 14, 14, 14}, 180, 260},
-                      BodyShot{"bodies_decoy_mounted", {15, 14, 14, 14, 14, 14}, -1, 200}),
+                      BodyShot{"bodies_decoy_mounted", {15, 14, 14, 14, 14, 14}, -1, 200},
+                      BodyShot{"bodies_shockwave_core", {27, 14, 14, 14, 14, 14}, -1, 200},
+                      BodyShot{"bodies_shockwave_sphere", {27, 14, 14, 14, 14, 14}, 150, 238},
+                      BodyShot{"bodies_auto_gun", {30, 14, 14, 14, 14, 14}, 200, 290},
+                      BodyShot{"bodies_cloak", {28, 14, 14, 14, 14, 14}, 200, 290},
+                      BodyShot{"bodies_smoke", {22, 14, 14, 14, 14, 14}, 60, 170},
+                      BodyShot{"bodies_static_pulse", {17, 14, 14, 14, 14, 14}, 60, 256}),
     [](const ::testing::TestParamInfo<BodyShot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace

@@ -10,12 +10,16 @@
 #include "common/vector_math.h"
 #include "data/resource_bank.h"
 #include "frontend/game_data.h"
+#include "present/present.h"
 #include "race/race.h"
 #include "race/rider_dynamics.h"
 #include "race/rider_weapon_control.h"
+#include "render/gbi_builders.h"
 #include "tests/data/data_dir.h"
+#include "tests/game/weapons/weapon_fixture.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
+#include "weapons/body_layers.h"
 #include "weapons/lamp_nozzles.h"
 #include "weapons/magnetic_mine.h"
 #include "weapons/projectiles_internal.h"
@@ -563,6 +567,70 @@ TEST_F(BodyRace, AResourceListLoadsTheIconTexturesAndModels)
     EXPECT_NE(icon[32 + 32 * 32 + 16], 0) << "a picture in the middle";
     for (int32_t bad : {-1, 31, 60})
         EXPECT_EQ(PreloadResourceList(bad), 1) << bad;
+}
+
+// Each type's list loads the model its body draws, and the shockwave's the
+// common model table its flash sphere comes from.
+TEST_F(BodyRace, EachResourceListLoadsTheModelItsBodyDraws)
+{
+    struct Case {
+        int32_t type;
+        int32_t slot;
+    };
+    static constexpr Case kCases[] = {
+        {0, 14}, {4, 20},  {7, 17},  {12, 18}, {14, 10}, {15, 12}, {17, 5},  {18, 22}, {19, 15},
+        {20, 8}, {21, 11}, {22, 9},  {23, 19}, {24, 23}, {25, 21}, {26, 25}, {27, 16}, {27, kCommonModelSlot},
+        {28, 7}, {29, 24}, {29, 27}, {30, 26}};
+    for (const Case& c : kCases) {
+        g_DisplayListSlots[c.slot] = nullptr;
+        EXPECT_EQ(PreloadResourceList(c.type), 0);
+        EXPECT_NE(g_DisplayListSlots[c.slot], nullptr) << "type " << c.type << ", slot " << c.slot;
+    }
+    EXPECT_NE(WeaponModelPart(kCommonModelSlot, kCommonSpherePart), 0u);
+}
+
+// The shockwave's core glow: its texture over part 3 in the body's own list
+// while the core spins, shifted anew each frame though never through the
+// race's random numbers (every view draws it); gone once the lids are open.
+TEST_F(BodyRace, TheShockwaveCoreGlowJumpsByFrameAndLeavesTheRaceAlone)
+{
+    Arm(kWeaponShockwave);
+    AllocMatrixPool();
+    auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "core frame"));
+    const GbiCommand core = LayerTexture(kLayerCore, LayerTextureAddress(kLayerCore));
+    ASSERT_NE(core.w1, 0u);
+    const uint32_t offsetOpcode = dl::TexOffset(0, 0).w0;
+    auto draw = [&](int32_t frame) {
+        g_RenderFrameCount = frame;
+        g_DisplayListPtr = task->list;
+        g_FramePoolPtr = task->pool;
+        g_MatrixCount = 0;
+        launcher_->header.draw(&g_ViewCameras[0], &launcher_->header, 0);
+        return std::vector<GbiCommand>(task->list, g_DisplayListPtr);
+    };
+    const RandomState before = g_RandomState;
+    std::vector<uint32_t> shifts;
+    for (int32_t frame : {7, 7, 8, 9}) {  // two views of frame 7, then two frames
+        const std::vector<GbiCommand> list = draw(frame);
+        EXPECT_EQ(CountCommand(list, core), 1) << frame;
+        EXPECT_EQ(CountCommand(list, dl::SetEnvColor(0x80FFFFFFu)), 1) << frame;
+        for (const GbiCommand& c : list)
+            if (c.w0 == offsetOpcode) {
+                shifts.push_back(c.w1);
+                break;
+            }
+    }
+    EXPECT_EQ(g_RandomState.a, before.a);
+    EXPECT_EQ(g_RandomState.b, before.b);
+    ASSERT_EQ(shifts.size(), 4u);
+    EXPECT_EQ(shifts[0], shifts[1]);
+    EXPECT_FALSE(shifts[1] == shifts[2] && shifts[2] == shifts[3]);
+
+    Press();
+    for (int k = 0; k < 600 && Count(kWeaponShockwave) == 0; ++k)
+        Tick();
+    ASSERT_EQ(Count(kWeaponShockwave), 1) << "the flash sphere";
+    EXPECT_EQ(CountCommand(draw(10), core), 0);
 }
 
 class AutoGun : public BodyRace {

@@ -9,6 +9,7 @@
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/race_globals.h"
+#include "weapons/weapons.h"
 #include "world/effects/weapon_effects.h"
 
 namespace {
@@ -181,6 +182,41 @@ TEST_F(BlastTest, TheShockwaveSphereSwellsFor32TicksFlashingTheViewsItReaches)
     EXPECT_FLOAT_EQ(g_Bikes[1].viewFlashStrength, 1.0f);  // inside 40 x 40 at the end
     EXPECT_FLOAT_EQ(g_Bikes[0].viewFlashStrength, 0.0f);
     EXPECT_FLOAT_EQ(g_Bikes[2].viewFlashStrength, 0.0f);
+}
+
+// The sphere is part 3 of the common model table the shockwave's resources
+// load, scaled by the flash's size (the model is 40 across at size 1, as far
+// as the hit reaches); without the table the flash draws nothing.
+TEST_F(BlastTest, TheShockwaveDrawsTheCommonSphereAtItsSize)
+{
+    auto* pool = static_cast<uint8_t*>(ArenaAlloc(4096));
+    auto* matrices = static_cast<MatrixSlot*>(ArenaAlloc(8 * sizeof(MatrixSlot)));
+    const uint32_t table[5] = {0x80001000u, 0x80002000u, 0x80003000u, 0x80004000u, 0};
+    void* kept = g_DisplayListSlots[kCommonModelSlot];
+    ViewCamera camera{};
+    SpecialObject* flash = CreateShockwaveFlash(&g_Bikes[0], origin);
+    ASSERT_NE(flash, nullptr);
+    flash->update(flash, nullptr);
+    for (const bool loaded : {true, false}) {
+        g_DisplayListSlots[kCommonModelSlot] = loaded ? const_cast<uint32_t*>(table) : nullptr;
+        g_FramePoolPtr = pool;
+        g_MatrixPool = matrices;
+        g_MatrixCount = 0;
+        flash->draw(&camera, flash, 0);
+        const auto* list = reinterpret_cast<const GbiCommand*>(pool);
+        int commands = 1;
+        int spheres = 0;
+        for (const GbiCommand* c = list; c->w0 != dl::End().w0; ++c, ++commands)
+            spheres += c->w0 == dl::Call(table[3]).w0 && c->w1 == table[3] ? 1 : 0;
+        EXPECT_EQ(spheres, loaded ? 1 : 0);
+        EXPECT_EQ(g_MatrixCount, loaded ? 1 : 0);
+        if (loaded) {
+            EXPECT_FLOAT_EQ(matrices[0].parity[0].m[0], 0.5f + 39.5f * 128.0f / 4096.0f);
+        } else {
+            EXPECT_EQ(commands, 1);  // the end alone
+        }
+    }
+    g_DisplayListSlots[kCommonModelSlot] = kept;
 }
 
 }  // namespace
