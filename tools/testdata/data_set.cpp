@@ -10,6 +10,7 @@
 #include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/challenge_graphics.h"
 #include "tools/testdata/character_model.h"
+#include "tools/testdata/common_models.h"
 #include "tools/testdata/course_scenery.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
@@ -146,7 +147,7 @@ std::vector<uint8_t> BuildCommonBankFile()
         if (index == kFlashTextureIndex)
             entry = BuildFlashTexture();
         if (index == kSpinModelIndex)
-            entry = BuildBoxModel({60, 60, 60}, kModelSegmentNumber);
+            entry = BuildCommonModelTable();
         if (index == kTrackSceneModelEntry)
             entry = BuildBoxModel({70, 40, 110}, kModelSegmentNumber);
         if (index == kFlareTextureIndex)

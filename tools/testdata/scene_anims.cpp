@@ -301,10 +301,9 @@ std::vector<uint8_t> PackModel(const std::vector<GbiCommand>& list, const std::v
     return out;
 }
 
-std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
+std::vector<GbiCommand> BoxModelList(uint32_t vertices)
 {
     constexpr int kFaces = 6;
-    constexpr uint32_t kCommands = 2 + 3 + kFaces + 2;
     std::vector<GbiCommand> list;
     list.push_back(dl::PipeSync());
     list.push_back(dl::PipeSync());  // the loader points the segment at the data here
@@ -313,11 +312,16 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
     // on by what was drawn before (presets 4 and 2 switch their modes on
     // whatever their argument; only the reset preset switches them off).
     list.push_back(dl::RenderPreset(kPresetAutoReset, 1));
-    list.push_back(dl::Vertices(ModelVerticesAt(segment, kCommands), 4 * kFaces));
+    list.push_back(dl::Vertices(vertices, 4 * kFaces));
     for (uint32_t f = 0; f < kFaces; ++f)
         list.push_back(dl::Tri2(4 * f, 4 * f + 1, 4 * f + 2, 4 * f, 4 * f + 2, 4 * f + 3));
     list.push_back(dl::NoTexture(false));
     list.push_back(dl::End());
+    return list;
+}
+
+std::vector<Vtx> BoxModelVertices(AnimPoint half)
+{
     std::vector<Vtx> vertices;
     for (int axis = 0; axis < 3; ++axis) {
         for (int sign = -1; sign <= 1; sign += 2) {
@@ -338,7 +342,13 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
             }
         }
     }
-    return PackModel(list, vertices);
+    return vertices;
+}
+
+std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment)
+{
+    const size_t commands = BoxModelList(0).size();
+    return PackModel(BoxModelList(ModelVerticesAt(segment, commands)), BoxModelVertices(half));
 }
 
 std::vector<uint8_t> BuildScreenPicture()

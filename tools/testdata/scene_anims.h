@@ -85,6 +85,9 @@ std::vector<uint8_t> BuildTrackAnim(int track);
 inline constexpr uint32_t kModelSegmentNumber = 5;
 inline constexpr uint32_t kBankSegmentNumber = 6;
 std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment);
+// The box's list, loading its 24 vertices from `vertices`, and the vertices.
+std::vector<GbiCommand> BoxModelList(uint32_t vertices);
+std::vector<Vtx> BoxModelVertices(AnimPoint half);
 
 // A model resource: a table naming one display list, the list, then the
 // vertices, which the list loads from ModelVerticesAt(segment, commands of

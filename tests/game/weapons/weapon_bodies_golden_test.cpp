@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyShot{"bodies_flame_trail", {20, 14, 14, 14, 14, 14}, 150, 330},
                       BodyShot{"bodies_shockwave", {27, 14, 14, 14, 14, 14}, 150, 240},
                       BodyShot{"bodies_ion_beams", {19, 14, 14, 14, 14, 14}, 180, 260},
-                      BodyShot{"bodies_decoy_mounted", {15, 14, 14, 14, 14, 14}, -1, 200}),
+                      BodyShot{"bodies_decoy_mounted", {15, 14, 14, 14, 14, 14}, -1, 200},
+                      BodyShot{"bodies_smoke_burst", {22, 14, 14, 14, 14, 14}, 150, 300}),
     [](const ::testing::TestParamInfo<BodyShot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "data/arena.h"
+#include "data/resource_bank.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/race_globals.h"
+#include "tests/game/race/world_object_fixture.h"
+#include "tools/testdata/common_models.h"
+#include "tools/testdata/resource_bank.h"
 #include "world/effects/weapon_effects.h"
 
 namespace {
@@ -181,6 +187,62 @@ TEST_F(BlastTest, TheShockwaveSphereSwellsFor32TicksFlashingTheViewsItReaches)
     EXPECT_FLOAT_EQ(g_Bikes[1].viewFlashStrength, 1.0f);  // inside 40 x 40 at the end
     EXPECT_FLOAT_EQ(g_Bikes[0].viewFlashStrength, 0.0f);
     EXPECT_FLOAT_EQ(g_Bikes[2].viewFlashStrength, 0.0f);
+}
+
+// The flash sphere is entry 3 of the common bank's model table, drawn at the
+// flash's size; a table that ends before it leaves the blasts' sphere, scaled
+// to the same 40 units a size.
+TEST_F(BlastTest, TheFlashDrawsTheSphereOfTheCommonModelTable)
+{
+    struct Case {
+        const char* what;
+        uint32_t entries;  // of the table, 0 for no bank at all
+        bool fromTable;
+    };
+    const Case cases[] = {
+        {"the built table", testdata::kCommonModelEntries, true},
+        {"a table of three", 3, false},
+        {"no common bank", 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<uint8_t> table = testdata::BuildCommonModelTable();
+        if (c.entries < testdata::kCommonModelEntries)
+            std::memset(table.data() + 4 * c.entries, 0, 4);  // the table ends early
+        testdata::BankBuilder bank;
+        for (uint32_t i = 0; i < 0x4D; ++i)
+            bank.Add(std::vector<uint8_t>(16, 0));
+        bank.Add(table);
+        LoadResourceBanks(1);  // no data image: empties every slot and the copies made
+        if (c.entries != 0)
+            world_object_test::InstallBank(kCommonBankSlot, bank.Build());
+        auto* pool = static_cast<uint8_t*>(ArenaAlloc(4096));
+        auto* matrices = static_cast<MatrixSlot*>(ArenaAlloc(8 * sizeof(MatrixSlot)));
+        g_FramePoolPtr = pool;
+        g_MatrixPool = matrices;
+        g_MatrixCount = 0;
+        SpecialObject* flash = CreateShockwaveFlash(&g_Bikes[0], origin);
+        ASSERT_NE(flash, nullptr) << c.what;
+        SpecialObjectPayload<float>(flash)[0] = 2.0f;  // its size
+        ViewCamera camera{};
+        flash->draw(&camera, flash, 0);
+        const auto* list = reinterpret_cast<const GbiCommand*>(pool);
+        uint32_t sphere = 0;
+        for (int i = 0; list[i].w0 != dl::End().w0 && i < 16; ++i)
+            if (list[i].w0 == dl::Call(0).w0)
+                sphere = list[i].w1;
+        const void* bankTable = GetDisplayListResource(MakeResourceId(kCommonBankSlot, 0x4D));
+        if (c.fromTable) {
+            uint32_t entry3;
+            std::memcpy(&entry3, static_cast<const uint8_t*>(bankTable) + 12, 4);
+            EXPECT_EQ(sphere, entry3) << c.what;
+            EXPECT_FLOAT_EQ(matrices[0].parity[0].m[0], 2.0f) << c.what;
+        } else {
+            EXPECT_EQ(sphere, console::ToConsole(EffectSphereList())) << c.what;
+            EXPECT_FLOAT_EQ(matrices[0].parity[0].m[0], 2.0f * 40.0f / 50.0f) << c.what;
+        }
+    }
+    LoadResourceBanks(1);
 }
 
 }  // namespace
