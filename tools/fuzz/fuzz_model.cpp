@@ -1,7 +1,8 @@
 // Bike and rider models (relocatable blocks): any model file loads into the
 // main or the high arena, or is refused, without reading outside the file
 // or writing outside its block, and a loaded model's root and character
-// record lie inside the block.
+// record lie inside the block, and the lamps a loaded bike gets lie within
+// reach of it.
 //
 // Input: the loader (u8, modulo 4: a bike, a bike of one level of detail,
 // the bike preload into the high arena, a rider), then the model file.
@@ -11,8 +12,10 @@
 #include "race/bike_record.h"
 #include "race/race_world.h"
 #include "tools/fuzz/fuzz_input.h"
+#include "world/objects/bike_lights.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -67,5 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Finding();
     if (character && !fuzz::Inside(console::ToHost(character), 52, low, high))
         fuzz::Finding();
+    if (bike.model && loader != 3) {
+        float lamps[2][3];
+        BikeLampPoints(&bike, lamps);
+        for (const auto& lamp : lamps)
+            for (float v : lamp)
+                if (!(std::fabs(v) <= 1024.0f))
+                    fuzz::Finding();
+    }
     return 0;
 }

@@ -299,6 +299,9 @@ Part Rider(float wheelbase, uint32_t team)
     return p;
 }
 
+// The two lamps sit either side of the rider's seat, above the rear wheel.
+constexpr float kLampPoints[2][3] = {{-12.0f, 22.0f, 30.0f}, {12.0f, 22.0f, 30.0f}};
+
 // Team colours of the bike files, one per file.
 constexpr uint32_t kTeamColours[] = {0xD02020FF, 0x2050E0FF, 0xF0C020FF, 0x20A040FF, 0xF07010FF,
                                      0x9030C0FF, 0x20C0D0FF, 0xE0E0E0FF, 0xE040A0FF};
@@ -332,8 +335,15 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
         block.AddWord(FloatBits(v));
     for (float v : rear)
         block.AddWord(FloatBits(v));
-    // Words 19 to 32: the third part's pivot x at 30 and z at 32, at the origin.
-    for (int word = 19; word <= 32; ++word)
+    // Words 19 to 32: two spare words, the two lamp points (21 to 26, x
+    // lateral, y up, z backwards) and the third part's pivot x at 30 and z
+    // at 32, at the origin.
+    for (int word = 19; word <= 20; ++word)
+        block.AddWord(0);
+    for (const auto& point : kLampPoints)
+        for (float v : point)
+            block.AddWord(FloatBits(v));
+    for (int word = 27; word <= 32; ++word)
         block.AddWord(0);
     block.SetRoot(root);
     return block.Build();

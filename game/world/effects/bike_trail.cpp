@@ -59,8 +59,10 @@ void CreateBikeTrailEffect(BikeRecord* owner)
     auto* t = SpecialObjectPayload<BikeTrail>(object);
     *t = BikeTrail{};
     t->owner = owner;
+    float points[2][3];
+    BikeLampPoints(owner, points);
     for (int k = 0; k < 2; ++k) {
-        Copy3(g_BikeLampPoints[k], t->lamps[k]);
+        Copy3(points[k], t->lamps[k]);
         t->lamps[k][2] += kLampBack;
     }
     static constexpr float kAtObject[3] = {0, 0, 0};

@@ -156,7 +156,9 @@ SpecialObject* SpawnRiderParticleBurst(BikeRecord* bike, const BurstSource* sour
         // both of its members take the second lamp.
         const int lamp = mode == 1 || bike->raceState == kRaceStateKnockedOut ? 1 : 0;
         p->owner = bike;
-        Copy3(g_BikeLampPoints[lamp], p->offset);
+        float points[2][3];
+        BikeLampPoints(bike, points);
+        Copy3(points[lamp], p->offset);
         p->offset[2] += 25.0f;
         p->side = lamp == 1 ? -1 : 1;
     }

@@ -92,8 +92,39 @@ void Unit(float v[3])
             v[i] /= length;
 }
 
+// A lamp on a bike whose front part swings about the model's pivot follows
+// that part: the pivot, carried into the bike's axes, gives the direction
+// the lamp's axes take from the back point. False when the pivot lies on the
+// back point (the direction is then lost): the plain placement serves.
+bool PivotedLampPoint(const BikeLamp& lamp, float out[3])
+{
+    const BikeRecord& b = *lamp.bike;
+    if (b.model == nullptr || ModelWord(&b) == 0)
+        return false;
+    Mtx basis;
+    AlignBasis(&basis, b.frontPoint[0] - b.backPointPrev[0], b.frontPoint[1] - b.backPointPrev[1],
+               b.frontPoint[2] - b.backPointPrev[2], b.up[0], b.up[1], b.up[2]);
+    const float pivot[3] = {b.model->pivotX, 0.0f, b.model->pivotZ};
+    float carried[3], direction[3];
+    TransformPoint(&basis, pivot, carried);
+    for (int i = 0; i < 3; ++i)
+        direction[i] = carried[i] + b.backPointPrev[i] - b.backPoint[i];
+    if (!(Dot3(direction, direction) >= 1.0f))
+        return false;
+    AlignBasis(&basis, direction[0], direction[1], direction[2], b.up[0], b.up[1], b.up[2]);
+    const float local[3] = {lamp.offset[0], lamp.offset[1], -lamp.offset[2]};
+    TransformPoint(&basis, local, out);
+    for (int i = 0; i < 3; ++i)
+        out[i] += b.backPoint[i];
+    return true;
+}
+
 void LampPoint(const BikeLamp& lamp, float out[3])
 {
+    // mended: a pivot on the back point gives the pivoted placement no
+    // direction; the plain one is used.
+    if (lamp.modelFrame && PivotedLampPoint(lamp, out))
+        return;
     const BikeRecord& b = *lamp.bike;
     float forward[3], side[3], up[3];
     Sub3(b.frontPoint, b.backPointPrev, forward);
@@ -452,8 +483,10 @@ void CreateBikeLights(BikeRecord* bike)
         return;
     uint8_t rgb[3];
     BikeLampColour(RiderType(bike), rgb);
-    const float(&l1)[3] = g_BikeLampPoints[0];
-    const float(&l2)[3] = g_BikeLampPoints[1];
+    float points[2][3];
+    BikeLampPoints(bike, points);
+    const float(&l1)[3] = points[0];
+    const float(&l2)[3] = points[1];
     CreateBikeLight(bike, l1[0], l1[1], -l1[2], 0, rgb[0], rgb[1], rgb[2]);
     CreateBikeLight(bike, l2[0], l2[1], -l2[2], 0, rgb[0], rgb[1], rgb[2]);
     CreateBikeLight(bike, (l1[0] + l2[0]) / 2.0f, (l1[1] + l2[1]) / 2.0f, -(l1[2] + l2[2]) / 2.0f, 1, 255, 0,

@@ -10,7 +10,40 @@
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 
-const float g_BikeLampPoints[2][3] = {{-12.0f, 22.0f, 30.0f}, {12.0f, 22.0f, 30.0f}};
+const float g_DefaultLampPoints[2][3] = {{-12.0f, 22.0f, 30.0f}, {12.0f, 22.0f, 30.0f}};
+
+namespace {
+
+// Beyond this a lamp would hang far off any bike: the model file is damaged.
+constexpr float kLampReach = 1024.0f;
+
+}  // namespace
+
+bool ModelLampPoints(const BikeModelRoot* model, float out[2][3])
+{
+    if (model == nullptr)
+        return false;
+    for (const auto& point : model->lampPoints)
+        for (float v : point)
+            if (!(std::fabs(v) <= kLampReach))
+                return false;
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i)
+            out[k][i] = model->lampPoints[k][i];
+    return true;
+}
+
+void BikeLampPoints(const BikeRecord* bike, float out[2][3])
+{
+    // mended: a model whose lamp points are damaged, or a rider character's
+    // record (model word 0), which is no bike model and may be shorter,
+    // gives the default pair rather than lamps anywhere.
+    if (ModelWord(bike) != 0 && ModelLampPoints(bike->model, out))
+        return;
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i)
+            out[k][i] = g_DefaultLampPoints[k][i];
+}
 
 const uint8_t g_BikeFlashColours[kBikeFlashColours][4] = {
     {255, 255, 255, 255}, {255, 255, 0, 255}, {0, 255, 255, 255},   {255, 0, 0, 255},

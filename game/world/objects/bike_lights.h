@@ -8,9 +8,17 @@ struct BikeRecord;
 inline constexpr int kBikeFlashColours = 8;
 extern const uint8_t g_BikeFlashColours[kBikeFlashColours][4];
 
-// The two lamp points of a bike in model axes (x lateral, y up, z backwards).
-// stand-in: every bike shares these until the bike model records its own.
-extern const float g_BikeLampPoints[2][3];
+struct BikeModelRoot;
+
+// The two lamp points of a bike in model axes (x lateral, y up, z backwards)
+// when its model gives none it can use.
+extern const float g_DefaultLampPoints[2][3];
+// A model's two lamp points; false (out untouched) for a null model or one
+// whose points are not finite or lie more than 1024 from its origin.
+bool ModelLampPoints(const BikeModelRoot* model, float out[2][3]);
+// The bike's lamp points: its bike model's, else the default pair (a rider
+// character's record carries none).
+void BikeLampPoints(const BikeRecord* bike, float out[2][3]);
 
 // The lights a bike carries, created at race start: two front lamps in the
 // bike type's colour at the lamp points and a red tail lamp between them.

@@ -13,6 +13,7 @@
 #include "race/race.h"
 #include "render/gbi_builders.h"
 #include "world/effects/blasts.h"
+#include "world/objects/bike_lights.h"
 #include "world/objects/flame_textures.h"
 #include "world/objects/lens_flares.h"
 #include "world/objects/model_glows.h"
@@ -816,11 +817,12 @@ void DrawEffectObject(AnimChannel& channel)
     }
 }
 
-// The two flame points of a bike model. The root keeps them after the two
-// reference points, as three floats each.
+// The two flame points of a bike model: its lamp points, where the race's
+// flame trail leaves the bike too.
 void FlamePoints(const BikeModelRoot& model, float out[2][3])
 {
-    std::memcpy(out, model.words19, sizeof(float) * 6);
+    if (!ModelLampPoints(&model, out))
+        std::memcpy(out, g_DefaultLampPoints, sizeof(float) * 6);
 }
 
 // Flames from the two flame points of the last bike drawn: the channel's

@@ -35,6 +35,19 @@ public:
         console::RamInit();
     }
 
+    // Sets up a computer race of `riders` on the first course and runs its
+    // first 900 ticks, past the start, a frame every second tick; the rider
+    // the first view follows, or null.
+    BikeRecord* RunComputerRace(int32_t riders)
+    {
+        if (!SetUpComputerRace(0, 0, riders, 1))
+            return nullptr;
+        SetViewportScale(320, 240);
+        for (int32_t tick = 0; tick < 900; ++tick)
+            SendRaceMessage(tick % 2 == 0 ? kMsgLogicTick : kMsgTickBeforeFrame);
+        return g_ViewCameras[0].followedBike;
+    }
+
     // Renders the race's frame and reads it back.
     golden::Picture Draw()
     {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "common/vector_math.h"
 #include "frontend/frontend.h"
@@ -115,6 +117,78 @@ TEST_F(BikeLampTest, LampsBrightenAndDimWithTheDriveAndLightTheTrackWhileDark)
     g_DynamicLights = nullptr;
     Frames(1);
     EXPECT_EQ(brightest(0), -1);
+}
+
+// Each bike's front lamps sit at its own model's lamp points (z turned
+// forward) and the tail lamp between them; a model with damaged points, or a
+// rider character's record, takes the default pair.
+TEST_F(BikeLampTest, LampsSitAtTheirModelsLampPoints)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        uint32_t word0;
+        float points[2][3];
+        bool own;
+    };
+    const Case cases[] = {
+        {"a bike model", 1, {{-20, 30, 40}, {16, 26, -8}}, true},
+        {"a damaged model", 1, {{-20, nan, 40}, {16, 26, -8}}, false},
+        {"a far-off point", 1, {{-20, 30, 40}, {16, 26, 5000}}, false},
+        {"a rider character", 0, {{-20, 30, 40}, {16, 26, -8}}, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        BikeModelRoot model{};
+        model.displayLists[0] = c.word0;
+        std::memcpy(model.lampPoints, c.points, sizeof c.points);
+        bike_->model = &model;
+        CreateBikeLights(bike_);
+        Frames(1);
+        const std::vector<WorldObject*> lamps = Lamps();
+        ASSERT_EQ(lamps.size(), 3u) << c.what;
+        const float(&l)[2][3] = c.own ? c.points : g_DefaultLampPoints;
+        const float want[3][3] = {
+            {l[0][0], l[0][1], -l[0][2]},
+            {l[1][0], l[1][1], -l[1][2]},
+            {(l[0][0] + l[1][0]) / 2, (l[0][1] + l[1][1]) / 2, -(l[0][2] + l[1][2]) / 2}};
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(lamps[static_cast<size_t>(k)]->position[i], want[k][i], 1e-4f)
+                    << c.what << " lamp " << k;
+    }
+}
+
+// A human rider's bike of a type whose front part swings about the model's
+// pivot places its lamps in that part's axes: the pivot 60 to the side turns
+// them a quarter round. A pivot on the back point leaves the plain placement.
+TEST_F(BikeLampTest, ASwingingFrontPartCarriesItsLampsRoundItsPivot)
+{
+    ProfileRecord profile{};
+    profile.bikeChoice = 2;
+    struct Case {
+        float pivotX;
+        float want[3];
+    };
+    const Case cases[] = {{60.0f, {40.0f, 30.0f, 20.0f}}, {0.0f, {-20.0f, 30.0f, -40.0f}}};
+    for (const Case& c : cases) {
+        SetUp();
+        g_NumPlayers = 1;
+        g_RacerProfiles[0] = &profile;
+        BikeModelRoot model{};
+        model.displayLists[0] = 1;
+        model.pivotX = c.pivotX;
+        const float points[2][3] = {{-20, 30, 40}, {20, 30, 40}};
+        std::memcpy(model.lampPoints, points, sizeof points);
+        bike_->model = &model;
+        CreateBikeLights(bike_);
+        Frames(1);
+        const std::vector<WorldObject*> lamps = Lamps();
+        ASSERT_EQ(lamps.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(lamps[0]->position[i], c.want[i], 1e-3f) << "pivot " << c.pivotX << " axis " << i;
+    }
+    g_RacerProfiles[0] = nullptr;
 }
 
 }  // namespace

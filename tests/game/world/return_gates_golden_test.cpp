@@ -33,11 +33,7 @@ protected:
 
 TEST_F(ReturnGateGolden, AnOpenGateStandsOnTheTrackAheadOfTheCamera)
 {
-    ASSERT_TRUE(SetUpComputerRace(0, 0, 4, 1));
-    SetViewportScale(320, 240);
-    for (int32_t tick = 0; tick < 900; ++tick)
-        SendRaceMessage(tick % 2 == 0 ? kMsgLogicTick : kMsgTickBeforeFrame);
-    BikeRecord* rider = g_ViewCameras[0].followedBike;
+    BikeRecord* rider = frame_.RunComputerRace(4);
     ASSERT_NE(rider, nullptr);
     // Another rider lays the first gate where it rides; its second shot is
     // taken on the track ahead of the followed rider, where the second gate

@@ -58,8 +58,8 @@ TEST_F(BurstTest, TheModeAndRaceStatePickTheLampSideAndLife)
         int32_t life;
     };
     const Case cases[] = {
-        {0, kRaceStateHuman, 1, g_BikeLampPoints[0][2] + 25.0f, 600},
-        {1, kRaceStateHuman, -1, g_BikeLampPoints[1][2] + 25.0f, 600},
+        {0, kRaceStateHuman, 1, g_DefaultLampPoints[0][2] + 25.0f, 600},
+        {1, kRaceStateHuman, -1, g_DefaultLampPoints[1][2] + 25.0f, 600},
         {0, kRaceStateKnockedOut, -1, -100.0f, 1000},  // the knocked-out pair both take the second lamp
         {1, kRaceStateKnockedOut, -1, -100.0f, 1000},
     };

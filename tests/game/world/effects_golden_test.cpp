@@ -1,0 +1,83 @@
+// Golden frames of the effects on the synthetic course, made in front of the
+// followed rider while the race is held: a medium blast swelling on the road
+// ahead beside the rider, and the sparks its back wheel throws on a sparking surface.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/vector_math.h"
+#include "present/present.h"
+#include "race/race.h"
+#include "tests/data/data_dir.h"
+#include "tests/game/present/race_frame_rig.h"
+#include "tests/golden/golden_frame.h"
+#include "tools/testdata/data_set.h"
+#include "tools/testdata/race_thread_driver.h"
+#include "world/effects/bike_sparks.h"
+#include "world/world.h"
+
+namespace {
+
+enum class Effect { kBlast, kSparks };
+
+struct EffectShot {
+    const char* name;
+    Effect effect;
+    int32_t frames;  // updates before the frame is drawn
+};
+
+class EffectsGolden : public ::testing::TestWithParam<EffectShot> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(frame_.Open("golden effect frame")); }
+    void TearDown() override { frame_.Close(); }
+
+    static BikeSparks* SparksOf(const BikeRecord* bike)
+    {
+        for (WorldObject* o = g_WorldObjectList; o != nullptr; o = o->next)
+            if (o->update == UpdateBikeSparks && reinterpret_cast<BikeSparks*>(o)->bike == bike)
+                return reinterpret_cast<BikeSparks*>(o);
+        return nullptr;
+    }
+
+    RaceFrameRig frame_;
+    TempDataDir dir_{testdata::BuildDataSet()};
+};
+
+TEST_P(EffectsGolden, TheEffectLooksAsItDid)
+{
+    const EffectShot& shot = GetParam();
+    BikeRecord* rider = frame_.RunComputerRace(4);
+    ASSERT_NE(rider, nullptr);
+    g_FrameTicks = 1;
+    if (shot.effect == Effect::kBlast) {
+        float at[3];
+        for (int i = 0; i < 3; ++i)
+            at[i] =
+                rider->position[i] + 250.0f * rider->axis[i] - 110.0f * rider->side[i] + 70.0f * rider->up[i];
+        ASSERT_NE(CreateMediumBlast(rider, at, rider->axis, rider->up), 0u);
+        for (int32_t f = 0; f < shot.frames; ++f) {
+            g_DynamicLights = nullptr;  // each frame registers its lights afresh
+            UpdateSpecialObjects();
+        }
+    } else {
+        // The back wheel scrapes a sparking surface pushing it up off the road.
+        BikeSparks* sparks = SparksOf(rider);
+        ASSERT_NE(sparks, nullptr);
+        rider->backHit.typeMask |= kSparkContact;
+        Copy3(rider->up, rider->backHit.push);
+        for (int32_t f = 0; f < shot.frames; ++f)
+            UpdateBikeSparks(&sparks->head, nullptr);
+        float point[3];
+        EXPECT_EQ(GetBikeSparkPoint(sparks, rider, point), 1u);
+    }
+    golden::ExpectMatchesReference(frame_.Draw(), shot.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, EffectsGolden,
+                         ::testing::Values(EffectShot{"effects_blast", Effect::kBlast, 4},
+                                           EffectShot{"effects_sparks", Effect::kSparks, 8}),
+                         [](const ::testing::TestParamInfo<EffectShot>& shot) {
+                             return std::string(shot.param.name);
+                         });
+
+}  // namespace
