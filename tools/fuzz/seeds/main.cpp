@@ -297,7 +297,8 @@ int main(int argc, char** argv)
                                "anim-data",
                                "display-list-bank",
                                "streamed-picture",
-                               "track-lights"})
+                               "track-lights",
+                               "hud-images"})
         fs::create_directories(root / target);
 
     int i = 0;
