@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "present/hud/hud_images.h"
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/challenge_graphics.h"
@@ -14,6 +15,7 @@
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/ghost_file.h"
+#include "tools/testdata/hud_art.h"
 #include "tools/testdata/menu_pictures.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/object_stream.h"
@@ -39,8 +41,9 @@ const std::array<const char*, 12> kTrackNames = {
 
 namespace {
 
-// Resources of the common bank that the race start draws.
-constexpr uint32_t kCommonBankEntries = 0xC0;
+// Resources of the common bank that the race start draws (the HUD's images
+// last).
+constexpr uint32_t kCommonBankEntries = kHudGaugeRunsEntry + 1;
 constexpr uint32_t kGantryLists[] = {0x47, 0x48};
 
 bool EndsWith(const std::string& text, const char* end)
@@ -167,6 +170,10 @@ std::vector<uint8_t> BuildCommonBankFile()
             entry = BuildBubbleTexture(index - kBubbleTextureEntry);
         if (index == kCommonModelEntry)
             entry = BuildCommonModelTable();
+        if (index >= kHudImageEntryBase && index < kHudGaugeRunsEntry)
+            entry = BuildHudImage(static_cast<int>(index - kHudImageEntryBase));
+        if (index == kHudGaugeRunsEntry)
+            entry = BuildHudGaugeRuns();
         bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/os/console_address.h"
+#include "present/hud/hud_images.h"
 #include "present/lighting/object_lights.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -46,7 +47,6 @@ constexpr int kModelCommands = kMaxBars * 7 + 1;
 
 CONSOLE_STATIC Vtx g_badgeVertices[3][kMaxBars][kBoxVertices];
 CONSOLE_STATIC GbiCommand g_badgeModels[3][kModelCommands];
-CONSOLE_STATIC uint8_t g_badgeEnvironment[kBadgeEnvironmentSize * kBadgeEnvironmentSize / 2];
 CONSOLE_STATIC LookAt g_badgeLookAt[2];
 
 // The white key light and the dim ambient; the light comes from above left,
@@ -140,30 +140,6 @@ void BuildModel(int place)
     *out = dl::End();
 }
 
-// Bright sky above a dark horizon band and a warm floor, so the reflection
-// sweeps light to dark as the badge swings.
-void PaintEnvironment()
-{
-    for (uint32_t y = 0; y < kBadgeEnvironmentSize; ++y) {
-        for (uint32_t x = 0; x < kBadgeEnvironmentSize; ++x) {
-            int grey;
-            if (y < 6)
-                grey = 15 - static_cast<int>(y) / 2;
-            else if (y < 9)
-                grey = 3;
-            else
-                grey = 6 + static_cast<int>(y - 9) / 2;
-            const int dx = static_cast<int>(x) - 4, dy = static_cast<int>(y) - 3;
-            if (dx * dx + dy * dy <= 4)
-                grey = 15;
-            uint8_t& byte = g_badgeEnvironment[(y * kBadgeEnvironmentSize + x) / 2];
-            const auto nibble = static_cast<uint8_t>(std::clamp(grey, 0, 15));
-            byte = x % 2 == 0 ? static_cast<uint8_t>((byte & 0x0F) | nibble << 4)
-                              : static_cast<uint8_t>((byte & 0xF0) | nibble);
-        }
-    }
-}
-
 }  // namespace
 
 void InitBadgeArt()
@@ -174,7 +150,6 @@ void InitBadgeArt()
     built = true;
     for (int place = 0; place < 3; ++place)
         BuildModel(place);
-    PaintEnvironment();
     g_badgeSetup[kSetupLightCommand] = dl::MoveMem(MoveMemLight(0), console::ToConsole(&g_badgeLights[0]));
     g_badgeSetup[kSetupLightCommand + 1] =
         dl::MoveMem(MoveMemLight(1), console::ToConsole(&g_badgeLights[1]));
@@ -192,7 +167,7 @@ uint32_t BadgeSetupList()
 
 uint32_t BadgeEnvironment()
 {
-    return console::ToConsole(g_badgeEnvironment);
+    return HudImage(kHudImageBadgeMirror);
 }
 
 LookAt* BadgeLookAt(int32_t parity)

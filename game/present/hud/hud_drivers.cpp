@@ -38,7 +38,6 @@ void LinkHudSetup()
     g_HudSetupDL[14] = dl::MoveMem(MoveMemLight(1), console::ToConsole(&g_hudLights[1]));
     InitOverlayMatrices();
     MatCopy(&g_OverlayProjMtx, &g_ScreenProjection);
-    InitHudImages();
     linked = true;
 }
 

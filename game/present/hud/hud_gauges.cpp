@@ -140,10 +140,10 @@ void FillEnergyPalette(uint16_t* p, float energy, float second)
             p[96 + i] = blink;
     } else {
         energySteps = static_cast<int32_t>(std::min(e, 72.0f));
-        CopyHalfwords(p + 96, kEnergyRun, energySteps);
+        CopyHalfwords(p + 96, HudEnergyRun(), energySteps);
     }
     const auto secondSteps = static_cast<int32_t>(std::min(second * 81.0f / 100.0f, 81.0f));
-    CopyHalfwords(p + 168, kSecondRun, secondSteps);
+    CopyHalfwords(p + 168, HudSecondRun(), secondSteps);
     if (energySteps != g_GaugeFillCache.energy || secondSteps != g_GaugeFillCache.second) {
         g_GaugeFillCache.energy = energySteps;
         g_GaugeFillCache.second = secondSteps;

@@ -104,7 +104,7 @@ void BuildHudPalette(uint16_t out[kHudPaletteColours], int32_t colourIndex)
 
 void InitHudPalettes()
 {
-    InitHudImages();
+    LoadHudImages();
     g_HudPalettes = static_cast<uint16_t*>(ArenaAlloc(kMaxBikes * kHudPaletteColours * sizeof(uint16_t)));
     for (int32_t b = 0; b < kMaxBikes; ++b) {
         const ProfileRecord* profile = b < kRacerSlots ? g_GameData.racerProfiles[b] : nullptr;
@@ -114,8 +114,8 @@ void InitHudPalettes()
     g_SpeedGaugePalettes = static_cast<uint16_t*>(ArenaAlloc(kGaugeBytes));
     g_EnergyGaugePalettes = static_cast<uint16_t*>(ArenaAlloc(kGaugeBytes));
     for (int32_t c = 0; c < kGaugePaletteCopies; ++c) {
-        CopyHalfwords(g_SpeedGaugePalettes + c * 256, kSpeedGaugeSource, 256);
-        CopyHalfwords(g_EnergyGaugePalettes + c * 256, kEnergyGaugeSource, 256);
+        CopyHalfwords(g_SpeedGaugePalettes + c * 256, HudSpeedGaugeSource(), 256);
+        CopyHalfwords(g_EnergyGaugePalettes + c * 256, HudEnergyGaugeSource(), 256);
     }
 }
 

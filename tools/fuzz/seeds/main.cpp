@@ -3,11 +3,13 @@
 #include "frontend/game_data.h"
 #include "frontend/progress_code.h"
 #include "frontend/save_block.h"
+#include "present/hud/hud_images.h"
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/character_model.h"
 #include "tools/testdata/course_scenery.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/font_bank.h"
+#include "tools/testdata/hud_art.h"
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/lzss_encoder.h"
 #include "tools/testdata/menu_pictures.h"
@@ -298,7 +300,9 @@ int main(int argc, char** argv)
                                "streamed-picture",
                                "track-lights",
                                "menu-floor",
-                               "menu-picture-bank"})
+                               "menu-picture-bank",
+                               "caption-lines",
+                               "hud-images"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -406,6 +410,22 @@ int main(int argc, char** argv)
            0, 0, 0, 0, 0, 0, 0, 0xB8, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 32, 0, 16, 0, 0, 0, 0, 0});
     Write(root / "menu-picture-bank", 1,
           {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0});
+
+    // The HUD's entries at their places in an unpacked common bank: whole,
+    // then with the panel atlas cut short.
+    for (int cut = 0; cut < 2; ++cut) {
+        testdata::BankBuilder hud;
+        while (hud.Count() < kHudImageEntryBase)
+            hud.Add({});
+        for (int id = 0; id < kHudImageCount; ++id) {
+            std::vector<uint8_t> entry = testdata::BuildHudImage(id);
+            if (cut && id == kHudImagePanels)
+                entry.resize(entry.size() / 2);
+            hud.Add(entry);
+        }
+        hud.Add(testdata::BuildHudGaugeRuns());
+        Write(root / "hud-images", cut, hud.Build());
+    }
 
     WriteReaderSeeds(root);
     return 0;

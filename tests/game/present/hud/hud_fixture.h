@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "console/os/console_address.h"
+#include "data/resource_bank.h"
 #include "frontend/frontend.h"
+#include "present/hud/hud_images.h"
 #include "present/present.h"
 #include "race/race.h"
+#include "tools/testdata/hud_art.h"
+#include "tools/testdata/resource_bank.h"
 
 // One textured rectangle as the HUD writes it: upper-left corner in design
 // pixels (at scale 1) and texel origin.
@@ -46,6 +50,24 @@ protected:
             g_Bikes[b].lapStartTime = -1;
             g_Bikes[b].raceState = b < 1 ? kRaceStateHuman : kRaceStateComputer;
         }
+    }
+
+    // Loads the HUD's images from a common bank holding the builder's
+    // entries, as race set-up does.
+    void LoadHudData()
+    {
+        testdata::BankBuilder bank;
+        while (bank.Count() < kHudImageEntryBase)
+            bank.Add({});
+        for (int id = 0; id < kHudImageCount; ++id)
+            bank.Add(testdata::BuildHudImage(id));
+        bank.Add(testdata::BuildHudGaugeRuns());
+        const std::vector<uint8_t> bytes = bank.Build();
+        auto* copy = static_cast<uint8_t*>(console::RamReserve(bytes.size(), 16, "hud bank"));
+        std::memcpy(copy, bytes.data(), bytes.size());
+        g_ResourceBanks[kCommonBankSlot] = console::ToConsole(copy);
+        g_ResourceBankSizes[kCommonBankSlot] = static_cast<uint32_t>(bytes.size());
+        ASSERT_EQ(LoadHudImages(), kHudImageCount + 1);
     }
 
     void Rewind()

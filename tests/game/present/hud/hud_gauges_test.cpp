@@ -19,6 +19,7 @@ TEST_F(HudGaugesTest, SpeedFillGrowsFromRestToFullSpeed)
 
 TEST_F(HudGaugesTest, EnergyPaletteIsReconvertedOnlyWhenAStepCountChanges)
 {
+    LoadHudData();
     auto* palette = static_cast<uint16_t*>(console::RamReserve(512, 16, "gauge palette"));
     std::fill(palette, palette + 256, uint16_t{0});
     g_GaugeFillCache = {};

@@ -1,0 +1,97 @@
+#include "present/hud/hud_images.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "console/os/console_address.h"
+#include "data/arena.h"
+#include "data/resource_bank.h"
+#include "tools/testdata/hud_art.h"
+#include "tools/testdata/resource_bank.h"
+
+namespace {
+
+constexpr int kNoDamage = -1;
+
+// A common bank holding the HUD's entries, one of them (by image id, or
+// kHudImageCount for the colour runs) cut one byte short.
+std::vector<uint8_t> HudBank(int shortened)
+{
+    testdata::BankBuilder bank;
+    while (bank.Count() < kHudImageEntryBase)
+        bank.Add(std::vector<uint8_t>(16, 0));
+    for (int id = 0; id <= kHudImageCount; ++id) {
+        std::vector<uint8_t> entry =
+            id < kHudImageCount ? testdata::BuildHudImage(id) : testdata::BuildHudGaugeRuns();
+        if (id == shortened)
+            entry.pop_back();
+        bank.Add(entry);
+    }
+    return bank.Build();
+}
+
+class HudImagesTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitArenas(); }
+    void TearDown() override { g_ResourceBanks[kCommonBankSlot] = 0; }
+
+    void Install(const std::vector<uint8_t>& bank)
+    {
+        auto* copy = static_cast<uint8_t*>(ArenaAlloc(static_cast<uint32_t>(bank.size())));
+        std::memcpy(copy, bank.data(), bank.size());
+        g_ResourceBanks[kCommonBankSlot] = console::ToConsole(copy);
+        g_ResourceBankSizes[kCommonBankSlot] = static_cast<uint32_t>(bank.size());
+    }
+
+    static bool AllZero(const void* p, size_t n)
+    {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i)
+            if (b[i] != 0)
+                return false;
+        return true;
+    }
+};
+
+TEST_F(HudImagesTest, ImagesComeFromTheCommonBankAndAShortEntryIsDrawnBlank)
+{
+    struct Case {
+        int shortened;
+        int taken;
+    } cases[] = {{kNoDamage, kHudImageCount + 1},        {kHudImageLabels, kHudImageCount},
+                 {kHudImagePanels, kHudImageCount},      {kHudImageEnergyGauge, kHudImageCount},
+                 {kHudImageBadgeMirror, kHudImageCount}, {kHudImageCount, kHudImageCount}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shortened);
+        InitArenas();
+        Install(HudBank(c.shortened));
+        EXPECT_EQ(LoadHudImages(), c.taken);
+        for (int id = 0; id < kHudImageCount; ++id) {
+            const HudImageFormat& f = kHudImageFormats[id];
+            const auto* texels = static_cast<const uint8_t*>(console::ToHost(HudImage(HudImageId(id))));
+            if (id == c.shortened) {
+                EXPECT_TRUE(AllZero(texels, HudTexelBytes(f))) << id;
+                continue;
+            }
+            const std::vector<uint8_t> entry = testdata::BuildHudImage(id);
+            EXPECT_EQ(std::memcmp(texels, entry.data() + HudPaletteBytes(f), HudTexelBytes(f)), 0) << id;
+        }
+        const bool runsBlank = c.shortened == kHudImageCount;
+        EXPECT_EQ(AllZero(HudEnergyRun(), kHudGaugeRunsBytes), runsBlank);
+        EXPECT_EQ(AllZero(HudEnergyGaugeSource(), 512), c.shortened == kHudImageEnergyGauge);
+        EXPECT_EQ(AllZero(console::ToHost(HudPanelPalette()), 32), c.shortened == kHudImagePanels);
+    }
+}
+
+TEST_F(HudImagesTest, WithoutACommonBankEveryImageIsBlank)
+{
+    g_ResourceBanks[kCommonBankSlot] = 0;
+    EXPECT_EQ(LoadHudImages(), 0);
+    for (int id = 0; id < kHudImageCount; ++id)
+        EXPECT_TRUE(AllZero(console::ToHost(HudImage(HudImageId(id))), HudTexelBytes(kHudImageFormats[id])));
+    EXPECT_TRUE(AllZero(console::ToHost(HudBadgePalette()), 512));
+}
+
+}  // namespace
