@@ -46,11 +46,14 @@ void OwnFlames(BikeRecord* bike, ViewCamera* camera)
 {
     DrawOwnBikeFlames(bike, camera);
 }
-// The bike's lights of this frame, taken where the rider is lit.
+// The bike's lights of this frame: the ambient of the track under it, then
+// the placed and dynamic lights where the rider is lit.
 void LightRider(BikeRecord* bike)
 {
-    if (bike->model != nullptr)
-        ComputeObjectLights(&bike->lights, bike->position[0], bike->position[1], bike->position[2]);
+    if (bike->model == nullptr)
+        return;
+    TrackNodeLights(&bike->lights, &bike->tracker);
+    ComputeObjectLights(&bike->lights, bike->position[0], bike->position[1], bike->position[2]);
 }
 
 // The animated texture scrolls with the wheels and changes frame with speed.

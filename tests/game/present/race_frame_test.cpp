@@ -488,4 +488,54 @@ TEST_F(RaceFrameTest, AMovingPieceIsDrawnWhereItsScriptPutsItAtTheTickClock)
     g_RaceTickCount = 0;
 }
 
+TEST_F(RaceFrameTest, EachRiderTakesTheAmbientOfTheTrackUnderItBeforeItsLights)
+{
+    auto* mesh = static_cast<CollisionMesh*>(console::RamReserve(sizeof(CollisionMesh), 16, "mesh"));
+    *mesh = CollisionMesh{};
+    auto* sections =
+        static_cast<TrackSection*>(console::RamReserve(3 * sizeof(TrackSection), 16, "sections"));
+    for (int i = 0; i < 3; ++i)
+        sections[i] = TrackSection{};
+    const uint8_t from[3] = {200, 100, 50}, to[3] = {100, 200, 50};
+    std::copy(from, from + 3, sections[0].lightColour);
+    std::copy(to, to + 3, sections[1].lightColour);
+    mesh->sections = console::ToConsole(sections);
+    mesh->sectionCount = 3;
+    auto* record = static_cast<TrackPieceRecord*>(console::RamReserve(sizeof(TrackPieceRecord), 16, "piece"));
+    *record = TrackPieceRecord{};
+    record->mesh.set(mesh);
+    BikeModelRoot model{};
+    g_Bikes[0] = BikeRecord{};
+    g_Bikes[0].model = &model;
+    g_Bikes[0].tracker.node[0] = 0;
+    g_Bikes[0].tracker.fraction[0] = 0.5f;
+    g_NumBikes = 1;
+    g_ScreenLayout = 7;  // no views: only the lighting runs
+    const struct {
+        bool track;
+        float fade;
+        uint8_t ambient[3];
+    } cases[] = {
+        {true, 1.0f, {150, 150, 50}},  // halfway between the two sections
+        {true, 0.5f, {75, 75, 25}},    // the start's fade darkens it
+        {false, 1.0f, {128, 128, 128}},
+    };
+    for (const auto& c : cases) {
+        g_Track = c.track ? record : nullptr;
+        g_LightFade = c.fade;
+        ++g_FrameCounter;
+        AmbientLight& ambient = g_Bikes[0].lights.parity[g_FrameParity].ambient;
+        std::fill(ambient.colour, ambient.colour + 3, 7);
+        RenderGameFrame();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ambient.colour[i], c.ambient[i]) << c.track << " " << c.fade << " " << i;
+            EXPECT_EQ(ambient.colourCopy[i], c.ambient[i]) << c.track << " " << c.fade << " " << i;
+        }
+    }
+    g_Track = nullptr;
+    g_LightFade = 1.0f;
+    g_NumBikes = 0;
+    g_Bikes[0] = BikeRecord{};
+}
+
 }  // namespace
