@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/vector_math.h"
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
 #include "data/view_layouts.h"
@@ -27,6 +28,8 @@ class RaceFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each test's console memory is given back, so the tests never fill it.
+        ramMark = console::RamMark();
         ConsoleMemorySetup(0x80000);
         SetViewportScale(320, 240);
         task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "test frame"));
@@ -55,6 +58,7 @@ protected:
     {
         g_RaceFrameDraws = kDefaultRaceFrameDraws;
         g_SecondMatrixPool = nullptr;
+        console::RamRelease(ramMark);
     }
 
     static void RecordingPasses()
@@ -78,6 +82,7 @@ protected:
     }
 
     FrameTask* task = nullptr;
+    size_t ramMark = 0;
 };
 
 TEST(HudFade, RisesAcrossTheStartCountdown)
@@ -536,6 +541,117 @@ TEST_F(RaceFrameTest, EachRiderTakesTheAmbientOfTheTrackUnderItBeforeItsLights)
     g_LightFade = 1.0f;
     g_NumBikes = 0;
     g_Bikes[0] = BikeRecord{};
+}
+
+TEST_F(RaceFrameTest, ARiderIsDrawnByItsModelKindAndFainterWhereTheKindAsks)
+{
+    static std::string drawn;
+    g_RaceFrameDraws.bikeModel = [](BikeRecord*, ViewCamera*, int32_t fade, Lights7*, int32_t) {
+        drawn = "bike " + std::to_string(fade);
+    };
+    g_RaceFrameDraws.riderModel = [](BikeRecord*, ViewCamera*, int32_t fade, Lights7*, int32_t) {
+        drawn = "character " + std::to_string(fade);
+    };
+    g_RaceFrameDraws.vehicleRider = [](BikeRecord*, ViewCamera*, int32_t fade, Lights7*, int32_t) {
+        drawn = "vehicle " + std::to_string(fade);
+    };
+    g_RaceFrameDraws.ownBikeFlames = [](BikeRecord*, ViewCamera*) {};
+    BikeModelRoot bikeModel{}, character{};
+    bikeModel.displayLists[0] = 0x100;
+    const struct {
+        uint32_t kind;
+        bool character, own;
+        const char* drawn;
+    } cases[] = {
+        {0, false, false, "bike 100"},    {0, false, true, "bike 75"},      {0, true, false, "character 100"},
+        {1, true, false, "character 75"}, {1, false, false, "vehicle 100"}, {1, false, true, "vehicle 75"},
+    };
+    g_NumBikes = 1;
+    for (const auto& c : cases) {
+        BikeRecord& bike = g_Bikes[0];
+        bike = BikeRecord{};
+        bike.model = c.character ? &character : &bikeModel;
+        bike.modelKind = c.kind;
+        bike.fadeLevel = 100;
+        Set3(bike.position, 0, 0, 500);
+        g_ViewCameras[0].followedBike = c.own ? &bike : nullptr;
+        drawn.clear();
+        RenderViewObjects(0, 1.0f);
+        EXPECT_EQ(drawn, c.drawn) << c.kind << " " << c.character << " " << c.own;
+    }
+    g_NumBikes = 0;
+    g_Bikes[0] = BikeRecord{};
+}
+
+TEST_F(RaceFrameTest, APlacedRiderIsDrawnFromItsChassisRecordOrAsItsBikeWithoutARiderModel)
+{
+    auto* model = static_cast<BikeModelRoot*>(console::RamReserve(sizeof(BikeModelRoot), 16, "rider model"));
+    *model = BikeModelRoot{};
+    for (uint32_t i = 0; i < 7; ++i)
+        model->displayLists[i] = 0x100 * (i + 1);
+    model->words7[3] = 0x9000;  // the palette
+    model->words7[4] = 0xA000;  // the texture frames
+    auto* bikeModel =
+        static_cast<BikeModelRoot*>(console::RamReserve(sizeof(BikeModelRoot), 16, "bike model"));
+    *bikeModel = BikeModelRoot{};
+    for (uint32_t i = 0; i < 7; ++i)
+        bikeModel->displayLists[i] = 0x1000 * (i + 1);
+    BikeRecord& bike = g_Bikes[2];
+    bike = BikeRecord{};
+    bike.model = bikeModel;
+    bike.modelKind = 1;
+    bike.playerIndex = 2;
+    BikeChassis& chassis = g_BikeChassis[2];
+    chassis = BikeChassis{};
+    for (int i = 0; i < 6; ++i)
+        Set3(chassis.points[i], 10.0f * i, 5.0f, 100.0f + 20.0f * i);
+    Set3(chassis.up, 0, 1, 0);
+    chassis.frontRoll = 20;  // the second frame band
+    chassis.rearRoll = 50;   // the fourth
+    chassis.riderModel = model;
+    ViewCamera& cam = g_ViewCameras[0];
+    Set3(cam.eye, 0, 50, 400);
+    Lights7 lights{};
+
+    // Each part's matrix load and the list it calls; and the two texture lists.
+    auto drawn = [this](std::vector<std::pair<uint32_t, uint32_t>>* parts, uint32_t frames[2]) {
+        for (GbiCommand* c = task->list; c + 1 < g_DisplayListPtr; ++c) {
+            if (c->w0 == dl::Matrix(0, kMtxLoad).w0 && c[1].w0 == dl::Call(0).w0)
+                parts->emplace_back(c->w1, c[1].w1);
+            if (c->w0 == 0xBC001806u || c->w0 == 0xBC002006u)
+                frames[c->w0 == 0xBC002006u] = console::ToHostAs<GbiCommand>(c->w1)[1].w1;
+        }
+    };
+    g_MatrixCount = 0;
+    g_DisplayListPtr = task->list;
+    kDefaultRaceFrameDraws.vehicleRider(&bike, &cam, 0, &lights, 0);
+    std::vector<std::pair<uint32_t, uint32_t>> parts;
+    uint32_t frames[2] = {};
+    drawn(&parts, frames);
+    ASSERT_EQ(parts.size(), 3u);
+    // The body stands on the rear axle, the two sides on their rear wheel points.
+    const int placedAt[3] = {kChassisA1, kChassisP1, kChassisP3};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(parts[i].second, 0x100u * (i + 1)) << i;
+        const Mtx* m = console::ToHostAs<Mtx>(parts[i].first);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(m->m[12 + k], chassis.points[placedAt[i]][k] - cam.eye[k]) << i << " " << k;
+    }
+    // The front wheel's roll picks the first texture's frame, the rear's the second's.
+    EXPECT_EQ(frames[0], 0xA000u + 0x100);
+    EXPECT_EQ(frames[1], 0xA000u + 0x300);
+
+    // No rider model (its file is missing): the bike it rides is drawn.
+    chassis.riderModel = nullptr;
+    g_MatrixCount = 0;
+    g_DisplayListPtr = task->list;
+    kDefaultRaceFrameDraws.vehicleRider(&bike, &cam, 0, &lights, 0);
+    parts.clear();
+    drawn(&parts, frames);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts[0].second, 0x1000u);
+    bike = BikeRecord{};
+    chassis = BikeChassis{};
 }
 
 }  // namespace
