@@ -452,7 +452,10 @@ void StoreBikeContacts(int32_t index, BikeRecord* bike)
     if (index < 0 || index >= kMaxBikes)
         return;
     BikeChassis* c = &g_BikeChassis[index];
+    // The rider model was given at set-up; a new pose keeps it.
+    const BikeModelRoot* riderModel = c->riderModel;
     *c = BikeChassis{};
+    c->riderModel = riderModel;
     c->params = g_DefaultChassisParams;
     const float* p = c->params;
     // A bike placed for the first time has no second axis yet.

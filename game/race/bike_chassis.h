@@ -11,6 +11,7 @@
 
 #include "console/os/cont_pad.h"
 
+struct BikeModelRoot;
 struct BikeRecord;
 struct RiderControlMap;
 
@@ -50,6 +51,10 @@ struct BikeChassis {
     float rearRollTotal;
     float velocity[6][3];  // P0, P2, P1, P3, A0, A1
     float rider[3];
+    // The rider model the race frame draws from this record (words 0-6 its
+    // parts by level of detail, 10 and 11 its animated textures, the two
+    // rolls their frame and scroll); null for a bike that has none.
+    const BikeModelRoot* riderModel;
 };
 
 extern BikeChassis g_BikeChassis[8];

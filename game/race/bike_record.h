@@ -234,6 +234,11 @@ struct BikeRecord {
     float lampDrive;
     uint32_t fullBeam;
     int32_t lampDimming;
+
+    // 0: drawn by its bike model or as a rider character; 1: a placed
+    // start's rider, drawn from its chassis record when that carries a rider
+    // model (a rider character stays a character, drawn fainter).
+    uint32_t modelKind;
 };
 
 extern BikeRecord g_Bikes[kMaxBikes];

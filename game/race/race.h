@@ -4,6 +4,7 @@
 // Other subsystems include this header, never the files behind it.
 #pragma once
 
+#include "race/bike_chassis.h"         // IWYU pragma: export
 #include "race/bike_record.h"          // IWYU pragma: export
 #include "race/bike_restart.h"         // IWYU pragma: export
 #include "race/bike_types.h"           // IWYU pragma: export

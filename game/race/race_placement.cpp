@@ -74,6 +74,7 @@ void ResetBikeState(BikeRecord* bike)
     int32_t count = bike->pairFlag == 1 ? 6 : g_GameMode == kTimeTrialMode ? 1 : 3;
     bike->counterPair[0] = bike->counterPair[1] = count;
     bike->chassisMode = g_PlacedStartMode ? 1 : 0;
+    bike->modelKind = g_PlacedStartMode ? 1 : 0;
     for (uint16_t& section : bike->sectionList)
         section = 0xFFFF;
     for (int32_t& slot : bike->slots)

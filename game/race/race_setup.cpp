@@ -8,6 +8,7 @@
 #include "data/view_layouts.h"
 #include "frontend/frontend.h"
 #include "present/present.h"
+#include "race/bike_chassis.h"
 #include "race/bike_restart.h"
 #include "race/bike_types.h"
 #include "race/cameras.h"
@@ -55,6 +56,16 @@ BikeModelRoot g_CharacterModelRecord;
 
 // Models loaded in this set-up by model index, so bikes of one type share one.
 const BikeModelRoot* g_ModelCache[kModelCacheEntries];
+// The rider models loaded beside them (null where the index has none).
+const BikeModelRoot* g_RiderModelCache[kModelCacheEntries];
+
+// The rider model a placed start loaded goes to the bike's chassis record,
+// from which the race frame draws it.
+void KeepRiderModel(int32_t slot, console::Addr root)
+{
+    if (slot >= 0 && slot < kMaxBikes)
+        g_BikeChassis[slot].riderModel = console::ToHostAs<BikeModelRoot>(root);
+}
 
 void Report(const char* what, const char* file)
 {
@@ -144,6 +155,8 @@ bool AnyRiderCharacter()
 // 0 on success; else the model file that could not be loaded.
 bool LoadModelFor(BikeRecord& bike, int32_t slot, int32_t choice, int32_t modelIndex)
 {
+    bike.modelKind = 0;
+    KeepRiderModel(slot, 0);
     if (choice >= kCharacters) {
         // A rider character: its bike is the fixed character record.
         if (g_PlacedStartMode) {
@@ -168,6 +181,7 @@ bool LoadModelFor(BikeRecord& bike, int32_t slot, int32_t choice, int32_t modelI
         console::Addr root = 0;
         if (modelIndex >= 0 && modelIndex < kModelCacheEntries && g_ModelCache[modelIndex]) {
             bike.model = g_ModelCache[modelIndex];
+            root = console::ToConsole(g_RiderModelCache[modelIndex]);
         } else {
             bike.model = nullptr;
             LoadRiderModel(modelIndex, &bike, &root);
@@ -179,9 +193,13 @@ bool LoadModelFor(BikeRecord& bike, int32_t slot, int32_t choice, int32_t modelI
                 Report("cannot load the bike model", BikeModelFileName(modelIndex));
                 return false;
             }
-            if (modelIndex >= 0 && modelIndex < kModelCacheEntries)
+            if (modelIndex >= 0 && modelIndex < kModelCacheEntries) {
                 g_ModelCache[modelIndex] = bike.model;
+                g_RiderModelCache[modelIndex] = console::ToHostAs<BikeModelRoot>(root);
+            }
         }
+        KeepRiderModel(slot, root);
+        bike.modelKind = root != 0 ? 1 : 0;
         bike.chassisMode = 1;
         return true;
     }
@@ -200,7 +218,6 @@ bool LoadModelFor(BikeRecord& bike, int32_t slot, int32_t choice, int32_t modelI
     }
     bike.modelIndex = modelIndex;
     bike.chassisMode = 0;
-    (void)slot;
     return true;
 }
 
@@ -232,6 +249,8 @@ void ResetBikeRace(BikeRecord& bike, int32_t slot)
 bool SetUpBikes()
 {
     for (const BikeModelRoot*& entry : g_ModelCache)
+        entry = nullptr;
+    for (const BikeModelRoot*& entry : g_RiderModelCache)
         entry = nullptr;
     g_CharacterModelRecord = BikeModelRoot{};
     int32_t count = g_ChallengeActive ? kMaxBikes : g_NumBikes;

@@ -79,6 +79,7 @@ void LoadBikeModel(int32_t slot, BikeRecord* bike)
     if (!root)
         return;
     bike->model = root;
+    bike->modelKind = 0;
     bike->chassisMode = 0;
     // These two bikes have a single level of detail.
     if (slot == 9 || slot == 12) {
@@ -108,6 +109,7 @@ void LoadRiderModel(int32_t slot, BikeRecord* bike, console::Addr* characterRoot
     }
     *characterRoot = block->root;
     bike->model = console::ToHostAs<BikeModelRoot>(character);
+    bike->modelKind = 1;
     bike->chassisMode = 1;
 }
 

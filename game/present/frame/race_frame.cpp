@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/float_matrix.h"
+#include "common/vector_math.h"
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "data/view_layouts.h"
@@ -16,6 +17,7 @@
 #include "present/models/bike_flames.h"
 #include "present/models/bike_model_draw.h"
 #include "present/models/character_rider_draw.h"
+#include "present/models/rider_model_draw.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -37,20 +39,18 @@ CONSOLE_STATIC ConsoleViewport g_insetViewports[2] = {{{0, 0, 511, 0}, {0, 0, 51
 void NoDraw()
 {
 }
-// stand-in: riders carried by a vehicle record go to DrawRiderModel once the
-// race core keeps those records and the rider's model kind.
-void NoBikeDraw(BikeRecord*, ViewCamera*, int32_t, Lights7*, int32_t)
-{
-}
 void OwnFlames(BikeRecord* bike, ViewCamera* camera)
 {
     DrawOwnBikeFlames(bike, camera);
 }
-// The bike's lights of this frame, taken where the rider is lit.
+// The bike's lights of this frame: the ambient of the track under it, then
+// the placed and dynamic lights where the rider is lit.
 void LightRider(BikeRecord* bike)
 {
-    if (bike->model != nullptr)
-        ComputeObjectLights(&bike->lights, bike->position[0], bike->position[1], bike->position[2]);
+    if (bike->model == nullptr)
+        return;
+    TrackNodeLights(&bike->lights, &bike->tracker);
+    ComputeObjectLights(&bike->lights, bike->position[0], bike->position[1], bike->position[2]);
 }
 
 // The animated texture scrolls with the wheels and changes frame with speed.
@@ -69,6 +69,33 @@ void DrawRider(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* ligh
     DrawRiderCharacter(bike, camera, fade, lights, lod);
 }
 
+// The chassis record holds the rider's three parts' points: each side's
+// front and rear wheel points, then the front and rear axles. Its front and
+// rear wheels' rolls (this tick's, the whole) pick and scroll the two
+// animated textures.
+void DrawVehicleRider(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod)
+{
+    const std::ptrdiff_t index = bike - g_Bikes;
+    const BikeChassis* chassis = index >= 0 && index < kMaxBikes ? &g_BikeChassis[index] : nullptr;
+    // mended: a placed start's bike whose rider model file is missing rides
+    // its bike model (the set-up's stand-in), so it is drawn as that bike
+    // rather than left out.
+    if (chassis == nullptr || chassis->riderModel == nullptr) {
+        DrawRaceBike(bike, camera, fade, lights, lod);
+        return;
+    }
+    RiderVehicleRecord rider{};
+    for (int i = 0; i < 6; ++i)
+        Copy3(chassis->points[i], rider.points[i]);
+    Copy3(chassis->up, rider.up);
+    rider.model = chassis->riderModel;
+    rider.textureA[0] = chassis->frontRoll;
+    rider.textureA[1] = chassis->frontRollTotal;
+    rider.textureB[0] = chassis->rearRoll;
+    rider.textureB[1] = chassis->rearRollTotal;
+    DrawRiderModel(&rider, camera, fade, lights, lod, bike->playerIndex);
+}
+
 // A group's vertices lie about its origin; a moving piece turns them by its
 // script at the race's tick clock.
 void ScriptedGroupMatrix(Mtx* out, const TrackGroupRecord* group, const TrackPieceRecord* piece,
@@ -81,8 +108,6 @@ void ScriptedGroupMatrix(Mtx* out, const TrackGroupRecord* group, const TrackPie
 
 }  // namespace
 
-// stand-in: the models, the rider lights and the relighting replace their
-// entries here as they are built.
 const RaceFrameDraws kDefaultRaceFrameDraws = {
     RenderViewWorld,
     RenderViewObjects,
@@ -98,6 +123,7 @@ const RaceFrameDraws kDefaultRaceFrameDraws = {
     DrawRider,
     OwnFlames,
     ScriptedGroupMatrix,
+    DrawVehicleRider,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;
 

@@ -50,6 +50,8 @@ struct RaceFrameDraws {
     // Fills `out` with a track group's model matrix for a view.
     void (*groupMatrix)(Mtx* out, const TrackGroupRecord* group, const TrackPieceRecord* piece,
                         const ViewCamera* camera);
+    // A placed start's rider (model kind 1), drawn from its chassis record.
+    void (*vehicleRider)(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights7* lights, int32_t lod);
 };
 extern RaceFrameDraws g_RaceFrameDraws;
 extern const RaceFrameDraws kDefaultRaceFrameDraws;

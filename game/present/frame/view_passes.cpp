@@ -359,10 +359,14 @@ void DrawRiders(ViewCamera& cam, int32_t far)
         bool own = cam.followedBike == &bike;
         int32_t lod = LevelOfDetail(cam, dist);
         Lights7* lights = &bike.lights.parity[g_FrameParity];
-        int32_t fade = own ? bike.fadeLevel * 3 / 4 : bike.fadeLevel;
-        // A model without bike parts is a rider character's.
-        auto* draw = bike.model && bike.model->displayLists[0] == 0 ? g_RaceFrameDraws.riderModel
-                                                                    : g_RaceFrameDraws.bikeModel;
+        // A model without bike parts is a rider character's; a placed
+        // start's character is drawn fainter, whoever's view it is in.
+        const bool character = bike.model && bike.model->displayLists[0] == 0;
+        const bool placedRider = bike.modelKind == 1;
+        int32_t fade = own || (placedRider && character) ? bike.fadeLevel * 3 / 4 : bike.fadeLevel;
+        auto* draw = character     ? g_RaceFrameDraws.riderModel
+                     : placedRider ? g_RaceFrameDraws.vehicleRider
+                                   : g_RaceFrameDraws.bikeModel;
         if (!(own && cam.mode == 1))
             draw(&bike, &cam, fade, lights, lod);
         if (own)

@@ -18,6 +18,7 @@ constexpr uint32_t kTranslucentMode = 0xC81049D8;
 constexpr float kCharacterScale = 0.2f;
 // The character sits this far below the middle of the two reference points.
 constexpr float kSeatDrop = 16.0f;
+constexpr float kPlacedSeatForward = 64.0f;
 
 int32_t CharacterOfPlayer(int32_t player)
 {
@@ -39,9 +40,10 @@ void DrawCharacterOnBike(const BikeRecord& bike, int32_t fade, int32_t slot, int
     float o[3];
     for (int i = 0; i < 3; ++i)
         o[i] = (root.frontReference[i] - root.rearReference[i]) / 2.0f;
-    // The kind of the rider record: every rider here rides a bike model
-    // (kind 0); the three-part rider, kind 1, also moves forward by 64.
+    // A placed start's rider (kind 1) sits further forward.
     o[1] -= kSeatDrop;
+    if (bike.modelKind == 1)
+        o[2] += kPlacedSeatForward;
     Mtx* place = &g_MatrixPool[slot + 1].parity[parity];
     MatPosition(place, 180.0f, 180.0f, 0.0f, kCharacterScale, o[0], o[1], o[2]);
     AppendGbi(dl::Matrix(console::ToConsole(&g_MatrixPool[slot].parity[parity]), kMtxLoad));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/vector_math.h"
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
 #include "data/view_layouts.h"
@@ -27,6 +28,8 @@ class RaceFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each test's console memory is given back, so the tests never fill it.
+        ramMark = console::RamMark();
         ConsoleMemorySetup(0x80000);
         SetViewportScale(320, 240);
         task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "test frame"));
@@ -55,6 +58,7 @@ protected:
     {
         g_RaceFrameDraws = kDefaultRaceFrameDraws;
         g_SecondMatrixPool = nullptr;
+        console::RamRelease(ramMark);
     }
 
     static void RecordingPasses()
@@ -78,6 +82,7 @@ protected:
     }
 
     FrameTask* task = nullptr;
+    size_t ramMark = 0;
 };
 
 TEST(HudFade, RisesAcrossTheStartCountdown)
@@ -486,6 +491,167 @@ TEST_F(RaceFrameTest, AMovingPieceIsDrawnWhereItsScriptPutsItAtTheTickClock)
     InitScriptedPieces();
     EXPECT_EQ(g_ScriptedPieceCount, 0);
     g_RaceTickCount = 0;
+}
+
+TEST_F(RaceFrameTest, EachRiderTakesTheAmbientOfTheTrackUnderItBeforeItsLights)
+{
+    auto* mesh = static_cast<CollisionMesh*>(console::RamReserve(sizeof(CollisionMesh), 16, "mesh"));
+    *mesh = CollisionMesh{};
+    auto* sections =
+        static_cast<TrackSection*>(console::RamReserve(3 * sizeof(TrackSection), 16, "sections"));
+    for (int i = 0; i < 3; ++i)
+        sections[i] = TrackSection{};
+    const uint8_t from[3] = {200, 100, 50}, to[3] = {100, 200, 50};
+    std::copy(from, from + 3, sections[0].lightColour);
+    std::copy(to, to + 3, sections[1].lightColour);
+    mesh->sections = console::ToConsole(sections);
+    mesh->sectionCount = 3;
+    auto* record = static_cast<TrackPieceRecord*>(console::RamReserve(sizeof(TrackPieceRecord), 16, "piece"));
+    *record = TrackPieceRecord{};
+    record->mesh.set(mesh);
+    BikeModelRoot model{};
+    g_Bikes[0] = BikeRecord{};
+    g_Bikes[0].model = &model;
+    g_Bikes[0].tracker.node[0] = 0;
+    g_Bikes[0].tracker.fraction[0] = 0.5f;
+    g_NumBikes = 1;
+    g_ScreenLayout = 7;  // no views: only the lighting runs
+    const struct {
+        bool track;
+        float fade;
+        uint8_t ambient[3];
+    } cases[] = {
+        {true, 1.0f, {150, 150, 50}},  // halfway between the two sections
+        {true, 0.5f, {75, 75, 25}},    // the start's fade darkens it
+        {false, 1.0f, {128, 128, 128}},
+    };
+    for (const auto& c : cases) {
+        g_Track = c.track ? record : nullptr;
+        g_LightFade = c.fade;
+        ++g_FrameCounter;
+        AmbientLight& ambient = g_Bikes[0].lights.parity[g_FrameParity].ambient;
+        std::fill(ambient.colour, ambient.colour + 3, 7);
+        RenderGameFrame();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ambient.colour[i], c.ambient[i]) << c.track << " " << c.fade << " " << i;
+            EXPECT_EQ(ambient.colourCopy[i], c.ambient[i]) << c.track << " " << c.fade << " " << i;
+        }
+    }
+    g_Track = nullptr;
+    g_LightFade = 1.0f;
+    g_NumBikes = 0;
+    g_Bikes[0] = BikeRecord{};
+}
+
+TEST_F(RaceFrameTest, ARiderIsDrawnByItsModelKindAndFainterWhereTheKindAsks)
+{
+    static std::string drawn;
+    g_RaceFrameDraws.bikeModel = [](BikeRecord*, ViewCamera*, int32_t fade, Lights7*, int32_t) {
+        drawn = "bike " + std::to_string(fade);
+    };
+    g_RaceFrameDraws.riderModel = [](BikeRecord*, ViewCamera*, int32_t fade, Lights7*, int32_t) {
+        drawn = "character " + std::to_string(fade);
+    };
+    g_RaceFrameDraws.vehicleRider = [](BikeRecord*, ViewCamera*, int32_t fade, Lights7*, int32_t) {
+        drawn = "vehicle " + std::to_string(fade);
+    };
+    g_RaceFrameDraws.ownBikeFlames = [](BikeRecord*, ViewCamera*) {};
+    BikeModelRoot bikeModel{}, character{};
+    bikeModel.displayLists[0] = 0x100;
+    const struct {
+        uint32_t kind;
+        bool character, own;
+        const char* drawn;
+    } cases[] = {
+        {0, false, false, "bike 100"},    {0, false, true, "bike 75"},      {0, true, false, "character 100"},
+        {1, true, false, "character 75"}, {1, false, false, "vehicle 100"}, {1, false, true, "vehicle 75"},
+    };
+    g_NumBikes = 1;
+    for (const auto& c : cases) {
+        BikeRecord& bike = g_Bikes[0];
+        bike = BikeRecord{};
+        bike.model = c.character ? &character : &bikeModel;
+        bike.modelKind = c.kind;
+        bike.fadeLevel = 100;
+        Set3(bike.position, 0, 0, 500);
+        g_ViewCameras[0].followedBike = c.own ? &bike : nullptr;
+        drawn.clear();
+        RenderViewObjects(0, 1.0f);
+        EXPECT_EQ(drawn, c.drawn) << c.kind << " " << c.character << " " << c.own;
+    }
+    g_NumBikes = 0;
+    g_Bikes[0] = BikeRecord{};
+}
+
+TEST_F(RaceFrameTest, APlacedRiderIsDrawnFromItsChassisRecordOrAsItsBikeWithoutARiderModel)
+{
+    auto* model = static_cast<BikeModelRoot*>(console::RamReserve(sizeof(BikeModelRoot), 16, "rider model"));
+    *model = BikeModelRoot{};
+    for (uint32_t i = 0; i < 7; ++i)
+        model->displayLists[i] = 0x100 * (i + 1);
+    model->words7[3] = 0x9000;  // the palette
+    model->words7[4] = 0xA000;  // the texture frames
+    auto* bikeModel =
+        static_cast<BikeModelRoot*>(console::RamReserve(sizeof(BikeModelRoot), 16, "bike model"));
+    *bikeModel = BikeModelRoot{};
+    for (uint32_t i = 0; i < 7; ++i)
+        bikeModel->displayLists[i] = 0x1000 * (i + 1);
+    BikeRecord& bike = g_Bikes[2];
+    bike = BikeRecord{};
+    bike.model = bikeModel;
+    bike.modelKind = 1;
+    bike.playerIndex = 2;
+    BikeChassis& chassis = g_BikeChassis[2];
+    chassis = BikeChassis{};
+    for (int i = 0; i < 6; ++i)
+        Set3(chassis.points[i], 10.0f * i, 5.0f, 100.0f + 20.0f * i);
+    Set3(chassis.up, 0, 1, 0);
+    chassis.frontRoll = 20;  // the second frame band
+    chassis.rearRoll = 50;   // the fourth
+    chassis.riderModel = model;
+    ViewCamera& cam = g_ViewCameras[0];
+    Set3(cam.eye, 0, 50, 400);
+    Lights7 lights{};
+
+    // Each part's matrix load and the list it calls; and the two texture lists.
+    auto drawn = [this](std::vector<std::pair<uint32_t, uint32_t>>* parts, uint32_t frames[2]) {
+        for (GbiCommand* c = task->list; c + 1 < g_DisplayListPtr; ++c) {
+            if (c->w0 == dl::Matrix(0, kMtxLoad).w0 && c[1].w0 == dl::Call(0).w0)
+                parts->emplace_back(c->w1, c[1].w1);
+            if (c->w0 == 0xBC001806u || c->w0 == 0xBC002006u)
+                frames[c->w0 == 0xBC002006u] = console::ToHostAs<GbiCommand>(c->w1)[1].w1;
+        }
+    };
+    g_MatrixCount = 0;
+    g_DisplayListPtr = task->list;
+    kDefaultRaceFrameDraws.vehicleRider(&bike, &cam, 0, &lights, 0);
+    std::vector<std::pair<uint32_t, uint32_t>> parts;
+    uint32_t frames[2] = {};
+    drawn(&parts, frames);
+    ASSERT_EQ(parts.size(), 3u);
+    // The body stands on the rear axle, the two sides on their rear wheel points.
+    const int placedAt[3] = {kChassisA1, kChassisP1, kChassisP3};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(parts[i].second, 0x100u * (i + 1)) << i;
+        const Mtx* m = console::ToHostAs<Mtx>(parts[i].first);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(m->m[12 + k], chassis.points[placedAt[i]][k] - cam.eye[k]) << i << " " << k;
+    }
+    // The front wheel's roll picks the first texture's frame, the rear's the second's.
+    EXPECT_EQ(frames[0], 0xA000u + 0x100);
+    EXPECT_EQ(frames[1], 0xA000u + 0x300);
+
+    // No rider model (its file is missing): the bike it rides is drawn.
+    chassis.riderModel = nullptr;
+    g_MatrixCount = 0;
+    g_DisplayListPtr = task->list;
+    kDefaultRaceFrameDraws.vehicleRider(&bike, &cam, 0, &lights, 0);
+    parts.clear();
+    drawn(&parts, frames);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts[0].second, 0x1000u);
+    bike = BikeRecord{};
+    chassis = BikeChassis{};
 }
 
 }  // namespace

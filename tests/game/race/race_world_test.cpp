@@ -158,6 +158,7 @@ TEST_F(PlacementTest, APlacedBikeStandsOnItsTwoWheelPoints)
     EXPECT_FLOAT_EQ(bike.up[1], 1.0f);
     EXPECT_NEAR(bike.gravity[1], -0.7f, 1e-3);  // the track's, from the tracker at the back point
     EXPECT_EQ(bike.tracker.node[0], 2);         // found from the back point
+    EXPECT_EQ(bike.modelKind, 1u);              // a placed start's rider
 
     EXPECT_EQ(bike.chassisMode, 1);
     EXPECT_EQ(bike.timer, 10800);
@@ -177,6 +178,11 @@ TEST_F(PlacementTest, APlacedBikeStandsOnItsTwoWheelPoints)
     PlaceRider(&empty, direction, position, 1);
     EXPECT_EQ(empty.weaponObjectsMade, 0);
     EXPECT_FLOAT_EQ(empty.position[0], 0.0f);
+
+    // Outside a placed start the rider is drawn by its bike model.
+    g_PlacedStartMode = 0;
+    PlaceRider(&bike, direction, position, 1);
+    EXPECT_EQ(bike.modelKind, 0u);
 }
 
 TEST_F(PlacementTest, AViewCameraFollowsItsBikeInTheRidersMode)
@@ -257,10 +263,12 @@ TEST_F(PlacementTest, BikeModelsComeFromTheirSlots)
     for (int slot : {9, 3}) {
         BikeRecord bike{};
         bike.chassisMode = 1;
+        bike.modelKind = 1;
         LoadBikeModel(slot, &bike);
         ASSERT_NE(bike.model, nullptr);
         EXPECT_NE(bike.model, GetBikeModel(slot));  // a copy in the main arena
         EXPECT_EQ(bike.chassisMode, 0);
+        EXPECT_EQ(bike.modelKind, 0u);
         const uint32_t* lists = bike.model->displayLists;
         bool repeated =
             lists[3] == lists[0] && lists[4] == lists[1] && lists[5] == lists[2] && lists[6] == lists[0];
