@@ -163,7 +163,10 @@ void AddPlacedScenery(ObjectStreamBuilder& stream, const std::vector<TrackSectio
 
 bool CarriesPlacedScenery(int track)
 {
-    return track >= 3;
+    // Not on the tracks the race pictures, the demonstration and the ghost
+    // runs show: the wanderers and the fly-by draw on the race's random
+    // numbers, which moves every computer rider.
+    return track == 5 || track == 7 || track == 8 || track == 10 || track == 11;
 }
 
 std::vector<uint8_t> BuildCourseLightData(int track)
