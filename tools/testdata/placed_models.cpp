@@ -147,9 +147,10 @@ std::vector<uint8_t> BuildPlacedModel(uint32_t entry)
                             {{0, 30, 120}, {40, 20, 40}, 0x102040FF}}});
     case kGliderModelEntry:
         // A long-winged bird: dark body, pale wings.
-        return BuildModel({{{{0, 0, 0}, {220, 180, 1000}, 0x604028FF}, {{0, 120, 900}, {140, 120, 180}, 0xF0E0C0FF}},
-                           Wing(-1, 2400, 380, 30, 60, 0xF4F4F0FF),
-                           Wing(1, 2400, 380, 30, 60, 0xF4F4F0FF)});
+        return BuildModel(
+            {{{{0, 0, 0}, {220, 180, 1000}, 0x604028FF}, {{0, 120, 900}, {140, 120, 180}, 0xF0E0C0FF}},
+             Wing(-1, 2400, 380, 30, 60, 0xF4F4F0FF),
+             Wing(1, 2400, 380, 30, 60, 0xF4F4F0FF)});
     case kWandererModelEntry:
         // A striped insect at a tiny scale, its wings drawn see-through.
         return BuildModel({{{{0, 0, 0}, {1800, 1400, 3000}, 0xC09008FF},

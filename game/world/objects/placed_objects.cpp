@@ -14,11 +14,11 @@
 #include "race/race.h"
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
+#include "world/effects/blasts.h"
+#include "world/effects/sparkles.h"
 #include "world/objects/object_drawing.h"
 #include "world/objects/placed_objects_internal.h"
 #include "world/objects/sound_zones.h"
-#include "world/effects/blasts.h"
-#include "world/effects/sparkles.h"
 
 namespace {
 
@@ -65,10 +65,7 @@ float Ease(float u)
 
 const void* LoadModel(uint32_t index)
 {
-    const void* model = GetDisplayListResource(MakeResourceId(kCommonBankSlot, index));
-    if (!model)
-        DebugPrintf("placed scenery: model 0x%x missing\n", index);
-    return model;
+    return LoadCommonModel(index, "placed scenery");
 }
 
 // Wings see-through, the fly-by fading: blended, depth compared, not
@@ -165,8 +162,8 @@ void DrawFlyByScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
     for (float across : {-192.0f, 192.0f}) {
         float p[3], look[3], toward[3];
         for (int k = 0; k < 3; ++k)
-            p[k] = node->head.position[k] - node->direction[k] * 768.0f - node->up[k] * 48.0f +
-                   side[k] * across;
+            p[k] =
+                node->head.position[k] - node->direction[k] * 768.0f - node->up[k] * 48.0f + side[k] * across;
         Sub3(camera->eye, camera->target, look);
         Sub3(p, camera->eye, toward);
         Mtx facing, sprite;
@@ -377,12 +374,18 @@ void CreateScenery(const PlacementBox& box, int32_t kind)
 {
     SceneryNode* node = nullptr;
     switch (kind) {
+    // mended: a kind whose model is missing is not made (it drew nothing and
+    // took matrix slots every frame).
     case kCircling:
         g_CirclingModel = LoadModel(0x62);
+        if (!g_CirclingModel)
+            return;
         node = NewScenery(box, kind, UpdateCirclingScenery, DrawCirclingScenery);
         break;
     case kGlider:
         g_GliderModel = LoadModel(0x63);
+        if (!g_GliderModel)
+            return;
         node = NewScenery(box, kind, UpdateGliderScenery, DrawGliderScenery);
         if (node) {
             // Each glider its own phase, so neighbours never fly in step.
@@ -393,6 +396,8 @@ void CreateScenery(const PlacementBox& box, int32_t kind)
     case kWanderer:
     case kWanderer + 1:
         g_WandererModels[kind - kWanderer] = LoadModel(kind == kWanderer ? 0x61 : 0x69);
+        if (!g_WandererModels[kind - kWanderer])
+            return;
         node = NewScenery(box, kind, UpdateWandererScenery, DrawWandererScenery);
         if (node)
             node->variant = kind - kWanderer;
@@ -432,6 +437,8 @@ void CreateScenery(const PlacementBox& box, int32_t kind)
         break;
     case kFlyBy:
         g_FlyByModel = LoadModel(0x68);
+        if (!g_FlyByModel)
+            return;
         node = NewScenery(box, kind, UpdateFlyByScenery, DrawFlyByScenery);
         if (node) {
             node->phase = 1.0f;

@@ -26,7 +26,14 @@ int CountObjects()
     return n;
 }
 
-using PlacedObjectsTest = WorldObjectTest;
+class PlacedObjectsTest : public WorldObjectTest {
+protected:
+    void SetUp() override
+    {
+        WorldObjectTest::SetUp();
+        InstallPlacedModels();
+    }
+};
 
 TEST_F(PlacedObjectsTest, RecordIsDecodedOnceAndMirroredByCornerAndAxisX)
 {
@@ -67,6 +74,27 @@ TEST_F(PlacedObjectsTest, SkippedRecordsStillAdvanceTheStream)
         if (c.routeMask != 1) {
             EXPECT_EQ(bytes, before);
         }
+    }
+}
+
+TEST_F(WorldObjectTest, ASeenKindWhoseModelIsMissingIsNotMade)
+{
+    // No common bank: the kinds that draw a model are skipped, the unseen
+    // jumpers and the sound zones are made.
+    struct Case {
+        uint8_t type;
+        int32_t selector;
+        bool made;
+    };
+    for (const Case& c : {Case{kTrackObjectPlaced, 0, false}, Case{kTrackObjectPlaced, 1, false},
+                          Case{kTrackObjectPlaced, 2, false}, Case{kTrackObjectPlaced, 3, false},
+                          Case{kTrackObjectPlaced, 8, false}, Case{kTrackObjectPlaced, 4, true},
+                          Case{kTrackObjectSoundZone, 2, true}}) {
+        SCOPED_TRACE(c.selector);
+        const int before = CountObjects();
+        auto bytes = PlacedRecord(c.type, kWorldBox, c.selector);
+        EXPECT_EQ(SpawnPlacedObject(AsRecord(bytes)), 64u);
+        EXPECT_EQ(CountObjects(), before + (c.made ? 1 : 0));
     }
 }
 

@@ -20,9 +20,6 @@
 #include "tests/golden/golden_frame.h"
 #include "tests/render/gbi_rig.h"
 #include "tools/testdata/object_stream.h"
-#include "tools/testdata/placed_models.h"
-#include "tools/testdata/resource_bank.h"
-#include "tools/testdata/scene_anims.h"
 #include "world/objects/placed_objects.h"
 #include "world/objects/swinging_scenery.h"
 #include "world/world.h"
@@ -34,11 +31,10 @@ using namespace placed_test;
 // A box of the world's axes, the third (its up) along y.
 std::array<uint8_t, 64> Scenery(int32_t kind, std::array<int32_t, 3> corner, std::array<int16_t, 3> size)
 {
-    return PlacedRecord(kTrackObjectPlaced,
-                        {{size[0], size[1], size[2]},
-                         {corner[0], corner[1], corner[2]},
-                         {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
-                        kind);
+    return PlacedRecord(
+        kTrackObjectPlaced,
+        {{size[0], size[1], size[2]}, {corner[0], corner[1], corner[2]}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
+        kind);
 }
 
 std::vector<uint8_t> Swing(std::array<int32_t, 3> at, int32_t scale, bool rotor)
@@ -57,12 +53,7 @@ TEST(PlacedSceneryGolden, EveryVisibleKindLooksAsItDid)
     g_WorldObjectServices = world_object_test::RecordingServices();
     g_TrackNumber = 0;
     LoadTrackObjects();
-    testdata::BankBuilder common;
-    while (common.Count() <= testdata::kBigWandererModelEntry)
-        common.Add(common.Count() == testdata::kTrackSceneModelEntry
-                       ? testdata::BuildBoxModel({70, 40, 110}, testdata::kModelSegmentNumber)
-                       : testdata::BuildPlacedModel(common.Count()));
-    world_object_test::InstallBank(0, common.Build());
+    InstallPlacedModels();
     g_RandomState = RandomState{0x1234, 0x5678};
 
     auto swing = Swing({-900, 0, 3200}, 65536, false);
@@ -70,8 +61,8 @@ TEST(PlacedSceneryGolden, EveryVisibleKindLooksAsItDid)
     ASSERT_EQ(CreateSwingObject(reinterpret_cast<TrackObjectRecord*>(swing.data())), 40u);
     ASSERT_EQ(CreateSwingObject(reinterpret_cast<TrackObjectRecord*>(rotor.data())), 40u);
     std::array<std::array<uint8_t, 64>, 6> scenery = {
-        Scenery(0, {-700, 900, 2400}, {1000, 600, 300}), Scenery(1, {-200, 1000, 2000}, {900, 500, 200}),
-        Scenery(2, {-650, 80, 1400}, {400, 300, 150}),   Scenery(3, {250, 80, 1400}, {400, 300, 150}),
+        Scenery(0, {-700, 900, 2400}, {1000, 600, 300}),  Scenery(1, {-200, 1000, 2000}, {900, 500, 200}),
+        Scenery(2, {-650, 80, 1400}, {400, 300, 150}),    Scenery(3, {250, 80, 1400}, {400, 300, 150}),
         Scenery(8, {-1400, 250, 2600}, {2800, 400, 400}), Scenery(4, {0, 0, 0}, {100, 100, 100})};
     for (auto& record : scenery)
         ASSERT_EQ(SpawnPlacedObject(AsRecord(record)), 64u);
