@@ -12,6 +12,7 @@
 #include "data/resource_bank.h"
 #include "present/present.h"
 #include "race/race.h"
+#include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
 #include "world/effects/blasts.h"
@@ -74,6 +75,18 @@ constexpr uint32_t kSeeThroughMode = 0xC81049D8u;
 constexpr uint32_t kFadingMode = 0xC81049F8u;
 constexpr uint32_t kOpaqueMode = 0xC8103078u;
 
+// mended: the see-through and blending states a wanderer's wings and the
+// fly-by's sparkles leave are put back, or the next object drawn that sets
+// no mode of its own (a spin object, a circling craft) came out see-through,
+// and only in the views where one of them happened to be drawn first.
+void EndSeeThrough()
+{
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
+    AppendGbi(dl::RenderMode(kOpaqueMode));
+}
+
 void AppendBodySetup()
 {
     AppendGbi(dl::Call(console::ToConsole(g_ObjectSetupDL)));
@@ -133,6 +146,7 @@ void DrawWandererScenery(ViewCamera* camera, WorldObject* object, uint32_t parit
     AppendGbi(dl::RenderMode(kSeeThroughMode));
     AppendGbi(dl::SetEnvColor(128));
     DrawWings(parity, model, 25.0f * std::sin(Tick()));
+    EndSeeThrough();
 }
 
 void DrawFlyByScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
@@ -175,6 +189,7 @@ void DrawFlyByScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
         AppendGbi(dl::Call(console::ToConsole(SparkleModel())));
         AppendGbi(dl::PipeSync());
     }
+    EndSeeThrough();
 }
 
 void UpdateWandererScenery(WorldObject* object, WorldObject*)
