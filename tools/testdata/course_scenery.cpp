@@ -24,6 +24,8 @@ constexpr uint8_t kSwarmType = 10;
 constexpr uint8_t kLensFlareType = 6;
 constexpr uint8_t kSunFlareType = 7;
 constexpr uint8_t kPlacedSceneryType = 25;
+constexpr uint8_t kSoundZoneType = 26;
+constexpr uint8_t kSwingType = 24;
 constexpr int32_t kOne = 65536;  // 16.16
 
 struct Frame {
@@ -80,7 +82,92 @@ void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
         out[at + b] = static_cast<uint8_t>(v >> (8 * b));
 }
 
+// A point `along` the course from the frame's point (negative: behind it),
+// `out` across it and `up` above it.
+void Offset(const Frame& f, double along, double out, int32_t up, int32_t xyz[3])
+{
+    Beside(f, out, up, xyz);
+    xyz[0] += static_cast<int32_t>(f.side[1] * along);
+    xyz[2] -= static_cast<int32_t>(f.side[0] * along);
+}
+
+// A placed-scenery or sound-zone record: a box from `corner` along the
+// course, across it and up, of the three extents.
+ObjectRecord& AddBox(ObjectStreamBuilder& stream, uint8_t type, const Frame& f, const int32_t corner[3],
+                     int16_t along, int16_t across, int16_t high, int32_t selector)
+{
+    return stream.Add(type, 0xFF)
+        .S16(2, along)
+        .S16(4, across)
+        .S16(6, high)
+        .S32(8, corner[0])
+        .S32(12, corner[1])
+        .S32(16, corner[2])
+        .S32(20, static_cast<int32_t>(f.side[1] * 4096.0))
+        .S32(28, static_cast<int32_t>(-f.side[0] * 4096.0))
+        .S32(32, static_cast<int32_t>(f.side[0] * 4096.0))
+        .S32(40, static_cast<int32_t>(f.side[1] * 4096.0))
+        .S32(48, 4096)
+        .S32(56, selector);
+}
+
+// A swinging piece (rotor false) or a rotor standing `out` across the
+// course, facing the riders coming down it, at `scale` (16.16).
+void AddSwing(ObjectStreamBuilder& stream, const Frame& f, double out, int32_t scale, bool rotor,
+              bool frameless)
+{
+    int32_t p[3];
+    Beside(f, out, 0, p);
+    stream.Add(kSwingType, 0xFF)
+        .S16(2, static_cast<int16_t>(f.side[1] * 4096.0))
+        .S16(6, static_cast<int16_t>(-f.side[0] * 4096.0))
+        .S32(8, p[0])
+        .S32(12, p[1])
+        .S32(16, p[2])
+        .S32(20, scale)
+        .S16(26, 4096)
+        .S16(30, frameless ? 1 : 0)
+        .S32(32, rotor ? 1 : 0);
+}
+
+// The lit scenery along the start straight of the tracks that carry it:
+// swinging pieces and a rotor on the verges, a craft circling and a bird
+// gliding over the road, insects wandering low over either half of it, a
+// craft making passes down the straight, a sound zone around the grid and
+// one heard over the middle of the lap.
+void AddPlacedScenery(ObjectStreamBuilder& stream, const std::vector<TrackSectionDesc>& sections)
+{
+    AddSwing(stream, FrameAt(sections, 6), 1900.0, kOne * 3 / 2, false, false);
+    AddSwing(stream, FrameAt(sections, 9), -1900.0, kOne * 3 / 2, false, true);
+    AddSwing(stream, FrameAt(sections, 7), -2200.0, kOne * 5 / 2, true, false);
+    int32_t p[3];
+    const Frame start = FrameAt(sections, 1);
+    Offset(FrameAt(sections, 4), 0.0, -1500.0, 600, p);
+    AddBox(stream, kPlacedSceneryType, start, p, 2400, 3000, 600, 0);
+    Offset(FrameAt(sections, 6), 0.0, -2500.0, 1200, p);
+    AddBox(stream, kPlacedSceneryType, start, p, 4000, 5000, 800, 1);
+    Offset(FrameAt(sections, 3), 0.0, 0.0, 150, p);
+    AddBox(stream, kPlacedSceneryType, start, p, 2500, 600, 300, 2);
+    Offset(FrameAt(sections, 3), 0.0, -600.0, 150, p);
+    AddBox(stream, kPlacedSceneryType, start, p, 2500, 600, 300, 3);
+    Offset(FrameAt(sections, 2), 0.0, -2500.0, 400, p);
+    AddBox(stream, kPlacedSceneryType, start, p, 9000, 5000, 1500, 8);
+    // Seagulls (selector 2) all round the grid, louder towards its middle
+    // and placed by the view; the lap-window form's hum.
+    Offset(start, -4000.0, -1500.0, -200, p);
+    AddBox(stream, kSoundZoneType, start, p, 8000, 3000, 2500, 2).U8(60, 255).U8(61, 64).U8(62, 1);
+    AddBox(stream, kSoundZoneType, start, p, 8000, 3000, 2500, 100).U8(60, 200);
+}
+
 }  // namespace
+
+bool CarriesPlacedScenery(int track)
+{
+    // Not on the tracks the race pictures, the demonstration and the ghost
+    // runs show: the wanderers and the fly-by draw on the race's random
+    // numbers, which moves every computer rider.
+    return track == 5 || track == 7 || track == 8 || track == 10 || track == 11;
+}
 
 std::vector<uint8_t> BuildCourseLightData(int track)
 {
@@ -235,6 +322,8 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
             .U8(22, 40)
             .U8(31, 1);
     }
+    if (CarriesPlacedScenery(track))
+        AddPlacedScenery(stream, CourseSections(track));
     int n = 0;
     for (const Frame& f : spots) {
         const uint8_t* colour = kColours[n % 4];

@@ -20,6 +20,7 @@
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_directory.h"
+#include "tools/testdata/placed_models.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
 #include "tools/testdata/scene_anims.h"
@@ -174,6 +175,8 @@ std::vector<uint8_t> BuildCommonBankFile()
             entry = BuildHudImage(static_cast<int>(index - kHudImageEntryBase));
         if (index == kHudGaugeRunsEntry)
             entry = BuildHudGaugeRuns();
+        if (std::vector<uint8_t> placed = BuildPlacedModel(index); !placed.empty())
+            entry = placed;
         bank.Add(entry);
     }
     return bank.BuildFile(Packing::Lzss);

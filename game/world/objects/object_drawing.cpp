@@ -95,6 +95,14 @@ void EndDeferredList()
     g_DisplayListPtr = g_FrameListResume;
 }
 
+const void* LoadCommonModel(uint32_t index, const char* what)
+{
+    const void* model = GetDisplayListResource(MakeResourceId(kCommonBankSlot, index));
+    if (!model)
+        DebugPrintf("%s: model 0x%x missing; not made\n", what, index);
+    return model;
+}
+
 const uint8_t* LoadTextureResource(uint32_t index, uint32_t bytes, const char* what)
 {
     const ResourceId id = MakeResourceId(kCommonBankSlot, index);

@@ -35,6 +35,10 @@ bool BeginDeferredList(WorldObject* object, int commands);
 // points the Append helpers at the frame list again.
 void EndDeferredList();
 
+// A model (its table of display lists) of the common bank, or null (with a
+// debug message naming `what`, which is then not made) when it is missing.
+const void* LoadCommonModel(uint32_t index, const char* what);
+
 // A texture resource of the common bank holding at least `bytes`, or null
 // (with a debug message naming `what`) when it is missing or too small.
 const uint8_t* LoadTextureResource(uint32_t index, uint32_t bytes, const char* what);

@@ -8,11 +8,15 @@
 #include "common/random.h"
 #include "common/vector_math.h"
 #include "console/debug_print.h"
+#include "console/os/console_address.h"
 #include "data/resource_bank.h"
 #include "present/present.h"
 #include "race/race.h"
+#include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
+#include "world/effects/blasts.h"
+#include "world/effects/sparkles.h"
 #include "world/objects/object_drawing.h"
 #include "world/objects/placed_objects_internal.h"
 #include "world/objects/sound_zones.h"
@@ -62,17 +66,37 @@ float Ease(float u)
 
 const void* LoadModel(uint32_t index)
 {
-    const void* model = GetDisplayListResource(MakeResourceId(kCommonBankSlot, index));
-    if (!model)
-        DebugPrintf("placed scenery: model 0x%x missing\n", index);
-    return model;
+    return LoadCommonModel(index, "placed scenery");
+}
+
+// Wings see-through, the fly-by fading: blended, depth compared, not
+// written. Opaque: depth compared and written.
+constexpr uint32_t kSeeThroughMode = 0xC81049D8u;
+constexpr uint32_t kFadingMode = 0xC81049F8u;
+constexpr uint32_t kOpaqueMode = 0xC8103078u;
+
+// mended: the see-through and blending states a wanderer's wings and the
+// fly-by's sparkles leave are put back, or the next object drawn that sets
+// no mode of its own (a spin object, a circling craft) came out see-through,
+// and only in the views where one of them happened to be drawn first.
+void EndSeeThrough()
+{
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
+    AppendGbi(dl::RenderMode(kOpaqueMode));
+}
+
+void AppendBodySetup()
+{
+    AppendGbi(dl::Call(console::ToConsole(g_ObjectSetupDL)));
+    AppendGbi(dl::Texture(0x8000, 0x8000));
+    AppendSceneryLights();
 }
 
 void DrawBody(SceneryNode* node, ViewCamera* camera, uint32_t parity, const void* model, float scale,
               const float forward[3], const float up[3])
 {
-    AppendSceneryLights();
-    AppendGbi(dl::Texture(0x8000, 0x8000));
     Mtx m;
     PlaceModel(&m, scale, forward, up, node->head.position);
     if (!AppendObjectMatrix(m, camera, parity, kMtxLoad))
@@ -97,6 +121,7 @@ void DrawCirclingScenery(ViewCamera* camera, WorldObject* object, uint32_t parit
 {
     auto* node = reinterpret_cast<SceneryNode*>(object);
     float forward[3] = {-node->direction[0], -node->direction[1], -node->direction[2]};
+    AppendBodySetup();
     DrawBody(node, camera, parity, g_CirclingModel, 0.75f, forward, node->up);
 }
 
@@ -106,6 +131,7 @@ void DrawGliderScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
     float forward[3];
     Sub3(node->previous, node->head.position, forward);
     SafeNormalise(forward);
+    AppendBodySetup();
     DrawBody(node, camera, parity, g_GliderModel, 0.15f, forward, node->box.axes[2]);
     DrawWings(parity, g_GliderModel, 15.0f * std::sin(Tick() / 19.0f));
 }
@@ -115,9 +141,12 @@ void DrawWandererScenery(ViewCamera* camera, WorldObject* object, uint32_t parit
     auto* node = reinterpret_cast<SceneryNode*>(object);
     float forward[3] = {-node->direction[0], -node->direction[1], -node->direction[2]};
     const void* model = g_WandererModels[node->variant & 1];
+    AppendBodySetup();
     DrawBody(node, camera, parity, model, node->variant ? 0.65f : 0.035f, forward, node->box.axes[2]);
+    AppendGbi(dl::RenderMode(kSeeThroughMode));
     AppendGbi(dl::SetEnvColor(128));
     DrawWings(parity, model, 25.0f * std::sin(Tick()));
+    EndSeeThrough();
 }
 
 void DrawFlyByScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
@@ -127,8 +156,40 @@ void DrawFlyByScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
     float alpha = phase < 0.2f   ? 255.0f * phase / 0.2f
                   : phase > 0.8f ? (1.0f - phase) * 255.0f / 0.2f
                                  : 255.0f;
-    AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(alpha) & 0xFF));
+    const auto a = static_cast<uint32_t>(alpha) & 0xFF;
+    AppendBodySetup();
+    AppendGbi(dl::SetEnvColor(a));
+    AppendGbi(dl::RenderMode(a == 255 ? kOpaqueMode : kFadingMode));
     DrawBody(node, camera, parity, g_FlyByModel, 0.75f, node->direction, node->up);
+    // Two sparkles trail behind it, low and either side.
+    AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
+    // The sparkle squares face the view whichever way they are wound: the
+    // body's back-face culling goes off with the effects' set-up.
+    AppendGbi(dl::ClearGeometryMode(kGeomCullFront | kGeomCullBack));
+    AppendGbi(dl::Call(console::ToConsole(SparkleRenderList())));
+    AppendGbi(dl::SetPrimColor(0x0000FF00u | a / 2));
+    AppendGbi(dl::SetEnvColor(0xC0D0FF00u | a / 2));
+    float side[3];
+    CrossProduct(node->up, node->direction, side);
+    Mtx grow;
+    MakeScale(&grow, 36.0f, 36.0f, 36.0f);
+    for (float across : {-192.0f, 192.0f}) {
+        float p[3], look[3], toward[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] =
+                node->head.position[k] - node->direction[k] * 768.0f - node->up[k] * 48.0f + side[k] * across;
+        Sub3(camera->eye, camera->target, look);
+        Sub3(p, camera->eye, toward);
+        Mtx facing, sprite;
+        AlignBasis(&facing, look[0], look[1], look[2], toward[0], toward[1], toward[2]);
+        MatMul(&grow, &facing, &sprite);
+        OffsetMatrix(&sprite, &sprite, p[0], p[1], p[2]);
+        if (!AppendObjectMatrix(sprite, camera, parity, kMtxLoad))
+            return;
+        AppendGbi(dl::Call(console::ToConsole(SparkleModel())));
+        AppendGbi(dl::PipeSync());
+    }
+    EndSeeThrough();
 }
 
 void UpdateWandererScenery(WorldObject* object, WorldObject*)
@@ -328,12 +389,18 @@ void CreateScenery(const PlacementBox& box, int32_t kind)
 {
     SceneryNode* node = nullptr;
     switch (kind) {
+    // mended: a kind whose model is missing is not made (it drew nothing and
+    // took matrix slots every frame).
     case kCircling:
         g_CirclingModel = LoadModel(0x62);
+        if (!g_CirclingModel)
+            return;
         node = NewScenery(box, kind, UpdateCirclingScenery, DrawCirclingScenery);
         break;
     case kGlider:
         g_GliderModel = LoadModel(0x63);
+        if (!g_GliderModel)
+            return;
         node = NewScenery(box, kind, UpdateGliderScenery, DrawGliderScenery);
         if (node) {
             // Each glider its own phase, so neighbours never fly in step.
@@ -344,6 +411,8 @@ void CreateScenery(const PlacementBox& box, int32_t kind)
     case kWanderer:
     case kWanderer + 1:
         g_WandererModels[kind - kWanderer] = LoadModel(kind == kWanderer ? 0x61 : 0x69);
+        if (!g_WandererModels[kind - kWanderer])
+            return;
         node = NewScenery(box, kind, UpdateWandererScenery, DrawWandererScenery);
         if (node)
             node->variant = kind - kWanderer;
@@ -383,6 +452,8 @@ void CreateScenery(const PlacementBox& box, int32_t kind)
         break;
     case kFlyBy:
         g_FlyByModel = LoadModel(0x68);
+        if (!g_FlyByModel)
+            return;
         node = NewScenery(box, kind, UpdateFlyByScenery, DrawFlyByScenery);
         if (node) {
             node->phase = 1.0f;

@@ -55,10 +55,7 @@ const void* g_RotorModel = nullptr;
 
 const void* LoadModel(uint32_t index)
 {
-    const void* model = GetDisplayListResource(MakeResourceId(kCommonBankSlot, index));
-    if (!model)
-        DebugPrintf("swinging scenery: model 0x%x missing\n", index);
-    return model;
+    return LoadCommonModel(index, "swinging scenery");
 }
 
 // Swaps the record and mirrors it; true when this call converted it.
@@ -88,10 +85,14 @@ bool LightFromTrack(WorldObject* object, ObjectLights* lights, TrackTracker* tra
     tracker->node[0] =
         static_cast<int16_t>(FindTrackSection(object->position[0], object->position[1], object->position[2]));
     tracker->node[1] = -1;
-    // mended: a piece off every section keeps mid-grey lights instead of
-    // reading section -1.
-    if (tracker->node[0] < 0)
+    // mended: a piece off every section is lit by a mid-grey ambient instead
+    // of reading section -1 (the lights it was made with are all black).
+    if (tracker->node[0] < 0) {
+        for (Lights7& block : lights->parity)
+            for (int k = 0; k < 3; ++k)
+                block.ambient.colour[k] = block.ambient.colourCopy[k] = 128;
         return false;
+    }
     float up[3];
     TrackTrackerUpdate(tracker, object->position, up);
     for (int half = 0; half < 2; ++half) {
@@ -215,7 +216,11 @@ uint32_t CreateSwingObject(TrackObjectRecord* record)
         return CreateRotorObject(record);
     if (!TrackObjectOnRoute(record))
         return kSwingRecordLength;
+    // mended: a piece whose model is missing is not made (it drew nothing
+    // and took matrix slots every frame); its record is left as it was.
     g_SwingModel = LoadModel(0x4E);
+    if (!g_SwingModel)
+        return kSwingRecordLength;
     Decode(record, {2, 4, 6, 24, 26, 28, 30});
     auto* node = reinterpret_cast<SwingNode*>(AllocWorldObject(sizeof(SwingNode)));
     if (!node)
@@ -247,6 +252,8 @@ uint32_t CreateRotorObject(TrackObjectRecord* record)
     if (g_NumPlayers > 2)
         return kSwingRecordLength;
     g_RotorModel = LoadModel(0x66);
+    if (!g_RotorModel)
+        return kSwingRecordLength;
     auto* node = reinterpret_cast<RotorNode*>(AllocWorldObject(sizeof(RotorNode)));
     if (!node)
         return kSwingRecordLength;

@@ -290,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
              false, 0, 25},
         Shot{"race_four_players_640", 640, 480, 3, 4, 1200, 0, false, true, -1, 0.0f, 0, -1, 0, 1, 0, false,
              0, 7},
-        Shot{"race_bound_flame_640", 640, 480, 0, 0, 800, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 2}),
+        Shot{"race_bound_flame_640", 640, 480, 0, 0, 800, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 2},
+        Shot{"race_placed_scenery_640", 640, 480, 0, 0, 860, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 5}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 // The same shots drawn by the OpenGL device look as the software device

@@ -26,7 +26,14 @@ int CountObjects()
     return n;
 }
 
-using PlacedObjectsTest = WorldObjectTest;
+class PlacedObjectsTest : public WorldObjectTest {
+protected:
+    void SetUp() override
+    {
+        WorldObjectTest::SetUp();
+        InstallPlacedModels();
+    }
+};
 
 TEST_F(PlacedObjectsTest, RecordIsDecodedOnceAndMirroredByCornerAndAxisX)
 {
@@ -70,6 +77,27 @@ TEST_F(PlacedObjectsTest, SkippedRecordsStillAdvanceTheStream)
     }
 }
 
+TEST_F(WorldObjectTest, ASeenKindWhoseModelIsMissingIsNotMade)
+{
+    // No common bank: the kinds that draw a model are skipped, the unseen
+    // jumpers and the sound zones are made.
+    struct Case {
+        uint8_t type;
+        int32_t selector;
+        bool made;
+    };
+    for (const Case& c : {Case{kTrackObjectPlaced, 0, false}, Case{kTrackObjectPlaced, 1, false},
+                          Case{kTrackObjectPlaced, 2, false}, Case{kTrackObjectPlaced, 3, false},
+                          Case{kTrackObjectPlaced, 8, false}, Case{kTrackObjectPlaced, 4, true},
+                          Case{kTrackObjectSoundZone, 2, true}}) {
+        SCOPED_TRACE(c.selector);
+        const int before = CountObjects();
+        auto bytes = PlacedRecord(c.type, kWorldBox, c.selector);
+        EXPECT_EQ(SpawnPlacedObject(AsRecord(bytes)), 64u);
+        EXPECT_EQ(CountObjects(), before + (c.made ? 1 : 0));
+    }
+}
+
 TEST_F(PlacedObjectsTest, CirclingAndGliderFollowTheirPaths)
 {
     auto circling = PlacedRecord(kTrackObjectPlaced, kWorldBox, 0);
@@ -101,6 +129,51 @@ TEST_F(PlacedObjectsTest, CirclingAndGliderFollowTheirPaths)
             EXPECT_LE(g->position[k], kWorldBox.corner[k] + kWorldBox.extents[k] + 1e-2f);
         }
     }
+}
+
+TEST_F(PlacedObjectsTest, WanderersStepTowardsTargetsOnTheFloorAndDrawTheirChancesEachTick)
+{
+    auto bytes = PlacedRecord(kTrackObjectPlaced, kWorldBox, 2);
+    SpawnPlacedObject(AsRecord(bytes));
+    auto* node = reinterpret_cast<SceneryNode*>(g_WorldObjectList->next);
+    ASSERT_NE(node, nullptr);
+    g_FrameTicks = 1;
+    g_RandomState = RandomState{0x1234, 0x5678};
+    int moves = 0;
+    for (g_FrameCounter = 1; g_FrameCounter < 600; ++g_FrameCounter) {
+        const RandomState before = g_RandomState;
+        float current[3], height = node->height;
+        std::copy(node->current, node->current + 3, current);
+        node->head.update(&node->head, nullptr);
+        // The random numbers drawn: a chance of a new target (and its two
+        // coordinates), then a chance of a new height target (and its height).
+        const RandomState after = g_RandomState;
+        g_RandomState = before;
+        if (Random(256) < 3) {
+            Random(256);
+            Random(256);
+        }
+        if (Random(256) < 15)
+            Random(256);
+        EXPECT_EQ(g_RandomState.a, after.a);
+        EXPECT_EQ(g_RandomState.b, after.b);
+        g_RandomState = after;
+
+        float step = 0;
+        for (int k = 0; k < 3; ++k)
+            step += (node->current[k] - current[k]) * (node->current[k] - current[k]);
+        step = std::sqrt(step);
+        EXPECT_TRUE(step < 1e-3f || std::fabs(step - 20.0f) < 1e-2f) << step;
+        moves += step > 1.0f;
+        // Targets lie on the box floor; the height creeps 8 a tick.
+        EXPECT_NEAR(node->target[2], 300.0f, 1e-3);
+        EXPECT_GE(node->target[0], 100.0f);
+        EXPECT_LE(node->target[0], 1100.0f);
+        EXPECT_LE(std::fabs(node->height - height), 8.0f);
+        const float lift = std::sin(static_cast<float>(g_FrameCounter) / 96.0f) * 100.0f + node->height;
+        EXPECT_NEAR(node->head.position[2], node->current[2] + lift, 1e-2);
+    }
+    EXPECT_GT(moves, 100);
 }
 
 TEST_F(PlacedObjectsTest, FlyByStartsAPassOnItsFirstTickAndRestartsEveryHundredTicks)

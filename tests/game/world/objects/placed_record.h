@@ -5,6 +5,10 @@
 #include <cstdint>
 
 #include "race/track_objects.h"
+#include "tests/game/race/world_object_fixture.h"
+#include "tools/testdata/placed_models.h"
+#include "tools/testdata/resource_bank.h"
+#include "tools/testdata/scene_anims.h"
 
 namespace placed_test {
 
@@ -49,5 +53,17 @@ inline TrackObjectRecord* AsRecord(std::array<uint8_t, 64>& bytes)
 // A box 1000 x 2000 x 400 at (100, 200, 300) with the world's axes (given at
 // lengths other than 1, which the decoding normalises).
 inline constexpr BoxSpec kWorldBox = {{1000, 2000, 400}, {100, 200, 300}, {{5, 0, 0}, {0, 7, 0}, {0, 0, 3}}};
+
+// The common bank with the data set's models of the placed scenery, the
+// swinging piece and the rotor (the fly-by's is the animated scene's box).
+inline void InstallPlacedModels()
+{
+    testdata::BankBuilder common;
+    while (common.Count() <= testdata::kBigWandererModelEntry)
+        common.Add(common.Count() == testdata::kTrackSceneModelEntry
+                       ? testdata::BuildBoxModel({70, 40, 110}, testdata::kModelSegmentNumber)
+                       : testdata::BuildPlacedModel(common.Count()));
+    world_object_test::InstallBank(0, common.Build());
+}
 
 }  // namespace placed_test

@@ -8,11 +8,19 @@
 #include "present/present.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
+#include "tests/game/world/objects/placed_record.h"
 
 namespace {
 
 using world_object_test::WorldObjectTest;
-using SwingingSceneryTest = WorldObjectTest;
+class SwingingSceneryTest : public WorldObjectTest {
+protected:
+    void SetUp() override
+    {
+        WorldObjectTest::SetUp();
+        placed_test::InstallPlacedModels();
+    }
+};
 
 std::array<uint8_t, 40> SwingRecord(uint8_t kindByte)
 {
@@ -51,6 +59,20 @@ TEST_F(SwingingSceneryTest, MirroringNegatesOnlyXForwardXAndUpX)
         EXPECT_EQ(TrackObjectS32(record, 20), 65536);
         ASSERT_NE(g_LastWorldObject, nullptr);
         EXPECT_FLOAT_EQ(g_LastWorldObject->position[0], 100.0f);
+    }
+}
+
+TEST_F(WorldObjectTest, APieceWhoseModelIsMissingIsNotMadeAndItsRecordStaysAsItWas)
+{
+    for (uint8_t kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        auto r = SwingRecord(kind);
+        const auto before = r;
+        g_LastWorldObject = nullptr;
+        EXPECT_EQ(CreateSwingObject(reinterpret_cast<TrackObjectRecord*>(r.data())), 40u);
+        EXPECT_EQ(g_LastWorldObject, nullptr);
+        if (kind == 0)
+            EXPECT_EQ(r, before);
     }
 }
 
