@@ -73,7 +73,7 @@ CONSOLE_STATIC Vtx g_arrowVertices[7] = {
     {16, -10, 0, 0, 0, 0, {{255, 200, 40, 255}}}, {-16, 50, 0, 0, 0, 0, {{200, 120, 20, 255}}},
     {16, 50, 0, 0, 0, 0, {{200, 120, 20, 255}}},
 };
-CONSOLE_STATIC GbiCommand g_tokenModel[3];
+CONSOLE_STATIC GbiCommand g_tokenModel[5];
 CONSOLE_STATIC GbiCommand g_arrowModel[4];
 
 void LinkModels()
@@ -82,9 +82,14 @@ void LinkModels()
     if (linked)
         return;
     linked = true;
-    g_tokenModel[0] = dl::Vertices(console::ToConsole(g_tokenVertices), 4);
-    g_tokenModel[1] = dl::Tri2(0, 1, 2, 0, 2, 3);
-    g_tokenModel[2] = dl::End();
+    // mended: the colour modes and lighting the HUD's earlier draws leave on
+    // lit the token's colours as normals and multiplied them by the black env
+    // colour, so it drew as a black diamond; it now shows its own colours.
+    g_tokenModel[0] = dl::RenderPreset(kPresetAutoReset, 0);
+    g_tokenModel[1] = dl::ClearGeometryMode(kGeomLighting);
+    g_tokenModel[2] = dl::Vertices(console::ToConsole(g_tokenVertices), 4);
+    g_tokenModel[3] = dl::Tri2(0, 1, 2, 0, 2, 3);
+    g_tokenModel[4] = dl::End();
     g_arrowModel[0] = dl::Vertices(console::ToConsole(g_arrowVertices), 7);
     g_arrowModel[1] = dl::Tri2(0, 1, 2, 3, 5, 4);
     g_arrowModel[2] = dl::Tri1(4, 5, 6);

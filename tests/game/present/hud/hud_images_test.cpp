@@ -8,6 +8,7 @@
 #include "console/os/console_address.h"
 #include "data/arena.h"
 #include "data/resource_bank.h"
+#include "render/display_list.h"
 #include "tools/testdata/hud_art.h"
 #include "tools/testdata/resource_bank.h"
 
@@ -92,6 +93,23 @@ TEST_F(HudImagesTest, WithoutACommonBankEveryImageIsBlank)
     for (int id = 0; id < kHudImageCount; ++id)
         EXPECT_TRUE(AllZero(console::ToHost(HudImage(HudImageId(id))), HudTexelBytes(kHudImageFormats[id])));
     EXPECT_TRUE(AllZero(console::ToHost(HudBadgePalette()), 512));
+}
+
+// The token is drawn after HUD images that leave the env-colour and lighting
+// modes on; its own list must clear them before its triangles, or it shows
+// as a black shape.
+TEST(HudTokenModelTest, TheTokenModelClearsTheColourModesAndLightingBeforeItsTriangles)
+{
+    const auto* list = static_cast<const GbiCommand*>(console::ToHost(HudTokenModel()));
+    const auto same = [](const GbiCommand& a, const GbiCommand& b) { return a.w0 == b.w0 && a.w1 == b.w1; };
+    bool reset = false, unlit = false;
+    for (; GbiCommandOpcode(*list) != G_VTX; ++list) {
+        ASSERT_NE(GbiCommandOpcode(*list), G_ENDDL);
+        reset |= same(*list, dl::RenderPreset(kPresetAutoReset, 0));
+        unlit |= same(*list, dl::ClearGeometryMode(kGeomLighting));
+    }
+    EXPECT_TRUE(reset);
+    EXPECT_TRUE(unlit);
 }
 
 }  // namespace
