@@ -1,5 +1,6 @@
 #include "race/rider_start.h"
 
+#include "race/bike_chassis.h"
 #include "race/bike_record.h"
 #include "race/race_setup.h"
 #include "race/race_world.h"
@@ -62,5 +63,8 @@ void RiderStartThink(WorldObject* object, WorldObject*)
     BikeRecord& bike = g_Bikes[start->bike];
     PlaceRider(&bike, start->heading, start->head.position, 1);
     bike.playerIndex = start->bike;
+    // The four-point chassis moves a placed rider from here on; built from
+    // the new pose, it does not carry the last race's points.
+    StoreBikeContacts(start->bike, &bike);
     DeleteCurrentWorldObject();
 }

@@ -54,9 +54,11 @@ TEST(RomImageTest, FilesAreLaidBackToBackAndTheTablesFixedUp)
         EXPECT_EQ(g_BikeModelRefs[b.slot].size, g_RomFileSize[file]) << b.file;
         EXPECT_EQ(g_BikeModelRefs[b.slot].segment, 5u);
     }
+    const int riderFile = RomFileIndexOf("bikes/rider.cmp");
     for (const RomFileRef& rider : g_RiderModelRefs) {
-        EXPECT_EQ(rider.romAddress, 0u);
-        EXPECT_EQ(rider.size, 0u);
+        EXPECT_EQ(rider.romAddress, g_RomFileAddress[riderFile]);
+        EXPECT_EQ(rider.size, g_RomFileSize[riderFile]);
+        EXPECT_EQ(rider.segment, 5u);
     }
     EXPECT_EQ(g_TrackFiles[0], g_RomFileAddress[RomFileIndexOf("tracks/aqua1.pcb")]);
     EXPECT_EQ(g_TrackFiles[11], g_RomFileAddress[RomFileIndexOf("tracks/tart2.pcb")]);

@@ -302,6 +302,43 @@ Part Rider(float wheelbase, uint32_t team)
 // The two lamps sit either side of the rider's seat, above the rear wheel.
 constexpr float kLampPoints[2][3] = {{-12.0f, 22.0f, 30.0f}, {12.0f, 22.0f, 30.0f}};
 
+// The rider model's body, placed at the rear axle and facing -z towards the
+// front axle `length` away: a low hull with its rider seated on it.
+Part VehicleBody(float length, uint32_t team)
+{
+    Part p;
+    const float l = length;
+    const V3 hull[8] = {{-16, -6, 12},      {16, -6, 12},      {-14, 16, 8},    {14, 16, 8},
+                        {-10, -4, -l - 14}, {10, -4, -l - 14}, {-8, 8, -l - 8}, {8, 8, -l - 8}};
+    p.Hull(hull, team);
+    p.Box({0, 20, -l * 0.35f}, {10, 4, 14}, kSeat);
+    for (float side : {-1.0f, 1.0f}) {
+        p.Bar({side * 9, 26, -l * 0.35f}, {side * 12, 22, -l * 0.6f}, 5, kSuit);
+        p.Bar({side * 12, 22, -l * 0.6f}, {side * 12, 4, -l * 0.55f}, 4, kSuit);
+        p.Bar({side * 12, 54, -l * 0.45f}, {side * 16, 34, -l * 0.75f}, 3, team);
+    }
+    p.Box({0, 30, -l * 0.75f}, {20, 2, 2}, kChrome);
+    const V3 body[8] = {{-11, 22, -l * 0.25f}, {11, 22, -l * 0.25f},  {-12, 58, -l * 0.35f},
+                        {12, 58, -l * 0.35f},  {-10, 22, -l * 0.45f}, {10, 22, -l * 0.45f},
+                        {-11, 56, -l * 0.5f},  {11, 56, -l * 0.5f}};
+    p.Hull(body, kSuit);
+    p.Ball({0, 68, -l * 0.48f}, 11, team);
+    return p;
+}
+
+// One side of the rider model, placed at its rear wheel and facing -z
+// towards its front wheel `length` away: the two wheels, the beam between
+// them and a guard over it.
+Part VehicleSide(float length, float radius)
+{
+    Part p;
+    p.Wheel({0, 0, 0}, radius, 6, kTyre, kHub);
+    p.Wheel({0, 0, -length}, radius, 6, kTyre, kHub);
+    p.Bar({0, 0, 0}, {0, 0, -length}, 4, kChrome);
+    p.Box({0, radius + 3, -length / 2}, {8, 2, length / 2 + radius}, kEngine);
+    return p;
+}
+
 // Team colours of the bike files, one per file.
 constexpr uint32_t kTeamColours[] = {0xD02020FF, 0x2050E0FF, 0xF0C020FF, 0x20A040FF, 0xF07010FF,
                                      0x9030C0FF, 0x20C0D0FF, 0xE0E0E0FF, 0xE040A0FF};
@@ -352,6 +389,53 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
 std::vector<uint8_t> BuildBikeModelFile(int team)
 {
     return BuildPackedRomFile(BuildBikeModelBlock({0, 0, -60}, {0, 0, 60}, team));
+}
+
+std::vector<uint8_t> BuildRiderModelBlock()
+{
+    // The rider sits on a hull carried by two sides of two wheels each, the
+    // size of the race's four-point chassis (100 long, 40 wide, wheels of 16).
+    constexpr float kLength = 100, kRadius = 16;
+    const uint32_t colour = kTeamColours[5];
+    const Part parts[3] = {VehicleBody(kLength, colour), VehicleSide(kLength, kRadius),
+                           VehicleSide(kLength, kRadius)};
+    RelocatableBlockBuilder block;
+    std::vector<uint32_t> vertices[3];
+    for (int i = 0; i < 3; ++i)
+        vertices[i] = parts[i].WriteVertices(block);
+    uint32_t lists[3];
+    for (int i = 0; i < 3; ++i)
+        lists[i] = parts[i].WriteList(block, vertices[i]);
+    // Every level of detail draws the full parts; the single low model is
+    // the body.
+    const uint32_t order[7] = {lists[0], lists[1], lists[2], lists[0], lists[1], lists[2], lists[0]};
+    // The bike record the race rides it as: the same parts, its wheel
+    // reference points at the chassis's two axles.
+    block.Align(8);
+    const uint32_t bike = block.Here();
+    for (uint32_t list : order)
+        block.AddPointer(list);
+    for (int i = 0; i < 6; ++i)
+        block.AddWord(0);
+    for (float v : {0.0f, 0.0f, -kLength / 2, 0.0f, 0.0f, kLength / 2})
+        block.AddWord(FloatBits(v));
+    for (int word = 19; word <= 32; ++word)
+        block.AddWord(0);
+    // The root: the parts, words 7 to 9 unused, no animated textures (10
+    // and 11 are 0), then the bike record.
+    const uint32_t root = block.Here();
+    for (uint32_t list : order)
+        block.AddPointer(list);
+    for (int word = 7; word <= 11; ++word)
+        block.AddWord(0);
+    block.AddPointer(bike);
+    block.SetRoot(root);
+    return block.Build();
+}
+
+std::vector<uint8_t> BuildRiderModelFile()
+{
+    return BuildPackedRomFile(BuildRiderModelBlock());
 }
 
 }  // namespace testdata

@@ -20,4 +20,12 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front = {0, 0, -60
 // The same block as a model file (unpacked size, then LZSS).
 std::vector<uint8_t> BuildBikeModelFile(int team = 0);
 
+// The rider model file every rider model slot names: a relocatable block
+// whose root lists the three parts a placed start's rider is drawn from (the
+// body at the rear axle, then the two sides, each at its rear wheel), no
+// animated textures (words 10 and 11 are 0) and, at word 12, the bike record
+// the race rides it as.
+std::vector<uint8_t> BuildRiderModelBlock();
+std::vector<uint8_t> BuildRiderModelFile();
+
 }  // namespace testdata

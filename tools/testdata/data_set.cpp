@@ -55,6 +55,8 @@ bool EndsWith(const std::string& text, const char* end)
 
 std::vector<uint8_t> ImageFile(const std::string& name)
 {
+    if (name == "bikes/rider.cmp")
+        return BuildRiderModelFile();
     if (name.rfind("bikes/", 0) == 0) {
         // Each bike file its own paint: bikeN takes colour N - 1.
         int number = std::atoi(name.c_str() + 10);
@@ -79,6 +81,33 @@ std::vector<uint8_t> ImageFile(const std::string& name)
     return {};
 }
 
+// Where a placed start puts its riders (the other starts ignore these): two
+// columns behind the start line, a row every 250 units, grid slot n in row
+// n / 2, facing along the course.
+std::vector<uint8_t> BuildRiderStartStream(int track)
+{
+    constexpr int kSlots = 8;
+    std::vector<TrackSectionDesc> sections = CourseSections(track);
+    const auto& s = sections[1].position;  // the start line
+    const auto& n = sections[2].position;
+    double dx = n[0] - s[0], dz = n[2] - s[2];
+    const double len = std::max(1.0, std::sqrt(dx * dx + dz * dz));
+    dx /= len;
+    dz /= len;
+    ObjectStreamBuilder stream;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const double back = 200.0 + 250.0 * (slot / 2), side = slot % 2 ? 150.0 : -150.0;
+        stream.Add(kRiderStartType, 0xFF)
+            .S16(2, static_cast<int16_t>(dx * 4096.0))
+            .S16(6, static_cast<int16_t>(dz * 4096.0))
+            .S32(8, s[0] + static_cast<int32_t>(-dx * back - dz * side))
+            .S32(12, s[1] + 40)
+            .S32(16, s[2] + static_cast<int32_t>(-dz * back + dx * side))
+            .S32(20, slot);
+    }
+    return stream.BuildUnterminated();
+}
+
 }  // namespace
 
 int CharacterOfFile(const std::string& name)
@@ -100,6 +129,8 @@ std::vector<uint8_t> BuildCourseObjectStream(int track)
     std::vector<uint8_t> cameras = BuildTracksideCameraStream(track);
     stream.insert(stream.end(), cameras.begin(), cameras.end());
     stream.resize(stream.size() - 4);  // the cameras' end record and its padding
+    std::vector<uint8_t> starts = BuildRiderStartStream(track);
+    stream.insert(stream.end(), starts.begin(), starts.end());
     std::vector<uint8_t> scenery = BuildCourseSceneryStream(track);
     stream.insert(stream.end(), scenery.begin(), scenery.end());
     return stream;

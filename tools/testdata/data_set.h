@@ -35,6 +35,7 @@ std::vector<uint8_t> BuildCommonBankFile();
 std::vector<uint8_t> BuildTrackBankFile(int track);
 // A track's object stream: trackside camera points along the course.
 inline constexpr uint8_t kTracksideCameraType = 22;
+inline constexpr uint8_t kRiderStartType = 2;
 inline constexpr int kTracksideCameraKinds = 7;
 std::vector<uint8_t> BuildTracksideCameraStream(int track);
 std::vector<uint8_t> BuildCourseObjectStream(int track);

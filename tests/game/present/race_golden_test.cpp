@@ -61,7 +61,7 @@ struct Shot {
     int32_t podium = 0;      // when not 0: the first rider finished in this place a second ago
     int32_t replaceTicks =
         -1;                // when not -1: the followed rider is put back this many ticks before the picture
-    int32_t gameMode = 0;  // 1: a time trial against the course's ghost; 2: the challenge
+    int32_t gameMode = 0;  // 1: a time trial against the course's ghost; 2: the challenge; 5: a placed start
     uint32_t cameraMode = 0;  // when not 0: the view films in this mode for the last 120 ticks
     int32_t track = 0;        // the odd tracks light their riders from a light tree
     // The computer rides the human riders' bikes, and the view follows the
@@ -291,7 +291,10 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"race_four_players_640", 640, 480, 3, 4, 1200, 0, false, true, -1, 0.0f, 0, -1, 0, 1, 0, false,
              0, 7},
         Shot{"race_bound_flame_640", 640, 480, 0, 0, 800, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 2},
-        Shot{"race_placed_scenery_640", 640, 480, 0, 0, 860, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 5}),
+        Shot{"race_placed_scenery_640", 640, 480, 0, 0, 860, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 5},
+        // A placed start: the riders set off from where the course's start
+        // records put them, on their rider models.
+        Shot{"race_placed_start_640", 640, 480, 0, 0, 200, 0, false, true, -1, 0.0f, 0, -1, 5}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 // The same shots drawn by the OpenGL device look as the software device

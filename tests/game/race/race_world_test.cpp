@@ -275,15 +275,34 @@ TEST_F(PlacementTest, BikeModelsComeFromTheirSlots)
         EXPECT_EQ(repeated, slot == 9) << slot;
     }
 
-    // No rider model has a file: the bike is left as it was.
+    // An empty rider slot, or one past the table, leaves the bike as it was.
     BikeRecord bike{};
     console::Addr character = 0;
+    const RomFileRef kept = g_RiderModelRefs[0];
+    g_RiderModelRefs[0] = {};
     LoadRiderModel(0, &bike, &character);
+    g_RiderModelRefs[0] = kept;
     LoadRiderModel(99, &bike, &character);
     EXPECT_EQ(bike.model, nullptr);
     EXPECT_EQ(character, 0u);
     LoadBikeModel(15, &bike);
     EXPECT_EQ(bike.model, nullptr);
+
+    // The data set's rider model: its root has the three parts and, at word
+    // 12, the bike record the rider rides, whose wheels are the chassis's axles.
+    LoadRiderModel(4, &bike, &character);
+    ASSERT_NE(character, 0u);
+    ASSERT_NE(bike.model, nullptr);
+    const auto* riderRoot = console::ToHostAs<BikeModelRoot>(character);
+    EXPECT_NE(console::ToConsole(bike.model), character);
+    EXPECT_EQ(bike.model->displayLists[0], riderRoot->displayLists[0]);
+    EXPECT_NE(riderRoot->displayLists[1], 0u);
+    EXPECT_NE(riderRoot->displayLists[2], 0u);
+    EXPECT_FLOAT_EQ(bike.model->frontReference[2], -50.0f);
+    EXPECT_FLOAT_EQ(bike.model->rearReference[2], 50.0f);
+    EXPECT_EQ(bike.modelKind, 1u);
+    EXPECT_EQ(bike.chassisMode, 1);
+    bike = BikeRecord{};
 
     g_SlotTable[17] = 5;
     g_SlotTableWord = 3;

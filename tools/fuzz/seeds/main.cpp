@@ -169,6 +169,7 @@ void WriteReaderSeeds(const fs::path& root)
     Write(root / "model", 2, Header({2}, testdata::BuildBikeModelFile()));
     Write(root / "model", 3, Header({3}, Rider()));
     Write(root / "model", 4, Header({0}, testdata::BuildMinimalModelFile()));
+    Write(root / "model", 5, Header({3}, testdata::BuildRiderModelFile()));
 
     testdata::ObjectStreamBuilder stream;
     for (uint8_t type = 0; type < 27; ++type) {
