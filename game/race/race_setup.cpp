@@ -244,6 +244,14 @@ void ResetBikeRace(BikeRecord& bike, int32_t slot)
     bike.riderAnimation = 6;
     bike.riderAnimationTime = 0;
     bike.lastCueTick = 0;
+    // mended: the shield's hit handler runs in the set-up's first world
+    // update, before the rider is placed; a wheel contact or hit kept from
+    // the race before (a rider that finished on damaging ground) hurt the
+    // bike and started its shimmer, so a race differed from the same race
+    // run first.
+    ResetWheelContacts(&bike);
+    bike.pendingHitFlag = 0;
+    bike.hitHandlerHold = 0;
 }
 
 bool SetUpBikes()

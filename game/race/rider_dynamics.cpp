@@ -739,6 +739,16 @@ float CountdownRev(float rev, bool throttle)
     return rev > 1.0f ? rev - 1.0f : rev - std::max(rev, 0.0f) * 0.1f;
 }
 
+void ResetWheelContacts(BikeRecord* bike)
+{
+    for (CollisionHit* hit : {&bike->frontHit, &bike->backHit, &bike->frontHitSaved, &bike->backHitSaved}) {
+        *hit = CollisionHit{};
+        hit->topType = -1;
+        hit->triangle = -1;
+    }
+    bike->frontHold = bike->backHold = 0;
+}
+
 void ResetRiderMotion(BikeRecord* bike)
 {
     for (float* v : {bike->frontVelocity, bike->backVelocity, bike->frontBodyVelocity, bike->backBodyVelocity,
@@ -750,12 +760,7 @@ void ResetRiderMotion(BikeRecord* bike)
     Copy3(bike->up, bike->backSpringAxis);
     Copy3(bike->axis, bike->axle);
     Copy3(bike->axis, bike->forward);
-    for (CollisionHit* hit : {&bike->frontHit, &bike->backHit, &bike->frontHitSaved, &bike->backHitSaved}) {
-        *hit = CollisionHit{};
-        hit->topType = -1;
-        hit->triangle = -1;
-    }
-    bike->frontHold = bike->backHold = 0;
+    ResetWheelContacts(bike);
     bike->revLevel = bike->wheelAngle = bike->boostLevel = bike->wobble = 0.0f;
     bike->speed = bike->forwardSpeed = 0.0f;
     bike->pendingTicks = 0;

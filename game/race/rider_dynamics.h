@@ -59,6 +59,9 @@ void RiderCameraControl(BikeRecord* bike, const OSContPad* pad, uint16_t previou
 // Puts a bike's motion, contacts, boosts and laps in their start state;
 // after the bike is placed.
 void ResetRiderMotion(BikeRecord* bike);
+// Clears both wheels' contacts and their held copies: no ground under
+// either wheel.
+void ResetWheelContacts(BikeRecord* bike);
 
 // Puts a lost bike back on its tracker's centre line, standing on its
 // wheels and facing along the track, at rest; its laps are kept.

@@ -661,7 +661,7 @@ int Grain(int x, int y, int seed)
     return ((x * 73 + y * 151 + seed * 31) * 2654435761u >> 27) & 15;
 }
 
-enum CourseTexture : uint8_t { kAsphalt, kGrass, kBarrier, kGlass };
+enum CourseTexture : uint8_t { kAsphalt, kGrass, kBarrier, kGlass, kPlate };
 enum CourseCoordinate : uint8_t { kAcross0, kAcross1, kAlong0, kAlong1, kGround0 };
 
 constexpr int16_t kRoadHalfWidth = 640;
@@ -687,10 +687,24 @@ void Quad(TrackTokens& t, const std::vector<TrackTokens::Vertex>& v, int a, int 
         t.TrianglePair(kDrawnEveryRoute, {a, c, b}, {a, d, c});
 }
 
+// The main-loop sections (counted from 0 at the start line) whose road up
+// to the next section is the spark track's steel plate.
+constexpr int kFirstPlateSection = 2;
+constexpr int kPlateSections = 2;
+// How far the plate stands proud of the floor: a wheel rolling onto it is
+// lifted clear of the floor, so the plate alone holds it.
+constexpr int16_t kPlateRise = 4;
+
+bool OnPlate(int track, size_t section)
+{
+    return track == kSparkTrack && section >= kFirstPlateSection &&
+           section < static_cast<size_t>(kFirstPlateSection + kPlateSections);
+}
+
 // The course's drawing: a grass field, then the road with a barrier either
 // side, a group for every few sections so that the view leaves out what lies
 // behind it. The field's group keeps the collision floor's compact block.
-void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sections, int16_t half)
+void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sections, int16_t half, int track)
 {
     piece.textures = {
         ColourTexture([](int x, int y) {
@@ -777,8 +791,14 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
         t.Vertices(v);
         t.Texture(kAsphalt);
         t.PrimColour(255, 255, 255);
-        for (int k = 0; k < kSectionsPerGroup; ++k)
+        for (int k = 0; k < kSectionsPerGroup; ++k) {
+            const bool plate = OnPlate(track, first + k);
+            if (plate)
+                t.Texture(kPlate);
             Quad(t, v, 6 * k + 2, 6 * k + 3, 6 * k + 9, 6 * k + 8, {0, 1, 0});
+            if (plate)
+                t.Texture(kAsphalt);
+        }
         t.Texture(kBarrier);
         for (int k = 0; k < kSectionsPerGroup; ++k) {
             const auto& c = points[(first + k) % n];
@@ -956,6 +976,52 @@ void AddLightTree(TrackPieceDesc& piece)
     };
 }
 
+// Brushed steel with darker seams across it.
+TrackTextureDesc PlateTexture()
+{
+    return ColourTexture([](int x, int y) {
+        if (y == 0)
+            return std::array<int, 3>{70, 74, 80};
+        int g = 150 + Grain(x, y, 5) * 3 + (x % 2) * 10;
+        return std::array<int, 3>{g, g + 4, g + 12};
+    });
+}
+
+// The steel plate's collision: for each of its sections a quad of surface
+// type 14 (the sparking kind) a little above the floor, in a compact block
+// of its own, tested before the floor (the front leaf of the floor's node:
+// a wheel on the plate lies above the floor's plane).
+void AddSparkStrip(TrackPieceDesc& piece, int track)
+{
+    if (track != kSparkTrack)
+        return;
+    piece.textures.push_back(PlateTexture());
+    const std::vector<TrackSectionDesc>& sections = piece.data.sections;
+    TrackTokens& field = piece.groups[0].tokens;
+    TrackDataDesc& data = piece.data;
+    constexpr uint8_t kSparkSurface = 14;
+    constexpr uint16_t kPlateNormal = 3;
+    data.bspNodes[1] = static_cast<uint16_t>(0xFE00 + 2 * kPlateSections);
+    data.bspNodes[3] = static_cast<uint16_t>(data.leafLists.size());
+    for (int k = 0; k < kPlateSections; ++k) {
+        // Sections 1 and on hold the start line's section and those after it.
+        const auto& a = sections[static_cast<size_t>(kFirstPlateSection + k + 1)].position;
+        const auto& b = sections[static_cast<size_t>(kFirstPlateSection + k + 2)].position;
+        // The plate lies on the first straight, which runs along +z.
+        const auto x0 = static_cast<int16_t>(a[0] - kRoadHalfWidth);
+        const auto x1 = static_cast<int16_t>(a[0] + kRoadHalfWidth);
+        const auto z0 = static_cast<int16_t>(a[2]), z1 = static_cast<int16_t>(b[2]);
+        const auto block = static_cast<uint16_t>(field.VertexBlocks());
+        field.CompactVertices(
+            {{x0, kPlateRise, z0}, {x1, kPlateRise, z0}, {x1, kPlateRise, z1}, {x0, kPlateRise, z1}});
+        // Wound as the floor's triangles, so that the normal points up.
+        for (const std::array<int, 3>& tri : {std::array<int, 3>{0, 2, 1}, std::array<int, 3>{0, 3, 2}}) {
+            data.leafLists.push_back(static_cast<uint16_t>(data.triangles.size()));
+            data.triangles.push_back({tri[0], tri[1], tri[2], 7, kSparkSurface, block, kPlateNormal});
+        }
+    }
+}
+
 constexpr int16_t kSignHalfWidth = 480, kSignHalfHeight = 100;
 constexpr int32_t kSignCentreY = 600;
 
@@ -1020,12 +1086,13 @@ std::vector<uint8_t> BuildSampleTrackFile(int track)
     TrackPieceDesc piece = FloorPiece(static_cast<uint8_t>(track), 30000);
     piece.data.sections = CourseSections(track);
     piece.groups.clear();
-    DrawCourse(piece, piece.data.sections, 30000);
+    DrawCourse(piece, piece.data.sections, 30000, track);
     DrawTranslucentParts(piece, piece.data.sections);
     // The odd tracks light their objects from a light tree instead of the
     // grid of their track bank.
     if (track % 2 == 1)
         AddLightTree(piece);
+    AddSparkStrip(piece, track);
     AddRelightEntries(piece);
     return BuildTrackFile({piece, SwingingSignPiece(track, piece.data.sections)});
 }

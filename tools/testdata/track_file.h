@@ -199,5 +199,8 @@ int32_t StartSignBottom();
 // flame bound to it under its lower edge, and the placed scenery that moves
 // unseen (jumpers and a flock) draws on the race's random numbers.
 bool IsShowcaseTrack(int track);
+// The track whose start straight has a steel plate across the road a little
+// after the start line: the riders' wheels throw sparks on it.
+inline constexpr int kSparkTrack = 5;
 
 }  // namespace testdata

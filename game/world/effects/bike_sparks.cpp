@@ -123,6 +123,10 @@ void UpdateBikeSparks(WorldObject* object, WorldObject*)
 void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
     auto* sparks = reinterpret_cast<BikeSparks*>(object);
+    // mended: the sprites' random turns drew on the race's own numbers, so
+    // how many sparks a view saw changed the race that followed; the draw
+    // now leaves the race's generator as it found it.
+    const RandomState raceRandom = g_RandomState;
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = console::ToConsole(dl);
     *dl++ = dl::Call(console::ToConsole(EffectSetupList()));
@@ -161,4 +165,5 @@ void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
     }
     *dl++ = dl::End();
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
+    g_RandomState = raceRandom;
 }

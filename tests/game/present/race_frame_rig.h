@@ -35,15 +35,15 @@ public:
         console::RamInit();
     }
 
-    // Sets up a computer race of `riders` on the first course and runs its
-    // first 900 ticks, past the start, a frame every second tick; the rider
-    // the first view follows, or null.
-    BikeRecord* RunComputerRace(int32_t riders)
+    // Sets up a computer race of `riders` on the first course of the track
+    // and runs its first `ticks` ticks, a frame every second tick (900: past
+    // the start); the rider the first view follows, or null.
+    BikeRecord* RunComputerRace(int32_t riders, int32_t track = 0, int32_t ticks = 900)
     {
-        if (!SetUpComputerRace(0, 0, riders, 1))
+        if (!SetUpComputerRace(0, track, riders, 1))
             return nullptr;
         SetViewportScale(320, 240);
-        for (int32_t tick = 0; tick < 900; ++tick)
+        for (int32_t tick = 0; tick < ticks; ++tick)
             SendRaceMessage(tick % 2 == 0 ? kMsgLogicTick : kMsgTickBeforeFrame);
         return g_ViewCameras[0].followedBike;
     }

@@ -1,9 +1,13 @@
 // Golden frames of the effects on the synthetic course, made in front of the
 // followed rider while the race is held: a medium blast swelling on the road
-// ahead beside the rider, and the sparks its back wheel throws on a sparking surface.
+// ahead beside the rider, and the sparks its back wheel throws on a sparking
+// surface; and the riders' own wheels throwing sparks on the spark track's
+// steel plate.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/vector_math.h"
 #include "present/present.h"
@@ -13,6 +17,7 @@
 #include "tests/golden/golden_frame.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
+#include "tools/testdata/track_file.h"
 #include "world/effects/bike_sparks.h"
 #include "world/world.h"
 
@@ -37,6 +42,14 @@ protected:
             if (o->update == UpdateBikeSparks && reinterpret_cast<BikeSparks*>(o)->bike == bike)
                 return reinterpret_cast<BikeSparks*>(o);
         return nullptr;
+    }
+
+    static int32_t LiveSparks(const BikeSparks* sparks)
+    {
+        int32_t live = 0;
+        for (uint16_t timer : sparks->timer)
+            live += timer > 0;
+        return live;
     }
 
     RaceFrameRig frame_;
@@ -79,5 +92,28 @@ INSTANTIATE_TEST_SUITE_P(Shots, EffectsGolden,
                          [](const ::testing::TestParamInfo<EffectShot>& shot) {
                              return std::string(shot.param.name);
                          });
+
+// Nothing puts the contacts in: the riders' own wheels find the plate.
+TEST_F(EffectsGolden, EveryRiderThrowsSparksCrossingThePlate)
+{
+    ASSERT_NE(frame_.RunComputerRace(4, testdata::kSparkTrack, 0), nullptr);
+    std::vector<int32_t> firstSpark(static_cast<size_t>(g_NumBikes), -1);
+    int32_t sparking = 0;
+    for (int32_t tick = 0; tick < 1500 && sparking < g_NumBikes; ++tick) {
+        SendRaceMessage(tick % 2 == 0 ? kMsgLogicTick : kMsgTickBeforeFrame);
+        for (int32_t i = 0; i < g_NumBikes; ++i) {
+            const BikeSparks* sparks = SparksOf(&g_Bikes[i]);
+            ASSERT_NE(sparks, nullptr) << "rider " << i;
+            if (firstSpark[static_cast<size_t>(i)] < 0 && LiveSparks(sparks) > 0) {
+                firstSpark[static_cast<size_t>(i)] = tick;
+                ++sparking;
+                // Thrown where the wheels meet the plate, not left at the start.
+                EXPECT_LT(std::fabs(sparks->head.position[1]), 60.0f) << "rider " << i;
+            }
+        }
+    }
+    for (int32_t i = 0; i < g_NumBikes; ++i)
+        EXPECT_GT(firstSpark[static_cast<size_t>(i)], 0) << "rider " << i << " threw no sparks";
+}
 
 }  // namespace
