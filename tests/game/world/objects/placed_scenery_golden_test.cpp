@@ -16,6 +16,7 @@
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
+#include "tests/game/world/objects/object_view_rig.h"
 #include "tests/game/world/objects/placed_record.h"
 #include "tests/golden/golden_frame.h"
 #include "tests/render/gbi_rig.h"
@@ -67,36 +68,14 @@ TEST(PlacedSceneryGolden, EveryVisibleKindLooksAsItDid)
     for (auto& record : scenery)
         ASSERT_EQ(SpawnPlacedObject(AsRecord(record)), 64u);
 
-    ViewCamera& camera = g_ViewCameras[0];
-    camera = ViewCamera{};
-    Set3(camera.eye, 0, 300, 0);
-    Set3(camera.target, 0, 300, 100);
-    Set3(camera.up, 0, 1, 0);
-    Set3(camera.forward, 0, 0, 1);
-    camera.farDistance = 8000;
-    camera.rangeScale = 1.0f;
-    camera.nearValue = 920;
-    g_NumCameras = g_NumViews = 1;
-    g_FrameTicks = 1;
-    for (int tick = 0; tick < 64; ++tick) {
-        ++g_FrameCounter;
-        for (WorldObject* node = g_WorldObjectList->next; node; node = node->next) {
-            node->viewMask = 0;
-            node->update(node, nullptr);
-        }
-    }
+    ViewCamera& camera = object_view::LookAlongZ(300, 8000);
+    object_view::UpdateObjects(64);
 
     AllocMatrixPool();
     g_MatrixCount = 0;
     g_FramePoolPtr = static_cast<uint8_t*>(console::RamReserve(4096, 16, "scenery lights"));
     gbi::List list(64);
-    Mtx view, projection, both;
-    uint16_t norm;
-    MatLookAt(&view, 0, 0, 0, 0, 0, 100, 0, 1, 0);
-    MatPerspective(&projection, &norm, 60.0f, 4.0f / 3.0f, 50.0f, 8000.0f, 0.2f);
-    MatMul(&view, &projection, &both);
-    list.Viewport(640, 480, 511, 640, 480, 511).Scissor(0, 0, 320, 240);
-    list.Matrix(both, kMtxProjection | kMtxLoad).ClearGeometry(0x001F3205);
+    object_view::BeginProjection(list, 8000.0f, 0.2f);
     // Clear air: the fog the pieces' render modes blend in starts beyond
     // the far plane, as a view's pass sets it.
     InitFogRamp();

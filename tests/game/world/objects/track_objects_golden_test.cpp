@@ -13,6 +13,7 @@
 #include "present/present.h"
 #include "race/race_thread.h"
 #include "tests/game/race/world_object_fixture.h"
+#include "tests/game/world/objects/object_view_rig.h"
 #include "tests/game/world/objects/scenery_records.h"
 #include "tests/golden/golden_frame.h"
 #include "tests/render/gbi_rig.h"
@@ -48,36 +49,14 @@ TEST(TrackObjectsGolden, FlameGlowAndBillboardLookAsTheyDid)
     ASSERT_EQ(CreateModelLinkedObject(AsRecord(glow)), 32u);
     ASSERT_EQ(CreateSpinningBillboard(AsRecord(billboard)), 40u);
 
-    ViewCamera& camera = g_ViewCameras[0];
-    camera = ViewCamera{};
-    Set3(camera.eye, 0, 100, 0);
-    Set3(camera.target, 0, 100, 100);
-    Set3(camera.up, 0, 1, 0);
-    Set3(camera.forward, 0, 0, 1);
-    camera.farDistance = 6000;
-    camera.rangeScale = 1.0f;
-    camera.nearValue = 920;
-    g_NumCameras = g_NumViews = 1;
-    g_FrameTicks = 1;
-    for (int tick = 0; tick < 60; ++tick) {
-        ++g_FrameCounter;
-        for (WorldObject* node = g_WorldObjectList->next; node; node = node->next) {
-            node->viewMask = 0;
-            node->update(node, nullptr);
-        }
-    }
+    ViewCamera& camera = object_view::LookAlongZ(100, 6000);
+    object_view::UpdateObjects(60);
 
     AllocMatrixPool();
     g_MatrixCount = 0;
     g_FramePoolPtr = static_cast<uint8_t*>(console::RamReserve(4096, 16, "effect lists"));
     gbi::List list(64);
-    Mtx view, projection, both;
-    uint16_t norm;
-    MatLookAt(&view, 0, 0, 0, 0, 0, 100, 0, 1, 0);
-    MatPerspective(&projection, &norm, 60.0f, 4.0f / 3.0f, 50.0f, 5000.0f, 1.0f);
-    MatMul(&view, &projection, &both);
-    list.Viewport(640, 480, 511, 640, 480, 511).Scissor(0, 0, 320, 240);
-    list.Matrix(both, kMtxProjection | kMtxLoad).ClearGeometry(0x001F3205);
+    object_view::BeginProjection(list, 5000.0f, 1.0f);
     for (WorldObject* node = g_WorldObjectList->next; node; node = node->next) {
         if (!node->draw || (node->flags & kObjectNotDrawn))
             continue;
