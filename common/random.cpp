@@ -19,3 +19,18 @@ int16_t Random(int16_t n)
     }
     return static_cast<int16_t>((a & 0x7FFF) % n);
 }
+
+uint32_t DrawHash(uint32_t frame, uint32_t salt)
+{
+    uint32_t h = frame * 0x9E3779B1u;
+    h = (h ^ salt) * 0x85EBCA6Bu;
+    return h ^ h >> 13;
+}
+
+int32_t DrawNoise(uint32_t frame, uint32_t salt, int32_t n)
+{
+    if (n <= 0)
+        return 0;
+    // The high half is the well-mixed one.
+    return static_cast<int32_t>((DrawHash(frame, salt) >> 16) * static_cast<uint32_t>(n) >> 16);
+}

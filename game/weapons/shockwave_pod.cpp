@@ -165,10 +165,14 @@ void RigParts(WeaponLauncher* launcher, ShockArea* a)
         m[4] = m[3];
     }
     if (launcher->state < kBodyClosing || launcher->state == kBodyDropped) {
-        // quirk: the core's flicker draws its angles only when the pod is seen.
+        // mended: the core's flicker drew its angles from the race's random
+        // numbers only when a view saw the pod, so the views changed the
+        // race; they come from the tick and the owner now.
+        const auto tick = static_cast<uint32_t>(g_FrameCounter);
+        const auto salt = static_cast<uint32_t>(BikeIndex(launcher)) * 2u;
         Mtx turn;
-        const float x = Random(360);
-        const float y = Random(360);
+        const auto x = static_cast<float>(DrawNoise(tick, salt, 360));
+        const auto y = static_cast<float>(DrawNoise(tick, salt + 1, 360));
         MakeRotXYZ(&turn, x, y, 0.0f);
         ChildPart(&m[5], &turn, kCoreOffset[0], kCoreOffset[1], kCoreOffset[2], &m[0]);
     }
@@ -227,14 +231,11 @@ void FlashLayer(BodyLayerDraw* d)
 }
 
 // Two numbers below 1024 for the core texture's jump, from the frame drawn
-// and the pod's owner rather than the race's random numbers: every view
-// draws the pod each frame, so drawing on those would make the race depend
-// on how many views there are and how often they are drawn.
+// and the pod's owner.
 void CoreJitter(const WeaponLauncher* launcher, uint32_t* r1, uint32_t* r2)
 {
-    uint32_t h = static_cast<uint32_t>(g_RenderFrameCount) * 0x9E3779B1u;
-    h = (h ^ static_cast<uint32_t>(BikeIndex(launcher))) * 0x85EBCA6Bu;
-    h ^= h >> 13;
+    const uint32_t h =
+        DrawHash(static_cast<uint32_t>(g_RenderFrameCount), static_cast<uint32_t>(BikeIndex(launcher)));
     *r1 = h & 0x3FF;
     *r2 = h >> 16 & 0x3FF;
 }

@@ -172,7 +172,10 @@ void DrawFlashes(const ViewCamera& camera, uint32_t parity)
         // The flash grows as it fades; the first three frames share one size.
         const float size = 1.0f + 0.25f * static_cast<float>(17 - std::max(f, 2));
         Mtx spin, basis, m;
-        MakeRotZ(&spin, static_cast<float>(Random(360)));
+        // mended: the spin was drawn from the race's random numbers, so each
+        // view's draw changed the race; it comes from the frame drawn now.
+        MakeRotZ(&spin, static_cast<float>(DrawNoise(static_cast<uint32_t>(g_RenderFrameCount),
+                                                     static_cast<uint32_t>(f), 360)));
         FacingBasis(&basis, camera, size);
         MatMul(&spin, &basis, &m);
         for (const ShotRecord& shot : g_ShotPool.shots) {

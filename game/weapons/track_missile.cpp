@@ -213,10 +213,13 @@ void UpdateTrackMissileObject(SpecialObject* object, SpecialObject*)
         Mtx basis, roll, size, turn;
         AlignBasis(&basis, p->heading[0], p->heading[1], p->heading[2], up[0], up[1], up[2]);
         MatMul(MakeRotZ(&roll, p->roll), &basis, &p->body);
-        // quirk: the flame's turn is drawn from Random only while the missile
-        // is seen, so the race's random sequence depends on the views.
+        // mended: the flame's turn was drawn from the race's random numbers
+        // only while the missile was seen, so the views changed the race; it
+        // comes from the tick and the missile's owner now.
+        const int32_t angle = DrawNoise(static_cast<uint32_t>(g_FrameCounter),
+                                        static_cast<uint32_t>(p->owner->playerIndex), 360);
         MakeScale(&size, 2.0f, 2.0f, 2.0f);
-        MatMul(MakeRotZ(&turn, static_cast<float>(Random(360))), &size, &turn);
+        MatMul(MakeRotZ(&turn, static_cast<float>(angle)), &size, &turn);
         OffsetMatrix(&turn, &turn, 0, 0, 13.56f);
         MatMul(&turn, &p->body, &p->flame);
     }

@@ -110,12 +110,15 @@ void Rig(WeaponLauncher* launcher)
     if (MissileShown(launcher) || a->fireNow != 0) {
         ChildPart(&m[5], nullptr, -0.068005f, a->railLift + 26.534546f, 69.718262f, &m[0]);
         BodyPoint(launcher, &m[5], 0, -0.000439f, 13.555526f, a->glowPoint);
-        // quirk: the flare's turn is drawn from Random only while the body is
-        // seen or fires, so the race's random sequence depends on the views.
+        // mended: the flare's turn was drawn from the race's random numbers
+        // only while the body was seen or fired, so the views changed the
+        // race; it comes from the tick and the owner now.
         const float s = a->railLift / 40.0f + 1.0f;
+        const int32_t angle = DrawNoise(static_cast<uint32_t>(g_FrameCounter),
+                                        static_cast<uint32_t>(launcher->owner->playerIndex), 360);
         Mtx size, turn;
         MakeScale(&size, s, s, s);
-        MatMul(&size, MakeRotZ(&turn, static_cast<float>(Random(360))), &m[6]);
+        MatMul(&size, MakeRotZ(&turn, static_cast<float>(angle)), &m[6]);
     }
     if (a->fireNow == 0)
         return;

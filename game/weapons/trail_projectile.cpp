@@ -184,7 +184,11 @@ void DrawTrailProjectile(ViewCamera* camera, SpecialObject* object, uint32_t par
             break;
         *dl++ = dl::Matrix(slot, kMtxLoad);
         *dl++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(255 - 32 * k));
-        *dl++ = dl::TexOffset(static_cast<uint32_t>(Random(1024)) & 0x7F,
+        // mended: the texture's jump was drawn from the race's random
+        // numbers, so each view's draw changed the race; it comes from the
+        // frame drawn, the pulse's owner and the trail point now.
+        const int32_t jump = DrawNoise(static_cast<uint32_t>(g_RenderFrameCount), p.owner * 8u + k, 1024);
+        *dl++ = dl::TexOffset(static_cast<uint32_t>(jump) & 0x7F,
                               static_cast<uint32_t>(k % 2 == 0 ? p.scroll : 64 - p.scroll) & 0x7F);
         *dl++ = dl::Call(WeaponQuadList());
     }

@@ -175,10 +175,14 @@ void AnimateTrackLists()
     if (g_TileScrollDL != nullptr)
         g_TileScrollDL[0] = dl::SetTileSize(0, static_cast<uint32_t>(2 * c) & 0xFFF, 0, 0, 0);
     if (g_TileNoiseDL != nullptr) {
-        uint32_t s = static_cast<uint32_t>(Random(256)) & 0xFFF;
-        uint32_t t = static_cast<uint32_t>(Random(256)) & 0xFFF;
+        // mended: the noise was drawn from the race's random numbers once
+        // per view, so the number of views changed the race; it comes from
+        // the frame drawn now, the same for every view of it.
+        const auto frame = static_cast<uint32_t>(g_RenderFrameCount);
+        const auto s = static_cast<uint32_t>(DrawNoise(frame, 0, 256));
+        const auto t = static_cast<uint32_t>(DrawNoise(frame, 1, 256));
         g_TileNoiseDL[0] = dl::SetTileSize(0, s, t, 0, 0);
-        g_TileNoiseDL[1] = dl::SetEnvColor(static_cast<uint32_t>(Random(256)) & 0xFF);
+        g_TileNoiseDL[1] = dl::SetEnvColor(static_cast<uint32_t>(DrawNoise(frame, 2, 256)));
     }
 }
 

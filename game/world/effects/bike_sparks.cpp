@@ -124,9 +124,10 @@ void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
     auto* sparks = reinterpret_cast<BikeSparks*>(object);
     // mended: the sprites' random turns drew on the race's own numbers, so
-    // how many sparks a view saw changed the race that followed; the draw
-    // now leaves the race's generator as it found it.
-    const RandomState raceRandom = g_RandomState;
+    // how many sparks a view saw changed the race that followed; they come
+    // from the frame drawn, the rider and the spark now.
+    const auto frame = static_cast<uint32_t>(g_RenderFrameCount);
+    const uint32_t rider = sparks->bike != nullptr ? static_cast<uint32_t>(sparks->bike->playerIndex) : 0u;
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = console::ToConsole(dl);
     *dl++ = dl::Call(console::ToConsole(EffectSetupList()));
@@ -145,15 +146,16 @@ void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
         const float scale = static_cast<float>(kSparkLife - t) / 5.0f + 1.0f;
         Mtx m, turn;
         MakeScale(&m, scale * 0.1f, scale * 0.1f, scale * 0.1f);
-        MakeRotZ(&turn, static_cast<float>(Random(360)));
+        const uint32_t salt = (rider * static_cast<uint32_t>(kBikeSparks) + static_cast<uint32_t>(i)) * 3u;
+        MakeRotZ(&turn, static_cast<float>(DrawNoise(frame, salt, 360)));
         MatMul(&m, &turn, &m);
         MatMul(&m, &basis, &m);
         Mtx* slot = &g_MatrixPool[g_MatrixCount].parity[parity & 1];
         OffsetMatrixCopy(&m, slot, offset[0], offset[1], offset[2]);
         ++g_MatrixCount;
         *dl++ = dl::Matrix(console::ToConsole(slot), kMtxLoad);
-        const uint32_t s = static_cast<uint32_t>(Random(1024)) & 0xFFF;
-        const uint32_t u = static_cast<uint32_t>(Random(1024)) & 0xFFF;
+        const auto s = static_cast<uint32_t>(DrawNoise(frame, salt + 1, 1024));
+        const auto u = static_cast<uint32_t>(DrawNoise(frame, salt + 2, 1024));
         *dl++ = dl::SetTileSize(0, s, u, 0, 0);
         *dl++ = dl::SetPrimColor(0xFFFFFF00u | (static_cast<uint32_t>(static_cast<float>(t) * 25.5f) & 0xFF));
         *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
@@ -165,5 +167,4 @@ void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
     }
     *dl++ = dl::End();
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
-    g_RandomState = raceRandom;
 }

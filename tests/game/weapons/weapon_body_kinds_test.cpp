@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -631,6 +632,97 @@ TEST_F(BodyRace, TheShockwaveCoreGlowJumpsByFrameAndLeavesTheRaceAlone)
         Tick();
     ASSERT_EQ(Count(kWeaponShockwave), 1) << "the flash sphere";
     EXPECT_EQ(CountCommand(draw(10), core), 0);
+}
+
+// Nothing a view draws, and nothing a body works out only because a view
+// sees it, steps the race's random numbers: with two views the race would
+// otherwise go differently than with one.
+TEST_F(BodyRace, WhatTheViewsSeeLeavesTheRacesRandomNumbersAlone)
+{
+    AllocMatrixPool();
+    auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "random frame"));
+    ViewCamera& view = g_ViewCameras[0];
+    // The view just behind the rider, looking along its way.
+    auto lookAtRider = [&] {
+        for (int i = 0; i < 3; ++i) {
+            view.eye[i] = bike_->position[i] - 300.0f * bike_->forward[i];
+            view.target[i] = bike_->position[i];
+            view.forward[i] = bike_->forward[i];
+        }
+        launcher_->header.viewMask = 1;
+    };
+    auto startDraw = [&] {
+        g_DynamicLights = nullptr;  // as each tick starts: a light is listed once a frame
+        g_DisplayListPtr = task->list;
+        g_FramePoolPtr = task->pool;
+        g_MatrixCount = 0;
+    };
+    BikeSparks sparks{};
+    sparks.bike = bike_;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> drawOrSee;
+    };
+    const Case cases[] = {
+        {"a shot's flash",
+         [&] {
+             ShotRecord& shot = g_ShotPool.shots[0];
+             shot = ShotRecord{};
+             shot.state = kShotFlash;
+             shot.life = 10;
+             Copy3(bike_->position, shot.position);
+             g_ShotPool.count = 1;
+         },
+         [&] { DrawShots(&view, 0); }},
+        {"the static pulse", [&] { CreateTrailProjectile(bike_); },
+         [&] {
+             for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
+                 if (o->kind == kTrailProjectileKind)
+                     o->draw(&view, o, 0);
+         }},
+        {"the track missile's launcher", [&] { Arm(kWeaponTrackMissile); }, [&] { Tick(); }},
+        {"the track missile's flame",
+         [&] {
+             bike_->heldWeapon = kWeaponTrackMissile;
+             SpawnTrackMissileObject(bike_, bike_->position);
+         },
+         [&] {
+             for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
+                 if (o->kind == kWeaponTrackMissile)
+                     o->update(o, nullptr);
+         }},
+        {"the shockwave pod's core", [&] { Arm(kWeaponShockwave); },
+         [&] {
+             Tick();
+             launcher_->header.draw(&view, &launcher_->header, 0);
+         }},
+        {"a rider's sparks",
+         [&] {
+             for (int i = 0; i < kBikeSparks; ++i) {
+                 sparks.timer[i] = 5;
+                 Copy3(bike_->position, sparks.position[i]);
+             }
+         },
+         [&] { DrawBikeSparks(&view, &sparks.head, 0); }},
+        {"a whole race frame", [] {},
+         [&] {
+             BeginGameFrame(task);
+             SendRaceMessage(kMsgRender);
+         }},
+    };
+    for (const Case& c : cases) {
+        lookAtRider();
+        c.make();
+        for (int32_t frame : {3, 4}) {
+            lookAtRider();
+            g_RenderFrameCount = frame;
+            startDraw();
+            const RandomState before = g_RandomState;
+            c.drawOrSee();
+            EXPECT_TRUE(g_RandomState.a == before.a && g_RandomState.b == before.b) << c.what;
+        }
+    }
 }
 
 class AutoGun : public BodyRace {
