@@ -14,6 +14,11 @@ namespace {
 constexpr uint32_t kWorkRamMinimum = 12 * (kTaskMinStack + 3 * 4096 + 4096);
 
 GalMemType g_workRam;
+// The block, kept for a console set up again, and the release count when
+// it was reserved.
+void* g_workRamBlock = nullptr;
+uint32_t g_workRamBlockSize = 0;
+size_t g_workRamReleases = 0;
 
 // mended: defragmentation slides blocks down over ranges that can overlap.
 void MoveBytes(void* destination, const void* source, uint32_t length)
@@ -29,7 +34,17 @@ void ConsoleMemorySetup(uint32_t size)
     // mended: the console's 512 KB held 4 KB stacks; the host's are larger.
     if (size < kWorkRamMinimum)
         size = kWorkRamMinimum;
-    void* block = console::RamReserve(size, console::kPageSize, "Work Ram");
+    // mended: each set-up took a new block of console RAM and never gave
+    // the old one back, so a console set up again (a restart, each race a
+    // test process runs) ran out of RAM after a few; the block is reused
+    // while it is held and large enough.
+    if (g_workRamBlock == nullptr || size > g_workRamBlockSize ||
+        g_workRamReleases != console::RamReleaseCount()) {
+        g_workRamBlock = console::RamReserve(size, console::kPageSize, "Work Ram");
+        g_workRamBlockSize = size;
+        g_workRamReleases = console::RamReleaseCount();
+    }
+    void* block = g_workRamBlock;
     g_workRam = GalMemType{};
     g_workRam.base = console::ToConsole(block);
     g_workRam.size = size;

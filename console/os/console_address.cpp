@@ -23,6 +23,7 @@ struct Window {
 
 Window g_windows[kWindowCount];
 size_t g_ramUsed = 0;  // bump offset into console RAM
+size_t g_ramReleases = 0;
 
 uintptr_t Bits(const void* p)
 {
@@ -90,6 +91,12 @@ void RamRelease(size_t mark)
     if (mark < kPageSize || mark > g_ramUsed)
         AddressFault("console RAM release to a mark never taken:", mark);
     g_ramUsed = mark;
+    ++g_ramReleases;
+}
+
+size_t RamReleaseCount()
+{
+    return g_ramReleases;
 }
 
 void MapWindow(unsigned window, void* base, size_t size)

@@ -70,6 +70,9 @@ void* RamReserve(size_t size, size_t align, const char* name);
 // Bulk release of everything reserved after a mark (used by tests).
 size_t RamMark();
 void RamRelease(size_t mark);
+// How many bulk releases there have been: a block kept across calls is still
+// held only while this has not moved since it was reserved.
+size_t RamReleaseCount();
 
 // Makes a host range addressable as window 1..7 (0 is console RAM).
 void MapWindow(unsigned window, void* base, size_t size);

@@ -10,11 +10,23 @@ constexpr uint32_t kThreadStack = 4096;
 constexpr uint32_t kThreadExtra = 4096;
 
 uint32_t g_taskCounter = 0;
-bool g_retraceTaskExists = false;
 
 int LogWord(const void* p)
 {
     return static_cast<int>(reinterpret_cast<uintptr_t>(p));
+}
+
+// mended: a flag remembered that the retrace task was made, and outlived the
+// Tasker when the console was set up again, so after a restart no retrace
+// task ran (and each race test after the first in a process went otherwise);
+// the Tasker's own list is asked instead.
+bool RetraceTaskExists()
+{
+    for (TaskRecord* task = TaskListHead(); task != nullptr; task = task->next) {
+        if (task->entry == RetraceTask)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -28,10 +40,9 @@ void OSCreateThread(OSThreadRecord* thread, int32_t id, OSThreadEntry entry, voi
     auto value = reinterpret_cast<uintptr_t>(arg);
     TaskCreate(g_taskCounter, entry, kThreadStack, kThreadExtra, value);
     ++g_taskCounter;
-    if (!g_retraceTaskExists) {
+    if (!RetraceTaskExists()) {
         TaskCreate(g_taskCounter, RetraceTask, kThreadStack, kThreadExtra, value);
         ++g_taskCounter;
-        g_retraceTaskExists = true;
     }
 }
 

@@ -397,6 +397,10 @@ bool LoadRace()
     ArenaReset();
     // The states lived in the arena just given back.
     g_BikeRestartStates = nullptr;
+    // mended: the weapons' resource slots kept pointing into the last race's
+    // banks and arena, and a slot already filled is not loaded again, so a
+    // weapon drew whatever the new race had put there.
+    ForgetWeaponResources();
     ClearSlotTable();
     if (g_GameMode == kCaptionMode)
         SplitCaptionText();

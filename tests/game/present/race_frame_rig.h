@@ -23,9 +23,18 @@ public:
     {
         rig_ = std::make_unique<gbi::Rig>(640, 480);
         ASSERT_TRUE(StartRaceThreadForTest());
-        AllocMatrixPool();
+        // One pool and one frame for every test of the process: console
+        // RAM is never given back, and many goldens run in one process.
+        static MatrixSlot* pool = nullptr;
+        static FrameTask* task = nullptr;
+        if (pool == nullptr) {
+            AllocMatrixPool();
+            pool = g_MatrixPool;
+            task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, label));
+        }
+        g_MatrixPool = pool;
         g_SecondMatrixPool = nullptr;
-        task_ = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, label));
+        task_ = task;
     }
 
     // Call from TearDown: console memory is left as the next test expects.
