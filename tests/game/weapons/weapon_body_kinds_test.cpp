@@ -590,6 +590,21 @@ TEST_F(BodyRace, EachResourceListLoadsTheModelItsBodyDraws)
     EXPECT_NE(WeaponModelPart(kCommonModelSlot, kCommonSpherePart), 0u);
 }
 
+// A race's set-up loads its banks and arena afresh, so the slots the last
+// race's weapons filled point at whatever lies there now: they are emptied,
+// and a list loads them again.
+TEST_F(BodyRace, ANewRaceForgetsTheLastRacesWeaponResources)
+{
+    Arm(kWeaponShockwave);
+    ASSERT_NE(g_DisplayListSlots[16], nullptr);
+    g_PickupsEnabled = 0;  // no pickup loads the shockwave's list this time
+    ASSERT_TRUE(SetUpComputerRace(0, 1, 8, 3));
+    EXPECT_EQ(g_DisplayListSlots[16], nullptr);
+    EXPECT_EQ(g_DisplayListSlots[kCommonModelSlot], nullptr);
+    EXPECT_EQ(PreloadResourceList(kWeaponShockwave), 0);
+    EXPECT_NE(g_DisplayListSlots[16], nullptr);
+}
+
 // The shockwave's core glow: its texture over part 3 in the body's own list
 // while the core spins, shifted anew each frame though never through the
 // race's random numbers (every view draws it); gone once the lids are open.
