@@ -32,8 +32,9 @@ namespace {
 // Far more than a lap takes at racing speed; a race that runs past it has a
 // rider who no longer moves along the course.
 constexpr int32_t kTickLimit = 20000;
-// A rider farther than this from its lane's centre line has left the course.
-constexpr float kCourseReach = 2000.0f;
+// A rider farther than this from its lane's centre line has left the course:
+// the barriers stand 760 either side (wider beside the fork's second lane).
+constexpr float kCourseReach = 1000.0f;
 // The first section of the courses' second lane at the fork.
 constexpr int16_t kSecondLaneFirst = 73;
 
