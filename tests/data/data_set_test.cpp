@@ -180,16 +180,17 @@ TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
 {
     std::vector<uint8_t> f = testdata::BuildSampleTrackFile(0);
     const uint32_t sign = Le32(f, 0);
-    EXPECT_GT(sign, 80u);                     // the swinging sign's piece follows
-    EXPECT_EQ(Le32(f, sign), 0u);             // and is the last
-    EXPECT_EQ(Le32(f, sign + 8), 1u);         // one group
-    EXPECT_EQ(Le32(f, 4), 80u);               // group headers right after the header
-    EXPECT_EQ(Le32(f, 8), 19u);               // the field, then the road 4 sections a group
-    EXPECT_EQ(Le32(f, 72), 3u);               // then the banner and the two rows of glass screens
-    EXPECT_EQ(Le32(f, 20), 4u);               // textures, the glass last
-    EXPECT_EQ(Le32(f, 40), 32u + 1 + 2 * 7);  // vertex blocks: the field's 13, the road's 18, the panes'
+    EXPECT_GT(sign, 80u);              // the swinging sign's piece follows
+    EXPECT_EQ(Le32(f, sign), 0u);      // and is the last
+    EXPECT_EQ(Le32(f, sign + 8), 1u);  // one group
+    EXPECT_EQ(Le32(f, 4), 80u);        // group headers right after the header
+    EXPECT_EQ(Le32(f, 8), 19u);        // the field, then the road 4 sections a group
+    EXPECT_EQ(Le32(f, 72), 3u);        // then the banner and the two rows of glass screens
+    EXPECT_EQ(Le32(f, 20), 4u);        // textures, the glass last
+    // Vertex blocks: the field's 13, the road's 18, the panes', then the
+    // collision's compact blocks of ten triangles each.
+    EXPECT_EQ(Le32(f, 40), 32u + 1 + 2 * 7 + (Le32(f, 48) - 4 + 29) / 30);
     EXPECT_EQ(Le32(f, 44), 1u + 12 * 26 + 18 * 30 + 15 * 4);    // vertices
-    EXPECT_EQ(Le32(f, 48), 4u);                                 // compact vertices
     EXPECT_EQ(Le32(f, 52), Le32(f, 32));                        // the mesh opens the data block
     EXPECT_EQ(static_cast<int32_t>(Le32(f, 80 + 12)), -30000);  // group corner 1 x
 
@@ -204,7 +205,12 @@ TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
     std::vector<uint8_t> block = Unpack(f, Le32(f, 32), Le32(f, 36));
     EXPECT_EQ(Le32(block, 56), 376u);  // sections after the mesh head
     EXPECT_EQ(Le32(block, 64), 79u);
-    EXPECT_EQ(Le32(block, 72), 2u);           // triangles
+    // Triangles: the floor's two, the road and a wall either side for each
+    // of the 70 sections, then the collision tree's planes; the compact
+    // vertices are the floor's four and three for each of the others.
+    const uint32_t triangleCount = Le32(block, 72);
+    EXPECT_GT(triangleCount, 2u + 70 * 6);
+    EXPECT_EQ(Le32(f, 48), 4u + 3 * (triangleCount - 2));
     EXPECT_EQ(Le32(block, 96), 0x3F800000u);  // identity matrices
     EXPECT_EQ(Le32(block, 96 + 4), 0u);
     uint32_t sections = Le32(block, 56);
@@ -219,9 +225,14 @@ TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
     EXPECT_EQ(block[triangles + 2], 7);                       // routes
     EXPECT_EQ(Le16(block, triangles + 4), 1);                 // block 1 ...
     EXPECT_EQ(Le16(block, triangles + 12 + 4), 0);            // ... as differences
+    // The first road triangle links to the wall on its edge, and the tree's
+    // root is a plane on no route.
+    const uint32_t road = triangles + 2 * 12;
+    EXPECT_EQ(block[road + 11], 0);
+    EXPECT_NE(block[road + 8] | block[road + 9] | block[road + 10], 0);
     uint32_t nodes = Le32(block, 352);
-    EXPECT_EQ(Le16(block, nodes + 4), 0xFE01);  // the root's back leaf
-    EXPECT_EQ(Le32(block, 360), 0u);            // an even track has no light tree
+    EXPECT_EQ(block[triangles + 12 * Le16(block, nodes) + 2], 0);
+    EXPECT_EQ(Le32(block, 360), 0u);  // an even track has no light tree
     // The sections relight their road rows and the glass screens beside them.
     EXPECT_NE(Le32(block, 48), 0u);
     EXPECT_GT(block[sections + 56 + 37], 0);
@@ -233,7 +244,6 @@ TEST(BuilderFormats, TrackFilesAreLaidOutAsTheLoaderReadsThem)
     const uint32_t tree = Le32(oddBlock, 360);
     ASSERT_NE(tree, 0u);
     EXPECT_EQ(Le16(oddBlock, tree), 2);
-    EXPECT_EQ(Le32(oddBlock, 72), 3u);
 }
 
 TEST(DataSetTest, EveryTrackLoads)

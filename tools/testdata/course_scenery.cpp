@@ -130,7 +130,7 @@ void AddSwing(ObjectStreamBuilder& stream, const Frame& f, double out, int32_t s
         .S32(32, rotor ? 1 : 0);
 }
 
-// The lit scenery along the start straight of the tracks that carry it:
+// The lit scenery along every course's start straight:
 // swinging pieces and a rotor on the verges, a craft circling and a bird
 // gliding over the road, insects wandering low over either half of it, a
 // craft making passes down the straight, a sound zone around the grid and
@@ -160,14 +160,6 @@ void AddPlacedScenery(ObjectStreamBuilder& stream, const std::vector<TrackSectio
 }
 
 }  // namespace
-
-bool CarriesPlacedScenery(int track)
-{
-    // Not on the tracks the race pictures, the demonstration and the ghost
-    // runs show: the wanderers and the fly-by draw on the race's random
-    // numbers, which moves every computer rider.
-    return track == 5 || track == 7 || track == 8 || track == 10 || track == 11;
-}
 
 std::vector<uint8_t> BuildCourseLightData(int track)
 {
@@ -322,8 +314,7 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
             .U8(22, 40)
             .U8(31, 1);
     }
-    if (CarriesPlacedScenery(track))
-        AddPlacedScenery(stream, CourseSections(track));
+    AddPlacedScenery(stream, CourseSections(track));
     int n = 0;
     for (const Frame& f : spots) {
         const uint8_t* colour = kColours[n % 4];

@@ -14,11 +14,6 @@ inline constexpr uint32_t kSpinnerTextureIndex = 0x10;
 inline constexpr uint32_t kFlashTextureIndex = 0x02;
 inline constexpr uint32_t kSpinModelIndex = 0x4D;
 
-// The tracks (5, 7, 8, 10 and 11) that carry the placed scenery, the
-// swinging pieces, the rotor and the placed sound zones along their start
-// straight; the tracks other tests picture or race are left as they were.
-bool CarriesPlacedScenery(int track);
-
 // The course's scenery records, ended by the end type.
 std::vector<uint8_t> BuildCourseSceneryStream(int track);
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/object_stream.h"
@@ -91,7 +92,9 @@ void PutTriangles(std::vector<uint8_t>& out, const std::vector<MeshTriangleDesc>
         PutLe16(out, static_cast<uint16_t>((t.block - previous) & 0x7FFF));
         previous = t.block;
         PutLe16(out, t.normal);
-        PutLe32(out, 0);  // no neighbours
+        for (int8_t n : t.neighbours)
+            out.push_back(static_cast<uint8_t>(n));
+        out.push_back(0);  // the three neighbours in the bytes before
     }
 }
 
@@ -701,6 +704,45 @@ bool OnPlate(int track, size_t section)
            section < static_cast<size_t>(kFirstPlateSection + kPlateSections);
 }
 
+// The main loop's section points, in order.
+std::vector<Vec3> MainLoopPoints(const std::vector<TrackSectionDesc>& sections)
+{
+    std::vector<Vec3> points;
+    for (size_t i = 1; i < sections.size() && (sections[i].link & 0x8000) == 0; ++i)
+        points.push_back({double(sections[i].position[0]), 0.0, double(sections[i].position[2])});
+    return points;
+}
+
+// The unit vector across the course at main-loop point j, from the points
+// either side of it.
+Vec3 AcrossAt(const std::vector<Vec3>& points, size_t j)
+{
+    const size_t n = points.size();
+    const Vec3& prev = points[(j + n - 1) % n];
+    const Vec3& next = points[(j + 1) % n];
+    double fx = next[0] - prev[0], fz = next[2] - prev[2];
+    double len = std::sqrt(fx * fx + fz * fz);
+    return {-fz / len, 0.0, fx / len};
+}
+
+// How far each barrier stands across the course from main-loop point j, on
+// the negative and the positive side: kBarrierOffset, except that beside the
+// fork the outer barrier stands wide of the second lane, so that the lane
+// runs inside it.
+std::array<double, 2> BarrierOffsets(const std::vector<TrackSectionDesc>& sections,
+                                     const std::vector<Vec3>& points, size_t j)
+{
+    std::array<double, 2> offsets{-kBarrierOffset, kBarrierOffset};
+    const auto fork = static_cast<size_t>(kForkAt - 1);
+    if (j < fork || j >= fork + kForkLength)
+        return offsets;
+    const auto& twin = sections[static_cast<size_t>(kCourseSections + 3) + (j - fork)].position;
+    const Vec3 across = AcrossAt(points, j);
+    const double out = (twin[0] - points[j][0]) * across[0] + (twin[2] - points[j][2]) * across[2];
+    offsets[out < 0 ? 0 : 1] += out;
+    return offsets;
+}
+
 // The course's drawing: a grass field, then the road with a barrier either
 // side, a group for every few sections so that the view leaves out what lies
 // behind it. The field's group keeps the collision floor's compact block.
@@ -753,10 +795,7 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
     }
     piece.groups.push_back(field);
 
-    // The main loop's sections, in order.
-    std::vector<Vec3> points;
-    for (size_t i = 1; i < sections.size() && (sections[i].link & 0x8000) == 0; ++i)
-        points.push_back({double(sections[i].position[0]), 0.0, double(sections[i].position[2])});
+    const std::vector<Vec3> points = MainLoopPoints(sections);
     const size_t n = points.size();
     for (size_t first = 0; first < n; first += kSectionsPerGroup) {
         TrackGroupDesc group;
@@ -765,11 +804,9 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
         for (size_t k = 0; k <= kSectionsPerGroup; ++k) {
             size_t j = (first + k) % n;
             const Vec3& p = points[j];
-            const Vec3& prev = points[(j + n - 1) % n];
-            const Vec3& next = points[(j + 1) % n];
-            double fx = next[0] - prev[0], fz = next[2] - prev[2];
-            double len = std::sqrt(fx * fx + fz * fz);
-            double sx = -fz / len, sz = fx / len;
+            const Vec3 across = AcrossAt(points, j);
+            const double sx = across[0], sz = across[2];
+            const std::array<double, 2> barrier = BarrierOffsets(sections, points, j);
             auto along = static_cast<uint8_t>(k % 2 ? kAlong0 : kAcross0);
             auto point = [&](double offset, int16_t y, uint8_t coordinate) {
                 auto x = static_cast<int16_t>(std::lround(p[0] + sx * offset));
@@ -778,12 +815,12 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
                 mx[0] = std::max<int32_t>(mx[0], x), mx[2] = std::max<int32_t>(mx[2], z);
                 v.push_back({x, y, z, coordinate, 255, 255, 255});
             };
-            point(-kBarrierOffset, kBarrierHeight, along);               // +0 barrier top, one side
-            point(-kBarrierOffset, 0, static_cast<uint8_t>(along + 1));  // +1 its foot
+            point(barrier[0], kBarrierHeight, along);                    // +0 barrier top, one side
+            point(barrier[0], 0, static_cast<uint8_t>(along + 1));       // +1 its foot
             point(-kRoadHalfWidth, 16, along);                           // +2 road edge
             point(kRoadHalfWidth, 16, static_cast<uint8_t>(along + 1));  // +3 road edge
-            point(kBarrierOffset, 0, along);                             // +4 barrier foot, other side
-            point(kBarrierOffset, kBarrierHeight, static_cast<uint8_t>(along + 1));  // +5 its top
+            point(barrier[1], 0, along);                                 // +4 barrier foot, other side
+            point(barrier[1], kBarrierHeight, static_cast<uint8_t>(along + 1));  // +5 its top
         }
         group.corner1 = {mn[0] - 10, mn[1], mn[2] - 10};
         group.corner2 = {mx[0] + 10, mx[1], mx[2] + 10};
@@ -987,11 +1024,18 @@ TrackTextureDesc PlateTexture()
     });
 }
 
+// A collision triangle standing above the floor, for the tree that holds
+// them: its index and its extents in x and z.
+struct TreeItem {
+    uint16_t triangle;
+    double lo[2], hi[2];
+};
+
 // The steel plate's collision: for each of its sections a quad of surface
 // type 14 (the sparking kind) a little above the floor, in a compact block
-// of its own, tested before the floor (the front leaf of the floor's node:
-// a wheel on the plate lies above the floor's plane).
-void AddSparkStrip(TrackPieceDesc& piece, int track)
+// of its own, tested before the road and the floor under it (it comes first
+// in the course tree's leaves: a wheel on the plate lies above them).
+void AddSparkStrip(TrackPieceDesc& piece, int track, std::vector<TreeItem>& aboveFloor)
 {
     if (track != kSparkTrack)
         return;
@@ -1001,8 +1045,6 @@ void AddSparkStrip(TrackPieceDesc& piece, int track)
     TrackDataDesc& data = piece.data;
     constexpr uint8_t kSparkSurface = 14;
     constexpr uint16_t kPlateNormal = 3;
-    data.bspNodes[1] = static_cast<uint16_t>(0xFE00 + 2 * kPlateSections);
-    data.bspNodes[3] = static_cast<uint16_t>(data.leafLists.size());
     for (int k = 0; k < kPlateSections; ++k) {
         // Sections 1 and on hold the start line's section and those after it.
         const auto& a = sections[static_cast<size_t>(kFirstPlateSection + k + 1)].position;
@@ -1016,10 +1058,223 @@ void AddSparkStrip(TrackPieceDesc& piece, int track)
             {{x0, kPlateRise, z0}, {x1, kPlateRise, z0}, {x1, kPlateRise, z1}, {x0, kPlateRise, z1}});
         // Wound as the floor's triangles, so that the normal points up.
         for (const std::array<int, 3>& tri : {std::array<int, 3>{0, 2, 1}, std::array<int, 3>{0, 3, 2}}) {
-            data.leafLists.push_back(static_cast<uint16_t>(data.triangles.size()));
+            aboveFloor.push_back({static_cast<uint16_t>(data.triangles.size()),
+                                  {double(x0), double(std::min(z0, z1))},
+                                  {double(x1), double(std::max(z0, z1))}});
             data.triangles.push_back({tri[0], tri[1], tri[2], 7, kSparkSurface, block, kPlateNormal});
         }
     }
+}
+
+// The course's collision above the floor: the road between the barriers as
+// a strip of triangles, and a wall of solid (type 4, no drag of its own)
+// triangles up each drawn barrier facing the road, so that a rider who loses
+// his grip stops at the course's edge. The road's triangles link to the
+// walls beside them, so that a wheel's cached contact walks on to a wall it
+// meets. A tree halves the space by upright planes
+// across x and z (planes of triangles on no route, so they never collide)
+// down to leaves of a few triangles, each leaf ending with the floor.
+constexpr uint8_t kRoadSurface = 0;
+constexpr uint8_t kWallSurface = 4;
+constexpr uint8_t kEveryRouteTriangle = 7;
+constexpr size_t kLeafTriangles = 8;
+constexpr uint8_t kWindingBit = 0x20;
+
+class CourseTreeBuilder {
+public:
+    explicit CourseTreeBuilder(TrackPieceDesc& piece) : tokens_(piece.groups[0].tokens), data_(piece.data) {}
+
+    // Adds the triangle v (wound so that its normal looks along `facing`)
+    // with vertices of its own; returns its index.
+    uint16_t Triangle(std::array<Vec3, 3> v, const Vec3& facing, uint8_t routes, uint8_t type)
+    {
+        if (points_.size() + 3 > 30)
+            Flush();
+        Vec3 n = Normal(v);
+        if (n[0] * facing[0] + n[1] * facing[1] + n[2] * facing[2] < 0) {
+            std::swap(v[1], v[2]);
+            n = Normal(v);
+        }
+        // The inside test's 2D axes drop the normal's dominant axis, as the
+        // loader chooses them; the winding bit says which sign is inside.
+        const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
+        const bool xDominant = ax >= ay && ax >= az;
+        const int u = xDominant ? 1 : 0;
+        const int w = xDominant || ay >= az ? 2 : 1;
+        const double area =
+            (v[1][u] - v[0][u]) * (v[2][w] - v[0][w]) - (v[1][w] - v[0][w]) * (v[2][u] - v[0][u]);
+        const auto first = static_cast<int>(points_.size());
+        for (const Vec3& p : v)
+            points_.push_back({static_cast<int16_t>(std::lround(p[0])),
+                               static_cast<int16_t>(std::lround(p[1])),
+                               static_cast<int16_t>(std::lround(p[2]))});
+        corners_.push_back(v);
+        const auto block = static_cast<uint16_t>(tokens_.VertexBlocks());
+        data_.triangles.push_back({first, first + 1, first + 2, routes,
+                                   static_cast<uint8_t>(type | (area > 0 ? kWindingBit : 0)), block,
+                                   nextNormal_++});
+        return static_cast<uint16_t>(data_.triangles.size() - 1);
+    }
+
+    // Links each road triangle and the wall triangle standing on its edge,
+    // when their indices lie close enough for the links' bytes. Only these:
+    // the cached contact's walk has no marks, and triangles linked all
+    // round would send it back and forth through every neighbour.
+    void LinkNeighbours()
+    {
+        const size_t base = data_.triangles.size() - corners_.size();
+        auto key = [](const Vec3& a, const Vec3& b) {
+            auto k = [](const Vec3& p) {
+                return std::array<long, 3>{std::lround(p[0]), std::lround(p[1]), std::lround(p[2])};
+            };
+            return k(a) < k(b) ? std::array<std::array<long, 3>, 2>{k(a), k(b)}
+                               : std::array<std::array<long, 3>, 2>{k(b), k(a)};
+        };
+        std::map<std::array<std::array<long, 3>, 2>, std::vector<size_t>> edges;
+        for (size_t i = 0; i < corners_.size(); ++i)
+            for (int e = 0; e < 3; ++e)
+                edges[key(corners_[i][e], corners_[i][(e + 1) % 3])].push_back(i);
+        for (size_t i = 0; i < corners_.size(); ++i)
+            for (int e = 0; e < 3; ++e)
+                for (size_t other : edges[key(corners_[i][e], corners_[i][(e + 1) % 3])]) {
+                    const long offset = static_cast<long>(other) - static_cast<long>(i);
+                    const bool roadAndWall =
+                        (data_.triangles[base + i].type & 31) != (data_.triangles[base + other].type & 31);
+                    if (roadAndWall && offset >= -127 && offset <= 127)
+                        data_.triangles[base + i].neighbours[static_cast<size_t>(e)] =
+                            static_cast<int8_t>(offset);
+                }
+    }
+
+    void Flush()
+    {
+        if (!points_.empty())
+            tokens_.CompactVertices(points_);
+        points_.clear();
+    }
+
+    // The tree over the items, each leaf ending with the `last` triangles;
+    // returns the reference to it.
+    uint16_t Build(std::vector<TreeItem> items, const std::vector<uint16_t>& last)
+    {
+        if (items.size() <= kLeafTriangles)
+            return Leaf(items, last);
+        double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+        for (const TreeItem& it : items)
+            for (int k = 0; k < 2; ++k) {
+                lo[k] = std::min(lo[k], (it.lo[k] + it.hi[k]) / 2);
+                hi[k] = std::max(hi[k], (it.lo[k] + it.hi[k]) / 2);
+            }
+        const int k = hi[0] - lo[0] >= hi[1] - lo[1] ? 0 : 1;
+        std::vector<TreeItem> sorted = items;
+        std::sort(sorted.begin(), sorted.end(), [k](const TreeItem& a, const TreeItem& b) {
+            return a.lo[k] + a.hi[k] < b.lo[k] + b.hi[k];
+        });
+        const TreeItem& middle = sorted[sorted.size() / 2];
+        const double cut = std::round((middle.lo[k] + middle.hi[k]) / 2);
+        // Items keep their order (a plate before the road under it); those
+        // that span the cut stand on both sides.
+        std::vector<TreeItem> front, back;
+        for (const TreeItem& it : items) {
+            if (it.hi[k] >= cut - 1)
+                front.push_back(it);
+            if (it.lo[k] <= cut + 1)
+                back.push_back(it);
+        }
+        if (front.size() == items.size() || back.size() == items.size())
+            return Leaf(items, last);
+        // The plane: an upright triangle on no route, facing +x or +z.
+        const double a = middle.lo[1 - k];
+        const Vec3 p0 = k == 0 ? Vec3{cut, 0, a} : Vec3{a, 0, cut};
+        const Vec3 p1 = k == 0 ? Vec3{cut, 100, a} : Vec3{a + 100, 0, cut};
+        const Vec3 p2 = k == 0 ? Vec3{cut, 0, a + 100} : Vec3{a, 100, cut};
+        const uint16_t plane = Triangle({p0, p1, p2}, k == 0 ? Vec3{1, 0, 0} : Vec3{0, 0, 1}, 0, 0);
+        const auto node = static_cast<uint16_t>(data_.bspNodes.size());
+        data_.bspNodes.insert(data_.bspNodes.end(), {plane, kLeafReference, kLeafReference, 0, 0});
+        const uint16_t frontRef = Build(front, last);
+        data_.bspNodes[node + 1u] = frontRef;
+        data_.bspNodes[node + 3u] = lastLeafStart_;
+        const uint16_t backRef = Build(back, last);
+        data_.bspNodes[node + 2u] = backRef;
+        data_.bspNodes[node + 4u] = lastLeafStart_;
+        return node;
+    }
+
+private:
+    static constexpr uint16_t kLeafReference = 0xFE00;
+
+    static Vec3 Normal(const std::array<Vec3, 3>& v)
+    {
+        Vec3 e1{v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
+        Vec3 e2{v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
+        return {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    }
+
+    uint16_t Leaf(const std::vector<TreeItem>& items, const std::vector<uint16_t>& last)
+    {
+        lastLeafStart_ = static_cast<uint16_t>(data_.leafLists.size());
+        for (const TreeItem& it : items)
+            data_.leafLists.push_back(it.triangle);
+        data_.leafLists.insert(data_.leafLists.end(), last.begin(), last.end());
+        return static_cast<uint16_t>(kLeafReference + items.size() + last.size());
+    }
+
+    TrackTokens& tokens_;
+    TrackDataDesc& data_;
+    std::vector<TrackTokens::Point> points_;
+    std::vector<std::array<Vec3, 3>> corners_;  // of the triangles added here, in order
+    uint16_t nextNormal_ = 16;
+    uint16_t lastLeafStart_ = 0;
+};
+
+// The course's collision tree replaces the sample floor's: the floor's two
+// triangles end every leaf, so a wheel on the road rests on the road's own
+// triangles first and its cached contact names one of them.
+void AddCourseCollision(TrackPieceDesc& piece, std::vector<TreeItem> items)
+{
+    TrackDataDesc& data = piece.data;
+    const std::vector<Vec3> points = MainLoopPoints(data.sections);
+    const size_t n = points.size();
+    CourseTreeBuilder tree(piece);
+    auto wallPoint = [&](size_t j, int side, double y) {
+        const Vec3 across = AcrossAt(points, j);
+        const double offset = BarrierOffsets(data.sections, points, j)[static_cast<size_t>(side)];
+        return Vec3{std::round(points[j][0] + across[0] * offset), y,
+                    std::round(points[j][2] + across[2] * offset)};
+    };
+    auto add = [&](const std::array<Vec3, 3>& tri, const Vec3& facing, uint8_t type) {
+        TreeItem it{tree.Triangle(tri, facing, kEveryRouteTriangle, type), {1e9, 1e9}, {-1e9, -1e9}};
+        for (const Vec3& p : tri)
+            for (int k = 0; k < 2; ++k) {
+                it.lo[k] = std::min(it.lo[k], p[static_cast<size_t>(k * 2)]);
+                it.hi[k] = std::max(it.hi[k], p[static_cast<size_t>(k * 2)]);
+            }
+        items.push_back(it);
+    };
+    const Vec3 up{0, 1, 0};
+    for (size_t j = 0; j < n; ++j) {
+        const size_t next = (j + 1) % n;
+        const Vec3 a0 = wallPoint(j, 0, 0), b0 = wallPoint(next, 0, 0);
+        const Vec3 a1 = wallPoint(j, 1, 0), b1 = wallPoint(next, 1, 0);
+        add({a0, a1, b1}, up, kRoadSurface);
+        add({a0, b1, b0}, up, kRoadSurface);
+        const Vec3 across = AcrossAt(points, j);
+        for (int side = 0; side < 2; ++side) {
+            const Vec3 a = side == 0 ? a0 : a1, b = side == 0 ? b0 : b1;
+            const Vec3 c = wallPoint(next, side, kBarrierHeight), d = wallPoint(j, side, kBarrierHeight);
+            // Towards the road: back across the course from the barrier.
+            const Vec3 facing = side == 0 ? across : Vec3{-across[0], 0, -across[2]};
+            add({a, b, c}, facing, kWallSurface);
+            add({a, c, d}, facing, kWallSurface);
+        }
+    }
+    tree.LinkNeighbours();
+    tree.Flush();
+    data.bspNodes.clear();
+    data.leafLists.clear();
+    // The floor: the sample piece's first two triangles.
+    tree.Build(items, {0, 1});
+    tree.Flush();
 }
 
 constexpr int16_t kSignHalfWidth = 480, kSignHalfHeight = 100;
@@ -1092,7 +1347,9 @@ std::vector<uint8_t> BuildSampleTrackFile(int track)
     // grid of their track bank.
     if (track % 2 == 1)
         AddLightTree(piece);
-    AddSparkStrip(piece, track);
+    std::vector<TreeItem> aboveFloor;
+    AddSparkStrip(piece, track, aboveFloor);
+    AddCourseCollision(piece, aboveFloor);
     AddRelightEntries(piece);
     return BuildTrackFile({piece, SwingingSignPiece(track, piece.data.sections)});
 }

@@ -104,6 +104,9 @@ struct MeshTriangleDesc {
     uint8_t type = 0;    // surface type and axis bits
     uint16_t block = 0;  // absolute; the file holds the difference from the triangle before
     uint16_t normal = 0;
+    // The triangles across edges a-b, b-c and c-a, as offsets from this
+    // one's index; 0: none.
+    std::array<int8_t, 3> neighbours{};
 };
 
 struct TrackDataDesc {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/random.h"
+#include "common/vector_math.h"
 #include "console/console_memory_setup.h"
 #include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
@@ -17,12 +18,14 @@
 #include "race/bike_record.h"
 #include "race/boot.h"
 #include "race/cameras.h"
+#include "race/collision.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
 #include "race/race_order.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
+#include "race/track_section.h"
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
@@ -32,8 +35,9 @@ namespace {
 // Far more than a lap takes at racing speed; a race that runs past it has a
 // rider who no longer moves along the course.
 constexpr int32_t kTickLimit = 20000;
-// A rider farther than this from its lane's centre line has left the course.
-constexpr float kCourseReach = 2000.0f;
+// A rider farther than this from its lane's centre line has left the course:
+// the barriers stand 760 either side (wider beside the fork's second lane).
+constexpr float kCourseReach = 1000.0f;
 // The first section of the courses' second lane at the fork.
 constexpr int16_t kSecondLaneFirst = 73;
 
@@ -174,6 +178,59 @@ TEST_P(FullRaceTest, EightComputerRidersFinishAndTheRaceRepeatsExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuiltTrack, FullRaceTest, ::testing::Range(0, kTracksWithFiles));
+
+// A wheel driven at either barrier, halfway between two sections of a
+// straight and of a bend, stops a wheel's radius short of it: in the full
+// query, and in the cached one that starts from the road under the wheel
+// (the query a rider far from the views makes three frames in four).
+TEST(CourseBarriers, StopAWheelRidingAtThemOnEveryQuery)
+{
+    constexpr float kBarrier = 760.0f;
+    constexpr int32_t kRadius = 40;
+    TempDataDir dir{testdata::BuildDataSet()};
+    ASSERT_TRUE(StartRaceThreadForTest());
+    ASSERT_TRUE(SetUpComputerRace(0, 3, 8, 1));
+    const TrackSection* sections = TrackSections();
+    ASSERT_NE(sections, nullptr);
+    for (int section : {5, 29}) {
+        for (float side : {-1.0f, 1.0f}) {
+            SCOPED_TRACE(testing::Message() << "section " << section << " side " << side);
+            const int32_t* p = sections[section].position;
+            const int32_t* q = sections[section + 1].position;
+            float along[3] = {float(q[0] - p[0]), 0, float(q[2] - p[2])};
+            Normalise3InPlace(along);
+            const float across[3] = {-along[2] * side, 0, along[0] * side};
+            const float mid[3] = {(p[0] + q[0]) / 2.0f, 0, (p[2] + q[2]) / 2.0f};
+            auto at = [&](float out, float v[3]) {
+                for (int k = 0; k < 3; ++k)
+                    v[k] = mid[k] + across[k] * out;
+                v[1] = kRadius - 1;
+            };
+            auto reach = [&](const float v[3]) {
+                return (v[0] - mid[0]) * across[0] + (v[2] - mid[2]) * across[2];
+            };
+
+            float a[3], b[3];
+            at(kBarrier - 200, a);
+            at(kBarrier + 200, b);
+            CollisionHit hit;
+            CollideSweptSphere(a, b, kRadius, &hit);
+            EXPECT_NEAR(reach(b), kBarrier - kRadius, 5.0f) << "full query";
+
+            // At rest on the road, then on towards the barrier.
+            at(kBarrier - 150, a);
+            Copy3(a, b);
+            CollideSweptSphere(a, b, kRadius, &hit);
+            ASSERT_GE(hit.triangle, 0);
+            Copy3(b, a);
+            at(kBarrier + 100, b);
+            b[1] = a[1];
+            EXPECT_EQ(CollideSweptSphereCached(a, b, kRadius, &hit), 0u)
+                << "the road's walk reaches the barrier";
+            EXPECT_NEAR(reach(b), kBarrier - kRadius, 5.0f) << "cached query";
+        }
+    }
+}
 
 }  // namespace
 

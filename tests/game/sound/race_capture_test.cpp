@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t kTicks = 760;      // past the go, one tick per 15 ms pass
+constexpr int32_t kTicks = 800;      // past the go, one tick per 15 ms pass
 constexpr int32_t kFirstBeep = 480;  // the countdown's first tick: 600 Hz
 constexpr int32_t kLastBeep = 660;   // its last: 800 Hz, the go
 constexpr double kTickMs = 15.0;
@@ -123,8 +123,9 @@ TEST_F(RaceCapture, TheCountdownBeepsAndTheEnginesAreHeard)
     std::vector<float> lastBefore = At(s, kLastBeep - 12, 120), lastBeep = At(s, kLastBeep + 2, 120);
     EXPECT_GT(Power(lastBeep, 800, rate_), 10 * Power(lastBefore, 800, rate_) + 1.0);
 
-    // The engines idle on the grid and rise once the race runs.
-    double grid = Rms(At(s, 100, 500)), running = Rms(At(s, kLastBeep + 40, 500));
+    // The engines idle on the grid and rise once the race runs: heard over
+    // the grid's sound zone once the riders have reached racing speed.
+    double grid = Rms(At(s, 100, 500)), running = Rms(At(s, kLastBeep + 80, 500));
     EXPECT_GT(grid, 50.0);
     EXPECT_GT(running, 1.2 * grid);
 }

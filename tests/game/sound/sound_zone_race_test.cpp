@@ -8,7 +8,6 @@
 #include "race/race.h"
 #include "sound/sound.h"
 #include "tests/game/sound/sound_layer_fixture.h"
-#include "tools/testdata/course_scenery.h"
 #include "tools/testdata/race_thread_driver.h"
 
 namespace {
@@ -30,7 +29,6 @@ int VoiceOf(int32_t wav)
 TEST_F(SoundZoneRace, TheZoneRoundTheGridIsHeardAndTheLapZoneIsNot)
 {
     constexpr int32_t kTrack = 5;
-    ASSERT_TRUE(testdata::CarriesPlacedScenery(kTrack));
     Start(testdata::BuildDataSet());
     ASSERT_TRUE(StartRaceThreadForTest());
     g_GameMode = 0;
