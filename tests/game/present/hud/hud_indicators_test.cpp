@@ -2,12 +2,29 @@
 #include <cstring>
 
 #include "common/vector_math.h"
+#include "render/display_list_internal.h"
+#include "render/gbi_builders.h"
 #include "tests/game/present/hud/hud_fixture.h"
 #include "weapons/weapons.h"
 
 namespace {
 
-using HudIndicatorsTest = HudFixture;
+class HudIndicatorsTest : public HudFixture {
+protected:
+    // `bikes` riders at one place, all facing along z, and the matrices
+    // their quads take.
+    static void RidersAlongZ(int32_t bikes, float x, float z)
+    {
+        g_NumBikes = bikes;
+        AllocMatrixPool();
+        g_MatrixCount = 0;
+        for (BikeRecord& b : g_Bikes) {
+            Set3(b.position, x, 0.0f, z);
+            Set3(b.heading, 0.0f, 0.0f, 1.0f);
+            Set3(b.side, 1.0f, 0.0f, 0.0f);
+        }
+    }
+};
 
 TEST_F(HudIndicatorsTest, ThreatTable)
 {
@@ -51,15 +68,7 @@ TEST_F(HudIndicatorsTest, ArrowFadesInAndOutOverSixteenFrames)
 TEST_F(HudIndicatorsTest, ARivalOnTheViewersPlaceGetsAFiniteMarker)
 {
     g_PlacedStartMode = 1;
-    g_NumBikes = 2;
-    AllocMatrixPool();
-    g_MatrixCount = 0;
-    for (BikeRecord& b : g_Bikes) {
-        Set3(b.position, 100.0f, 0.0f, 100.0f);
-        Set3(b.heading, 0.0f, 0.0f, 1.0f);
-        Set3(b.side, 1.0f, 0.0f, 0.0f);
-        b.finishMarker = 0;
-    }
+    RidersAlongZ(2, 100.0f, 100.0f);
     const HudView view = {0, 0, 320, 120};
     HudRect rect = {10, 310, 4, 116, 0, 0};
     ComputeHudLayout(&g_Bikes[0], &view, &rect, kHudUpperHalf, &g_HudLayout);
@@ -102,6 +111,49 @@ TEST_F(HudIndicatorsTest, AnAutoGunWarnsTheViewerItAimsAt)
         DrawRivalMarkers(&g_Bikes[c.viewer], nullptr);
         EXPECT_EQ(g_RivalWarning[c.viewer][1], c.counter) << c.viewer << " aimed at " << c.target;
     }
+}
+
+// An effect drawn before the HUD (a spinning disc) switches the
+// environment-colour mode on and, since its closing presets only switch it
+// on again, leaves it on; the blips' environment colour holds only their
+// alpha, so under that mode every blip came out black.
+TEST_F(HudIndicatorsTest, RadarBlipsDropTheEnvironmentColourAnEffectLeftOn)
+{
+    RidersAlongZ(2, 0.0f, 0.0f);
+    Set3(g_Bikes[1].position, 0.0f, 0.0f, -500.0f);  // right behind the viewer
+
+    auto* effect = static_cast<GbiCommand*>(console::RamReserve(8 * sizeof(GbiCommand), 16, "effect list"));
+    GbiCommand* e = effect;
+    for (uint32_t arg : {1u, 0u})
+        for (uint32_t preset : {kPresetEnvColour, kPresetModulate, kPresetPremultiply})
+            *e++ = dl::RenderPreset(preset, arg);
+    *e = dl::End();
+    g_Presets = PresetState{};
+    RunDisplayList(effect);
+    ASSERT_TRUE(g_Presets.envColourMode);
+
+    DrawRadar(&g_Bikes[0]);
+    // The radar's presets up to its first blip's vertices, run after the
+    // effect's.
+    GbiCommand* presets = g_DisplayListPtr;
+    GbiCommand* out = presets;
+    bool blip = false;
+    for (const GbiCommand& c : Written()) {
+        if (GbiCommandOpcode(c) == G_VTX) {
+            blip = true;
+            break;
+        }
+        if (GbiCommandOpcode(c) == GbiCommandOpcode(dl::RenderPreset(0, 0)))
+            *out++ = c;
+    }
+    ASSERT_TRUE(blip);
+    *out = dl::End();
+    RunDisplayList(presets);
+    EXPECT_FALSE(g_Presets.envColourMode);
+    // The modes the ladder before it leaves, under which the blip shows its
+    // palette's colour.
+    EXPECT_TRUE(g_Presets.primColourMode);
+    EXPECT_TRUE(g_Presets.modulateMode);
 }
 
 }  // namespace
