@@ -2,8 +2,6 @@
 #include <cstring>
 
 #include "common/vector_math.h"
-#include "render/display_list_internal.h"
-#include "render/gbi_builders.h"
 #include "tests/game/present/hud/hud_fixture.h"
 #include "weapons/weapons.h"
 
@@ -161,34 +159,9 @@ TEST_F(HudIndicatorsTest, RadarBlipsDropTheEnvironmentColourAnEffectLeftOn)
 {
     RidersAlongZ(2, 0.0f, 0.0f);
     Set3(g_Bikes[1].position, 0.0f, 0.0f, -500.0f);  // right behind the viewer
-
-    auto* effect = static_cast<GbiCommand*>(console::RamReserve(8 * sizeof(GbiCommand), 16, "effect list"));
-    GbiCommand* e = effect;
-    for (uint32_t arg : {1u, 0u})
-        for (uint32_t preset : {kPresetEnvColour, kPresetModulate, kPresetPremultiply})
-            *e++ = dl::RenderPreset(preset, arg);
-    *e = dl::End();
-    g_Presets = PresetState{};
-    RunDisplayList(effect);
-    ASSERT_TRUE(g_Presets.envColourMode);
-
+    LeaveEffectModesOn();
     DrawRadar(&g_Bikes[0]);
-    // The radar's presets up to its first blip's vertices, run after the
-    // effect's.
-    GbiCommand* presets = g_DisplayListPtr;
-    GbiCommand* out = presets;
-    bool blip = false;
-    for (const GbiCommand& c : Written()) {
-        if (GbiCommandOpcode(c) == G_VTX) {
-            blip = true;
-            break;
-        }
-        if (GbiCommandOpcode(c) == GbiCommandOpcode(dl::RenderPreset(0, 0)))
-            *out++ = c;
-    }
-    ASSERT_TRUE(blip);
-    *out = dl::End();
-    RunDisplayList(presets);
+    RunPresetsBefore(G_VTX);  // the first blip's vertices
     EXPECT_FALSE(g_Presets.envColourMode);
     // The modes the ladder before it leaves, under which the blip shows its
     // palette's colour.
