@@ -106,7 +106,8 @@ protected:
     // presets 2 and 6 switch theirs on whatever their argument.
     static void LeaveEffectModesOn()
     {
-        auto* effect = static_cast<GbiCommand*>(console::RamReserve(8 * sizeof(GbiCommand), 16, "effect list"));
+        auto* effect =
+            static_cast<GbiCommand*>(console::RamReserve(8 * sizeof(GbiCommand), 16, "effect list"));
         GbiCommand* e = effect;
         for (uint32_t arg : {1u, 0u})
             for (uint32_t preset : {kPresetEnvColour, kPresetModulate, kPresetPremultiply})
