@@ -13,6 +13,8 @@
 #include "present/hud/hud_images.h"
 #include "present/present.h"
 #include "race/race.h"
+#include "render/display_list_internal.h"
+#include "render/gbi_builders.h"
 #include "tools/testdata/hud_art.h"
 #include "tools/testdata/resource_bank.h"
 
@@ -98,6 +100,43 @@ protected:
                            static_cast<int32_t>(c[1].w1 & 0xFFFF) / 32});
         }
         return out;
+    }
+
+    // The colour modes a spinning disc among the world's effects leaves on:
+    // presets 2 and 6 switch theirs on whatever their argument.
+    static void LeaveEffectModesOn()
+    {
+        auto* effect =
+            static_cast<GbiCommand*>(console::RamReserve(8 * sizeof(GbiCommand), 16, "effect list"));
+        GbiCommand* e = effect;
+        for (uint32_t arg : {1u, 0u})
+            for (uint32_t preset : {kPresetEnvColour, kPresetModulate, kPresetPremultiply})
+                *e++ = dl::RenderPreset(preset, arg);
+        *e = dl::End();
+        g_Presets = PresetState{};
+        RunDisplayList(effect);
+        ASSERT_TRUE(g_Presets.envColourMode && g_Presets.modulateMode);
+    }
+
+    // Runs the presets written since the last Rewind up to the first command
+    // with `opcode` (which must come), as the renderer meets them.
+    void RunPresetsBefore(uint8_t opcode)
+    {
+        const std::vector<GbiCommand> written = Written();
+        GbiCommand* out = g_DisplayListPtr;
+        GbiCommand* const presets = out;
+        bool met = false;
+        for (const GbiCommand& c : written) {
+            if (GbiCommandOpcode(c) == opcode) {
+                met = true;
+                break;
+            }
+            if (GbiCommandOpcode(c) == GbiCommandOpcode(dl::RenderPreset(0, 0)))
+                *out++ = c;
+        }
+        ASSERT_TRUE(met);
+        *out = dl::End();
+        RunDisplayList(presets);
     }
 
     GbiCommand* list_ = nullptr;

@@ -7,7 +7,22 @@
 
 namespace {
 
-using HudIndicatorsTest = HudFixture;
+class HudIndicatorsTest : public HudFixture {
+protected:
+    // `bikes` riders at one place, all facing along z, and the matrices
+    // their quads take.
+    static void RidersAlongZ(int32_t bikes, float x, float z)
+    {
+        g_NumBikes = bikes;
+        AllocMatrixPool();
+        g_MatrixCount = 0;
+        for (BikeRecord& b : g_Bikes) {
+            Set3(b.position, x, 0.0f, z);
+            Set3(b.heading, 0.0f, 0.0f, 1.0f);
+            Set3(b.side, 1.0f, 0.0f, 0.0f);
+        }
+    }
+};
 
 TEST_F(HudIndicatorsTest, ThreatTable)
 {
@@ -37,6 +52,46 @@ TEST_F(HudIndicatorsTest, RadarArcIsFlatInTheMiddleAndRoundAtTheEnds)
     EXPECT_FLOAT_EQ(RadarArcY(97.0f), 0.0f);
 }
 
+// A rival is a blip only beside or behind the viewer and within its progress
+// window (16 ahead to 2047 behind, in the low progress word); the blip sits
+// on the arc below the screen centre, toward the rival's side.
+TEST_F(HudIndicatorsTest, RadarPlacesRivalsBesideAndBehindOnItsArc)
+{
+    struct Case {
+        float x, z;
+        int32_t viewerProgress, rivalProgress;
+        bool shown;
+        int32_t bx, by;
+    };
+    const Case cases[] = {
+        {0.0f, -500.0f, 0, 0, true, 160, 176},              // straight behind: the flat middle
+        {500.0f, -500.0f, 0, 0, true, 228, 174},            // behind to the right: on the round end
+        {500.0f, 0.0f, 0, 0, true, 257, 136},               // level on the right: the arc's end
+        {-500.0f, -500.0f, 0, 0, true, 91, 174},            // behind to the left
+        {0.0f, 500.0f, 0, 0, false, 0, 0},                  // ahead
+        {0.0f, 0.0f, 0, 0, false, 0, 0},                    // on the viewer's own place
+        {0.0f, -500.0f, 0, 16, true, 160, 176},             // 16 ahead on the track
+        {0.0f, -500.0f, 0, 17, false, 0, 0},                // 17 ahead
+        {0.0f, -500.0f, 2047, 0, true, 160, 176},           // 2047 behind
+        {0.0f, -500.0f, 2048, 0, false, 0, 0},              // 2048 behind
+        {0.0f, -500.0f, 0x30000, 0x1FFFF, true, 160, 176},  // one behind across a lap
+    };
+    for (const Case& c : cases) {
+        RidersAlongZ(2, 0.0f, 0.0f);
+        Set3(g_Bikes[1].position, c.x, 0.0f, c.z);
+        g_Bikes[0].tracker.progress = c.viewerProgress;
+        g_Bikes[1].tracker.progress = c.rivalProgress;
+        Rewind();
+        DrawRadar(&g_Bikes[0]);
+        ASSERT_EQ(g_MatrixCount, c.shown ? 1 : 0) << c.x << " " << c.z << " " << c.rivalProgress;
+        if (!c.shown)
+            continue;
+        const float* m = g_MatrixPool[0].parity[g_FrameParity].m;
+        EXPECT_EQ(static_cast<int32_t>(m[12]), c.bx) << c.x << " " << c.z;
+        EXPECT_EQ(static_cast<int32_t>(m[13]), c.by) << c.x << " " << c.z;
+    }
+}
+
 TEST_F(HudIndicatorsTest, ArrowFadesInAndOutOverSixteenFrames)
 {
     int32_t fade = 0, frames = 0;
@@ -51,15 +106,7 @@ TEST_F(HudIndicatorsTest, ArrowFadesInAndOutOverSixteenFrames)
 TEST_F(HudIndicatorsTest, ARivalOnTheViewersPlaceGetsAFiniteMarker)
 {
     g_PlacedStartMode = 1;
-    g_NumBikes = 2;
-    AllocMatrixPool();
-    g_MatrixCount = 0;
-    for (BikeRecord& b : g_Bikes) {
-        Set3(b.position, 100.0f, 0.0f, 100.0f);
-        Set3(b.heading, 0.0f, 0.0f, 1.0f);
-        Set3(b.side, 1.0f, 0.0f, 0.0f);
-        b.finishMarker = 0;
-    }
+    RidersAlongZ(2, 100.0f, 100.0f);
     const HudView view = {0, 0, 320, 120};
     HudRect rect = {10, 310, 4, 116, 0, 0};
     ComputeHudLayout(&g_Bikes[0], &view, &rect, kHudUpperHalf, &g_HudLayout);
@@ -102,6 +149,24 @@ TEST_F(HudIndicatorsTest, AnAutoGunWarnsTheViewerItAimsAt)
         DrawRivalMarkers(&g_Bikes[c.viewer], nullptr);
         EXPECT_EQ(g_RivalWarning[c.viewer][1], c.counter) << c.viewer << " aimed at " << c.target;
     }
+}
+
+// An effect drawn before the HUD (a spinning disc) switches the
+// environment-colour mode on and, since its closing presets only switch it
+// on again, leaves it on; the blips' environment colour holds only their
+// alpha, so under that mode every blip came out black.
+TEST_F(HudIndicatorsTest, RadarBlipsDropTheEnvironmentColourAnEffectLeftOn)
+{
+    RidersAlongZ(2, 0.0f, 0.0f);
+    Set3(g_Bikes[1].position, 0.0f, 0.0f, -500.0f);  // right behind the viewer
+    LeaveEffectModesOn();
+    DrawRadar(&g_Bikes[0]);
+    RunPresetsBefore(G_VTX);  // the first blip's vertices
+    EXPECT_FALSE(g_Presets.envColourMode);
+    // The modes the ladder before it leaves, under which the blip shows its
+    // palette's colour.
+    EXPECT_TRUE(g_Presets.primColourMode);
+    EXPECT_TRUE(g_Presets.modulateMode);
 }
 
 }  // namespace
