@@ -144,6 +144,14 @@ TEST_F(BikeLampTest, LampsBrightenAndDimWithTheDriveAndLightTheTrackWhileDark)
     Frames(1);
     EXPECT_EQ(brightest(0), 149 * 192 / 255);  // the tail falls by 8
 
+    // The full beam lights the front lamps fully whatever the drive.
+    bike_->fullBeam = 1;
+    for (int i = 0; i < 6; ++i) {
+        g_DynamicLights = nullptr;
+        Frames(1);
+    }
+    EXPECT_EQ(brightest(2), 138);
+
     // In full darkness the lamps give no light, though they still burn.
     g_LightFade = 1.0f;
     g_DynamicLights = nullptr;
