@@ -305,7 +305,8 @@ int main(int argc, char** argv)
                                "menu-floor",
                                "menu-picture-bank",
                                "caption-lines",
-                               "hud-images"})
+                               "hud-images",
+                               "lamp-textures"})
         fs::create_directories(root / target);
 
     int i = 0;
