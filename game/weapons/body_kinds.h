@@ -9,12 +9,18 @@
 struct BikeRecord;
 struct SpecialObject;
 
-// Hover pairs (height, back distance) the bodies ride at: above the rider,
-// within sight of the chase camera.
+// The weapons' constant block, one for every bike type. Hover pairs
+// (height, back distance) the bodies ride at: above the rider, within sight
+// of the chase camera.
 inline constexpr float kHoverFirstHeight = 70.0f;
 inline constexpr float kHoverFirstBack = 0.0f;
 inline constexpr float kHoverSecondHeight = 60.0f;
 inline constexpr float kHoverSecondBack = -10.0f;
+// The lamp points the same block gives (bike space: x lateral, y up, z
+// backwards from the bike's position), where the flamethrower's and the
+// smoke screen's nozzles settle. They are the weapons' own: the lamps, the
+// flame trail and the smoke burst sit at the bike model's lamp points.
+inline constexpr float kNozzleLampPoints[2][3] = {{-22.0f, 34.0f, -30.0f}, {22.0f, 34.0f, -30.0f}};
 
 extern const WeaponBodyKind kMortarPodBody;
 extern const WeaponBodyKind kLaserCannonBody;

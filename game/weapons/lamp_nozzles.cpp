@@ -9,9 +9,6 @@
 
 namespace {
 
-// The lamp points of the bike (bike space), where the nozzles sit.
-constexpr float kLampLeft[3] = {-22.0f, 34.0f, -30.0f};
-constexpr float kLampRight[3] = {22.0f, 34.0f, -30.0f};
 // The nozzles' places on the body before they move.
 constexpr float kRestLeft[3] = {-26.698374f, 0.092309f, -0.04173f};
 constexpr float kRestRight[3] = {26.627247f, 0.001818f, -0.001299f};
@@ -73,8 +70,8 @@ void RigNozzles(WeaponLauncher* launcher, float a, float b, float blend, const f
     BodyBasis(launcher, &basis);
     float p1[3];
     float p2[3];
-    Offset(kRestLeft, kLampLeft, launcher->state, blend, p1);
-    Offset(kRestRight, kLampRight, launcher->state, blend, p2);
+    Offset(kRestLeft, kNozzleLampPoints[0], launcher->state, blend, p1);
+    Offset(kRestRight, kNozzleLampPoints[1], launcher->state, blend, p2);
     Mtx* m = launcher->partMatrices;
     RotZPart(&m[0], a, p1[0], p1[1], p1[2], &basis);
     RotZPart(&m[1], b, p2[0], p2[1], p2[2], &basis);

@@ -5,25 +5,18 @@
 //
 // Input: the unpacked common bank.
 #include <algorithm>
-#include <cstring>
 
-#include "data/arena.h"
 #include "data/resource_bank.h"
 #include "present/hud/hud_images.h"
 #include "present/present.h"
+#include "tools/fuzz/fuzz_bank.h"
 #include "tools/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InitArenas();
-    if (size == 0 || uint64_t{size} + 15 > g_ArenaEnd - g_ArenaPtr)
+    fuzz::BankSpan bank;
+    if (!fuzz::InstallCommonBank(data, size, &bank))
         return 0;
-    auto* bank = static_cast<uint8_t*>(ArenaAlloc(static_cast<uint32_t>(size)));
-    std::memcpy(bank, data, size);
-    const console::Addr low = console::ToConsole(bank);
-    const console::Addr high = low + static_cast<console::Addr>(size);
-    g_ResourceBanks[kCommonBankSlot] = low;
-    g_ResourceBankSizes[kCommonBankSlot] = static_cast<uint32_t>(size);
 
     LoadHudImages();
     ClearHudImages();
@@ -32,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int id = 0; id < kHudImageCount; ++id) {
         const HudImageFormat& f = kHudImageFormats[id];
         const console::Addr texels = HudImage(static_cast<HudImageId>(id));
-        const bool fromBank = texels >= low && uint64_t{texels} + HudTexelBytes(f) <= high &&
-                              texels >= low + HudPaletteBytes(f);
+        const bool fromBank = texels >= bank.low && uint64_t{texels} + HudTexelBytes(f) <= bank.high &&
+                              texels >= bank.low + HudPaletteBytes(f);
         if (!fromBank && texels != blank)
             fuzz::Finding();
     }

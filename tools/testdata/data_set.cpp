@@ -16,6 +16,7 @@
 #include "tools/testdata/game_texts.h"
 #include "tools/testdata/ghost_file.h"
 #include "tools/testdata/hud_art.h"
+#include "tools/testdata/lamp_textures.h"
 #include "tools/testdata/menu_pictures.h"
 #include "tools/testdata/minimal_files.h"
 #include "tools/testdata/object_stream.h"
@@ -32,6 +33,7 @@
 #include "tools/testdata/wav_file.h"
 #include "tools/testdata/weapon_icons.h"
 #include "tools/testdata/weapon_models.h"
+#include "world/world.h"
 
 namespace testdata {
 
@@ -206,6 +208,9 @@ std::vector<uint8_t> BuildCommonBankFile()
             entry = BuildHudImage(static_cast<int>(index - kHudImageEntryBase));
         if (index == kHudGaugeRunsEntry)
             entry = BuildHudGaugeRuns();
+        for (int lamp = 0; lamp < kLampTextures; ++lamp)
+            if (index == kLampTextureFormats[lamp].entry)
+                entry = BuildLampTexture(lamp);
         if (std::vector<uint8_t> placed = BuildPlacedModel(index); !placed.empty())
             entry = placed;
         bank.Add(entry);

@@ -56,8 +56,8 @@ CONSOLE_STATIC uint16_t g_BlastTextures[5][32 * 32];
 CONSOLE_STATIC GbiCommand g_SmallBlastTexDL[7];
 CONSOLE_STATIC GbiCommand g_MediumBlastTexDL[5];
 CONSOLE_STATIC GbiCommand g_LargeBlastTexDL[7];
-CONSOLE_STATIC GbiCommand g_BlastGlowTexDL[5];
-CONSOLE_STATIC GbiCommand g_BlastFlatTexDL[5];
+CONSOLE_STATIC GbiCommand g_BlastGlowTexDL[kGlowTexListLength];
+CONSOLE_STATIC GbiCommand g_BlastFlatTexDL[kGlowTexListLength];
 CONSOLE_STATIC Vtx g_BlastGlowVtx[5];
 CONSOLE_STATIC GbiCommand g_BlastGlowQuadDL[5];
 CONSOLE_STATIC Vtx g_BlastFlatVtx[4];
@@ -151,16 +151,8 @@ void BuildBlastLists()
     g_MediumBlastTexDL[2] = texture;
     g_MediumBlastTexDL[3] = dl::SetTexture(Addr(g_BlastTextures[1]), 32, 32, kRgba16Format);
     g_MediumBlastTexDL[4] = dl::End();
-    for (int i = 0; i < 2; ++i) {
-        GbiCommand* list = i == 0 ? g_BlastGlowTexDL : g_BlastFlatTexDL;
-        // mended: the sprites set their own additive mode; drawn after an opaque
-        // model (a weapon body's glows) their black texels showed as squares.
-        list[0] = sync;
-        list[1] = modeL;
-        list[2] = dl::Texture(0x4000, 0x4000);
-        list[3] = dl::SetTextureTinted(Addr(g_BlastTextures[3 + i]), 32, 32, kRgba16Format);
-        list[4] = dl::End();
-    }
+    WriteGlowTexList(g_BlastGlowTexDL, Addr(g_BlastTextures[3]));
+    WriteGlowTexList(g_BlastFlatTexDL, Addr(g_BlastTextures[4]));
     const float corners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
     for (int i = 0; i < 4; ++i) {
         const int s = corners[i][0] < 0 ? 128 : 3968, t = corners[i][1] < 0 ? 128 : 3968;
@@ -429,6 +421,17 @@ void SlowBike(BikeRecord* bike, float factor, int32_t mode)
     Normalise3(&d[0], &d[1], &d[2]);
     for (int i = 0; i < 3; ++i)
         bike->backVelocity[i] -= factor * d[i];
+}
+
+void WriteGlowTexList(GbiCommand list[kGlowTexListLength], uint32_t texels)
+{
+    // mended: the sprites set their own additive mode; drawn after an opaque
+    // model (a weapon body's glows) their black texels showed as squares.
+    list[0] = dl::PipeSync();
+    list[1] = dl::RenderMode(kSheetRenderMode);
+    list[2] = dl::Texture(0x4000, 0x4000);
+    list[3] = dl::SetTextureTinted(texels, 32, 32, kRgba16Format);
+    list[4] = dl::End();
 }
 
 const GbiCommand* EffectSetupList()

@@ -69,5 +69,9 @@ struct alignas(16) BlastPayload {
 const GbiCommand* EffectSetupList();
 const GbiCommand* EffectGlowTexList();
 const GbiCommand* EffectGlowQuadList();
+// Writes a glow sprite's texture list like EffectGlowTexList's for the
+// 32 x 32 16-bit texture at console address `texels`.
+inline constexpr int kGlowTexListLength = 5;
+void WriteGlowTexList(GbiCommand list[kGlowTexListLength], uint32_t texels);
 // The blasts' sphere, 50 units in radius, its texture wrapped once around.
 const GbiCommand* EffectSphereList();

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
+#include "data/resource_bank.h"
 #include "present/present.h"
 #include "race/race.h"
 #include "render/display_list.h"
@@ -23,9 +25,9 @@ using fx::Put;
 constexpr int kTrailPoints = 8;
 constexpr int kTrailAge = 8;
 constexpr float kLampLightReach = 16384.0f;
-constexpr int kTrailTextureWidth = 32;
-constexpr int kTrailTextureHeight = 8;
-constexpr uint32_t kRgba16 = 2;
+constexpr uint32_t kRgba16 = 2;  // texel format of 5-5-5-1 colour
+constexpr uint32_t kGrey8 = 1;   // texel format of 8-bit grey
+constexpr uint32_t kClamp = 2;
 // Translucent, depth compared, not written.
 constexpr uint32_t kTrailRenderMode = 0x00504A50;
 
@@ -50,30 +52,42 @@ struct BikeLamp {
     TrailPoint trail[kTrailPoints];
 };
 
-CONSOLE_STATIC uint16_t g_LampTrailTexture[kTrailTextureWidth * kTrailTextureHeight];
-CONSOLE_STATIC uint16_t g_LampBeamTexture[kTrailTextureWidth * kTrailTextureHeight];
-CONSOLE_STATIC GbiCommand g_LampEmptyDL[1];
-bool g_LampTexturesMade = false;
+CONSOLE_STATIC GbiCommand g_LampEmptyDL[1] = {dl::End()};
+// The glow's texture list, on the glow texture of the bank in use.
+CONSOLE_STATIC GbiCommand g_LampGlowTexDL[kGlowTexListLength];
 
-// Soft white across the strip, fading along it.
-void MakeLampTextures()
+// A failed load is reported once, not for every lamp of every bike.
+bool g_LampLoadFailed = false;
+
+// The entry's data when it is the texture `f` describes, else 0 (with a line
+// saying why when `report`).
+uint32_t FindLampTexture(const LampTextureFormat& f, bool report)
 {
-    if (g_LampTexturesMade)
-        return;
-    g_LampTexturesMade = true;
-    for (int y = 0; y < kTrailTextureHeight; ++y) {
-        for (int x = 0; x < kTrailTextureWidth; ++x) {
-            const float across = 1.0f - std::fabs(static_cast<float>(y) - 3.5f) / 4.0f;
-            const float along = 1.0f - static_cast<float>(x) / kTrailTextureWidth;
-            const auto level = static_cast<uint32_t>(std::clamp(31.0f * across, 0.0f, 31.0f));
-            const auto beam = static_cast<uint32_t>(std::clamp(31.0f * across * along, 0.0f, 31.0f));
-            g_LampTrailTexture[y * kTrailTextureWidth + x] =
-                static_cast<uint16_t>(level << 11 | level << 6 | level << 1 | 1);
-            g_LampBeamTexture[y * kTrailTextureWidth + x] =
-                static_cast<uint16_t>(beam << 11 | beam << 6 | beam << 1 | 1);
-        }
+    const ResourceId id = MakeResourceId(kCommonBankSlot, f.entry);
+    const void* data = GetResourceSource(id);
+    const uint32_t bytes = LampTextureBytes(f);
+    if (data == nullptr || GetResourceSize(id) < bytes) {
+        if (report)
+            DebugPrintf("bike lamps: common entry 0x%x missing or shorter than %u bytes; no lamps\n", f.entry,
+                        bytes);
+        return 0;
     }
-    g_LampEmptyDL[0] = dl::End();
+    // The converter reads 16-bit texels a word at a time.
+    const uint32_t address = console::ToConsole(data);
+    if (f.bits == 16 && (address & 1) != 0) {
+        if (report)
+            DebugPrintf("bike lamps: common entry 0x%x lies at an odd address; no lamps\n", f.entry);
+        return 0;
+    }
+    return address;
+}
+
+bool LampTexturesLoaded()
+{
+    for (uint32_t texels : g_BikeLightTextures)
+        if (texels == 0)
+            return false;
+    return true;
 }
 
 // Moves value towards target: down by `fall`, up by `rise`, never past it.
@@ -203,7 +217,7 @@ void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
     int32_t bright = (255 - b.lampDimming) * lamp.brightness / 255;
     const int32_t beam = (255 - b.lampDimming) * lamp.beam / 255;
     object->deferredList = Addr(g_LampEmptyDL);
-    if (bright < 1 || lamp.trail[lamp.trailHead].age < 0)
+    if (bright < 1 || lamp.trail[lamp.trailHead].age < 0 || !LampTexturesLoaded())
         return;
     const bool own = camera == b.camera;
     constexpr int kTrailVertices = 2 * kTrailPoints;
@@ -233,7 +247,7 @@ void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
     Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
     OffsetMatrixCopy(&m, slot, toLamp[0], toLamp[1], toLamp[2]);
     Put(&dl, dl::Call(Addr(EffectSetupList())));
-    Put(&dl, dl::Call(Addr(EffectGlowTexList())));
+    Put(&dl, dl::Call(Addr(g_LampGlowTexDL)));
     Put(&dl, dl::Matrix(Addr(slot), kMtxLoad));
     Put(&dl, dl::RenderPreset(kPresetModulate, 1));
     Put(&dl, dl::SetPrimColor(lamp.tail ? Rgba(255, 0, 0, 255) : Rgba(gr, gg, gb, 255)));
@@ -324,8 +338,9 @@ void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
         Put(&dl, dl::RenderMode(kTrailRenderMode));
         Put(&dl, dl::SetOtherModeH(kModeTlut, 0));
         Put(&dl, dl::Texture(0x8000, 0x8000));
+        const LampTextureFormat& trail = kLampTextureFormats[kLampTrailTexture];
         Put(&dl,
-            dl::SetTextureTinted(Addr(g_LampTrailTexture), kTrailTextureWidth, kTrailTextureHeight, kRgba16));
+            dl::SetTextureTinted(g_BikeLightTextures[kLampTrailTexture], trail.width, trail.height, kRgba16));
         Put(&dl, dl::SetPrimColor(lamp.tail ? Rgba(255, 255, 255, static_cast<uint32_t>(bright))
                                             : Rgba(gr, gg, gb, static_cast<uint32_t>(bright))));
         // The strip's vertices are eye-relative already.
@@ -388,8 +403,9 @@ void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
             v.rgba[2] = 0;
             v.rgba[3] = k == 0 ? static_cast<uint8_t>(3 * beam / 4) : k == 4 ? 255 : 0;
         }
-        Put(&dl, dl::SetTextureTinted(Addr(g_LampBeamTexture), kTrailTextureWidth, kTrailTextureHeight,
-                                      kRgba16, 0, 1, 1));
+        const LampTextureFormat& texture = kLampTextureFormats[kLampBeamTexture];
+        Put(&dl, dl::SetTextureTinted(g_BikeLightTextures[kLampBeamTexture], texture.width, texture.height,
+                                      kGrey8, 0, kClamp, kClamp));
         Put(&dl, dl::RenderMode(kTrailRenderMode));
         Put(&dl, dl::SetPrimColor(Rgba(255, 255, 255, static_cast<uint32_t>(3 * beam / 4))));
         Put(&dl, dl::RenderPreset(kPresetPrimColour, 0));
@@ -448,10 +464,27 @@ void BikeLampColour(int32_t bikeType, uint8_t rgb[3])
     rgb[2] = b;
 }
 
+uint32_t g_BikeLightTextures[kLampTextures] = {};
+
+bool LoadBikeLightTextures()
+{
+    bool loaded = true;
+    for (int i = 0; i < kLampTextures; ++i) {
+        g_BikeLightTextures[i] = FindLampTexture(kLampTextureFormats[i], !g_LampLoadFailed);
+        loaded = loaded && g_BikeLightTextures[i] != 0;
+    }
+    g_LampLoadFailed = !loaded;
+    WriteGlowTexList(g_LampGlowTexDL, g_BikeLightTextures[kLampGlowTexture]);
+    return loaded;
+}
+
 void CreateBikeLight(BikeRecord* bike, float x, float y, float z, uint32_t tail, uint8_t red, uint8_t green,
                      uint8_t blue)
 {
-    MakeLampTextures();
+    // mended: a bank without the lamp textures gives no lamps (and a debug
+    // line), rather than lamps whose draws select texels at a stray address.
+    if (!LoadBikeLightTextures())
+        return;
     auto* lamp = reinterpret_cast<BikeLamp*>(AllocWorldObject(sizeof(BikeLamp)));
     if (lamp == nullptr)
         return;

@@ -20,11 +20,38 @@ bool ModelLampPoints(const BikeModelRoot* model, float out[2][3]);
 // character's record carries none).
 void BikeLampPoints(const BikeRecord* bike, float out[2][3]);
 
+// The lamps' textures, common-bank entries read where the bank holds them:
+// the glow (16-bit colour), the trail strip (16-bit colour, from the newest
+// trail point along to the oldest) and the tail beam (8-bit grey, from the
+// lamp down to the road).
+enum LampTexture { kLampGlowTexture, kLampTrailTexture, kLampBeamTexture, kLampTextures };
+struct LampTextureFormat {
+    uint32_t entry;
+    uint32_t width;
+    uint32_t height;
+    uint32_t bits;  // per texel
+};
+inline constexpr LampTextureFormat kLampTextureFormats[kLampTextures] = {
+    {0x4A, 32, 32, 16},
+    {0x4B, 128, 8, 16},
+    {0x4C, 128, 8, 8},
+};
+constexpr uint32_t LampTextureBytes(const LampTextureFormat& f)
+{
+    return f.width * f.height * f.bits / 8;
+}
+// The console addresses of the three textures, 0 while they are not loaded.
+extern uint32_t g_BikeLightTextures[kLampTextures];
+// Finds the textures in the common bank; false, with a debug line naming the
+// entry, when one is missing, too short or at an odd address (the lamps are
+// then not made).
+bool LoadBikeLightTextures();
+
 // The lights a bike carries, created at race start: two front lamps in the
 // bike type's colour at the lamp points and a red tail lamp between them.
 void CreateBikeLights(BikeRecord* bike);
 // One lamp at (x, y, z) in the bike's axes (z forward); tail non-zero for the
-// tail lamp.
+// tail lamp. Nothing is made without the lamp textures.
 void CreateBikeLight(BikeRecord* bike, float x, float y, float z, uint32_t tail, uint8_t red, uint8_t green,
                      uint8_t blue);
 // The colour of a bike type's front lamps.

@@ -1,5 +1,6 @@
 // The lamps a bike carries: their colours by bike type, how they follow the
-// lamp drive, their trail and their light.
+// lamp drive, their trail, their light and the textures they take from the
+// common bank.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +11,42 @@
 #include "frontend/frontend.h"
 #include "present/present.h"
 #include "race/race.h"
+#include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
+#include "tools/testdata/lamp_textures.h"
+#include "tools/testdata/resource_bank.h"
 #include "world/world.h"
 
 namespace {
 
 using world_object_test::WorldObjectTest;
+
+enum class Damage { kNone, kShort, kOddAddress, kBankEndsBefore };
+
+// A common bank holding the builder's lamp textures, one of them damaged.
+std::vector<uint8_t> LampBank(int damaged = 0, Damage damage = Damage::kNone)
+{
+    testdata::BankBuilder bank;
+    while (bank.Count() < kLampTextureFormats[0].entry)
+        bank.Add({});
+    for (int i = 0; i < kLampTextures; ++i) {
+        if (i == damaged && damage == Damage::kBankEndsBefore)
+            return bank.Build();
+        bank.Add(testdata::BuildLampTexture(i));
+    }
+    bank.Add(std::vector<uint8_t>(16, 0));  // room for an entry moved on a byte
+    std::vector<uint8_t> out = bank.Build();
+    const size_t entry = kLampTextureFormats[damaged].entry * sizeof(ResourceEntry);
+    uint32_t word = 0;
+    const size_t field = damage == Damage::kShort ? 4 : 0;
+    std::memcpy(&word, out.data() + entry + field, 4);
+    if (damage == Damage::kShort)
+        --word;
+    if (damage == Damage::kOddAddress)
+        ++word;
+    std::memcpy(out.data() + entry + field, &word, 4);
+    return out;
+}
 
 class BikeLampTest : public WorldObjectTest {
 protected:
@@ -31,6 +62,7 @@ protected:
         Set3(bike_->backPoint, 0, 0, 0);
         Set3(bike_->backPointPrev, 0, 0, 0);
         Set3(bike_->up, 0, 1, 0);
+        world_object_test::InstallBank(kCommonBankSlot, LampBank());
     }
 
     // The lamps in the order they were made.
@@ -112,6 +144,14 @@ TEST_F(BikeLampTest, LampsBrightenAndDimWithTheDriveAndLightTheTrackWhileDark)
     Frames(1);
     EXPECT_EQ(brightest(0), 149 * 192 / 255);  // the tail falls by 8
 
+    // The full beam lights the front lamps fully whatever the drive.
+    bike_->fullBeam = 1;
+    for (int i = 0; i < 6; ++i) {
+        g_DynamicLights = nullptr;
+        Frames(1);
+    }
+    EXPECT_EQ(brightest(2), 138);
+
     // In full darkness the lamps give no light, though they still burn.
     g_LightFade = 1.0f;
     g_DynamicLights = nullptr;
@@ -189,6 +229,122 @@ TEST_F(BikeLampTest, ASwingingFrontPartCarriesItsLampsRoundItsPivot)
             EXPECT_NEAR(lamps[0]->position[i], c.want[i], 1e-3f) << "pivot " << c.pivotX << " axis " << i;
     }
     g_RacerProfiles[0] = nullptr;
+}
+
+// The lamps take their textures where the common bank holds them; an entry
+// that is missing, short or (for 16-bit texels) at an odd address gives no
+// lamps at all.
+TEST_F(BikeLampTest, LampsNeedTheirTexturesWholeInTheCommonBank)
+{
+    struct Case {
+        const char* what;
+        int texture;
+        Damage damage;
+        bool lamps;
+    };
+    const Case cases[] = {
+        {"a whole bank", 0, Damage::kNone, true},
+        {"a short glow", kLampGlowTexture, Damage::kShort, false},
+        {"a short beam", kLampBeamTexture, Damage::kShort, false},
+        {"a trail at an odd address", kLampTrailTexture, Damage::kOddAddress, false},
+        {"a beam (of bytes) at an odd address", kLampBeamTexture, Damage::kOddAddress, true},
+        {"a bank ending before the beam", kLampBeamTexture, Damage::kBankEndsBefore, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        world_object_test::InstallBank(kCommonBankSlot, LampBank(c.texture, c.damage));
+        CreateBikeLights(bike_);
+        EXPECT_EQ(Lamps().size(), c.lamps ? 3u : 0u) << c.what;
+        EXPECT_EQ(LoadBikeLightTextures(), c.lamps) << c.what;
+        const uint32_t low = g_ResourceBanks[kCommonBankSlot];
+        const uint32_t high = low + g_ResourceBankSizes[kCommonBankSlot];
+        for (int i = 0; i < kLampTextures && c.lamps; ++i) {
+            EXPECT_GE(g_BikeLightTextures[i], low) << c.what;
+            EXPECT_LE(g_BikeLightTextures[i] + LampTextureBytes(kLampTextureFormats[i]), high) << c.what;
+        }
+    }
+    g_ResourceBanks[kCommonBankSlot] = 0;
+    CreateBikeLights(bike_);
+    EXPECT_TRUE(Lamps().empty()) << "no bank";
+}
+
+// Seen from behind in the rider's own view, the tail lamp draws its glow
+// from the bank's glow texture, its trail strip (128 x 8 colour) and its beam
+// (128 x 8 grey, clamped); the glow's second colour carries a quarter of the
+// beam's brightness, which rises by 6 and falls by 8 a tick. A front lamp's
+// glow turns white as its intensity rises by 0.06 a tick up to the drive and
+// falls by 0.1.
+TEST_F(BikeLampTest, LampsDrawFromTheBankTexturesAsTheirBeamAndIntensityRiseAndFall)
+{
+    CreateBikeLights(bike_);
+    const std::vector<WorldObject*> lamps = Lamps();
+    ASSERT_EQ(lamps.size(), 3u);
+    ViewCamera& camera = g_ViewCameras[0];
+    Set3(camera.eye, 0, 50, -300);
+    Set3(camera.target, 0, 0, 100);
+    Set3(camera.up, 0, 1, 0);
+    bike_->camera = &camera;
+    bike_->tracker.gravity[0][1] = -1.0f;
+    auto* pool = static_cast<uint8_t*>(ArenaAlloc(16384));
+    auto* matrices = static_cast<MatrixSlot*>(ArenaAlloc(8 * sizeof(MatrixSlot)));
+
+    struct Drawn {
+        std::vector<uint32_t> colours;     // primitive colours in order
+        std::vector<GbiCommand> textures;  // texture selections in order
+        std::vector<uint32_t> calls;
+    };
+    const auto draw = [&](WorldObject* lamp) {
+        g_FramePoolPtr = pool;
+        g_MatrixPool = matrices;
+        g_MatrixCount = 0;
+        lamp->draw(&camera, lamp, 0);
+        Drawn out;
+        const auto* c = static_cast<const GbiCommand*>(console::ToHost(lamp->deferredList));
+        for (; c->w0 != dl::End().w0; ++c) {
+            if (c->w0 == dl::SetPrimColor(0).w0)
+                out.colours.push_back(c->w1);
+            if ((c->w0 >> 24) == dl::SetTextureTinted(0, 1, 1).w0 >> 24)
+                out.textures.push_back(*c);
+            if (c->w0 == dl::Call(0).w0)
+                out.calls.push_back(c->w1);
+        }
+        return out;
+    };
+    // The glow's texture list is the one called list that selects a texture.
+    const auto glowTexture = [](const Drawn& d) {
+        for (uint32_t list : d.calls)
+            for (const auto* c = static_cast<const GbiCommand*>(console::ToHost(list)); c->w0 != dl::End().w0;
+                 ++c)
+                if ((c->w0 >> 24) == dl::SetTextureTinted(0, 1, 1).w0 >> 24)
+                    return c->w1;
+        return 0u;
+    };
+
+    bike_->lampDrive = 0.5f;
+    Frames(10);
+    const Drawn tail = draw(lamps[2]);
+    ASSERT_EQ(tail.textures.size(), 2u);
+    EXPECT_EQ(tail.textures[0].w0, 0xA7088008u);
+    EXPECT_EQ(tail.textures[0].w1, g_BikeLightTextures[kLampTrailTexture]);
+    EXPECT_EQ(tail.textures[1].w0, 0xA7A48008u);
+    EXPECT_EQ(tail.textures[1].w1, g_BikeLightTextures[kLampBeamTexture]);
+    EXPECT_EQ(glowTexture(tail), g_BikeLightTextures[kLampGlowTexture]);
+    ASSERT_GE(tail.colours.size(), 2u);
+    EXPECT_EQ(tail.colours[1] & 0xFF, 60u / 4);
+
+    uint8_t rgb[3];
+    BikeLampColour(RiderType(bike_), rgb);
+    const auto glowRed = [&](float intensity) {
+        return std::max<uint32_t>(rgb[0], static_cast<uint32_t>(intensity * 255.0f));
+    };
+    const Drawn front = draw(lamps[0]);
+    ASSERT_FALSE(front.colours.empty());
+    EXPECT_EQ(front.colours[0] >> 24, glowRed(0.5f)) << "the intensity stops at the drive";
+
+    bike_->lampDrive = 0.0f;
+    Frames(3);
+    EXPECT_EQ(draw(lamps[2]).colours[1] & 0xFF, (60u - 24) / 4);
+    EXPECT_NEAR(static_cast<double>(draw(lamps[0]).colours[0] >> 24), glowRed(0.2f), 1.0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/font_bank.h"
 #include "tools/testdata/hud_art.h"
+#include "tools/testdata/lamp_textures.h"
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/lzss_encoder.h"
 #include "tools/testdata/menu_pictures.h"
@@ -25,6 +26,7 @@
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 #include "tools/tool_usage.h"
+#include "world/world.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -303,7 +305,8 @@ int main(int argc, char** argv)
                                "menu-floor",
                                "menu-picture-bank",
                                "caption-lines",
-                               "hud-images"})
+                               "hud-images",
+                               "lamp-textures"})
         fs::create_directories(root / target);
 
     int i = 0;
@@ -426,6 +429,21 @@ int main(int argc, char** argv)
         }
         hud.Add(testdata::BuildHudGaugeRuns());
         Write(root / "hud-images", cut, hud.Build());
+    }
+
+    // The lamps' textures at their places in an unpacked common bank: whole,
+    // then with the trail strip cut short.
+    for (int cut = 0; cut < 2; ++cut) {
+        testdata::BankBuilder lamps;
+        while (lamps.Count() < kLampTextureFormats[0].entry)
+            lamps.Add({});
+        for (int i = 0; i < kLampTextures; ++i) {
+            std::vector<uint8_t> entry = testdata::BuildLampTexture(i);
+            if (cut && i == kLampTrailTexture)
+                entry.resize(entry.size() - 1);
+            lamps.Add(entry);
+        }
+        Write(root / "lamp-textures", cut, lamps.Build());
     }
 
     WriteReaderSeeds(root);
