@@ -146,11 +146,14 @@ void FixupRomTables()
         int file = BikeSlotFile(slot);
         g_BikeModelRefs[slot] = {g_RomFileAddress[file], g_RomFileSize[file], 0, kModelSegment};
     }
-    // The thirteen rider model slots have no files of their own; they share
-    // the one vehicle a placed start's riders ride, so those riders are not
-    // left on their bike models (an empty slot still loads nothing).
-    for (RomFileRef& ref : g_RiderModelRefs)
-        ref = {g_RomFileAddress[kRomFileRiderModel], g_RomFileSize[kRomFileRiderModel], 0, kModelSegment};
+    // Each rider model slot has a file of its own, riderN for slot N - 1, as
+    // the bike files are numbered: a slot is a bike choice, so a placed
+    // start's rider rides the vehicle of its chosen bike (an empty slot still
+    // loads nothing).
+    for (int slot = 0; slot < kRiderModelSlots; ++slot) {
+        const int file = kRomFileRiderModel + slot;
+        g_RiderModelRefs[slot] = {g_RomFileAddress[file], g_RomFileSize[file], 0, kModelSegment};
+    }
     for (int track = 0; track < kTrackFileSlots; ++track) {
         int file = RomTrackFileIndex(track);
         g_TrackFiles[track] = file >= 0 ? g_RomFileAddress[file] : 0;

@@ -1,6 +1,6 @@
 // The data image: every data file of the game, loaded once at start-up.
 //
-// The game reads its data as if from a cartridge. `LoadRomImage` lays the 58
+// The game reads its data as if from a cartridge. `LoadRomImage` lays the 70
 // data files back to back, in a fixed order and without padding, into one
 // static area of 9,000,000 bytes that is window 1 of the console address
 // space; from then on a file is named by its console address in the image.
@@ -19,7 +19,7 @@
 #include "console/os/console_address.h"
 
 inline constexpr uint32_t kRomImageSize = 9000000;
-inline constexpr int kRomFileCount = 58;
+inline constexpr int kRomFileCount = 70;
 
 // The data files in the image's order (the test-data builder writes the same
 // list).
@@ -38,7 +38,10 @@ inline constexpr std::array<const char*, kRomFileCount> kRomFileNames = {
     "bikes/bike10a.cmp",      "bikes/bike11.cmp",      "bikes/bike12.cmp",      "bikes/bike13.cmp",
     "bikes/bike99.cmp",       "bikes/entex.cmp",       "bulk/data/phlux.cmp",   "bulk/data/albeano.cmp",
     "bulk/data/iva.cmp",      "bulk/data/bird1.cmp",   "bulk/data/billy.cmp",   "bulk/data/mooga.cmp",
-    "bulk/data/velocity.cmp", "bikes/rider.cmp",
+    "bulk/data/velocity.cmp", "bikes/rider1.cmp",      "bikes/rider2.cmp",      "bikes/rider3.cmp",
+    "bikes/rider4.cmp",       "bikes/rider5.cmp",      "bikes/rider6.cmp",      "bikes/rider7.cmp",
+    "bikes/rider8.cmp",       "bikes/rider9.cmp",      "bikes/rider10.cmp",     "bikes/rider11.cmp",
+    "bikes/rider12.cmp",      "bikes/rider13.cmp",
 };
 
 // Positions in the file table of the files other loaders fetch by name.
@@ -53,7 +56,7 @@ enum RomFileIndex : int {
     kRomFileFirstBike = 35,          // "bikes/bike1.cmp" ... "bikes/bike13.cmp"
     kRomFileBike99 = 48,             // "bikes/bike99.cmp"
     kRomFileEntex = 49,              // "bikes/entex.cmp"
-    kRomFileRiderModel = 57,         // "bikes/rider.cmp"
+    kRomFileRiderModel = 57,         // "bikes/rider1.cmp" ... "bikes/rider13.cmp"
 };
 
 // One row of the file table; the table ends at the row whose address word is
@@ -90,7 +93,7 @@ inline constexpr int kTracksWithFiles = 12;
 
 // Slots 0-12 bike1-bike13 (slot 9 is "bike10a"), 13 "enemy", 14 "bike99".
 extern RomFileRef g_BikeModelRefs[kBikeModelSlots];
-// Every slot names the one rider model file, "bikes/rider.cmp".
+// Slots 0-12 rider1-rider13, one file per slot.
 extern RomFileRef g_RiderModelRefs[kRiderModelSlots];
 // Image address of each track's ".pcb" file by track number; 12-18 stay 0.
 extern uint32_t g_TrackFiles[kTrackFileSlots];

@@ -60,6 +60,30 @@ BikeModelRoot* CheckedRoot(const RelocatableBlock* block, const RomFileRef& ref,
     return console::ToHostAs<BikeModelRoot>(block->root);
 }
 
+// A rider model's animated textures: its 16-colour palette (word 10, 0 =
+// none) and four frames of 32 x 16 four-bit texels (word 11), one per frame
+// band of the draw.
+constexpr int kRiderPaletteWord = 10, kRiderFramesWord = 11;
+constexpr uint32_t kRiderPaletteBytes = 16 * 2, kRiderFramesBytes = 4 * 0x100;
+
+// The draw reads the palette and the highest frame band at the words' own
+// addresses; a file whose words point elsewhere keeps its parts but loses
+// the textures (word 10 cleared), rather than showing whatever lies there.
+void DropTexturesOutside(const RelocatableBlock* block, uint32_t blockSize, BikeModelRoot* root)
+{
+    auto* bytes = reinterpret_cast<uint8_t*>(root);
+    uint32_t palette, frames;
+    std::memcpy(&palette, bytes + 4 * kRiderPaletteWord, 4);
+    std::memcpy(&frames, bytes + 4 * kRiderFramesWord, 4);
+    if (palette == 0)
+        return;
+    if (!InsideBlock(block, blockSize, palette, kRiderPaletteBytes) ||
+        !InsideBlock(block, blockSize, frames, kRiderFramesBytes)) {
+        DebugPrintf("rider model textures outside its file\n");
+        std::memset(bytes + 4 * kRiderPaletteWord, 0, 4);
+    }
+}
+
 bool ValidBikeSlot(int32_t slot)
 {
     if (slot >= 0 && slot < kBikeModelSlots)
@@ -107,6 +131,7 @@ void LoadRiderModel(int32_t slot, BikeRecord* bike, console::Addr* characterRoot
         DebugPrintf("rider character record outside its file\n");
         return;
     }
+    DropTexturesOutside(block, ModelFileSize(ref), root);
     *characterRoot = block->root;
     bike->model = console::ToHostAs<BikeModelRoot>(character);
     bike->modelKind = 1;

@@ -44,7 +44,9 @@ extern console::Addr g_BikeModelCache[kBikeModelSlots];
 void LoadBikeModel(int32_t slot, BikeRecord* bike);
 // Loads a rider model: *characterRoot receives its root, the bike its
 // character record (word 12 of the root). mended: nothing (logged) for an
-// empty reference; no rider model file exists in the data image.
+// empty reference or a root or record outside the file; animated textures
+// (palette or frames) outside the file are dropped (logged), so the model
+// draws without them.
 void LoadRiderModel(int32_t slot, BikeRecord* bike, console::Addr* characterRoot);
 // Loads the 15 bike model files into the high arena once.
 void PreloadBikeModels();

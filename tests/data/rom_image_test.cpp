@@ -54,12 +54,16 @@ TEST(RomImageTest, FilesAreLaidBackToBackAndTheTablesFixedUp)
         EXPECT_EQ(g_BikeModelRefs[b.slot].size, g_RomFileSize[file]) << b.file;
         EXPECT_EQ(g_BikeModelRefs[b.slot].segment, 5u);
     }
-    const int riderFile = RomFileIndexOf("bikes/rider.cmp");
-    for (const RomFileRef& rider : g_RiderModelRefs) {
-        EXPECT_EQ(rider.romAddress, g_RomFileAddress[riderFile]);
-        EXPECT_EQ(rider.size, g_RomFileSize[riderFile]);
-        EXPECT_EQ(rider.segment, 5u);
+    for (int slot = 0; slot < kRiderModelSlots; ++slot) {
+        const std::string name = "bikes/rider" + std::to_string(slot + 1) + ".cmp";
+        const int file = RomFileIndexOf(name.c_str());
+        ASSERT_GE(file, 0) << name;
+        EXPECT_EQ(g_RiderModelRefs[slot].romAddress, g_RomFileAddress[file]) << name;
+        EXPECT_EQ(g_RiderModelRefs[slot].size, g_RomFileSize[file]) << name;
+        EXPECT_EQ(g_RiderModelRefs[slot].segment, 5u);
     }
+    // Each slot's file is its own: the riders' paint differs.
+    EXPECT_NE(set.files.at("bikes/rider1.cmp"), set.files.at("bikes/rider2.cmp"));
     EXPECT_EQ(g_TrackFiles[0], g_RomFileAddress[RomFileIndexOf("tracks/aqua1.pcb")]);
     EXPECT_EQ(g_TrackFiles[11], g_RomFileAddress[RomFileIndexOf("tracks/tart2.pcb")]);
     for (int track = 12; track < kTrackFileSlots; ++track)

@@ -1,8 +1,8 @@
 // Bike and rider models (relocatable blocks): any model file loads into the
 // main or the high arena, or is refused, without reading outside the file
 // or writing outside its block, and a loaded model's root and character
-// record lie inside the block, and the lamps a loaded bike gets lie within
-// reach of it.
+// record (and a rider model's palette and frames) lie inside the block, and the lamps a loaded bike gets lie
+// within reach of it.
 //
 // Input: the loader (u8, modulo 4: a bike, a bike of one level of detail,
 // the bike preload into the high arena, a rider), then the model file.
@@ -70,6 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Finding();
     if (character && !fuzz::Inside(console::ToHost(character), 52, low, high))
         fuzz::Finding();
+    // A rider model keeps its animated textures only when the palette and
+    // all four frame bands lie inside its block.
+    if (character) {
+        uint32_t textures[2];
+        std::memcpy(textures, static_cast<const uint8_t*>(console::ToHost(character)) + 40, sizeof textures);
+        if (textures[0] != 0 && (!fuzz::Inside(console::ToHost(textures[0]), 32, low, high) ||
+                                 !fuzz::Inside(console::ToHost(textures[1]), 0x400, low, high)))
+            fuzz::Finding();
+    }
     if (bike.model && loader != 3) {
         float lamps[2][3];
         BikeLampPoints(&bike, lamps);

@@ -9,6 +9,7 @@
 #include "render/gbi_builders.h"
 #include "tools/testdata/packed_file.h"
 #include "tools/testdata/relocatable_block.h"
+#include "tools/testdata/sprite_bank.h"
 
 namespace testdata {
 
@@ -47,12 +48,20 @@ V3 Unit(V3 a)
 }
 
 // One load of the vertex buffer: its vertices (position and normal), its
-// triangles and the colour they are drawn in.
+// triangles and the colour they are drawn in. A textured batch also has each
+// vertex's texture coordinates and the segment whose list picks its texture.
 struct Batch {
     uint32_t colour;
     std::vector<std::pair<V3, V3>> vertices;
     std::vector<std::array<uint32_t, 3>> triangles;
+    std::vector<std::pair<int16_t, int16_t>> texCoords = {};
+    uint32_t textureSegment = 0;
 };
+
+// Texture coordinates of the belts, at the lists' texture scale of 1/64: one
+// texel per unit of length.
+constexpr uint16_t kBeltTextureScale = 0x8000;
+constexpr float kTexelsPerUnit = 64;
 
 // A part of the bike: batches drawn with the lights' shading times a colour.
 class Part {
@@ -170,6 +179,28 @@ public:
         Add(b);
     }
 
+    // A flat belt `halfWidth` either side of the line from a to b at their
+    // height, facing up, its texture running along the line (one frame 32
+    // units long) and across it (one frame wide); `segment`'s list, set up by
+    // the draw, picks and scrolls the frame.
+    void Belt(V3 a, V3 b, float halfWidth, uint32_t segment)
+    {
+        Batch belt{0xFFFFFFFF, {}, {}, {}, segment};
+        const float length = std::sqrt(Dot(b - a, b - a));
+        const V3 up{0, 1, 0};
+        const V3 across = Unit(Cross(b - a, up));
+        for (int i = 0; i < 4; ++i) {
+            const V3 end = i < 2 ? a : b;
+            const float side = i == 0 || i == 3 ? -halfWidth : halfWidth;
+            belt.vertices.push_back({{end.x + side * across.x, end.y, end.z + side * across.z}, up});
+            belt.texCoords.push_back(
+                {static_cast<int16_t>(std::lround((i < 2 ? 0 : length) * kTexelsPerUnit)),
+                 static_cast<int16_t>(side < 0 ? 0 : 16 * kTexelsPerUnit - 1)});
+        }
+        belt.triangles = {{0, 1, 2}, {0, 2, 3}};
+        Add(belt);
+    }
+
     // Writes the vertices into the block; returns their offsets per batch.
     std::vector<uint32_t> WriteVertices(RelocatableBlockBuilder& block) const
     {
@@ -177,7 +208,8 @@ public:
         for (const Batch& b : batches_) {
             block.Align(8);
             at.push_back(block.Here());
-            for (const auto& [p, n] : b.vertices) {
+            for (size_t k = 0; k < b.vertices.size(); ++k) {
+                const auto& [p, n] = b.vertices[k];
                 auto i16 = [](float v) {
                     return static_cast<uint32_t>(static_cast<uint16_t>(std::lround(v)));
                 };
@@ -186,7 +218,9 @@ public:
                 };
                 block.AddWord(i16(p.x) | i16(p.y) << 16);
                 block.AddWord(i16(p.z));
-                block.AddWord(0);
+                const auto st = k < b.texCoords.size() ? b.texCoords[k] : std::pair<int16_t, int16_t>{};
+                block.AddWord(static_cast<uint16_t>(st.first) |
+                              static_cast<uint32_t>(static_cast<uint16_t>(st.second)) << 16);
                 block.AddWord(s8(n.x) | s8(n.y) << 8 | s8(n.z) << 16 | 0xFFu << 24);
             }
         }
@@ -209,6 +243,14 @@ public:
         for (size_t i = 0; i < batches_.size(); ++i) {
             const Batch& b = batches_[i];
             block.AddCommand(dl::SetPrimColor(b.colour));
+            if (b.textureSegment != 0) {
+                // Sixteen-colour frames: the palette mode, then the
+                // segment's list for the frame.
+                block.AddCommand(dl::NoTexture(false));
+                block.AddCommand(dl::Texture(kBeltTextureScale, kBeltTextureScale));
+                block.AddCommand(dl::SetOtherModeH(kModeTlut, kTlutRgba16));
+                block.AddCommand(dl::Call(b.textureSegment << 24));
+            }
             block.AddCommand(
                 dl::Vertices(kModelSegment << 24 | vertices[i], static_cast<uint32_t>(b.vertices.size())));
             size_t t = 0;
@@ -218,6 +260,10 @@ public:
             }
             if (t < b.triangles.size())
                 block.AddCommand(dl::Tri1(b.triangles[t][0], b.triangles[t][1], b.triangles[t][2]));
+            if (b.textureSegment != 0) {
+                block.AddCommand(dl::SetOtherModeH(kModeTlut, kTlutNone));
+                block.AddCommand(dl::NoTexture(true));
+            }
         }
         block.AddCommand(dl::RenderPreset(kPresetAutoReset, 1));
         block.AddCommand(dl::NoTexture(false));
@@ -328,15 +374,62 @@ Part VehicleBody(float length, uint32_t team)
 
 // One side of the rider model, placed at its rear wheel and facing -z
 // towards its front wheel `length` away: the two wheels, the beam between
-// them and a guard over it.
-Part VehicleSide(float length, float radius)
+// them and a guard over it carrying a belt whose frame `segment`'s list
+// picks (the frames blur and the belt runs as the wheels roll).
+Part VehicleSide(float length, float radius, uint32_t segment)
 {
     Part p;
     p.Wheel({0, 0, 0}, radius, 6, kTyre, kHub);
     p.Wheel({0, 0, -length}, radius, 6, kTyre, kHub);
     p.Bar({0, 0, 0}, {0, 0, -length}, 4, kChrome);
     p.Box({0, radius + 3, -length / 2}, {8, 2, length / 2 + radius}, kEngine);
+    p.Belt({0, radius + 6, radius}, {0, radius + 6, -length - radius}, 8, segment);
     return p;
+}
+
+// The belts' palette: sixteen steps from dark rubber to the team colour,
+// the last ones lightened towards white.
+std::array<uint16_t, 16> BeltPalette(uint32_t team)
+{
+    const float to[3] = {static_cast<float>(team >> 24), static_cast<float>(team >> 16 & 0xFF),
+                         static_cast<float>(team >> 8 & 0xFF)};
+    std::array<uint16_t, 16> palette{};
+    for (int i = 0; i < 16; ++i) {
+        const float k = static_cast<float>(i) / 15;
+        const float white = i > 12 ? static_cast<float>(i - 12) / 4 : 0;
+        uint32_t c[3];
+        for (int j = 0; j < 3; ++j) {
+            const float v = 36 + (to[j] - 36) * k;
+            c[j] = static_cast<uint32_t>(v + (255 - v) * white);
+        }
+        palette[static_cast<size_t>(i)] = Rgba5551(c[0], c[1], c[2]);
+    }
+    return palette;
+}
+
+// The belts' four frames of 32 x 16 four-bit texels (high nibble first):
+// cleats across the belt every 8 texels between two dark rails, each frame
+// more smeared along the belt than the one before, for the faster rolls.
+std::vector<uint8_t> BeltFrames()
+{
+    constexpr int kBlur[4] = {0, 1, 3, 6};
+    auto sharp = [](int s, int t) { return t == 0 || t == 15 ? 1 : (s & 7) < 3 ? 15 : 3; };
+    std::vector<uint8_t> texels;
+    for (int blur : kBlur) {
+        for (int t = 0; t < 16; ++t) {
+            for (int s = 0; s < 32; s += 2) {
+                int pair[2];
+                for (int k = 0; k < 2; ++k) {
+                    int sum = 0;
+                    for (int d = -blur; d <= blur; ++d)
+                        sum += sharp((s + k + d + 32) & 31, t);
+                    pair[k] = (sum + blur) / (2 * blur + 1);
+                }
+                texels.push_back(static_cast<uint8_t>(pair[0] << 4 | pair[1]));
+            }
+        }
+    }
+    return texels;
 }
 
 // Team colours of the bike files, one per file.
@@ -391,14 +484,16 @@ std::vector<uint8_t> BuildBikeModelFile(int team)
     return BuildPackedRomFile(BuildBikeModelBlock({0, 0, -60}, {0, 0, 60}, team));
 }
 
-std::vector<uint8_t> BuildRiderModelBlock()
+std::vector<uint8_t> BuildRiderModelBlock(int team)
 {
     // The rider sits on a hull carried by two sides of two wheels each, the
     // size of the race's four-point chassis (100 long, 40 wide, wheels of 16).
+    // The first side's belt takes the first animated texture (the front
+    // axle's roll), the second side's the second (the rear axle's).
     constexpr float kLength = 100, kRadius = 16;
-    const uint32_t colour = kTeamColours[5];
-    const Part parts[3] = {VehicleBody(kLength, colour), VehicleSide(kLength, kRadius),
-                           VehicleSide(kLength, kRadius)};
+    const uint32_t colour = kTeamColours[static_cast<size_t>(team) % std::size(kTeamColours)];
+    const Part parts[3] = {VehicleBody(kLength, colour), VehicleSide(kLength, kRadius, 6),
+                           VehicleSide(kLength, kRadius, 8)};
     RelocatableBlockBuilder block;
     std::vector<uint32_t> vertices[3];
     for (int i = 0; i < 3; ++i)
@@ -421,21 +516,34 @@ std::vector<uint8_t> BuildRiderModelBlock()
         block.AddWord(FloatBits(v));
     for (int word = 19; word <= 32; ++word)
         block.AddWord(0);
-    // The root: the parts, words 7 to 9 unused, no animated textures (10
-    // and 11 are 0), then the bike record.
+    // The belts' palette and frames.
+    block.Align(8);
+    const uint32_t palette = block.Here();
+    const std::array<uint16_t, 16> colours = BeltPalette(colour);
+    for (size_t i = 0; i < colours.size(); i += 2)
+        block.AddWord(colours[i] | static_cast<uint32_t>(colours[i + 1]) << 16);
+    const uint32_t frames = block.Here();
+    const std::vector<uint8_t> texels = BeltFrames();
+    for (size_t i = 0; i < texels.size(); i += 4)
+        block.AddWord(texels[i] | texels[i + 1] << 8 | texels[i + 2] << 16 |
+                      static_cast<uint32_t>(texels[i + 3]) << 24);
+    // The root: the parts, words 7 to 9 unused, the palette (10) and frames
+    // (11) of the animated textures, then the bike record.
     const uint32_t root = block.Here();
     for (uint32_t list : order)
         block.AddPointer(list);
-    for (int word = 7; word <= 11; ++word)
+    for (int word = 7; word <= 9; ++word)
         block.AddWord(0);
+    block.AddPointer(palette);
+    block.AddPointer(frames);
     block.AddPointer(bike);
     block.SetRoot(root);
     return block.Build();
 }
 
-std::vector<uint8_t> BuildRiderModelFile()
+std::vector<uint8_t> BuildRiderModelFile(int team)
 {
-    return BuildPackedRomFile(BuildRiderModelBlock());
+    return BuildPackedRomFile(BuildRiderModelBlock(team));
 }
 
 }  // namespace testdata

@@ -20,12 +20,14 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front = {0, 0, -60
 // The same block as a model file (unpacked size, then LZSS).
 std::vector<uint8_t> BuildBikeModelFile(int team = 0);
 
-// The rider model file every rider model slot names: a relocatable block
-// whose root lists the three parts a placed start's rider is drawn from (the
-// body at the rear axle, then the two sides, each at its rear wheel), no
-// animated textures (words 10 and 11 are 0) and, at word 12, the bike record
-// the race rides it as.
-std::vector<uint8_t> BuildRiderModelBlock();
-std::vector<uint8_t> BuildRiderModelFile();
+// A rider model file (one per rider model slot): a relocatable block whose
+// root lists the three parts a placed start's rider is drawn from (the body
+// at the rear axle, then the two sides, each at its rear wheel, each side with
+// a belt drawn in one of the two animated textures), the textures' 16-colour
+// palette (word 10) and four frames of 32 x 16 four-bit texels (word 11) and,
+// at word 12, the bike record the race rides it as. `team` picks the paint
+// and the palette's tint, as for the bike files.
+std::vector<uint8_t> BuildRiderModelBlock(int team = 5);
+std::vector<uint8_t> BuildRiderModelFile(int team = 5);
 
 }  // namespace testdata

@@ -57,8 +57,10 @@ bool EndsWith(const std::string& text, const char* end)
 
 std::vector<uint8_t> ImageFile(const std::string& name)
 {
-    if (name == "bikes/rider.cmp")
-        return BuildRiderModelFile();
+    if (name.rfind("bikes/rider", 0) == 0) {
+        // riderN is slot N - 1's: the paint of bikeN, the same bike choice.
+        return BuildRiderModelFile(std::atoi(name.c_str() + 11) - 1);
+    }
     if (name.rfind("bikes/", 0) == 0) {
         // Each bike file its own paint: bikeN takes colour N - 1.
         int number = std::atoi(name.c_str() + 10);

@@ -54,7 +54,8 @@ uint32_t BuildTextureList(const BikeModelRoot& root, float scroll, float frameSe
         const FrameBand band = FrameBandOf(frameSelector);
         *at++ = dl::RenderPreset(kPresetTwoPass, 2);
         *at++ = dl::SetTlut16(palette);
-        *at++ = dl::SetTexture(ModelWord(root, kFrames) + band.offset, 32, 16, 2);
+        // 32 x 16 four-bit texels, read through the palette.
+        *at++ = dl::SetTexture(ModelWord(root, kFrames) + band.offset, 32, 16);
         *at++ = dl::TexOffset(static_cast<uint32_t>(static_cast<int32_t>(-scroll / band.divisor)) & 0xFFF, 0);
         *at++ = dl::RenderPreset(kPresetTwoPass, 1);
     }

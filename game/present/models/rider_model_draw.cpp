@@ -25,15 +25,21 @@ uint32_t EmptyList()
     return console::ToConsole(list);
 }
 
+// The frame (32 x 16 four-bit texels in the palette the model's list chose)
+// picked by the selector, shifted along s by the scroll.
 uint32_t TextureList(const BikeModelRoot& model, const float texture[2])
 {
-    auto* list = TakeFromPool<GbiCommand>(4);
+    auto* list = TakeFromPool<GbiCommand>(5);
     const FrameBand band = FrameBandOf(texture[0]);
+    const uint32_t scroll = static_cast<uint32_t>(static_cast<int32_t>(texture[1] / band.divisor)) & 0xFFF;
     list[0] = dl::SetTlut16(ModelWord(model, kPalette));
-    list[1] = dl::SetTextureTinted(ModelWord(model, kFrames) + band.offset, 32, 16, 2);
-    list[2] = dl::SetTileSize(
-        1, static_cast<uint32_t>(static_cast<int32_t>(texture[1] / band.divisor)) & 0xFFF, 0, 0, 0);
-    list[3] = dl::End();
+    list[1] = dl::SetTextureTinted(ModelWord(model, kFrames) + band.offset, 32, 16);
+    list[2] = dl::SetTileSize(1, scroll, 0, 0, 0);
+    // This renderer ignores tile sizes, so the same shift also goes as a
+    // texture offset: the tile's quarter texels are 1/128 of the 32-texel
+    // frame, in the offset's 1/127 steps (a whole 0xFFF turn wraps evenly).
+    list[3] = dl::TexOffset(scroll * 127 / 128, 0);
+    list[4] = dl::End();
     return console::ToConsole(list);
 }
 

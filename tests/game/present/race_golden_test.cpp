@@ -293,8 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"race_bound_flame_640", 640, 480, 0, 0, 800, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 2},
         Shot{"race_placed_scenery_640", 640, 480, 0, 0, 860, 0, false, true, -1, 0.0f, 0, -1, 0, 0, 5},
         // A placed start: the riders set off from where the course's start
-        // records put them, on their rider models.
-        Shot{"race_placed_start_640", 640, 480, 0, 0, 200, 0, false, true, -1, 0.0f, 0, -1, 5}),
+        // records put them, each on the rider model of its bike choice, the
+        // belts of their sides in the models' animated textures.
+        Shot{"race_placed_start_640", 640, 480, 0, 0, 60, 0, false, true, -1, 0.0f, 0, -1, 5}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 // The same shots drawn by the OpenGL device look as the software device

@@ -7,6 +7,7 @@
 
 #include "console/os/cont_pad.h"
 #include "data/arena.h"
+#include "data/relocatable_file.h"
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
 #include "present/frame/game_frame.h"
@@ -302,6 +303,9 @@ TEST_F(PlacementTest, BikeModelsComeFromTheirSlots)
     EXPECT_FLOAT_EQ(bike.model->rearReference[2], 50.0f);
     EXPECT_EQ(bike.modelKind, 1u);
     EXPECT_EQ(bike.chassisMode, 1);
+    // Its animated textures: the palette (word 10) and frames (word 11).
+    EXPECT_NE(riderRoot->words7[3], 0u);
+    EXPECT_NE(riderRoot->words7[4], 0u);
     bike = BikeRecord{};
 
     g_SlotTable[17] = 5;
@@ -309,6 +313,48 @@ TEST_F(PlacementTest, BikeModelsComeFromTheirSlots)
     ClearSlotTable();
     EXPECT_EQ(g_SlotTable[17], 0u);
     EXPECT_EQ(g_SlotTableWord, 0u);
+}
+
+// A rider model whose palette or frames (all four bands) do not lie inside
+// its file, on word boundaries, keeps its parts but draws without them.
+TEST_F(PlacementTest, RiderModelTexturesOutsideTheFileAreDropped)
+{
+    const std::vector<uint8_t> good = testdata::BuildRiderModelBlock();
+    uint32_t root = 0, palette = 0, frames = 0;
+    std::memcpy(&root, good.data(), 4);
+    std::memcpy(&palette, good.data() + root + 40, 4);
+    std::memcpy(&frames, good.data() + root + 44, 4);
+    const auto size = static_cast<uint32_t>(good.size());
+    const struct {
+        const char* name;
+        uint32_t palette, frames;
+        bool kept;
+    } cases[] = {
+        {"inside", palette, frames, true},
+        {"palette past the end", size - 8, frames, false},
+        {"palette off a word boundary", palette + 2, frames, false},
+        {"last frame band past the end", palette, size - 0x300, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> block = good;
+        std::memcpy(block.data() + root + 40, &c.palette, 4);
+        std::memcpy(block.data() + root + 44, &c.frames, 4);
+        // The file goes into the image's free space, named by slot 1.
+        const std::vector<uint8_t> file = testdata::BuildPackedRomFile(block);
+        ASSERT_LE(g_RomImageUsed + file.size(), kRomImageSize);
+        std::memcpy(g_RomImage + g_RomImageUsed, file.data(), file.size());
+        g_RiderModelRefs[1] = {console::kImageBase + g_RomImageUsed, static_cast<uint32_t>(file.size()), 0,
+                               kModelSegment};
+        BikeRecord bike{};
+        console::Addr character = 0;
+        LoadRiderModel(1, &bike, &character);
+        ASSERT_NE(character, 0u);
+        EXPECT_NE(bike.model, nullptr);
+        const auto* loaded = console::ToHostAs<BikeModelRoot>(character);
+        EXPECT_EQ(loaded->words7[3] != 0, c.kept);
+        EXPECT_NE(loaded->displayLists[1], 0u);
+    }
 }
 
 // A model whose root record would run past its file, or would lie off the

@@ -29,6 +29,7 @@
 #include "world/world.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -116,6 +117,18 @@ std::vector<uint8_t> Rider()
     return testdata::BuildPackedRomFile(block.Build());
 }
 
+// The data set's rider model with its frames moved so the last band runs
+// past the end of the file (the loader drops the textures).
+std::vector<uint8_t> RiderWithStrayFrames()
+{
+    std::vector<uint8_t> block = testdata::BuildRiderModelBlock(2);
+    uint32_t root = 0;
+    std::memcpy(&root, block.data(), 4);
+    const auto frames = static_cast<uint32_t>(block.size() - 0x300);
+    std::memcpy(block.data() + root + 44, &frames, 4);
+    return testdata::BuildPackedRomFile(block);
+}
+
 std::vector<uint8_t> Wav16Stereo(uint32_t rate, uint32_t frames)
 {
     std::vector<int16_t> samples;
@@ -172,6 +185,7 @@ void WriteReaderSeeds(const fs::path& root)
     Write(root / "model", 3, Header({3}, Rider()));
     Write(root / "model", 4, Header({0}, testdata::BuildMinimalModelFile()));
     Write(root / "model", 5, Header({3}, testdata::BuildRiderModelFile()));
+    Write(root / "model", 6, Header({3}, RiderWithStrayFrames()));
 
     testdata::ObjectStreamBuilder stream;
     for (uint8_t type = 0; type < 27; ++type) {

@@ -151,6 +151,7 @@ TEST_F(BikeModelDraw, AnimatedTextureFrameFollowsTheSelectorStrictly)
         g_FramePoolPtr = task->pool;
         DrawBikeModel(bike.get(), camera.get(), 0, &lights, 0, c.selector, 0, 0);
         const auto* list = console::ToHostAs<GbiCommand>(task->list[13].w1);
+        EXPECT_EQ(list[3].w0, 0xAE002010u);  // 32 x 16 texels in the palette's format
         EXPECT_EQ(list[3].w1, c.texels) << c.selector;
     }
 }

@@ -69,12 +69,18 @@ TEST_F(RiderModelDraw, OpaqueRiderLoadsLightsTexturesThenItsThreeParts)
     EXPECT_EQ(dl[15].w0, 0xBC001C06u);  // segment 7: empty
     const auto* first = console::ToHostAs<GbiCommand>(dl[13].w1);
     EXPECT_EQ(first[0].w1, 0x9000u);
+    EXPECT_EQ(first[1].w0, 0xA7002010u);  // 32 x 16 texels in the palette's format
     EXPECT_EQ(first[1].w1, 0xA000u + 0x100);
     EXPECT_EQ(first[2].w0 & 0xFFF000, 64u << 12);
+    // The scroll again as a texture offset, in 1/127 of the frame.
+    EXPECT_EQ(first[3].w0, dl::TexOffset(0, 0).w0);
+    EXPECT_EQ(first[3].w1, 63u);
     const auto* second = console::ToHostAs<GbiCommand>(dl[14].w1);
     EXPECT_EQ(second[1].w1, 0xA000u + 0x300);
     EXPECT_EQ(second[2].w0 & 0xFFF000, 16u << 12);
     EXPECT_EQ(second[2].w1, 0x01000000u);
+    EXPECT_EQ(second[3].w1, 15u);
+    EXPECT_EQ(second[4].w0, dl::End().w0);
     EXPECT_EQ(dl[17].w1, 0xC8103078u);
     EXPECT_EQ(dl[19].w1, 0xFFu);  // black, alpha 255
     EXPECT_EQ(Parts(), (std::vector<uint32_t>{0x100, 0x200, 0x300}));
