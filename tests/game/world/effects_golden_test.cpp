@@ -78,9 +78,11 @@ TEST_P(EffectsGolden, TheEffectLooksAsItDid)
         ASSERT_NE(sparks, nullptr);
         rider->backHit.typeMask |= kSparkContact;
         Copy3(rider->up, rider->backHit.push);
-        // The race is held, so the wheel stands still: its sparks only leap up.
-        Set3(rider->backVelocity, 0, 0, 0);
+        // The race is held: the sparks are shown as they move from the
+        // riding bike, whose speed is taken out of theirs.
         KeepSparkDirection(rider);
+        for (int c = 0; c < 3; ++c)
+            rider->sparkDirection[c] += rider->backVelocity[c];
         for (int32_t f = 0; f < shot.frames; ++f)
             UpdateBikeSparks(&sparks->head, nullptr);
         float point[3];
