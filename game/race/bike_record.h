@@ -157,6 +157,8 @@ struct BikeRecord {
     CollisionHit backHitSaved;
     int32_t frontHold;  // ticks the saved contact still counts
     int32_t backHold;
+    // The way the sparks a wheel throws on a sparking surface fly, negated.
+    float sparkDirection[3];
     int32_t pushTimer;   // lateral friction is off while non-zero
     float soundBarrier;  // deafness, 0 hears normally .. 1 deaf; scales what the bike's view hears
     int32_t throttle;    // 1 while the throttle drives the bike

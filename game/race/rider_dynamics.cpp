@@ -50,6 +50,9 @@ constexpr float kSnapshotDistance = 6000.0f;
 constexpr int32_t kStuckLimit = 360;
 constexpr int32_t kSoundNoGround = 65;
 constexpr uint32_t kFlagNoFriction = 0x4000;
+constexpr uint32_t kSparkSurface = 1u << kSurfaceOwnPush;  // a contact's spark bit
+constexpr float kSparkCarry = 0.75f;                       // of the wheel's speed a spark keeps
+constexpr float kSparkLift = 3.0f;                         // how fast sparks leave the ground
 
 // What one update works with.
 struct Tick {
@@ -747,6 +750,32 @@ void ResetWheelContacts(BikeRecord* bike)
         hit->triangle = -1;
     }
     bike->frontHold = bike->backHold = 0;
+    Set3(bike->sparkDirection, 0, 0, 0);
+}
+
+// The sparks fly the opposite way to the record's spark direction. Torn
+// off a scraping wheel they keep most of its speed, so they trail off
+// behind the bike in its rider's view instead of vanishing under it, and
+// they leap up off the ground (thrown from where the wheel meets the
+// surface, they would stay half buried in it). The way is kept only while
+// some wheel sparks, so a wheel that leaves the surface does not turn its
+// last sparks about.
+void KeepSparkDirection(BikeRecord* bike)
+{
+    const bool front = (bike->frontHit.typeMask & kSparkSurface) != 0;
+    const bool back = (bike->backHit.typeMask & kSparkSurface) != 0;
+    if (!front && !back)
+        return;
+    float scrape[3] = {0, 0, 0};
+    if (front)
+        AddScaled3(scrape, bike->frontVelocity, 1.0f);
+    if (back)
+        AddScaled3(scrape, bike->backVelocity, 1.0f);
+    Scale3(scrape, -kSparkCarry / static_cast<float>(front + back));
+    const float down = Len3(bike->gravity);
+    if (down > 0)
+        AddScaled3(scrape, bike->gravity, kSparkLift / down);
+    Copy3(scrape, bike->sparkDirection);
 }
 
 void ResetRiderMotion(BikeRecord* bike)
@@ -903,6 +932,7 @@ void RiderUpdate(const OSContPad* pad, int32_t index, int32_t, uint16_t previous
     bool backNew = !IsZero3(bike->backHit.push) && !backBefore;
     HoldContact(&bike->frontHit, &bike->frontHitSaved, &bike->frontHold, t.ticks);
     HoldContact(&bike->backHit, &bike->backHitSaved, &bike->backHold, t.ticks);
+    KeepSparkDirection(bike);
     // The contact timer the rider's animation reads, kept as the chassis step keeps it.
     if (bike->frontHold == kContactHoldTicks || bike->backHold == kContactHoldTicks)
         bike->contactCounter = kContactCounterTicks;

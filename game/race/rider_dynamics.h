@@ -62,6 +62,9 @@ void ResetRiderMotion(BikeRecord* bike);
 // Clears both wheels' contacts and their held copies: no ground under
 // either wheel.
 void ResetWheelContacts(BikeRecord* bike);
+// While some wheel contact sparks, keeps the negated velocity of the sparks
+// its wheels throw: three quarters of the wheels' velocity, and up.
+void KeepSparkDirection(BikeRecord* bike);
 
 // Puts a lost bike back on its tracker's centre line, standing on its
 // wheels and facing along the track, at rest; its laps are kept.

@@ -12,14 +12,21 @@
 
 namespace {
 
-// The way out of the ground at a contact: along its push-out. Zero when the
-// contact does not spark.
+// The way out of the sparking surface at a contact: its push less the part
+// that other surfaces gave. Zero when the contact does not spark.
 void ContactDirection(const CollisionHit& hit, float out[3])
 {
     out[0] = out[1] = out[2] = 0;
     if ((hit.typeMask & kSparkContact) == 0)
         return;
-    Copy3(hit.push, out);
+    Sub3(hit.push, hit.wallPush, out);
+    // mended: by the time the sparks look, the rider update has cut the push
+    // down to the speed the wheel lost, so where a wheel touches the road
+    // beside the plate the road's part can outweigh it and the difference
+    // points into the ground, throwing the sparks from above the wheel; the
+    // push's own way out is taken then.
+    if (Dot3(out, hit.push) <= 0)
+        Copy3(hit.push, out);
     SafeNormalise3(&out[0], &out[1], &out[2]);
 }
 
@@ -45,9 +52,9 @@ uint32_t CreateBikeSparks(BikeRecord* bike)
     sparks->head.draw = DrawBikeSparks;
     Copy3(bike->backPoint, sparks->head.position);
     sparks->bike = bike;
-    // The wheels touch the ground about a wheel's radius below the chassis
-    // points.
-    sparks->contactRadius = 20.0f;
+    // The wheel points are the centres of the wheels' spheres: the wheels
+    // touch the ground a wheel's radius below them.
+    sparks->contactRadius = (FrontWheelRadius(bike) + BackWheelRadius(bike)) / 2.0f;
     sparks->newest = 0;
     sparks->emitting = 0;
     for (uint16_t& timer : sparks->timer)
@@ -98,10 +105,9 @@ void UpdateBikeSparks(WorldObject* object, WorldObject*)
         sparks->emitting = 0;
         return;
     }
-    // The sparks fly back off the wheel at a quarter of the bike's speed.
     float velocity[3];
     for (int c = 0; c < 3; ++c)
-        velocity[c] = -0.25f * bike->velocity[c];
+        velocity[c] = -bike->sparkDirection[c];
     Copy3(point, object->position);
     if (sparks->emitting && ticks > 1) {
         float last[3], step[3];

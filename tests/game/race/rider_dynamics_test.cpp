@@ -267,6 +267,30 @@ TEST_F(RiderTest, BikesSideBySideArePushedApartAndShoved)
     EXPECT_EQ(Count("bike 0 sound 29 volume 0"), 1);
 }
 
+// The sparks' way is kept only on a sparking road.
+TEST_F(RiderTest, WheelsOnASparkingRoadKeepTheWayTheirSparksFly)
+{
+    for (uint8_t surface : {uint8_t{0}, uint8_t{kSurfaceOwnPush}}) {
+        SCOPED_TRACE(surface);
+        LoadRing(surface);
+        BikeRecord* bike = Place(0, 0.0f);
+        Run(60);
+        ASSERT_GE(bike->frontHit.topType, 0);
+        if (surface == 0) {
+            EXPECT_EQ(Len3(bike->sparkDirection), 0.0f);
+            continue;
+        }
+        // The sparks keep most of the ride and leap up off the road.
+        const float along = -Dot3(bike->sparkDirection, bike->axis);
+        EXPECT_GT(along, 0.6f * Len3(bike->frontVelocity));
+        EXPECT_LT(along, 0.9f * Len3(bike->frontVelocity));
+        EXPECT_NEAR(bike->sparkDirection[1], -3.0f, 0.1f);
+        // Set-up forgets it with the contacts.
+        ResetWheelContacts(bike);
+        EXPECT_EQ(Len3(bike->sparkDirection), 0.0f);
+    }
+}
+
 TEST_F(RiderTest, TheCameraKeysZoomSwitchAndLookBack)
 {
     BikeRecord* bike = &g_Bikes[0];

@@ -77,8 +77,8 @@ constexpr int16_t kFloorHalf = 9000;
 constexpr int32_t kRingRadius = 6000;
 constexpr int kRingSections = 24;
 
-// A flat square of road with a ring of sections on it.
-inline testdata::TrackPieceDesc RingPiece()
+// A flat square of road with a ring of sections on it, all of one surface type.
+inline testdata::TrackPieceDesc RingPiece(uint8_t surface = 0)
 {
     testdata::TrackPieceDesc piece;
     piece.textures.push_back(testdata::SampleTexture(3, 1));
@@ -100,7 +100,7 @@ inline testdata::TrackPieceDesc RingPiece()
     data.sections[0].link = 0x8000 | kRingSections;  // the walk back from the start line goes on round
     for (testdata::TrackSectionDesc& s : data.sections)
         s.extent1 = s.extent2 = 40;
-    data.triangles = {{0, 2, 1, 7, 0, 0, 0}, {0, 3, 2, 7, 0, 0, 0}};
+    data.triangles = {{0, 2, 1, 7, surface, 0, 0}, {0, 3, 2, 7, surface, 0, 0}};
     data.bspNodes = {0, 0xFE00, 0xFE01, 0, 0};
     data.leafLists = {1};
     return piece;
@@ -148,10 +148,10 @@ protected:
         g_RiderServices = saved_;
     }
 
-    void LoadRing()
+    void LoadRing(uint8_t surface = 0)
     {
         image_.reset();
-        image_ = std::make_unique<fixtures::ImageWindow>(testdata::BuildTrackFile({RingPiece()}));
+        image_ = std::make_unique<fixtures::ImageWindow>(testdata::BuildTrackFile({RingPiece(surface)}));
         g_TrackFiles[3] = image_->Address();
         ASSERT_TRUE(LoadTrackGeometry(3));
         ASSERT_NE(TrackSections(), nullptr);

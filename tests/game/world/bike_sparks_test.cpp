@@ -41,14 +41,29 @@ TEST_F(BikeSparksTest, TheContactsThatSparkChooseThePoint)
     EXPECT_FLOAT_EQ(p[2], 50.0f);
     bike->backHit.push[1] = -1.0f;  // the directions cancel
     EXPECT_EQ(GetBikeSparkPoint(&sparks, bike, p), 0u);
+    // The road under the plate pushes too: only the plate's push counts.
+    bike->backHit = CollisionHit{};
+    bike->frontHit.push[0] = bike->frontHit.wallPush[0] = 3.0f;
+    bike->frontHit.typeMask |= 1u;
+    ASSERT_EQ(GetBikeSparkPoint(&sparks, bike, p), 1u);
+    EXPECT_FLOAT_EQ(p[0], 0.0f);
+    EXPECT_FLOAT_EQ(p[1], -10.0f);
+    // A road part larger than the push never throws the sparks from above.
+    bike->frontHit.push[0] = 0.0f;
+    bike->frontHit.wallPush[0] = 0.0f;
+    bike->frontHit.wallPush[1] = 2.0f;
+    ASSERT_EQ(GetBikeSparkPoint(&sparks, bike, p), 1u);
+    EXPECT_FLOAT_EQ(p[1], -10.0f);
 }
 
 TEST_F(BikeSparksTest, AFrameOfThreeTicksLaysThreeSparksAfterTheLast)
 {
     Spark(bike->backHit);
+    bike->sparkDirection[0] = 4.0f;  // scraping sideways: the sparks fly the other way
     UpdateBikeSparks(&sparks.head, nullptr);
     EXPECT_EQ(sparks.newest, 9);
     EXPECT_EQ(sparks.timer[9], 10);
+    EXPECT_FLOAT_EQ(sparks.velocity[9][0], -4.0f);
     bike->backPoint[2] = 30.0f;
     g_FrameTicks = 3;
     UpdateBikeSparks(&sparks.head, nullptr);

@@ -2,7 +2,7 @@
 // followed rider while the race is held: a medium blast swelling on the road
 // ahead beside the rider, and the sparks its back wheel throws on a sparking
 // surface; and the riders' own wheels throwing sparks on the spark track's
-// steel plate.
+// steel plate, seen behind the followed rider.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +78,11 @@ TEST_P(EffectsGolden, TheEffectLooksAsItDid)
         ASSERT_NE(sparks, nullptr);
         rider->backHit.typeMask |= kSparkContact;
         Copy3(rider->up, rider->backHit.push);
+        // The race is held: the sparks are shown as they move from the
+        // riding bike, whose speed is taken out of theirs.
+        KeepSparkDirection(rider);
+        for (int c = 0; c < 3; ++c)
+            rider->sparkDirection[c] += rider->backVelocity[c];
         for (int32_t f = 0; f < shot.frames; ++f)
             UpdateBikeSparks(&sparks->head, nullptr);
         float point[3];
@@ -93,10 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Shots, EffectsGolden,
                              return std::string(shot.param.name);
                          });
 
-// Nothing puts the contacts in: the riders' own wheels find the plate.
+// Nothing puts the contacts in: the riders' own wheels find the plate. The
+// followed rider is shown half way across it.
 TEST_F(EffectsGolden, EveryRiderThrowsSparksCrossingThePlate)
 {
-    ASSERT_NE(frame_.RunComputerRace(4, testdata::kSparkTrack, 0), nullptr);
+    constexpr int32_t kShotTick = 840;
+    BikeRecord* followed = frame_.RunComputerRace(4, testdata::kSparkTrack, 0);
+    ASSERT_NE(followed, nullptr);
     std::vector<int32_t> firstSpark(static_cast<size_t>(g_NumBikes), -1);
     int32_t sparking = 0;
     for (int32_t tick = 0; tick < 1500 && sparking < g_NumBikes; ++tick) {
@@ -107,9 +115,16 @@ TEST_F(EffectsGolden, EveryRiderThrowsSparksCrossingThePlate)
             if (firstSpark[static_cast<size_t>(i)] < 0 && LiveSparks(sparks) > 0) {
                 firstSpark[static_cast<size_t>(i)] = tick;
                 ++sparking;
-                // Thrown where the wheels meet the plate, not left at the start.
-                EXPECT_LT(std::fabs(sparks->head.position[1]), 60.0f) << "rider " << i;
+                // Thrown where the wheels meet the plate (the wheel points
+                // are a wheel's radius above it), not left at the start.
+                EXPECT_LT(std::fabs(sparks->head.position[1]), 10.0f) << "rider " << i;
+                EXPECT_FLOAT_EQ(sparks->contactRadius,
+                                (FrontWheelRadius(&g_Bikes[i]) + BackWheelRadius(&g_Bikes[i])) / 2.0f);
             }
+        }
+        if (tick == kShotTick) {
+            ASSERT_GT(LiveSparks(SparksOf(followed)), 0);
+            golden::ExpectMatchesReference(frame_.Draw(), "effects_sparks_race");
         }
     }
     for (int32_t i = 0; i < g_NumBikes; ++i)
