@@ -1,6 +1,7 @@
-// The bike lamps' textures from the common bank: whatever the bank holds,
-// every texture the load keeps lies whole inside the bank (the 16-bit ones
-// at even addresses), and it reports success only when it kept all three.
+// The bike lamps' and sparks' textures from the common bank: whatever the
+// bank holds, every texture a load keeps lies whole inside the bank (the
+// 16-bit ones at even addresses), and the lamps' load reports success only
+// when it kept all three.
 //
 // Input: the unpacked common bank.
 #include "data/resource_bank.h"
@@ -27,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!inside || (f.bits == 16 && (texels & 1) != 0))
             fuzz::Finding();
     }
+    const bool spark = LoadSparkTexture();
+    const console::Addr star = g_SparkTexture;
+    if (spark != (star != 0) ||
+        (star != 0 &&
+         (star < bank.low || uint64_t{star} + LampTextureBytes(kSparkTextureFormat) > bank.high ||
+          (star & 1) != 0)))
+        fuzz::Finding();
     g_ResourceBanks[kCommonBankSlot] = 0;
     return 0;
 }

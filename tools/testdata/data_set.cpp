@@ -213,6 +213,8 @@ std::vector<uint8_t> BuildCommonBankFile()
         for (int lamp = 0; lamp < kLampTextures; ++lamp)
             if (index == kLampTextureFormats[lamp].entry)
                 entry = BuildLampTexture(lamp);
+        if (index == kSparkTextureFormat.entry)
+            entry = BuildSparkTexture();
         if (std::vector<uint8_t> placed = BuildPlacedModel(index); !placed.empty())
             entry = placed;
         bank.Add(entry);

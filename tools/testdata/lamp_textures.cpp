@@ -55,4 +55,24 @@ std::vector<uint8_t> BuildLampTexture(int which)
     return out;
 }
 
+std::vector<uint8_t> BuildSparkTexture()
+{
+    const LampTextureFormat& f = kSparkTextureFormat;
+    std::vector<uint8_t> out;
+    out.reserve(LampTextureBytes(f));
+    for (uint32_t y = 0; y < f.height; ++y) {
+        for (uint32_t x = 0; x < f.width; ++x) {
+            // A small white-hot core with four thin rays, yellowing outwards,
+            // on black (which adds nothing).
+            const int dx = std::abs(static_cast<int>(x) - 16), dy = std::abs(static_cast<int>(y) - 16);
+            const int core = 31 - 4 * (dx * dx + dy * dy);
+            const int ray = std::min(dx, dy) <= 1 ? 31 - 2 * std::max(dx, dy) - 8 * std::min(dx, dy) : 0;
+            const int level = std::clamp(std::max(core, ray), 0, 31);
+            const int g = level * 7 / 8, b = std::max(0, level - 2 * std::max(dx, dy));
+            PutLe16(out, static_cast<uint16_t>(level << 11 | g << 6 | b << 1 | 1));
+        }
+    }
+    return out;
+}
+
 }  // namespace testdata

@@ -12,6 +12,16 @@
 
 namespace {
 
+// The sprite is 10 units across at its first tick and grows to three times
+// that as it fades.
+constexpr int16_t kSparkHalfSize = 5;
+
+CONSOLE_STATIC GbiCommand g_SparkSetupDL[kGlowTexListLength];
+CONSOLE_STATIC Vtx g_SparkVtx[4];
+CONSOLE_STATIC GbiCommand g_SparkQuadDL[4];
+// A failed load is reported once, not for every bike.
+bool g_SparkLoadFailed = false;
+
 // The way out of the sparking surface at a contact: its push less the part
 // that other surfaces gave. Zero when the contact does not spark.
 void ContactDirection(const CollisionHit& hit, float out[3])
@@ -42,11 +52,39 @@ void Emit(BikeSparks* sparks, const float at[3], const float velocity[3], int32_
 
 }  // namespace
 
+uint32_t g_SparkTexture = 0;
+
+bool LoadSparkTexture()
+{
+    g_SparkTexture = FindBankTexture(kSparkTextureFormat, "bike sparks", !g_SparkLoadFailed);
+    g_SparkLoadFailed = g_SparkTexture == 0;
+    WriteGlowTexList(g_SparkSetupDL, g_SparkTexture);
+    const int16_t corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Vtx& v = g_SparkVtx[i];
+        v = Vtx{};
+        v.x = static_cast<int16_t>(corners[i][0] * kSparkHalfSize);
+        v.y = static_cast<int16_t>(corners[i][1] * kSparkHalfSize);
+        // The whole texture once across, as the glows take theirs.
+        v.s = static_cast<int16_t>(corners[i][0] < 0 ? 128 : 3968);
+        v.t = static_cast<int16_t>(corners[i][1] < 0 ? 128 : 3968);
+        v.rgba[0] = v.rgba[1] = v.rgba[2] = v.rgba[3] = 255;
+    }
+    g_SparkQuadDL[0] = dl::Vertices(console::ToConsole(g_SparkVtx), 4);
+    g_SparkQuadDL[1] = dl::PipeSync();
+    g_SparkQuadDL[2] = dl::Tri2(0, 1, 2, 0, 2, 3);
+    g_SparkQuadDL[3] = dl::End();
+    return g_SparkTexture != 0;
+}
+
 uint32_t CreateBikeSparks(BikeRecord* bike)
 {
     auto* sparks = reinterpret_cast<BikeSparks*>(AllocWorldObject(sizeof(BikeSparks)));
     if (!sparks)
         return 1;
+    // mended: without the texture the sparks still fly but none is drawn,
+    // rather than sprites selecting texels at a stray address.
+    LoadSparkTexture();
     sparks->head.flags |= kObjectDeferredList;
     sparks->head.update = UpdateBikeSparks;
     sparks->head.draw = DrawBikeSparks;
@@ -136,8 +174,13 @@ void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
     const uint32_t rider = sparks->bike != nullptr ? static_cast<uint32_t>(sparks->bike->playerIndex) : 0u;
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = console::ToConsole(dl);
+    if (g_SparkTexture == 0) {
+        *dl++ = dl::End();
+        g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
+        return;
+    }
     *dl++ = dl::Call(console::ToConsole(EffectSetupList()));
-    *dl++ = dl::Call(console::ToConsole(EffectGlowTexList()));
+    *dl++ = dl::Call(console::ToConsole(g_SparkSetupDL));
     Mtx basis;
     AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
                camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);
@@ -151,7 +194,7 @@ void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
             continue;
         const float scale = static_cast<float>(kSparkLife - t) / 5.0f + 1.0f;
         Mtx m, turn;
-        MakeScale(&m, scale * 0.1f, scale * 0.1f, scale * 0.1f);
+        MakeScale(&m, scale, scale, scale);
         const uint32_t salt = (rider * static_cast<uint32_t>(kBikeSparks) + static_cast<uint32_t>(i)) * 3u;
         MakeRotZ(&turn, static_cast<float>(DrawNoise(frame, salt, 360)));
         MatMul(&m, &turn, &m);
@@ -167,7 +210,7 @@ void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
         *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
         *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
         *dl++ = dl::RenderPreset(kPresetModulate, 0);
-        *dl++ = dl::Call(console::ToConsole(EffectGlowQuadList()));
+        *dl++ = dl::Call(console::ToConsole(g_SparkQuadDL));
         *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
         *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "race/race.h"
+#include "world/objects/bike_lights.h"
 
 inline constexpr int kBikeSparks = 10;
 inline constexpr int kSparkLife = 10;              // ticks
@@ -20,6 +21,17 @@ struct BikeSparks {
     int16_t newest;
     uint16_t emitting;  // a spark was emitted in the previous frame
 };
+
+// The sparks' texture, read where the common bank holds it: a white-hot
+// star on black, 32 x 32 16-bit colour, wrapping (the draw moves its origin
+// at random so each sprite shows a different part).
+inline constexpr LampTextureFormat kSparkTextureFormat = {0x0F, 32, 32, 16};
+// Its console address, 0 while it is not loaded (no spark is then drawn).
+extern uint32_t g_SparkTexture;
+// Finds the texture in the common bank and writes the sparks' lists for it;
+// false, with a debug line naming the entry, when the entry is missing, too
+// short or at an odd address.
+bool LoadSparkTexture();
 
 // Created at race start for every rider; 1 even when the arena is full.
 uint32_t CreateBikeSparks(BikeRecord* bike);

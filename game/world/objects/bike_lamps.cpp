@@ -59,29 +59,6 @@ CONSOLE_STATIC GbiCommand g_LampGlowTexDL[kGlowTexListLength];
 // A failed load is reported once, not for every lamp of every bike.
 bool g_LampLoadFailed = false;
 
-// The entry's data when it is the texture `f` describes, else 0 (with a line
-// saying why when `report`).
-uint32_t FindLampTexture(const LampTextureFormat& f, bool report)
-{
-    const ResourceId id = MakeResourceId(kCommonBankSlot, f.entry);
-    const void* data = GetResourceSource(id);
-    const uint32_t bytes = LampTextureBytes(f);
-    if (data == nullptr || GetResourceSize(id) < bytes) {
-        if (report)
-            DebugPrintf("bike lamps: common entry 0x%x missing or shorter than %u bytes; no lamps\n", f.entry,
-                        bytes);
-        return 0;
-    }
-    // The converter reads 16-bit texels a word at a time.
-    const uint32_t address = console::ToConsole(data);
-    if (f.bits == 16 && (address & 1) != 0) {
-        if (report)
-            DebugPrintf("bike lamps: common entry 0x%x lies at an odd address; no lamps\n", f.entry);
-        return 0;
-    }
-    return address;
-}
-
 bool LampTexturesLoaded()
 {
     for (uint32_t texels : g_BikeLightTextures)
@@ -466,11 +443,32 @@ void BikeLampColour(int32_t bikeType, uint8_t rgb[3])
 
 uint32_t g_BikeLightTextures[kLampTextures] = {};
 
+uint32_t FindBankTexture(const LampTextureFormat& f, const char* who, bool report)
+{
+    const ResourceId id = MakeResourceId(kCommonBankSlot, f.entry);
+    const void* data = GetResourceSource(id);
+    const uint32_t bytes = LampTextureBytes(f);
+    if (data == nullptr || GetResourceSize(id) < bytes) {
+        if (report)
+            DebugPrintf("%s: common entry 0x%x missing or shorter than %u bytes; not drawn\n", who, f.entry,
+                        bytes);
+        return 0;
+    }
+    // The converter reads 16-bit texels a word at a time.
+    const uint32_t address = console::ToConsole(data);
+    if (f.bits == 16 && (address & 1) != 0) {
+        if (report)
+            DebugPrintf("%s: common entry 0x%x lies at an odd address; not drawn\n", who, f.entry);
+        return 0;
+    }
+    return address;
+}
+
 bool LoadBikeLightTextures()
 {
     bool loaded = true;
     for (int i = 0; i < kLampTextures; ++i) {
-        g_BikeLightTextures[i] = FindLampTexture(kLampTextureFormats[i], !g_LampLoadFailed);
+        g_BikeLightTextures[i] = FindBankTexture(kLampTextureFormats[i], "bike lamps", !g_LampLoadFailed);
         loaded = loaded && g_BikeLightTextures[i] != 0;
     }
     g_LampLoadFailed = !loaded;

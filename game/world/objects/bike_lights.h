@@ -42,6 +42,11 @@ constexpr uint32_t LampTextureBytes(const LampTextureFormat& f)
 }
 // The console addresses of the three textures, 0 while they are not loaded.
 extern uint32_t g_BikeLightTextures[kLampTextures];
+// The console address of the common-bank entry holding texture `f`, read
+// where the bank lies, or 0 when the entry is missing, shorter than the
+// texture or (16-bit texels) at an odd address; when `report`, a debug line
+// names `who` and the entry.
+uint32_t FindBankTexture(const LampTextureFormat& f, const char* who, bool report);
 // Finds the textures in the common bank; false, with a debug line naming the
 // entry, when one is missing, too short or at an odd address (the lamps are
 // then not made).

@@ -2,10 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "data/arena.h"
+#include "render/gbi_builders.h"
 #include "tests/game/race/race_globals.h"
+#include "tests/game/race/world_object_fixture.h"
+#include "tools/testdata/lamp_textures.h"
+#include "tools/testdata/resource_bank.h"
 
 namespace {
+
+enum class Damage { kNone, kShort, kOddAddress, kMissing };
+
+// A common bank holding the builder's spark texture, damaged as asked.
+std::vector<uint8_t> SparkBank(Damage damage)
+{
+    testdata::BankBuilder bank;
+    while (bank.Count() < kSparkTextureFormat.entry)
+        bank.Add({});
+    if (damage == Damage::kMissing)
+        return bank.Build();
+    bank.Add(testdata::BuildSparkTexture());
+    bank.Add(std::vector<uint8_t>(16, 0));  // room for the entry moved on a byte
+    std::vector<uint8_t> out = bank.Build();
+    // An entry's offset, then its size.
+    const size_t field =
+        kSparkTextureFormat.entry * sizeof(ResourceEntry) + (damage == Damage::kShort ? 4 : 0);
+    uint32_t word = 0;
+    std::memcpy(&word, out.data() + field, 4);
+    word += damage == Damage::kShort ? ~0u : damage == Damage::kOddAddress ? 1u : 0u;
+    std::memcpy(out.data() + field, &word, 4);
+    return out;
+}
 
 class BikeSparksTest : public ::testing::Test {
 protected:
@@ -85,6 +114,50 @@ TEST_F(BikeSparksTest, AFrameOfThreeTicksLaysThreeSparksAfterTheLast)
     for (uint16_t t : sparks.timer)
         EXPECT_EQ(t, 0);
     EXPECT_EQ(sparks.emitting, 0);
+}
+
+// A spark draws from the texture where the common bank holds it; an entry
+// that is missing, short or at an odd address leaves the sparks flying but
+// drawn as nothing.
+TEST_F(BikeSparksTest, SparksDrawOnlyFromTheirWholeTextureInTheCommonBank)
+{
+    struct Case {
+        const char* what;
+        Damage damage;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a whole texture", Damage::kNone, true},
+        {"a short texture", Damage::kShort, false},
+        {"a texture at an odd address", Damage::kOddAddress, false},
+        {"a bank ending before the texture", Damage::kMissing, false},
+    };
+    auto* pool = static_cast<GbiCommand*>(ArenaAlloc(4096));
+    auto* matrices = static_cast<MatrixSlot*>(ArenaAlloc(kBikeSparks * sizeof(MatrixSlot)));
+    ViewCamera camera{};
+    camera.target[2] = 1.0f;
+    camera.up[1] = 1.0f;
+    for (const Case& c : cases) {
+        world_object_test::InstallBank(kCommonBankSlot, SparkBank(c.damage));
+        EXPECT_EQ(LoadSparkTexture(), c.drawn) << c.what;
+        sparks.timer[0] = 5;
+        sparks.position[0][2] = 100.0f;
+        g_FramePoolPtr = reinterpret_cast<uint8_t*>(pool);
+        g_MatrixPool = matrices;
+        g_MatrixCount = 0;
+        DrawBikeSparks(&camera, &sparks.head, 0);
+        EXPECT_EQ(g_MatrixCount, c.drawn ? 1 : 0) << c.what;
+        if (!c.drawn) {
+            EXPECT_EQ(pool[0].w0, dl::End().w0) << c.what;
+            continue;
+        }
+        const uint32_t low = g_ResourceBanks[kCommonBankSlot];
+        const uint32_t high = low + g_ResourceBankSizes[kCommonBankSlot];
+        EXPECT_GE(g_SparkTexture, low);
+        EXPECT_LE(g_SparkTexture + LampTextureBytes(kSparkTextureFormat), high);
+    }
+    g_ResourceBanks[kCommonBankSlot] = 0;
+    EXPECT_FALSE(LoadSparkTexture()) << "no bank";
 }
 
 }  // namespace

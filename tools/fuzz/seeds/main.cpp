@@ -445,12 +445,13 @@ int main(int argc, char** argv)
         Write(root / "hud-images", cut, hud.Build());
     }
 
-    // The lamps' textures at their places in an unpacked common bank: whole,
-    // then with the trail strip cut short.
+    // The lamps' and sparks' textures at their places in an unpacked common
+    // bank: whole, then with the trail strip cut short.
     for (int cut = 0; cut < 2; ++cut) {
         testdata::BankBuilder lamps;
         while (lamps.Count() < kLampTextureFormats[0].entry)
-            lamps.Add({});
+            lamps.Add(lamps.Count() == kSparkTextureFormat.entry ? testdata::BuildSparkTexture()
+                                                                 : std::vector<uint8_t>{});
         for (int i = 0; i < kLampTextures; ++i) {
             std::vector<uint8_t> entry = testdata::BuildLampTexture(i);
             if (cut && i == kLampTrailTexture)
