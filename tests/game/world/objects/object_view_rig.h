@@ -5,6 +5,8 @@
 
 #include "common/float_matrix.h"
 #include "common/vector_math.h"
+#include "console/os/console_address.h"
+#include "present/present.h"
 #include "race/cameras.h"
 #include "race/world_objects.h"
 #include "tests/game/race/race_globals.h"
@@ -38,6 +40,14 @@ inline void UpdateObjects(int ticks)
             node->update(node, nullptr);
         }
     }
+}
+
+// Fresh matrix and frame pools for the objects' draws.
+inline void ResetDrawPools(const char* label)
+{
+    AllocMatrixPool();
+    g_MatrixCount = 0;
+    g_FramePoolPtr = static_cast<uint8_t*>(console::RamReserve(4096, 16, label));
 }
 
 inline void BeginProjection(gbi::List& list, float farPlane, float normScale)

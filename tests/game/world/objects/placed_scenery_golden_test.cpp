@@ -71,9 +71,7 @@ TEST(PlacedSceneryGolden, EveryVisibleKindLooksAsItDid)
     ViewCamera& camera = object_view::LookAlongZ(300, 8000);
     object_view::UpdateObjects(64);
 
-    AllocMatrixPool();
-    g_MatrixCount = 0;
-    g_FramePoolPtr = static_cast<uint8_t*>(console::RamReserve(4096, 16, "scenery lights"));
+    object_view::ResetDrawPools("scenery lights");
     gbi::List list(64);
     object_view::BeginProjection(list, 8000.0f, 0.2f);
     // Clear air: the fog the pieces' render modes blend in starts beyond

@@ -52,9 +52,7 @@ TEST(TrackObjectsGolden, FlameGlowAndBillboardLookAsTheyDid)
     ViewCamera& camera = object_view::LookAlongZ(100, 6000);
     object_view::UpdateObjects(60);
 
-    AllocMatrixPool();
-    g_MatrixCount = 0;
-    g_FramePoolPtr = static_cast<uint8_t*>(console::RamReserve(4096, 16, "effect lists"));
+    object_view::ResetDrawPools("effect lists");
     gbi::List list(64);
     object_view::BeginProjection(list, 5000.0f, 1.0f);
     for (WorldObject* node = g_WorldObjectList->next; node; node = node->next) {
@@ -68,14 +66,7 @@ TEST(TrackObjectsGolden, FlameGlowAndBillboardLookAsTheyDid)
     rig->Fill(0x0841);
     rig->FillDepth(1.0f);
     rig->Run(list);
-    golden::Picture picture{320, 240, {}};
-    for (uint16_t p : rig->Pixels()) {
-        const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        picture.rgb.push_back(static_cast<uint8_t>((r * 255 + 15) / 31));
-        picture.rgb.push_back(static_cast<uint8_t>((g * 255 + 31) / 63));
-        picture.rgb.push_back(static_cast<uint8_t>((b * 255 + 15) / 31));
-    }
-    golden::ExpectMatchesReference(picture, "track_objects_glows");
+    golden::ExpectMatchesReference(golden::FromRgb565(320, 240, rig->Pixels()), "track_objects_glows");
     rig.reset();
     console::RamInit();
 }
