@@ -380,6 +380,12 @@ PictureRecord* ReadPicture(const TiffFile& tf, const TiffInfo& info, int mode)
 {
     if (!Supported(info))
         return nullptr;
+    // mended: the picture's size was taken from the tags alone (1.5e9 rows of
+    // nothing took half a minute); a picture without rows or columns, or
+    // whose uncompressed strips need more bytes than the file has, is refused.
+    const uint64_t rowBytes64 = (uint64_t{info.width} * info.bitsPerSample + 7) / 8;
+    if (info.width == 0 || info.height == 0 || rowBytes64 * info.height > tf.size)
+        return nullptr;
     static const picture::ReaderText kText = {"WARNING! Nothing requested from TIFF...\n",
                                               "TIFF_Convert: malloc, schmalloc...\n"};
     PictureRecord* pic = picture::NewPicture(info.width, info.height, mode, kText);

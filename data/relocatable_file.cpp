@@ -10,6 +10,7 @@
 #include "data/lzhuf.h"
 #include "data/lzss.h"
 #include "data/resource_bank.h"
+#include "data/rom_stream.h"
 #include "data/rom_transfer.h"
 #include "render/gbi_builders.h"
 
@@ -43,54 +44,83 @@ uint32_t ModelUnpackedSize(uint32_t romAddress)
 
 using Allocator = void* (*)(uint32_t size);
 
-void* LoadLzss(uint32_t romAddress, Allocator allocate, uint32_t* sizeOut)
+// Names a model file that is refused on standard error.
+void RefuseModel(uint32_t romAddress, const char* why)
+{
+    std::fprintf(stderr, "quarnel: data file \"%s\" is damaged (%s); not loaded\n", RomFileNameAt(romAddress),
+                 why);
+}
+
+// mended: the stream was read with no end, so a cut file was filled from the
+// files after it, and a stream that ended early left the rest of the block
+// as the arena held it; it now reads the file's own bytes (`fileSize`, 0 =
+// up to the end of the image) and a block it does not fill is refused.
+void* LoadLzss(uint32_t romAddress, uint32_t fileSize, Allocator allocate, uint32_t* sizeOut)
 {
     *sizeOut = 0;
     if (romAddress == 0)
         return nullptr;
     uint32_t size = ModelUnpackedSize(romAddress);
+    uint32_t packed = kRomStreamUnlimited;
+    if (fileSize != 0)
+        packed = fileSize > kModelFileDataOffset ? fileSize - kModelFileDataOffset : 0;
     void* block = allocate(size);
-    RomLzssLoad(romAddress + kModelFileDataOffset, block, size);
+    if (LzssDecode(romAddress + kModelFileDataOffset, block, size, packed) != size) {
+        RefuseModel(romAddress, "its packed data ends before its stated size");
+        return nullptr;
+    }
     *sizeOut = size;
     return block;
 }
 
-void ApplyPointerFixups(uint8_t* host, console::Addr base, uint32_t table, uint32_t size)
+// Whether every entry of the pointer table, up to its end mark, and every
+// word it names lie inside the block.
+bool PointerFixupsInside(const uint8_t* host, uint32_t table, uint32_t size)
 {
     for (uint32_t entry = table;; entry += 8) {
-        if (!Fits(entry, 8, size)) {
-            DebugPrintf("RelocateBlock: pointer fix-up table runs past the block\n");
-            return;
-        }
+        if (!Fits(entry, 8, size))
+            return false;
+        uint32_t offset = ReadWord(host, entry);
+        if (offset == 0)
+            return true;
+        if (!Fits(offset & console::kOffsetMask, 4, size))
+            return false;
+    }
+}
+
+bool ListFixupsInside(const uint8_t* host, uint32_t list, uint32_t size)
+{
+    for (uint32_t entry = list;; entry += 4) {
+        if (!Fits(entry, 4, size))
+            return false;
+        uint32_t offset = ReadWord(host, entry);
+        if (offset == 0)
+            return true;
+        if (!Fits(offset & console::kOffsetMask, 8, size))
+            return false;
+    }
+}
+
+void ApplyPointerFixups(uint8_t* host, console::Addr base, uint32_t table)
+{
+    for (uint32_t entry = table;; entry += 8) {
         uint32_t offset = ReadWord(host, entry);
         if (offset == 0)
             return;
         uint32_t mask = ReadWord(host, entry + 4);
         uint32_t at = offset & console::kOffsetMask;
-        if (!Fits(at, 4, size)) {
-            DebugPrintf("RelocateBlock: pointer fix-up at %u outside the block\n", at);
-            continue;
-        }
         uint32_t word = ReadWord(host, at);
         WriteWord(host, at, (word & ~mask) | ((base + (word & mask & console::kOffsetMask)) & mask));
     }
 }
 
-void ApplyListFixups(uint8_t* host, console::Addr base, uint32_t list, uint32_t segment, uint32_t size)
+void ApplyListFixups(uint8_t* host, console::Addr base, uint32_t list, uint32_t segment)
 {
     for (uint32_t entry = list;; entry += 4) {
-        if (!Fits(entry, 4, size)) {
-            DebugPrintf("RelocateBlock: display-list fix-up list runs past the block\n");
-            return;
-        }
         uint32_t offset = ReadWord(host, entry);
         if (offset == 0)
             return;
         uint32_t at = offset & console::kOffsetMask;
-        if (!Fits(at, 8, size)) {
-            DebugPrintf("RelocateBlock: display-list fix-up at %u outside the block\n", at);
-            continue;
-        }
         GbiCommand load = dl::Segment(segment, base);
         WriteWord(host, at, load.w0);
         WriteWord(host, at + 4, load.w1);
@@ -103,12 +133,15 @@ RelocatableBlock* Relocate(void* data, uint32_t size, const RomFileRef* fileRef)
         return nullptr;
     // mended: a block too small for its own header is refused.
     if (size < sizeof(RelocatableBlock)) {
-        DebugPrintf("LoadRelocated: block of %u bytes has no header\n", size);
+        RefuseModel(fileRef->romAddress, "too small for a block header");
         return nullptr;
     }
     auto* block = static_cast<RelocatableBlock*>(data);
     console::Addr base = console::ToConsole(data);
-    RelocateBlock(block, fileRef, base, size);
+    if (!RelocateBlock(block, fileRef, base, size)) {
+        RefuseModel(fileRef->romAddress, "its fix-up tables reach outside it");
+        return nullptr;
+    }
     block->root = base + (block->root & console::kOffsetMask);
     return block;
 }
@@ -118,13 +151,13 @@ RelocatableBlock* Relocate(void* data, uint32_t size, const RomFileRef* fileRef)
 void* RomLoadLzss(uint32_t romAddress)
 {
     uint32_t size;
-    return LoadLzss(romAddress, ArenaAlloc, &size);
+    return LoadLzss(romAddress, 0, ArenaAlloc, &size);
 }
 
 void* RomLoadLzssHigh(uint32_t romAddress)
 {
     uint32_t size;
-    return LoadLzss(romAddress, HighArenaAlloc, &size);
+    return LoadLzss(romAddress, 0, HighArenaAlloc, &size);
 }
 
 void* RomLoadLzhuf(uint32_t romAddress)
@@ -152,19 +185,26 @@ void* RomLoadRaw(uint32_t romAddress, uint32_t size)
     return block;
 }
 
-void RelocateBlock(RelocatableBlock* block, const RomFileRef* fileRef, console::Addr base, uint32_t size)
+bool RelocateBlock(RelocatableBlock* block, const RomFileRef* fileRef, console::Addr base, uint32_t size)
 {
     auto* host = static_cast<uint8_t*>(console::ToHost(base));
-    if (block->pointerFixups != 0)
-        ApplyPointerFixups(host, base, block->pointerFixups, size);
-    if (block->listFixups != 0)
-        ApplyListFixups(host, base, block->listFixups, fileRef->segment, size);
+    uint32_t pointers = block->pointerFixups, lists = block->listFixups;
+    if ((pointers != 0 && !PointerFixupsInside(host, pointers, size)) ||
+        (lists != 0 && !ListFixupsInside(host, lists, size))) {
+        DebugPrintf("RelocateBlock: a fix-up table or fix-up lies outside the block\n");
+        return false;
+    }
+    if (pointers != 0)
+        ApplyPointerFixups(host, base, pointers);
+    if (lists != 0)
+        ApplyListFixups(host, base, lists, fileRef->segment);
+    return true;
 }
 
 RelocatableBlock* LoadRelocated(const RomFileRef* fileRef)
 {
     uint32_t size;
-    void* data = LoadLzss(fileRef->romAddress, ArenaAlloc, &size);
+    void* data = LoadLzss(fileRef->romAddress, fileRef->size, ArenaAlloc, &size);
     return Relocate(data, size, fileRef);
 }
 
@@ -185,7 +225,7 @@ RelocatableBlock* LoadRelocatedHigh(const RomFileRef* fileRef)
         }
     }
     uint32_t size;
-    void* data = LoadLzss(fileRef->romAddress, HighArenaAlloc, &size);
+    void* data = LoadLzss(fileRef->romAddress, fileRef->size, HighArenaAlloc, &size);
     return Relocate(data, size, fileRef);
 }
 
@@ -207,7 +247,10 @@ RelocatableBlock* LoadRawRelocated(const RomFileRef* fileRef)
     auto* host = static_cast<uint8_t*>(console::ToHost(base));
     RomCopy(fileRef->romAddress, host, size);
     auto* block = reinterpret_cast<RelocatableBlock*>(host + rootOffset);
-    RelocateBlock(block, fileRef, base, size);
+    if (!RelocateBlock(block, fileRef, base, size)) {
+        AssertFail("fix-ups inside the file", "boot", __LINE__);
+        return nullptr;
+    }
     block->root = base + (block->root & console::kOffsetMask);
     g_ArenaPtr += static_cast<uint32_t>(rounded);
     return block;

@@ -45,12 +45,16 @@ void* RomLoadRaw(uint32_t romAddress, uint32_t size);
 // Applies the block's two fix-up tables against base, a block of `size`
 // bytes (the tables' offsets are relative to base), with the reference's
 // segment.
-// mended: fix-ups whose offsets fall outside the block are skipped and
-// logged instead of writing outside it, so `size` is passed too.
-void RelocateBlock(RelocatableBlock* block, const RomFileRef* fileRef, console::Addr base, uint32_t size);
+// mended: a table that runs past the block, or a fix-up whose offset falls
+// outside it, would write outside the block; such a block is refused whole
+// (false, nothing written), so `size` is passed too.
+bool RelocateBlock(RelocatableBlock* block, const RomFileRef* fileRef, console::Addr base, uint32_t size);
 
 // Unpacks and relocates a model file; the block's word 0 is then the root.
-// null for an absent file or one too small to hold a block header.
+// null for an absent file; null, and the file named on standard error, for
+// one whose packed data (read from the reference's `size` bytes only) ends
+// before its stated size, that is too small for a block header or whose
+// fix-ups reach outside the block.
 RelocatableBlock* LoadRelocated(const RomFileRef* fileRef);
 RelocatableBlock* LoadRelocatedHigh(const RomFileRef* fileRef);
 

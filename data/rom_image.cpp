@@ -121,6 +121,16 @@ const char* RomFileNameAt(uint32_t romAddress)
     return "(not a file of the data image)";
 }
 
+uint32_t RomFileBytesFrom(uint32_t romAddress)
+{
+    for (int i = 0; i < kRomFileCount; ++i) {
+        uint32_t start = g_RomFileAddress[i];
+        if (start != 0 && romAddress >= start && romAddress - start < g_RomFileSize[i])
+            return g_RomFileSize[i] - (romAddress - start);
+    }
+    return kNotInAFile;
+}
+
 int RomTrackFileIndex(int track)
 {
     return track >= 0 && track < kTracksWithFiles ? kTrackFileIndex[track] : -1;

@@ -113,6 +113,12 @@ int RomFileIndexOf(const char* name);
 // The name of the file loaded at romAddress (for messages).
 const char* RomFileNameAt(uint32_t romAddress);
 
+// The bytes from romAddress to the end of the loaded file that holds it, or
+// kNotInAFile when no loaded file holds it (a stream over such an address is
+// bounded only by the image).
+inline constexpr uint32_t kNotInAFile = 0xFFFFFFFF;
+uint32_t RomFileBytesFrom(uint32_t romAddress);
+
 // The table position of track `track`'s ".pcb" file (add
 // kRomFileFirstTrackBank - kRomFileFirstTrackGeometry for its bank), or -1
 // for a track without files.

@@ -1,5 +1,6 @@
 #include "data/rom_stream.h"
 
+#include "data/rom_image.h"
 #include "data/rom_read.h"
 
 #include <cstring>
@@ -44,6 +45,11 @@ void RomStreamOpen(RomStream* stream, uint32_t romAddress, uint32_t length)
 {
     stream->host = nullptr;
     stream->hostSize = 0;
+    // mended: a stream over a file of the image ends with that file, so a
+    // damaged or cut packed file is never filled up from the files after it.
+    uint32_t inFile = RomFileBytesFrom(romAddress);
+    if (inFile != kNotInAFile && (Unlimited(length) || length > inFile))
+        length = inFile;
     StreamReset(stream, romAddress, length);
     RomStreamStartDma(stream);
 }

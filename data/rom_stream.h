@@ -30,7 +30,8 @@ struct RomStream {
 };
 
 // Opens a stream over `length` bytes of the data image at romAddress and
-// starts the first transfer.
+// starts the first transfer. A stream that starts inside a loaded file ends
+// at that file's end whatever its length.
 void RomStreamOpen(RomStream* stream, uint32_t romAddress, uint32_t length);
 
 // Opens a stream over a host buffer of `size` bytes.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace host {
@@ -355,6 +356,14 @@ std::unique_ptr<ScriptInputSource> ParseInputScript(std::string_view text, std::
 
 std::unique_ptr<ScriptInputSource> LoadInputScript(const std::string& path)
 {
+    // mended: a folder opens as a stream that reads nothing, so it ran as an
+    // empty script in silence; it is reported like any unreadable script.
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        std::fprintf(stderr, "quarnel: cannot read the input script %s: %s\n", path.c_str(),
+                     std::strerror(EISDIR));
+        return nullptr;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         std::fprintf(stderr, "quarnel: cannot read the input script %s: %s\n", path.c_str(),

@@ -109,6 +109,12 @@ std::string Canonical(std::string_view root, std::string_view path)
 
 // --- The settings file ----------------------------------------------------
 
+bool ExplicitPath()
+{
+    const char* path = std::getenv("QUARNEL_CONFIG");
+    return path && *path;
+}
+
 std::string DefaultPath()
 {
     if (const char* path = std::getenv("QUARNEL_CONFIG"); path && *path)
@@ -216,6 +222,14 @@ bool Parse(std::string_view text, Store& store, std::string& error)
 {
     size_t lineEnd = text.find('\n');
     std::string_view first = text.substr(0, lineEnd);
+    // mended: a file cut inside its last line (a dword losing digits, a key
+    // without its values' line) was taken as it stood and rewritten whole;
+    // the game ends every line it writes, so a last line without its end is
+    // a cut file.
+    if (!text.empty() && text.back() != '\n' && first == kMagic) {
+        error = "cut short: its last line has no end";
+        return false;
+    }
     if (!first.empty() && first.back() == '\r')
         first.remove_suffix(1);
     if (first != kMagic) {
@@ -307,6 +321,7 @@ void Load()
                              "settings will not be kept\n");
         return;
     }
+    host::RemoveLeftoverSideFiles(r.path);
     int fd = open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
@@ -359,7 +374,11 @@ bool Save(const Store& store)
     const std::string& path = g_registry.path;
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty())
+    // mended: a file named by QUARNEL_CONFIG in a folder that does not exist
+    // had every folder of its path made in silence (a mistyped path made a
+    // tree); only the game's own folder in the user's configuration folder
+    // is made, and such a path is reported like any other failed write.
+    if (!parent.empty() && !ExplicitPath())
         std::filesystem::create_directories(parent, ec);
     std::string text = Serialise(store);
     if (host::ReplaceFileWhole(path, reinterpret_cast<const uint8_t*>(text.data()), text.size()))

@@ -1,9 +1,12 @@
 #include "host/replace_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <filesystem>
 
 namespace host {
 namespace {
@@ -66,6 +69,33 @@ bool ReplaceFileWhole(const std::string& path, const uint8_t* data, size_t lengt
     unlink(side.c_str());
     errno = error;
     return false;
+}
+
+void RemoveLeftoverSideFiles(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const std::string prefix = file.filename().string() + ".new.";
+    std::error_code code;
+    fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        // The rest is "<pid>.<attempt>", as CreateSideFile names it.
+        const char* at = name.c_str() + prefix.size();
+        const char* end = name.c_str() + name.size();
+        long pid = 0, attempt = 0;
+        auto [dot, pidError] = std::from_chars(at, end, pid);
+        if (pidError != std::errc() || dot == end || *dot != '.' || pid <= 0)
+            continue;
+        auto [last, attemptError] = std::from_chars(dot + 1, end, attempt);
+        if (attemptError != std::errc() || last != end)
+            continue;
+        if (pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        unlink(entry.path().c_str());
+    }
 }
 
 }  // namespace host

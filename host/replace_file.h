@@ -15,4 +15,9 @@ namespace host {
 // is returned.
 bool ReplaceFileWhole(const std::string& path, const uint8_t* data, size_t length);
 
+// Removes the side files of `path` that a run stopped between writing one
+// and its rename left behind: those of processes that no longer run (a
+// running one may be about to rename its own).
+void RemoveLeftoverSideFiles(const std::string& path);
+
 }  // namespace host

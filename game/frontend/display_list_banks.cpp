@@ -12,6 +12,7 @@
 #include "data/lzhuf.h"
 #include "data/packed_directory.h"
 #include "data/rom_stream.h"
+#include "render/display_list_check.h"
 #include "render/gbi_builders.h"
 
 namespace {
@@ -184,6 +185,7 @@ bool RelocateDisplayListBank(void* bank, uint32_t size, uint32_t index)
             return false;
         }
     }
+    const std::vector<uint8_t> original(bytes, bytes + size);
     for (uint32_t e = 0; e < entries; ++e) {
         uint32_t word;
         std::memcpy(&word, bytes + e * 4, 4);
@@ -192,6 +194,18 @@ bool RelocateDisplayListBank(void* bank, uint32_t size, uint32_t index)
         std::memcpy(bytes + e * 4, &relocated, 4);
         const GbiCommand segment = dl::Segment(kBankSegment, base);
         std::memcpy(bytes + offset + 8, &segment, 8);
+    }
+    // mended: the lists themselves ran unchecked, through whatever their
+    // addresses named; each is checked once here, as it will run.
+    const DataListBlock block{base, size, kBankSegment};
+    for (uint32_t e = 0; e < entries; ++e) {
+        uint32_t list;
+        std::memcpy(&list, bytes + e * 4, 4);
+        if (!CheckDataList(block, list)) {
+            DebugPrintf("BANK %u ERROR: list %u reaches outside the bank\n", index, e);
+            std::memcpy(bytes, original.data(), size);
+            return false;
+        }
     }
     return true;
 }

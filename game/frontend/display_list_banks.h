@@ -16,11 +16,11 @@
 // Arena memory of the entry's unpacked size; null for a bad entry.
 void* AllocPackedEntryBlock(uint32_t index);
 // Unpacks the bank and relocates it; null (with a message) when the entry
-// cannot be read or its table points outside it.
+// cannot be read, its table points outside it or a list leaves it.
 void* LoadDisplayListBank(uint32_t index, void* buffer);
 // Relocates a bank of size bytes already in memory; false (with a message
-// naming the entry index) when its table points outside it, and then nothing
-// is changed.
+// naming the entry index) when its table points outside it or a list it
+// names leaves it (render/display_list_check.h), and then nothing is changed.
 bool RelocateDisplayListBank(void* bank, uint32_t size, uint32_t index);
 // Decodes the picture at a data-image address. With a null buffer it
 // allocates one from the handle heap and returns its handle; otherwise it

@@ -101,6 +101,9 @@ void SaveFileLoad()
     uint8_t* buffer = g_PendingSaveLoad;
     g_PendingSaveLoad = nullptr;
     const std::string path = host::UserDataPath(kSaveFileName);
+    // mended: a run stopped between writing its new save and the rename left
+    // the side file there for ever (the old save survived, as it should).
+    host::RemoveLeftoverSideFiles(path);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         DebugPrintf("FILE LOAD OPEN ERROR!\n");

@@ -198,5 +198,9 @@ const PanelDescriptor TitlePanel = {TitleCreate, TitleDestroy, TitleUpdate, Titl
 
 int32_t DefaultRecordTime(int32_t ghostTicks)
 {
-    return std::min(ghostTicks * 3 / 2, kMaxDefaultRecord);
+    // mended: a damaged ghost's time overflowed the product, and a negative
+    // one became a huge unsigned record; the time is taken as a 64-bit value
+    // and kept between 0 and the limit.
+    const int64_t time = int64_t{ghostTicks} * 3 / 2;
+    return static_cast<int32_t>(std::clamp<int64_t>(time, 0, kMaxDefaultRecord));
 }

@@ -25,5 +25,6 @@ struct TitleState {
 };
 extern TitleState g_Title;
 
-// The default record time a built-in ghost of that many ticks gives.
+// The default record time a built-in ghost of that many ticks gives, 0 for a
+// negative time.
 int32_t DefaultRecordTime(int32_t ghostTicks);

@@ -327,7 +327,10 @@ int8_t CpuSteerStick(float error, float speed)
         e *= 0.3f;
     else if (speed < 60.0f)
         e *= (speed - 20.0f) * 0.0175f + 0.3f;
-    e = std::clamp(e, -1.0f, 1.0f);
+    // mended: a NaN error (a bike placed from damaged data) reached the
+    // conversion to the stick, whose result is then undefined; it steers
+    // straight.
+    e = std::isnan(e) ? 0.0f : std::clamp(e, -1.0f, 1.0f);
     return static_cast<int8_t>(-kFullLock * e);
 }
 

@@ -1,5 +1,7 @@
 #include "race/race_world.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "common/le_reader.h"
@@ -9,6 +11,7 @@
 #include "data/rom_transfer.h"
 #include "present/present.h"
 #include "race/bike_record.h"
+#include "render/display_list_check.h"
 
 console::Addr g_BikeModelCache[kBikeModelSlots];
 uint32_t g_SlotTable[kSlotTableWords];
@@ -44,8 +47,51 @@ bool InsideBlock(const RelocatableBlock* block, uint32_t blockSize, uint32_t add
     return address >= base && (address - base) % 4 == 0 && uint64_t{address - base} + bytes <= blockSize;
 }
 
+// mended: the lists a model hands to the draw ran unchecked, so a damaged
+// file sent the interpreter through whatever memory its words named; they
+// are checked once here, and a model with a list outside it is refused,
+// naming its file.
+bool ListsKeepToBlock(const RelocatableBlock* block, const RomFileRef& ref, const BikeModelRoot* model)
+{
+    const DataListBlock data{console::ToConsole(block), ModelFileSize(ref), ref.segment};
+    for (uint32_t list : model->displayLists) {
+        if (list != 0 && !CheckDataList(data, list)) {
+            std::fprintf(
+                stderr,
+                "quarnel: data file \"%s\" is damaged (a display list reaches outside it); not loaded\n",
+                RomFileNameAt(ref.romAddress));
+            return false;
+        }
+    }
+    return true;
+}
+
+// mended: a model's reference points were taken as they stood, and a
+// damaged one put NaN into the bike's placement, its steering and its engine
+// sound; its numbers must be finite and within this reach of its origin.
+constexpr float kModelReach = 65536.0f;
+
+bool NumbersInRange(const BikeModelRoot* model, const RomFileRef& ref)
+{
+    const float* groups[] = {model->frontReference, model->rearReference, model->lampPoints[0],
+                             model->lampPoints[1],  &model->pivotX,       &model->pivotZ};
+    const int counts[] = {3, 3, 3, 3, 1, 1};
+    for (int g = 0; g < 6; ++g) {
+        for (int i = 0; i < counts[g]; ++i) {
+            if (!(std::fabs(groups[g][i]) <= kModelReach)) {
+                std::fprintf(
+                    stderr,
+                    "quarnel: data file \"%s\" is damaged (a reference point out of range); not loaded\n",
+                    RomFileNameAt(ref.romAddress));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The root of a freshly loaded model, or null (logged) when the file is
-// missing or its root record does not lie inside it.
+// missing, its root record does not lie inside it or its lists leave it.
 BikeModelRoot* CheckedRoot(const RelocatableBlock* block, const RomFileRef& ref, uint32_t rootBytes)
 {
     if (!block) {
@@ -57,7 +103,11 @@ BikeModelRoot* CheckedRoot(const RelocatableBlock* block, const RomFileRef& ref,
         DebugPrintf("model root outside its file\n");
         return nullptr;
     }
-    return console::ToHostAs<BikeModelRoot>(block->root);
+    auto* root = console::ToHostAs<BikeModelRoot>(block->root);
+    if (rootBytes >= sizeof(BikeModelRoot) &&
+        (!ListsKeepToBlock(block, ref, root) || !NumbersInRange(root, ref)))
+        return nullptr;
+    return root;
 }
 
 // A rider model's animated textures: its 16-colour palette (word 10, 0 =
@@ -127,10 +177,13 @@ void LoadRiderModel(int32_t slot, BikeRecord* bike, console::Addr* characterRoot
         return;
     uint32_t character;
     std::memcpy(&character, reinterpret_cast<const uint8_t*>(root) + 4 * kRiderCharacterWord, 4);
-    if (!InsideBlock(block, ModelFileSize(ref), character, 4)) {
+    if (!InsideBlock(block, ModelFileSize(ref), character, sizeof(BikeModelRoot))) {
         DebugPrintf("rider character record outside its file\n");
         return;
     }
+    const auto* record = console::ToHostAs<BikeModelRoot>(character);
+    if (!ListsKeepToBlock(block, ref, record) || !NumbersInRange(record, ref))
+        return;
     DropTexturesOutside(block, ModelFileSize(ref), root);
     *characterRoot = block->root;
     bike->model = console::ToHostAs<BikeModelRoot>(character);

@@ -1,6 +1,7 @@
 #include "sound/engine_sounds.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "frontend/frontend.h"
 #include "race/race.h"
@@ -228,7 +229,10 @@ void MixCpuSlot(int32_t s)
     }
     const BikeRecord& bike = g_Bikes[c.bike[s]];
     float pitch = std::min(bike.speed / 112.0f, 2.0f) + 0.15f;
-    auto volume = static_cast<int32_t>(std::clamp(bike.speed * 4096.0f, 0.0f, 65536.0f));
+    // mended: a NaN speed (a bike moved by damaged data) reached the
+    // conversion, whose result is then undefined; such a bike is silent.
+    const float loudness = bike.speed * 4096.0f;
+    auto volume = std::isnan(loudness) ? 0 : static_cast<int32_t>(std::clamp(loudness, 0.0f, 65536.0f));
     if (bike.raceState == kRaceStateOut)
         volume = 0;
     else if (bike.raceState == kRaceStateKnockedOut)

@@ -1,3 +1,4 @@
+#include "common/byte_order.h"
 #include "data/codec_memory.h"
 #include "data/picture.h"
 #include "tools/testdata/picture_files.h"
@@ -412,6 +413,13 @@ TEST(Picture, MalformedFilesFailOrStayInBounds)
         // A byte count far past the picture's 24 bytes; the file holds them.
         {"tiff strip byte count past the picture", TIFF_Convert, tiff,
          [](std::vector<uint8_t>& b) { b[TiffEntry(b, 279) + 9] = 0x04; }, true},
+        // 1,542,258,705 rows of no width.
+        {"tiff rows of nothing", TIFF_Convert, tiff,
+         [](std::vector<uint8_t>& b) {
+             StoreLe32(&b[TiffEntry(b, 256) + 8], 0);
+             StoreLe32(&b[TiffEntry(b, 257) + 8], 1542258705);
+         },
+         false},
         {"tiff short colour map", TIFF_Convert, tiff,
          [](std::vector<uint8_t>& b) { b[TiffEntry(b, 320) + 5] = 1; }, false},
         {"iff not a form", IFF_Convert, iff, set(0, 'X'), false},

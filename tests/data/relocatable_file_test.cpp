@@ -87,23 +87,52 @@ TEST_F(RelocatableFileTest, TheSegmentLoadNamesTheReferencesSegment)
     }
 }
 
-TEST_F(RelocatableFileTest, FixupsOutsideTheBlockAreSkipped)
+TEST_F(RelocatableFileTest, FixupsOutsideTheBlockRefuseItWithNothingWritten)
 {
-    // Header; a pointer table with one entry past the end and one inside; a
-    // list table with one entry past the end; the word the inside entry names.
-    std::vector<uint8_t> bytes;
-    for (uint32_t word : {0u, 12u, 36u, 0x400u, 0xFFFFFFFFu, 44u, 0xFFFFFFFFu, 0u, 0u, 0x3F8u, 0u, 0x10u})
-        testdata::PutLe32(bytes, word);
-    uint32_t size = static_cast<uint32_t>(bytes.size());
-    auto* area = static_cast<uint8_t*>(ArenaAlloc(size + 0x800));
-    std::memset(area, 0xCD, size + 0x800);
-    std::memcpy(area, bytes.data(), size);
-    RomFileRef ref{0, 0, 0, kModelSegment};
-    RelocateBlock(reinterpret_cast<RelocatableBlock*>(area), &ref, console::ToConsole(area), size);
+    // Header (pointer table at 12, list table at 36); pointer table: a good
+    // entry naming word 44, then the case's entry, then the end; list table:
+    // the case's entry, then the end; word 44 the good entry names.
+    struct {
+        const char* what;
+        uint32_t pointerEntry, listEntry, pointerTable;
+    } cases[] = {
+        {"pointer fix-up past the end", 0x400, 0, 12},
+        {"display-list fix-up past the end", 0, 0x3F8, 12},
+        {"pointer table starting past the end", 0, 0, 0x1000},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes;
+        for (uint32_t word : {0u, c.pointerTable, 36u, 44u, 0xFFFFFFFFu, c.pointerEntry, 0xFFFFFFFFu, 0u, 0u,
+                              c.listEntry, 0u, 0x10u})
+            testdata::PutLe32(bytes, word);
+        uint32_t size = static_cast<uint32_t>(bytes.size());
+        auto* area = static_cast<uint8_t*>(ArenaAlloc(size + 0x800));
+        std::memset(area, 0xCD, size + 0x800);
+        std::memcpy(area, bytes.data(), size);
+        RomFileRef ref{0, 0, 0, kModelSegment};
+        EXPECT_FALSE(
+            RelocateBlock(reinterpret_cast<RelocatableBlock*>(area), &ref, console::ToConsole(area), size))
+            << c.what;
+        EXPECT_EQ(std::memcmp(area, bytes.data(), size), 0) << c.what << ": the block was changed";
+        for (uint32_t i = size; i < size + 0x800; ++i)
+            ASSERT_EQ(area[i], 0xCD) << c.what << ": written outside the block at " << i;
+    }
+}
 
-    EXPECT_EQ(WordAt(area, 44), console::ToConsole(area) + 0x10);  // the entry inside still applied
-    for (uint32_t i = size; i < size + 0x800; ++i)
-        ASSERT_EQ(area[i], 0xCD) << "written outside the block at " << i;
+TEST_F(RelocatableFileTest, ACutModelFileIsRefusedNotFilledFromTheBytesAfterIt)
+{
+    // The file cut to half, followed in the image by a whole copy: a decoder
+    // reading past the cut would find the data it lacks.
+    std::vector<uint8_t> whole = testdata::BuildMinimalModelFile();
+    std::vector<uint8_t> image(whole.begin(), whole.begin() + whole.size() / 2);
+    image.insert(image.end(), whole.begin() + whole.size() / 2, whole.end());
+    image.insert(image.end(), whole.begin(), whole.end());
+    RomFileRef ref{MapImage(image), static_cast<uint32_t>(whole.size() / 2), 0, kModelSegment};
+    EXPECT_EQ(LoadRelocated(&ref), nullptr);
+    EXPECT_EQ(LoadRelocatedHigh(&ref), nullptr);
+    ref.size = static_cast<uint32_t>(whole.size());
+    EXPECT_NE(LoadRelocated(&ref), nullptr);
+    console::UnmapWindow(console::kImageWindow);
 }
 
 TEST_F(RelocatableFileTest, LoadRelocatedUnpacksAndMakesTheRootAbsolute)

@@ -105,6 +105,10 @@ TEST(InputScript, UnreadableFileGivesNoSource)
     testing::internal::CaptureStderr();
     EXPECT_EQ(host::LoadInputScript("/nonexistent/dir/x.input"), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot read the input script"), std::string::npos);
+    // A folder opens, reads nothing and would pass for an empty script.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::LoadInputScript(testing::TempDir()), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Is a directory"), std::string::npos);
 }
 
 }  // namespace

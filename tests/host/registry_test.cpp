@@ -174,6 +174,8 @@ TEST_F(RegistryTest, DamagedOrForeignFilesAreIgnoredAndLeftAlone)
         {"quarnel-registry 1\nvalue \"x\" binary 00\n", "line 2: value outside a key"},
         {"quarnel-registry 1\nkey HKEY_USERS \"a\"\n", "line 2: unknown root key"},
         {"quarnel-registry 1\nkey HKEY_LOCAL_MACHINE \"a\n", "line 2: bad key name"},
+        // Cut inside its last line: the dword lost a digit.
+        {good + "value \"x\" dword 0x0000004", "cut short"},
     };
     for (const auto& c : cases) {
         WriteFile(file_, c.text);
@@ -189,6 +191,20 @@ TEST_F(RegistryTest, DamagedOrForeignFilesAreIgnoredAndLeftAlone)
             ERROR_ACCESS_DENIED);
         EXPECT_EQ(ReadFile(file_), c.text);
     }
+}
+
+TEST_F(RegistryTest, AFileNamedInAMissingFolderIsReportedAndNoFolderMade)
+{
+    const fs::path named = dir_ / "no" / "such" / "settings";
+    setenv("QUARNEL_CONFIG", named.c_str(), 1);
+    host::ResetRegistry();
+    HKEY key = Create();
+    testing::internal::CaptureStderr();
+    const BYTE one[1] = {1};
+    EXPECT_EQ(RegSetValueEx(key, "v", 0, REG_BINARY, one, 1), ERROR_WRITE_FAULT);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write the settings file"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "no"));
 }
 
 TEST_F(RegistryTest, TheFileLivesInTheUsersConfigurationFolder)

@@ -372,6 +372,10 @@ TEST(DefaultRecords, AGhostGivesHalfAgainItsTimeUpToNinetySeconds)
 {
     EXPECT_EQ(DefaultRecordTime(3700), 5400);
     EXPECT_EQ(DefaultRecordTime(3000), 4500);
+    // Times from a damaged ghost: no overflow, no negative record.
+    EXPECT_EQ(DefaultRecordTime(0x7FFFFFFF), 5400);
+    EXPECT_EQ(DefaultRecordTime(0x60000000), 5400);
+    EXPECT_EQ(DefaultRecordTime(-3000), 0);
 }
 
 // ---- The thread's hand-over timings ----

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -166,6 +167,30 @@ TEST_F(SaveFileTest, LinksPlantedBesideTheSaveAreNeitherFollowedNorReplaced)
     EXPECT_EQ(std::filesystem::file_size(victim), 4u);
     EXPECT_EQ(std::filesystem::file_size(aside / "newfile.dat"), 6u);
     EXPECT_TRUE(std::filesystem::is_symlink(aside / "newfile.dat.new"));
+}
+
+TEST_F(SaveFileTest, SideFilesOfAStoppedRunGoAtTheNextLoadAndOthersStay)
+{
+    WriteFile({4, 5});
+    // A run that has ended: its side file is a leftover.
+    pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string leftover = "newfile.dat.new." + std::to_string(gone) + ".3";
+    const std::string running = "newfile.dat.new." + std::to_string(getpid()) + ".0";
+    for (const std::string& name : {leftover, running, std::string("newfile.dat.new.x"),
+                                    "other.dat.new." + std::to_string(gone) + ".0"})
+        std::fclose(std::fopen(name.c_str(), "wb"));
+
+    g_PendingSaveLoad = buffer_;
+    SaveFileLoad();
+    EXPECT_EQ(parsed_, (std::vector<uint8_t>{4, 5}));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(running));  // a live run may still rename it
+    EXPECT_TRUE(std::filesystem::exists("newfile.dat.new.x"));
+    EXPECT_TRUE(std::filesystem::exists("other.dat.new." + std::to_string(gone) + ".0"));
 }
 
 TEST_F(SaveFileTest, TheSaveGoesToTheUsersDataFolderMadeOnFirstUse)

@@ -314,6 +314,7 @@ int main(int argc, char** argv)
                                "motion-bank",
                                "anim-data",
                                "display-list-bank",
+                               "data-lists",
                                "streamed-picture",
                                "track-lights",
                                "menu-floor",
@@ -414,6 +415,9 @@ int main(int argc, char** argv)
     Write(root / "anim-data", 2, Header({8}, testdata::BuildTrackAnim(testdata::kAnimatedTrack)));
     Write(root / "display-list-bank", 0, testdata::BuildTitleBannerBank());
     Write(root / "display-list-bank", 1, {0, 0, 0, 0});
+    Write(root / "data-lists", 0, Header({0}, testdata::BuildBikeModelFile()));
+    Write(root / "data-lists", 1, Header({1}, testdata::BuildRiderModelFile()));
+    Write(root / "data-lists", 2, Header({2}, testdata::BuildTitleBannerBank()));
     const std::vector<uint8_t> floor = testdata::BuildMenuFloor();
     Write(root / "menu-floor", 0, floor);
     Write(root / "menu-floor", 1, std::vector<uint8_t>(floor.begin(), floor.begin() + 600));

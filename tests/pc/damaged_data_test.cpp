@@ -1,0 +1,185 @@
+// The built game on damaged data: every file of the data image missing,
+// empty, cut, with flipped bits or too large for the image, through a short
+// headless start and the test race. Each run ends cleanly: it runs on, or it
+// refuses, naming the file; it never crashes, and the sanitizers (when the
+// build has them) find nothing.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/rom_image.h"
+#include "tools/testdata/data_set.h"
+
+#ifndef QUARNEL_BINARY
+#error "the headless runs need QUARNEL_BINARY"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Damage { Missing, Empty, Half, Head, Flips, Oversized };
+constexpr Damage kDamages[] = {Damage::Missing, Damage::Half, Damage::Flips,
+                               Damage::Empty,   Damage::Head, Damage::Oversized};
+constexpr int kDamageKinds = sizeof kDamages / sizeof kDamages[0];
+
+// Frames enough for the title to start the test race and run into it.
+constexpr int kFrames = 150;
+constexpr int kRunsAtOnce = 4;
+
+struct Case {
+    std::string file;
+    Damage damage;
+    // Byte changes for Flips: offset, XOR mask (offsets past the end wrap).
+    std::vector<std::pair<size_t, uint8_t>> flips;
+    // Whether the file must be refused by name (else a clean run will do).
+    bool refused;
+};
+
+std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, const Case& c)
+{
+    switch (c.damage) {
+    case Damage::Missing:
+    case Damage::Empty:
+        return {};
+    case Damage::Half:
+        bytes.resize(bytes.size() / 2);
+        return bytes;
+    case Damage::Head:
+        bytes.resize(std::min<size_t>(bytes.size(), 7));
+        return bytes;
+    case Damage::Flips:
+        for (auto [at, mask] : c.flips)
+            bytes[at % bytes.size()] ^= mask;
+        return bytes;
+    case Damage::Oversized:
+        bytes.resize(kRomImageSize + 1, 0x5A);
+        return bytes;
+    }
+    return bytes;
+}
+
+// Two damages a file, turn about, so that every kind meets every sort of
+// file; flips at spots that move with the file.
+std::vector<Case> Table()
+{
+    std::vector<Case> cases;
+    for (int i = 0; i < kRomFileCount; ++i) {
+        for (int k : {i % kDamageKinds, (i + kDamageKinds / 2) % kDamageKinds}) {
+            const Damage d = kDamages[k];
+            Case c{kRomFileNames[i],
+                   d,
+                   {},
+                   d == Damage::Missing || d == Damage::Empty || d == Damage::Oversized};
+            if (d == Damage::Flips) {
+                for (size_t j = 0; j < 4; ++j)
+                    c.flips.emplace_back(24 + 97 * (i + 1) * (j + 1),
+                                         static_cast<uint8_t>(1u << ((i + j) % 8)));
+            }
+            cases.push_back(c);
+        }
+    }
+    // Damages once found to crash the race or run it on NaN.
+    cases.push_back({"bikes/bike1.cmp", Damage::Flips, {{725, 0x9d ^ 0x9f}, {1708, 0xc8 ^ 0xcc}}, true});
+    cases.push_back({"bikes/bike1.cmp", Damage::Half, {}, true});
+    return cases;
+}
+
+std::string Describe(const Case& c)
+{
+    static const char* const kNames[] = {"missing",        "empty",        "cut to half",
+                                         "cut to 7 bytes", "bits flipped", "too large"};
+    return c.file + " " + kNames[static_cast<int>(c.damage)];
+}
+
+class DamagedData : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        root_ = fs::temp_directory_path() / ("quarnel-damaged-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        set_ = new testdata::DataSet(testdata::BuildDataSet());
+        std::string error;
+        ASSERT_TRUE(testdata::WriteDataSet(*set_, (root_ / "pristine").string(), &error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code code;
+        fs::remove_all(root_, code);
+        delete set_;
+    }
+
+    struct Outcome {
+        bool exited = false;
+        int status = -1;
+        std::string errors;
+    };
+
+    // The case's data folder: the pristine one linked, the damaged file
+    // written anew (or left out); then one headless run on it.
+    static Outcome Run(const Case& c, int n)
+    {
+        const fs::path dir = root_ / std::to_string(n);
+        fs::copy(root_ / "pristine", dir / "data",
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        fs::remove(dir / "data" / c.file);
+        if (c.damage != Damage::Missing) {
+            const std::vector<uint8_t> bytes = Damaged(set_->files.at(c.file), c);
+            std::ofstream(dir / "data" / c.file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        std::ostringstream command;
+        command
+            << "env -u DISPLAY -u WAYLAND_DISPLAY -u QUARNEL_INPUT QUARNEL_VIDEO=headless QUARNEL_AUDIO=none"
+            << " QUARNEL_CLOCK=fixed QUARNEL_DEBUG=0 QUARNEL_TEST_RACE=1 QUARNEL_FRAMES=" << kFrames
+            << " QUARNEL_DATA=" << (dir / "data").string() << " QUARNEL_USER_DATA=" << (dir / "user").string()
+            << " QUARNEL_CONFIG=" << (dir / "settings").string() << " " << QUARNEL_BINARY
+            << " -w320 -h240 >/dev/null 2>" << (dir / "errors").string();
+        const int status = std::system(command.str().c_str());
+        Outcome outcome;
+        outcome.exited = WIFEXITED(status);
+        outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
+        std::ifstream in(dir / "errors");
+        outcome.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::error_code code;
+        fs::remove_all(dir, code);
+        return outcome;
+    }
+
+    static inline fs::path root_;
+    static inline testdata::DataSet* set_ = nullptr;
+};
+
+TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
+{
+    const std::vector<Case> cases = Table();
+    std::vector<std::future<Outcome>> running(cases.size());
+    for (size_t first = 0; first < cases.size(); first += kRunsAtOnce) {
+        const size_t last = std::min(cases.size(), first + kRunsAtOnce);
+        for (size_t i = first; i < last; ++i)
+            running[i] = std::async(std::launch::async, Run, cases[i], static_cast<int>(i));
+        for (size_t i = first; i < last; ++i) {
+            const Case& c = cases[i];
+            const Outcome o = running[i].get();
+            SCOPED_TRACE(Describe(c));
+            const bool named = o.errors.find("\"" + c.file + "\"") != std::string::npos;
+            EXPECT_TRUE(o.exited && (o.status == 0 || o.status == 1)) << o.errors;
+            EXPECT_EQ(o.errors.find("Sanitizer"), std::string::npos) << o.errors;
+            EXPECT_EQ(o.errors.find("runtime error"), std::string::npos) << o.errors;
+            if (o.status == 1 || c.refused)
+                EXPECT_TRUE(named) << "the file is not named:\n" << o.errors;
+        }
+    }
+}
+
+}  // namespace
