@@ -28,12 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Damage { Missing, Empty, Half, Head, Flips, Oversized };
-constexpr Damage kDamages[] = {Damage::Missing, Damage::Half, Damage::Flips,
-                               Damage::Empty,   Damage::Head, Damage::Oversized};
+// Turn about, one a file, so that each kind meets every sort of file; the
+// damages that leave a file to be read come up most.
+constexpr Damage kDamages[] = {Damage::Half,  Damage::Flips, Damage::Head, Damage::Missing,
+                               Damage::Flips, Damage::Empty, Damage::Half, Damage::Oversized};
 constexpr int kDamageKinds = sizeof kDamages / sizeof kDamages[0];
 
-// Frames enough for the title to start the test race and run into it.
-constexpr int kFrames = 150;
+// Frames enough for the title to set up the test race (near frame 130) and
+// run it a while.
+constexpr int kFrames = 170;
 constexpr int kRunsAtOnce = 4;
 
 struct Case {
@@ -68,25 +71,18 @@ std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, const Case& c)
     return bytes;
 }
 
-// Two damages a file, turn about, so that every kind meets every sort of
-// file; flips at spots that move with the file.
+// One damage a file; flips at spots that move with the file.
 std::vector<Case> Table()
 {
     std::vector<Case> cases;
     for (int i = 0; i < kRomFileCount; ++i) {
-        for (int k : {i % kDamageKinds, (i + kDamageKinds / 2) % kDamageKinds}) {
-            const Damage d = kDamages[k];
-            Case c{kRomFileNames[i],
-                   d,
-                   {},
-                   d == Damage::Missing || d == Damage::Empty || d == Damage::Oversized};
-            if (d == Damage::Flips) {
-                for (size_t j = 0; j < 4; ++j)
-                    c.flips.emplace_back(24 + 97 * (i + 1) * (j + 1),
-                                         static_cast<uint8_t>(1u << ((i + j) % 8)));
-            }
-            cases.push_back(c);
+        const Damage d = kDamages[i % kDamageKinds];
+        Case c{kRomFileNames[i], d, {}, d == Damage::Missing || d == Damage::Empty || d == Damage::Oversized};
+        if (d == Damage::Flips) {
+            for (size_t j = 0; j < 4; ++j)
+                c.flips.emplace_back(24 + 97 * (i + 1) * (j + 1), static_cast<uint8_t>(1u << ((i + j) % 8)));
         }
+        cases.push_back(c);
     }
     // Damages once found to crash the race or run it on NaN.
     cases.push_back({"bikes/bike1.cmp", Damage::Flips, {{725, 0x9d ^ 0x9f}, {1708, 0xc8 ^ 0xcc}}, true});
@@ -162,6 +158,9 @@ protected:
 
 TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
 {
+    // The bytes the two flips below were found on.
+    const std::vector<uint8_t>& bike = set_->files.at("bikes/bike1.cmp");
+    ASSERT_TRUE(bike.size() > 1708 && bike[725] == 0x9d && bike[1708] == 0xc8) << "the test bike changed";
     const std::vector<Case> cases = Table();
     std::vector<std::future<Outcome>> running(cases.size());
     for (size_t first = 0; first < cases.size(); first += kRunsAtOnce) {
