@@ -3,6 +3,7 @@
 
 #include "data/lzhuf.h"
 #include "data/lzss.h"
+#include "data/rom_image.h"
 #include "data/rom_read.h"
 
 PackedHeader PackedHeaderFromBytes(const uint8_t* bytes)
@@ -20,7 +21,10 @@ PackedHeader PackedHeaderFromBytes(const uint8_t* bytes)
 bool ReadPackedHeader(uint32_t romAddress, PackedHeader* header)
 {
     uint8_t bytes[kPackedHeaderSize];
-    if (RomRead(romAddress, bytes, sizeof bytes) != sizeof bytes)
+    // mended: a file shorter than its header had the rest read from the file
+    // after it; such a file has no header.
+    if (RomFileBytesFrom(romAddress) < sizeof bytes ||
+        RomRead(romAddress, bytes, sizeof bytes) != sizeof bytes)
         return false;
     *header = PackedHeaderFromBytes(bytes);
     return true;

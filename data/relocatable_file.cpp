@@ -73,30 +73,18 @@ void* LoadLzss(uint32_t romAddress, uint32_t fileSize, Allocator allocate, uint3
     return block;
 }
 
-// Whether every entry of the pointer table, up to its end mark, and every
-// word it names lie inside the block.
-bool PointerFixupsInside(const uint8_t* host, uint32_t table, uint32_t size)
+// Whether a fix-up table (entries of `stride` bytes led by an offset, up to
+// an offset of 0) and the `bytes` at each offset it gives lie inside the
+// block.
+bool FixupsInside(const uint8_t* host, uint32_t table, uint32_t stride, uint32_t bytes, uint32_t size)
 {
-    for (uint32_t entry = table;; entry += 8) {
-        if (!Fits(entry, 8, size))
+    for (uint32_t entry = table;; entry += stride) {
+        if (!Fits(entry, stride, size))
             return false;
         uint32_t offset = ReadWord(host, entry);
         if (offset == 0)
             return true;
-        if (!Fits(offset & console::kOffsetMask, 4, size))
-            return false;
-    }
-}
-
-bool ListFixupsInside(const uint8_t* host, uint32_t list, uint32_t size)
-{
-    for (uint32_t entry = list;; entry += 4) {
-        if (!Fits(entry, 4, size))
-            return false;
-        uint32_t offset = ReadWord(host, entry);
-        if (offset == 0)
-            return true;
-        if (!Fits(offset & console::kOffsetMask, 8, size))
+        if (!Fits(offset & console::kOffsetMask, bytes, size))
             return false;
     }
 }
@@ -189,8 +177,10 @@ bool RelocateBlock(RelocatableBlock* block, const RomFileRef* fileRef, console::
 {
     auto* host = static_cast<uint8_t*>(console::ToHost(base));
     uint32_t pointers = block->pointerFixups, lists = block->listFixups;
-    if ((pointers != 0 && !PointerFixupsInside(host, pointers, size)) ||
-        (lists != 0 && !ListFixupsInside(host, lists, size))) {
+    // Pointer table: {offset, mask} pairs naming words; list table: offsets
+    // naming 8-byte commands.
+    if ((pointers != 0 && !FixupsInside(host, pointers, 8, 4, size)) ||
+        (lists != 0 && !FixupsInside(host, lists, 4, 8, size))) {
         DebugPrintf("RelocateBlock: a fix-up table or fix-up lies outside the block\n");
         return false;
     }

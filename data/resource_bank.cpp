@@ -1,6 +1,7 @@
 #include "data/resource_bank.h"
 #include "console/os/console_address.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -54,6 +55,15 @@ void* UnpackBank(uint32_t romAddress, uint32_t* sizeOut)
     if (romAddress == 0 || !ReadPackedHeader(romAddress, &header))
         return nullptr;
     uint64_t rounded = (static_cast<uint64_t>(header.unpackedSize) + 15) & ~uint64_t{15};
+    // mended: a size larger than the whole arena was taken from a damaged
+    // header at its word; such a bank is refused, naming its file.
+    if (rounded > g_ArenaEnd - ArenaStart()) {
+        std::fprintf(
+            stderr,
+            "quarnel: data file \"%s\" is damaged (%u unpacked bytes, more than the arena); not loaded\n",
+            RomFileNameAt(romAddress), header.unpackedSize);
+        return nullptr;
+    }
     // mended: the banks must stay above the main arena; a bank that would
     // reach down into it stops the program with both positions named.
     if (rounded > g_BankTop || g_BankTop - rounded < g_ArenaPtr)

@@ -198,10 +198,10 @@ TEST_F(RegistryTest, AFileNamedInAMissingFolderIsReportedAndNoFolderMade)
     const fs::path named = dir_ / "no" / "such" / "settings";
     setenv("QUARNEL_CONFIG", named.c_str(), 1);
     host::ResetRegistry();
-    HKEY key = Create();
     testing::internal::CaptureStderr();
-    const BYTE one[1] = {1};
-    EXPECT_EQ(RegSetValueEx(key, "v", 0, REG_BINARY, one, 1), ERROR_WRITE_FAULT);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_WRITE_FAULT);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write the settings file"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "no"));

@@ -125,6 +125,7 @@ protected:
     static Outcome Run(const Case& c, int n)
     {
         const fs::path dir = root_ / std::to_string(n);
+        fs::create_directories(dir);
         fs::copy(root_ / "pristine", dir / "data",
                  fs::copy_options::recursive | fs::copy_options::create_hard_links);
         fs::remove(dir / "data" / c.file);
