@@ -89,30 +89,39 @@ bool FixupsInside(const uint8_t* host, uint32_t table, uint32_t stride, uint32_t
     }
 }
 
-void ApplyPointerFixups(uint8_t* host, console::Addr base, uint32_t table)
+// The fix-ups are applied with their bounds checked again: a fix-up may
+// rewrite a later entry of its own table, which the check before them could
+// not see. False when one then falls outside the block.
+bool ApplyPointerFixups(uint8_t* host, console::Addr base, uint32_t table, uint32_t size)
 {
-    for (uint32_t entry = table;; entry += 8) {
+    for (uint32_t entry = table; Fits(entry, 8, size); entry += 8) {
         uint32_t offset = ReadWord(host, entry);
         if (offset == 0)
-            return;
+            return true;
         uint32_t mask = ReadWord(host, entry + 4);
         uint32_t at = offset & console::kOffsetMask;
+        if (!Fits(at, 4, size))
+            return false;
         uint32_t word = ReadWord(host, at);
         WriteWord(host, at, (word & ~mask) | ((base + (word & mask & console::kOffsetMask)) & mask));
     }
+    return false;
 }
 
-void ApplyListFixups(uint8_t* host, console::Addr base, uint32_t list, uint32_t segment)
+bool ApplyListFixups(uint8_t* host, console::Addr base, uint32_t list, uint32_t segment, uint32_t size)
 {
-    for (uint32_t entry = list;; entry += 4) {
+    for (uint32_t entry = list; Fits(entry, 4, size); entry += 4) {
         uint32_t offset = ReadWord(host, entry);
         if (offset == 0)
-            return;
+            return true;
         uint32_t at = offset & console::kOffsetMask;
+        if (!Fits(at, 8, size))
+            return false;
         GbiCommand load = dl::Segment(segment, base);
         WriteWord(host, at, load.w0);
         WriteWord(host, at + 4, load.w1);
     }
+    return false;
 }
 
 RelocatableBlock* Relocate(void* data, uint32_t size, const RomFileRef* fileRef)
@@ -184,11 +193,11 @@ bool RelocateBlock(RelocatableBlock* block, const RomFileRef* fileRef, console::
         DebugPrintf("RelocateBlock: a fix-up table or fix-up lies outside the block\n");
         return false;
     }
-    if (pointers != 0)
-        ApplyPointerFixups(host, base, pointers);
-    if (lists != 0)
-        ApplyListFixups(host, base, lists, fileRef->segment);
-    return true;
+    if (pointers != 0 && !ApplyPointerFixups(host, base, pointers, size))
+        return false;
+    // Read again: a pointer fix-up may have made the word absolute.
+    lists = block->listFixups;
+    return lists == 0 || ApplyListFixups(host, base, lists, fileRef->segment, size);
 }
 
 RelocatableBlock* LoadRelocated(const RomFileRef* fileRef)

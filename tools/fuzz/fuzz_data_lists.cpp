@@ -12,6 +12,7 @@
 
 #include "console/os/console_address.h"
 #include "data/arena.h"
+#include "data/resource_bank.h"
 #include "data/rom_image.h"
 #include "frontend/display_list_banks.h"
 #include "pc/main_globals.h"
