@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "console/os/cont_pad.h"
@@ -386,6 +387,43 @@ TEST(BikeModelTest, ARootOutsideItsFileOrOffItsWordsIsRefused)
         BikeRecord bike{};
         LoadBikeModel(3, &bike);
         EXPECT_EQ(bike.model, nullptr);
+    }
+}
+
+// A model whose display list runs off its end, or whose reference point is
+// not a number, is refused by name; the other models still load.
+TEST(BikeModelTest, AModelWhoseListLeavesItOrWhoseNumbersAreNotNumbersIsRefused)
+{
+    const std::vector<uint8_t> good = testdata::BuildBikeModelBlock();
+    uint32_t root = 0;
+    std::memcpy(&root, good.data(), 4);
+    const uint32_t unended = static_cast<uint32_t>(good.size()) - 8, notANumber = 0x7FC00000;
+    const struct {
+        const char* name;
+        uint32_t at, word;
+    } cases[] = {
+        {"the second part's list in the last command, unended", root + 4, unended},
+        {"the front reference point not a number", root + offsetof(BikeModelRoot, frontReference),
+         notANumber},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitArenas();
+        std::vector<uint8_t> block = good;
+        std::memcpy(block.data() + c.at, &c.word, 4);
+        testdata::DataSet set = testdata::BuildDataSet();
+        set.files["bikes/bike4.cmp"] = testdata::BuildPackedRomFile(block);
+        TempDataDir dir(set);
+        ASSERT_TRUE(LoadRomImage());
+        testing::internal::CaptureStderr();
+        PreloadBikeModels();
+        BikeRecord bike{};
+        LoadBikeModel(3, &bike);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(GetBikeModel(3), nullptr);
+        EXPECT_NE(GetBikeModel(4), nullptr);
+        EXPECT_EQ(bike.model, nullptr);
+        EXPECT_NE(said.find("\"bikes/bike4.cmp\" is damaged"), std::string::npos) << said;
     }
 }
 
