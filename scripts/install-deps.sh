@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 format_package=$(sed -n 's/^clang_format=clang-format-\([0-9]*\)$/clang-format-\1/p' scripts/check-format.sh)
 
 packages=(git cmake ninja-build g++ clang pkg-config ccache "$format_package"
-          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libclang-rt-dev libpng-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libclang-rt-dev libpng-dev libsndfile1-dev
           libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
 
 missing=()
