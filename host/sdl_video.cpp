@@ -1,5 +1,5 @@
-// The SDL2 window of the presenter: the front buffer scaled to the window,
-// keeping its proportions.
+// The SDL2 window of the presenter: the front buffer scaled to the window or
+// the screen, keeping its proportions (black bars fill the rest).
 #include "host/presenter.h"
 
 #ifdef QUARNEL_HAVE_SDL2
@@ -35,6 +35,9 @@ public:
         if (failed_ || !Prepare(width, height)) {
             return;
         }
+        bool fullScreen = FullScreenWanted() && !windowOnly_;
+        if (fullScreen != fullScreen_)
+            ApplyFullScreen(fullScreen, width, height);
         SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -53,8 +56,22 @@ public:
                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
                 close = true;
             }
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                changes_.focus = 1;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                changes_.focus = 0;
+            if (event.type == SDL_MOUSEMOTION ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_ENTER))
+                changes_.pointerMoved = true;
         }
         return close;
+    }
+
+    DesktopChanges TakeChanges() override
+    {
+        DesktopChanges taken = changes_;
+        changes_ = {};
+        return taken;
     }
 
 private:
@@ -69,7 +86,10 @@ private:
         }
         if (texture_) {
             SDL_DestroyTexture(texture_);
-            SDL_SetWindowSize(window_, width, height);
+            if (fullScreen_)
+                ApplyFullScreen(true, width, height);
+            else
+                SDL_SetWindowSize(window_, width, height);
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         texture_ =
@@ -81,6 +101,36 @@ private:
         textureWidth_ = width;
         textureHeight_ = height;
         return true;
+    }
+
+    // Full screen in a display mode of the picture's size where the screen
+    // has one, else on the desktop's full screen; or back to a window.
+    void ApplyFullScreen(bool fullScreen, int width, int height)
+    {
+        fullScreen_ = fullScreen;
+        if (!fullScreen) {
+            SDL_SetWindowFullscreen(window_, 0);
+            SDL_SetWindowSize(window_, width, height);
+            return;
+        }
+        SDL_DisplayMode mode{};
+        if (FindMode(width, height, &mode) && SDL_SetWindowDisplayMode(window_, &mode) == 0 &&
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0)
+            return;
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    bool FindMode(int width, int height, SDL_DisplayMode* found) const
+    {
+        int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == width && mode.h == height) {
+                *found = mode;
+                return true;
+            }
+        }
+        return false;
     }
 
     bool OpenWindow(int width, int height)
@@ -122,6 +172,13 @@ private:
     int textureHeight_ = 0;
     bool failed_ = false;
     bool vsync_ = false;
+    bool fullScreen_ = false;
+    // QUARNEL_WINDOW=1: never full screen (development and tests).
+    bool windowOnly_ = [] {
+        const char* setting = std::getenv("QUARNEL_WINDOW");
+        return setting && std::strcmp(setting, "1") == 0;
+    }();
+    DesktopChanges changes_;
 };
 
 }  // namespace
