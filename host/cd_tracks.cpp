@@ -96,10 +96,11 @@ struct Player {
     uint16_t right = 0xFFFF;
 };
 
+// Never destroyed: an audio device still running at exit may mix it.
 Player& ThePlayer()
 {
-    static Player player;
-    return player;
+    static Player* player = new Player;
+    return *player;
 }
 
 // Opens track `track` for play from `offsetMs`; null when it cannot play.
