@@ -150,9 +150,9 @@ int Pull(std::unique_ptr<Playing>& p, int16_t* out, int frames, int channels, ui
         if (!p->convert || p->outRate != rate || p->outChannels != channels) {
             if (p->convert)
                 SDL_FreeAudioStream(p->convert);
-            p->convert = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(p->info.channels),
-                                            p->info.samplerate, AUDIO_S16SYS, static_cast<Uint8>(channels),
-                                            static_cast<int>(rate));
+            p->convert =
+                SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(p->info.channels), p->info.samplerate,
+                                   AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate));
             p->outRate = rate;
             p->outChannels = channels;
             if (!p->convert) {

@@ -33,7 +33,8 @@ int64_t OffsetOf(DWORD tmsf)
 
 MCIERROR Open(uintptr_t flags, MCI_OPEN_PARMSA* open)
 {
-    if (!open || !(flags & MCI_OPEN_TYPE) || !open->deviceType || std::strcmp(open->deviceType, "cdaudio") != 0)
+    if (!open || !(flags & MCI_OPEN_TYPE) || !open->deviceType ||
+        std::strcmp(open->deviceType, "cdaudio") != 0)
         return kMciErrorInvalidDevice;
     if (g_open)
         return kMciErrorDeviceOpen;

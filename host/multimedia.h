@@ -8,10 +8,10 @@
 // time format (the only one it takes), reports the number of tracks and
 // their lengths, plays from a track's position up to the start of another
 // track (an offset inside that last track is not kept) or to the end of the
-// disc (also asked for as the start of the track after the last), and stops; auxiliary device 0 is then the CD's, and its volume is
-// the music's level in the mix (0xFFFF full in each channel's 16 bits).
-// Every command sent to a device that is not open fails with
-// kMciErrorInvalidDevice. (timeGetTime lives in host/millisecond_clock.h.)
+// disc (also asked for as the start of the track after the last), and stops; auxiliary device 0 is then the
+// CD's, and its volume is the music's level in the mix (0xFFFF full in each channel's 16 bits). Every command
+// sent to a device that is not open fails with kMciErrorInvalidDevice. (timeGetTime lives in
+// host/millisecond_clock.h.)
 #pragma once
 
 #include "host/win32_types.h"

@@ -38,7 +38,8 @@ inline CapturedSound DecodeCapture(const std::vector<uint8_t>& file)
     EXPECT_EQ(info.channels, 1);
     out.rate = info.rate;
     for (uint32_t i = 0; i < info.frames; ++i)
-        out.s.push_back(static_cast<float>(static_cast<int16_t>(info.data[2 * i] | info.data[2 * i + 1] << 8)));
+        out.s.push_back(
+            static_cast<float>(static_cast<int16_t>(info.data[2 * i] | info.data[2 * i + 1] << 8)));
     return out;
 }
 

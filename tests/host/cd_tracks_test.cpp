@@ -25,9 +25,17 @@ TEST(CdTracks, TrackNumbersComeFromTheFileName)
         const char* name;
         int number;
     };
-    const Case cases[] = {{"track01.flac", 1}, {"track17.ogg", 17}, {"track99.x", 99}, {"track00.wav", 0},
-                          {"track1.flac", 0},  {"track01", 0},      {"track01.", 0},   {"Track01.flac", 0},
-                          {"tracks01.ogg", 0}, {"track0a.ogg", 0},  {"", 0}};
+    const Case cases[] = {{"track01.flac", 1},
+                          {"track17.ogg", 17},
+                          {"track99.x", 99},
+                          {"track00.wav", 0},
+                          {"track1.flac", 0},
+                          {"track01", 0},
+                          {"track01.", 0},
+                          {"Track01.flac", 0},
+                          {"tracks01.ogg", 0},
+                          {"track0a.ogg", 0},
+                          {"", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(host::TrackNumberOfName(c.name), c.number) << c.name;
 }
@@ -124,7 +132,8 @@ TEST_F(Disc, TheDiscIsTheFolderAndItsUnplayableTracksAreRefused)
 
     uintptr_t length = 0;
     ASSERT_EQ(Length(2, &length), 0u);
-    EXPECT_EQ(length, static_cast<uintptr_t>(testdata::kMusicTrackSeconds) << 8);  // minutes 0, seconds, frames 0
+    EXPECT_EQ(length, static_cast<uintptr_t>(testdata::kMusicTrackSeconds)
+                          << 8);  // minutes 0, seconds, frames 0
     EXPECT_EQ(Length(3, &length), kMciErrorOutOfRange);
     EXPECT_EQ(Length(4, &length), kMciErrorOutOfRange);
     EXPECT_EQ(Length(6, &length), kMciErrorOutOfRange);

@@ -77,8 +77,9 @@ struct Root {
 
 uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
 {
-    return at + 4 <= b.size() ? uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]
-                              : 0;
+    return at + 4 <= b.size()
+               ? uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]
+               : 0;
 }
 
 bool ReadRoot(const std::string& path, Root* root, std::string* why)
@@ -101,8 +102,9 @@ bool ReadRoot(const std::string& path, Root* root, std::string* why)
     for (uint32_t y = 0; y < root->height; ++y)
         for (uint32_t x = 0; x < root->width; ++x) {
             const uint8_t* p = &b[pixels + size_t{bytesPerLine} * y + size_t{x} * 4];
-            uint32_t value = lsbFirst ? uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24
-                                      : uint32_t{p[3]} | uint32_t{p[2]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[0]} << 24;
+            uint32_t value =
+                lsbFirst ? uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24
+                         : uint32_t{p[3]} | uint32_t{p[2]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[0]} << 24;
             root->black += (value & colourBits) == 0;
         }
     return true;
@@ -112,12 +114,14 @@ TEST(FullScreen, ThePictureCoversTheScreenOfAnXServer)
 {
     for (const char* program : {"Xvfb", "xwd"})
         if (!Installed(program))
-            GTEST_SKIP() << program << " is not installed (Debian: xvfb, x11-apps), so no X server to show on";
+            GTEST_SKIP() << program
+                         << " is not installed (Debian: xvfb, x11-apps), so no X server to show on";
     TempDataDir data(testdata::BuildDataSet());
     const std::string work = data.path() + "-x";
     std::filesystem::create_directories(work);
     const std::string display = ":" + std::to_string(200 + getpid() % 700);
-    const pid_t server = Launch("Xvfb " + display + " -screen 0 1280x960x24 -br -nolisten tcp >/dev/null 2>&1");
+    const pid_t server =
+        Launch("Xvfb " + display + " -screen 0 1280x960x24 -br -nolisten tcp >/dev/null 2>&1");
     const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
     for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -132,8 +136,8 @@ TEST(FullScreen, ThePictureCoversTheScreenOfAnXServer)
         bool covers;
     };
     const Case cases[] = {
-        {"-w1280 -h960", "", true},              // the screen's own mode
-        {"-w640 -h480", "", true},               // no such mode: scaled to the desktop
+        {"-w1280 -h960", "", true},                  // the screen's own mode
+        {"-w640 -h480", "", true},                   // no such mode: scaled to the desktop
         {"-w640 -h480", "QUARNEL_WINDOW=1", false},  // a window in the middle
     };
     for (const Case& c : cases) {

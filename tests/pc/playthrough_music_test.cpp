@@ -46,7 +46,8 @@ TEST_F(playthrough, music)
     int replays = 0;
     for (size_t i = 0; i < starts.size(); ++i) {
         const Start& s = starts[i];
-        const long next = i + 1 < starts.size() ? starts[i + 1].ms : static_cast<long>(a.s.size() * 1000 / a.rate);
+        const long next =
+            i + 1 < starts.size() ? starts[i + 1].ms : static_cast<long>(a.s.size() * 1000 / a.rate);
         if (next - s.ms < 600)
             continue;  // too short a stretch to hear
         const int track = CdTrackTable[s.tune + 1];

@@ -106,8 +106,8 @@ const std::map<std::string, std::vector<uint8_t>>& MusicTrackFiles()
             char name[32];
             bool ogg = track == kOggTrack;
             std::snprintf(name, sizeof name, "track%02d.%s", track, ogg ? "ogg" : "flac");
-            made[name] = Encode(Tune(track), ogg ? SF_FORMAT_OGG | SF_FORMAT_VORBIS
-                                                 : SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+            made[name] = Encode(Tune(track),
+                                ogg ? SF_FORMAT_OGG | SF_FORMAT_VORBIS : SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
         }
         return made;
     }();

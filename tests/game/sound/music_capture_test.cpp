@@ -38,8 +38,7 @@ protected:
 // stop fades it out and leaves silence.
 TEST_F(MusicCapture, TheRequestedTuneIsHeardAtItsVolumeReplayedAndStopped)
 {
-    const std::string path =
-        testing::TempDir() + "quarnel-music-" + std::to_string(getpid()) + ".wav";
+    const std::string path = testing::TempDir() + "quarnel-music-" + std::to_string(getpid()) + ".wav";
     setenv("QUARNEL_AUDIO", path.c_str(), 1);
     Start(testdata::BuildDataSet());
     FindCDAuxDevice();
