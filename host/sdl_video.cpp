@@ -122,7 +122,7 @@ private:
 
     bool FindMode(int width, int height, SDL_DisplayMode* found) const
     {
-        int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
         for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
             SDL_DisplayMode mode{};
             if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == width && mode.h == height) {
@@ -142,11 +142,31 @@ private:
         double scale = std::min({1.0, usable.w / double(width), usable.h / double(height)});
         int w = std::max(1, int(width * scale));
         int h = std::max(1, int(height * scale));
-        window_ = SDL_CreateWindow("Quarnel PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE);
+        // Full screen from the start: the window then covers the screen even
+        // where no window manager would resize it later.
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        SDL_DisplayMode mode{};
+        fullScreen_ = FullScreenWanted() && !windowOnly_;
+        bool ownMode = fullScreen_ && FindMode(width, height, &mode);
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (fullScreen_) {
+            // Placed over the whole screen as well, for an X server without
+            // a window manager to do it.
+            SDL_Rect bounds{0, 0, width, height};
+            SDL_GetDisplayBounds(0, &bounds);
+            flags |=
+                SDL_WINDOW_BORDERLESS | (ownMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            x = bounds.x;
+            y = bounds.y;
+            w = ownMode ? width : bounds.w;
+            h = ownMode ? height : bounds.h;
+        }
+        window_ = SDL_CreateWindow("Quarnel PC", x, y, w, h, flags);
         if (!window_) {
             return false;
         }
+        if (ownMode)
+            SDL_SetWindowDisplayMode(window_, &mode);
         // Presenting on the display's refresh, where the driver offers it,
         // waits instead of spinning.
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);

@@ -76,7 +76,8 @@ protected:
         MCI_OPEN_PARMSA open{};
         open.deviceType = "cdaudio";
         MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE, reinterpret_cast<uintptr_t>(&open));
-        device_ = open.deviceId;
+        if (error == 0)
+            device_ = open.deviceId;
         return error;
     }
     static MCIERROR Length(DWORD track, uintptr_t* result)

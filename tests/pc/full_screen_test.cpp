@@ -86,14 +86,14 @@ bool ReadRoot(const std::string& path, Root* root, std::string* why)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), {}};
-    const uint32_t headerSize = Be32(b, 0), bitsPerPixel = Be32(b, 44), bytesPerLine = Be32(b, 48);
+    const uint32_t headerSize = Be32(b, 0), bytesPerLine = Be32(b, 48);
     const uint32_t colours = Be32(b, 76);
     root->width = Be32(b, 16);
     root->height = Be32(b, 20);
     const size_t pixels = size_t{headerSize} + size_t{colours} * 12;
-    if (b.size() < 100 || Be32(b, 4) != 7 || bitsPerPixel != 32 ||
+    if (b.size() < 100 || Be32(b, 4) != 7 || Be32(b, 12) != 24 ||
         pixels + size_t{bytesPerLine} * root->height > b.size() || bytesPerLine < root->width * 4) {
-        *why = "not a 32-bit xwd picture (" + std::to_string(b.size()) + " bytes)";
+        *why = "not a 24-bit xwd picture in 4-byte pixels (" + std::to_string(b.size()) + " bytes)";
         return false;
     }
     // Pixels in the file's byte order; black has none of the colour bits.
@@ -143,16 +143,21 @@ TEST(FullScreen, ThePictureCoversTheScreenOfAnXServer)
     for (const Case& c : cases) {
         std::ostringstream command;
         command << "env DISPLAY=" << display << " SDL_VIDEODRIVER=x11 QUARNEL_VIDEO=sdl QUARNEL_AUDIO=none "
-                << "QUARNEL_FRAME_LOG=1 QUARNEL_FRAMES=2000 QUARNEL_DATA=" << data.path()
-                << " QUARNEL_USER_DATA=" << work << "/user QUARNEL_CONFIG=" << work << "/settings " << c.env
-                << " " << QUARNEL_BINARY << " " << c.args << " 2>" << work << "/errors";
+                << "QUARNEL_CLOCK=fixed QUARNEL_FRAME_LOG=1 QUARNEL_FRAMES=100000 QUARNEL_DATA="
+                << data.path() << " QUARNEL_USER_DATA=" << work << "/user QUARNEL_CONFIG=" << work
+                << "/settings " << c.env << " " << QUARNEL_BINARY << " " << c.args << " 2>" << work
+                << "/errors";
+        std::filesystem::remove(work + "/errors");  // not to be read before the new run writes it
         const pid_t game = Launch(command.str());
-        const bool shown = WaitFor(work + "/errors", "frame 40 ", 120);
-        // The title's picture stays still for a while; a moment for the
-        // server to finish drawing it.
+        const bool shown = WaitFor(work + "/errors", "frame 60 ", 120);
+        // The game is held still while the root window is read: on the fixed
+        // clock the title shows for 200 frames, which a fast machine draws in
+        // a moment.
+        kill(game, SIGSTOP);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const int shot =
             std::system(("xwd -root -silent -display " + display + " >" + work + "/root.xwd").c_str());
+        kill(game, SIGCONT);
         End(game);
         ASSERT_TRUE(shown) << c.args << " " << c.env << ": " << ReadText(work + "/errors").substr(0, 2000);
         ASSERT_EQ(shot, 0);

@@ -189,6 +189,7 @@ expect("a display that points nowhere" 0 ":4093" "running headless")
 # Without the music folder the game says once that it has no CD; a damaged
 # track file is named once and the game goes on.
 file(RENAME ${WORK}/data/music ${WORK}/music-kept)
+file(REMOVE ${WORK}/settings)
 run_game()
 expect("a data directory without music" 0 "unable to open CD")
 string(REGEX MATCHALL "quarnel: " said "${errors}")
