@@ -6,6 +6,7 @@
 
 #include "host/ddraw_internal.h"
 #include "host/gl_device.h"
+#include "host/presenter.h"
 
 const GUID IID_IDirectDraw = {0x51A40001, 0x7A11, 0x4C00, {0x9D, 0x01, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x01}};
 const GUID IID_IDirectDraw2 = {0x51A40002, 0x7A11, 0x4C00, {0x9D, 0x01, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x02}};
@@ -240,6 +241,7 @@ HRESULT IDirectDraw::SetCooperativeLevel(HWND window, DWORD flags)
     }
     state_->cooperativeFlags = flags;
     state_->window = window;
+    host::SetFullScreenWanted(fullScreen);
     return DD_OK;
 }
 

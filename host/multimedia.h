@@ -1,11 +1,17 @@
 // Multimedia-services stand-in: the command interface of the "cdaudio"
 // device and the auxiliary audio devices whose volume it sets.
 //
-// This host has no CD drive: opening "cdaudio" fails with the error
-// kMciErrorNoCd ("there is no CD in the drive or it is not ready"), every
-// command sent to a device that is not open fails with
-// kMciErrorInvalidDevice, and there are no auxiliary audio devices.
-// (timeGetTime lives in host/millisecond_clock.h.)
+// The disc is the folder of track files of host/cd_tracks.h. Without a
+// track there, opening "cdaudio" fails with kMciErrorNoCd ("there is no CD
+// in the drive or it is not ready") and there are no auxiliary audio
+// devices. With tracks, the device opens in the tracks-minutes-seconds-frames
+// time format (the only one it takes), reports the number of tracks and
+// their lengths, plays from a track's position up to the start of another
+// track (an offset inside that last track is not kept) or to the end of the
+// disc (also asked for as the start of the track after the last), and stops; auxiliary device 0 is then the
+// CD's, and its volume is the music's level in the mix (0xFFFF full in each channel's 16 bits). Every command
+// sent to a device that is not open fails with kMciErrorInvalidDevice. (timeGetTime lives in
+// host/millisecond_clock.h.)
 #pragma once
 
 #include "host/win32_types.h"
@@ -35,6 +41,7 @@ inline constexpr DWORD MCI_SET_TIME_FORMAT = 0x00000400;
 inline constexpr DWORD MCI_STATUS_LENGTH = 1;
 inline constexpr DWORD MCI_STATUS_NUMBER_OF_TRACKS = 3;
 inline constexpr DWORD MCI_STATUS_MODE = 4;
+inline constexpr DWORD MCI_MODE_STOP = 525;
 inline constexpr DWORD MCI_MODE_PLAY = 526;
 inline constexpr DWORD MCI_FORMAT_TMSF = 10;
 
@@ -45,7 +52,12 @@ constexpr DWORD MciMakeTmsf(DWORD track, DWORD minutes, DWORD seconds, DWORD fra
 }
 
 inline constexpr MCIERROR kMciErrorInvalidDevice = 257;
+inline constexpr MCIERROR kMciErrorUnreadableTrack = 262;
+inline constexpr MCIERROR kMciErrorDeviceOpen = 265;
+inline constexpr MCIERROR kMciErrorUnsupported = 274;
 inline constexpr MCIERROR kMciErrorNoCd = 276;
+inline constexpr MCIERROR kMciErrorOutOfRange = 282;
+inline constexpr MCIERROR kMciErrorBadTimeFormat = 293;
 
 struct MCI_OPEN_PARMSA {
     uintptr_t callback;
@@ -85,6 +97,7 @@ BOOL mciGetErrorStringA(MCIERROR error, char* text, UINT size);
 
 inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
 inline constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 inline constexpr WORD AUXCAPS_CDAUDIO = 1;
 
 // The capabilities record, 48 bytes.

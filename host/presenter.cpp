@@ -36,6 +36,7 @@ std::vector<uint8_t> ToRgb(const std::vector<uint16_t>& frame)
 }
 
 Presenter* g_presenter = nullptr;
+bool g_fullScreenWanted = false;
 
 void ShutdownAtExit()
 {
@@ -43,6 +44,16 @@ void ShutdownAtExit()
 }
 
 }  // namespace
+
+void SetFullScreenWanted(bool wanted)
+{
+    g_fullScreenWanted = wanted;
+}
+
+bool FullScreenWanted()
+{
+    return g_fullScreenWanted;
+}
 
 const char* const kHeadlessNotice =
     "quarnel: running headless: nothing is shown. Ctrl+C stops the game; to end by itself "

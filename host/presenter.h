@@ -27,9 +27,19 @@
 //                       "frame N luma L", L the picture's mean brightness
 //                       (0-255), among the game's own log lines.
 //
+//   QUARNEL_WINDOW      "1": the picture stays in a window even where the
+//                       display asks for full screen.
+//
 // Every presentation also pumps the desktop's events (PumpEvents): a close
-// request of the window raises CloseRequested(). Other host parts read the
-// keyboard and joystick state from SDL after the pump.
+// request of the window raises CloseRequested(); focus changes and pointer
+// moves wait in TakeDesktopChanges() for the main loop. Other host parts
+// read the keyboard and joystick state from SDL after the pump.
+//
+// The display's cooperative level decides how the SDL back end shows the
+// picture (SetFullScreenWanted): the exclusive full-screen level fills the
+// screen, in a display mode of the picture's size where the screen offers
+// one, else on the desktop's full screen, scaled to fit with black bars;
+// the normal level keeps a window.
 #pragma once
 
 #include <chrono>
@@ -42,6 +52,16 @@ namespace host {
 
 enum class VideoBackendKind { Sdl, Headless };
 
+// What the desktop reported since last asked, besides a close request.
+struct DesktopChanges {
+    int focus = -1;  // 1: the window gained the keyboard focus; 0: lost it; -1: no change
+    bool pointerMoved = false;
+};
+
+// Set by the display's cooperative level (host/ddraw.h).
+void SetFullScreenWanted(bool wanted);
+bool FullScreenWanted();
+
 // The desktop side of presentation: a window, or nothing.
 class VideoBackend {
 public:
@@ -53,6 +73,8 @@ public:
     // True when Show waits for the display's refresh, so no other pacing is
     // needed.
     virtual bool PacedByDisplay() const { return false; }
+    // The changes pumped since the last call.
+    virtual DesktopChanges TakeChanges() { return {}; }
 };
 
 // The SDL window back end, or null when SDL's video cannot start, would
@@ -97,6 +119,7 @@ public:
 
     void Present(const uint16_t* pixels, int width, int height, int pitchBytes);
     void PumpEvents();
+    DesktopChanges TakeDesktopChanges() { return shutDown_ ? DesktopChanges{} : video_->TakeChanges(); }
 
     // Writes the screenshot (when asked for and a frame was presented, or
     // says that the frame asked for never came) and
@@ -156,6 +179,10 @@ void ForgetPresentedPixels(const void* pixels);
 inline void PumpEvents()
 {
     ThePresenter().PumpEvents();
+}
+inline DesktopChanges TakeDesktopChanges()
+{
+    return ThePresenter().TakeDesktopChanges();
 }
 inline bool FrameLimitReached()
 {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/audio_capture.h"
+#include "host/cd_tracks.h"
 #include "host/millisecond_clock.h"
 #include "host/sample_resampler.h"
 #include "host/wav_format.h"
@@ -139,6 +140,7 @@ void MixCallback(void* user, Uint8* stream, int length)
         if (v.status == kSamplePlaying && v.loaded && !v.heard)
             v.heard = !MixVoice(v, mix.get(), voice.get(), frames, channels, driver->outputRate);
     }
+    host::MixDiscTracks(mix.get(), frames, channels, driver->outputRate);
     auto* out = reinterpret_cast<int16_t*>(stream);
     for (int i = 0; i < frames * channels; ++i)
         out[i] = static_cast<int16_t>(std::clamp(mix[static_cast<size_t>(i)], -32768, 32767));

@@ -1,5 +1,5 @@
-// The SDL2 window of the presenter: the front buffer scaled to the window,
-// keeping its proportions.
+// The SDL2 window of the presenter: the front buffer scaled to the window or
+// the screen, keeping its proportions (black bars fill the rest).
 #include "host/presenter.h"
 
 #ifdef QUARNEL_HAVE_SDL2
@@ -35,6 +35,9 @@ public:
         if (failed_ || !Prepare(width, height)) {
             return;
         }
+        bool fullScreen = FullScreenWanted() && !windowOnly_;
+        if (fullScreen != fullScreen_)
+            ApplyFullScreen(fullScreen, width, height);
         SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -53,8 +56,22 @@ public:
                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
                 close = true;
             }
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                changes_.focus = 1;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                changes_.focus = 0;
+            if (event.type == SDL_MOUSEMOTION ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_ENTER))
+                changes_.pointerMoved = true;
         }
         return close;
+    }
+
+    DesktopChanges TakeChanges() override
+    {
+        DesktopChanges taken = changes_;
+        changes_ = {};
+        return taken;
     }
 
 private:
@@ -69,7 +86,10 @@ private:
         }
         if (texture_) {
             SDL_DestroyTexture(texture_);
-            SDL_SetWindowSize(window_, width, height);
+            if (fullScreen_)
+                ApplyFullScreen(true, width, height);
+            else
+                SDL_SetWindowSize(window_, width, height);
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         texture_ =
@@ -83,6 +103,36 @@ private:
         return true;
     }
 
+    // Full screen in a display mode of the picture's size where the screen
+    // has one, else on the desktop's full screen; or back to a window.
+    void ApplyFullScreen(bool fullScreen, int width, int height)
+    {
+        fullScreen_ = fullScreen;
+        if (!fullScreen) {
+            SDL_SetWindowFullscreen(window_, 0);
+            SDL_SetWindowSize(window_, width, height);
+            return;
+        }
+        SDL_DisplayMode mode{};
+        if (FindMode(width, height, &mode) && SDL_SetWindowDisplayMode(window_, &mode) == 0 &&
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0)
+            return;
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    bool FindMode(int width, int height, SDL_DisplayMode* found) const
+    {
+        int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+        for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == width && mode.h == height) {
+                *found = mode;
+                return true;
+            }
+        }
+        return false;
+    }
+
     bool OpenWindow(int width, int height)
     {
         // A frame larger than the desktop opens a smaller window of the same
@@ -92,11 +142,31 @@ private:
         double scale = std::min({1.0, usable.w / double(width), usable.h / double(height)});
         int w = std::max(1, int(width * scale));
         int h = std::max(1, int(height * scale));
-        window_ = SDL_CreateWindow("Quarnel PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE);
+        // Full screen from the start: the window then covers the screen even
+        // where no window manager would resize it later.
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        SDL_DisplayMode mode{};
+        fullScreen_ = FullScreenWanted() && !windowOnly_;
+        bool ownMode = fullScreen_ && FindMode(width, height, &mode);
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (fullScreen_) {
+            // Placed over the whole screen as well, for an X server without
+            // a window manager to do it.
+            SDL_Rect bounds{0, 0, width, height};
+            SDL_GetDisplayBounds(0, &bounds);
+            flags |=
+                SDL_WINDOW_BORDERLESS | (ownMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            x = bounds.x;
+            y = bounds.y;
+            w = ownMode ? width : bounds.w;
+            h = ownMode ? height : bounds.h;
+        }
+        window_ = SDL_CreateWindow("Quarnel PC", x, y, w, h, flags);
         if (!window_) {
             return false;
         }
+        if (ownMode)
+            SDL_SetWindowDisplayMode(window_, &mode);
         // Presenting on the display's refresh, where the driver offers it,
         // waits instead of spinning.
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -122,6 +192,13 @@ private:
     int textureHeight_ = 0;
     bool failed_ = false;
     bool vsync_ = false;
+    bool fullScreen_ = false;
+    // QUARNEL_WINDOW=1: never full screen (development and tests).
+    bool windowOnly_ = [] {
+        const char* setting = std::getenv("QUARNEL_WINDOW");
+        return setting && std::strcmp(setting, "1") == 0;
+    }();
+    DesktopChanges changes_;
 };
 
 }  // namespace

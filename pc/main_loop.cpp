@@ -224,10 +224,22 @@ void WaitForWork()
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The desktop's focus moves the application between drawing and not
+// drawing as a desktop switch does; the pointer asks the window which
+// cursor to show whenever it moves or the focus changes.
+void ApplyDesktopChanges(const host::DesktopChanges& changes)
+{
+    if (changes.focus >= 0)
+        host::SetAppFocus(changes.focus == 1);
+    if ((changes.focus >= 0 || changes.pointerMoved) && g_hMainWindow)
+        SendMessageA(g_hMainWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(g_hMainWindow), 0);
+}
+
 void HostPassBegins()
 {
     host::ClockPass();
     host::PumpEvents();
+    ApplyDesktopChanges(host::TakeDesktopChanges());
     if (host::CloseRequested()) {
         // The window refuses WM_CLOSE as it always did; closing the desktop
         // window is the player's way out, so the game ends as if quit.

@@ -38,26 +38,34 @@ void CloseCDAudio()
     g_cd.device = 0;
 }
 
-void ReadTrackLengths()
+// The device's length of one track, 0 when it cannot say.
+uint32_t QueryTrackLength(uint32_t track)
 {
-    for (int32_t track = 1; track <= g_cd.trackCount; ++track) {
-        MCI_STATUS_PARMS status{};
-        status.item = MCI_STATUS_LENGTH;
-        status.track = static_cast<DWORD>(track);
-        // Errors here are ignored: the length stays 0 and the track simply replays at once.
-        mciSendCommandA(g_cd.device, MCI_STATUS, MCI_STATUS_ITEM | MCI_TRACK | MCI_WAIT,
-                        reinterpret_cast<uintptr_t>(&status));
-        uint32_t minutes = status.result & 0xFF;
-        uint32_t seconds = (status.result >> 8) & 0xFF;
-        g_cd.trackLength[track - 1] = (minutes * 60 + seconds) * 1000;
-    }
+    MCI_STATUS_PARMS status{};
+    status.item = MCI_STATUS_LENGTH;
+    status.track = track;
+    // Errors are ignored: the length stays 0 and the track simply replays at once.
+    mciSendCommandA(g_cd.device, MCI_STATUS, MCI_STATUS_ITEM | MCI_TRACK | MCI_WAIT,
+                    reinterpret_cast<uintptr_t>(&status));
+    uint32_t minutes = status.result & 0xFF;
+    uint32_t seconds = (status.result >> 8) & 0xFF;
+    return (minutes * 60 + seconds) * 1000;
 }
 
-// mended: track 17 and beyond have no kept length; they count as 0 ms rather
-// than reading past the table.
+void ReadTrackLengths()
+{
+    for (int32_t track = 1; track <= g_cd.trackCount; ++track)
+        g_cd.trackLength[track - 1] = QueryTrackLength(static_cast<uint32_t>(track));
+}
+
+// mended: track 17 and beyond have no kept length; rather than read past the
+// table (or replay such a track every frame) their length is asked of the
+// device as they start.
 uint32_t TrackLength(uint32_t track)
 {
-    return track >= 1 && track <= kMaxCdTracks ? g_cd.trackLength[track - 1] : 0;
+    if (track >= 1 && track <= kMaxCdTracks)
+        return g_cd.trackLength[track - 1];
+    return QueryTrackLength(track);
 }
 
 }  // namespace

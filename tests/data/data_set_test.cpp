@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/lzss_encoder.h"
+#include "tools/testdata/music_tracks.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
@@ -35,7 +37,14 @@ uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at)
 TEST(DataSetTest, HoldsEveryImageFileAndEverySample)
 {
     testdata::DataSet set = testdata::BuildDataSet();
-    EXPECT_EQ(set.files.size(), static_cast<size_t>(testdata::kImageFileCount + testdata::kWavCount + 1));
+    EXPECT_EQ(set.files.size(), static_cast<size_t>(testdata::kImageFileCount + testdata::kWavCount + 1 +
+                                                    testdata::kMusicTrackCount));
+    for (int track = 1; track <= testdata::kMusicTrackCount; ++track) {
+        char name[32];
+        std::snprintf(name, sizeof name, "music/track%02d.%s", track, track == 12 ? "ogg" : "flac");
+        ASSERT_TRUE(set.files.count(name)) << name;
+        EXPECT_GT(set.files.at(name).size(), 1000u) << name;
+    }
     BitmapImage material;
     const std::vector<uint8_t>& bitmap = set.files.at(testdata::kBitmapMaterialName);
     EXPECT_TRUE(ParseBitmap(bitmap.data(), bitmap.size(), &material));

@@ -4,7 +4,8 @@
 # display size options and their refusals, the screenshot of a headless run,
 # the first-run marker, the input script, the settings file, -d1 (with and
 # without the OpenGL driver), the notice
-# of an unasked headless run, the CD message, and the tool's usage.
+# of an unasked headless run, the music folder (its absence and a damaged
+# track), and the tool's usage.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -36,6 +37,15 @@ function(expect what wanted_status)
       message(FATAL_ERROR "${what}: stderr does not say \"${text}\":\n${errors}")
     endif()
   endforeach()
+endfunction()
+
+# The text (a regular expression) is said exactly once on stderr.
+function(expect_once what text)
+  string(REGEX MATCHALL "${text}" found "${errors}")
+  list(LENGTH found count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "${what}: \"${text}\" should be said once, not ${count} times:\n${errors}")
+  endif()
 endfunction()
 
 # The size of a PNG file as "WIDTHxHEIGHT".
@@ -70,16 +80,13 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "quarnel-mkdata failed: ${status}")
 endif()
 
-# A complete data set: a normal run says only that there is no CD (once), and
+# A complete data set, music folder and all: a normal run says nothing, and
 # leaves its settings file and its screenshot at the size asked for.
 run_game(ENV QUARNEL_SCREENSHOT=${WORK}/shot.png ARGS -w800 -h600)
-expect("a normal run" 0 "unable to open CD")
-string(REGEX MATCHALL "unable to open CD" cd "${errors}")
-list(LENGTH cd cd_count)
-string(REGEX MATCHALL "quarnel: " said "${errors}")
-list(LENGTH said said_count)
-if(NOT cd_count EQUAL 1 OR NOT said_count EQUAL 1)
-  message(FATAL_ERROR "a normal run should say only that there is no CD, once:\n${errors}")
+expect("a normal run" 0)
+string(FIND "${errors}" "quarnel: " at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "a normal run should say nothing:\n${errors}")
 endif()
 png_size(${WORK}/shot.png size)
 if(NOT size STREQUAL "800x600")
@@ -187,3 +194,16 @@ expect("a run without a display" 0 "running headless" "Ctrl+C" "QUARNEL_SCREENSH
 run_game(ENV --unset=QUARNEL_VIDEO DISPLAY=:4093)
 expect("a display that points nowhere" 0 ":4093" "running headless")
 
+
+# Without the music folder the game says once that it has no CD; a damaged
+# track file is named once and the game goes on.
+file(RENAME ${WORK}/data/music ${WORK}/music-kept)
+file(REMOVE ${WORK}/settings)
+run_game()
+expect("a data directory without music" 0 "unable to open CD")
+expect_once("a data directory without music" "quarnel: ")
+file(MAKE_DIRECTORY ${WORK}/data/music)
+file(WRITE ${WORK}/data/music/track01.flac "not a sound file")
+run_game(ENV QUARNEL_FRAMES=60)
+expect("a damaged track" 0 "track01.flac\" cannot be played")
+expect_once("a damaged track" "track01.flac")

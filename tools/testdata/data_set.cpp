@@ -19,6 +19,7 @@
 #include "tools/testdata/lamp_textures.h"
 #include "tools/testdata/menu_pictures.h"
 #include "tools/testdata/minimal_files.h"
+#include "tools/testdata/music_tracks.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/placed_models.h"
@@ -308,6 +309,8 @@ DataSet BuildDataSet()
         set.files[std::string("wavs/") + kWavNames[static_cast<size_t>(id)].name + ".wav"] =
             BuildSoundWav(id);
     set.files[kBitmapMaterialName] = BuildBitmap(32, 32);
+    for (const auto& [name, bytes] : MusicTrackFiles())
+        set.files["music/" + name] = bytes;
     return set;
 }
 

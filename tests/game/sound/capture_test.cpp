@@ -16,6 +16,7 @@
 #include "sound/sound.h"
 #include "tests/game/sound/race_listeners.h"
 #include "tests/game/sound/sound_layer_fixture.h"
+#include "tests/host/captured_sound.h"
 
 namespace {
 
@@ -75,53 +76,6 @@ protected:
     }
 };
 
-struct Samples {
-    std::vector<float> s;
-    uint32_t rate = 0;
-
-    // The stretch from..to milliseconds.
-    std::vector<float> Window(int from, int to) const
-    {
-        size_t a = static_cast<size_t>(from) * rate / 1000, b = static_cast<size_t>(to) * rate / 1000;
-        return {s.begin() + static_cast<ptrdiff_t>(a), s.begin() + static_cast<ptrdiff_t>(b)};
-    }
-};
-
-Samples Decode(const std::vector<uint8_t>& file)
-{
-    host::WavInfo info;
-    const char* reason = nullptr;
-    Samples out;
-    EXPECT_TRUE(host::ParseWav(file.data(), file.size(), &info, &reason)) << reason;
-    EXPECT_EQ(info.bits, 16);
-    EXPECT_EQ(info.channels, 1);
-    out.rate = info.rate;
-    for (uint32_t i = 0; i < info.frames; ++i)
-        out.s.push_back(
-            static_cast<float>(static_cast<int16_t>(info.data[2 * i] | info.data[2 * i + 1] << 8)));
-    return out;
-}
-
-double Rms(const std::vector<float>& w)
-{
-    double sum = 0;
-    for (float v : w)
-        sum += static_cast<double>(v) * v;
-    return w.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(w.size()));
-}
-
-// The power at one frequency (Goertzel).
-double Power(const std::vector<float>& w, double hz, uint32_t rate)
-{
-    double k = 2.0 * std::cos(2.0 * 3.14159265358979323846 * hz / rate), s1 = 0, s2 = 0;
-    for (float v : w) {
-        double s0 = v + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - k * s1 * s2;
-}
-
 // How far the strongest of a spread of frequencies stands above their mean:
 // large for a tone, small for noise.
 double Peakiness(const std::vector<float>& w, uint32_t rate)
@@ -138,7 +92,7 @@ double Peakiness(const std::vector<float>& w, uint32_t rate)
 
 TEST_F(Capture, TheCaptureShowsEachSoundWhereItWasPlayed)
 {
-    Samples a = Decode(Run("capture.wav"));
+    CapturedSound a = DecodeCapture(Run("capture.wav"));
     ASSERT_EQ(a.rate, 22050u);
     EXPECT_EQ(a.s.size(), 180u * kPassMs * 22050 / 1000);  // every pass of the clock, no more
 

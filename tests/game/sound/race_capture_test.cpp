@@ -19,6 +19,7 @@
 #include "race/race.h"
 #include "sound/sound.h"
 #include "tests/game/sound/sound_layer_fixture.h"
+#include "tests/host/captured_sound.h"
 #include "tools/testdata/race_thread_driver.h"
 
 namespace {
@@ -64,19 +65,10 @@ protected:
             Pass();
         }
         TermPCSound();
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+        CapturedSound sound = ReadCapture(path);
         std::remove(path.c_str());
-
-        host::WavInfo info;
-        const char* reason = nullptr;
-        std::vector<float> samples;
-        EXPECT_TRUE(host::ParseWav(file.data(), file.size(), &info, &reason)) << reason;
-        rate_ = info.rate;
-        for (uint32_t i = 0; i < info.frames; ++i)
-            samples.push_back(
-                static_cast<float>(static_cast<int16_t>(info.data[2 * i] | info.data[2 * i + 1] << 8)));
-        return samples;
+        rate_ = sound.rate;
+        return sound.s;
     }
 
     // The stretch of `ms` milliseconds from tick `tick`.
@@ -91,25 +83,6 @@ protected:
 
     uint32_t rate_ = 0;
 };
-
-double Power(const std::vector<float>& w, double hz, uint32_t rate)
-{
-    double k = 2.0 * std::cos(2.0 * 3.14159265358979323846 * hz / rate), s1 = 0, s2 = 0;
-    for (float v : w) {
-        double s0 = v + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - k * s1 * s2;
-}
-
-double Rms(const std::vector<float>& w)
-{
-    double sum = 0;
-    for (float v : w)
-        sum += static_cast<double>(v) * v;
-    return w.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(w.size()));
-}
 
 TEST_F(RaceCapture, TheCountdownBeepsAndTheEnginesAreHeard)
 {

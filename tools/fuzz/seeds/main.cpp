@@ -14,6 +14,7 @@
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/lzss_encoder.h"
 #include "tools/testdata/menu_pictures.h"
+#include "tools/testdata/music_tracks.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/picture_files.h"
@@ -237,6 +238,11 @@ void WriteReaderSeeds(const fs::path& root)
     Write(root / "wav", 1, Header({3, 0x40, 0x1F}, testdata::BuildWav(11025, 101)));
     Write(root / "wav", 2, Header({5, 0x44, 0xAC}, Wav16Stereo(44100, 200)));
     Write(root / "wav", 3, Header({0, 0, 0}, Wav16Stereo(8000, 3)));
+    int track = 0;
+    for (const auto& [name, bytes] : testdata::MusicTrackFiles())
+        if (name == "track01.flac" || name == "track12.ogg")
+            Write(root / "music-track", track++, Header({static_cast<uint8_t>(name[8] == 'o')}, bytes));
+    Write(root / "music-track", track, Header({2}, Wav16Stereo(44100, 300)));
 
     InitDefaultSaveData();
     std::vector<uint8_t> save(kSaveBlockSize);
@@ -321,7 +327,8 @@ int main(int argc, char** argv)
                                "menu-picture-bank",
                                "caption-lines",
                                "hud-images",
-                               "lamp-textures"})
+                               "lamp-textures",
+                               "music-track"})
         fs::create_directories(root / target);
 
     int i = 0;
