@@ -276,8 +276,8 @@ bool MeetWall(ShotRecord* shot, const float start[3])
     // The track's up where the shot is, from its tracker moved there; off
     // the track, world up.
     float u[3] = {0, 1, 0};
-    TrackTracker* tracker = PlaceTracker(
-        TrackPlace{shot->trackLane, {shot->trackNodeA, shot->trackNodeB}, static_cast<int32_t>(shot->progress)});
+    TrackTracker* tracker = PlaceTracker(TrackPlace{
+        shot->trackLane, {shot->trackNodeA, shot->trackNodeB}, static_cast<int32_t>(shot->progress)});
     float down[3];
     TrackTrackerUpdate(tracker, shot->position, down);
     if ((!OffTrack(*tracker) || g_PlacedStartMode != 0) && Dot3(down, down) > 0.0f) {

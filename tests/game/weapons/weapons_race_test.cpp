@@ -182,19 +182,10 @@ protected:
     {
         WeaponsRaceTest::SetUp();
         g_PickupsEnabled = 1;
-        g_GameMode = 0;
-        g_SelectedTrack = 0;
-        g_TrackVariant = 0;
-        g_GameData.bikeCount = 8;
-        g_HumanCount = 1;
-        g_RaceLaps = 3;
-        g_RaceCheatFlags = 0;
-        SendRaceMessage(kMsgSetUp);
-        ASSERT_EQ(g_RaceSetupFailed, 0);
+        ASSERT_TRUE(SetUpComputerRace(0, 0, 8, 3, 1));
         g_ComputerRidesPlayers = 1;
         for (PickupRecord*& bucket : g_PickupBuckets)
             bucket = nullptr;  // only the weapons the test hands out
-        g_RandomState = RandomState{0x1234, 0x5678};
         fire_ = static_cast<uint16_t>(g_RiderControlMaps[0].word[kControlWeaponA]);
         while (g_StartSequenceState != 0 && tick_ < 2000)
             Tick(false);
