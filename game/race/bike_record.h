@@ -110,7 +110,9 @@ struct BikeRecord {
     float chargeEnergy;
     float shieldEnergy;
     int32_t fadeLevel;
-    int32_t stunTime;
+    int32_t stunTime;       // weapons refused for this many ticks from stunStartTime
+    int32_t stunStartTime;  // g_FrameCounter when the static pulse last caught the bike
+    int32_t hitStun;        // a blast's stun, one less each tick down to 0
     int32_t weaponActiveHold;
     int32_t weaponReleaseCount;
     int32_t lastWeapon;       // held before the last ClearHeldWeapon

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "common/random.h"
+#include "console/debug_print.h"
 #include "frontend/frontend.h"
 #include "race/bike_record.h"
+#include "race/bike_types.h"
 #include "race/race_order.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
@@ -281,6 +283,7 @@ void Weapons(Drive& r, int32_t ahead, int32_t behind)
         return Dot3(bike->tracker.forward[r.lane], o->tracker.forward[o->tracker.lane & 1]) > limit;
     };
     bool fire = false;
+    int32_t aim = ahead;  // the rider fired at
     int32_t type = bike->heldWeapon;
     if (type >= 0 && type <= 3)
         fire = a && da > 500 && da < 1000 && aligned(0.999f);
@@ -294,18 +297,23 @@ void Weapons(Drive& r, int32_t ahead, int32_t behind)
         } else {
             --bike->weaponCountdown;
         }
-    } else if (type == 12 || type == 13)
+    } else if (type == 12 || type == 13) {
         fire = b && db > 500 && db < 5000 && cb < -0.99f;
-    else if (type == 14 || type == 19) {
+        aim = behind;
+    } else if (type == 14 || type == 19) {
         bool beside = type == 14 ? (a && da < 1000 && ca > -0.6f && ca < 0.6f) : false;
         fire = beside || (b && db < 500 && cb > -0.6f && cb < 0.6f);
-    } else if (type == 18)
+        aim = beside ? ahead : behind;
+    } else if (type == 18) {
         fire = b && db > 1000 && db < 5000;
-    else if (type == 20)
+        aim = behind;
+    } else if (type == 20) {
         fire = b && db < 900 && cb < -0.99f;
-    else if (type == 27)
+        aim = behind;
+    } else if (type == 27) {
         fire = b && db < 2000;
-    else if (type == kNoWeapon)
+        aim = behind;
+    } else if (type == kNoWeapon)
         bike->weaponCountdown = 0;
     else if (type != 16) {
         // mended: the rider drives only on render ticks, so a test of the
@@ -314,8 +322,15 @@ void Weapons(Drive& r, int32_t ahead, int32_t behind)
         int32_t ticks = std::max(g_TicksSinceFrame, 1);
         fire = (g_FrameCounter & 127) < ticks;
     }
-    if (fire)
-        r.pad->button |= Mask(r, kControlWeaponA);
+    if (!fire)
+        return;
+    // Against a human the skill level may hold the shot back a while.
+    if (aim >= 0 && aim < g_NumPlayers && Random(256) < g_DifficultyParams->holdFireChance) {
+        bike->fireDelay = g_DifficultyParams->holdFireTicks;
+        DebugPrintf("weapon: rider %d holds fire\n", static_cast<int>(bike - g_Bikes));
+        return;
+    }
+    r.pad->button |= Mask(r, kControlWeaponA);
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ void ResetBikeState(BikeRecord* bike)
     bike->shieldEnergy = 100.0f;
     bike->fadeLevel = 0;
     bike->stunTime = 0;
+    bike->stunStartTime = 0;
+    bike->hitStun = 0;
     bike->weaponActiveHold = 0;
     bike->weaponReleaseCount = 0;
     bike->lastWeapon = kNoWeapon;

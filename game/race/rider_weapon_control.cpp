@@ -1,6 +1,7 @@
 #include "race/rider_weapon_control.h"
 
 #include "common/random.h"
+#include "console/debug_print.h"
 #include "frontend/frontend.h"
 #include "race/bike_record.h"
 #include "race/challenge_mode.h"
@@ -18,6 +19,7 @@ constexpr int32_t kChallenge = 2;
 constexpr uint32_t kCheatRandomWeapon = 128;
 constexpr int32_t kSoundChargeEmpty = 32;
 constexpr int32_t kChargeWarnTicks = 25;
+constexpr uint32_t kActionWeapon = 2;
 
 // The charge control: the bike's own gun charges while it has energy; an
 // empty gun warns a player at most every 25 ticks.
@@ -25,6 +27,7 @@ void Charge(BikeRecord* bike)
 {
     if (bike->chargeEnergy > 0.0f) {
         RequestCharge(bike);
+        bike->statusBits |= kActionWeapon;
         return;
     }
     bike->chargeEnergy = 0.0f;
@@ -40,13 +43,15 @@ void FirePress(BikeRecord* bike)
 {
     bike->fireLatch = 1;
     int32_t held = bike->heldWeapon;
+    if (held != kWeaponNone)
+        DebugPrintf("weapon: rider %d fires type %d at tick %d\n", static_cast<int>(bike - g_Bikes),
+                    static_cast<int>(held), static_cast<int>(g_FrameCounter));
     if (held >= 0 && held <= 3) {
         ClearHeldWeapon(bike);
         bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
     } else if (held >= 4 && held <= 13) {
         RumbleSet(bike, 12, 0);
-        if (held <= 11)
-            bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
+        bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
     } else if (held == kWeaponDecoy) {
         CreateRiderSnapshotPair(bike);
         bike->heldWeapon = kWeaponDecoyActive;
@@ -79,6 +84,17 @@ void FirePress(BikeRecord* bike)
 void RiderWeaponControl(const OSContPad* pad, BikeRecord* bike, uint16_t previousButtons,
                         const RiderControlMap* map)
 {
+    // A blast's stun runs down one a tick; a static pulse's stun ends its
+    // length of ticks after it began.
+    if (bike->hitStun > 0)
+        --bike->hitStun;
+    if (bike->stunTime != 0 && g_FrameCounter - bike->stunStartTime >= bike->stunTime) {
+        bike->stunTime = 0;
+        DebugPrintf("weapon: rider %d stun over at tick %d\n", static_cast<int>(bike - g_Bikes),
+                    static_cast<int>(g_FrameCounter));
+    }
+    if (bike->raceState == kRaceStateKnockedOut || bike->raceState == kRaceStateOut)
+        return;
     if (g_GameMode == kTimeTrial || bike->stunTime != 0)
         return;
     if (g_PickupsEnabled == 0 && g_PlacedStartMode == 0 && g_GameMode != kChallenge)
@@ -95,4 +111,6 @@ void RiderWeaponControl(const OSContPad* pad, BikeRecord* bike, uint16_t previou
     const bool decoyAsks = bike->heldWeapon == kWeaponDecoyActive && bike->decoyMark == -2;
     if (decoyAsks || ((pad->button & fire) != 0 && (previousButtons & fire) == 0))
         FirePress(bike);
+    if (bike->fireLatch == 1)
+        bike->statusBits |= kActionWeapon;
 }

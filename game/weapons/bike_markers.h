@@ -12,7 +12,9 @@ struct BikeShadow;
 
 // Created at race start; the marker is kept in the bike.
 WorldObject* CreateBikeMarker(BikeRecord* bike);
-void CreateBikeStatusEffect(BikeRecord* bike);
+// 24, the length of the rider start record whose creator calls it, whether
+// or not the effect was made.
+int32_t CreateBikeStatusEffect(BikeRecord* bike);
 
 // The bike's shadow kind: 0 none, -1..-3 a shadow shape, else a display list.
 int32_t BikeShadowKind(const BikeRecord* bike);

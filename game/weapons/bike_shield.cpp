@@ -30,6 +30,9 @@ constexpr uint32_t kShieldTexture = 0x10023;
 // The bubble's lookup, its first and its second scrolling texture.
 constexpr int kBubbleTextureSlots[3] = {15, 17, 16};
 
+constexpr uint32_t kActionDamagingGround = 4;
+constexpr int32_t kRiderStartRecordLength = 24;
+
 bool DamagingGround(int32_t type)
 {
     return type == kSurfaceRough || type == 14;
@@ -44,6 +47,7 @@ int32_t HurtByGround(BikeRecord* b, BikeShield* e, const CollisionHit& hit, floa
     SafeNormalise3(&e->hitVector[0], &e->hitVector[1], &e->hitVector[2]);
     ApplyBikeHitImpulse(b, e->hitVector, -damage);
     b->pendingHitFlag = 0;
+    b->statusBits |= kActionDamagingGround;
     return 2;
 }
 
@@ -254,13 +258,13 @@ int32_t BikeHitHandler(BikeRecord* b, BikeShield* e)
     return result;
 }
 
-void CreateBikeStatusEffect(BikeRecord* bike)
+int32_t CreateBikeStatusEffect(BikeRecord* bike)
 {
     bike->damageFactor = DamageFactorOf(bike->modelIndex);
     bike->bikeState = 0;
     auto* e = reinterpret_cast<BikeShield*>(AllocWorldObject(sizeof(BikeShield)));
     if (e == nullptr)
-        return;
+        return kRiderStartRecordLength;
     e->header.flags = kObjectDeferredList | kObjectByViewMask;
     e->header.update = UpdateBikeShield;
     e->header.draw = DrawBikeShield;
@@ -283,6 +287,7 @@ void CreateBikeStatusEffect(BikeRecord* bike)
     e->invulnerableTicks = 0;
     e->fade = 0;
     e->mode = kShieldHit;
+    return kRiderStartRecordLength;
 }
 
 void UpdateBikeShield(WorldObject* object, WorldObject*)

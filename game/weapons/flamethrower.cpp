@@ -106,6 +106,19 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kFlamethrowerBody = {
-    kHoverSecondHeight, kHoverSecondBack, true, Step, Fire, 124, 0, Install, nullptr, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kFlamethrowerBody = {kHoverSecondHeight,
+                                          kHoverSecondBack,
+                                          true,
+                                          Step,
+                                          Fire,
+                                          124,
+                                          0,
+                                          Install,
+                                          nullptr,
+                                          nullptr,
+                                          Rig,
+                                          Draw,
+                                          nullptr,
+                                          nullptr,
+                                          1.0f,
+                                          true};

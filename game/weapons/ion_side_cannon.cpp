@@ -208,5 +208,5 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 }  // namespace
 
 const WeaponBodyKind kIonCannonBody = {
-    kHoverFirstHeight, kHoverFirstBack, true, Step, Fire, 122, 85, nullptr, nullptr, nullptr, Rig, Draw,
-};
+    kHoverFirstHeight, kHoverFirstBack, true, Step, Fire,    122,     85,  nullptr,
+    nullptr,           nullptr,         Rig,  Draw, nullptr, nullptr, 1.1f};

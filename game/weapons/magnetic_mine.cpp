@@ -113,8 +113,7 @@ void Field(MagneticMinePayload* p)
         return;
     for (float& c : f)
         c /= span;
-    BikeRecord* buckets[2] = {ProximityBucket(p->place.progress),
-                              ProximityNeighbourBucket(p->place.progress)};
+    BikeRecord* buckets[2] = {ProximityBucket(p->place.progress), ProximityBucketNext(p->place.progress)};
     for (BikeRecord* first : buckets) {
         for (BikeRecord* b = first; b != nullptr; b = b->bucketNext) {
             float r[3];

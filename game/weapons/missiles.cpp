@@ -42,15 +42,16 @@ constexpr int32_t kFan[6][2] = {{32766, 286},  {32766, -286}, {32736, -1429},
                                 {32756, -858}, {32736, 1429}, {32756, 858}};
 constexpr uint16_t kRearRolls[4] = {0, 2048, 1024, 3072};
 
+// A missile's blast spares the rider who fired it.
 void Burst(SpecialObject* object, MissilePayload* p, bool small)
 {
     float facing[3];
     Copy3(p->velocity, facing);
     Normalise3InPlace(facing);
     if (small)
-        CreateSmallBlast(nullptr, object->position, facing, p->up);
+        CreateSmallBlast(p->owner, object->position, facing, p->up);
     else
-        CreateMediumBlast(nullptr, object->position, facing, p->up);
+        CreateMediumBlast(p->owner, object->position, facing, p->up);
     p->kind = kBurst;
     p->life = p->trail.length;
 }
@@ -131,12 +132,16 @@ void RideTrack(SpecialObject* object, MissilePayload* p, const TrackTracker& tra
     Copy3(tracker.centre[lane], object->position);
     for (int i = 0; i < 3; ++i)
         p->velocity[i] = tracker.forward[lane][i] * p->rearSpeed;
-    // The weave: the 12-bit roll as a 16-bit angle; the bob follows its sine,
-    // the swing its cosine across the lane's half width on that side.
-    const auto angle = static_cast<uint16_t>(p->roll << 4);
+    // The weave: the swing follows the cosine of the 12-bit roll taken as a
+    // whole turn, across the lane's width on that side; the bob follows the
+    // sine of the roll taken as half a turn, so it only ever lifts. The
+    // missile so rides 100 to 150 above the lane and its 50-unit sphere
+    // never meets a flat road.
+    const auto swingAngle = static_cast<uint16_t>(p->roll << 4);
+    const auto bobAngle = static_cast<uint16_t>(p->roll << 3);
     const float width = p->roll < 2048 ? tracker.extent2 : tracker.extent1;
-    const float bob = kRearBob * SinS(angle) / 32768.0f;
-    const float swing = kRearSwing * width * CosS(angle) / 32768.0f;
+    const float bob = kRearBob * SinS(bobAngle) / 32768.0f;
+    const float swing = kRearSwing * width * CosS(swingAngle) / 32768.0f;
     for (int i = 0; i < 3; ++i)
         object->position[i] += p->up[i] * (kRearLift + bob) + tracker.side[lane][i] * swing;
     p->roll = static_cast<uint16_t>((p->roll + 32) & 0xFFF);

@@ -27,13 +27,6 @@ int16_t GroupOf(int16_t kind)
     return kind >= 0 && kind < 17 ? kGroupOfKind[kind] : 0;
 }
 
-// Frame f of the flash (17 down to 0) and its image: the largest while the
-// flash is new.
-int FlashArt(int f)
-{
-    return f >= 12 ? 0 : 5 - f / 2;
-}
-
 void Cull(const ViewCamera& camera)
 {
     const float half = static_cast<float>(camera.farDistance) + 500.0f;
@@ -164,8 +157,8 @@ void DrawFlashes(const ViewCamera& camera, uint32_t parity)
             shows = shows || (shot.state == kShotFlash && shot.life == f);
         if (!shows)
             continue;
-        if (FlashArt(f) != loaded) {
-            loaded = FlashArt(f);
+        if (ShotFlashImage(f) != loaded) {
+            loaded = ShotFlashImage(f);
             AppendGbi(WeaponTexture(WeaponArtAddress(kArtFlash0 + loaded)));
         }
         AppendGbi(dl::SetPrimColor(0xFF000000u | static_cast<uint32_t>(8 * (f + 1))));
@@ -204,4 +197,15 @@ void DrawShots(ViewCamera* camera, uint32_t parity)
     DrawFlashes(*camera, parity);
     AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
     AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
+}
+
+// Frames 17 to 12 show the largest image; then two frames to each smaller
+// one, the last four frames the smallest.
+int ShotFlashImage(int frame)
+{
+    if (frame >= 12)
+        return 0;
+    if (frame < 4)
+        return 5;
+    return 6 - frame / 2;
 }

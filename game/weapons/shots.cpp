@@ -9,6 +9,7 @@
 #include "race/race.h"
 #include "sound/sound.h"
 #include "weapons/bike_hits.h"
+#include "weapons/projectile_common.h"
 #include "world/world.h"
 
 ShotPool g_ShotPool;
@@ -140,7 +141,9 @@ int32_t FireBikeShot(BikeRecord* s, int32_t kind, int32_t backwards)
     float upSeed[3] = {-s->gravity[0], -s->gravity[1], -s->gravity[2]};
     Copy3(g_PlacedStartMode != 0 ? s->frontPointPrev : s->frontPoint, shot->position);
     shot->speed = speed;
-    shot->position[1] += (s->raceState != kRaceStateHuman && kind < 5) ? 60.0f : 40.0f;
+    // A rider's control word reads 0 for a human, here as for the hit voices
+    // and the charge glow's place.
+    shot->position[1] += (s->raceState == kRaceStateHuman && kind < 5) ? 60.0f : 40.0f;
     for (int i = 0; i < 3; ++i)
         shot->velocity[i] = direction[i] * speed;
     ShotBasis(shot, direction, upSeed);
@@ -270,8 +273,21 @@ bool MeetWall(ShotRecord* shot, const float start[3])
         return true;
     if (!hasNormal)
         return false;
-    // The track's up direction where the shot is; off the track, world up.
+    // The track's up where the shot is, from its tracker moved there; off
+    // the track, world up.
     float u[3] = {0, 1, 0};
+    TrackTracker* tracker = PlaceTracker(TrackPlace{
+        shot->trackLane, {shot->trackNodeA, shot->trackNodeB}, static_cast<int32_t>(shot->progress)});
+    float down[3];
+    TrackTrackerUpdate(tracker, shot->position, down);
+    if ((!OffTrack(*tracker) || g_PlacedStartMode != 0) && Dot3(down, down) > 0.0f) {
+        Set3(u, -down[0], -down[1], -down[2]);
+        Normalise(u);
+    }
+    shot->trackLane = tracker->lane;
+    shot->trackNodeA = tracker->node[0];
+    shot->trackNodeB = tracker->node[1];
+    shot->progress = static_cast<uint32_t>(tracker->progress) & 0xFFFF;
     --shot->bounces;
     float m[3];
     Copy3(n, m);
@@ -326,8 +342,8 @@ int32_t FireShot(void* source, const float point[3], int32_t kind, int32_t backw
     shot->kind = -1;
     shot->subSlotCount = 0;
     ++g_ShotPool.count;
-    // mended: a flash placed at a point reported 0, as if refused.
-    return 1;
+    // A flash at a point is placed but reported as no shot.
+    return 0;
 }
 
 void SetupShot(ShotRecord* shot)

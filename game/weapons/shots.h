@@ -67,7 +67,8 @@ extern ShotPool g_ShotPool;
 // Empties the pool; after a track's object stream.
 void ResetShots();
 // Fires a shot; source is a BikeRecord for kinds 0-4 and 6-9, a ShotLaunch for
-// 5 and 16, unused for -1 (a flash at point). 1 when a shot was placed.
+// 5 and 16, unused for -1 (a flash at point). 1 when a shot was placed; a
+// flash at a point gives 0 even when placed.
 int32_t FireShot(void* source, const float point[3], int32_t kind, int32_t backwards);
 void SetupShot(ShotRecord* shot);
 void ReleaseShotSubSlots(ShotRecord* shot);
@@ -75,6 +76,8 @@ void ReleaseShotSubSlots(ShotRecord* shot);
 void UpdateShots();
 // Draws every live shot for one view.
 void DrawShots(ViewCamera* camera, uint32_t parity);
+// The flash image (0 largest .. 5) shown at flash frame 17 .. 0.
+int ShotFlashImage(int frame);
 // Sweeps a shot's motion against the bike's hit sphere; 1 on a hit.
 int32_t ShotSweepHitsBike(BikeRecord* bike, const float start[3], const float motion[3], float hit[3],
                           float strength);

@@ -114,6 +114,19 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kSmokeScreenBody = {
-    kHoverSecondHeight, kHoverSecondBack, true, Step, Fire, 126, 0, Install, nullptr, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kSmokeScreenBody = {kHoverSecondHeight,
+                                         kHoverSecondBack,
+                                         true,
+                                         Step,
+                                         Fire,
+                                         126,
+                                         0,
+                                         Install,
+                                         nullptr,
+                                         nullptr,
+                                         Rig,
+                                         Draw,
+                                         nullptr,
+                                         nullptr,
+                                         1.0f,
+                                         true};

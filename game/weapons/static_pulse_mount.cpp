@@ -90,5 +90,5 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 }  // namespace
 
 const WeaponBodyKind kStaticPulseMountBody = {
-    kHoverFirstHeight, kHoverFirstBack, true, Step, nullptr, 119, 0, Install, nullptr, Held, Rig, Draw,
-};
+    kHoverFirstHeight, kHoverFirstBack, true, Step, nullptr, 119, 83, Install, nullptr, Held, Rig, Draw,
+    nullptr,           nullptr,         0.7f};

@@ -6,9 +6,11 @@
 #include "common/interpolation.h"
 #include "common/random.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "data/resource_bank.h"
 #include "present/present.h"
+#include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
@@ -48,8 +50,12 @@ void StunAround(SpecialObject* object, const TrailProjectile& p, BikeRecord* fir
         float d[3];
         Sub3(b->position, object->position, d);
         if (std::sqrt(Dot3(d, d)) < p.reach) {
+            if (b->stunTime == 0)
+                DebugPrintf("weapon: rider %d stunned at tick %d\n", static_cast<int>(b - g_Bikes),
+                            static_cast<int>(g_FrameCounter));
             b->stunTime = static_cast<int32_t>(kStunTicks);
             b->hitTimer = 10;
+            b->stunStartTime = g_FrameCounter;
         }
     }
 }

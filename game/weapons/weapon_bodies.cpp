@@ -183,10 +183,10 @@ void UpdateWeaponBody(WorldObject* object, WorldObject*)
             launcher->counter = 0;
             if (kind.announcer != 0)
                 QueueAnnouncer(kind.announcer, owner->playerIndex);
-            if (owner->camera != nullptr) {
+            if (owner->camera != nullptr && !kind.silentArming) {
                 PlayBikeSoundEx(owner, kSoundArmed, 1.0f, 65536);
                 if (kind.armSound != 0)
-                    PlayBikeSoundEx(owner, kind.armSound, 1.0f, 65536);
+                    PlayBikeSoundEx(owner, kind.armSound, kind.armPitch, 65536);
             }
             if (kind.unfolds) {
                 launcher->state = kBodyUnfold;

@@ -38,6 +38,10 @@ struct WeaponBodyKind {
     void (*drawParts)(struct WeaponBodyDrawing* drawing) = nullptr;
     // Added to the hover height for a body that rises out of the bike (null: none).
     float (*hoverLift)(const WeaponLauncher* launcher) = nullptr;
+    // The pitch of armSound.
+    float armPitch = 1.0f;
+    // The fly-in ends without a sound (the body sounds as it mounts instead).
+    bool silentArming = false;
 };
 
 // One body's draw in one view, as the shared draw opens it for the type.

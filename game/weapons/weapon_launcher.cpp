@@ -2,6 +2,7 @@
 
 #include "common/sine_table.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
@@ -90,6 +91,8 @@ void UpdateWeaponLauncher(WorldObject* object, WorldObject*)
     launcher->counter = 0;
     Copy3(owner->frontPoint, object->position);
     InstallWeaponBody(launcher, request);
+    DebugPrintf("weapon: rider %d takes type %d\n", static_cast<int>(owner - g_Bikes),
+                static_cast<int>(request));
 }
 
 void EmptyDeferredList(WorldObject* object)

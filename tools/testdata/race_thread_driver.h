@@ -49,16 +49,18 @@ inline void SendRaceMessage(int32_t code)
     }
 }
 
-// Sets up a race of computer riders only, of the game mode, on the track's
-// first course, then seeds the random numbers so that the race repeats;
-// false when the set-up failed.
-inline bool SetUpComputerRace(int32_t gameMode, int32_t track, int32_t bikes, int32_t laps)
+// Sets up a race of computer riders only (or with the first `humans` bikes
+// left to the players), of the game mode, on the track's first course, then
+// seeds the random numbers so that the race repeats; false when the set-up
+// failed.
+inline bool SetUpComputerRace(int32_t gameMode, int32_t track, int32_t bikes, int32_t laps,
+                              int32_t humans = 0)
 {
     g_GameMode = gameMode;
     g_SelectedTrack = track;
     g_TrackVariant = 0;
     g_GameData.bikeCount = bikes;
-    g_HumanCount = 0;
+    g_HumanCount = humans;
     g_RaceLaps = laps;
     g_RaceCheatFlags = 0;
     SendRaceMessage(kMsgSetUp);

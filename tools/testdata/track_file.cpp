@@ -1356,19 +1356,29 @@ std::vector<uint8_t> BuildSampleTrackFile(int track)
 
 std::vector<uint8_t> BuildCoursePickupStream(int track)
 {
-    // Scripts that cycle through shot-firing and body weapons alike.
+    // Scripts that cycle through shot-firing and body weapons alike, every
+    // twelfth section; between them, six sections on, the scripts of the
+    // mortars, the salvo and homing missiles and the rear pods, so that a
+    // course offers every weapon.
     constexpr uint8_t kScripts[] = {0, 57, 65, 60, 74, 1};
+    constexpr uint8_t kBetweenScripts[] = {55, 62, 58, 51, 59};
     std::vector<TrackSectionDesc> sections = CourseSections(track);
     ObjectStreamBuilder stream;
+    auto place = [&](const TrackSectionDesc& s, uint8_t script) {
+        stream.Add(0, 1).Placed(0, s.position[0], s.position[1] + 100, s.position[2]).U8(27, script);
+    };
     int placed = 0;
     for (size_t i = 6; i < sections.size(); i += 12) {
-        const TrackSectionDesc& s = sections[i];
-        if (s.flags & kSectionEnd)
+        if (sections[i].flags & kSectionEnd)
             break;
-        stream.Add(0, 1)
-            .Placed(0, s.position[0], s.position[1] + 100, s.position[2])
-            .U8(27, kScripts[placed % sizeof kScripts]);
+        place(sections[i], kScripts[placed % sizeof kScripts]);
         ++placed;
+    }
+    int between = 0;
+    for (size_t i = 12; i < sections.size() && between < static_cast<int>(sizeof kBetweenScripts); i += 12) {
+        if (sections[i].flags & kSectionEnd)
+            break;
+        place(sections[i], kBetweenScripts[between++]);
     }
     return stream.Build();
 }

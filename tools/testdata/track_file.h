@@ -185,8 +185,9 @@ std::vector<TrackSectionDesc> CourseSections(int track);
 // entry 1: record 0 neutral, 1 the fork's first lane, 2 its second lane.
 std::vector<uint8_t> CourseBranchTable(int track);
 
-// The course's object stream: weapon pickups floating over every twelfth
-// section, each on one of a few icon scripts.
+// The course's object stream: weapon pickups floating over every sixth
+// section, each on one of a few icon scripts; together they offer every
+// weapon.
 std::vector<uint8_t> BuildCoursePickupStream(int track);
 
 // The track file the data set carries for each of the twelve tracks: the

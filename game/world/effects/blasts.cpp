@@ -6,6 +6,7 @@
 #include "common/random.h"
 #include "common/sine_table.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "frontend/frontend.h"
 #include "race/race.h"
@@ -409,7 +410,9 @@ void SlowBike(BikeRecord* bike, float factor, int32_t mode)
             bike->frontVelocity[i] *= factor;
             bike->backVelocity[i] *= factor;
         }
-        bike->stunTime = static_cast<int32_t>((1.0f - factor) * 10.0f);
+        bike->hitStun = static_cast<int32_t>((1.0f - factor) * 10.0f);
+        DebugPrintf("weapon: rider %d caught in a blast at tick %d\n", static_cast<int>(bike - g_Bikes),
+                    static_cast<int>(g_FrameCounter));
         return;
     }
     float d[3];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "race/bike_types.h"
 #include "race/vec3.h"
 #include "tests/game/race/rider_fixture.h"
 
@@ -118,6 +119,43 @@ TEST_F(CpuTest, TimedWeaponsFireOnceEvery128TicksWhateverTheFrameParity)
         shots += (Drive(bike).button & fire) != 0;
     }
     EXPECT_EQ(shots, 8);
+    g_TicksSinceFrame = 0;
+}
+
+// Against a human the skill level's chance holds a shot back for its ticks;
+// against a computer rider nothing is held.
+TEST_F(CpuTest, ShotsAtAHumanAreHeldBackBySkillLevel)
+{
+    LoadRing();
+    Moving(0, 40.0f, 0.0f, 40.0f);
+    BikeRecord* bike = Moving(1, 30.0f, 0.0f, 40.0f);
+    g_RaceOrderByFraction[0] = 1;
+    g_RaceOrderByFraction[1] = 0;  // bike 0 rides just ahead
+    const uint16_t fire = static_cast<uint16_t>(kDefaultRiderControls.word[kControlWeaponA]);
+    g_FrameCounter = 128;
+    g_TicksSinceFrame = 1;
+    struct {
+        int32_t level, players, heldOf2560, ticks;
+    } cases[] = {{0, 1, 1600, 90}, {1, 1, 960, 60}, {2, 1, 320, 30}, {0, 0, 0, 0}};
+    for (const auto& c : cases) {
+        g_DifficultyParams = &g_DifficultyTable[c.level];
+        g_NumPlayers = c.players;
+        int32_t held = 0, fired = 0;
+        for (int k = 0; k < 2560; ++k) {
+            bike->fireDelay = 0;
+            bike->heldWeapon = 24;
+            const bool pressed = (Drive(bike).button & fire) != 0;
+            fired += pressed ? 1 : 0;
+            if (bike->fireDelay != 0) {
+                EXPECT_EQ(bike->fireDelay, c.ticks);
+                EXPECT_FALSE(pressed);
+                ++held;
+            }
+        }
+        EXPECT_EQ(held + fired, 2560) << "level " << c.level;
+        EXPECT_NEAR(held, c.heldOf2560, 100) << "level " << c.level;
+    }
+    g_DifficultyParams = &g_DifficultyTable[1];
     g_TicksSinceFrame = 0;
 }
 

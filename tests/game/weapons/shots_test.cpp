@@ -27,13 +27,21 @@ TEST_F(ShotsTest, PoolRefusesThe51stShotAndSubSlotsRunOutFirstForHeavyKinds)
     EXPECT_EQ(g_ShotPool.shots[0].subSlots[0], 0);
 }
 
-TEST_F(ShotsTest, UnknownKindsAreRefusedAndAPointFlashReportsItself)
+TEST(ShotFlash, EachFrameShowsItsImage)
+{
+    const int images[18] = {5, 5, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0, 0, 0, 0, 0};
+    for (int frame = 0; frame < 18; ++frame)
+        EXPECT_EQ(ShotFlashImage(frame), images[frame]) << "frame " << frame;
+}
+
+TEST_F(ShotsTest, UnknownKindsAreRefusedAndAPointFlashIsPlacedButReportsNoShot)
 {
     for (int32_t kind : {10, 15, 17, -2})
         EXPECT_EQ(FireShot(&g_Bikes[0], nullptr, kind, 0), 0) << kind;
     float point[3] = {1, 2, 3};
-    EXPECT_EQ(FireShot(nullptr, point, -1, 0), 1);
+    EXPECT_EQ(FireShot(nullptr, point, -1, 0), 0);
     EXPECT_EQ(g_ShotPool.shots[0].state, kShotFlash);
+    EXPECT_EQ(g_ShotPool.count, 1);
     for (int i = 0; i < 17; ++i)
         UpdateShots();
     EXPECT_EQ(g_ShotPool.count, 0);

@@ -39,9 +39,11 @@ TEST_F(PulseTest, OthersWithinReachAreStunnedAnewEachTickAndTheOwnerNever)
     EXPECT_EQ(g_Bikes[0].stunTime, 0);  // right on top of its own pulse
     EXPECT_EQ(g_Bikes[1].stunTime, 240);
     g_Bikes[1].stunTime = 5;
+    g_FrameCounter = 77;
     UpdateTrailProjectile(pulse, nullptr);
     EXPECT_EQ(g_Bikes[1].stunTime, 240);
-    Set3(g_Bikes[1].position, 0, 0, 5000);  // out of reach: left to run down
+    EXPECT_EQ(g_Bikes[1].stunStartTime, 77);  // the stun runs from the latest catch
+    Set3(g_Bikes[1].position, 0, 0, 5000);    // out of reach: left to run down
     g_Bikes[1].stunTime = 5;
     UpdateTrailProjectile(pulse, nullptr);
     EXPECT_EQ(g_Bikes[1].stunTime, 5);

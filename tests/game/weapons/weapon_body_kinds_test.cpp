@@ -12,6 +12,7 @@
 #include "data/resource_bank.h"
 #include "frontend/game_data.h"
 #include "present/present.h"
+#include "race/object_pool.h"
 #include "race/race.h"
 #include "race/rider_dynamics.h"
 #include "race/rider_weapon_control.h"
@@ -312,6 +313,37 @@ TEST_F(BodyRace, AHomingMissileTakesABikeAheadAndDropsItWhenItSlipsAside)
         target->position[c] = object->position[c] + 400.0f * side[c];
     UpdateSalvoMissile(object, nullptr);
     EXPECT_EQ(m->target, nullptr);
+}
+
+// A four-missile rear salvo rides the track behind its rider, weaving above
+// the road without touching it, and its rider takes no harm from it.
+TEST_F(BodyRace, RearMissilesWeaveAboveTheRoadAndSpareTheirRider)
+{
+    for (int32_t i = 1; i < g_NumBikes; ++i)
+        g_Bikes[i].notInBuckets = 1;  // nothing behind to burst beside
+    Arm(13);
+    Press();
+    const float shield = bike_->shieldEnergy;
+    for (int k = 0; k < 600 && Count(13) < 4; ++k) {
+        Tick();
+        UpdateSpecialObjects();
+    }
+    ASSERT_EQ(Count(13), 4);
+    int32_t rode = 0;
+    for (int k = 0; k < 128; ++k) {
+        Tick();
+        UpdateSpecialObjects();
+        for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next) {
+            if (o->kind != 13)
+                continue;
+            auto* m = SpecialObjectPayload<MissilePayload>(o);
+            EXPECT_NE(m->kind, kMissileBurst) << "tick " << k;
+            ++rode;
+        }
+    }
+    EXPECT_EQ(rode, 4 * 128);
+    EXPECT_EQ(bike_->hitStun, 0);
+    EXPECT_FLOAT_EQ(bike_->shieldEnergy, shield);
 }
 
 struct LockCase {

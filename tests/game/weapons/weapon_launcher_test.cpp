@@ -87,6 +87,48 @@ TEST_F(LauncherTest, FirePressActsByHeldWeapon)
                 b.weaponRequest == 11);
 }
 
+// A static pulse's stun refuses the weapons for 240 ticks from its start and
+// then ends by itself; a blast's stun runs down without taking the weapons.
+TEST_F(LauncherTest, StunsEndAndTheRiderFiresAgain)
+{
+    BikeRecord& b = g_Bikes[0];
+    const RiderControlMap& map = kDefaultRiderControls;
+    auto fire = static_cast<uint16_t>(map.word[kControlWeaponA]);
+    OSContPad pad{};
+    pad.button = fire;
+    auto pressAt = [&](int32_t tick) {
+        g_FrameCounter = tick;
+        b.heldWeapon = 5;
+        b.fireLatch = 0;
+        b.statusBits = 0;
+        RiderWeaponControl(&pad, &b, 0, &map);
+        return b.fireLatch == 1;
+    };
+    b.stunTime = 240;
+    b.stunStartTime = 1;
+    EXPECT_FALSE(pressAt(1));
+    EXPECT_FALSE(pressAt(240));
+    EXPECT_TRUE(pressAt(241));
+    EXPECT_EQ(b.stunTime, 0);
+    EXPECT_EQ(b.statusBits & 2u, 2u);
+
+    b.hitStun = 2;
+    EXPECT_TRUE(pressAt(242));
+    EXPECT_EQ(b.hitStun, 1);
+    EXPECT_TRUE(pressAt(243));
+    EXPECT_TRUE(pressAt(244));
+    EXPECT_EQ(b.hitStun, 0);
+
+    // A bike out of the race presses nothing; rear pods note the firing.
+    b.raceState = kRaceStateOut;
+    EXPECT_FALSE(pressAt(245));
+    b.raceState = kRaceStateComputer;
+    g_FrameCounter = 300;
+    b.heldWeapon = 13;
+    RiderWeaponControl(&pad, &b, 0, &map);
+    EXPECT_EQ(b.weaponFireTime, 300u);
+}
+
 TEST_F(LauncherTest, WeaponTableRowsMatchTheirTypes)
 {
     EXPECT_EQ(g_WeaponTable[0].iconSlot, 33);

@@ -19,6 +19,7 @@
 #include "race/boot.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
+#include "race/object_pool.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
@@ -27,6 +28,7 @@
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "weapons/weapons.h"
+#include "world/world.h"
 
 namespace {
 
@@ -165,6 +167,94 @@ TEST_F(WeaponsRaceTest, RidersFireEveryLauncherAndTheRaceRepeatsExactly)
                 shieldLost);
     WeaponRace second = RunWeaponRace(0, kLaunchers, kinds);
     EXPECT_TRUE(first == second) << "the second race differs";
+}
+
+}  // namespace
+
+namespace {
+
+// A player (the computer steering, the pad firing) is caught by a blast and
+// then by a static pulse, and fires again: at once after the blast, and on
+// the 241st tick of the pulse's stun counted from its latest catch.
+class StunnedPlayerRace : public WeaponsRaceTest {
+protected:
+    void SetUp() override
+    {
+        WeaponsRaceTest::SetUp();
+        g_PickupsEnabled = 1;
+        ASSERT_TRUE(SetUpComputerRace(0, 0, 8, 3, 1));
+        g_ComputerRidesPlayers = 1;
+        for (PickupRecord*& bucket : g_PickupBuckets)
+            bucket = nullptr;  // only the weapons the test hands out
+        fire_ = static_cast<uint16_t>(g_RiderControlMaps[0].word[kControlWeaponA]);
+        while (g_StartSequenceState != 0 && tick_ < 2000)
+            Tick(false);
+    }
+    void TearDown() override { g_ComputerRidesPlayers = 0; }
+
+    void Tick(bool press)
+    {
+        g_PlayerPads[0].button = press ? fire_ : 0;
+        if (tick_++ % 2 == 1) {
+            SendRaceMessage(kMsgTickBeforeFrame);
+            SendRaceMessage(kMsgRender);
+        } else {
+            SendRaceMessage(kMsgLogicTick);
+        }
+    }
+    // Hands the player a laser and waits until it is held (a body still
+    // leaving holds the request back).
+    void Arm()
+    {
+        BikeRecord& b = g_Bikes[0];
+        RequestWeapon(&b, 25);
+        for (int k = 0; k < 3000 && b.heldWeapon != 25; ++k)
+            Tick(false);
+        ASSERT_EQ(b.heldWeapon, 25);
+    }
+    // Presses fire anew on every tick until the laser is used; the race's
+    // tick counter on the tick of the press that used it, or -1.
+    int32_t FireUntilUsed(int limit)
+    {
+        for (int k = 0; k < limit; ++k) {
+            g_LastButtons[0] = 0;
+            Tick(true);
+            if (g_Bikes[0].heldWeapon != 25)
+                return g_FrameCounter;
+        }
+        return -1;
+    }
+
+    uint16_t fire_ = 0;
+    int tick_ = 0;
+};
+
+TEST_F(StunnedPlayerRace, ThePlayerFiresAgainAfterABlastAndAfterAPulseStun)
+{
+    BikeRecord& b = g_Bikes[0];
+    ASSERT_EQ(b.raceState, kRaceStateHuman);
+    Arm();
+    const float up[3] = {0, 1, 0};
+    CreateMediumBlast(nullptr, b.position, b.forward, up);
+    EXPECT_GT(b.hitStun, 0);
+    EXPECT_NE(FireUntilUsed(4), -1) << "a blast took the weapons";
+    for (int k = 0; k < 10; ++k)
+        Tick(false);
+    EXPECT_EQ(b.hitStun, 0);
+
+    Arm();
+    // A pulse set off at the player by another rider.
+    CreateTrailProjectile(&b);
+    ASSERT_NE(g_ActiveSpecialObjects, nullptr);
+    ASSERT_EQ(g_ActiveSpecialObjects->kind, kTrailProjectileKind);
+    SpecialObjectPayload<TrailProjectile>(g_ActiveSpecialObjects)->owner = 7;
+    for (int k = 0; k < 4 && b.stunTime == 0; ++k)
+        Tick(false);
+    ASSERT_EQ(b.stunTime, 240);
+    const int32_t fired = FireUntilUsed(2000);
+    ASSERT_NE(fired, -1) << "the stun never ended";
+    EXPECT_EQ(fired, b.stunStartTime + 240);
+    EXPECT_EQ(b.stunTime, 0);
 }
 
 }  // namespace

@@ -45,13 +45,13 @@ TEST_F(BlastTest, BikesInsideTheRadiusAreSlowedAndPushedByHowCloseTheyAre)
     Place(3, 2000);  // untouched
     CreateSmallBlast(nullptr, origin, facing, up);
     EXPECT_FLOAT_EQ(g_Bikes[0].frontVelocity[2], 6.0f);
-    EXPECT_EQ(g_Bikes[0].stunTime, 3);  // (1 - 0.6f) x 10 truncates just below 4
+    EXPECT_EQ(g_Bikes[0].hitStun, 3);  // (1 - 0.6f) x 10 truncates just below 4
     EXPECT_FLOAT_EQ(g_Bikes[1].backVelocity[2], 8.0f);
-    EXPECT_EQ(g_Bikes[1].stunTime, 1);
+    EXPECT_EQ(g_Bikes[1].hitStun, 1);
     EXPECT_FLOAT_EQ(g_Bikes[1].hitImpulse[0], -256.0f);
     for (int i : {2, 3}) {
         EXPECT_FLOAT_EQ(g_Bikes[i].frontVelocity[2], 10.0f) << i;
-        EXPECT_EQ(g_Bikes[i].stunTime, 0) << i;
+        EXPECT_EQ(g_Bikes[i].hitStun, 0) << i;
     }
 }
 
@@ -70,7 +70,7 @@ TEST_F(BlastTest, AFullPoolTouchesNoBike)
     }
     EXPECT_EQ(CreateMediumBlast(nullptr, origin, facing, up), 0u);
     EXPECT_FLOAT_EQ(g_Bikes[0].frontVelocity[2], 10.0f);
-    EXPECT_EQ(g_Bikes[0].stunTime, 0);
+    EXPECT_EQ(g_Bikes[0].hitStun, 0);
 }
 
 TEST_F(BlastTest, ASlowInModeZeroTakesTheFactorOffAlongTheMotion)
@@ -78,7 +78,7 @@ TEST_F(BlastTest, ASlowInModeZeroTakesTheFactorOffAlongTheMotion)
     SlowBike(&g_Bikes[0], 3.0f, 0);
     EXPECT_FLOAT_EQ(g_Bikes[0].frontVelocity[2], 7.0f);
     EXPECT_FLOAT_EQ(g_Bikes[0].backVelocity[2], 7.0f);
-    EXPECT_EQ(g_Bikes[0].stunTime, 0);
+    EXPECT_EQ(g_Bikes[0].hitStun, 0);
 }
 
 // Grows at alpha 128 for an eighth of a turn, then fades as it swells to its
