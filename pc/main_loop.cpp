@@ -12,6 +12,7 @@
 #include "pc/win_main.h"
 #include "pc/window_procedure.h"
 #include "present/present.h"
+#include "race/boot.h"
 #include "race/race.h"
 #include "render/d3d_device.h"
 #include "render/d3d_scene.h"
@@ -110,6 +111,7 @@ void RunPass(const MainLoopServices& services)
         g_InputMode = 1;
     MeasurePass();
     services.readPCInput(g_ContPads, g_InputMode);
+    services.controllerDataRead();
     services.padsRead();
     g_FrameTime = 0.0f;
     services.expireTextures();
@@ -120,10 +122,13 @@ void RunPass(const MainLoopServices& services)
 }
 
 const MainLoopServices kDefaultServices = {
-    ReleaseAllTextures, FindCDAuxDevice, OpenCDAudio,        PreloadBikeModels, LoadAllCharacterModels,
-    HostPassBegins,     SchedulerPass,   RenderMainWindow,   ReadPCInput,       host::AdvanceInputPass,
-    ExpireTextures,     UpdatePCSound,   ReadDeviceCapsOnce, TermInput,         TermPCSound,
-    TermMainWindow,     StopCDAudio,     WaitForWork,
+    ReleaseAllTextures, FindCDAuxDevice,        OpenCDAudio,
+    PreloadBikeModels,  LoadAllCharacterModels, HostPassBegins,
+    SchedulerPass,      RenderMainWindow,       ReadPCInput,
+    PostControllerData, host::AdvanceInputPass, ExpireTextures,
+    UpdatePCSound,      ReadDeviceCapsOnce,     TermInput,
+    TermPCSound,        TermMainWindow,         StopCDAudio,
+    WaitForWork,
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "frontend/text_bank.h"
 #include "frontend/title_screen.h"
 #include "present/present.h"
+#include "race/game_manager.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -448,6 +449,7 @@ void HandleFrontEndMessage(int32_t code)
         Send(kMsgFrameBuilt);
         return;
     case kMsgFrontEndControllerData:
+        ControllerPoll(g_ResetCounter != 0 ? 1 : 0);
         Send(kMsgControllerDataConsumed);
         return;
     default:
