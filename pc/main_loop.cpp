@@ -233,6 +233,9 @@ void HostPassBegins()
 {
     host::ClockPass();
     host::PumpEvents();
+    // The function keys reach the window's accelerators (the display dialogs).
+    if (g_hMainWindow)
+        host::PostKeyMessages(g_hMainWindow);
     if (host::CloseRequested()) {
         // The window refuses WM_CLOSE as it always did; closing the desktop
         // window is the player's way out, so the game ends as if quit.
