@@ -104,6 +104,7 @@ struct Canvas {
     std::vector<uint16_t> pixels;
     int width = 0;
     int height = 0;
+    int scale = 2;  // pixels per font dot: 1 on pictures narrower than 640
 
     void Fill(int x, int y, int w, int h, uint16_t colour)
     {
@@ -122,40 +123,57 @@ struct Canvas {
                 for (int row = 0; row < 7; ++row)
                     for (int col = 0; col < 5; ++col)
                         if (glyph[row] & (16 >> col))
-                            Fill(x + col * 2, y + row * 2, 2, 2, colour);
+                            Fill(x + col * scale, y + row * scale, scale, scale, colour);
             }
-            x += 12;
+            x += 6 * scale;
         }
     }
 };
 
-void DrawDialog(HWND dialog, const std::vector<HWND>& combos, size_t focus)
+// The picture the dialog is drawn over: the last one shown, at half
+// brightness; empty when nothing is shown on a desktop.
+Canvas Backdrop()
 {
     Presenter& presenter = ThePresenter();
     if (presenter.Backend() != VideoBackendKind::Sdl || presenter.LastWidth() <= 0)
-        return;
+        return {};
     Canvas canvas{presenter.LastFrame(), presenter.LastWidth(), presenter.LastHeight()};
+    canvas.scale = canvas.width < 640 ? 1 : 2;
     for (uint16_t& pixel : canvas.pixels)
-        pixel = static_cast<uint16_t>((pixel >> 1) & 0x7BEF);  // half brightness
-    canvas.Fill(16, 16, canvas.width - 32, canvas.height - 32, kPanel);
-    int y = 28;
+        pixel = static_cast<uint16_t>((pixel >> 1) & 0x7BEF);
+    return canvas;
+}
+
+void DrawDialog(HWND dialog, const std::vector<HWND>& combos, size_t focus, const Canvas& backdrop)
+{
+    if (backdrop.pixels.empty())
+        return;
+    Canvas canvas = backdrop;
+    const int k = canvas.scale;
+    canvas.Fill(8 * k, 8 * k, canvas.width - 16 * k, canvas.height - 16 * k, kPanel);
+    int y = 14 * k;
     if (const WindowRecord* record = FindWindowRecord(dialog))
-        canvas.Text(28, y, record->title, kWhite);
-    y += 24;
-    canvas.Text(28, canvas.height - 40, "UP/DOWN CHOOSE  RETURN OK  ESC CANCEL", kGrey);
-    for (size_t i = 0; i < combos.size() && y < canvas.height - 60; ++i) {
+        canvas.Text(14 * k, y, record->title, kWhite);
+    y += 12 * k;
+    const int last = canvas.height - 30 * k;
+    canvas.Text(14 * k, canvas.height - 20 * k, "UP/DOWN CHOOSE  RETURN OK  ESC CANCEL", kGrey);
+    for (size_t i = 0; i < combos.size() && y < last; ++i) {
         const WindowRecord* combo = FindWindowRecord(combos[i]);
         if (!combo)
             continue;
-        for (size_t item = 0; item < combo->items.size() && y < canvas.height - 60; ++item) {
-            const bool marked = static_cast<int>(item) == combo->selection;
-            if (marked)
-                canvas.Fill(24, y - 3, canvas.width - 48, 20, i == focus ? kMarked : kGrey);
-            canvas.Text(32, y, combo->items[item].text, kWhite);
-            y += 20;
+        // A long list scrolls so that its selection stays in sight.
+        const int count = static_cast<int>(combo->items.size());
+        const int rows = std::max(1, (last - y) / (10 * k));
+        const int first = std::clamp(combo->selection - rows / 2, 0, std::max(0, count - rows));
+        for (size_t item = static_cast<size_t>(first); item < combo->items.size() && y < last; ++item) {
+            if (static_cast<int>(item) == combo->selection)
+                canvas.Fill(12 * k, y - 2 * k, canvas.width - 24 * k, 10 * k, i == focus ? kMarked : kGrey);
+            canvas.Text(16 * k, y, combo->items[item].text, kWhite);
+            y += 10 * k;
         }
-        y += 12;
+        y += 6 * k;
     }
+    Presenter& presenter = ThePresenter();
     presenter.Present(canvas.pixels.data(), canvas.width, canvas.height, canvas.width * 2);
     presenter.Forget(canvas.pixels.data());
 }
@@ -193,13 +211,14 @@ bool RunDialogByKeys(HWND dialog)
     uint8_t before[kSourceKeys];
     input.ReadKeyboard(before);
     size_t focus = 0;
+    const Canvas backdrop = Backdrop();
     while (!Ended(dialog) && input.AnswersDialogs()) {
         PumpEvents();
         if (CloseRequested()) {
             PressButton(dialog, IDCANCEL);
             break;
         }
-        DrawDialog(dialog, combos, focus);
+        DrawDialog(dialog, combos, focus, backdrop);
         input.NextPass();
         uint8_t keys[kSourceKeys];
         input.ReadKeyboard(keys);

@@ -70,6 +70,9 @@ TEST_F(BootTest, TheForwarderPassesMessagesOnButStartsControllerReads)
 // read; a read never started is not answered.
 TEST_F(BootTest, TheControllerDataOfAStartedReadReachesTheGameManagerOnce)
 {
+    PostControllerData();  // answers a read an earlier case of this process started
+    TaskSchedulerPass();
+    TaskSchedulerPass();
     PostControllerData();
     EXPECT_EQ(g_ForwardMesgQueue.validCount, 0) << "no read was started";
 
