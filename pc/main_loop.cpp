@@ -12,7 +12,6 @@
 #include "pc/win_main.h"
 #include "pc/window_procedure.h"
 #include "present/present.h"
-#include "race/boot.h"
 #include "race/race.h"
 #include "render/d3d_device.h"
 #include "render/d3d_scene.h"

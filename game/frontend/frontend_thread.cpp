@@ -25,7 +25,6 @@
 #include "frontend/text_bank.h"
 #include "frontend/title_screen.h"
 #include "present/present.h"
-#include "race/game_manager.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
