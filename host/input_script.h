@@ -35,6 +35,7 @@ public:
     JoystickDesc DescribeJoystick(int joystick) const override;
     bool ReadJoystick(int joystick, JoystickSample& sample) override;
     void NextPass() override;
+    bool AnswersDialogs() const override { return next_ < events_.size(); }
 
     uint64_t Pass() const { return pass_; }
     size_t EventCount() const { return events_.size(); }

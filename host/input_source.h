@@ -52,6 +52,10 @@ public:
 
     // Called once per main-loop pass; only the input script counts passes.
     virtual void NextPass() {}
+
+    // True when someone can answer a modal dialog with the keys: the
+    // desktop's keyboard in a window, or a script with events still to come.
+    virtual bool AnswersDialogs() const { return false; }
 };
 
 // The current source, chosen as described above on first use.

@@ -2,6 +2,7 @@
 // controllers in their standard layout) as SDL sees them after the video
 // presenter's event pump.
 #include "host/input_source.h"
+#include "host/presenter.h"
 
 #ifdef QUARNEL_HAVE_SDL2
 
@@ -224,6 +225,8 @@ public:
             return {};
         return devices_[joystick].desc;
     }
+
+    bool AnswersDialogs() const override { return ThePresenter().Backend() == VideoBackendKind::Sdl; }
 
     bool ReadJoystick(int joystick, JoystickSample& sample) override
     {

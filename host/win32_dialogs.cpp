@@ -103,6 +103,8 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner
     SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstControl), param);
     if (!host::Ended(dialog) && host::Windowing().dialogDriver)
         host::Windowing().dialogDriver(dialog);
+    else if (!host::Ended(dialog))
+        host::RunDialogByKeys(dialog);
     if (!host::Ended(dialog))
         host::PressButton(dialog, IDCANCEL);
     INT_PTR result = IDCANCEL;

@@ -325,10 +325,23 @@ void SetAppFocus(bool foreground);
 
 // The user of a modal dialog: called once the dialog has handled
 // WM_INITDIALOG; it may select combo box items and press buttons through
-// host::ChooseComboItem and host::PressButton. Null: every dialog is
+// host::ChooseComboItem and host::PressButton. Null: the dialog is worked
+// with the keys when the input answers dialogs (RunDialogByKeys), else it is
 // cancelled.
 using DialogDriver = std::function<void(HWND dialog)>;
 void SetDialogDriver(DialogDriver driver);
+
+// Posts the key messages of the function keys F1 to F4 (with Alt held, the
+// system key messages) to a window when their state changed since the last
+// call; the main loop calls it once a pass.
+void PostKeyMessages(HWND window);
+// Works a modal dialog with the keys until it ends: Up and Down move the
+// selection of the list in focus, Left, Right and Tab the focus, Return
+// presses OK, Escape Cancel; on the desktop the dialog is drawn over the last
+// picture. Each step is a pass of the input (a script's pass). False, with
+// nothing done, when the input does not answer dialogs (no window and no
+// script, or a script with no events left).
+bool RunDialogByKeys(HWND dialog);
 
 // A user's actions in a dialog: select an item of a combo box (CB_SETCURSEL,
 // then CBN_SELENDOK to the dialog), press a button (WM_COMMAND with its id).

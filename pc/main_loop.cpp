@@ -110,6 +110,7 @@ void RunPass(const MainLoopServices& services)
         g_InputMode = 1;
     MeasurePass();
     services.readPCInput(g_ContPads, g_InputMode);
+    services.controllerDataRead();
     services.padsRead();
     g_FrameTime = 0.0f;
     services.expireTextures();
@@ -120,10 +121,13 @@ void RunPass(const MainLoopServices& services)
 }
 
 const MainLoopServices kDefaultServices = {
-    ReleaseAllTextures, FindCDAuxDevice, OpenCDAudio,        PreloadBikeModels, LoadAllCharacterModels,
-    HostPassBegins,     SchedulerPass,   RenderMainWindow,   ReadPCInput,       host::AdvanceInputPass,
-    ExpireTextures,     UpdatePCSound,   ReadDeviceCapsOnce, TermInput,         TermPCSound,
-    TermMainWindow,     StopCDAudio,     WaitForWork,
+    ReleaseAllTextures, FindCDAuxDevice,        OpenCDAudio,
+    PreloadBikeModels,  LoadAllCharacterModels, HostPassBegins,
+    SchedulerPass,      RenderMainWindow,       ReadPCInput,
+    PostControllerData, host::AdvanceInputPass, ExpireTextures,
+    UpdatePCSound,      ReadDeviceCapsOnce,     TermInput,
+    TermPCSound,        TermMainWindow,         StopCDAudio,
+    WaitForWork,
 };
 
 }  // namespace
@@ -240,6 +244,9 @@ void HostPassBegins()
     host::ClockPass();
     host::PumpEvents();
     ApplyDesktopChanges(host::TakeDesktopChanges());
+    // The function keys reach the window's accelerators (the display dialogs).
+    if (g_hMainWindow)
+        host::PostKeyMessages(g_hMainWindow);
     if (host::CloseRequested()) {
         // The window refuses WM_CLOSE as it always did; closing the desktop
         // window is the player's way out, so the game ends as if quit.

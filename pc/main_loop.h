@@ -27,7 +27,8 @@ struct MainLoopServices {
     void (*schedulerPass)();
     void (*renderMainWindow)(HWND window);
     void (*readPCInput)(OSContPad* pads, uint32_t inputMode);
-    void (*padsRead)();  // the input script's pass
+    void (*controllerDataRead)();  // answers a controller read the game started
+    void (*padsRead)();            // the input script's pass
     void (*expireTextures)();
     void (*updatePCSound)();
     void (*readDeviceCaps)();

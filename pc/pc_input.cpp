@@ -137,10 +137,15 @@ void ReadPCInput(OSContPad* pads, uint32_t inputMode)
     const uint8_t* keys = CurrentKeys();
     for (int c = 0; c < kNumControllers; ++c) {
         OSContPad& pad = pads[c];
-        for (const PadButtonMap& mapping : tables.buttons[c].entries)
+        // mended: the fixed menu, text-entry and cut-scene tables are the first
+        // controller's alone; the others keep their own mappings there, or a
+        // second player could never join, confirm or type his name on the pages
+        // made for him.
+        const PadButtonTable& buttons = c == 0 ? tables.buttons[c] : g_PadButtonMaps[c];
+        for (const PadButtonMap& mapping : buttons.entries)
             if (mapping.code)
                 ApplyMapping(pad.button, mapping, keys);
-        const InputCode* sticks = tables.sticks[c];
+        const InputCode* sticks = c == 0 ? tables.sticks[c] : g_PadAnalogueCodes[c];
         pad.stickX = StepStick(pad.stickX, sticks[kStickXNegative], sticks[kStickXPositive], keys);
         pad.stickY = StepStick(pad.stickY, sticks[kStickYNegative], sticks[kStickYPositive], keys);
     }

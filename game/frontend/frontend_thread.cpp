@@ -448,6 +448,7 @@ void HandleFrontEndMessage(int32_t code)
         Send(kMsgFrameBuilt);
         return;
     case kMsgFrontEndControllerData:
+        ControllerPoll(g_ResetCounter != 0 ? 1 : 0);
         Send(kMsgControllerDataConsumed);
         return;
     default:

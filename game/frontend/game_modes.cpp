@@ -1,6 +1,7 @@
 #include "frontend/game_modes.h"
 
 #include "console/debug_print.h"
+#include "data/rom_image.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
 #include "frontend/menu_page.h"
@@ -29,6 +30,9 @@ constexpr int32_t kFirstSpecialWorld = 13;
 
 // Opens the page that makes the next choice of the event; the debug line
 // lets a scripted run follow the path.
+constexpr int kFirstArenaTrack = 13;
+constexpr int kLastArenaTrack = 18;
+
 void OpenPage(const char* name, MenuPage* page)
 {
     DebugPrintf("page %s\n", name);
@@ -234,6 +238,16 @@ void NextMatch()
 
 }  // namespace
 
+// mended: the arena tracks have no place in the data image's file table, so
+// a race on one is refused; placed starts are raced on the built tracks.
+MenuPage* PlacedStartTrackPage()
+{
+    for (int track = kFirstArenaTrack; track <= kLastArenaTrack; ++track)
+        if (RomTrackFileIndex(track) >= 0)
+            return &ArenaPage;
+    return &TrackPage;
+}
+
 bool HasNextEventOf(int32_t mode, int32_t round)
 {
     if (IsSeriesMode(mode)) {
@@ -315,7 +329,8 @@ void SetupGameMode(int32_t mode)
         g.bikeCount = 0;
         SetHumans(0, 2, 4);
         if (mode == 5)
-            OpenPage("arena", &ArenaPage);
+            OpenPage(PlacedStartTrackPage() == &ArenaPage ? "arena" : "track (placed start)",
+                     PlacedStartTrackPage());
         else
             OpenPage("track", &TrackPage);
         break;

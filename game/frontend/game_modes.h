@@ -37,6 +37,11 @@ void SetupDuelRival();
 bool HasNextEventOf(int32_t mode, int32_t round);
 // Puts back what the set-up before the demo race saved.
 void RestoreAfterDemo();
+// The page where a placed-start race (mode 5) picks its ground: the arena
+// page when an arena track has files in the data image; the image's file
+// table has none for them, so the track page, whose built tracks then start
+// from their placed-start records.
+struct MenuPage* PlacedStartTrackPage();
 
 // A test hook for headless runs: laps (1 to 7) of one single race that the
 // opening starts instead of the demonstration, 0 for none. Its first rider

@@ -123,9 +123,11 @@ void RaceAgain()
 {
     BackToMenuTune();
     g_RaceAgainFlag = 1;
-    const bool arena = g_GameMode == 5 || (g_GameMode == 11 && g_TournamentSetting >= 3);
     g_ResultsClose = 1;
-    OpenMenuPage(arena ? &ArenaPage : &TrackPage, 0);
+    if (g_GameMode == 5)
+        OpenMenuPage(PlacedStartTrackPage(), 0);
+    else
+        OpenMenuPage(g_GameMode == 11 && g_TournamentSetting >= 3 ? &ArenaPage : &TrackPage, 0);
 }
 
 void QuitToMenu()

@@ -1,6 +1,9 @@
 #include "frontend/rumble.h"
 
+#include "common/random64.h"
+#include "console/os/os_services.h"
 #include "frontend/game_data.h"
+#include "frontend/menu_state.h"
 #include "race/race.h"
 
 RumbleState g_Rumble[kRumblePorts];
@@ -9,6 +12,9 @@ namespace {
 
 constexpr int kNoteNameLength = 16;
 constexpr char kPunctuation[] = "!\"#'*+,-./:=?@";  // codes 52..65
+constexpr int kMotorStopTries = 3;
+
+OSPfs g_motorPaks[kRumblePorts];
 
 }  // namespace
 
@@ -24,6 +30,32 @@ void RumbleSet(BikeRecord* bike, int32_t level, int32_t period)
     if (port < 0 || port >= kRumblePorts || level <= g_Rumble[port].strength)
         return;
     g_Rumble[port] = {level, period, level * 3 / 4};
+}
+
+void ControllerPoll(int32_t halted)
+{
+    for (int port = 0; port < kRumblePorts; ++port) {
+        if (g_PakReady[port] != kPakStateReady)
+            continue;
+        RumbleState& rumble = g_Rumble[port];
+        bool on = false;
+        if (rumble.strength > 0) {
+            if (rumble.period >= 1)
+                on = Random64() % static_cast<uint32_t>(rumble.period) == 0;
+            else if (rumble.strength < rumble.threshold)
+                on = Random64() % static_cast<uint32_t>(rumble.threshold - rumble.strength) == 0;
+            else
+                on = true;
+            --rumble.strength;
+        }
+        on = on && !halted;
+        if (on) {
+            OSMotorStart(&g_motorPaks[port]);
+            continue;
+        }
+        for (int tries = 0; tries < kMotorStopTries && OSMotorStop(&g_motorPaks[port]) != 0; ++tries) {
+        }
+    }
 }
 
 int32_t GetSavePakStatus()

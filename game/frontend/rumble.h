@@ -18,6 +18,11 @@ extern RumbleState g_Rumble[kRumblePorts];
 // Asks for rumble on the controller of a human player's bike when the level
 // is above the port's current strength; nothing for computer-driven bikes.
 void RumbleSet(BikeRecord* bike, int32_t level, int32_t period);
+// The pak poll, run by the front-end thread on each controller-data message
+// the game manager hands it: for each port whose pak is ready, decides
+// whether its motor runs (never while halted), lets the strength fall by one
+// and starts or stops the motor to match. No pak is ever ready here.
+void ControllerPoll(int32_t halted);
 // The controller whose pak holds the save, -1 for none: always -1 here.
 int32_t GetSavePakStatus();
 // One pak character as ASCII; unknown codes give '~'.

@@ -38,6 +38,7 @@ OSMesg g_piManagerSlots[kPiManagerMessages];
 OSThreadRecord g_idleThread;
 OSThreadRecord g_mainThread;
 OSThreadRecord g_forwardThread;
+bool g_contReadStarted = false;  // a read the pads have not answered yet
 
 void IdleThreadEntry(TaskRecord*)
 {
@@ -103,9 +104,18 @@ void MesgForwardThread(TaskRecord*)
     for (;;) {
         OSMesg message = nullptr;
         OSRecvMesg(&g_ForwardMesgQueue, &message, OS_MESG_BLOCK);
-        if (static_cast<GameMessage*>(message)->type == kMsgStartControllerRead)
+        if (static_cast<GameMessage*>(message)->type == kMsgStartControllerRead) {
             OSContStartReadData(&g_ForwardMesgQueue);
-        else
+            g_contReadStarted = true;
+        } else
             OSSendMesg(&g_MainMesgQueue, message, OS_MESG_NOBLOCK);
     }
+}
+
+void PostControllerData()
+{
+    if (!g_contReadStarted)
+        return;
+    g_contReadStarted = false;
+    OSSendMesg(&g_ForwardMesgQueue, GameMessageRecord(kMsgControllerData), OS_MESG_NOBLOCK);
 }

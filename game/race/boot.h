@@ -52,3 +52,8 @@ void MainThread(TaskRecord* self);
 // Thread 9: passes messages from its own queue to the main queue; code 24
 // starts a controller read instead.
 void MesgForwardThread(TaskRecord* self);
+
+// The controller layer's answer to a started read: once the pads have been
+// read (the main loop's input read, after the read was started), posts the
+// controller-data message (code 1) through the forwarder, once per read.
+void PostControllerData();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "console/debug_print.h"
 #include "data/arena.h"
 #include "data/resource_bank.h"
 #include "data/rom_image.h"
@@ -478,6 +479,15 @@ void RaceSetup()
     ResetRaceValues();
     ChooseRace();
     ParkCameras();
-    if (!LoadRace())
+    if (!LoadRace()) {
         Abandon();
+        return;
+    }
+    int32_t characters = 0;
+    for (int32_t p = 0; p < g_NumBikes; ++p)
+        characters += BikeChoice(p) >= kCharacters ? 1 : 0;
+    DebugPrintf(
+        "race set-up: track %d, game mode %d, %d players of %d bikes, %s start, %d rider characters\n",
+        g_TrackNumber, g_GameMode, g_NumPlayers, g_NumBikes, g_PlacedStartMode ? "placed" : "grid",
+        characters);
 }

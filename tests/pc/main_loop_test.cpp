@@ -72,6 +72,7 @@ MainLoopServices RecordingServices()
         Note("input mode " + std::to_string(mode) + " step " + std::to_string(g_KeyStickStep) + " centre " +
              std::to_string(g_KeyStickCentreStep) + " frame " + std::to_string(g_FrameTime));
     };
+    s.controllerDataRead = [] { Note("controller data"); };
     s.padsRead = [] { Note("pads read"); };
     s.expireTextures = [] { Note("expire"); };
     s.updatePCSound = [] { Note("sound"); };
@@ -122,10 +123,10 @@ TEST_F(MainLoopTest, APassRunsItsStepsInOrderAndAQuitFromATaskEndsTheLoopAtTheNe
         "release textures", "find CD", "open CD", "preload bikes", "load characters",
         // pass 1: the repost of WM_USER follows what was already waiting
         "pass", "message 1029", "message 1024", "scheduler", "task", "scheduler", "task", "render", input,
-        "pads read", "expire", "sound", "caps",
+        "controller data", "pads read", "expire", "sound", "caps",
         // pass 2: the quit comes from the task, the pass still completes
-        "pass", "scheduler", "task", "quit", "scheduler", "task", "render", input, "pads read", "expire",
-        "sound", "caps",
+        "pass", "scheduler", "task", "quit", "scheduler", "task", "render", input, "controller data",
+        "pads read", "expire", "sound", "caps",
         // pass 3 ends at its start
         "pass", "term input", "term sound", "term window", "stop CD"};
     EXPECT_EQ(g_log, expected);

@@ -221,6 +221,29 @@ TEST_F(PcInputTest, InputModeAndScreenFlagsChooseTheKeys)
     EXPECT_EQ(int{g_ContPads[0].stickX}, 8);
 }
 
+// The fixed tables are the first controller's: a second player's own map,
+// here a joystick button for A and a key for the stick, drives his pad in
+// menus, text entry and cut-scenes as in a race.
+TEST_F(PcInputTest, TheOtherControllersKeepTheirOwnMapsInEveryMode)
+{
+    fake_->AddJoystick();
+    Start();
+    g_PadButtonMaps[1].entries[0].code = JoyButtonCode(0, 3);
+    g_PadAnalogueCodes[1][kStickXPositive] = KeyCode(0x26);
+    fake_->samples[0].buttons[3] = 1;
+    fake_->Key(0x26, true);  // L
+    const uint32_t flags[][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {0, 1, 0}};
+    for (const auto& f : flags) {
+        g_TextEntryKeys = f[1];
+        g_CutsceneKeys = f[2];
+        g_ContPads[1] = {};
+        Pass(f[0]);
+        EXPECT_EQ(g_ContPads[1].button, kPadA) << f[0] << f[1] << f[2];
+        EXPECT_GT(int{g_ContPads[1].stickX}, 0) << f[0] << f[1] << f[2];
+        EXPECT_EQ(g_ContPads[0].button, 0) << "the first controller's keys stay its own";
+    }
+}
+
 TEST_F(PcInputTest, ChangingTheInputModeClearsEveryPadOnce)
 {
     Start();

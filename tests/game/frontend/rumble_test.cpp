@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/game_data.h"
+#include "frontend/menu_state.h"
 #include "race/race.h"
 
 namespace {
@@ -53,6 +54,21 @@ TEST_F(RumbleTest, ComputerDrivenBikesAndPortlessPlayersChangeNothing)
     for (const RumbleState& r : g_Rumble)
         EXPECT_EQ(r.strength, 0);
     EXPECT_EQ(GetSavePakStatus(), -1);
+}
+
+// The pak poll wears only the table of a port whose pak is ready: here no
+// pak ever is, so a request stays until one is.
+TEST_F(RumbleTest, ThePollWearsDownOnlyTheStrengthOfAReadyPak)
+{
+    RumbleSet(&bike, 10, 0);
+    ControllerPoll(0);
+    EXPECT_EQ(g_Rumble[2].strength, 10);
+    g_PakReady[2] = kPakStateReady;
+    for (int poll = 0; poll < 12; ++poll)
+        ControllerPoll(poll % 2);
+    g_PakReady[2] = 0;
+    EXPECT_EQ(g_Rumble[2].strength, 0);
+    EXPECT_EQ(g_Rumble[2].threshold, 7);
 }
 
 TEST(PakCharacters, NoteNamesConvertOrReadAsAnotherGame)

@@ -65,6 +65,31 @@ TEST_F(BootTest, TheForwarderPassesMessagesOnButStartsControllerReads)
     EXPECT_EQ(g_MainMesgQueue.validCount, 0);
 }
 
+// A started read is answered once by the pads' read: code 1 goes through the
+// forwarder to the game manager, which, with no race running, arms the next
+// read; a read never started is not answered.
+TEST_F(BootTest, TheControllerDataOfAStartedReadReachesTheGameManagerOnce)
+{
+    PostControllerData();  // answers a read an earlier case of this process started
+    TaskSchedulerPass();
+    TaskSchedulerPass();
+    PostControllerData();
+    EXPECT_EQ(g_ForwardMesgQueue.validCount, 0) << "no read was started";
+
+    g_ContReadArmed = 0;
+    g_ContReadBusy = 1;
+    OSSendMesg(&g_ForwardMesgQueue, GameMessageRecord(kMsgStartControllerRead), OS_MESG_NOBLOCK);
+    TaskSchedulerPass();
+    PostControllerData();
+    PostControllerData();
+    ASSERT_EQ(g_ForwardMesgQueue.validCount, 1);
+    EXPECT_EQ(g_ForwardMesgQueue.msg[g_ForwardMesgQueue.first], GameMessageRecord(kMsgControllerData));
+    TaskSchedulerPass();
+    TaskSchedulerPass();
+    EXPECT_EQ(g_ContReadArmed, 1u);
+    EXPECT_EQ(g_ContReadBusy, 0u);
+}
+
 TEST_F(BootTest, RetracesReachTheGameManager)
 {
     uint32_t before = g_RetraceCount;

@@ -1,0 +1,144 @@
+// Play-throughs of what a player reaches beyond a single rider: a placed
+// start, a second player on his own pad, a rider character on a bike
+// unlocked by a progress code, and the display mode changed in the window's
+// dialog.
+#include "tests/pc/playthrough.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string Press(int pass, const char* key)
+{
+    return "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 2) + " key " +
+           key + " up\n";
+}
+
+std::string PressButton(int pass, int button)
+{
+    return "at " + std::to_string(pass) + " joy 0 button " + std::to_string(button) + " down\nat " +
+           std::to_string(pass + 2) + " joy 0 button " + std::to_string(button) + " up\n";
+}
+
+// The title, then the opening left with Space (its confirm).
+const std::string kPastTheOpening = Press(300, "space");
+
+// The second controller's own map, as the settings file keeps it: A on
+// button 0 of the first joystick, the stick on the keys W, A, S, D.
+std::string SecondControllerSettings()
+{
+    struct Pair {
+        uint32_t mask, code;
+    };
+    const uint32_t kJoyButton0 = (1u << 27) | (1u << 29);
+    const uint32_t masks[14] = {0x8000, 0x4000, 0x0020, 0x0010, 0x2000, 0x1000, 0x0800,
+                                0x0200, 0x0100, 0x0400, 0x0008, 0x0002, 0x0001, 0x0004};
+    auto hex = [](uint32_t word) {
+        char text[9];
+        for (int i = 0; i < 4; ++i)
+            std::snprintf(text + 2 * i, 3, "%02x", (word >> (8 * i)) & 0xFF);
+        return std::string(text);
+    };
+    std::string digital, analogue;
+    for (int i = 0; i < 14; ++i)
+        digital += hex(masks[i]) + hex(i == 0 ? kJoyButton0 : 0);
+    const uint32_t kKey = 1u << 26;
+    for (uint32_t key : {kKey | 0x1E, kKey | 0x20, kKey | 0x1F, kKey | 0x11})  // A, D, S, W
+        analogue += hex(key);
+    return "quarnel-registry 1\n"
+           "key HKEY_LOCAL_MACHINE \"Software\\Halvorn Entertainment\\Brevanta\\1.00\"\n"
+           "value \"cont2digital\" binary " +
+           digital + "\nvalue \"cont2analogue\" binary " + analogue + "\n";
+}
+
+// The multi-player page (in the main menu's place through the test hook),
+// its second item: a placed-start race for two or more, on a built track,
+// its first course. On the bike selection the first player joins with Start
+// and is ready, the second joins and is ready with A of his joystick.
+TEST_F(playthrough, placed_start)
+{
+    extraEnv_ = " QUARNEL_TEST_MULTI=1";
+    std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
+    const std::string script = "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "right") +
+                               Press(600, "return") + Press(760, "return") + Press(920, "return") +
+                               Press(1080, "return") + Press(1240, "return") + PressButton(1320, 0) +
+                               PressButton(1400, 0);
+    Play(1010, script, {1000});
+    ExpectInOrder({"game mode 5", "page track (placed start)", "bikes chosen: 2 players",
+                   "race set-up: track 0, game mode 5, 2 players of 2 bikes, placed start"});
+    ExpectShotMatches(1000, "playthrough_placed_start");
+}
+
+// A cup from the series page: on its bike selection a second player joins
+// with A of his own pad (a joystick), both are ready and race, the second
+// holding his throttle; the one view follows the first player's bike.
+TEST_F(playthrough, two_players)
+{
+    std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
+    const std::string script = "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "return") +
+                               Press(600, "right") + Press(700, "return") + Press(860, "return") +
+                               PressButton(1020, 0) + PressButton(1100, 0) + Press(1180, "return") +
+                               "at 1400 joy 0 button 0 down\n";
+    Play(1060, script, {1050});
+    ExpectInOrder({"game mode 6", "page bike selection", "bikes chosen: 2 players",
+                   "race set-up: track 0, game mode 6, 2 players of 8 bikes, grid start"});
+    ExpectShotMatches(1050, "playthrough_two_players");
+}
+
+// A progress code typed on the options page opens the alternative bikes;
+// on the bike selection of a time trial one step to the left chooses the
+// last of them, and its rider character rides it.
+TEST_F(playthrough, character_rider)
+{
+    // Left twice to the options, three to the left of the race setting is
+    // the progress code.
+    std::string script = kPastTheOpening + Press(500, "left") + Press(530, "left") + Press(600, "return");
+    for (int i = 0; i < 7; ++i)
+        script += Press(700 + 20 * i, "right");
+    script += Press(900, "return");
+    // "9999999888BB": the wheel starts on 9, 8 is one to the right, B two
+    // to the left of it.
+    int pass = 1050;
+    auto type = [&](int times) {
+        for (int i = 0; i < times; ++i, pass += 20)
+            script += Press(pass, "space");
+    };
+    auto turn = [&](const char* key, int times) {
+        for (int i = 0; i < times; ++i, pass += 40)
+            script += Press(pass, key);
+    };
+    type(7);
+    turn("right", 1);
+    type(3);
+    turn("left", 2);
+    type(2);
+    script += Press(pass += 20, "return");
+    // The box closed, back to the main menu, the solo page's time trial, its
+    // first track and course; on the bikes one step to the left.
+    for (const char* key : {"return", "escape", "left", "return", "return", "return", "return", "left"})
+        script += Press(pass += 160, key);
+    script += Press(pass += 100, "return");
+    // The rider character on its bike once the start camera has come down.
+    const long shot = pass / 2 + 495;
+    Play(shot + 10, script, {shot});
+    ExpectInOrder(
+        {"options: progress code entry", "message box 198", "game mode 1", "bikes chosen: 1 players",
+         "race set-up: track 0, game mode 1, 1 players of 1 bikes, grid start, 1 rider characters"});
+    ExpectShotMatches(shot, "playthrough_character_rider");
+}
+
+// F4 in the window opens the display mode dialog; Down and Return take the
+// next mode, and the picture changes its size.
+TEST_F(playthrough, display_mode_keys)
+{
+    const std::string script = Press(100, "f4") + Press(110, "down") + Press(120, "return");
+    Play(200, script, {190});
+    golden::Picture picture;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(ShotPath(190), &picture, &error)) << error;
+    EXPECT_NE(picture.width, 320) << "the mode after 320 x 240";
+}
+
+}  // namespace
