@@ -55,9 +55,13 @@ struct ViewCamera {
     int32_t blend;  // 0..256, ramped by the camera code; the sounds heard from the view read it
     // What the view passes read and store. nearValue above is the fog start.
     uint8_t fogColour[3];
-    int32_t fogWhitening;  // 0..255, 255 = white fog
-    uint32_t fixedLens;    // non-zero: no speed widening, wide aspect
+    // The shade ramp 0..256 of the track's flagged sections: the view's fog
+    // turns this far towards white (255 and above: white).
+    int32_t fogWhitening;
+    uint32_t fixedLens;  // non-zero: no speed widening, wide aspect
     uint32_t mirrored;
+    // The environment the track's sections give the view: the slots of the
+    // backdrop and of the cloud grid and how strongly each is shown.
     uint8_t backdropSlot;
     uint8_t backdropAlpha;
     uint8_t gridSlot;

@@ -466,7 +466,7 @@ int32_t GetGhostTimeDiff(int32_t* out)
 
 uint16_t KeepNewGhost()
 {
-    if (!g_GhostPlayback || !g_GhostPresent || g_GhostPlayback->lapTime <= 0)
+    if (!g_GhostPlayback || !g_GhostPlayback->active)
         return 0;
     uint16_t handle = HandleAlloc(sizeof(GhostRecord));
     // mended: a full heap gives no handle instead of a write through address 0.

@@ -5,6 +5,7 @@
 // the bike over.
 #include <algorithm>
 
+#include "console/debug_print.h"
 #include "frontend/frontend.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
@@ -32,6 +33,7 @@ constexpr int32_t kFinishPause = 600;
 constexpr int32_t kFinishCameraMode = 4;
 constexpr int32_t kLapWindowTrack = 10;
 constexpr int32_t kLapWindowSection = 774;
+constexpr int32_t kNewRecordLine = 114;
 
 void Finish(BikeRecord* bike, int32_t index)
 {
@@ -73,6 +75,11 @@ void LapCrossed(BikeRecord* bike, int32_t lap)
             bike->flashCounter = 60;
         if (bike->bestLap <= 0 || time < bike->bestLap)
             bike->bestLap = time;
+        if (g_GameMode == kTimeTrialMode && static_cast<uint32_t>(time) < g_RecordToBeat.time) {
+            DebugPrintf("lap record: %d ticks beat %u, announcer line %d\n", time, g_RecordToBeat.time,
+                        kNewRecordLine);
+            S.queueAnnouncer(kNewRecordLine, static_cast<int32_t>(bike - g_Bikes));
+        }
         if (g_GameMode == kTimeTrialMode && bike->counterPair[0] == 0)
             RiderExtendBoost(bike);
     } else if (g_GameMode == kTimeTrialMode && g_SelectedTrack == kWeaponTrack) {
@@ -87,16 +94,23 @@ void LapCrossed(BikeRecord* bike, int32_t lap)
         bike->statusBits |= 0x40;
 }
 
-// The time trial's countdown to the best lap: beeps at square numbers of
+// The lap time the time trial counts down to: the record to beat, or the
+// rider's own best lap once that is faster.
+int32_t LapToBeat(const BikeRecord* bike)
+{
+    const auto record = static_cast<int32_t>(std::min<uint32_t>(g_RecordToBeat.time, 0x7FFFFFFF));
+    return bike->bestLap > 0 && bike->bestLap < record ? bike->bestLap : record;
+}
+
+// The time trial's countdown to the lap to beat: beeps at square numbers of
 // ticks left and a tone when it runs out.
 void BestLapCountdown(BikeRecord* bike)
 {
-    if (bike->bestLap <= 0)
-        return;
+    const int32_t toBeat = LapToBeat(bike);
     int32_t ticks = std::clamp(bike->pendingTicks, 1, 64);
     for (int32_t k = ticks - 1; k >= 0; --k) {
         int32_t lapTicks = bike->lapStartTime >= 0 ? g_FrameCounter - k - bike->lapStartTime : 0;
-        int32_t remaining = bike->bestLap - lapTicks;
+        int32_t remaining = toBeat - lapTicks;
         if (remaining == 0) {
             S.soundPlay(9, 1.0f, 0x10000, 64, 0);
             continue;

@@ -48,7 +48,6 @@ constexpr int32_t kReplacementModel = 14;  // every bike's model under the resta
 constexpr uint32_t kRestartCheat = 0x400;
 constexpr int32_t kPlacedStartTick = 661;
 constexpr float kFullEnergy = 100.0f;
-constexpr uint32_t kBranchTableEntry = 1;
 constexpr float kFarAway = 4294967296.0f;  // 2^32: no view until the cameras are placed
 
 // The model the bikes of rider characters show; its first word is 0, which
@@ -160,6 +159,12 @@ bool LoadModelFor(BikeRecord& bike, int32_t slot, int32_t choice, int32_t modelI
     KeepRiderModel(slot, 0);
     if (choice >= kCharacters) {
         // A rider character: its bike is the fixed character record.
+        // mended: the reference points' heights and reaches are 16 and 12
+        // on a placed start, -48 and 52 otherwise; taken with one sign for
+        // both ends, the front and rear points would fall on one spot, a
+        // chassis of no length (the wheelbase between them divides), so the
+        // front point reaches forward (+z, where a bike's front wheel is) and
+        // the rear point as far back.
         if (g_PlacedStartMode) {
             console::Addr root = 0;
             LoadRiderModel(modelIndex, &bike, &root);
@@ -381,8 +386,8 @@ bool BanksLoaded()
     return true;
 }
 
-// The track bank's second entry holds the branch records the computer
-// riders weigh at forks; a track without one has no preferred branch.
+// The track bank's branch records, weighed by the computer riders at forks;
+// a track without them has no preferred branch.
 void LoadBranchTable()
 {
     ResourceId id = MakeResourceId(1 + g_TrackNumber, kBranchTableEntry);

@@ -24,6 +24,9 @@ extern int32_t g_MirrorTrack;
 extern int32_t g_RaceSetupFailed;
 
 inline constexpr int kModelCacheEntries = 22;
+// The track-bank entry of the branch records the computer riders weigh at
+// forks (after the track's lights).
+inline constexpr uint32_t kBranchTableEntry = 12;
 
 // Sets a race up; called by the race thread on set-up.
 void RaceSetup();

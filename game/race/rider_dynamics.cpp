@@ -189,24 +189,6 @@ void MovePoints(BikeRecord* bike, const float d[3], float k)
     AddScaled3(bike->position, d, k);
 }
 
-// Bikes that were shoved apart stop closing on each other: the wheels lose
-// their closing speed along the line between the bikes, shared equally.
-void StopClosing(BikeRecord* bike, BikeRecord* other, const float apart[3])
-{
-    float relative[3];
-    for (int i = 0; i < 3; ++i)
-        relative[i] = (bike->frontVelocity[i] + bike->backVelocity[i] - other->frontVelocity[i] -
-                       other->backVelocity[i]) /
-                      2.0f;
-    float closing = Dot3(relative, apart);
-    if (closing >= 0.0f)
-        return;
-    for (float* v : {bike->frontVelocity, bike->backVelocity})
-        AddScaled3(v, apart, -closing / 2.0f);
-    for (float* v : {other->frontVelocity, other->backVelocity})
-        AddScaled3(v, apart, closing / 2.0f);
-}
-
 // Step 12: shoves between bikes and the slipstream.
 void ShoveLaterBikes(Tick& t)
 {
@@ -222,8 +204,9 @@ void ShoveLaterBikes(Tick& t)
         if (d < reach && d > 0.0f && !bike->shoveExempt && !other->shoveExempt) {
             Scale3(apart, 1.0f / d);
             float mi = Mass(bike), mj = Mass(other);
-            float shareI = mj / (mi + mj) * 2.0f;
-            float shareJ = mi / (mi + mj) * 2.0f;
+            // Each bike's share of the push is its own part of the two masses.
+            float shareI = mi / (mi + mj) * 2.0f;
+            float shareJ = mj / (mi + mj) * 2.0f;
             float overlap = (reach - d) / 2.0f;
             MovePoints(bike, apart, overlap * shareI);
             MovePoints(other, apart, -overlap * shareJ);
@@ -232,7 +215,6 @@ void ShoveLaterBikes(Tick& t)
             float closing[3];
             Sub3(other->velocity, bike->velocity, closing);
             float speed = std::fabs(Dot3(closing, apart));
-            StopClosing(bike, other, apart);
             float zero[3] = {0, 0, 0}, zero2[3] = {0, 0, 0};
             S.applyBikeHitImpulse(bike, zero, speed * 0.005f);
             S.applyBikeHitImpulse(other, zero2, speed * 0.005f);
@@ -491,10 +473,7 @@ void Traction(Tick& t, const float forward[3], const float right[3])
     int type = std::clamp(bike->frontHit.topType, 0, kSurfaceTypes - 1);
     float drag = g_RideTables.surfaceDrag[type] * h->grip;
     if (Held(t, kControlBrake)) {
-        // mended: the brake's drag factor falls with speed and turned
-        // negative above 56, so braking hard at speed pushed the bike on; it
-        // now stays at its value at speed 50.
-        drag *= speed < 20.0f ? 9.0f : std::max((50.0f - speed) * 0.5f + 3.0f, 3.0f);
+        drag *= BrakeDragFactor(speed);
     }
     if (Dot3(bike->frontVelocity, bike->wheelHeading) < 0.0f)
         drag *= 9.0f;
@@ -718,6 +697,14 @@ void AverageVelocity(Tick& t, const float startPosition[3])
 }
 
 }  // namespace
+
+float BrakeDragFactor(float speed)
+{
+    // mended: the factor falls with speed and turns negative above 56, where
+    // braking would push the bike on; it is held at 0 there (no drag from
+    // the brake).
+    return speed < 20.0f ? 9.0f : std::max((50.0f - speed) * 0.5f + 3.0f, 0.0f);
+}
 
 bool Touching(const BikeRecord* bike, bool front)
 {

@@ -11,6 +11,8 @@ inline constexpr int32_t kSoundShove = 29;
 
 // True when the wheel's contact (held or new) touches anything.
 bool Touching(const BikeRecord* bike, bool front);
+// The factor the brake puts on the wheels' rolling drag at a speed.
+float BrakeDragFactor(float speed);
 
 // The boost press, decay, slot countdowns and boost strips of one update.
 void RiderBoost(BikeRecord* bike, int32_t index, uint16_t pressed, const RiderControlMap* map, int32_t ticks);

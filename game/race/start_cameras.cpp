@@ -76,6 +76,7 @@ void SetupStartCameras()
         tracker = g_Bikes[0].tracker;
     g_LightFade = 0.0f;
     g_CountdownStep = 0;
+    ResetStartSequence();
     g_StartGantryVisible = g_FrameCounter < kStartGoTick ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 // The grid: the riders' attached objects and their places behind the line.
 #include <cmath>
+#include <cstring>
 
 #include "common/vector_math.h"
 #include "data/resource_bank.h"
@@ -26,8 +27,18 @@ constexpr float kLineSearchBack = 5200.0f * 3.0f / 4.0f;
 constexpr float kGridSideOffset = 240.0f;
 constexpr float kBikeRaise = 48.0f;
 
-void* g_GantryLists[2];
-void* g_GantryTexture;
+uint32_t g_GantryLists[2];
+uint32_t g_GridMarkerTexture;
+
+// The first list of a model's table, 0 when the model is missing.
+uint32_t FirstList(const void* model)
+{
+    if (model == nullptr)
+        return 0;
+    uint32_t list;
+    std::memcpy(&list, model, sizeof list);
+    return list;
+}
 
 void Normalise(float v[3])
 {
@@ -158,9 +169,9 @@ int32_t GridBike(int32_t slot)
 
 void InitRaceRiders()
 {
-    g_GantryLists[0] = GetDisplayListResource(MakeResourceId(kCommonBankSlot, 0x47));
-    g_GantryLists[1] = GetDisplayListResource(MakeResourceId(kCommonBankSlot, 0x48));
-    g_GantryTexture = GetResource(MakeResourceId(kCommonBankSlot, 0x49));
+    g_GantryLists[0] = FirstList(GetDisplayListResource(MakeResourceId(kCommonBankSlot, kGantryTowerEntry)));
+    g_GantryLists[1] = FirstList(GetDisplayListResource(MakeResourceId(kCommonBankSlot, kGantryLampEntry)));
+    g_GridMarkerTexture = FindBankTexture({kGridMarkerEntry, 32, 32, 16}, "start grid markers", true);
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         int32_t b = GridBike(i);
         BikeRecord& bike = g_Bikes[b];
@@ -180,7 +191,12 @@ void PlaceRidersOnStartLine()
         PlaceOnGrid(i);
 }
 
-void* GantryList(int32_t which)
+uint32_t GantryList(int32_t which)
 {
     return g_GantryLists[which & 1];
+}
+
+uint32_t GridMarkerTexture()
+{
+    return g_GridMarkerTexture;
 }

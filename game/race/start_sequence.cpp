@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "frontend/frontend.h"
 #include "present/present.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_thread.h"
+#include "race/race_world.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
 #include "sound/sound.h"
+#include "world/world.h"
 
 int32_t g_StartSequenceState = 0;
 float g_LightFade = 1.0f;
@@ -179,6 +184,106 @@ void HideGantryOnceLeft()
     g_StartGantryVisible = 0;
 }
 
+ObjectLights g_GantryLights[2];
+bool g_GantryLightsReady = false;
+
+// The lamps' heights on a tower, lamp 0 the highest; an unlit lamp glows
+// this dim.
+constexpr float kLampHeights[kGantryLamps] = {430.0f, 360.0f, 290.0f, 220.0f};
+constexpr uint32_t kUnlitLamp = 28;
+constexpr int16_t kMarkerHalf = 28;
+constexpr int32_t kChallengeMode = 2;
+
+CONSOLE_STATIC GbiCommand g_MarkerTexDL[kGlowTexListLength];
+CONSOLE_STATIC Vtx g_MarkerVtx[4];
+CONSOLE_STATIC GbiCommand g_MarkerQuadDL[kSpriteQuadListLength];
+uint32_t g_MarkerTexels = 0;
+
+// The marker's lists for the texture at `texels`: a square facing the camera.
+void BuildMarkerLists(uint32_t texels)
+{
+    g_MarkerTexels = texels;
+    WriteGlowTexList(g_MarkerTexDL, texels);
+    WriteSpriteQuad(g_MarkerVtx, g_MarkerQuadDL, kMarkerHalf);
+}
+
+// Loads `matrix` moved to `at`, relative to the eye; false when the pool is
+// full.
+bool LoadPlaced(const Mtx& matrix, const float at[3], const ViewCamera& camera)
+{
+    Mtx* slot = TakeMatrixSlot();
+    if (slot == nullptr)
+        return false;
+    OffsetMatrixCopy(&matrix, slot, at[0] - camera.eye[0], at[1] - camera.eye[1], at[2] - camera.eye[2]);
+    AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
+    return true;
+}
+
+// One tower, lit where it stands, and its lamps: lamp `lit` at the
+// brightness, the others dim.
+void DrawGantryTower(const ViewCamera& camera, const Mtx& basis, const float at[3], ObjectLights* lights,
+                     uint32_t parity, int32_t lit, uint32_t brightness)
+{
+    const uint32_t tower = GantryList(0), lamp = GantryList(1);
+    if (!g_GantryLightsReady) {
+        for (ObjectLights& block : g_GantryLights)
+            InitObjectLights(&block);
+        g_GantryLightsReady = true;
+    }
+    ComputeObjectLights(lights, at[0], at[1], at[2]);
+    auto* block = static_cast<Lights7*>(FramePoolTake(sizeof(Lights7)));
+    if (block == nullptr)
+        return;
+    *block = lights->parity[parity];
+    AppendGbi(dl::SetGeometryMode(kGeomLighting));
+    AppendLightLoads(&g_DisplayListPtr, block);
+    if (tower != 0 && LoadPlaced(basis, at, camera))
+        AppendGbi(dl::Call(tower));
+    if (lamp == 0)
+        return;
+    AppendGbi(dl::ClearGeometryMode(kGeomLighting));
+    for (int32_t l = 0; l < kGantryLamps; ++l) {
+        float point[3];
+        for (int k = 0; k < 3; ++k)
+            point[k] = at[k] + g_StartLineUp[k] * kLampHeights[l];
+        if (!LoadPlaced(basis, point, camera))
+            break;
+        const uint32_t b = l == lit ? brightness : std::min(brightness, kUnlitLamp);
+        AppendGbi(dl::SetPrimColor(b << 24 | b << 16 | b << 8 | 255));
+        AppendGbi(dl::RenderPreset(kPresetPrimModulate, 1));
+        AppendGbi(dl::Call(lamp));
+    }
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
+}
+
+// A glowing marker facing the camera at each grid point in use.
+void DrawGridMarkers(const ViewCamera& camera)
+{
+    const uint32_t texels = GridMarkerTexture();
+    if (texels == 0)
+        return;
+    if (texels != g_MarkerTexels)
+        BuildMarkerLists(texels);
+    AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
+    AppendGbi(dl::Call(console::ToConsole(g_MarkerTexDL)));
+    // Seen from either side, added to what lies behind.
+    AppendGbi(dl::ClearGeometryMode(kGeomCullFront | kGeomCullBack));
+    AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
+    Mtx facing;
+    AlignBasis(&facing, camera.eye[0] - camera.target[0], camera.eye[1] - camera.target[1],
+               camera.eye[2] - camera.target[2], camera.up[0], camera.up[1], camera.up[2]);
+    const int32_t count = g_GameMode == kChallengeMode ? 1 : std::min(g_NumBikes, 8);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!LoadPlaced(facing, g_GridPoints[i], camera))
+            break;
+        AppendGbi(dl::Call(console::ToConsole(g_MarkerQuadDL)));
+    }
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
+    AppendGbi(dl::SetGeometryMode(camera.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
+}
+
 float Pulse(float u)
 {
     if (u < 1.0f / 16.0f) {
@@ -190,6 +295,12 @@ float Pulse(float u)
 }
 
 }  // namespace
+
+void ResetStartSequence()
+{
+    g_Sounds = Ambience{};
+    g_GantryLightsReady = false;
+}
 
 float StartLightFade(int32_t tick)
 {
@@ -248,6 +359,11 @@ int32_t StartLampBrightness(int32_t tick)
     return std::max(static_cast<int32_t>(lit), floor);
 }
 
+int32_t StartLampIndex(int32_t tick)
+{
+    return tick < 540 ? 0 : tick < 600 ? 1 : tick < 660 ? 2 : 3;
+}
+
 void DrawStartLights(ViewCamera* camera)
 {
     if (!camera->followedBike || !g_StartGantryVisible)
@@ -255,11 +371,17 @@ void DrawStartLights(ViewCamera* camera)
     float reach = static_cast<float>(camera->farDistance) + 500.0f;
     if (Distance2(camera->eye, g_StartLinePos) > reach * reach)
         return;
-    auto b = static_cast<uint32_t>(StartLampBrightness(g_FrameCounter));
-    *g_DisplayListPtr++ = {static_cast<uint32_t>(G_SETPRIMCOLOR) << 24, b << 24 | b << 16 | b << 8 | 255};
-    for (int32_t which = 0; which < 2; ++which) {
-        void* list = GantryList(which);
-        if (list)
-            *g_DisplayListPtr++ = {static_cast<uint32_t>(G_DL) << 24, console::ToConsole(list)};
+    const uint32_t parity = g_FrameParity & 1;
+    Mtx basis;
+    AlignBasis(&basis, g_StartLineDir[0], g_StartLineDir[1], g_StartLineDir[2], g_StartLineUp[0],
+               g_StartLineUp[1], g_StartLineUp[2]);
+    const auto brightness = static_cast<uint32_t>(StartLampBrightness(g_FrameCounter));
+    const int32_t lit = StartLampIndex(g_FrameCounter);
+    for (int32_t side = 0; side < 2; ++side) {
+        float at[3];
+        for (int k = 0; k < 3; ++k)
+            at[k] = g_StartLinePos[k] + g_StartLineSide[k] * (side ? kGantrySideOffset : -kGantrySideOffset);
+        DrawGantryTower(*camera, basis, at, &g_GantryLights[side], parity, lit, brightness);
     }
+    DrawGridMarkers(*camera);
 }

@@ -5,6 +5,7 @@
 
 #include "data/resource_bank.h"
 #include "present/present.h"
+#include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "race/start_sequence.h"
@@ -62,6 +63,10 @@ void TrackNodeFog(ViewCamera* camera, const TrackTracker* tracker)
 {
     float fog[3] = {0, 0, 0};
     float far = 6000.0f, near = 990.0f;
+    // The backdrop's and the cloud grid's slots and strengths.
+    uint8_t backdropSlot = 0, gridSlot = 0;
+    float backdropAlpha = 0.0f, gridAlpha = 255.0f;
+    int32_t ramp = 0;
     const TrackSection *s, *s1;
     float t;
     if (SectionPair(tracker, &s, &s1, &t)) {
@@ -69,6 +74,16 @@ void TrackNodeFog(ViewCamera* camera, const TrackTracker* tracker)
             fog[i] = Lerp(s->fogColour[i], s1->fogColour[i], t);
         far = Lerp(s->fogFar, s1->fogFar, t);
         near = Lerp(s->fogNear, s1->fogNear, t) * 10.0f;
+        backdropSlot = s->environment[1] & 3;
+        backdropAlpha = Lerp(s->environment[1] & 0xFC, s1->environment[1] & 0xFC, t);
+        gridSlot = s->environment[0] & 3;
+        gridAlpha = Lerp(s->environment[0] & 0xFC, s1->environment[0] & 0xFC, t);
+        // The shade comes and goes over two frames on the flagged sections
+        // of the followed rider's chase camera, else of the tracker given.
+        const BikeRecord* bike = camera->followedBike;
+        const TrackTracker* shaded = bike != nullptr && camera->mode <= 1 ? &bike->tracker : tracker;
+        ramp = TrackTrackerFlagged(shaded) ? std::min(camera->fogWhitening + 128, 256)
+                                           : std::max(camera->fogWhitening - 128, 0);
     } else if (g_TrackNumber == 13) {
         float f = std::clamp((camera->eye[1] - 1000.0f) / 500.0f, 0.0f, 1.0f);
         fog[0] = 100 * f, fog[1] = 120 * f, fog[2] = 120 * f;
@@ -83,9 +98,16 @@ void TrackNodeFog(ViewCamera* camera, const TrackTracker* tracker)
             c *= f;
         near = (1 - f) * 990.0f + near * f;
         far = (1 - f) * 8192.0f + far * f;
+        backdropAlpha *= f;
+        gridAlpha *= f;
     }
     for (int i = 0; i < 3; ++i)
         camera->fogColour[i] = static_cast<uint8_t>(std::clamp(fog[i], 0.0f, 255.0f));
     camera->farDistance = static_cast<int32_t>(far);
     camera->nearValue = static_cast<int32_t>(near);
+    camera->backdropSlot = backdropSlot;
+    camera->backdropAlpha = static_cast<uint8_t>(std::clamp(backdropAlpha, 0.0f, 255.0f));
+    camera->gridSlot = gridSlot;
+    camera->gridAlpha = static_cast<uint8_t>(std::clamp(gridAlpha, 0.0f, 255.0f));
+    camera->fogWhitening = ramp;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/random.h"
+#include "common/random64.h"
 #include "common/vector_math.h"
 #include "frontend/frontend.h"
 #include "race/bike_record.h"
@@ -99,8 +100,8 @@ void FollowNewRider(ViewCamera* camera, int32_t followed)
     if (count == 0)
         return;
     camera->followedBike->camera = nullptr;
-    // Random(n) stands for the 64-bit draw: one draw, taken modulo the count.
-    BikeRecord* next = &g_Bikes[candidates[Random(static_cast<int16_t>(count))]];
+    // The pick draws on the 64-bit generator, not on the race's.
+    BikeRecord* next = &g_Bikes[candidates[Random64() % static_cast<uint32_t>(count)]];
     camera->followedBike = next;
     next->camera = camera;
 }

@@ -34,6 +34,8 @@ TEST_F(HeadlessTimeTrialRun, TheFirstLapBecomesTheGhostThatTheSecondLapAndTheNex
     ASSERT_NE(start, std::string::npos) << errors_;
     const size_t kept = errors_.find("ghost: lap 1 of ", start);
     ASSERT_NE(kept, std::string::npos) << "the first lap is kept:\n" << errors_;
+    // The first lap beats the record to beat: the announcer says so.
+    EXPECT_NE(errors_.find(", announcer line 114", start), std::string::npos) << errors_;
     const size_t replay = errors_.find("ghost: replay from lap 2", kept);
     EXPECT_NE(replay, std::string::npos) << "the second lap replays it:\n" << errors_;
     // Only the kept lap is replayed: no ghost rode the first lap.

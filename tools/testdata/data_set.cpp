@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "present/hud/hud_images.h"
+#include "race/race.h"
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/challenge_graphics.h"
@@ -28,6 +29,7 @@
 #include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sky_art.h"
 #include "tools/testdata/sprite_bank.h"
+#include "tools/testdata/start_gantry.h"
 #include "tools/testdata/text_bank.h"
 #include "tools/testdata/title_art.h"
 #include "tools/testdata/track_file.h"
@@ -48,7 +50,6 @@ namespace {
 // Resources of the common bank that the race start draws (the HUD's images
 // last).
 constexpr uint32_t kCommonBankEntries = kHudGaugeRunsEntry + 1;
-constexpr uint32_t kGantryLists[] = {0x47, 0x48};
 
 bool EndsWith(const std::string& text, const char* end)
 {
@@ -170,11 +171,14 @@ std::vector<uint8_t> BuildCommonBankFile()
 {
     BankBuilder bank;
     while (bank.Count() < kCommonBankEntries) {
-        bool isList = false;
-        for (uint32_t list : kGantryLists)
-            isList = isList || list == bank.Count();
         const uint32_t index = bank.Count();
-        std::vector<uint8_t> entry = isList ? BuildDisplayListResource({{}}) : std::vector<uint8_t>(16, 0);
+        std::vector<uint8_t> entry(16, 0);
+        if (index == kGantryTowerEntry)
+            entry = BuildGantryTower();
+        if (index == kGantryLampEntry)
+            entry = BuildGantryLamp();
+        if (index == kGridMarkerEntry)
+            entry = BuildGridMarkerTexture();
         for (const WeaponModelSlot& model : kWeaponModelSlots)
             if (index == kWeaponModelEntryBase + model.slot)
                 entry = BuildWeaponModel(model.slot, model.parts);
@@ -227,7 +231,7 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
 {
     BankBuilder bank;
     bank.Add(BuildCourseObjectStream(track));
-    bank.Add(CourseBranchTable(track));
+    bank.Add(BuildSkyBackdrop(track));  // kTrackSkyEntry
     while (bank.Count() < kTrackCloudGridEntry)
         bank.Add(std::vector<uint8_t>(16, 0));
     bank.Add(BuildCloudGrid(track));
@@ -241,7 +245,7 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
     while (bank.Count() < kTrackLightsEntry)
         bank.Add(std::vector<uint8_t>(16, 0));
     bank.Add(BuildCourseLightData(track));
-    bank.Add(BuildSkyBackdrop(track));  // kTrackSkyEntry, after the lights
+    bank.Add(CourseBranchTable(track));  // kBranchTableEntry, after the lights
     return bank.BuildFile(Packing::Lzhuf);
 }
 

@@ -27,11 +27,13 @@ struct DataSet {
     std::map<std::string, std::vector<uint8_t>> files;  // relative path to bytes
 };
 
-// The common bank: 117 entries, of which 0x47 and 0x48 are display lists
-// and the rest placeholders of 16 zero bytes.
+// The common bank: the race's models and textures (the start gantry, the
+// weapons, the lamps, the HUD images...), placeholders of 16 zero bytes
+// between them.
 std::vector<uint8_t> BuildCommonBankFile();
-// Track t's bank: entry 0 is its (empty) object stream, entry 1 its branch
-// records.
+// Track t's bank: entry 0 its object stream, 1 its sky backdrop, 5 its
+// cloud grid, the animated track's animations, 11 its lights (the light grid
+// and the light tree), 12 its branch records.
 std::vector<uint8_t> BuildTrackBankFile(int track);
 // A track's object stream: trackside camera points along the course.
 inline constexpr uint8_t kTracksideCameraType = 22;

@@ -326,34 +326,24 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t te
         list.push_back(dl::NoTexture(false));
     list.push_back(dl::End());
     std::vector<Vtx> vertices;
-    for (int axis = 0; axis < 3; ++axis) {
-        for (int sign = -1; sign <= 1; sign += 2) {
-            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
-            for (int c = 0; c < 4; ++c) {
-                float p[3];
-                p[axis] = sign * half[axis];
-                p[u] = su[c] * half[u];
-                p[v] = (sign > 0 ? sv[c] : -sv[c]) * half[v];
-                Vtx vtx{};
-                vtx.x = static_cast<int16_t>(p[0]);
-                vtx.y = static_cast<int16_t>(p[1]);
-                vtx.z = static_cast<int16_t>(p[2]);
-                if (texture) {
-                    // 32 texels at the lists' texture scale of one half.
-                    vtx.s = static_cast<int16_t>(su[c] > 0 ? 2047 : 0);
-                    vtx.t = static_cast<int16_t>(sv[c] > 0 ? 2047 : 0);
-                    const auto shade = static_cast<uint8_t>(axis == 2 ? 255 : axis == 1 ? 200 : 160);
-                    vtx.rgba[0] = vtx.rgba[1] = vtx.rgba[2] = shade;
-                    vtx.rgba[3] = 255;
-                } else {
-                    vtx.normal[axis] = static_cast<int8_t>(sign * 127);
-                    vtx.normal[3] = -1;
-                }
-                vertices.push_back(vtx);
-            }
+    ForBoxCorners({0, 0, 0}, half, [&](int axis, int sign, float su, float sv, const float p[3]) {
+        Vtx vtx{};
+        vtx.x = static_cast<int16_t>(p[0]);
+        vtx.y = static_cast<int16_t>(p[1]);
+        vtx.z = static_cast<int16_t>(p[2]);
+        if (texture) {
+            // 32 texels at the lists' texture scale of one half.
+            vtx.s = static_cast<int16_t>(su > 0 ? 2047 : 0);
+            vtx.t = static_cast<int16_t>(sv > 0 ? 2047 : 0);
+            const auto shade = static_cast<uint8_t>(axis == 2 ? 255 : axis == 1 ? 200 : 160);
+            vtx.rgba[0] = vtx.rgba[1] = vtx.rgba[2] = shade;
+            vtx.rgba[3] = 255;
+        } else {
+            vtx.normal[axis] = static_cast<int8_t>(sign * 127);
+            vtx.normal[3] = -1;
         }
-    }
+        vertices.push_back(vtx);
+    });
     return PackModel(list, vertices);
 }
 

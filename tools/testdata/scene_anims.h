@@ -88,6 +88,28 @@ inline constexpr uint32_t kBankSegmentNumber = 6;
 // shows the whole texture and carries a grey shade instead of its normal, for
 // drawing unlit.
 std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t texture = 0);
+// Calls put(axis, sign, su, sv, p) for the 24 corners of a box about
+// `centre`: four per face, in the order the face's triangles (0, 1, 2) and
+// (0, 2, 3) take them; the face lies on side `sign` (-1, 1) of axis `axis`
+// (0..2), su and sv (-1, 1) place the corner within the face.
+template <class Put> void ForBoxCorners(AnimPoint centre, AnimPoint half, Put put)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int sign = -1; sign <= 1; sign += 2) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+            for (int c = 0; c < 4; ++c) {
+                float p[3];
+                p[axis] = static_cast<float>(sign) * half[axis];
+                p[u] = su[c] * half[u];
+                p[v] = (sign > 0 ? sv[c] : -sv[c]) * half[v];
+                for (int k = 0; k < 3; ++k)
+                    p[k] += centre[k];
+                put(axis, sign, su[c], sv[c], p);
+            }
+        }
+    }
+}
 
 // A model resource: a table naming one display list, the list, then the
 // vertices, which the list loads from ModelVerticesAt(segment, commands of

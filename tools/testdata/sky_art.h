@@ -10,7 +10,7 @@ namespace testdata {
 
 // The track-bank entries the game reads them from.
 inline constexpr uint32_t kTrackCloudGridEntry = 5;
-inline constexpr uint32_t kTrackSkyEntry = 12;
+inline constexpr uint32_t kTrackSkyEntry = 1;
 
 // 64 × 32 texels of 16-bit colour (5-5-5-1, the host's order): a blue sky
 // darkest at the top, pale at the horizon row (31), with soft clouds that

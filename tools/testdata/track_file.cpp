@@ -68,14 +68,14 @@ void PutSection(std::vector<uint8_t>& out, const TrackSectionDesc& s)
     for (uint8_t c : s.fogColour)
         out.push_back(c);  // +28
     for (uint8_t c : s.lightColour)
-        out.push_back(c);          // +31
-    PutLe16(out, s.fogFar);        // +34
-    out.push_back(s.fogNear);      // +36 units of 10
-    out.push_back(s.colourCount);  // +37 vertex colour entries
-    PutLe16(out, s.firstColour);   // +38
-    PutLe16(out, 0);               // +40 frame stamp
-    out.push_back(0);              // +42 environment
-    out.push_back(0);
+        out.push_back(c);             // +31
+    PutLe16(out, s.fogFar);           // +34
+    out.push_back(s.fogNear);         // +36 units of 10
+    out.push_back(s.colourCount);     // +37 vertex colour entries
+    PutLe16(out, s.firstColour);      // +38
+    PutLe16(out, 0);                  // +40 frame stamp
+    out.push_back(s.environment[0]);  // +42 environment: the grid's, then the backdrop's
+    out.push_back(s.environment[1]);
     for (uint16_t lap : s.lap)
         PutLe16(out, lap);      // +44
     PutLe16(out, s.clearance);  // +50
@@ -561,6 +561,7 @@ constexpr uint16_t kSecondLaneBranch = 2;
 constexpr uint16_t kSetMarker = 1 << 0;
 constexpr uint16_t kRespawnPoint = 1 << 1;
 constexpr uint16_t kEveryRoute = 0x1C;
+constexpr uint16_t kShadedSection = 1 << 7;
 constexpr int16_t kCourseGravity = -2867;  // 0.7
 constexpr uint8_t kCourseExtent = 40;      // 640 units either side
 
@@ -604,6 +605,10 @@ std::vector<TrackSectionDesc> CourseSections(int track)
             s.flags |= kSetMarker;
         if (i % 20 == 12)
             s.flags |= kRespawnPoint;
+        // The shaded course: the start straight, from the grid to well
+        // past the line, turns the view's fog white.
+        if (track == kShadedTrack && (i <= 12 || i > kCourseSections - 8))
+            s.flags |= kShadedSection;
         sections.push_back(s);
     }
     sections.push_back(Link(static_cast<uint16_t>(kSectionEnd | 1)));  // the loop closes

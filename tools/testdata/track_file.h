@@ -91,6 +91,9 @@ struct TrackSectionDesc {
     std::array<uint8_t, 3> lightColour{200, 200, 190};
     uint16_t fogFar = 12000;
     uint8_t fogNear = 94;  // units of 10
+    // The cloud grid's and the sky backdrop's slot (low two bits) and
+    // strength (high six bits): slot 0 of each, shown fully.
+    std::array<uint8_t, 2> environment{0xFC, 0xFC};
     // The section's vertex colour entries: how many, from which.
     uint8_t colourCount = 0;
     uint16_t firstColour = 0;
@@ -177,7 +180,9 @@ TrackPieceDesc SampleTrackPiece(uint8_t seed = 0);
 // line 5000 units into the first straight (section 1, lap position 0), a
 // fork on the second straight whose other lane rejoins four sections on,
 // markers and respawn points every 20 sections, the straights longer on
-// higher track numbers.
+// higher track numbers. On kShadedTrack the sections of the start straight
+// are flagged to shade the view.
+inline constexpr int kShadedTrack = 2;
 std::vector<TrackSectionDesc> CourseSections(int track);
 
 // The course's branch records (16 bytes each: two weights, a word and a

@@ -405,6 +405,6 @@ void RenderGameFrame()
     g_RaceFrameDraws.clearCharacterCache();
     if (g_ScreenOverlayLevel > 0 && g_ViewCameras[0].mode != 6)
         g_RaceFrameDraws.screenOverlay();
-    if (g_GameMode == 14 && (g_RaceCheatFlags & 0x4000) == 0)
+    if (g_GameMode == 14 && (g_CheatFlags & 0x4000) == 0)
         g_RaceFrameDraws.captions();
 }

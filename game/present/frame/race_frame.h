@@ -97,11 +97,8 @@ void RenderViewTranslucentTrack(int32_t view, float farScale);
 // and out by the camera's tag alpha (present/frame/rider_tags.cpp).
 void DrawRiderTags(int32_t view);
 
-// The fog colour of a camera with its whitening applied: its own, or the
-// flash burst's it follows when that is the stronger.
+// The fog colour of a camera with its whitening applied.
 void FogColourOfCamera(const ViewCamera& camera, uint8_t out[3]);
-// The whitening 0..255 of the view's flash burst, by its intensity and nearness.
-int32_t FlashWhitening(const ViewCamera& camera);
 // The fog word (multiplier << 16 | offset) for a fog start.
 uint32_t FogWordForStart(int32_t fogStart);
 // Whether a group's box lies within the far cube around the eye and has a

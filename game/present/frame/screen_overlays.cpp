@@ -33,7 +33,7 @@ struct OverlayRow {
     int8_t grid[2];
 };
 
-// By track 0..12; tracks 13 and above have only the first grid.
+// By track 0..12; tracks 13 to 18 have only the first grid.
 constexpr OverlayRow kTrackOverlays[13] = {
     {{S, 2, 3, kNone}, {5, kNone}},                        // 0
     {{S, kNone, kNone, kNone}, {5, kNone}},                // 1
@@ -50,7 +50,9 @@ constexpr OverlayRow kTrackOverlays[13] = {
     {{S, 2, 3, 4}, {5, 6}},                                // 12
 };
 constexpr OverlayRow kLaterTracks = {{kNone, kNone, kNone, kNone}, {5, kNone}};
-// A front-end scene takes common entries 9 to 12 and 13, 14.
+// A front-end scene, and tracks from 19 on, take common entries 9 to 12 and
+// 13, 14.
+constexpr int32_t kFirstCommonSkyTrack = 19;
 constexpr uint32_t kSceneBackdrops = 9;
 constexpr uint32_t kSceneGrids = 13;
 
@@ -126,7 +128,7 @@ void InitScreenOverlays(int32_t menuScene)
         g_OverlayGridSpeed[i] = 2;
     }
     InitOverlayMatrices();
-    if (menuScene != 0) {
+    if (menuScene != 0 || g_TrackNumber >= kFirstCommonSkyTrack) {
         for (int i = 0; i < kOverlaySlots; ++i)
             g_OverlayGraphics[i] =
                 LoadPicture(MakeResourceId(kCommonBankSlot, kSceneBackdrops + i), kBackdropBytes, "backdrop");

@@ -12,7 +12,7 @@ struct ViewCamera;
 
 inline constexpr int kOverlaySlots = 4;
 // The track-bank entry of a track's sky backdrop (its first backdrop slot).
-inline constexpr uint32_t kSkyBackdropEntry = 12;
+inline constexpr uint32_t kSkyBackdropEntry = 1;
 // The track-bank entry of a track's first cloud grid.
 inline constexpr uint32_t kCloudGridEntry = 5;
 // A backdrop picture: 64 × 32 texels of 16-bit colour; a grid: 32 × 32.

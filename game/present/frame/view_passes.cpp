@@ -58,7 +58,7 @@ CONSOLE_STATIC GbiCommand g_objectSetupDL[2][4] = {
 
 // Room a pass needs for its own commands besides the groups.
 constexpr int kPassHeadCommands = 40;
-constexpr int kStartLightCommands = 3;
+constexpr int kStartLightCommands = 100;  // two towers with their lamps and eight grid markers
 constexpr int kGroupCommands = 2;
 // World groups leave the rest of the pool to the object pass.
 constexpr int32_t kWorldMatrixBudget = kObjectMatrixBudget;
@@ -72,6 +72,20 @@ uint32_t Rgba(const uint8_t c[3], uint32_t a)
 {
     return static_cast<uint32_t>(c[0]) << 24 | static_cast<uint32_t>(c[1]) << 16 |
            static_cast<uint32_t>(c[2]) << 8 | a;
+}
+
+// Turns v about the unit of `axis` by `degrees`.
+void RollAbout(const float axis[3], float degrees, float v[3])
+{
+    const float length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    if (!(length > 0.0f))
+        return;
+    const float k[3] = {axis[0] / length, axis[1] / length, axis[2] / length};
+    const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    const float kv = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
+    const float cross[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0]};
+    for (int i = 0; i < 3; ++i)
+        v[i] = v[i] * c + cross[i] * s + k[i] * kv * (1.0f - c);
 }
 
 int32_t FarOf(const ViewCamera& cam, float farScale)
@@ -190,20 +204,9 @@ void AnimateTrackLists()
 
 GbiCommand* g_ObjectSetupDL = g_objectSetupDL[0];
 
-int32_t FlashWhitening(const ViewCamera& cam)
-{
-    // The flash burst the view follows lightens it: fully at the eye, not at
-    // all at the edge of its sight (0.95 of the far distance, squared).
-    const float far = static_cast<float>(cam.farDistance);
-    if (cam.flashIntensity <= 0 || far <= 0.0f || !(cam.flashDistanceSq >= 0.0f))
-        return 0;
-    const float nearness = std::clamp(1.0f - cam.flashDistanceSq / (0.95f * far * far), 0.0f, 1.0f);
-    return static_cast<int32_t>(static_cast<float>(std::min(cam.flashIntensity, 255)) * nearness);
-}
-
 void FogColourOfCamera(const ViewCamera& cam, uint8_t out[3])
 {
-    int32_t w = std::max(std::clamp(cam.fogWhitening, 0, 255), FlashWhitening(cam));
+    const int32_t w = std::clamp(cam.fogWhitening, 0, 255);
     for (int i = 0; i < 3; ++i)
         out[i] = static_cast<uint8_t>(cam.fogColour[i] * (255 - w) / 255 + w);
 }
@@ -270,6 +273,7 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
             if (const BikeRecord* bike = cam.followedBike) {
                 z *= std::sqrt(bike->velocity[0] * bike->velocity[0] + bike->velocity[1] * bike->velocity[1] +
                                bike->velocity[2] * bike->velocity[2]);
+                z += bike->boostLevel * 25.0f;
             } else {
                 z = 0.0f;
             }
@@ -279,9 +283,8 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     fov = std::clamp(fov, 10.0f, 350.0f);
     cam.effectiveFov = fov;
 
-    // The camera's bytes are signed: -1 (0xFF) means slot 0 and full alpha.
-    DrawOverlaySlot(static_cast<int8_t>(cam.backdropSlot), static_cast<int8_t>(cam.backdropAlpha), cam, fov,
-                    fog, cam.fogWhitening, 1);
+    // The camera's bytes are unsigned: its strengths run to 255.
+    DrawOverlaySlot(cam.backdropSlot, cam.backdropAlpha, cam, fov, fog, cam.fogWhitening, 1);
     AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleOne));
     AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
 
@@ -302,15 +305,17 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     MatRotate(&g_identityMtx, 0.0f, 0.0f, 1.0f, 0.0f);
 
     float d[3] = {cam.target[0] - cam.eye[0], cam.target[1] - cam.eye[1], cam.target[2] - cam.eye[2]};
+    float up[3] = {cam.up[0], cam.up[1], cam.up[2]};
+    if (g_RaceCheatFlags & 0x10)
+        RollAbout(d, -static_cast<float>(g_FrameCounter), up);
     Mtx look, unit, combined;
-    MatLookAt(&look, 0, 0, 0, d[0], d[1], d[2], cam.up[0], cam.up[1], cam.up[2]);
+    MatLookAt(&look, 0, 0, 0, d[0], d[1], d[2], up[0], up[1], up[2]);
     MatScale(&unit, 1.0f, 1.0f, 1.0f);
     MatCatL(&look, &unit, &combined);
     MatCatL(&combined, &perspective, &cam.viewProjection[g_FrameParity]);
     if (!LoadViewProjection(cam))
         return;
-    DrawOverlayGrid(static_cast<int8_t>(cam.gridSlot), static_cast<int8_t>(cam.gridAlpha), cam, fov, fog,
-                    cam.fogWhitening, 1);
+    DrawOverlayGrid(cam.gridSlot, cam.gridAlpha, cam, fov, fog, cam.fogWhitening, 1);
 
     if (cam.nearValue > 990) {
         AppendGbi(dl::MoveWord(kMoveWordFog, 0, kNoFogWord));
@@ -327,8 +332,15 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     AppendGbi(dl::Matrix(console::ToConsole(&g_identityMtx), kMtxLoad));
     AppendGbi(dl::Call(console::ToConsole(g_worldSetupDL)));
     AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
-    if (g_RaceCheatFlags & 0x1)
+    if (g_RaceCheatFlags & 0x1) {
+        // The coarse look: point-sampled, a flat blend, the near world only.
+        AppendGbi(dl::PipeSync());
+        AppendGbi(dl::SetOtherModeH(kModeTextureFilter, 0));
+        AppendGbi(dl::RenderMode(0x0C193078));
+        AppendGbi(dl::SetBlendColor(0x10101010));
+        AppendGbi(dl::SetOtherModeL(kModeAlphaCompare, 1));
         far /= 2;
+    }
 
     DrawGroups(cam, d, far, false);
     if (FrameListHasRoom(1))
@@ -431,13 +443,13 @@ void RenderViewObjects(int32_t view, float farScale)
     AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
 
     DrawRiders(cam, far);
-    DrawGhost(&cam);
     DrawChallengeTargets(&cam);
+    DrawGhost(&cam);
     if (cam.fixedLens == 0 && g_PlacedStartMode == 0 && FrameListHasRoom(kStartLightCommands))
         DrawStartLights(&cam);
-    TrackAnimsDrawView(&cam);
     if (FrameListHasRoom(1))
         AppendGbi(dl::PipeSync());
+    TrackAnimsDrawView(&cam);
     DrawWorldObjects(view, g_FrameParity);
     RenderViewTranslucentTrack(view, farScale);
     DrawRiderTags(view);

@@ -59,21 +59,7 @@ bool LoadSparkTexture()
     g_SparkTexture = FindBankTexture(kSparkTextureFormat, "bike sparks", !g_SparkLoadFailed);
     g_SparkLoadFailed = g_SparkTexture == 0;
     WriteGlowTexList(g_SparkSetupDL, g_SparkTexture);
-    const int16_t corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int i = 0; i < 4; ++i) {
-        Vtx& v = g_SparkVtx[i];
-        v = Vtx{};
-        v.x = static_cast<int16_t>(corners[i][0] * kSparkHalfSize);
-        v.y = static_cast<int16_t>(corners[i][1] * kSparkHalfSize);
-        // The whole texture once across, as the glows take theirs.
-        v.s = static_cast<int16_t>(corners[i][0] < 0 ? 128 : 3968);
-        v.t = static_cast<int16_t>(corners[i][1] < 0 ? 128 : 3968);
-        v.rgba[0] = v.rgba[1] = v.rgba[2] = v.rgba[3] = 255;
-    }
-    g_SparkQuadDL[0] = dl::Vertices(console::ToConsole(g_SparkVtx), 4);
-    g_SparkQuadDL[1] = dl::PipeSync();
-    g_SparkQuadDL[2] = dl::Tri2(0, 1, 2, 0, 2, 3);
-    g_SparkQuadDL[3] = dl::End();
+    WriteSpriteQuad(g_SparkVtx, g_SparkQuadDL, kSparkHalfSize);
     return g_SparkTexture != 0;
 }
 

@@ -437,6 +437,25 @@ void WriteGlowTexList(GbiCommand list[kGlowTexListLength], uint32_t texels)
     list[4] = dl::End();
 }
 
+void WriteSpriteQuad(Vtx vertices[4], GbiCommand list[kSpriteQuadListLength], int16_t half)
+{
+    const int16_t corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Vtx& v = vertices[i];
+        v = Vtx{};
+        v.x = static_cast<int16_t>(corners[i][0] * half);
+        v.y = static_cast<int16_t>(corners[i][1] * half);
+        // The whole texture once across, as the glows take theirs.
+        v.s = static_cast<int16_t>(corners[i][0] < 0 ? 128 : 3968);
+        v.t = static_cast<int16_t>(corners[i][1] < 0 ? 128 : 3968);
+        v.rgba[0] = v.rgba[1] = v.rgba[2] = v.rgba[3] = 255;
+    }
+    list[0] = dl::Vertices(console::ToConsole(vertices), 4);
+    list[1] = dl::PipeSync();
+    list[2] = dl::Tri2(0, 1, 2, 0, 2, 3);
+    list[3] = dl::End();
+}
+
 const GbiCommand* EffectSetupList()
 {
     BuildBlastLists();

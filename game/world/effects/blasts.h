@@ -73,5 +73,10 @@ const GbiCommand* EffectGlowQuadList();
 // 32 x 32 16-bit texture at console address `texels`.
 inline constexpr int kGlowTexListLength = 5;
 void WriteGlowTexList(GbiCommand list[kGlowTexListLength], uint32_t texels);
+// A white square sprite `half` units each way in the z = 0 plane showing its
+// 32 x 32 texture once across: its four vertices and the list that draws
+// them (both in console memory).
+inline constexpr int kSpriteQuadListLength = 4;
+void WriteSpriteQuad(Vtx vertices[4], GbiCommand list[kSpriteQuadListLength], int16_t half);
 // The blasts' sphere, 50 units in radius, its texture wrapped once around.
 const GbiCommand* EffectSphereList();

@@ -176,12 +176,9 @@ ProceduralTexture* GetProceduralTexture(int32_t palette)
     ProceduralTextureManager* m = g_ProceduralTextures;
     if (!m)
         return nullptr;
+    // The first four quads each make a texture of their own; later ones
+    // share one of the four, of their palette where one has it.
     if (m->count < kMaxProceduralTextures) {
-        // mended: a palette already made is shared, so quads of one palette
-        // burn alike; before, each of the first four quads made its own.
-        for (int32_t i = 0; i < m->count; ++i)
-            if (m->textures[i]->paletteNumber == palette)
-                return m->textures[i];
         ProceduralTexture* t = NewTexture(palette);
         if (t)
             m->textures[m->count++] = t;

@@ -198,9 +198,7 @@ void SetUpFrontEndScene()
     std::memset(g_SceneResources.trackModel, 0, sizeof g_SceneResources.trackModel);
     LoadResourceBanks(1);
     InitScreenOverlays(1);
-    // mended: the scene's creators refuse some objects while riders are
-    // racing, so they are shown no players; the race's own count is kept.
-    const int32_t players = g_NumPlayers;
+    // The front-end scene has no players: its creators make every object.
     g_NumPlayers = 0;
     g_SceneBuildMode = 1;
     g_SceneProcTexObject = NewSceneProceduralTextures();
@@ -212,7 +210,6 @@ void SetUpFrontEndScene()
     BuildObject(CreateTrackEmitter, kTrackObjectEmitter);
     BuildObject(CreateSpinningBillboard, kTrackObjectSpinningBillboard);
     LoadLensFlareTextures(1);
-    g_NumPlayers = players;
     g_BanksLoaded = 0;
 }
 

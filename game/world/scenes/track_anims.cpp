@@ -131,7 +131,11 @@ void TrackAnimsDrawView(ViewCamera* view)
     g_SceneView = view;
     const int32_t lap = LapOf(*view->followedBike);
     for (TrackAnimObject* object = g_TrackAnimList; object; object = object->next) {
-        // The origin is the trigger point relative to the view's eye.
+        // mended: the origin is the trigger point relative to the view's eye
+        // (trigger - eye); the eye added to the trigger put every animation
+        // twice the eye's distance from where it stands, since the scene is
+        // drawn relative to the eye. The mirror and the range test below work
+        // in the same eye-relative terms.
         float origin[3];
         for (int i = 0; i < 3; ++i)
             origin[i] = object->triggerPoint[i] - view->eye[i];

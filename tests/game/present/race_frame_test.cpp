@@ -225,7 +225,7 @@ TEST(Fog, WhiteningMovesTheColourTowardsWhite)
     }
 }
 
-TEST(Fog, TheFollowedFlashWhitensByItsIntensityAndNearness)
+TEST(Fog, AFollowedFlashLeavesTheFogToTheCameraWhitening)
 {
     ViewCamera cam{};
     cam.farDistance = 1000;
@@ -234,19 +234,14 @@ TEST(Fog, TheFollowedFlashWhitensByItsIntensityAndNearness)
         int32_t intensity;
         float distanceSq;
         int32_t own;  // the camera's own whitening
-        int32_t whitening;
-    } cases[] = {
-        {255, 0.0f, 0, 255},    {200, 475000.0f, 0, 100},    // half way to the edge of sight
-        {200, 950000.0f, 0, 0}, {255, 2147483648.0f, 0, 0},  // no flash followed
-        {0, 0.0f, 0, 0},        {100, 0.0f, 180, 180},       // the stronger of the two
-    };
+    } cases[] = {{255, 0.0f, 0}, {200, 475000.0f, 0}, {100, 0.0f, 180}};
     for (const auto& c : cases) {
         cam.flashIntensity = c.intensity;
         cam.flashDistanceSq = c.distanceSq;
         cam.fogWhitening = c.own;
         uint8_t out[3];
         FogColourOfCamera(cam, out);
-        EXPECT_EQ(out[0], c.whitening) << c.intensity << " " << c.distanceSq;
+        EXPECT_EQ(out[0], c.own) << c.intensity << " " << c.distanceSq;
         EXPECT_EQ(out[2], 255);
     }
 }

@@ -37,6 +37,7 @@
 #include "tests/render/gbi_rig.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
+#include "tools/testdata/track_file.h"
 #include "weapons/weapons.h"
 #include "world/world.h"
 
@@ -295,7 +296,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A placed start: the riders set off from where the course's start
         // records put them, each on the rider model of its bike choice, the
         // belts of their sides in the models' animated textures.
-        Shot{"race_placed_start_640", 640, 480, 0, 0, 60, 0, false, true, -1, 0.0f, 0, -1, 5}),
+        Shot{"race_placed_start_640", 640, 480, 0, 0, 60, 0, false, true, -1, 0.0f, 0, -1, 5},
+        // The start gantry through the countdown: the first lamp flickering
+        // during the fly-in, then lamps 0 to 3 lit in turn, the grid's
+        // markers in front of the riders.
+        Shot{"race_gantry_100", 640, 480, 0, 0, 100}, Shot{"race_gantry_500", 640, 480, 0, 0, 500},
+        Shot{"race_gantry_560", 640, 480, 0, 0, 560}, Shot{"race_gantry_620", 640, 480, 0, 0, 620},
+        Shot{"race_gantry_700", 640, 480, 0, 0, 700},
+        // The shaded course's flagged start straight turns the fog white.
+        Shot{"race_shaded_640", 640, 480, 0, 0, 700, 0, false, false, -1, 0.0f, 0, -1, 0, 0,
+             testdata::kShadedTrack}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 
 // The same shots drawn by the OpenGL device look as the software device

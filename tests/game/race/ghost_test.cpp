@@ -188,6 +188,7 @@ TEST_F(GhostRaceTest, KeptLapRacesAsTheGhostNextTime)
     StartRace(1, 0, 1);
     ASSERT_EQ(g_RaceSetupFailed, 0);
     EXPECT_EQ(g_GhostPresent, 0);
+    EXPECT_EQ(KeepNewGhost(), 0);  // no lap replayed yet: nothing to keep
     ASSERT_TRUE(RunToLap(2));
     ASSERT_TRUE(RunToLap(3));
     // The recording sees a lap end at its next sample, up to 8 ticks on.

@@ -142,6 +142,12 @@ TEST(StartSequenceTest, LightFadeAndGridDistances)
     EXPECT_EQ(StartLampBrightness(780), 0);
     EXPECT_EQ(StartLampBrightness(544), 252);
     EXPECT_EQ(StartLampBrightness(600), 0);
+    // One lamp more at each call of the countdown.
+    const struct {
+        int32_t tick, lamp;
+    } lamps[] = {{0, 0}, {539, 0}, {540, 1}, {599, 1}, {600, 2}, {659, 2}, {660, 3}, {5000, 3}};
+    for (const auto& l : lamps)
+        EXPECT_EQ(StartLampIndex(l.tick), l.lamp) << l.tick;
     // The idle flicker before the countdown leaves the race's random numbers
     // alone: every view draws the lamps.
     const RandomState before = g_RandomState;

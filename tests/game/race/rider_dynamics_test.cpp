@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "frontend/game_data.h"
+#include "race/bike_handling.h"
 #include "race/collision_mesh.h"
 #include "race/rider_dynamics_internal.h"
 #include "race/vec3.h"
@@ -223,29 +225,66 @@ TEST_F(RiderTest, LapsCountForwardsOnceAndTheFinishPlacesLeaveOutRidersOutOfTheR
     EXPECT_EQ(g_FinishOrder.count, 2);  // a finisher is entered once
 }
 
-TEST_F(RiderTest, TheTimeTrialCountsDownToTheBestLap)
+TEST_F(RiderTest, TheTimeTrialCountsDownToTheLapToBeat)
 {
     LoadRing();
     g_GameMode = 1;
     BikeRecord* bike = Place(0, 90.0f);
-    bike->lapsCounted = 0;
-    bike->bestLap = 500;
-    bike->lapStartTime = 1000;
-    struct {
-        int32_t frame;
-        const char* sound;
-    } cases[] = {{1000 + 500 - 529, "sound 21"}, {1000 + 500 - 4, "sound 21"}, {1000 + 500, "sound 9"}};
-    for (const auto& c : cases) {
-        g_calls.clear();
-        g_FrameCounter = c.frame;
-        bike->pendingTicks = 1;
-        RideTo(bike, 90.0f);
-        EXPECT_EQ(Count(c.sound), 1) << c.frame;
-        g_calls.clear();
-        g_FrameCounter = c.frame + 1;
-        RideTo(bike, 90.0f);
-        EXPECT_TRUE(g_calls.empty()) << c.frame + 1;
+    // The record to beat, or the rider's own best lap once that is faster.
+    const struct {
+        uint32_t record;
+        int32_t bestLap;
+        int32_t toBeat;
+    } targets[] = {{500, 0, 500}, {800, 500, 500}, {500, 800, 500}};
+    for (const auto& target : targets) {
+        g_RecordToBeat.time = target.record;
+        bike->lapsCounted = 0;
+        bike->bestLap = target.bestLap;
+        bike->lapStartTime = 1000;
+        struct {
+            int32_t frame;
+            const char* sound;
+        } cases[] = {{1000 + target.toBeat - 529, "sound 21"},
+                     {1000 + target.toBeat - 4, "sound 21"},
+                     {1000 + target.toBeat, "sound 9"}};
+        for (const auto& c : cases) {
+            g_calls.clear();
+            g_FrameCounter = c.frame;
+            bike->pendingTicks = 1;
+            RideTo(bike, 90.0f);
+            EXPECT_EQ(Count(c.sound), 1) << c.frame << " record " << target.record;
+            g_calls.clear();
+            g_FrameCounter = c.frame + 1;
+            RideTo(bike, 90.0f);
+            EXPECT_TRUE(g_calls.empty()) << c.frame + 1 << " record " << target.record;
+        }
     }
+    g_RecordToBeat = RecordEntry{};
+}
+
+TEST_F(RiderTest, ATimeTrialLapUnderTheRecordIsAnnounced)
+{
+    LoadRing();
+    g_GameMode = 1;
+    g_RaceLaps = 3;
+    const struct {
+        int32_t lapTime;
+        int32_t announced;
+    } laps[] = {{999, 1}, {1000, 0}, {1200, 0}};
+    for (const auto& lap : laps) {
+        g_RecordToBeat.time = 1000;
+        BikeRecord* bike = Place(0, -10.0f);
+        g_FrameCounter = 1000;
+        RideTo(bike, 5.0f);  // over the line: the lap clock starts
+        for (float angle : {90.0f, 180.0f, 270.0f, 350.0f})
+            RideTo(bike, angle);
+        g_calls.clear();
+        g_FrameCounter = 1000 + lap.lapTime;
+        RideTo(bike, 5.0f);
+        EXPECT_EQ(bike->lastLapTime, lap.lapTime);
+        EXPECT_EQ(Count("announce 114"), lap.announced) << lap.lapTime;
+    }
+    g_RecordToBeat = RecordEntry{};
 }
 
 TEST_F(RiderTest, BikesSideBySideArePushedApartAndShoved)
@@ -265,6 +304,41 @@ TEST_F(RiderTest, BikesSideBySideArePushedApartAndShoved)
     EXPECT_EQ(Count("impulse 0 0.000000"), 1);
     EXPECT_EQ(Count("impulse 1 0.000000"), 1);
     EXPECT_EQ(Count("bike 0 sound 29 volume 0"), 1);
+}
+
+TEST(RiderRules, TheBrakesDragFallsWithSpeedAndNeverPushes)
+{
+    const struct {
+        float speed, factor;
+    } cases[] = {{0.0f, 9.0f},  {19.9f, 9.0f}, {20.0f, 18.0f}, {50.0f, 3.0f},
+                 {55.0f, 0.5f}, {56.0f, 0.0f}, {60.0f, 0.0f},  {100.0f, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(BrakeDragFactor(c.speed), c.factor) << c.speed;
+}
+
+TEST_F(RiderTest, AShoveSharesThePushByEachBikesOwnMass)
+{
+    LoadRing();
+    const struct {
+        float massA, massB;
+        int32_t timerA, timerB;  // 20 x the share; A's less the update's own tick
+    } cases[] = {{1.0f, 1.0f, 19, 20}, {3.0f, 1.0f, 29, 10}, {1.0f, 3.0f, 9, 30}};
+    for (const auto& c : cases) {
+        BikeTypeRecord typeA = g_DefaultHandling, typeB = g_DefaultHandling;
+        typeA.mass = c.massA;
+        typeB.mass = c.massB;
+        BikeRecord* a = Place(0, 30.0f, -30.0f);
+        BikeRecord* b = Place(1, 30.0f, 30.0f);
+        a->bikeType = &typeA;
+        b->bikeType = &typeB;
+        a->started = b->started = 1;
+        a->pushTimer = b->pushTimer = 0;
+        OSContPad idle{};
+        RiderUpdate(&idle, 0, 0, 0, &kDefaultRiderControls, 1, 0);
+        EXPECT_EQ(a->pushTimer, c.timerA) << c.massA << " " << c.massB;
+        EXPECT_EQ(b->pushTimer, c.timerB) << c.massA << " " << c.massB;
+        a->bikeType = b->bikeType = nullptr;
+    }
 }
 
 // The sparks' way is kept only on a sparking road.

@@ -8,10 +8,13 @@
 #include "data/arena.h"
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
+#include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "race/race_world.h"
+#include "race/start_sequence.h"
 #include "race/track_geometry.h"
+#include "race/track_node_lighting.h"
 #include "race/track_section.h"
 #include "tests/data/codec_fixtures.h"
 #include "tests/game/race/race_globals.h"
@@ -179,6 +182,63 @@ TEST_F(TrackTrackerTest, WithoutSectionsTheTrackerFallsBack)
     EXPECT_EQ(t.node[1], -1);
     EXPECT_FLOAT_EQ(t.forward[0][2], -1.0f);
     EXPECT_EQ(TrackTrackerFlagged(&t), 0);
+}
+
+TEST_F(TrackTrackerTest, CameraFogTakesTheSectionsEnvironmentAndShade)
+{
+    constexpr uint16_t kShaded = 0x1C | 0x80;
+    std::vector<TrackSectionDesc> course = Course();
+    course[1].flags = kShaded;
+    course[1].environment = {0x81, 0xFE};  // grid slot 1 at 0x80, backdrop slot 2 at 0xFC
+    course[2].environment = {0x01, 0x02};  // strength 0 on both; section 3 shows both at 0xFC
+    Load(course);
+    TrackTracker flagged = At(1);
+    Move(flagged, -100, 1000);  // half way along section 1
+    TrackTracker plain = At(2);
+    Move(plain, -100, 3000);
+    g_Bikes[0].tracker = plain;
+
+    ViewCamera camera{};
+    const struct {
+        const char* what;
+        const TrackTracker* given;
+        BikeRecord* followed;
+        uint32_t mode;
+        float lightFade;
+        int32_t ramp;
+        uint8_t gridSlot, gridAlpha, backdropSlot, backdropAlpha;
+    } steps[] = {
+        {"flagged: the shade comes in", &flagged, nullptr, 0, 1.0f, 128, 1, 64, 2, 126},
+        {"and is full on the next frame", &flagged, nullptr, 0, 1.0f, 256, 1, 64, 2, 126},
+        {"held at full", &flagged, nullptr, 0, 1.0f, 256, 1, 64, 2, 126},
+        {"a chase camera reads its rider's section", &flagged, &g_Bikes[0], 1, 1.0f, 128, 1, 64, 2, 126},
+        {"another mode reads the tracker given", &flagged, &g_Bikes[0], 5, 1.0f, 256, 1, 64, 2, 126},
+        {"the world light's fade scales the strengths", &flagged, nullptr, 0, 0.5f, 256, 1, 32, 2, 63},
+        {"off the flagged sections", &plain, nullptr, 0, 1.0f, 128, 1, 126, 2, 126},
+        {"gone", &plain, nullptr, 0, 1.0f, 0, 1, 126, 2, 126},
+    };
+    for (const auto& step : steps) {
+        g_LightFade = step.lightFade;
+        camera.followedBike = step.followed;
+        camera.mode = step.mode;
+        TrackNodeFog(&camera, step.given);
+        EXPECT_EQ(camera.fogWhitening, step.ramp) << step.what;
+        EXPECT_EQ(camera.gridSlot, step.gridSlot) << step.what;
+        EXPECT_EQ(camera.gridAlpha, step.gridAlpha) << step.what;
+        EXPECT_EQ(camera.backdropSlot, step.backdropSlot) << step.what;
+        EXPECT_EQ(camera.backdropAlpha, step.backdropAlpha) << step.what;
+    }
+    g_LightFade = 1.0f;
+
+    // Without sections: no backdrop, the grid fully shown, no shade.
+    g_Track = nullptr;
+    camera.fogWhitening = 256;
+    TrackNodeFog(&camera, &flagged);
+    EXPECT_EQ(camera.fogWhitening, 0);
+    EXPECT_EQ(camera.backdropSlot, 0);
+    EXPECT_EQ(camera.backdropAlpha, 0);
+    EXPECT_EQ(camera.gridSlot, 0);
+    EXPECT_EQ(camera.gridAlpha, 255);
 }
 
 // A course with a branch beside its first straights: section 2 forks into

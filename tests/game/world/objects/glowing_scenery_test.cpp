@@ -104,11 +104,11 @@ TEST_F(GlowingSceneryTest, TexelsFollowTheHeatOncePerFrameParity)
     EXPECT_EQ(t->texels[46 * kFlameWidth + 3], g_FlamePalettes[1][2]);
 }
 
-TEST_F(GlowingSceneryTest, TwoQuadsOfOnePaletteShareATextureAndAFifthPaletteReusesOne)
+TEST_F(GlowingSceneryTest, TheFirstFourQuadsMakeTheirOwnTexturesAndLaterOnesShareByPalette)
 {
     ForgetProceduralTextures();
     std::vector<std::vector<uint8_t>> records;
-    for (uint8_t byte : {5, 5, 6, 7, 8, 9})
+    for (uint8_t byte : {5, 5, 6, 7, 5, 9})
         records.push_back(FlameRecord({0, 0, 0}, 1 << 16, 1 << 16, byte, {255, 255, 255}));
     for (auto& r : records)
         CreateTextureAnimObject(AsRecord(r));
@@ -118,8 +118,11 @@ TEST_F(GlowingSceneryTest, TwoQuadsOfOnePaletteShareATextureAndAFifthPaletteReus
             nodes.push_back(reinterpret_cast<FlameNode*>(node));
     ASSERT_EQ(nodes.size(), records.size());
     EXPECT_EQ(g_ProceduralTextures->count, kMaxProceduralTextures);
-    EXPECT_EQ(nodes[0]->texels, nodes[1]->texels);
-    EXPECT_NE(nodes[0]->texels, nodes[2]->texels);
+    // The first two quads of one palette each have a texture of their own.
+    EXPECT_NE(nodes[0]->texels, nodes[1]->texels);
+    // The fifth quad takes one of the textures of its palette.
+    EXPECT_TRUE(nodes[4]->texels == nodes[0]->texels || nodes[4]->texels == nodes[1]->texels);
+    // The sixth, of a palette none has, takes one of the four whatever its palette.
     bool shared = false;
     for (int i = 0; i < kMaxProceduralTextures; ++i)
         shared = shared || g_ProceduralTextures->textures[i]->texels == nodes[5]->texels;

@@ -113,8 +113,8 @@ protected:
 
 TEST_F(FrontEndSceneGoldenTest, TheSceneMovesBetweenTwoKeys)
 {
-    // Setting the scene up leaves the race's player count as it was.
-    EXPECT_EQ(g_NumPlayers, 2);
+    // The scene is set up with no players, and leaves none.
+    EXPECT_EQ(g_NumPlayers, 0);
     golden::ExpectMatchesReference(DrawAtKey(500), "scene_front_end_500");
     golden::ExpectMatchesReference(DrawAtKey(590), "scene_front_end_590");
 }
