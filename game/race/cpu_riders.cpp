@@ -37,8 +37,8 @@ struct Drive {
     float axle[3];
     float speed;
     float cosine;
-    float low, high;  // the lateral band, rightward offsets
-    float lateral;    // the bike's own, rightward
+    float low, high;  // the lateral band, offsets along the side axis
+    float lateral;    // the bike's own offset along the side axis
     float d;          // turn estimate
 };
 
@@ -102,7 +102,7 @@ void LookAhead(Drive& r, float sideSum[3], TrackTracker* ahead)
 {
     const TrackSection* sections = TrackSections();
     const TrackTracker& t = r.bike->tracker;
-    Set3(sideSum, -t.side[r.lane][0], -t.side[r.lane][1], -t.side[r.lane][2]);
+    Copy3(t.side[r.lane], sideSum);
     *ahead = t;
     if (!sections)
         return;
@@ -126,7 +126,7 @@ void LookAhead(Drive& r, float sideSum[3], TrackTracker* ahead)
         if (next < 0 || b < 0 || d < 0)
             break;
         TrackNodePairOffset(ahead, &sections[next], &sections[b], &sections[d], r.lane);
-        AddScaled3(sideSum, ahead->side[r.lane], -walked / length);
+        AddScaled3(sideSum, ahead->side[r.lane], walked / length);
         float step[3];
         Sub3(ahead->centre[r.lane], previous, step);
         walked += Len3(step);
@@ -170,7 +170,7 @@ void SteerForTarget(Drive& r)
     }
     if (best < 0)
         return;
-    float lateral = -bike->targets[best]->lateral;
+    float lateral = bike->targets[best]->lateral;
     if (lateral >= r.low && lateral <= r.high)
         r.low = r.high = lateral;
 }
@@ -191,7 +191,7 @@ void PassRiderAhead(Drive& r, int32_t ahead)
         bike->passSide = 0;
         return;
     }
-    float l = -other->tracker.lateral[other->tracker.lane & 1];
+    float l = other->tracker.lateral[other->tracker.lane & 1];
     if (bike->passSide == 0)
         bike->passSide = l < r.lateral ? -1 : 1;
     else if (bike->passSide == -1 && !(l < r.high / 2.0f))
@@ -373,7 +373,7 @@ void CpuRiderDrive(OSContPad* pad, BikeRecord* bike, const RiderControlMap* map)
     TrackTracker ahead;
     LookAhead(r, sideSum, &ahead);
     r.d = Dot3(sideSum, r.axle);
-    r.lateral = -t.lateral[r.lane];
+    r.lateral = t.lateral[r.lane];
     r.low = -0.6f * ahead.extent1;
     r.high = 0.6f * ahead.extent2;
     SteerForTarget(r);

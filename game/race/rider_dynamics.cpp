@@ -448,11 +448,12 @@ void HoldContact(CollisionHit* hit, CollisionHit* saved, int32_t* hold, int32_t 
     *hold = std::max(*hold - ticks, 0);
 }
 
-// The wheel heading: the forward axis turned towards the right by `angle`.
-void TurnWheel(BikeRecord* bike, const float forward[3], const float right[3], float angle)
+// The wheel heading: the forward axis turned towards the side axis by
+// `angle`, so a stick pushed right turns the bike right.
+void TurnWheel(BikeRecord* bike, const float forward[3], const float side[3], float angle)
 {
     for (int i = 0; i < 3; ++i)
-        bike->wheelHeading[i] = std::cos(angle) * forward[i] + std::sin(angle) * right[i];
+        bike->wheelHeading[i] = std::cos(angle) * forward[i] + std::sin(angle) * side[i];
     NormaliseOr3(bike->wheelHeading, forward[0], forward[1], forward[2]);
 }
 
@@ -566,10 +567,11 @@ void Drive(Tick& t)
 {
     BikeRecord* bike = t.bike;
     for (int32_t i = 0; i < t.ticks; ++i) {
+        // The side axis is forward x up, as the bike's own side axis.
         float forward[3], right[3];
         Sub3(bike->frontPoint, bike->backPoint, forward);
         NormaliseOr3(forward, bike->axis[0], bike->axis[1], bike->axis[2]);
-        Cross3(bike->up, forward, right);
+        Cross3(forward, bike->up, right);
         NormaliseOr3(right, bike->side[0], bike->side[1], bike->side[2]);
         if (Touching(bike, true) || Touching(bike, false))
             Traction(t, forward, right);
@@ -580,8 +582,8 @@ void Drive(Tick& t)
     Copy3(bike->axis, forward);
     // The lean's side comes from gravity's up, not from the leaning up, so a
     // full lean cannot feed on itself and roll the bike over.
-    Cross3(t.baseUp, forward, right);
-    NormaliseOr3(right, 1.0f, 0.0f, 0.0f);
+    Cross3(forward, t.baseUp, right);
+    NormaliseOr3(right, -1.0f, 0.0f, 0.0f);
     Lean(t, right);
 }
 

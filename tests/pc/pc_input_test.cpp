@@ -1,5 +1,7 @@
 #include "pc_input_fixture.h"
 
+#include "pc/main_loop.h"
+
 #include <vector>
 
 namespace {
@@ -29,6 +31,44 @@ TEST_F(PcInputTest, KeysStepTheStickAndItFallsBackToCentre)
         g_KeyStickStep = c.mode ? 8 : 4;
         g_ContPads[0].stickX = static_cast<int8_t>(c.start);
         for (size_t i = 0; i < c.x.size(); ++i) {
+            Pass(c.mode);
+            EXPECT_EQ(int{g_ContPads[0].stickX}, c.x[i]) << c.what << ", pass " << i;
+        }
+    }
+}
+
+// The keyboard's stick over time: each pass steps it by 4 (8 in menus) and
+// lets it fall back by 11 for every 6 ms the pass took, so a key moves the
+// stick at the same speed whatever the frame rate.
+TEST_F(PcInputTest, AHeldKeyMovesTheStickAtTheSameSpeedAtAnyPassLength)
+{
+    Start();
+    struct Case {
+        const char* what;
+        uint32_t passMs;
+        uint32_t mode;
+        int heldPasses;      // Right held for these passes, then released
+        std::vector<int> x;  // stick x after each pass
+    };
+    const Case cases[] = {
+        {"6 ms", 6, 0, 20, {4,  8,  12, 16, 20, 24, 28, 32, 36, 40, 44,
+                            48, 52, 56, 60, 64, 68, 70, 70, 70, 59, 48}},
+        {"15 ms (the fixed clock)", 15, 0, 8, {10, 20, 30, 40, 50, 60, 70, 70, 43, 16, 0}},
+        {"16 ms", 16, 0, 3, {10, 20, 30, 1, 0}},
+        {"33 ms", 33, 0, 4, {22, 44, 66, 70, 10, 0}},
+        {"15 ms in a menu", 15, 1, 4, {20, 40, 60, 70, 43}},
+    };
+    for (const Case& c : cases) {
+        const FrameSteps steps = ComputeFrameSteps(MeasureFrameTime(c.passMs, 0), c.mode);
+        g_KeyStickStep = steps.stickStep;
+        g_KeyStickCentreStep = steps.centreStep;
+        g_ContPads[0].stickX = 0;
+        std::memset(fake_->keys, 0, sizeof(fake_->keys));
+        fake_->Key(DIK_RIGHT, true);
+        Pass(c.mode);  // a changed input mode clears the buttons once; the stick carries on
+        g_ContPads[0].stickX = 0;
+        for (size_t i = 0; i < c.x.size(); ++i) {
+            fake_->Key(DIK_RIGHT, static_cast<int>(i) < c.heldPasses);
             Pass(c.mode);
             EXPECT_EQ(int{g_ContPads[0].stickX}, c.x[i]) << c.what << ", pass " << i;
         }

@@ -61,7 +61,7 @@ TEST_F(CpuTest, ARiderOnItsLineThrottlesAndOneFarOffItBrakesWhenFast)
 
     pad = Drive(Moving(1, 60.0f, 1800.0f, 60.0f));  // far outside the band at speed
     EXPECT_EQ(pad.button & drive, brake_);
-    EXPECT_EQ(pad.stickX, 70);  // full lock back towards the band, inwards (right)
+    EXPECT_EQ(pad.stickX, -70);  // full lock back towards the band, inwards (the ring bends left)
 
     pad = Drive(Moving(2, 90.0f, 1800.0f, 30.0f));  // as far out, but slow
     EXPECT_EQ(pad.button & drive, throttle_);

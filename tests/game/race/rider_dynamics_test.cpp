@@ -82,6 +82,29 @@ TEST_F(RiderTest, AComputerRiderLaunchesAtARandomRevAndAnOverRevvedStartGetsNoSp
     EXPECT_NEAR(Len3(human->velocity), 95.0f / 3.0f, 1.0f);
 }
 
+// A stick pushed right turns the bike and leans its rider towards the side
+// axis (forward x up), the way the picture shows as right; left the other way.
+TEST_F(RiderTest, TheStickTurnsAndLeansTheBikeTheWayItIsPushed)
+{
+    LoadRing();
+    for (int stick : {70, -70}) {
+        BikeRecord* bike = Place(0, 0.0f, 0.0f, kRaceStateHuman);
+        bike->started = 1;
+        const float up[3] = {0.0f, 1.0f, 0.0f};
+        float forward[3], side[3];
+        Copy3(bike->axis, forward);
+        Cross3(forward, up, side);
+        OSContPad pad{};
+        pad.button = static_cast<uint16_t>(kDefaultRiderControls.word[kControlThrottle]);
+        pad.stickX = static_cast<int8_t>(stick);
+        for (int k = 0; k < 20; ++k)
+            RiderUpdate(&pad, 0, 0, 0, &kDefaultRiderControls, 1, 0);
+        const float sign = stick > 0 ? 1.0f : -1.0f;
+        EXPECT_GT(sign * Dot3(bike->axis, side), 0.05f) << "stick " << stick;
+        EXPECT_GT(sign * Dot3(bike->up, side), 0.05f) << "stick " << stick;
+    }
+}
+
 TEST_F(RiderTest, SkippedTicksAreIntegratedInOneUpdateWithTheSpringsLocked)
 {
     LoadRing();

@@ -1,0 +1,60 @@
+// Play-through of a lap ridden with the keyboard as a person rides it: the
+// menus to a time trial on the first track, the throttle held, the bends
+// taken by tapping the steering key in a steady rhythm, a touch of the brake
+// before the second bend. The lap must not take more than twice as long as
+// the computer takes riding the same bike.
+#include "tests/pc/playthrough.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The ticks of the first lap the ghost keeps, or -1.
+long FirstLapTicks(const std::string& errors)
+{
+    const std::string said = "ghost: lap 1 of ";
+    const size_t at = errors.find(said);
+    return at == std::string::npos ? -1 : std::atol(errors.c_str() + at + said.size());
+}
+
+// Key `key` tapped from pass `from` to `to`: held 4 passes, let go for 2. A
+// tap moves the stick to 40 and lets it fall back to the centre, so the bike
+// turns at about the rate the bends of the first track ask for.
+std::string Taps(const char* key, int from, int to)
+{
+    std::string lines;
+    for (int pass = from; pass < to; pass += 6)
+        lines += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 4) +
+                 " key " + key + " up\n";
+    return lines;
+}
+
+TEST_F(playthrough, keyboard_lap)
+{
+    // The computer riding the player's bike in the same time trial.
+    extraEnv_ = " QUARNEL_TEST_TRIAL=2";
+    Play(1700);
+    const long computer = FirstLapTicks(errors_);
+    ASSERT_GT(computer, 0) << "the computer did not finish its lap\n" << Screens();
+    extraEnv_.clear();
+
+    // Space leaves the title, then the solo page, the time trial, the skill,
+    // the track, the course and the bike are chosen and the player made
+    // ready; the race starts on its grid at about pass 3000.
+    std::string script = "at 600 key space down\nat 606 key space up\n"
+                         "at 900 key right down\nat 906 key right up\n";
+    for (int pass = 1100; pass <= 2300; pass += 200)
+        script += "at " + std::to_string(pass) + " key return down\nat " + std::to_string(pass + 6) +
+                  " key return up\n";
+    script += "at 2400 key j down\n";     // the throttle, held to the end
+    script += Taps("right", 3425, 3950);  // the first bend
+    script += "at 4300 key k down\nat 4310 key k up\n";
+    script += Taps("right", 4320, 4850);  // the second bend
+    Play(2700, script);
+    ExpectInOrder({"game mode 1", "bikes chosen: 1 players"});
+    const long ridden = FirstLapTicks(errors_);
+    ASSERT_GT(ridden, 0) << "no lap was finished by hand\n" << Screens();
+    EXPECT_LT(ridden, 2 * computer) << "by hand " << ridden << " ticks, the computer " << computer;
+}
+
+}  // namespace
