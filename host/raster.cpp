@@ -409,6 +409,21 @@ void DrawSpan(const SpanContext& c, uint16_t* color, float* depth, int count, Sp
     }
 }
 
+// This thread's pixel counts, added to the shared ones once it has drawn its part
+// of a call.
+thread_local PixelCounts t_counts;
+std::atomic<int64_t> g_spanPixels{0};
+std::atomic<int64_t> g_keyedFiltered{0};
+std::atomic<int64_t> g_oneByOne{0};
+
+void PublishPixelCounts()
+{
+    g_spanPixels.fetch_add(t_counts.spans, std::memory_order_relaxed);
+    g_keyedFiltered.fetch_add(t_counts.keyedFiltered, std::memory_order_relaxed);
+    g_oneByOne.fetch_add(t_counts.oneByOne, std::memory_order_relaxed);
+    t_counts = PixelCounts{};
+}
+
 // Eight pixels shaded side by side, one lane each, every channel in its own
 // vector. Each lane computes exactly what ShadePixel computes for its pixel
 // (the same float operations on the same values, the same integer
@@ -664,6 +679,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
             if (!slow[k]) {
                 continue;
             }
+            ++t_counts.oneByOne;
             SpanValues v = first;
             v.z = z[k];
             v.q = q[k];
@@ -743,6 +759,9 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
     // A keyed texel drops a point-sampled pixel; a filtered one weighs its
     // unkeyed neighbours, which is left to the one-pixel filter.
     if (Tex && Linear && AnyLane(keyed)) {
+        for (int k = 0; k < kLanes; ++k) {
+            t_counts.keyedFiltered += keyed[k] != 0;
+        }
         oneByOne(keyed);
     }
 }
@@ -1072,6 +1091,7 @@ void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, 
         }
         uint16_t* color = target.color + y * target.colorPitch + left;
         float* depth = target.depth ? target.depth + y * target.depthPitch + left : nullptr;
+        t_counts.spans += right - left;
         if (w.flat) {
             flat.Span(context, setup.fog, setup.blend, flatWritesZ, color, depth,
                       static_cast<int>(right - left), start);
@@ -1255,6 +1275,7 @@ void DrawOnThisThread(const CallState& call, const D3DTLVERTEX* vertices, size_t
         PrepareTriangle(call, v[0], v[1], v[2],
                         [&](const Walk& w) { WalkRows(call, w, w.yStart, w.yEnd, flat); });
     }
+    PublishPixelCounts();
 }
 
 // Rows a triangle may touch within the clip rectangle, [first, last]; a
@@ -1370,6 +1391,7 @@ public:
                 }
             }
         }
+        PublishPixelCounts();
     }
 
 private:
@@ -1393,6 +1415,7 @@ private:
                                 [&](const Walk& w) { WalkRows(call, w, first, end, flat); });
             }
         }
+        PublishPixelCounts();
     }
 
     // A chunk's walks, and their indices listed band by band.
@@ -1557,6 +1580,13 @@ void SetSpanWidth(SpanWidth width)
 {
     SpanWidth fastest = FastestSpanWidth();
     g_spanWidth.store(static_cast<int>(width > fastest ? fastest : width), std::memory_order_relaxed);
+}
+
+PixelCounts TakePixelCounts()
+{
+    return {g_spanPixels.exchange(0, std::memory_order_relaxed),
+            g_keyedFiltered.exchange(0, std::memory_order_relaxed),
+            g_oneByOne.exchange(0, std::memory_order_relaxed)};
 }
 
 int ThreadCount()
