@@ -428,8 +428,7 @@ void PublishPixelCounts()
 // vector. Each lane computes exactly what ShadePixel computes for its pixel
 // (the same float operations on the same values, the same integer
 // roundings); where that cannot be done in 32-bit lanes (texture
-// coordinates beyond them, a keyed texel in the filter) the pixel goes
-// through ShadePixel itself.
+// coordinates beyond them) the pixel goes through ShadePixel itself.
 constexpr int kLanes = 8;
 #if defined(__GNUC__) && !defined(__clang__)
 // The 32-byte vectors below never cross a call: every helper melts into
@@ -537,10 +536,59 @@ QUARNEL_ALWAYS_INLINE U16x8 Channel(U32x8 argb, int channel)
     return __builtin_convertvector((argb >> (8 * channel)) & 0xFF, U16x8);
 }
 
+QUARNEL_ALWAYS_INLINE int CountLanes(I32x8 m)
+{
+    int n = 0;
+    for (int k = 0; k < kLanes; ++k) {
+        n += m[k] != 0;
+    }
+    return n;
+}
+
+// MixUnkeyed for the lanes in `touched`, whose filters meet a keyed texel:
+// `texel` takes their weighted unkeyed texels. Returns the lanes dropped,
+// those whose keyed texels weigh half or more. The quotient is taken in
+// float, exact here: the dividend stays below 2^24, the divisor at most
+// 2^16, so the float quotient truncates to the integer one, which the
+// remainder checks keep.
+QUARNEL_ALWAYS_INLINE I32x8 MixUnkeyedWide(const U32x8 (&t)[4], const I32x8 (&keyed)[4], U16x8 wx16,
+                                           U16x8 wy16, I32x8 touched, U16x8 (&texel)[4])
+{
+    U32x8 wx = __builtin_convertvector(wx16, U32x8), wy = __builtin_convertvector(wy16, U32x8);
+    U32x8 wx0 = 256 - wx, wy0 = 256 - wy;
+    U32x8 weight[4] = {wx0 * wy0, wx * wy0, wx0 * wy, wx * wy};
+    U32x8 total = {};
+    for (int n = 0; n < 4; ++n) {
+        weight[n] &= ~reinterpret_cast<const U32x8&>(keyed[n]);
+        total += weight[n];
+    }
+    I32x8 dropped = (total * 2 <= 65536u) & touched;
+    U32x8 divisor = dropped ? 1u : total;
+    divisor = divisor == 0u ? 1u : divisor;
+    F32x8 fdivisor = __builtin_convertvector(reinterpret_cast<I32x8&>(divisor), F32x8);
+    I16x8 mixedLanes = __builtin_convertvector(touched, I16x8);
+    for (int c = 0; c < 4; ++c) {
+        U32x8 sum = (total >> 1);
+        for (int n = 0; n < 4; ++n) {
+            sum += ((t[n] >> (8 * c)) & 0xFF) * weight[n];
+        }
+        F32x8 quotient = __builtin_convertvector(reinterpret_cast<I32x8&>(sum), F32x8) / fdivisor;
+        I32x8 whole = __builtin_convertvector(quotient, I32x8);
+        U32x8 q = reinterpret_cast<U32x8&>(whole);
+        // A comparison's true lanes are all ones: adding one takes 1 off.
+        q += reinterpret_cast<U32x8>(q * divisor > sum);
+        q -= reinterpret_cast<U32x8>(sum - q * divisor >= divisor);
+        texel[c] = mixedLanes ? __builtin_convertvector(q, U16x8) : texel[c];
+    }
+    return dropped;
+}
+
 // The texels of eight pixels, blue, green, red and alpha; false when a
-// coordinate is beyond the lanes. `keyed` marks the lanes a keyed texel
-// touches. Lanes outside `active` may hold anything: they are read within
-// the texture and their results dropped.
+// coordinate is beyond the lanes. `keyed` marks the lanes dropped: a keyed
+// texel point-sampled, or keyed texels weighing half or more of a filter
+// (a filter with less takes its unkeyed texels weighted up). Lanes outside
+// `active` may hold anything: they are read within the texture and their
+// results dropped.
 template <bool Linear, bool Gather>
 QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 active, U16x8 (&texel)[4],
                                       I32x8& keyed)
@@ -582,15 +630,22 @@ QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 
         for (int n = 0; n < 4; ++n) {
             t[n] = Fetch<Gather>(s.argb, index[n]);
         }
-        if (s.keyed) {
-            keyed = (Keyed(s.keyed, index[0]) | Keyed(s.keyed, index[1]) | Keyed(s.keyed, index[2]) |
-                     Keyed(s.keyed, index[3])) != 0;
-        }
         U16x8 wy0 = Splat16(256) - wy, wx0 = Splat16(256) - wx;
         for (int c = 0; c < 4; ++c) {
             U16x8 left = (Channel(t[0], c) * wy0 + Channel(t[2], c) * wy) >> 8;
             U16x8 right = (Channel(t[1], c) * wy0 + Channel(t[3], c) * wy) >> 8;
             texel[c] = (left * wx0 + right * wx) >> 8;
+        }
+        if (s.keyed) {
+            I32x8 each[4];
+            for (int n = 0; n < 4; ++n) {
+                each[n] = Keyed(s.keyed, index[n]) != 0;
+            }
+            I32x8 touched = (each[0] | each[1] | each[2] | each[3]) & active;
+            if (AnyLane(touched)) {
+                t_counts.keyedFiltered += CountLanes(touched);
+                keyed = MixUnkeyedWide(t, each, wx, wy, touched, texel);
+            }
         }
         return true;
     }
@@ -755,14 +810,6 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
     if constexpr (Z == ZMode::TestWrite) {
         F32x8 written = write ? zc : stored;
         std::memcpy(depth, &written, sizeof(written));
-    }
-    // A keyed texel drops a point-sampled pixel; a filtered one weighs its
-    // unkeyed neighbours, which is left to the one-pixel filter.
-    if (Tex && Linear && AnyLane(keyed)) {
-        for (int k = 0; k < kLanes; ++k) {
-            t_counts.keyedFiltered += keyed[k] != 0;
-        }
-        oneByOne(keyed);
     }
 }
 
