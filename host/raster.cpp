@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/raster_queue.h"
 #include "host/worker_pool.h"
 
 #if defined(__x86_64__)
@@ -1030,7 +1031,8 @@ struct Walk {
     std::array<Corner, 3> p;
     int32_t yStart, yEnd;
     bool middleOnRight;
-    bool flat;  // one colour passing every depth test: a fill
+    bool flat;          // one colour passing every depth test: a fill
+    uint32_t call = 0;  // the call it belongs to, in a batch of several
     SpanFn span;
     Gradients g;
 };
@@ -1365,6 +1367,17 @@ int64_t PixelsAtLeast(const ClipRect& clip, const D3DTLVERTEX* vertices, size_t 
     return pixels;
 }
 
+// Draws shared among the drawing threads: one call's triangles, or a
+// batch of calls queued over a frame, with the call of each triangle.
+struct Batch {
+    const CallState* calls = nullptr;
+    const D3DTLVERTEX* vertices = nullptr;
+    const uint32_t* callOf = nullptr;  // per triangle; null: all of the first call
+    size_t triangles = 0;
+
+    uint32_t CallOf(size_t triangle) const { return callOf ? callOf[triangle] : 0; }
+};
+
 // A batch shared among the drawing threads in two steps, each taking its
 // work from a common counter so a thread the system is slow to schedule
 // only does less: first chunks of triangles are prepared once and filed
@@ -1373,10 +1386,11 @@ int64_t PixelsAtLeast(const ClipRect& clip, const D3DTLVERTEX* vertices, size_t 
 // on one thread.
 class Bins {
 public:
-    void Begin(const ClipRect& clip, size_t triangles, int threads)
+    // Bands over the rows [y0, y1).
+    void Begin(int y0, int y1, size_t triangles, int threads)
     {
-        clipY0_ = clip.y0;
-        int rows = clip.y1 - clip.y0;
+        clipY0_ = y0;
+        int rows = y1 - y0;
         // Bands of 8 to 16 rows in a number that shares out evenly.
         int best = 0, bestLoad = 0;
         for (int bandRows = 16; bandRows >= 8; --bandRows) {
@@ -1403,14 +1417,14 @@ public:
         nextBand_.store(0, std::memory_order_relaxed);
     }
 
-    void Share(const CallState& call, const D3DTLVERTEX* vertices)
+    void Share(const Batch& batch)
     {
         if (triangles_ <= kSetUpPerBand) {
-            ShareWithoutFiling(call, vertices);
+            ShareWithoutFiling(batch);
             return;
         }
         for (uint32_t chunk; (chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed)) < chunks_;) {
-            File(call, vertices, chunkStore_[chunk], chunk);
+            File(batch, chunkStore_[chunk], chunk);
             if (chunksFiled_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks_) {
                 chunksFiled_.notify_all();
             }
@@ -1426,15 +1440,22 @@ public:
             chunksFiled_.wait(filed, std::memory_order_acquire);
             filed = chunksFiled_.load(std::memory_order_acquire);
         }
-        FlatFill flat;
         for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
             int64_t first = clipY0_ + int64_t{band} * bandRows_;
             int64_t end = first + bandRows_;
+            // A fill's table is kept while the call stays the same.
+            FlatFill flat;
+            uint32_t flatCall = 0;
             for (uint32_t chunk = 0; chunk < chunks_; ++chunk) {
                 const Chunk& c = chunkStore_[chunk];
                 for (uint32_t k = c.bandStart[static_cast<size_t>(band)];
                      k < c.bandStart[static_cast<size_t>(band) + 1]; ++k) {
-                    WalkRows(call, c.walks[c.order[k]], first, end, flat);
+                    const Walk& w = c.walks[c.order[k]];
+                    if (w.call != flatCall) {
+                        flat = FlatFill{};
+                        flatCall = w.call;
+                    }
+                    WalkRows(batch.calls[w.call], w, first, end, flat);
                 }
             }
         }
@@ -1446,17 +1467,24 @@ private:
     // band they touch: cheaper than every thread waiting for them to be filed.
     static constexpr size_t kSetUpPerBand = 16;
 
-    void ShareWithoutFiling(const CallState& call, const D3DTLVERTEX* vertices)
+    void ShareWithoutFiling(const Batch& batch)
     {
-        FlatFill flat;
         for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
             int64_t first = clipY0_ + int64_t{band} * bandRows_;
             int64_t end = first + bandRows_;
+            FlatFill flat;
+            uint32_t flatCall = 0;
             for (size_t i = 0; i < triangles_; ++i) {
-                const D3DTLVERTEX* v = vertices + 3 * i;
+                const D3DTLVERTEX* v = batch.vertices + 3 * i;
+                uint32_t callIndex = batch.CallOf(i);
+                const CallState& call = batch.calls[callIndex];
                 RowSpan rows = RowsOf(call.target->clip, v);
                 if (rows.last < first || rows.first >= end) {
                     continue;
+                }
+                if (callIndex != flatCall) {
+                    flat = FlatFill{};
+                    flatCall = callIndex;
                 }
                 PrepareTriangle(call, v[0], v[1], v[2],
                                 [&](const Walk& w) { WalkRows(call, w, first, end, flat); });
@@ -1474,13 +1502,17 @@ private:
 
     int BandOf(int64_t row) const { return static_cast<int>((row - clipY0_) / bandRows_); }
 
-    void File(const CallState& call, const D3DTLVERTEX* vertices, Chunk& c, uint32_t chunk)
+    void File(const Batch& batch, Chunk& c, uint32_t chunk)
     {
         c.walks.clear();
         size_t end = std::min(triangles_, (chunk + size_t{1}) * chunkSize_);
         for (size_t i = chunk * chunkSize_; i < end; ++i) {
-            const D3DTLVERTEX* v = vertices + 3 * i;
-            PrepareTriangle(call, v[0], v[1], v[2], [&c](const Walk& w) { c.walks.push_back(w); });
+            const D3DTLVERTEX* v = batch.vertices + 3 * i;
+            uint32_t callIndex = batch.CallOf(i);
+            PrepareTriangle(batch.calls[callIndex], v[0], v[1], v[2], [&c, callIndex](const Walk& w) {
+                c.walks.push_back(w);
+                c.walks.back().call = callIndex;
+            });
         }
         c.bandStart.assign(static_cast<size_t>(bands_) + 1, 0);
         for (const Walk& w : c.walks) {
@@ -1517,6 +1549,27 @@ private:
     std::atomic<int> nextBand_{0};
 };
 
+// Draws queued until the frame's end or a look at the pixels: their
+// targets and set-ups as given, their vertices copied, one call's index per
+// triangle.
+struct Queue {
+    std::vector<Target> targets;
+    std::vector<Setup> setups;
+    std::vector<D3DTLVERTEX> vertices;
+    std::vector<uint32_t> callOf;
+    std::vector<CallState> calls;
+
+    bool Empty() const { return callOf.empty(); }
+    void Clear()
+    {
+        targets.clear();
+        setups.clear();
+        vertices.clear();
+        callOf.clear();
+        calls.clear();
+    }
+};
+
 int ThreadsFromEnvironment()
 {
     unsigned cores = std::thread::hardware_concurrency();
@@ -1542,6 +1595,8 @@ struct Threads {
     // One batch at a time is shared out; this holds its bins.
     std::mutex drawing;
     Bins bins;
+    // The draws queued for sharing, guarded by `drawing`.
+    Queue queue;
 };
 
 Threads& TheThreads()
@@ -1565,6 +1620,68 @@ WorkerPool& Pool()
     return *t.pool;
 }
 
+// Draws `batch` on this thread or shares it among `threads`; the caller
+// holds the drawing lock.
+void DrawBatch(Threads& t, const Batch& batch, int threads)
+{
+    int64_t pixels = 0;
+    int y0 = 0, y1 = 0;
+    for (size_t i = 0; i < batch.triangles && pixels < kThreadedPixels;) {
+        // Runs of one call at a time.
+        uint32_t callIndex = batch.CallOf(i);
+        size_t run = i + 1;
+        while (run < batch.triangles && batch.CallOf(run) == callIndex) {
+            ++run;
+        }
+        pixels += PixelsAtLeast(batch.calls[callIndex].target->clip, batch.vertices + 3 * i, run - i,
+                                kThreadedPixels - pixels);
+        i = run;
+    }
+    if (threads <= 1 || pixels < kThreadedPixels) {
+        for (size_t i = 0; i < batch.triangles;) {
+            uint32_t callIndex = batch.CallOf(i);
+            size_t run = i + 1;
+            while (run < batch.triangles && batch.CallOf(run) == callIndex) {
+                ++run;
+            }
+            DrawOnThisThread(batch.calls[callIndex], batch.vertices + 3 * i, run - i);
+            i = run;
+        }
+        return;
+    }
+    bool first = true;
+    for (size_t i = 0; i < batch.triangles; ++i) {
+        const ClipRect& clip = batch.calls[batch.CallOf(i)].target->clip;
+        y0 = first ? clip.y0 : std::min(y0, clip.y0);
+        y1 = first ? clip.y1 : std::max(y1, clip.y1);
+        first = false;
+    }
+    t.bins.Begin(y0, y1, batch.triangles, threads);
+    Pool().Run([&](int) { t.bins.Share(batch); });
+}
+
+// Draws the queued calls; the caller holds the drawing lock.
+void FinishQueue(Threads& t)
+{
+    Queue& q = t.queue;
+    if (q.Empty()) {
+        return;
+    }
+    q.calls.clear();
+    for (size_t i = 0; i < q.targets.size(); ++i) {
+        q.calls.push_back(MakeCall(q.targets[i], q.setups[i]));
+    }
+    Batch batch{q.calls.data(), q.vertices.data(), q.callOf.data(), q.callOf.size()};
+    DrawBatch(t, batch, ThreadCount());
+    q.Clear();
+}
+
+bool SameSurfaces(const Target& a, const Target& b)
+{
+    return a.color == b.color && a.colorPitch == b.colorPitch && a.depth == b.depth &&
+           a.depthPitch == b.depthPitch;
+}
+
 }  // namespace
 
 void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
@@ -1575,6 +1692,7 @@ void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
         return;
     }
+    FinishQueued();
     DrawOnThisThread(MakeCall(target, setup), vertices, 1);
 }
 
@@ -1588,16 +1706,42 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
     if (triangles == 0) {
         return;
     }
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    FinishQueue(t);
     CallState call = MakeCall(target, setup);
-    int threads = ThreadCount();
-    if (threads <= 1 || PixelsAtLeast(clip, vertices, triangles, kThreadedPixels) < kThreadedPixels) {
-        DrawOnThisThread(call, vertices, triangles);
+    DrawBatch(t, Batch{&call, vertices, nullptr, triangles}, ThreadCount());
+}
+
+void QueueTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+{
+    const ClipRect& clip = target.clip;
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || count / 3 == 0) {
+        return;
+    }
+    if (ThreadCount() <= 1) {
+        DrawTriangles(target, setup, vertices, count);
         return;
     }
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
-    t.bins.Begin(clip, triangles, threads);
-    Pool().Run([&](int) { t.bins.Share(call, vertices); });
+    Queue& q = t.queue;
+    if (!q.Empty() && !SameSurfaces(q.targets.back(), target)) {
+        FinishQueue(t);
+    }
+    auto index = static_cast<uint32_t>(q.targets.size());
+    q.targets.push_back(target);
+    q.setups.push_back(setup);
+    size_t triangles = count / 3;
+    q.vertices.insert(q.vertices.end(), vertices, vertices + 3 * triangles);
+    q.callOf.insert(q.callOf.end(), triangles, index);
+}
+
+void FinishQueued()
+{
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    FinishQueue(t);
 }
 
 SpanWidth FastestSpanWidth()
@@ -1643,6 +1787,7 @@ int ThreadCount()
 
 void SetThreadCount(int threads)
 {
+    FinishQueued();
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.mutex);
     t.wanted = std::clamp(threads, 1, kMaxThreads);
