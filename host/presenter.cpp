@@ -77,15 +77,56 @@ PresenterConfig PresenterConfigFromEnvironment()
             config.frameLimit = n;
         }
     }
-    if (const char* frame = Env("QUARNEL_SCREENSHOT_FRAME")) {
-        char* end = nullptr;
-        long n = std::strtol(frame, &end, 10);
-        if (*end != '\0' || n <= 0)
-            std::fprintf(stderr, "QUARNEL_SCREENSHOT_FRAME=%s is not a positive number; ignored\n", frame);
-        else
-            config.screenshotFrame = n;
+    if (const char* frames = Env("QUARNEL_SCREENSHOT_FRAME")) {
+        std::vector<long> list;
+        const char* at = frames;
+        for (;;) {
+            char* end = nullptr;
+            long n = std::strtol(at, &end, 10);
+            if (end == at || n <= 0 || (*end != ',' && *end != '\0')) {
+                list.clear();
+                break;
+            }
+            list.push_back(n);
+            if (*end == '\0')
+                break;
+            at = end + 1;
+        }
+        if (list.empty())
+            std::fprintf(stderr,
+                         "QUARNEL_SCREENSHOT_FRAME=%s is not a positive number or a list of them; ignored\n",
+                         frames);
+        config.screenshotFrames = std::move(list);
     }
+    if (const char* log = Env("QUARNEL_FRAME_LOG"))
+        config.frameLog = std::strcmp(log, "0") != 0;
     return config;
+}
+
+std::string ScreenshotPathFor(const std::string& path, long frame)
+{
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = path.size();
+    return path.substr(0, dot) + "-" + std::to_string(frame) + path.substr(dot);
+}
+
+double MeanLuma(const uint16_t* pixels, int width, int height, int pitchBytes)
+{
+    if (width <= 0 || height <= 0)
+        return 0.0;
+    // Weights of 5-6-5 channels scaled to 0-255: 0.299, 0.587, 0.114.
+    uint64_t sum = 0;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                            size_t(pitchBytes) * y);
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = row[x];
+            sum += (p >> 11) * 2459u + ((p >> 5) & 63) * 2376u + (p & 31) * 938u;
+        }
+    }
+    return double(sum) / 1000.0 / (double(width) * height);
 }
 
 Presenter::Presenter(PresenterConfig config) : config_(std::move(config)), kind_(config_.backend)
@@ -125,8 +166,16 @@ void Presenter::Present(const uint16_t* pixels, int width, int height, int pitch
     lastHeight_ = height;
     video_->Show(pixels, width, height, pitchBytes);
     ++frames_;
-    if (config_.screenshotFrame > 0 && frames_ == config_.screenshotFrame)
-        shotWritten_ = WriteScreenshot();
+    if (config_.frameLog)
+        std::fprintf(stderr, "frame %ld luma %.2f\n", frames_, MeanLuma(pixels, width, height, pitchBytes));
+    const std::vector<long>& shots = config_.screenshotFrames;
+    for (long frame : shots) {
+        if (frame != frames_)
+            continue;
+        const std::string& path =
+            shots.size() == 1 ? config_.screenshotPath : ScreenshotPathFor(config_.screenshotPath, frame);
+        shotsWritten_ = WriteScreenshot(path) && shotsWritten_;
+    }
     PumpEvents();
     Pace();
 }
@@ -190,26 +239,27 @@ bool Presenter::Shutdown()
     }
     shutDown_ = true;
     bool ok = true;
-    if (config_.screenshotFrame <= 0) {
-        ok = WriteScreenshot();
-    } else if (!config_.screenshotPath.empty() && frames_ < config_.screenshotFrame) {
-        std::fprintf(stderr, "no screenshot: frame %ld was never shown (%ld were)\n", config_.screenshotFrame,
-                     frames_);
+    if (config_.screenshotFrames.empty()) {
+        ok = WriteScreenshot(config_.screenshotPath);
     } else {
-        ok = shotWritten_;
+        ok = shotsWritten_;
+        for (long frame : config_.screenshotFrames) {
+            if (!config_.screenshotPath.empty() && frames_ < frame)
+                std::fprintf(stderr, "no screenshot: frame %ld was never shown (%ld were)\n", frame, frames_);
+        }
     }
     video_.reset();
     return ok;
 }
 
-bool Presenter::WriteScreenshot() const
+bool Presenter::WriteScreenshot(const std::string& path) const
 {
-    if (config_.screenshotPath.empty() || LastFrame().empty())
+    if (path.empty() || LastFrame().empty())
         return true;
     std::vector<uint8_t> rgb = ToRgb(lastFrame_);
-    if (WritePngFile(config_.screenshotPath, rgb.data(), lastWidth_, lastHeight_))
+    if (WritePngFile(path, rgb.data(), lastWidth_, lastHeight_))
         return true;
-    std::fprintf(stderr, "could not write the screenshot %s\n", config_.screenshotPath.c_str());
+    std::fprintf(stderr, "could not write the screenshot %s\n", path.c_str());
     return false;
 }
 

@@ -19,6 +19,13 @@
 //   QUARNEL_FRAMES      N > 0: once N frames have been presented,
 //                       FrameLimitReached() answers true and the main loop
 //                       should end the program.
+//   QUARNEL_SCREENSHOT_FRAME  N, or a list "N,M,...": those presented frames
+//                       are written as they are shown instead of the last
+//                       one; with a list each goes to the screenshot path
+//                       with "-N" before its extension (shot-160.png).
+//   QUARNEL_FRAME_LOG   "1": each presented frame says on standard error
+//                       "frame N luma L", L the picture's mean brightness
+//                       (0-255), among the game's own log lines.
 //
 // Every presentation also pumps the desktop's events (PumpEvents): a close
 // request of the window raises CloseRequested(). Other host parts read the
@@ -60,10 +67,19 @@ struct PresenterConfig {
     // Headless without being asked (no display, or one SDL cannot reach): the
     // presenter then says once that nothing is shown and how to end the run.
     bool tellHeadless = false;
-    // Above 0: the screenshot is that presented frame's, written as it is
-    // shown, rather than the last one's.
-    long screenshotFrame = 0;
+    // The presented frames written as they are shown, rather than the last
+    // one; one frame goes to screenshotPath itself, several each to
+    // ScreenshotPathFor(frame).
+    std::vector<long> screenshotFrames;
+    bool frameLog = false;
 };
+
+// Where frame `frame`'s picture goes when several frames are asked for:
+// "shot.png" becomes "shot-160.png".
+std::string ScreenshotPathFor(const std::string& path, long frame);
+
+// The mean brightness (0-255) of a 5-6-5 picture.
+double MeanLuma(const uint16_t* pixels, int width, int height, int pitchBytes);
 
 // The notice of a run that is headless without being asked.
 extern const char* const kHeadlessNotice;
@@ -107,8 +123,8 @@ public:
 
 private:
     void Pace();
-    // Writes the last presented frame to the screenshot path, when one is set.
-    bool WriteScreenshot() const;
+    // Writes the last presented frame to `path`, when one is set.
+    bool WriteScreenshot(const std::string& path) const;
 
     PresenterConfig config_;
     VideoBackendKind kind_;
@@ -116,7 +132,7 @@ private:
     long frames_ = 0;
     bool closeRequested_ = false;
     bool shutDown_ = false;
-    bool shotWritten_ = false;  // the frame asked for was written
+    bool shotsWritten_ = true;  // every frame asked for so far was written
     void Capture() const;
 
     const uint16_t* shown_ = nullptr;  // the last frame, not yet copied

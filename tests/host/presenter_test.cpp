@@ -144,11 +144,11 @@ TEST(Presenter, ScreenshotHoldsTheLastFrame)
 TEST(Presenter, AScreenshotFrameIsWrittenAsItIsShownAndNotReplacedByTheLast)
 {
     ScopedEnv frame("QUARNEL_SCREENSHOT_FRAME", "2");
-    EXPECT_EQ(host::PresenterConfigFromEnvironment().screenshotFrame, 2);
+    EXPECT_EQ(host::PresenterConfigFromEnvironment().screenshotFrames, std::vector<long>{2});
     std::string path = testing::TempDir() + "quarnel_presenter_frame_shot.png";
     std::remove(path.c_str());
     host::PresenterConfig config{host::VideoBackendKind::Headless, path, 0};
-    config.screenshotFrame = 2;
+    config.screenshotFrames = {2};
     uint16_t red[4] = {0xF800, 0xF800, 0xF800, 0xF800};
     uint16_t blue[4] = {0x001F, 0x001F, 0x001F, 0x001F};
     {
@@ -165,7 +165,7 @@ TEST(Presenter, AScreenshotFrameIsWrittenAsItIsShownAndNotReplacedByTheLast)
     std::remove(path.c_str());
 
     // A run that ends before the frame leaves no picture and says so.
-    config.screenshotFrame = 5;
+    config.screenshotFrames = {5};
     testing::internal::CaptureStderr();
     {
         host::Presenter p(config);
@@ -185,4 +185,46 @@ TEST(Presenter, LastFrameOutlivesThePixelsItCameFrom)
     EXPECT_EQ(p.LastFrame(), (std::vector<uint16_t>{1, 2, 3, 4}));
     p.Forget(front.data());  // already let go: changes nothing
     EXPECT_EQ(p.LastFrame(), (std::vector<uint16_t>{1, 2, 3, 4}));
+}
+
+TEST(Presenter, AListOfScreenshotFramesWritesEachBesideThePathAndTheFrameLogGivesTheirBrightness)
+{
+    {
+        ScopedEnv frames("QUARNEL_SCREENSHOT_FRAME", "1,3");
+        ScopedEnv log("QUARNEL_FRAME_LOG", "1");
+        host::PresenterConfig config = host::PresenterConfigFromEnvironment();
+        EXPECT_EQ(config.screenshotFrames, (std::vector<long>{1, 3}));
+        EXPECT_TRUE(config.frameLog);
+        ScopedEnv bad("QUARNEL_SCREENSHOT_FRAME", "1,,3");
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(host::PresenterConfigFromEnvironment().screenshotFrames.empty());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("ignored"), std::string::npos);
+    }
+    EXPECT_EQ(host::ScreenshotPathFor("/a.b/shot.png", 160), "/a.b/shot-160.png");
+    EXPECT_EQ(host::ScreenshotPathFor("/a.b/shot", 7), "/a.b/shot-7") << "no extension";
+
+    std::string path = testing::TempDir() + "quarnel_presenter_list.png";
+    host::PresenterConfig config{host::VideoBackendKind::Headless, path, 0};
+    config.screenshotFrames = {1, 3};
+    config.frameLog = true;
+    uint16_t white[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    uint16_t black[4] = {0, 0, 0, 0};
+    testing::internal::CaptureStderr();
+    {
+        host::Presenter p(config);
+        p.Present(white, 2, 2, 4);
+        p.Present(black, 2, 2, 4);
+        p.Present(black, 2, 2, 4);
+        EXPECT_TRUE(p.Shutdown());
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("frame 1 luma 255.00\nframe 2 luma 0.00\nframe 3 luma 0.00\n"), std::string::npos)
+        << said;
+    for (long frame : {1L, 3L}) {
+        std::ifstream in(host::ScreenshotPathFor(path, frame), std::ios::binary);
+        std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(DecodePng(png).rgb[0], frame == 1 ? 255 : 0) << frame;
+        std::remove(host::ScreenshotPathFor(path, frame).c_str());
+    }
+    EXPECT_FALSE(std::ifstream(path).good()) << "a list writes no picture at the path itself";
 }

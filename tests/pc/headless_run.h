@@ -49,7 +49,7 @@ protected:
             std::ofstream(work_ + "/script") << script;
             command << " QUARNEL_INPUT=" << work_ << "/script";
         }
-        command << " " << QUARNEL_BINARY << " -w320 -h240 >/dev/null 2>" << work_ << "/errors";
+        command << " " << QUARNEL_BINARY << " " << gameArgs_ << " >/dev/null 2>" << work_ << "/errors";
         ASSERT_EQ(std::system(command.str().c_str()), 0) << command.str();
         std::ifstream in(work_ + "/errors");
         errors_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -68,11 +68,14 @@ protected:
     size_t Said(const std::string& text) const { return errors_.find(text); }
 
     std::string errors_;
+    // The game's command line (the picture's size).
+    std::string gameArgs_ = "-w320 -h240";
     // Settings added to the next runs (" NAME=value" each), and whether they
     // keep the user folder (the save file) of the run before.
     std::string extraEnv_;
     bool keepUser_ = false;
     std::string UserFolder() const { return work_ + "/user"; }
+    const std::string& WorkFolder() const { return work_; }
 
 private:
     std::unique_ptr<TempDataDir> data_;

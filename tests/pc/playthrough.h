@@ -1,0 +1,167 @@
+// Play-throughs: the built game run headless from boot on the fixed clock,
+// driven by an input script as a person would play it, across screens and
+// subsystems. A run keeps the game's log lines, each with the number of
+// frames shown before it, the mean brightness of every shown frame, and
+// pictures of chosen frames, so a test can check the order of the screens,
+// compare key moments with golden frames, and watch a measure over a span of
+// frames where a fault shows only over time.
+//
+// Tests are written TEST_F(playthrough, what) so that ctest names them
+// playthrough.what (`ctest -R ^playthrough` runs them alone).
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/presenter.h"
+#include "tests/pc/headless_run.h"
+
+class PlayThrough : public HeadlessRun {
+protected:
+    struct LogLine {
+        long frame;  // frames shown before the line was said
+        std::string text;
+    };
+    struct Span {
+        double least = 0, most = 0, mean = 0;
+    };
+
+    // Runs the game for `frames` frames with the script, keeping pictures of
+    // the `shots` frames. extraEnv_, keepUser_ and gameArgs_ apply as for
+    // RunGame.
+    void Play(int frames, const std::string& script = "", std::vector<long> shots = {})
+    {
+        shots_ = std::move(shots);
+        const std::string settings = extraEnv_;
+        extraEnv_ += " QUARNEL_FRAME_LOG=1";
+        if (!shots_.empty()) {
+            extraEnv_ += " QUARNEL_SCREENSHOT_FRAME=";
+            for (size_t i = 0; i < shots_.size(); ++i)
+                extraEnv_ += (i ? "," : "") + std::to_string(shots_[i]);
+        }
+        RunGame(frames, script);
+        extraEnv_ = settings;
+        Parse();
+    }
+
+    // The frame count at the first line holding `text` said at or after
+    // `from` frames, or -1.
+    long FrameOf(const std::string& text, long from = 0) const
+    {
+        for (const LogLine& line : log_)
+            if (line.frame >= from && line.text.find(text) != std::string::npos)
+                return line.frame;
+        return -1;
+    }
+    // How many lines hold `text`.
+    int Count(const std::string& text) const
+    {
+        return static_cast<int>(std::count_if(log_.begin(), log_.end(), [&](const LogLine& line) {
+            return line.text.find(text) != std::string::npos;
+        }));
+    }
+
+    // Each text said after the one before it, in this order; on a failure the
+    // message names the step, where the run was and the screens it went
+    // through. Returns the frame of the last step (-1 on a failure).
+    long ExpectInOrder(const std::vector<std::string>& steps) const
+    {
+        size_t at = 0;
+        long frame = 0;
+        for (const std::string& step : steps) {
+            size_t found = at;
+            while (found < log_.size() && log_[found].text.find(step) == std::string::npos)
+                ++found;
+            if (found == log_.size()) {
+                ADD_FAILURE() << "\"" << step << "\" never came after frame " << frame
+                              << "; the screens of the run:\n"
+                              << Screens();
+                return -1;
+            }
+            frame = log_[found].frame;
+            at = found + 1;
+        }
+        return frame;
+    }
+
+    // The lines that change screens, with their frames (for failure messages).
+    std::string Screens() const
+    {
+        static const char* const kScreenWords[] = {"menu page", "cut-scene",   "game mode",  "page ",
+                                                   "race",      "message box", "saved data", "loaded data"};
+        std::ostringstream out;
+        for (const LogLine& line : log_)
+            for (const char* word : kScreenWords)
+                if (line.text.find(word) != std::string::npos) {
+                    out << "  frame " << line.frame << ": " << line.text << "\n";
+                    break;
+                }
+        return out.str();
+    }
+
+    double Luma(long frame) const
+    {
+        auto it = luma_.find(frame);
+        EXPECT_NE(it, luma_.end()) << "frame " << frame << " was not shown";
+        return it == luma_.end() ? 0.0 : it->second;
+    }
+    // The brightness over frames [from, to].
+    Span LumaOver(long from, long to) const
+    {
+        Span span{1e9, -1e9, 0};
+        int n = 0;
+        for (auto it = luma_.lower_bound(from); it != luma_.end() && it->first <= to; ++it, ++n) {
+            span.least = std::min(span.least, it->second);
+            span.most = std::max(span.most, it->second);
+            span.mean += it->second;
+        }
+        EXPECT_GT(n, 0) << "no frame shown in " << from << ".." << to;
+        if (n)
+            span.mean /= n;
+        return span;
+    }
+
+    std::string ShotPath(long frame) const
+    {
+        return shots_.size() == 1 ? Screenshot() : host::ScreenshotPathFor(Screenshot(), frame);
+    }
+    void ExpectShotMatches(long frame, const std::string& name) const
+    {
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+        golden::ExpectMatchesReference(picture, name);
+    }
+
+    std::vector<LogLine> log_;
+    std::map<long, double> luma_;
+
+private:
+    void Parse()
+    {
+        log_.clear();
+        luma_.clear();
+        long frame = 0;
+        std::istringstream in(errors_);
+        std::string line;
+        while (std::getline(in, line)) {
+            long n = 0;
+            double luma = 0;
+            if (std::sscanf(line.c_str(), "frame %ld luma %lf", &n, &luma) == 2) {
+                frame = n;
+                luma_[n] = luma;
+                continue;
+            }
+            log_.push_back({frame, line});
+        }
+    }
+
+    std::vector<long> shots_;
+};
+
+// ctest names the cases playthrough.<name>.
+using playthrough = PlayThrough;

@@ -1,0 +1,18 @@
+// Play-through of the attract cycle: the title, the opening, then the demo
+// race the game starts by itself when nobody presses a key.
+#include "tests/pc/playthrough.h"
+
+namespace {
+
+TEST_F(playthrough, title_opening_demo_race)
+{
+    Play(1000, "", {40, 990});
+    const long demo = ExpectInOrder({"cut-scene 0", "game mode 14", "demo race on track 4"});
+    ASSERT_GT(demo, 0);
+    ExpectShotMatches(40, "title");
+    // The race is drawn from its first frames to the end of the run: no
+    // frame of it is dark.
+    EXPECT_GT(LumaOver(demo + 150, 1000).least, 60.0) << Screens();
+}
+
+}  // namespace
