@@ -9,6 +9,7 @@
 #include "host/ddraw_internal.h"
 #include "host/gl_device.h"
 #include "host/raster.h"
+#include "host/raster_queue.h"
 
 const GUID IID_IDirect3D2 = {0x51A40021, 0x7A11, 0x4C00, {0x9D, 0x01, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x21}};
 const GUID IID_IDirect3DTexture2 = {
@@ -177,7 +178,7 @@ HRESULT DeviceState::Draw(const D3DTLVERTEX* vertices, DWORD count)
     if (!gl) {
         // Another device, drawing through OpenGL, may have drawn here last.
         for (SurfaceState* s : {target, target->zBuffer}) {
-            if (s) {
+            if (s && s->pendingFrame) {
                 s->Settle();
             }
         }
@@ -199,6 +200,10 @@ HRESULT DeviceState::Draw(const D3DTLVERTEX* vertices, DWORD count)
         texture = nullptr;
     }
     if (texture) {
+        // A texture that is drawn into gets its texels from what is drawn.
+        if (texture == target || texture == target->zBuffer) {
+            texture->Settle();
+        }
         const TexelCache& texels = texture->Texels();
         s.texture.argb = texels.argb.data();
         if (rs[D3DRENDERSTATE_COLORKEYENABLE] && !texels.keyed.empty()) {
@@ -227,7 +232,7 @@ HRESULT DeviceState::Draw(const D3DTLVERTEX* vertices, DWORD count)
         GlDraw(*this, s, texture, t.clip, vertices, count);
         return D3D_OK;
     }
-    raster::DrawTriangles(t, s, vertices, count);
+    raster::QueueTriangles(t, s, vertices, count);
     ++target->version;
     if (t.depth) {
         ++z->version;
@@ -651,6 +656,7 @@ HRESULT IDirect3DDevice2::EndScene()
         return D3DERR_SCENE_NOT_IN_SCENE;
     }
     state_->inScene = false;
+    host::raster::FinishQueued();
     state_->Record(D3DRecordedCall(D3DRecordedCall::Kind::EndScene));
     return D3D_OK;
 }

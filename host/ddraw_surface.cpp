@@ -8,6 +8,7 @@
 #include "host/ddraw_internal.h"
 #include "host/gl_device.h"
 #include "host/presenter.h"
+#include "host/raster_queue.h"
 
 const GUID IID_IDirectDrawSurface = {
     0x51A40011, 0x7A11, 0x4C00, {0x9D, 0x01, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x11}};
@@ -69,6 +70,7 @@ SurfaceState::SurfaceState(DirectDrawState* ownerState, DWORD capsValue, DWORD w
 
 SurfaceState::~SurfaceState()
 {
+    host::raster::FinishQueued();
     host::GlForgetSurface(*this);
     host::ForgetPresentedPixels(pixels.get());
     LiveSurfaces().erase(this);
@@ -133,6 +135,9 @@ void SurfaceState::FillDescription(DDSURFACEDESC& desc) const
 
 void SurfaceState::Settle()
 {
+    // Draws held back for sharing may reach any surface's pixels or read
+    // any texture's texels.
+    host::raster::FinishQueued();
     if (pendingFrame) {
         GlSettle(*pendingFrame, *this);
     }
@@ -176,6 +181,7 @@ SurfaceState* SurfaceFromTextureHandle(D3DTEXTUREHANDLE handle)
 
 void MarkSurfacesLost()
 {
+    host::raster::FinishQueued();
     for (SurfaceState* s : LiveSurfaces()) {
         if (!(s->caps & DDSCAPS_SYSTEMMEMORY)) {
             s->lost = true;
@@ -465,6 +471,7 @@ HRESULT IDirectDrawSurface::Restore()
 {
     SurfaceState& s = *state_;
     if (s.lost) {
+        s.Settle();
         s.pendingFrame = nullptr;
         // The memory of a lost surface is gone: it comes back cleared.
         std::fill_n(s.pixels.get(), s.Bytes(), std::byte{0});
@@ -482,6 +489,7 @@ HRESULT IDirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key)
         return DDERR_INVALIDPARAMS;  // exactly one kind of key per call
     }
     SurfaceState& s = *state_;
+    s.Settle();
     bool& has = source ? s.hasSourceKey : s.hasDestKey;
     DDCOLORKEY& stored = source ? s.sourceKey : s.destKey;
     has = key != nullptr;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/raster_queue.h"
 #include "host/worker_pool.h"
 
 #if defined(__x86_64__)
@@ -409,12 +410,26 @@ void DrawSpan(const SpanContext& c, uint16_t* color, float* depth, int count, Sp
     }
 }
 
+// This thread's pixel counts, added to the shared ones once it has drawn its part
+// of a call.
+thread_local PixelCounts t_counts;
+std::atomic<int64_t> g_spanPixels{0};
+std::atomic<int64_t> g_keyedFiltered{0};
+std::atomic<int64_t> g_oneByOne{0};
+
+void PublishPixelCounts()
+{
+    g_spanPixels.fetch_add(t_counts.spans, std::memory_order_relaxed);
+    g_keyedFiltered.fetch_add(t_counts.keyedFiltered, std::memory_order_relaxed);
+    g_oneByOne.fetch_add(t_counts.oneByOne, std::memory_order_relaxed);
+    t_counts = PixelCounts{};
+}
+
 // Eight pixels shaded side by side, one lane each, every channel in its own
 // vector. Each lane computes exactly what ShadePixel computes for its pixel
 // (the same float operations on the same values, the same integer
 // roundings); where that cannot be done in 32-bit lanes (texture
-// coordinates beyond them, a keyed texel in the filter) the pixel goes
-// through ShadePixel itself.
+// coordinates beyond them) the pixel goes through ShadePixel itself.
 constexpr int kLanes = 8;
 #if defined(__GNUC__) && !defined(__clang__)
 // The 32-byte vectors below never cross a call: every helper melts into
@@ -522,10 +537,59 @@ QUARNEL_ALWAYS_INLINE U16x8 Channel(U32x8 argb, int channel)
     return __builtin_convertvector((argb >> (8 * channel)) & 0xFF, U16x8);
 }
 
+QUARNEL_ALWAYS_INLINE int CountLanes(I32x8 m)
+{
+    int n = 0;
+    for (int k = 0; k < kLanes; ++k) {
+        n += m[k] != 0;
+    }
+    return n;
+}
+
+// MixUnkeyed for the lanes in `touched`, whose filters meet a keyed texel:
+// `texel` takes their weighted unkeyed texels. Returns the lanes dropped,
+// those whose keyed texels weigh half or more. The quotient is taken in
+// float, exact here: the dividend stays below 2^24, the divisor at most
+// 2^16, so the float quotient truncates to the integer one, which the
+// remainder checks keep.
+QUARNEL_ALWAYS_INLINE I32x8 MixUnkeyedWide(const U32x8 (&t)[4], const I32x8 (&keyed)[4], U16x8 wx16,
+                                           U16x8 wy16, I32x8 touched, U16x8 (&texel)[4])
+{
+    U32x8 wx = __builtin_convertvector(wx16, U32x8), wy = __builtin_convertvector(wy16, U32x8);
+    U32x8 wx0 = 256 - wx, wy0 = 256 - wy;
+    U32x8 weight[4] = {wx0 * wy0, wx * wy0, wx0 * wy, wx * wy};
+    U32x8 total = {};
+    for (int n = 0; n < 4; ++n) {
+        weight[n] &= ~reinterpret_cast<const U32x8&>(keyed[n]);
+        total += weight[n];
+    }
+    I32x8 dropped = (total * 2 <= 65536u) & touched;
+    U32x8 divisor = dropped ? 1u : total;
+    divisor = divisor == 0u ? 1u : divisor;
+    F32x8 fdivisor = __builtin_convertvector(reinterpret_cast<I32x8&>(divisor), F32x8);
+    I16x8 mixedLanes = __builtin_convertvector(touched, I16x8);
+    for (int c = 0; c < 4; ++c) {
+        U32x8 sum = (total >> 1);
+        for (int n = 0; n < 4; ++n) {
+            sum += ((t[n] >> (8 * c)) & 0xFF) * weight[n];
+        }
+        F32x8 quotient = __builtin_convertvector(reinterpret_cast<I32x8&>(sum), F32x8) / fdivisor;
+        I32x8 whole = __builtin_convertvector(quotient, I32x8);
+        U32x8 q = reinterpret_cast<U32x8&>(whole);
+        // A comparison's true lanes are all ones: adding one takes 1 off.
+        q += reinterpret_cast<U32x8>(q * divisor > sum);
+        q -= reinterpret_cast<U32x8>(sum - q * divisor >= divisor);
+        texel[c] = mixedLanes ? __builtin_convertvector(q, U16x8) : texel[c];
+    }
+    return dropped;
+}
+
 // The texels of eight pixels, blue, green, red and alpha; false when a
-// coordinate is beyond the lanes. `keyed` marks the lanes a keyed texel
-// touches. Lanes outside `active` may hold anything: they are read within
-// the texture and their results dropped.
+// coordinate is beyond the lanes. `keyed` marks the lanes dropped: a keyed
+// texel point-sampled, or keyed texels weighing half or more of a filter
+// (a filter with less takes its unkeyed texels weighted up). Lanes outside
+// `active` may hold anything: they are read within the texture and their
+// results dropped.
 template <bool Linear, bool Gather>
 QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 active, U16x8 (&texel)[4],
                                       I32x8& keyed)
@@ -567,15 +631,22 @@ QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 
         for (int n = 0; n < 4; ++n) {
             t[n] = Fetch<Gather>(s.argb, index[n]);
         }
-        if (s.keyed) {
-            keyed = (Keyed(s.keyed, index[0]) | Keyed(s.keyed, index[1]) | Keyed(s.keyed, index[2]) |
-                     Keyed(s.keyed, index[3])) != 0;
-        }
         U16x8 wy0 = Splat16(256) - wy, wx0 = Splat16(256) - wx;
         for (int c = 0; c < 4; ++c) {
             U16x8 left = (Channel(t[0], c) * wy0 + Channel(t[2], c) * wy) >> 8;
             U16x8 right = (Channel(t[1], c) * wy0 + Channel(t[3], c) * wy) >> 8;
             texel[c] = (left * wx0 + right * wx) >> 8;
+        }
+        if (s.keyed) {
+            I32x8 each[4];
+            for (int n = 0; n < 4; ++n) {
+                each[n] = Keyed(s.keyed, index[n]) != 0;
+            }
+            I32x8 touched = (each[0] | each[1] | each[2] | each[3]) & active;
+            if (AnyLane(touched)) {
+                t_counts.keyedFiltered += CountLanes(touched);
+                keyed = MixUnkeyedWide(t, each, wx, wy, touched, texel);
+            }
         }
         return true;
     }
@@ -664,6 +735,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
             if (!slow[k]) {
                 continue;
             }
+            ++t_counts.oneByOne;
             SpanValues v = first;
             v.z = z[k];
             v.q = q[k];
@@ -739,11 +811,6 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
     if constexpr (Z == ZMode::TestWrite) {
         F32x8 written = write ? zc : stored;
         std::memcpy(depth, &written, sizeof(written));
-    }
-    // A keyed texel drops a point-sampled pixel; a filtered one weighs its
-    // unkeyed neighbours, which is left to the one-pixel filter.
-    if (Tex && Linear && AnyLane(keyed)) {
-        oneByOne(keyed);
     }
 }
 
@@ -964,7 +1031,8 @@ struct Walk {
     std::array<Corner, 3> p;
     int32_t yStart, yEnd;
     bool middleOnRight;
-    bool flat;  // one colour passing every depth test: a fill
+    bool flat;          // one colour passing every depth test: a fill
+    uint32_t call = 0;  // the call it belongs to, in a batch of several
     SpanFn span;
     Gradients g;
 };
@@ -1072,6 +1140,7 @@ void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, 
         }
         uint16_t* color = target.color + y * target.colorPitch + left;
         float* depth = target.depth ? target.depth + y * target.depthPitch + left : nullptr;
+        t_counts.spans += right - left;
         if (w.flat) {
             flat.Span(context, setup.fog, setup.blend, flatWritesZ, color, depth,
                       static_cast<int>(right - left), start);
@@ -1255,6 +1324,7 @@ void DrawOnThisThread(const CallState& call, const D3DTLVERTEX* vertices, size_t
         PrepareTriangle(call, v[0], v[1], v[2],
                         [&](const Walk& w) { WalkRows(call, w, w.yStart, w.yEnd, flat); });
     }
+    PublishPixelCounts();
 }
 
 // Rows a triangle may touch within the clip rectangle, [first, last]; a
@@ -1297,6 +1367,17 @@ int64_t PixelsAtLeast(const ClipRect& clip, const D3DTLVERTEX* vertices, size_t 
     return pixels;
 }
 
+// Draws shared among the drawing threads: one call's triangles, or a
+// batch of calls queued over a frame, with the call of each triangle.
+struct Batch {
+    const CallState* calls = nullptr;
+    const D3DTLVERTEX* vertices = nullptr;
+    const uint32_t* callOf = nullptr;  // per triangle; null: all of the first call
+    size_t triangles = 0;
+
+    uint32_t CallOf(size_t triangle) const { return callOf ? callOf[triangle] : 0; }
+};
+
 // A batch shared among the drawing threads in two steps, each taking its
 // work from a common counter so a thread the system is slow to schedule
 // only does less: first chunks of triangles are prepared once and filed
@@ -1305,10 +1386,11 @@ int64_t PixelsAtLeast(const ClipRect& clip, const D3DTLVERTEX* vertices, size_t 
 // on one thread.
 class Bins {
 public:
-    void Begin(const ClipRect& clip, size_t triangles, int threads)
+    // Bands over the rows [y0, y1).
+    void Begin(int y0, int y1, size_t triangles, int threads)
     {
-        clipY0_ = clip.y0;
-        int rows = clip.y1 - clip.y0;
+        clipY0_ = y0;
+        int rows = y1 - y0;
         // Bands of 8 to 16 rows in a number that shares out evenly.
         int best = 0, bestLoad = 0;
         for (int bandRows = 16; bandRows >= 8; --bandRows) {
@@ -1335,14 +1417,14 @@ public:
         nextBand_.store(0, std::memory_order_relaxed);
     }
 
-    void Share(const CallState& call, const D3DTLVERTEX* vertices)
+    void Share(const Batch& batch)
     {
         if (triangles_ <= kSetUpPerBand) {
-            ShareWithoutFiling(call, vertices);
+            ShareWithoutFiling(batch);
             return;
         }
         for (uint32_t chunk; (chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed)) < chunks_;) {
-            File(call, vertices, chunkStore_[chunk], chunk);
+            File(batch, chunkStore_[chunk], chunk);
             if (chunksFiled_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks_) {
                 chunksFiled_.notify_all();
             }
@@ -1358,18 +1440,26 @@ public:
             chunksFiled_.wait(filed, std::memory_order_acquire);
             filed = chunksFiled_.load(std::memory_order_acquire);
         }
-        FlatFill flat;
         for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
             int64_t first = clipY0_ + int64_t{band} * bandRows_;
             int64_t end = first + bandRows_;
+            // A fill's table is kept while the call stays the same.
+            FlatFill flat;
+            uint32_t flatCall = 0;
             for (uint32_t chunk = 0; chunk < chunks_; ++chunk) {
                 const Chunk& c = chunkStore_[chunk];
                 for (uint32_t k = c.bandStart[static_cast<size_t>(band)];
                      k < c.bandStart[static_cast<size_t>(band) + 1]; ++k) {
-                    WalkRows(call, c.walks[c.order[k]], first, end, flat);
+                    const Walk& w = c.walks[c.order[k]];
+                    if (w.call != flatCall) {
+                        flat = FlatFill{};
+                        flatCall = w.call;
+                    }
+                    WalkRows(batch.calls[w.call], w, first, end, flat);
                 }
             }
         }
+        PublishPixelCounts();
     }
 
 private:
@@ -1377,22 +1467,30 @@ private:
     // band they touch: cheaper than every thread waiting for them to be filed.
     static constexpr size_t kSetUpPerBand = 16;
 
-    void ShareWithoutFiling(const CallState& call, const D3DTLVERTEX* vertices)
+    void ShareWithoutFiling(const Batch& batch)
     {
-        FlatFill flat;
         for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
             int64_t first = clipY0_ + int64_t{band} * bandRows_;
             int64_t end = first + bandRows_;
+            FlatFill flat;
+            uint32_t flatCall = 0;
             for (size_t i = 0; i < triangles_; ++i) {
-                const D3DTLVERTEX* v = vertices + 3 * i;
+                const D3DTLVERTEX* v = batch.vertices + 3 * i;
+                uint32_t callIndex = batch.CallOf(i);
+                const CallState& call = batch.calls[callIndex];
                 RowSpan rows = RowsOf(call.target->clip, v);
                 if (rows.last < first || rows.first >= end) {
                     continue;
+                }
+                if (callIndex != flatCall) {
+                    flat = FlatFill{};
+                    flatCall = callIndex;
                 }
                 PrepareTriangle(call, v[0], v[1], v[2],
                                 [&](const Walk& w) { WalkRows(call, w, first, end, flat); });
             }
         }
+        PublishPixelCounts();
     }
 
     // A chunk's walks, and their indices listed band by band.
@@ -1404,13 +1502,17 @@ private:
 
     int BandOf(int64_t row) const { return static_cast<int>((row - clipY0_) / bandRows_); }
 
-    void File(const CallState& call, const D3DTLVERTEX* vertices, Chunk& c, uint32_t chunk)
+    void File(const Batch& batch, Chunk& c, uint32_t chunk)
     {
         c.walks.clear();
         size_t end = std::min(triangles_, (chunk + size_t{1}) * chunkSize_);
         for (size_t i = chunk * chunkSize_; i < end; ++i) {
-            const D3DTLVERTEX* v = vertices + 3 * i;
-            PrepareTriangle(call, v[0], v[1], v[2], [&c](const Walk& w) { c.walks.push_back(w); });
+            const D3DTLVERTEX* v = batch.vertices + 3 * i;
+            uint32_t callIndex = batch.CallOf(i);
+            PrepareTriangle(batch.calls[callIndex], v[0], v[1], v[2], [&c, callIndex](const Walk& w) {
+                c.walks.push_back(w);
+                c.walks.back().call = callIndex;
+            });
         }
         c.bandStart.assign(static_cast<size_t>(bands_) + 1, 0);
         for (const Walk& w : c.walks) {
@@ -1447,6 +1549,27 @@ private:
     std::atomic<int> nextBand_{0};
 };
 
+// Draws queued until the frame's end or a look at the pixels: their
+// targets and set-ups as given, their vertices copied, one call's index per
+// triangle.
+struct Queue {
+    std::vector<Target> targets;
+    std::vector<Setup> setups;
+    std::vector<D3DTLVERTEX> vertices;
+    std::vector<uint32_t> callOf;
+    std::vector<CallState> calls;
+
+    bool Empty() const { return callOf.empty(); }
+    void Clear()
+    {
+        targets.clear();
+        setups.clear();
+        vertices.clear();
+        callOf.clear();
+        calls.clear();
+    }
+};
+
 int ThreadsFromEnvironment()
 {
     unsigned cores = std::thread::hardware_concurrency();
@@ -1472,6 +1595,8 @@ struct Threads {
     // One batch at a time is shared out; this holds its bins.
     std::mutex drawing;
     Bins bins;
+    // The draws queued for sharing, guarded by `drawing`.
+    Queue queue;
 };
 
 Threads& TheThreads()
@@ -1495,6 +1620,68 @@ WorkerPool& Pool()
     return *t.pool;
 }
 
+// Draws `batch` on this thread or shares it among `threads`; the caller
+// holds the drawing lock.
+void DrawBatch(Threads& t, const Batch& batch, int threads)
+{
+    int64_t pixels = 0;
+    int y0 = 0, y1 = 0;
+    for (size_t i = 0; i < batch.triangles && pixels < kThreadedPixels;) {
+        // Runs of one call at a time.
+        uint32_t callIndex = batch.CallOf(i);
+        size_t run = i + 1;
+        while (run < batch.triangles && batch.CallOf(run) == callIndex) {
+            ++run;
+        }
+        pixels += PixelsAtLeast(batch.calls[callIndex].target->clip, batch.vertices + 3 * i, run - i,
+                                kThreadedPixels - pixels);
+        i = run;
+    }
+    if (threads <= 1 || pixels < kThreadedPixels) {
+        for (size_t i = 0; i < batch.triangles;) {
+            uint32_t callIndex = batch.CallOf(i);
+            size_t run = i + 1;
+            while (run < batch.triangles && batch.CallOf(run) == callIndex) {
+                ++run;
+            }
+            DrawOnThisThread(batch.calls[callIndex], batch.vertices + 3 * i, run - i);
+            i = run;
+        }
+        return;
+    }
+    bool first = true;
+    for (size_t i = 0; i < batch.triangles; ++i) {
+        const ClipRect& clip = batch.calls[batch.CallOf(i)].target->clip;
+        y0 = first ? clip.y0 : std::min(y0, clip.y0);
+        y1 = first ? clip.y1 : std::max(y1, clip.y1);
+        first = false;
+    }
+    t.bins.Begin(y0, y1, batch.triangles, threads);
+    Pool().Run([&](int) { t.bins.Share(batch); });
+}
+
+// Draws the queued calls; the caller holds the drawing lock.
+void FinishQueue(Threads& t)
+{
+    Queue& q = t.queue;
+    if (q.Empty()) {
+        return;
+    }
+    q.calls.clear();
+    for (size_t i = 0; i < q.targets.size(); ++i) {
+        q.calls.push_back(MakeCall(q.targets[i], q.setups[i]));
+    }
+    Batch batch{q.calls.data(), q.vertices.data(), q.callOf.data(), q.callOf.size()};
+    DrawBatch(t, batch, ThreadCount());
+    q.Clear();
+}
+
+bool SameSurfaces(const Target& a, const Target& b)
+{
+    return a.color == b.color && a.colorPitch == b.colorPitch && a.depth == b.depth &&
+           a.depthPitch == b.depthPitch;
+}
+
 }  // namespace
 
 void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
@@ -1505,6 +1692,7 @@ void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
         return;
     }
+    FinishQueued();
     DrawOnThisThread(MakeCall(target, setup), vertices, 1);
 }
 
@@ -1518,16 +1706,42 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
     if (triangles == 0) {
         return;
     }
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    FinishQueue(t);
     CallState call = MakeCall(target, setup);
-    int threads = ThreadCount();
-    if (threads <= 1 || PixelsAtLeast(clip, vertices, triangles, kThreadedPixels) < kThreadedPixels) {
-        DrawOnThisThread(call, vertices, triangles);
+    DrawBatch(t, Batch{&call, vertices, nullptr, triangles}, ThreadCount());
+}
+
+void QueueTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+{
+    const ClipRect& clip = target.clip;
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || count / 3 == 0) {
+        return;
+    }
+    if (ThreadCount() <= 1) {
+        DrawTriangles(target, setup, vertices, count);
         return;
     }
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
-    t.bins.Begin(clip, triangles, threads);
-    Pool().Run([&](int) { t.bins.Share(call, vertices); });
+    Queue& q = t.queue;
+    if (!q.Empty() && !SameSurfaces(q.targets.back(), target)) {
+        FinishQueue(t);
+    }
+    auto index = static_cast<uint32_t>(q.targets.size());
+    q.targets.push_back(target);
+    q.setups.push_back(setup);
+    size_t triangles = count / 3;
+    q.vertices.insert(q.vertices.end(), vertices, vertices + 3 * triangles);
+    q.callOf.insert(q.callOf.end(), triangles, index);
+}
+
+void FinishQueued()
+{
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    FinishQueue(t);
 }
 
 SpanWidth FastestSpanWidth()
@@ -1559,6 +1773,13 @@ void SetSpanWidth(SpanWidth width)
     g_spanWidth.store(static_cast<int>(width > fastest ? fastest : width), std::memory_order_relaxed);
 }
 
+PixelCounts TakePixelCounts()
+{
+    return {g_spanPixels.exchange(0, std::memory_order_relaxed),
+            g_keyedFiltered.exchange(0, std::memory_order_relaxed),
+            g_oneByOne.exchange(0, std::memory_order_relaxed)};
+}
+
 int ThreadCount()
 {
     return Pool().Threads();
@@ -1566,6 +1787,7 @@ int ThreadCount()
 
 void SetThreadCount(int threads)
 {
+    FinishQueued();
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.mutex);
     t.wanted = std::clamp(threads, 1, kMaxThreads);

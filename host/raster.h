@@ -74,6 +74,16 @@ SpanWidth FastestSpanWidth();
 SpanWidth CurrentSpanWidth();
 void SetSpanWidth(SpanWidth width);
 
+// Pixels the span loops were handed since the last call (those of fills
+// included); of them, those whose filter met a keyed texel, and those the
+// eight-pixel loops left to the one-pixel path. For benchmarks and tests.
+struct PixelCounts {
+    int64_t spans = 0;
+    int64_t keyedFiltered = 0;
+    int64_t oneByOne = 0;
+};
+PixelCounts TakePixelCounts();
+
 inline constexpr int kMaxThreads = 64;
 
 // The drawing threads, the caller included: QUARNEL_THREADS, else one per

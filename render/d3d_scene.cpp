@@ -75,6 +75,19 @@ void SetFixedStates(IDirect3DDevice2* device)
 
 }  // namespace
 
+void SetSceneStates(IDirect3DDevice2* device)
+{
+    // mended: the render-state cache kept the values of the device it was
+    // primed on, so a new device after a mode or device change missed every
+    // state equal to an old one; it primes again from this device.
+    ForgetRenderStateCache();
+    SetFixedStates(device);
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
+    device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_LINEAR);
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1);
+}
+
 void AdvanceRetraceClock()
 {
     uint32_t now = timeGetTime();
@@ -145,20 +158,12 @@ HRESULT D3DScene::AttachViewport()
     // Palettes are converted before the first texture is built, so the
     // texture format of this device is chosen now.
     SelectTextureFormat(device);
-    // mended: the render-state cache kept the values of the device it was
-    // primed on, so a new device after a mode or device change missed every
-    // state equal to an old one; it primes again from this device.
-    ForgetRenderStateCache();
 
     background = MakeMaterial(window, 0.0f, 1);
     background->Apply();
     window->viewport->SetBackground(background->handle);
 
-    SetFixedStates(device);
-    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
-    device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_LINEAR);
-    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1);
+    SetSceneStates(device);
 
     lighting = MakeMaterial(window, 1.0f, 16);
     lighting->Apply();

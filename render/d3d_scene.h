@@ -15,6 +15,7 @@
 
 class D3DWindow;
 class D3DMaterialObject;
+class IDirect3DDevice2;
 
 class D3DScene {
 public:
@@ -52,6 +53,11 @@ struct SceneServices {
     void (*musicStep)();
 };
 extern SceneServices g_SceneServices;
+
+// The render states the scene gives every device it attaches to, before any
+// frame: fog, fill, shading and depth, no culling, bilinear filtering both
+// ways and colour keying. The render-state cache starts afresh on it.
+void SetSceneStates(IDirect3DDevice2* device);
 
 // Adds the milliseconds since the previous frame (none on the first frame) to
 // g_RetraceTicks, one unit per 30 ms, at most kMaxRetraceStepMs at a time.

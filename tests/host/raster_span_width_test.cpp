@@ -143,4 +143,58 @@ TEST(RasterSpanWidth, WideSpansDrawTheOnePixelSpansPixels)
     host::raster::SetThreadCount(before);
 }
 
+// A keyed filter on its boundaries: a quad magnifying a striped, keyed
+// texture four times, so pixels fall a quarter, half and three quarters of
+// a texel between centres and keyed texels weigh exactly half the filter.
+TEST(RasterSpanWidth, KeyedFiltersDropAndMixAlikeInEveryWidth)
+{
+    const int tw = 16, th = 8;
+    std::vector<uint32_t> texels(tw * th);
+    std::vector<uint8_t> keyed(texels.size());
+    std::mt19937 rng(9);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = static_cast<uint32_t>(rng());
+        keyed[i] = (i % tw) % 2 == 0 || rng() % 5 == 0;
+    }
+    host::raster::Setup s;
+    s.texture = {texels.data(), keyed.data(), tw, th, true};
+    s.linearMag = s.linearMin = true;
+    s.perspective = false;
+    auto corner = [](float x, float y, float u, float v) {
+        return D3DTLVERTEX{x, y, 0.5f, 1.0f, 0xFFFFFFFF, 0xFF000000, u, v};
+    };
+    const float x0 = 3, y0 = 2, x1 = x0 + 4 * tw, y1 = y0 + 4 * th;
+    const std::vector<D3DTLVERTEX> v = {corner(x0, y0, 0, 0), corner(x1, y0, 1, 0), corner(x1, y1, 1, 1),
+                                        corner(x0, y0, 0, 0), corner(x1, y1, 1, 1), corner(x0, y1, 0, 1)};
+    SpanWidth fastest = host::raster::FastestSpanWidth();
+    int before = host::raster::ThreadCount();
+    host::raster::SetThreadCount(1);
+    host::raster::SetSpanWidth(SpanWidth::OnePixel);
+    Frame want;
+    host::raster::DrawTriangles(want.Of(), s, v.data(), v.size());
+    // Some pixels were dropped, and some drawn from their unkeyed texels.
+    Frame blank;
+    int drawn = 0, kept = 0;
+    for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y) {
+        for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x) {
+            size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+            (want.color[i] == blank.color[i] ? kept : drawn) += 1;
+        }
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_GT(kept, 0);
+    for (SpanWidth width : {SpanWidth::Sse2, SpanWidth::Avx2}) {
+        if (width > fastest) {
+            continue;
+        }
+        host::raster::SetSpanWidth(width);
+        Frame got;
+        host::raster::DrawTriangles(got.Of(), s, v.data(), v.size());
+        EXPECT_EQ(got.color, want.color) << "width " << static_cast<int>(width);
+        EXPECT_EQ(got.depth, want.depth) << "width " << static_cast<int>(width);
+    }
+    host::raster::SetSpanWidth(fastest);
+    host::raster::SetThreadCount(before);
+}
+
 }  // namespace

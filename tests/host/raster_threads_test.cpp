@@ -2,10 +2,12 @@
 // must give exactly the pixels of the plain one-thread span loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "host/raster.h"
+#include "host/raster_queue.h"
 
 namespace {
 
@@ -217,6 +219,64 @@ TEST(RasterThreads, FlatFillsMatchTheGeneralSpanLoop)
         EXPECT_EQ(fill.depth, general.depth) << c.name;
         EXPECT_NE(fill.color, Frame(9).color) << c.name << ": nothing drawn";
     }
+}
+
+// Calls of one to three triangles in turn of four set-ups (a flat fill
+// blended over, a keyed filter, blended point samples, fogged Gouraud),
+// held back and drawn together: each pixel sees its draws in order, as one
+// thread drawing each call at once.
+TEST(RasterThreads, QueuedSmallCallsDrawTheOneThreadPixels)
+{
+    std::vector<uint32_t> texels(16 * 8);
+    std::vector<uint8_t> keyed(texels.size());
+    std::mt19937 rng(31);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = static_cast<uint32_t>(rng());
+        keyed[i] = i % 5 == 0;
+    }
+    RasterSetup setups[4];
+    setups[0].blend = true;
+    setups[0].srcBlend = D3DBLEND_SRCALPHA;
+    setups[0].destBlend = D3DBLEND_INVSRCALPHA;
+    setups[1].texture = {texels.data(), keyed.data(), 16, 8, true};
+    setups[1].linearMag = setups[1].linearMin = true;
+    setups[1].zTest = true;
+    setups[2] = setups[1];
+    setups[2].linearMag = setups[2].linearMin = false;
+    setups[2].blend = true;
+    setups[2].srcBlend = setups[2].destBlend = D3DBLEND_ONE;
+    setups[2].zWrite = false;
+    setups[3].fog = true;
+    setups[3].fogColor = 0x3060A0;
+    setups[3].zTest = true;
+    std::vector<D3DTLVERTEX> v = Triangles(29, false);
+    const std::vector<D3DTLVERTEX> flat = Triangles(5, true);
+    v.insert(v.end(), flat.begin(), flat.end());
+    auto drawAll = [&](Frame& frame, bool queued) {
+        for (size_t first = 0, call = 0; first < v.size() / 3; ++call) {
+            size_t count = std::min<size_t>(1 + call % 3, v.size() / 3 - first);
+            const RasterSetup& s = setups[call % 4];
+            if (queued) {
+                host::raster::QueueTriangles(frame.Of(true), s, v.data() + 3 * first, 3 * count);
+            } else {
+                host::raster::DrawTriangles(frame.Of(true), s, v.data() + 3 * first, 3 * count);
+            }
+            first += count;
+        }
+        host::raster::FinishQueued();
+    };
+    int before = host::raster::ThreadCount();
+    host::raster::SetThreadCount(1);
+    Frame want(4);
+    drawAll(want, false);
+    for (int threads : {2, 8}) {
+        host::raster::SetThreadCount(threads);
+        Frame got(4);
+        drawAll(got, true);
+        EXPECT_EQ(got.color, want.color) << threads << " threads";
+        EXPECT_EQ(got.depth, want.depth) << threads << " threads";
+    }
+    host::raster::SetThreadCount(before);
 }
 
 }  // namespace

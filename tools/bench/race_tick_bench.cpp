@@ -29,7 +29,7 @@
 #include "render/frame_depth_image.h"
 #include "render/texture_cache.h"
 #include "tools/bench/bench_data_dir.h"
-#include "tools/testdata/device_rig.h"
+#include "tools/testdata/demo_race_frame.h"
 #include "tools/testdata/race_thread_driver.h"
 
 namespace {
@@ -81,105 +81,58 @@ void BM_RaceTickEightRiders(benchmark::State& state)
 }
 BENCHMARK(BM_RaceTickEightRiders)->Unit(benchmark::kMicrosecond);
 
-// One whole race frame at 640 x 480: the race frame's display list built on
-// the render message, then interpreted and drawn by the software device.
-void BM_RaceFrame640(benchmark::State& state)
-{
-    static bool started = StartRace();
-    if (!started) {
-        state.SkipWithError("the race could not be set up");
-        return;
-    }
-    static rig::Device device;
-    static const char* failure = device.Open({640, 480, true, rig::ViewportSpace::Screen});
-    if (failure != nullptr) {
-        state.SkipWithError(failure);
-        return;
-    }
-    g_D3DDevice = device.device;
-    g_D3DViewport = device.viewport;
-    g_DisplayWidth = 640;
-    g_DisplayHeight = 480;
-    SetViewportScale(320, 240);
-    if (g_MatrixPool == nullptr)
-        AllocMatrixPool();
-    static auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "bench frame"));
-    size_t commands = 0;
-    for (auto _ : state) {
-        device.FillDepth(1.0f);
-        BeginGameFrame(task);
-        Send(kMsgRender);
-        // Closed as the game manager closes it, which also starts the next
-        // frame's matrix count afresh.
-        EndGameFrame();
-        commands = static_cast<size_t>(g_DisplayListPtr - task->list);
-        device.device->BeginScene();
-        RunDisplayList(task->list);
-        device.device->EndScene();
-    }
-    state.counters["commands"] = static_cast<double>(commands);
-}
-BENCHMARK(BM_RaceFrame640)->Unit(benchmark::kMillisecond);
-
 // The game's frame budget: one frame every second 15 ms retrace unit pair.
 constexpr double kFrameBudgetMs = 30.0;
 
-// A whole race frame as the game runs it: the two logic ticks of a frame,
-// the race frame's display list, its interpretation and rasterisation, and
-// the flip that presents it. Arguments: display width, height, drawing
+// The attract race, set up once for every frame benchmark; false when that
+// fails.
+bool StartDemoRaceOnce()
+{
+    static BenchDataDir dir;
+    static bool started = StartRaceThreadForTest() && rig::StartDemoRace(700);
+    return started;
+}
+
+// A whole frame of the attract race as the game draws it: the two logic
+// ticks of a frame, the race frame's display list, its interpretation and
+// rasterisation on a device with the scene's render states, the depth image
+// and the flip that presents it. Arguments: display width, height, drawing
 // threads (0: one per core). Counters: the mean and least wall time of a
-// frame and `of_budget`, the mean as a share of the 30 ms budget.
+// frame, `of_budget` (the mean as a share of the 30 ms budget), and the
+// shares of the pixels drawn whose filter met a keyed texel (`keyed_share`)
+// and that went through the one-pixel path (`one_by_one`).
 void BM_RaceFrame(benchmark::State& state)
 {
-    static bool started = StartRace();
-    if (!started) {
-        state.SkipWithError("the race could not be set up");
+    if (!StartDemoRaceOnce()) {
+        state.SkipWithError("the attract race could not be set up");
         return;
     }
     auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    // Textures belong to the device that loaded them.
-    ReleaseAllTextures();
-    rig::Device device;
-    if (const char* failure = device.Open({width, height, true, rig::ViewportSpace::Screen})) {
+    rig::DemoRaceDevice device;
+    if (const char* failure = device.Open(width, height)) {
         state.SkipWithError(failure);
         return;
     }
-    g_D3DDevice = device.device;
-    g_D3DViewport = device.viewport;
-    g_DisplayWidth = width;
-    g_DisplayHeight = height;
-    SetViewportScale(320, 240);
-    if (g_MatrixPool == nullptr)
-        AllocMatrixPool();
     unsigned cores = std::thread::hardware_concurrency();
     int threads = state.range(2) > 0 ? static_cast<int>(state.range(2)) : static_cast<int>(cores ? cores : 1);
     int threadsBefore = host::raster::ThreadCount();
     host::raster::SetThreadCount(threads);
-    static auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "bench frame"));
+    // A frame first, so the textures are converted before the timing.
+    device.BuildAndDraw();
+    host::raster::TakePixelCounts();
     double total = 0, least = 1e30;
     int64_t depthImages = 0;  // frames that wrote the lens flares' depth image
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        Send(kMsgLogicTick);
-        Send(kMsgTickBeforeFrame);
-        // The frame's list clears the Z-buffer itself.
-        BeginGameFrame(task);
-        Send(kMsgRender);
-        EndGameFrame();
-        device.device->BeginScene();
-        RunDisplayList(task->list);
+        device.Build();
         depthImages += g_FrameDepthImageWanted != 0 ? 1 : 0;
-        CaptureFrameDepthImage(device.zbuffer);
-        device.device->EndScene();
-        device.primary->Flip(nullptr, 0);
+        device.Draw();
         std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         total += took.count();
         least = std::min(least, took.count());
     }
+    host::raster::PixelCounts counts = host::raster::TakePixelCounts();
     host::raster::SetThreadCount(threadsBefore);
-    ReleaseAllTextures();
-    g_D3DDevice = nullptr;
-    g_D3DViewport = nullptr;
     double mean = total / static_cast<double>(state.iterations());
     state.counters["frame_ms"] = mean;
     state.counters["least_ms"] = least;
@@ -187,12 +140,20 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["threads"] = threads;
     state.counters["depth_images"] =
         static_cast<double>(depthImages) / static_cast<double>(state.iterations());
+    auto share = [&counts](int64_t pixels) {
+        return counts.spans > 0 ? static_cast<double>(pixels) / static_cast<double>(counts.spans) : 0.0;
+    };
+    state.counters["keyed_share"] = share(counts.keyedFiltered);
+    state.counters["one_by_one"] = share(counts.oneByOne);
 }
 BENCHMARK(BM_RaceFrame)
     ->ArgNames({"width", "height", "threads"})
     ->Args({640, 480, 1})
-    ->Args({1920, 1080, 0})
+    ->Args({640, 480, 2})
+    ->Args({640, 480, 0})
     ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 2})
+    ->Args({1920, 1080, 0})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

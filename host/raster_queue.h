@@ -1,0 +1,21 @@
+// Draws held back to be shared among the drawing threads together.
+#pragma once
+
+#include <cstddef>
+
+#include "host/raster.h"
+
+namespace host::raster {
+
+// Draws as DrawTriangles does, but may hold the triangles back to share
+// them out among the drawing threads with the draws that follow: by bands
+// of rows over every triangle held, so small draws share too, and the
+// pixels are exactly those of drawing them in order on one thread. The
+// caller keeps the target's and the textures' memory as it is until
+// FinishQueued, which draws what is held back. DrawTriangle and
+// DrawTriangles finish the queue first; a draw into other surfaces finishes
+// it before it is queued. With one drawing thread nothing is held back.
+void QueueTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count);
+void FinishQueued();
+
+}  // namespace host::raster

@@ -1,0 +1,77 @@
+// The race-frame benchmark's picture is the program's: one frame of the
+// attract race drawn on the benchmark's device and by the scene render on
+// the program's own window object gives the same pixels, fogged, filtered
+// and colour-keyed as the game draws them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "host/raster.h"
+#include "render/scene_lists.h"
+#include "tests/data/data_dir.h"
+#include "tests/render/driver_fixture.h"
+#include "tools/testdata/data_set.h"
+#include "tools/testdata/demo_race_frame.h"
+
+namespace {
+
+class DemoRaceFrameTest : public WindowedDeviceTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartRaceThreadForTest());
+        ASSERT_TRUE(rig::StartDemoRace(600));
+    }
+
+    void TearDown() override
+    {
+        ReleaseAllTextures();
+        WindowedDeviceTest::TearDown();
+        console::RamInit();
+    }
+
+    TempDataDir dir_{testdata::BuildDataSet()};
+};
+
+TEST_F(DemoRaceFrameTest, TheBenchmarksFrameIsTheScenesFrame)
+{
+    std::vector<uint16_t> bench;
+    GbiCommand* list = nullptr;
+    host::raster::TakePixelCounts();
+    {
+        rig::DemoRaceDevice device;
+        ASSERT_EQ(device.Open(640, 480), nullptr);
+        device.Build();
+        device.DrawInScene();
+        bench = rig::Device::Read<uint16_t>(device.device().back);
+        list = device.list();
+    }
+    const host::raster::PixelCounts counts = host::raster::TakePixelCounts();
+    // Filtered keyed texels are drawn: the frame was drawn with the scene's
+    // filtering and keying.
+    EXPECT_GT(counts.keyedFiltered, 0);
+    EXPECT_GT(counts.spans, 640 * 480);
+
+    // The same list through the program's window object and scene.
+    OpenWindow("DemoRaceFrame", DefWindowProcA);
+    ASSERT_EQ(object_->Create(window_, nullptr, 0, 0, 0, 0, nullptr, true), S_OK);
+    scene_ = std::make_unique<D3DScene>();
+    ASSERT_EQ(object_->AttachScene(scene_.get()), S_OK);
+    g_FrameDisplayList = list;
+    ASSERT_EQ(scene_->Render(), S_OK);
+    const std::vector<uint16_t> program = rig::Device::Read<uint16_t>(object_->backBuffer);
+    g_FrameDisplayList = nullptr;
+
+    ASSERT_EQ(bench.size(), program.size());
+    const auto differing = std::mismatch(bench.begin(), bench.end(), program.begin());
+    EXPECT_TRUE(differing.first == bench.end())
+        << "first differing pixel at " << (differing.first - bench.begin());
+    // A picture, not an empty screen: many colours.
+    std::vector<uint16_t> colours = bench;
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 200);
+}
+
+}  // namespace
