@@ -125,6 +125,18 @@ protected:
         return span;
     }
 
+    // The event caption shown from the hand-over to a race at frame
+    // `handOver`: a dark picture (the track's picture at a third of its
+    // brightness) under a clean title, the same on every frame once it has
+    // faded in; a clear that fails shows as a picture piling up brighter
+    // frame after frame.
+    void ExpectCaptionDarkAndSteady(long handOver) const
+    {
+        const Span shown = LumaOver(handOver + 50, handOver + 140);
+        EXPECT_LT(shown.most, 40.0) << "from frame " << handOver << "\n" << Screens();
+        EXPECT_LT(shown.most - shown.least, 1.0) << "from frame " << handOver << "\n" << Screens();
+    }
+
     std::string ShotPath(long frame) const
     {
         return shots_.size() == 1 ? Screenshot() : host::ScreenshotPathFor(Screenshot(), frame);
