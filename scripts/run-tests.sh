@@ -1,23 +1,69 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, checks the formatting and runs every test.
+# UndefinedBehaviorSanitizer, checks the formatting, runs every fuzz target
+# and every test.
+#
+# Each stage prints one line with its time; its whole output goes to a log
+# under build-logs/, named at the end. A stage that fails shows the end of
+# its log (for the tests: the failing tests' output) and stops the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
 
 jobs=$(nproc)
-build=build-asan
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
-cmake --build "$build" -j "$jobs"
+logs=build-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+started=$SECONDS
 
-scripts/check-format.sh
+# stage NAME COMMAND...: runs the command with its output in $logs/NAME.log.
+stage() {
+  local name=$1 log="$logs/$1.log" t0=$SECONDS
+  shift
+  printf '%-16s ' "$name"
+  if "$@" >"$log" 2>&1; then
+    echo "ok ($((SECONDS - t0)) s)"
+  else
+    echo "FAILED ($((SECONDS - t0)) s; log: $log)"
+    tail -n 60 "$log"
+    exit 1
+  fi
+}
+
+build=build-asan
+configure() {
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_SANITIZE=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
+}
+stage install scripts/install-deps.sh
+stage configure configure
+stage build cmake --build "$build" -j "$jobs"
+stage format scripts/check-format.sh
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QUARNEL_VIDEO=headless
 
-# The fuzz targets run first so that ctest's summary closes the output.
-scripts/fuzz.sh
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+# The fuzz targets (their own build with clang and libFuzzer, then the runs).
+stage fuzz scripts/fuzz.sh
+grep -E '^fuzz: [0-9]+ passed' "$logs/fuzz.log"
 
+# The tests: failures are shown with their output, then ctest's summary.
+printf '%-16s ' tests
+t0=$SECONDS
+if ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 >"$logs/tests.log" 2>&1; then
+  echo "ok ($((SECONDS - t0)) s)"
+  status=0
+else
+  echo "FAILED ($((SECONDS - t0)) s; log: $logs/tests.log)"
+  # Each failing test's output stands between its start line and its result.
+  awk '/^ *Start +[0-9]+:/ {next} /^ *[0-9]+\/[0-9]+ Test +#/ {show=0}
+       /\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout|Subprocess aborted/ {show=1} show {print}' \
+    "$logs/tests.log" | head -n 400
+  status=1
+fi
+echo
+echo "Logs: $(ls "$logs"/*.log | tr '\n' ' ')"
+echo "Whole run: $((SECONDS - started)) s"
+# ctest's own closing lines end the output.
+sed -n '/tests passed/,$p' "$logs/tests.log"
+exit "$status"
