@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/presenter.h"
@@ -46,6 +47,17 @@ protected:
         RunGame(frames, script);
         extraEnv_ = settings;
         Parse();
+    }
+
+    // An input script pressing each key for two passes from its pass (the
+    // main loop makes about two passes a frame).
+    static std::string Keys(const std::vector<std::pair<int, const char*>>& presses)
+    {
+        std::string script;
+        for (const auto& [pass, key] : presses)
+            script += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 2) +
+                      " key " + key + " up\n";
+        return script;
     }
 
     // The frame count at the first line holding `text` said at or after

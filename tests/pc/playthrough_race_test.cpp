@@ -5,22 +5,20 @@
 
 namespace {
 
-std::string Press(int pass, const char* key)
-{
-    return "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 2) + " key " +
-           key + " up\n";
-}
-
-// On the results (from frame 1668, two passes a frame): right twice to
-// "race again", Return; Return takes the track and then the course, which
-// come back to the results; Return on "next event" saves and starts it.
-const std::string kRaceAgain = Press(3700, "right") + Press(3800, "right") + Press(3900, "return") +
-                               Press(4100, "return") + Press(4300, "return") + Press(4500, "return");
-
 TEST_F(playthrough, race_again)
 {
+    // On the results (from frame 1668, two passes a frame): right twice to
+    // "race again", Return; Return takes the track and then the course, which
+    // come back to the results; Return on "next event" saves and starts it.
     extraEnv_ = " QUARNEL_TEST_RACE=1";
-    Play(2480, kRaceAgain, {2200, 2268, 2400});
+    Play(2480,
+         Keys({{3700, "right"},
+               {3800, "right"},
+               {3900, "return"},
+               {4100, "return"},
+               {4300, "return"},
+               {4500, "return"}}),
+         {2200, 2268, 2400});
     const long results = ExpectInOrder({"test race: 1 laps", "Requesting tcache flush", "menu page 123"});
     ASSERT_GT(results, 0);
     ExpectCaptionDarkAndSteady(FrameOf("Requesting tcache flush"));
