@@ -11,6 +11,7 @@
 #include "data/arena.h"
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
+#include "data/view_layouts.h"
 #include "frontend/cut_scene.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
@@ -252,8 +253,12 @@ void InitFrontEnd(uint32_t firstTime)
     KeepGhostAcrossReset(firstTime);
     for (void*& pool : g_FrontEndFramePools)
         pool = ArenaAlloc(kFramePoolBytesEach);
+    // The menus draw into one full screen again, whatever views the last
+    // race was split into.
+    g_ViewLayouts[0] = ViewLayout{0, 0, 320, 240, 160.0f, 120.0f, 160.0f, 120.0f};
     g_NumViews = 1;
     g_MirrorTrack = 0;
+    g_FrameTicks = 1;
     AllocGlyphCache();
     AllocQuadBatch();
     LoadTextBank(0);
@@ -276,7 +281,7 @@ void InitFrontEnd(uint32_t firstTime)
                 StartCutScene(1);
             }
         } else if (g_RaceQuit && g_GameMode != 1 && g_GameMode != 2 && g_GameMode != 11 &&
-                   (g_RaceCheatFlags & kKeepResultsCheat) == 0) {
+                   (g_CheatFlags & kKeepResultsCheat) == 0) {
             RequestMusic(21);
             g_BackToMenu = 1;
             SoundPlay(14, 1.0f, 0x10000, 64, 0);

@@ -27,6 +27,17 @@
 char g_ProgressCodeText[16];
 uint32_t g_QuitChosen;
 
+void WidenLayout(uintptr_t arg, float outer, float inner, float above, float below)
+{
+    auto* layout = reinterpret_cast<MenuRingLayout*>(arg);
+    if (!layout)
+        return;
+    layout->texScaleOuter *= outer;
+    layout->texScaleInner *= inner;
+    layout->texelsAbove = above;
+    layout->texelsBelow = below;
+}
+
 namespace {
 
 constexpr int32_t kSoundConfirm = 25;
@@ -39,19 +50,6 @@ constexpr uint32_t kMenuPreviews = 13;
 void ConfirmSound()
 {
     SoundPlay(kSoundConfirm, 1.0f, 0x10000, 64, 0);
-}
-
-// The common layout: wider pictures with a margin of 8 texels.
-void WidenLayout(uintptr_t arg, float outer = 1.4f, float inner = 1.0f, float above = 8.0f,
-                 float below = 8.0f)
-{
-    auto* layout = reinterpret_cast<MenuRingLayout*>(arg);
-    if (!layout)
-        return;
-    layout->texScaleOuter *= outer;
-    layout->texScaleInner *= inner;
-    layout->texelsAbove = above;
-    layout->texelsBelow = below;
 }
 
 uint32_t PointerItem(int32_t player)

@@ -34,6 +34,12 @@ uint32_t CoursePageHandler(MenuPadState* pads, MenuPage* page, uint32_t message,
 uint32_t LanguagePageHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg,
                              int32_t player);
 
+// Message 15 of a page: the ring's pictures widened across an item (outer
+// and inner edge factors) with texels added above and below them. The common
+// layout is the default.
+void WidenLayout(uintptr_t arg, float outer = 1.4f, float inner = 1.0f, float above = 8.0f,
+                 float below = 8.0f);
+
 // The music choice after `choice`: 0 (the track's own tune), -1 (random),
 // then the twelve tunes in the menu's order and back to 0.
 int32_t NextMusicChoice(int32_t choice);

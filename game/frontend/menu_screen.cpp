@@ -476,14 +476,15 @@ void UpdateScreenFade()
         if (s.fade >= 255.0f) {
             s.fade = 255.0f;
             const PanelDescriptor* target = s.exitTarget;
-            s.exitTarget = nullptr;
             if (s.exitToRace) {
                 InsertPanel(target, kPanelAboveRunning, 1);
                 ClosePanel(CurrentPanel());
             } else {
+                // still set, so that the fade takes the change this time
                 SetFadeParams(0, 64, 3, 4, 0xFFFFFF);
                 FadeToPanel(target, nullptr);
             }
+            s.exitTarget = nullptr;
         }
     } else {
         s.fade -= std::min(s.fade * 0.05f + 0.1f, s.fade);

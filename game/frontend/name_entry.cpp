@@ -7,6 +7,8 @@
 #include "frontend/frontend_flags.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/menu_pads.h"
+#include "frontend/menu_page_handlers.h"
+#include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
 #include "frontend/text_bank.h"
 #include "present/present.h"
@@ -78,6 +80,7 @@ void Insert(char c)
     ++e.length;
     ++e.cursor;
     Sound(25, 1.0f);
+    KickMenuRing(&g_MenuScreen.motion[0], 1.0f);
 }
 
 uint32_t Buttons(const MenuPage* page, const MenuPadState& pad)
@@ -115,6 +118,7 @@ uint32_t Buttons(const MenuPage* page, const MenuPadState& pad)
             std::memmove(e.text + e.cursor - 1, e.text + e.cursor, e.length - e.cursor + 1);
             --e.length;
             --e.cursor;
+            KickMenuRing(&g_MenuScreen.motion[0], -1.0f);
             Sound(25, 1.0f);
         }
         return 1;
@@ -283,6 +287,7 @@ uint32_t NameEntryHandler(MenuPadState* pads, MenuPage* page, uint32_t message, 
         Finish(0);
         return 0;
     case kPageLayout:
+        WidenLayout(arg, 1.5f, 1.5f, 3.0f, 3.0f);
         return 0;
     case kPageBackdrop:
         // The block is {level, tilt, brightness}: the backdrop dims behind

@@ -5,13 +5,16 @@
 #include "common/float_matrix.h"
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
+#include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"
 #include "frontend/menu_pads.h"
+#include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "present/present.h"
 #include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
+#include "sound/sound.h"
 
 PanelEntry g_PanelStack[kPanelStackSize];
 uint32_t g_PanelCount;
@@ -20,6 +23,8 @@ int32_t g_PanelFocus = kNoPanel;
 uint32_t g_FrontEndClearScreen;
 
 namespace {
+
+constexpr int32_t kRaceStartSound = 15;
 
 int32_t ResolvePanelPosition(int32_t position)
 {
@@ -367,8 +372,17 @@ void SetFadeParams(uint32_t a, uint32_t outStep, uint32_t b, uint32_t inStep, ui
 
 void FadeToPanel(const PanelDescriptor* target, const PanelDescriptor* before)
 {
-    // The menu screen, once it exists, takes the change over itself; until
-    // then every change goes through the fade.
+    // An open menu screen with no change of its own pending makes the change
+    // itself: its ring flies out and darkens (to a race with its start
+    // sound), then it fades to the target through here again.
+    MenuScreenState& menu = g_MenuScreen;
+    if (IsPanelOpen(&MenuScreenPanel) && menu.exitTarget == nullptr) {
+        menu.exitTarget = target;
+        menu.exitToRace = target == &RaceStartPanel;
+        if (menu.exitToRace)
+            SoundPlay(kRaceStartSound, 0.9f, 50000, 64, 0);
+        return;
+    }
     if (IsPanelOpen(&FadePanel))
         ClosePanel(&FadePanel);
     g_FadeTarget = target;

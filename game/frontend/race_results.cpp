@@ -229,7 +229,7 @@ void SeriesRules(int32_t mode)
         g_OutcomeKind = 6;
         g_SeriesWon = 1;
         int32_t bike = leader->profile->bikeChoice;
-        if (g_RaceCheatFlags != 0) {
+        if (g_CheatFlags != 0) {
             g_ResultsUnlock = 8;
             g_ResultsReward = 6;
         } else if (bike >= 10) {
@@ -284,7 +284,7 @@ void DuelRules()
         g_OutcomeKind = 6;
         g_SeriesWon = 1;
         g_ResultsReward = 6;
-        if (g_RaceCheatFlags != 0) {
+        if (g_CheatFlags != 0) {
             g_ResultsUnlock = 8;
         } else if (first.profile->bikeChoice >= 10) {
             g_ResultsUnlock = 7;

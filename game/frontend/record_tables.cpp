@@ -96,7 +96,7 @@ void FinishPlayerName(int32_t accepted, const char* typed)
 void CheckLapRecord(int32_t store)
 {
     g_PreviousRecord = g_RecordToBeat;
-    if (g_RaceCheatFlags != 0)
+    if (g_CheatFlags != 0)
         return;
     const ResultsEntry* playerRow = nullptr;
     int32_t playerLap = 0;
@@ -149,7 +149,7 @@ void InsertTrackRecord()
     int32_t score = row.bike->raceScore;
     // mended: the stored score is unsigned; a race score of 0 or less never
     // beats it instead of comparing as a huge number.
-    if (g_RaceCheatFlags == 0 && score > 0 && record->time < static_cast<uint32_t>(score) &&
+    if (g_CheatFlags == 0 && score > 0 && record->time < static_cast<uint32_t>(score) &&
         g_RacerProfiles[0]->bikeChoice < 10) {
         StoreRecord(record, static_cast<uint32_t>(score), row.profile);
         SprintfText16(g_RecordTimeText, 32, "%d", score);

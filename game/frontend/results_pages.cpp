@@ -13,6 +13,7 @@
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
+#include "frontend/menu_page_handlers.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
@@ -34,7 +35,6 @@ uint32_t g_PoseStart;
 int32_t g_QuestionAnswered;
 int32_t g_SaveDeclined;
 int32_t g_ResultsSaveFailed;
-int32_t g_RaceAgainFlag;
 int32_t g_QuitFromResultsFlag;
 
 namespace {
@@ -119,11 +119,12 @@ bool FlowIdleState(int32_t state)
            state == kSaveDone;
 }
 
+// The track (or arena) of the rematch is chosen on its page, which comes
+// back here; the results stay for that return.
 void RaceAgain()
 {
     BackToMenuTune();
-    g_RaceAgainFlag = 1;
-    g_ResultsClose = 1;
+    g_MenuResultsReturn = 1;
     if (g_GameMode == 5)
         OpenMenuPage(PlacedStartTrackPage(), 0);
     else
@@ -489,14 +490,6 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
             TurnTo(1, 1);
             g_ResultsAction = kActionNone;
             PlayTurnSound();
-        } else if ((action == kActionRaceAgain || action == kActionQuit) &&
-                   g_ResultsSaveState == kSaveWaiting && g_UnsavedChanges) {
-            // mended: race again and quit left without saving, so a record
-            // just earned was lost when the game ended before another save;
-            // they keep the records (and nothing of a series) first, without
-            // asking.
-            g_SaveSeries = g_SaveTournament = g_SaveGhost = g_SaveOffered = 0;
-            g_ResultsSaveState = kSaveBegin;
         } else if (action == kActionRaceAgain) {
             g_ResultsAction = kActionNone;
             RaceAgain();
@@ -508,6 +501,10 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
         }
         return 0;
     }
+    case kPageLayout:
+        // the choices spread wide round the ring, lifted above the pictures
+        WidenLayout(arg, 1.8666667f, 1.3333334f, 16.0f, 0.0f);
+        return 0;
     case kPageAnimate:
         AnimateFlip();
         return 1;
@@ -590,12 +587,15 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
         return state != kSaveWaiting && state != kSaveAsking && state != kSaveDone &&
                state != kSaveFailedWarning;
     }
+    case kPageLayout:
+        WidenLayout(arg, 1.6f, 1.2f, 0.0f, 0.0f);
+        return 0;
     default:
         return 0;
     }
 }
 
-uint32_t ContinueQuestionHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t, int32_t)
+uint32_t ContinueQuestionHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t)
 {
     switch (message) {
     case kPageCreate:
@@ -621,6 +621,9 @@ uint32_t ContinueQuestionHandler(MenuPadState*, MenuPage* page, uint32_t message
         return 0;
     case kPageBack:
         OpenMenuPage(&ResultsPage, 1);
+        return 0;
+    case kPageLayout:
+        WidenLayout(arg, 1.0666667f, 0.8f, -10.0f, -6.0f);
         return 0;
     default:
         return 0;

@@ -46,8 +46,6 @@ extern int32_t g_SaveDeclined;
 // 1 once the last save of the results flow could not be written; the save
 // file keeps what it held before.
 extern int32_t g_ResultsSaveFailed;
-// Set by race again, read by the track and course pages.
-extern int32_t g_RaceAgainFlag;
 // Set by quit, read by the bike-selection screen.
 extern int32_t g_QuitFromResultsFlag;
 

@@ -289,13 +289,10 @@ uint32_t ReadSaveBlock(const uint8_t* data, uint32_t length)
         DebugPrintf("save data not recognised\n");
         return 0;
     }
-    // mended: a short block (an interrupted write) was read with zeros for
-    // everything past its end, silencing the game and resetting options;
-    // a block of the wrong length is refused whole.
-    if (length != kSaveBlockSize) {
-        DebugPrintf("save data is %u bytes, expected %u\n", length, kSaveBlockSize);
-        return 0;
-    }
+    // A shorter block (an older or cut save) keeps what it holds: the fields
+    // past its end read as 0 and pass through their limits like any other.
+    if (length < kSaveBlockSize)
+        DebugPrintf("save data is %u bytes, expected %u: the rest reads as 0\n", length, kSaveBlockSize);
     // Parse into a scratch copy so that nothing is half-changed.
     static GameData g;
     MemMove(&g, &g_GameData, sizeof(g));

@@ -26,7 +26,6 @@
 
 ChallengeRecord* g_Challenge;
 int32_t g_ChallengeChain;
-int32_t g_ChallengeScore;
 int32_t g_ChallengeFlash[2];
 
 namespace {
@@ -235,14 +234,14 @@ void KillTarget(int32_t t)
     else
         CreateSmallBlast(&wreck, target.position, target.forward, target.up);
     if (bonus) {
-        g_ChallengeScore += c.bonusValue;
+        g_Bikes[0].raceScore += c.bonusValue;
         g_ChallengeFlash[1] = 255;
     } else {
-        g_ChallengeScore += 100;
+        g_Bikes[0].raceScore += 100;
     }
     bool last = c.remaining == 1 && !c.flag && !bonus;
     if (last) {
-        g_ChallengeScore += 500;
+        g_Bikes[0].raceScore += 500;
         g_ChallengeFlash[0] = 255;
     }
     --c.remaining;
@@ -387,7 +386,7 @@ void PlaceChallengeTargets()
         InitChallengeTarget(t);
     }
     g_ChallengeChain = 0;
-    g_ChallengeScore = 0;
+    g_Bikes[0].raceScore = 0;
     g_Challenge->remaining = 0;
     g_Challenge->flag = 0;
     g_ChallengeFlash[0] = g_ChallengeFlash[1] = 0;
@@ -510,12 +509,12 @@ void ChallengeDifficulty()
     if (bike.launcher != nullptr && bike.launcher->state != kBodyIdle && bike.launcher->state != kBodyThrown)
         return;
     if (c > 6) {
-        bike.energy =
-            std::min(bike.energy + static_cast<float>(c - 6) * ChallengeEnergyStep(g_ChallengeScore), 100.0f);
+        bike.energy = std::min(
+            bike.energy + static_cast<float>(c - 6) * ChallengeEnergyStep(g_Bikes[0].raceScore), 100.0f);
         c = 6;
     }
     S.playBikeSoundEx(&bike, kRewardSound, 1.0f, 0x10000);
-    S.requestWeapon(&bike, ChallengeRewardWeapon(g_ChallengeScore, c));
+    S.requestWeapon(&bike, ChallengeRewardWeapon(g_Bikes[0].raceScore, c));
     c = 0;
 }
 

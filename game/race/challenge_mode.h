@@ -52,7 +52,6 @@ struct ChallengeRecord {
 
 extern ChallengeRecord* g_Challenge;
 extern int32_t g_ChallengeChain;  // hits in a row, cashed in by ChallengeDifficulty
-extern int32_t g_ChallengeScore;  // the player's score
 extern int32_t g_ChallengeFlash[2];
 
 // Per logic tick while the challenge is active.

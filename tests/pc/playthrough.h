@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/presenter.h"
@@ -46,6 +47,17 @@ protected:
         RunGame(frames, script);
         extraEnv_ = settings;
         Parse();
+    }
+
+    // An input script pressing each key for two passes from its pass (the
+    // main loop makes about two passes a frame).
+    static std::string Keys(const std::vector<std::pair<int, const char*>>& presses)
+    {
+        std::string script;
+        for (const auto& [pass, key] : presses)
+            script += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 2) +
+                      " key " + key + " up\n";
+        return script;
     }
 
     // The frame count at the first line holding `text` said at or after
@@ -123,6 +135,18 @@ protected:
         if (n)
             span.mean /= n;
         return span;
+    }
+
+    // The event caption shown from the hand-over to a race at frame
+    // `handOver`: a dark picture (the track's picture at a third of its
+    // brightness) under a clean title, the same on every frame once it has
+    // faded in; a clear that fails shows as a picture piling up brighter
+    // frame after frame.
+    void ExpectCaptionDarkAndSteady(long handOver) const
+    {
+        const Span shown = LumaOver(handOver + 50, handOver + 140);
+        EXPECT_LT(shown.most, 40.0) << "from frame " << handOver << "\n" << Screens();
+        EXPECT_LT(shown.most - shown.least, 1.0) << "from frame " << handOver << "\n" << Screens();
     }
 
     std::string ShotPath(long frame) const

@@ -10,9 +10,12 @@ TEST_F(playthrough, title_opening_demo_race)
     const long demo = ExpectInOrder({"cut-scene 0", "game mode 14", "demo race on track 4"});
     ASSERT_GT(demo, 0);
     ExpectShotMatches(40, "title");
-    // The race is drawn from its first frames to the end of the run: no
-    // frame of it is dark.
-    EXPECT_GT(LumaOver(demo + 150, 1000).least, 60.0) << Screens();
+    const long handOver = FrameOf("Requesting tcache flush", demo);
+    ASSERT_GT(handOver, 0) << Screens();
+    ExpectCaptionDarkAndSteady(handOver);
+    // Once the caption has faded into it, the race is drawn to the end of
+    // the run: no frame of it is dark.
+    EXPECT_GT(LumaOver(handOver + 200, 1000).least, 60.0) << Screens();
 }
 
 }  // namespace

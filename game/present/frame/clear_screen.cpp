@@ -8,6 +8,13 @@
 // and callers pass white too and still get black.
 void ClearScreenDL(int32_t, int32_t, int32_t)
 {
+    // mended: pictures drawn as rectangles write their depth on this
+    // platform, so on frames that keep the depth image (the event caption
+    // before a race) the black drawn behind everything failed where the last
+    // frame's picture lay, and each frame's picture and title piled on the
+    // last until the screen was white. The clear puts the depth behind
+    // everything as well.
+    AppendGbi(dl::ClearZBuffer(0x3FFF));
     auto right = static_cast<uint32_t>(g_ScreenWidth * 4);
     auto bottom = static_cast<uint32_t>(g_ScreenHeight * 4);
     AppendGbi(dl::RenderPreset(kPresetConstantDepth, 254));  // 254 / 255, behind everything

@@ -183,7 +183,7 @@ void ComputeHudLayout(BikeRecord* bike, const HudView* view, HudRect* rect, int3
         PositionAndLap(bike, out);
         Flashes(bike, out);
         if (out->scoreMode) {
-            out->score = g_ChallengeScore;
+            out->score = bike->raceScore;
             const TrackRecords& records =
                 g_GameData.trackRecords[std::clamp(g_SelectedTrack, 0, kRecordTracks - 1)];
             out->bestScore = static_cast<int32_t>(

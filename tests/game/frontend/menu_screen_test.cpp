@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/handle_heap.h"
+#include "frontend/frontend_thread.h"
 #include "frontend/menu_state.h"
 #include "tests/game/frontend/front_end_frame.h"
 #include "tools/testdata/menu_pictures.h"
@@ -186,6 +187,39 @@ TEST_F(MenuScreenTest, IdlePagesEnterTheAttractUnlessTheyRefuse)
     g_MenuScreen.idle = 3601;
     Press(0, 0);
     EXPECT_EQ(g_MenuScreenState, kMenuIdle);
+}
+
+// A change of screen asked for while the menu screen shows is the screen's
+// own exit: its ring flies out darkening first, and only then does the
+// change happen (a race start straight above it, another screen through the
+// fade).
+TEST_F(MenuScreenTest, AChangeOfScreenIsTheMenuScreensOwnExit)
+{
+    static const PanelDescriptor kOther = {};
+    struct Case {
+        const PanelDescriptor* target;
+        bool toRace;
+    } cases[] = {{&RaceStartPanel, true}, {&kOther, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toRace);
+        SetUp();
+        FadeToPanel(c.target, nullptr);
+        EXPECT_EQ(g_MenuScreen.exitTarget, c.target);
+        EXPECT_EQ(g_MenuScreen.exitToRace, c.toRace ? 1u : 0u);
+        EXPECT_FALSE(IsPanelOpen(&FadePanel)) << "no plain fade while the screen leaves";
+        Press(0, 0);
+        const float first = g_MenuScreen.fade;
+        EXPECT_GT(first, 0.0f);
+        int updates = 1;
+        while (g_MenuScreen.exitTarget && updates < 200) {
+            Press(0, 0);
+            ++updates;
+        }
+        EXPECT_GT(updates, 10) << "the ring darkens over several frames";
+        EXPECT_EQ(g_MenuScreen.fade, 255.0f);
+        EXPECT_EQ(IsPanelOpen(c.target), c.toRace);
+        EXPECT_EQ(IsPanelOpen(&FadePanel), !c.toRace);
+    }
 }
 
 }  // namespace

@@ -98,6 +98,25 @@ TEST_F(NameEntryTest, EditsAtTheCursorWithinTheLimit)
     EXPECT_EQ(Text(), "");
 }
 
+// Each character typed or taken away gives the wheel a kick one way or the
+// other; a key that changes nothing does not.
+TEST_F(NameEntryTest, TypedAndDeletedCharactersKickTheWheel)
+{
+    struct Case {
+        const char* start;
+        uint32_t buttons;
+        int kick;  // sign of the flip's new speed
+    } cases[] = {{"AB", kA, -1}, {"AB", kR, -1}, {"AB", kB, 1}, {"ABCD", kA, 0}, {"", kB, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + std::to_string(c.buttons));
+        Open(c.start, 4);
+        g_MenuScreen.motion[0] = {};
+        Press(c.buttons);
+        const float v = g_MenuScreen.motion[0].flipYVelocity;
+        EXPECT_EQ((v > 0.0f) - (v < 0.0f), c.kick);
+    }
+}
+
 TEST_F(NameEntryTest, CharacterCyclesAndLimits)
 {
     struct Case {

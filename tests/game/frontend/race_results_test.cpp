@@ -39,6 +39,7 @@ protected:
     void SetUp() override
     {
         InitDefaultSaveData();
+        g_CheatFlags = 0;
         g_RaceCheatFlags = 0;
         g_PlacedStartMode = 0;
         g_RaceQuit = 0;
@@ -180,7 +181,10 @@ TEST_F(RaceResultsTest, SeriesLastRoundMedalsAndCheats)
         g_SeriesRound = rounds - 1;
         g_SkillLevel = c.skill;
         g_CupLevel[0] = c.levelBefore;
-        g_RaceCheatFlags = c.cheats;
+        // the race's own copy is cleared when its picture has faded out,
+        // before the results are taken
+        g_CheatFlags = c.cheats;
+        g_RaceCheatFlags = 0;
         Finish(6, {{500, true}, {600}});
         profiles[0].word0 = 200;
         profiles[0].placeCounts[0] = static_cast<uint8_t>(c.firsts);
@@ -206,7 +210,7 @@ TEST_F(RaceResultsTest, SeriesLastRoundMedalsAndCheats)
     }
     // a series round out of the table ends the series rather than reading on
     g_SeriesRound = 1000;
-    g_RaceCheatFlags = 0;
+    g_CheatFlags = 0;
     Finish(6, {{500}, {600, true}});
     ComputeRaceResults();
     EXPECT_EQ(g_OutcomeKind, 5);
@@ -293,7 +297,10 @@ TEST_F(RaceResultsTest, LapRecordRules)
         InitDefaultSaveData();
         g_RecordToBeat = RecordEntry{3000, 0, "Old"};
         g_GameData.trackRecords[0].lapRecords[0] = g_RecordToBeat;
-        g_RaceCheatFlags = c.cheats;
+        // the race's own copy is cleared when its picture has faded out,
+        // before the results are taken
+        g_CheatFlags = c.cheats;
+        g_RaceCheatFlags = 0;
         Finish(1, c.riders);
         ComputeRaceResults();
         const RecordEntry& record = g_GameData.trackRecords[0].lapRecords[0];

@@ -65,7 +65,7 @@ protected:
         g_PendingSave = nullptr;
         g_ResultsSaveFailed = 0;
         g_QuitFromResultsFlag = 0;
-        g_RaceAgainFlag = 0;
+        g_MenuResultsReturn = 0;
         g_ResultsAction = 0;
         g_ResultsClose = 0;
         g_ResultsPage = g_ResultsPageShown = 0;
@@ -239,39 +239,36 @@ TEST_F(ResultsPagesTest, AFailedWriteIsShownKeepsTheOldFileAndIsNotCountedAsSave
     EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "the series goes on";
 }
 
-TEST_F(ResultsPagesTest, RaceAgainAndQuitKeepEarnedRecordsFirst)
+TEST_F(ResultsPagesTest, RaceAgainAndQuitLeaveWithoutSaving)
 {
     struct Case {
         int32_t action;
-        uint32_t unsaved;
         MenuPage* page;
+        int32_t close;  // the results are freed as the page goes
     } cases[] = {
-        {kActionQuit, 1, &MainMenuPage},
-        {kActionRaceAgain, 1, &TrackPage},
-        {kActionQuit, 0, &MainMenuPage},
+        {kActionQuit, &MainMenuPage, 1},
+        // the rematch's track page comes back to these results
+        {kActionRaceAgain, &TrackPage, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.action * 10 + static_cast<int32_t>(c.unsaved));
+        SCOPED_TRACE(c.action);
         SetUp();
         Offer({kActionNextEvent, kActionContinue, kActionRaceAgain, kActionQuit},
               c.action == kActionQuit ? 3 : 2, 0, 0);
         g_SaveSeries = 1;
-        g_UnsavedChanges = c.unsaved;
-        g_GameData.trackRecords[1].scoreRecords[0].time = 900;
+        g_UnsavedChanges = 1;
         Send(&ResultsPage, kPageConfirm);
-        if (c.unsaved) {
-            EXPECT_EQ(g_ResultsSaveState, kSaveBegin);
-            UpdateUntil(&ResultsPage, kSaveDone);
-            Send(&ResultsPage, kPageUpdate, 1);
-            EXPECT_EQ(g_SavedGameData.trackRecords[1].scoreRecords[0].time, 900u);
-            EXPECT_EQ(g_SavedGameData.seriesStarted, 0) << "nothing of a series";
-        } else {
-            EXPECT_EQ(g_PendingSave, nullptr);
-            EXPECT_FALSE(std::filesystem::exists(SaveFile()));
-        }
+        Send(&ResultsPage, kPageUpdate, 1);
+        EXPECT_EQ(g_ResultsSaveState, kSaveWaiting);
+        EXPECT_EQ(g_PendingSave, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+        EXPECT_EQ(g_UnsavedChanges, 1u);
         EXPECT_EQ(g_MenuScreen.current, c.page);
-        EXPECT_EQ(g_ResultsClose, 1);
-        EXPECT_EQ(c.action == kActionQuit ? g_QuitFromResultsFlag : g_RaceAgainFlag, 1);
+        EXPECT_EQ(g_ResultsClose, c.close);
+        if (c.action == kActionQuit)
+            EXPECT_EQ(g_QuitFromResultsFlag, 1);
+        else
+            EXPECT_EQ(g_MenuResultsReturn, 1u);
     }
 }
 

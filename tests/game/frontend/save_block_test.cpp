@@ -156,7 +156,7 @@ TEST_F(SaveBlockTest, TheSavedHiResByteIsTheOption)
     EXPECT_EQ(g_GameData.hiResOption, 1u);
 }
 
-TEST_F(SaveBlockTest, TheHeaderAndTheLengthDecideAcceptance)
+TEST_F(SaveBlockTest, TheHeaderDecidesAcceptance)
 {
     const Bytes good = Written();
     struct Case {
@@ -174,15 +174,14 @@ TEST_F(SaveBlockTest, TheHeaderAndTheLengthDecideAcceptance)
         {"later version", with(2, {'0', '2'}), 1},
         {"version 00", with(2, {'0', '0'}), 0},
         {"wrong magic", with(0, {'Q', 'M'}), 0},
-        {"cut after the tracks", Slice(good, 0, kSaveOffsetVolumes), 0},
-        {"one byte short", Slice(good, 0, kSaveBlockSize - 1), 0},
+        {"one byte short", Slice(good, 0, kSaveBlockSize - 1), 1},
         {"one byte long",
          [&] {
              Bytes b = good;
              b.push_back(0);
              return b;
          }(),
-         0},
+         1},
         {"empty", {}, 0},
     };
     for (const Case& c : cases) {
@@ -195,6 +194,22 @@ TEST_F(SaveBlockTest, TheHeaderAndTheLengthDecideAcceptance)
             EXPECT_EQ(std::memcmp(&before, &g_GameData, sizeof(GameData)), 0) << c.name;
         }
     }
+}
+
+TEST_F(SaveBlockTest, AShortBlockKeepsTheRecordsItHoldsAndReadsTheRestAsZero)
+{
+    g_SavedGameData.trackRecords[2].lapRecords[1] = RecordEntry{1234, 3, "Short"};
+    const Bytes cut = Slice(Written(), 0, kSaveOffsetVolumes);
+    InitDefaultSaveData();
+    g_GameData.cupLevel[1] = 3;
+    g_GameData.volumeLevels.music = 0x4000;
+    ASSERT_EQ(Read(cut), 1u);
+    EXPECT_EQ(g_GameData.trackRecords[2].lapRecords[1].time, 1234u);
+    EXPECT_STREQ(g_GameData.trackRecords[2].lapRecords[1].name, "Short");
+    EXPECT_EQ(g_GameData.volumeLevels.music, 0);
+    EXPECT_EQ(g_GameData.lapCount, 1) << "a range's lower end";
+    EXPECT_EQ(g_GameData.seriesMode, 6);
+    EXPECT_EQ(g_GameData.cupLevel[1], 3) << "progress is never lowered";
 }
 
 TEST_F(SaveBlockTest, HostileFieldsAreLimited)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -243,7 +244,19 @@ TEST_F(SaveFileTest, ADamagedOrMissingFileKeepsTheDefaults)
 
     RequestSave(nullptr, nullptr, 1, SaveBlockSize(), BuildSaveImage);
     SaveFileWrite();
-    std::filesystem::resize_file("newfile.dat", 4000);  // an interrupted copy
+    // An interrupted copy keeps what it holds: the records and options
+    // before the cut.
+    std::filesystem::resize_file("newfile.dat", 4000);
+    g_VolumeLevels.music = 0x1234;
+    RequestSaveLoad(nullptr, nullptr, 1, ReadSaveBlock);
+    SaveFileLoad();
+    EXPECT_EQ(g_VolumeLevels.music, 0xC000);
+
+    // A file that is not a save of this game changes nothing.
+    {
+        std::fstream file("newfile.dat", std::ios::in | std::ios::out | std::ios::binary);
+        file.write("XX", 2);
+    }
     g_VolumeLevels.music = 0x1234;
     RequestSaveLoad(nullptr, nullptr, 1, ReadSaveBlock);
     testing::internal::CaptureStderr();

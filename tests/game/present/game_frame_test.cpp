@@ -118,14 +118,15 @@ TEST_F(GameFrameTest, QuirkTheClearScreenIsBlackWhateverColourItIsGiven)
     BeginGameFrame(task);
     GbiCommand* start = g_DisplayListPtr;
     ClearScreenDL(255, 255, 255);
-    ASSERT_EQ(g_DisplayListPtr - start, 12);
-    EXPECT_EQ(start[0].w0, 0xAA0000FEu);
-    EXPECT_EQ(start[4].w0, 0xFA000000u);
-    EXPECT_EQ(start[4].w1, 255u);  // opaque black
-    EXPECT_EQ(start[6].w0, 0xE4000000u | 1280u << 12 | 960u);
-    EXPECT_EQ(start[8].w1, 0x10001u);
-    EXPECT_EQ(start[11].w0, 0xAA000000u);
-    EXPECT_EQ(start[11].w1, 4u);
+    ASSERT_EQ(g_DisplayListPtr - start, 13);
+    EXPECT_EQ(GbiCommandOpcode(start[0]), 0xA9);  // the depth put behind everything
+    EXPECT_EQ(start[1].w0, 0xAA0000FEu);
+    EXPECT_EQ(start[5].w0, 0xFA000000u);
+    EXPECT_EQ(start[5].w1, 255u);  // opaque black
+    EXPECT_EQ(start[7].w0, 0xE4000000u | 1280u << 12 | 960u);
+    EXPECT_EQ(start[9].w1, 0x10001u);
+    EXPECT_EQ(start[12].w0, 0xAA000000u);
+    EXPECT_EQ(start[12].w1, 4u);
 }
 
 // With the console frame taken from each list's colour image, the cleared
@@ -146,7 +147,7 @@ TEST_F(GameFrameTest, EveryScreenWidthFillsTheDisplay)
         EXPECT_EQ(frame.width, width);
         ConsoleToDisplay scale = ConsoleToDisplayScale(frame, 640, 480);
 
-        const GbiCommand& rect = clear[6];
+        const GbiCommand& rect = clear[7];
         EXPECT_FLOAT_EQ(static_cast<float>((rect.w0 >> 12 & 0xFFF) >> 2) * scale.x, kDisplayW) << width;
         EXPECT_FLOAT_EQ(static_cast<float>((rect.w0 & 0xFFF) >> 2) * scale.y, kDisplayH) << width;
 

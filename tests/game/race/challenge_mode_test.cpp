@@ -106,7 +106,8 @@ TEST_F(ChallengeRaceTest, WavesComeAndDestroyedTargetsScore)
     }
     EXPECT_GE(waves, 3);
     EXPECT_GE(kills, 10);
-    EXPECT_GE(g_ChallengeScore, 100 * 10);
+    // the score is the player's bike's, which the results read
+    EXPECT_GE(g_Bikes[0].raceScore, 100 * 10);
     EXPECT_GT(g_ChallengeChain, 0);
     int32_t chain = g_ChallengeChain;
     ChallengeDifficulty();

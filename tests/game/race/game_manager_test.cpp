@@ -283,12 +283,13 @@ TEST_F(GameManagerTest, WithNoThreadRunningEveryFrameIsTheClearScreenAlone)
     for (int task = 0; task < 2; ++task) {
         const GbiCommand* list = g_FrameTasks[task].list;
         // The frame start, the clear, the frame end.
-        EXPECT_EQ(list[7].w0, 0xAA0000FEu);
-        EXPECT_EQ(GbiCommandOpcode(list[13]), 0xE4);
-        EXPECT_EQ(list[18].w0, 0xAA000000u);
-        EXPECT_EQ(list[18].w1, 4u);
-        EXPECT_EQ(list[19].w0, 0xE9000000u);
-        EXPECT_EQ(list[20].w0, 0xB8000000u);
+        EXPECT_EQ(GbiCommandOpcode(list[7]), 0xA9);
+        EXPECT_EQ(list[8].w0, 0xAA0000FEu);
+        EXPECT_EQ(GbiCommandOpcode(list[14]), 0xE4);
+        EXPECT_EQ(list[19].w0, 0xAA000000u);
+        EXPECT_EQ(list[19].w1, 4u);
+        EXPECT_EQ(list[20].w0, 0xE9000000u);
+        EXPECT_EQ(list[21].w0, 0xB8000000u);
     }
 }
 
