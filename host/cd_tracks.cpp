@@ -237,8 +237,16 @@ bool LoadDisc()
         track.path = path.string();
         g_trackCount = std::max(g_trackCount, number);
         SF_INFO info;
-        if (OpenTrack(track.path, &info))
-            track.milliseconds = info.frames * 1000 / info.samplerate;
+        if (OpenTrack(track.path, &info)) {
+            // A damaged header may claim any length: the status call gives
+            // at most 255 minutes, and longer is taken as that.
+            constexpr int64_t kLongestMs = 255LL * 60 * 1000;
+            const int64_t frames = std::max<int64_t>(info.frames, 0);
+            const int64_t rate = info.samplerate;
+            track.milliseconds = frames / rate >= kLongestMs / 1000
+                                     ? kLongestMs
+                                     : frames / rate * 1000 + frames % rate * 1000 / rate;
+        }
     }
     return g_trackCount > 0;
 }

@@ -16,6 +16,8 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Leaks inside system libraries that the program cannot free are listed there.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(pwd)/tests/lsan.supp}"
 runs=${QUARNEL_FUZZ_RUNS:-15000}
 seed=${QUARNEL_FUZZ_SEED:-1}
 time_limit=${QUARNEL_FUZZ_TIME:-60}
