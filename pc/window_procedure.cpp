@@ -103,6 +103,13 @@ void ShowAbout(HWND window, D3DWindow* object)
     services.pause(object, 0);
 }
 
+// The window object reports a finished display-mode change; it is only noted.
+LRESULT ond3dchangemode()
+{
+    AppDebugPrintf("ond3dchangemode............\n");
+    return 0;
+}
+
 LRESULT OnSize(HWND window, D3DWindow* object, WPARAM kind, LPARAM lParam)
 {
     const WindowServices& services = CurrentWindowServices();
@@ -377,8 +384,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case kMsgDeviceChanged:
         return 0;
     case kMsgModeChanged:
-        AppDebugPrintf("ond3dchangemode............\n");
-        return 0;
+        return ond3dchangemode();
     default:
         break;
     }

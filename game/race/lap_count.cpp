@@ -47,7 +47,7 @@ void Finish(BikeRecord* bike, int32_t index)
     if (place >= 1 && place <= 3)
         S.queueAnnouncer(109 + place, index);
     bool human = bike->raceState == kRaceStateHuman;
-    bike->finished = 1;
+    bike->computerDriven = 1;
     bike->finishTime = g_FrameCounter;
     if (human && place >= 1 && place <= 3)
         bike->hurryWait = kFinishPause;
@@ -89,9 +89,9 @@ void LapCrossed(BikeRecord* bike, int32_t lap)
     if (bike->camera)
         S.playBikeSoundEx(bike, kLapSound, 1.0f, 55000);
     if (lap == 2 && bike->counterPair[0] >= 6)
-        bike->statusBits |= 0x20;
+        bike->actionFlags |= 0x20;
     if (lap == 3)
-        bike->statusBits |= 0x40;
+        bike->actionFlags |= 0x40;
 }
 
 // The lap time the time trial counts down to: the record to beat, or the
@@ -138,7 +138,7 @@ void UpdateLapCount(BikeRecord* bike, float gravityOut[3])
         BestLapCountdown(bike);
     }
     int32_t index = static_cast<int32_t>(bike - g_Bikes);
-    if (lap > g_RaceLaps && bike->finished == 0 && !g_PlacedStartMode && g_GameMode != kTimeTrialMode &&
+    if (lap > g_RaceLaps && bike->computerDriven == 0 && !g_PlacedStartMode && g_GameMode != kTimeTrialMode &&
         g_GameMode != kChallengeMode && g_GameMode != kTimedMode)
         Finish(bike, index);
 }

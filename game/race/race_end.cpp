@@ -22,7 +22,7 @@ bool Settled(const BikeRecord& bike, int32_t wait)
 
 bool FinishedAndSettled(const BikeRecord& bike, int32_t wait)
 {
-    return bike.finished != 0 && Settled(bike, wait);
+    return bike.computerDriven != 0 && Settled(bike, wait);
 }
 
 int32_t CountSettledHumans(int32_t wait)
@@ -46,7 +46,7 @@ bool OrdinaryRaceOver()
     bool watching = false;
     for (int32_t i = 0; i < g_NumPlayers; ++i) {
         const BikeRecord& bike = g_Bikes[i];
-        if (bike.finished == 0)
+        if (bike.computerDriven == 0)
             continue;
         if (bike.raceState == kRaceStateOut) {
             settled += Settled(bike, 180) ? 1 : 0;
@@ -68,7 +68,7 @@ bool OrdinaryRaceOver()
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         const BikeRecord& bike = g_Bikes[i];
         bool isDone =
-            computerRiders ? bike.finished != 0 : bike.raceState == kRaceStateOut && Settled(bike, 180);
+            computerRiders ? bike.computerDriven != 0 : bike.raceState == kRaceStateOut && Settled(bike, 180);
         done += isDone ? 1 : 0;
     }
     return done >= g_NumBikes - 1;
@@ -78,7 +78,7 @@ bool OrdinaryRaceOver()
 
 bool RiderEndTest(const BikeRecord* bike)
 {
-    if (bike->energy > 0.0f || bike->finished != 0 || g_GameMode == kDemoMode)
+    if (bike->energy > 0.0f || bike->computerDriven != 0 || g_GameMode == kDemoMode)
         return false;
     if (g_GameMode != kTournamentMode)
         return true;

@@ -24,7 +24,7 @@ void RebuildProximityBuckets()
         head = nullptr;
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         BikeRecord& bike = g_Bikes[i];
-        if (bike.notInBuckets == 1)
+        if (bike.outOfBuckets == 1)
             continue;
         BikeRecord*& head = g_ProximityBuckets[(bike.tracker.progress >> 11) & 31];
         bike.bucketNext = head;
@@ -153,7 +153,7 @@ void BuildFinishOrder()
     int32_t now = g_FrameCounter;
     int32_t count = g_NumBikes < kMaxBikes ? g_NumBikes : kMaxBikes;
     for (int32_t i = 0; i < count; ++i) {
-        if (g_Bikes[i].finished == 0)
+        if (g_Bikes[i].computerDriven == 0)
             ProjectUnfinished(i, now);
     }
     FinishEntry* e = g_FinishOrder.entry;

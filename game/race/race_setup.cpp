@@ -232,8 +232,8 @@ bool LoadModelFor(BikeRecord& bike, int32_t slot, int32_t choice, int32_t modelI
 // race before.
 void ResetBikeRace(BikeRecord& bike, int32_t slot)
 {
-    bike.finished = bike.finishTime = bike.finishMarker = bike.lastLapTime = 0;
-    bike.knockOutCounter = bike.hurryWait = bike.notInBuckets = bike.lapStartTime = 0;
+    bike.computerDriven = bike.finishTime = bike.finishMarker = bike.lastLapTime = 0;
+    bike.knockOutCounter = bike.hurryWait = bike.outOfBuckets = bike.lapStartTime = 0;
     bike.companion = bike.touched = bike.forcedCamera = 0;
     bike.energy = kFullEnergy;
     bike.camera = nullptr;

@@ -103,7 +103,7 @@ void PausePress(int32_t bike)
 // sequence runs or once the rider has finished.
 void WeaponControl(BikeRecord& bike, const OSContPad& pad, int32_t index, const RiderControlMap* map)
 {
-    if (g_StartSequenceState != 0 || bike.finished != 0)
+    if (g_StartSequenceState != 0 || bike.computerDriven != 0)
         S.riderWeaponControl(&L.zeroPad, &bike, 0, map);
     else
         S.riderWeaponControl(&pad, &bike, g_LastButtons[index], map);
@@ -123,11 +123,11 @@ void UpdateHuman(BikeRecord& bike, int32_t i)
     const OSContPad& pad = g_PlayerPads[i];
     const RiderControlMap* map = &g_RiderControlMaps[i];
     bool startPressed = (pad.button & kStartButton) != 0 && (L.startButtons[i] & kStartButton) == 0;
-    if (startPressed && g_RaceOver == 0 && g_FrameCounter >= kFirstPauseTick && bike.finished == 0)
+    if (startPressed && g_RaceOver == 0 && g_FrameCounter >= kFirstPauseTick && bike.computerDriven == 0)
         PausePress(i);
     L.startButtons[i] = pad.button;
 
-    if (bike.finished != 0 || g_ComputerRidesPlayers != 0) {
+    if (bike.computerDriven != 0 || g_ComputerRidesPlayers != 0) {
         // The computer rides a finished human's bike; a key press hurries the
         // finish on.
         uint32_t hurryKeys = map->word[kControlSkip] | kStartButton;
@@ -173,10 +173,10 @@ void BlowUp(BikeRecord& bike, int32_t i)
     const float placement[6] = {bike.position[0], bike.position[1], bike.position[2],
                                 -bike.up[0],      -bike.up[1],      -bike.up[2]};
     S.createLargeBlast(&bike, placement, bike.motion, bike.up);
-    if (bike.finished == 0) {
+    if (bike.computerDriven == 0) {
         S.queueAnnouncer(kEliminatedLine, i);
         AppendFinishOrder(i, g_FrameCounter);
-        bike.finished = 1;
+        bike.computerDriven = 1;
         bike.finishTime = g_FrameCounter;
         bike.finishMarker = 255;
         bike.lastLapTime = g_FrameCounter - bike.lapStartTime;

@@ -364,7 +364,7 @@ void DrawRiders(ViewCamera& cam, int32_t far)
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         BikeRecord& bike = g_Bikes[i];
         int32_t state = bike.raceState;
-        if (bike.notInBuckets == 1 || state < 0 || state == 2 || state == 3 || state >= 5 ||
+        if (bike.outOfBuckets == 1 || state < 0 || state == 2 || state == 3 || state >= 5 ||
             bike.hideLevel == 255)
             continue;
         float d[3] = {bike.position[0] - cam.eye[0], bike.position[1] - cam.eye[1],

@@ -132,7 +132,7 @@ void Flashes(BikeRecord* bike, HudLayout* out)
 bool HudBikeIsComputerDriven(const BikeRecord* bike)
 {
     // A human's bike is driven by the computer once it has finished.
-    return BikeIndex(bike) >= g_NumPlayers || bike->finished != 0;
+    return BikeIndex(bike) >= g_NumPlayers || bike->computerDriven != 0;
 }
 
 namespace {
