@@ -21,7 +21,7 @@ constexpr uint32_t kNoFogWord = 0x3200CF00;
 constexpr uint32_t kRenderModeOpaqueFog = 0xC8103078;
 constexpr uint32_t kRenderModeOpaque = 0x0C183078;
 
-CONSOLE_STATIC GbiCommand g_postOverlayDL[] = {
+CONSOLE_STATIC GbiCommand g_PostOverlayDL[] = {
     dl::PipeSync(),
     dl::SetOtherModeH(kModeTexturePersp, kTexturePerspOn),
     dl::SetOtherModeH(kModeAlphaDither, 0),
@@ -29,7 +29,7 @@ CONSOLE_STATIC GbiCommand g_postOverlayDL[] = {
     dl::End(),
 };
 
-CONSOLE_STATIC GbiCommand g_worldSetupDL[] = {
+CONSOLE_STATIC GbiCommand g_WorldSetupDL[] = {
     dl::PipeSync(),
     dl::ClearGeometryMode(0x001F3205),
     dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomFog),
@@ -177,7 +177,7 @@ bool LoadViewProjection(const ViewCamera& cam)
     return true;
 }
 
-CONSOLE_STATIC Mtx g_identityMtx;
+CONSOLE_STATIC Mtx g_IdentityMtx;
 
 // The track's scrolling and flickering textures move with the race clock.
 void AnimateTrackLists()
@@ -286,7 +286,7 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     // The camera's bytes are unsigned: its strengths run to 255.
     DrawOverlaySlot(cam.backdropSlot, cam.backdropAlpha, cam, fov, fog, cam.fogWhitening, 1);
     AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleOne));
-    AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_PostOverlayDL)));
 
     int32_t far = FarOf(cam, farScale);
     const ViewLayout& layout = g_ViewLayouts[std::clamp(view, 0, kMaxViewLayouts - 1)];
@@ -302,7 +302,7 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     AppendGbi(dl::PerspNormalise(norm));
     cam.perspNorm = norm;
 
-    MatRotate(&g_identityMtx, 0.0f, 0.0f, 1.0f, 0.0f);
+    MatRotate(&g_IdentityMtx, 0.0f, 0.0f, 1.0f, 0.0f);
 
     float d[3] = {cam.target[0] - cam.eye[0], cam.target[1] - cam.eye[1], cam.target[2] - cam.eye[2]};
     float up[3] = {cam.up[0], cam.up[1], cam.up[2]};
@@ -329,8 +329,8 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     AnimateTrackLists();
     if (!LoadViewProjection(cam))
         return;
-    AppendGbi(dl::Matrix(console::ToConsole(&g_identityMtx), kMtxLoad));
-    AppendGbi(dl::Call(console::ToConsole(g_worldSetupDL)));
+    AppendGbi(dl::Matrix(console::ToConsole(&g_IdentityMtx), kMtxLoad));
+    AppendGbi(dl::Call(console::ToConsole(g_WorldSetupDL)));
     AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
     if (g_RaceCheatFlags & 0x1) {
         // The coarse look: point-sampled, a flat blend, the near world only.
@@ -426,7 +426,7 @@ void RenderViewObjects(int32_t view, float farScale)
     // environment colour among them) darkened every rider of the next view;
     // the pass starts with none.
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
-    AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_PostOverlayDL)));
     int32_t far = FarOf(cam, farScale);
 
     uint8_t fog[3];
@@ -439,7 +439,7 @@ void RenderViewObjects(int32_t view, float farScale)
     AppendGbi(dl::PerspNormalise(cam.perspNorm));
     if (!LoadViewProjection(cam))
         return;
-    AppendGbi(dl::Call(console::ToConsole(g_worldSetupDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_WorldSetupDL)));
     AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
 
     DrawRiders(cam, far);
@@ -465,9 +465,9 @@ void RenderViewTranslucentTrack(int32_t view, float farScale)
     ViewCamera& cam = g_ViewCameras[view];
     if (!FrameListHasRoom(kPassHeadCommands))
         return;
-    AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_PostOverlayDL)));
     AppendGbi(dl::Call(console::ToConsole(g_objectSetupDL[cam.mirrored != 0 ? 1 : 0])));
-    AppendGbi(dl::Call(console::ToConsole(g_worldSetupDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_WorldSetupDL)));
     const auto far = static_cast<int32_t>(static_cast<float>(cam.farDistance) * farScale);
     const bool hiRes = g_HiResMode != 0;
     if (cam.nearValue > 990) {

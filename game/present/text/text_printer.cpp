@@ -261,8 +261,8 @@ uint32_t ClampCorner(int32_t quarterPixels)
 void DrawGlyphRect(GbiCommand** dl, int32_t x, int32_t top, int32_t w, int32_t h, uint32_t colour,
                    int32_t alpha, uint32_t scale)
 {
-    AppendGbi(dl, dl::RenderPreset(4, 1));
-    AppendGbi(dl, dl::RenderPreset(5, 1));
+    AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 1));
     const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
     AppendGbi(dl, dl::SetPrimColor(r << 24 | g << 16 | b << 8 | static_cast<uint32_t>(alpha * 16)));
     // quirk: the rectangle reaches twice the glyph's advance; the bitmap's
@@ -276,8 +276,8 @@ void DrawGlyphRect(GbiCommand** dl, int32_t x, int32_t top, int32_t w, int32_t h
     const auto s = static_cast<uint32_t>(8 - cx), t = static_cast<uint32_t>(-cy);
     AppendGbi(dl, dl::TexRectOrigin(static_cast<uint32_t>(s), static_cast<uint32_t>(t)));
     AppendGbi(dl, dl::TexRectStep(static_cast<uint32_t>(step), static_cast<uint32_t>(step)));
-    AppendGbi(dl, dl::RenderPreset(4, 0));
-    AppendGbi(dl, dl::RenderPreset(5, 0));
+    AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 0));
+    AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 0));
 }
 
 }  // namespace
