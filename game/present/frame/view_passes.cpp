@@ -350,12 +350,18 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
 
 namespace {
 
+// A rider's level of detail below 830, from 830 up to 2700 and from 2700 on:
+// through a fixed-lens camera, in a single view, and in split views.
+enum BikeLodTable { kLodFixedLens, kLodOneView, kLodSplit };
+constexpr int32_t g_BikeLodTables[3][3] = {{2, 3, 3}, {0, 2, 3}, {1, 2, 3}};
+
 int32_t LevelOfDetail(const ViewCamera& cam, float dist)
 {
     if (g_PlacedStartMode != 0)
         return dist < 1630 ? 0 : dist < 2200 ? 1 : dist < 3100 ? 2 : 3;
-    static constexpr int32_t kFixedLens[3] = {2, 3, 3}, kOneView[3] = {0, 2, 3}, kSplit[3] = {1, 2, 3};
-    const int32_t* table = cam.fixedLens != 0 ? kFixedLens : g_NumViews == 1 ? kOneView : kSplit;
+    const int32_t* table = g_BikeLodTables[cam.fixedLens != 0 ? kLodFixedLens
+                                           : g_NumViews == 1   ? kLodOneView
+                                                               : kLodSplit];
     return table[dist < 830 ? 0 : dist < 2700 ? 1 : 2];
 }
 
