@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int32_t kTimeTrialMode = 1;
-constexpr int32_t kChallengeMode = 2;
-constexpr int32_t kPlayersOnlyMode = 4;  // over once all but one human are done
-constexpr int32_t kTournamentMode = 11;
-constexpr int32_t kDemoMode = 14;  // ended by the race thread itself
 
 bool Settled(const BikeRecord& bike, int32_t wait)
 {
@@ -78,9 +73,9 @@ bool OrdinaryRaceOver()
 
 bool RiderEndTest(const BikeRecord* bike)
 {
-    if (bike->energy > 0.0f || bike->computerDriven != 0 || g_GameMode == kDemoMode)
+    if (bike->energy > 0.0f || bike->computerDriven != 0 || g_GameMode == kGameModeDemo)
         return false;
-    if (g_GameMode != kTournamentMode)
+    if (g_GameMode != kGameModeTournament)
         return true;
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         int32_t state = g_Bikes[i].raceState;
@@ -92,15 +87,15 @@ bool RiderEndTest(const BikeRecord* bike)
 
 bool RaceEndTest()
 {
-    if (g_GameMode == kPlayersOnlyMode)
+    if (g_GameMode == kGameModeMultiTimed)
         return CountSettledHumans(120) >= g_NumPlayers - 1;
     if (g_PlacedStartMode != 0 && g_NumPlayers > 1)
         return CountSettledHumans(180) >= g_NumPlayers - 1;
-    if (g_GameMode == kTimeTrialMode)
+    if (g_GameMode == kGameModeTimeTrial)
         return FirstBikeOut(180);
-    if (g_GameMode == kChallengeMode)
+    if (g_GameMode == kGameModeChallenge)
         return FirstBikeOut(30);
-    if (g_GameMode == kDemoMode)
+    if (g_GameMode == kGameModeDemo)
         return false;
     return OrdinaryRaceOver();
 }

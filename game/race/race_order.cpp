@@ -100,8 +100,6 @@ void SortRaceOrder()
 
 namespace {
 
-constexpr int32_t kTimeTrialMode = 1;
-constexpr int32_t kTimedMode = 4;
 constexpr int32_t kLapTimeSlots = 8;
 
 bool IsOut(const FinishEntry& e)
@@ -136,7 +134,7 @@ void ProjectUnfinished(int32_t bike, int32_t now)
         raceTime = static_cast<int32_t>(g_RaceLaps * perLap);
     }
     AppendFinishOrder(bike, raceTime);
-    if (g_GameMode == kTimeTrialMode)
+    if (g_GameMode == kGameModeTimeTrial)
         return;
     // mended: the lap-time fill starts at lap 0 at the earliest and stops at
     // the table's end, so a rider still on its first lap writes no slot
@@ -164,7 +162,7 @@ void BuildFinishOrder()
                 std::swap(e[j], e[j + 1]);
         }
     }
-    if (g_PlacedStartMode || g_GameMode == kTimedMode)
+    if (g_PlacedStartMode || g_GameMode == kGameModeMultiTimed)
         return;
     for (int32_t j = 0; j < n; ++j) {
         if (IsOut(e[j]))

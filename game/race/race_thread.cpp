@@ -74,7 +74,6 @@ constexpr int32_t kKnockOutEnd = 255;
 constexpr int32_t kKnockOutSound = 11;
 constexpr int32_t kEliminatedLine = 113;
 constexpr float kWreckLift = 1048576.0f;
-constexpr int32_t kDemoGameMode = 14;
 constexpr int32_t kDemoTickLimit = 7200;
 
 RaceThreadServices& S = g_RaceThreadServices;
@@ -319,7 +318,7 @@ void OncePerFrame()
 
 void EndDemoRace()
 {
-    if (g_GameMode != kDemoGameMode)
+    if (g_GameMode != kGameModeDemo)
         return;
     if (g_FrameCounter > kDemoTickLimit)
         g_RaceOver = 1;
