@@ -33,7 +33,11 @@ OSMesgQueue g_RaceMesgQueue;
 GameManagerState g_GameManagerState;
 
 GameManagerServices g_GameManagerServices = {
-    StartRaceThread, StartFrontEndThread, EndGameFrame, AudioFrameTick, UpdateMusic,
+    .startRaceThread = StartRaceThread,
+    .startFrontEndThread = StartFrontEndThread,
+    .endGameFrame = EndGameFrame,
+    .audioFrameTick = AudioFrameTick,
+    .updateMusic = UpdateMusic,
 };
 
 namespace {

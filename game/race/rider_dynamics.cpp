@@ -28,9 +28,17 @@
 #include "world/world.h"
 
 RiderServices g_RiderServices = {
-    SoundPlay,      SoundStop,           PlayBikeSoundEx,     UpdateBikeLoopSound,
-    RumbleSet,      ApplyBikeHitImpulse, CreateRiderSnapshot, SelectRiderAnimation,
-    QueueAnnouncer, RequestWeapon,       RiderAltUpdate,
+    .soundPlay = SoundPlay,
+    .soundStop = SoundStop,
+    .playBikeSoundEx = PlayBikeSoundEx,
+    .updateBikeLoopSound = UpdateBikeLoopSound,
+    .rumbleSet = RumbleSet,
+    .applyBikeHitImpulse = ApplyBikeHitImpulse,
+    .createRiderSnapshot = CreateRiderSnapshot,
+    .selectRiderAnimation = SelectRiderAnimation,
+    .queueAnnouncer = QueueAnnouncer,
+    .requestWeapon = RequestWeapon,
+    .riderAltUpdate = RiderAltUpdate,
 };
 
 namespace {
