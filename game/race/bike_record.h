@@ -174,7 +174,7 @@ struct BikeRecord {
     float skidPitch;
     int32_t lastImpactSound;  // g_FrameCounter of the last crash or shove sound
     float condition;
-    float thrustFactor;   // 1 plus this tick's slipstream
+    float thrustFactor;    // 1 plus this tick's slipstream
     uint32_t actionFlags;  // 1 boost, 8 hit, 0x20/0x40 lap marks, 0x80 sound barrier
     int32_t stuckHold;
     int32_t stuckCount;

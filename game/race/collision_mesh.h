@@ -64,7 +64,6 @@ struct LightTree {
 };
 static_assert(sizeof(LightTree) == 12);
 
-
 struct CollisionMesh {
     uint32_t word0;           // +0
     int32_t upper[3];         // +4 bounding box

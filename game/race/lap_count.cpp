@@ -135,8 +135,9 @@ void UpdateLapCount(BikeRecord* bike, float gravityOut[3])
         BestLapCountdown(bike);
     }
     int32_t index = static_cast<int32_t>(bike - g_Bikes);
-    if (lap > g_RaceLaps && bike->computerDriven == 0 && !g_PlacedStartMode && g_GameMode != kGameModeTimeTrial &&
-        g_GameMode != kGameModeChallenge && g_GameMode != kGameModeMultiTimed)
+    if (lap > g_RaceLaps && bike->computerDriven == 0 && !g_PlacedStartMode &&
+        g_GameMode != kGameModeTimeTrial && g_GameMode != kGameModeChallenge &&
+        g_GameMode != kGameModeMultiTimed)
         Finish(bike, index);
 }
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 bool Settled(const BikeRecord& bike, int32_t wait)
 {
     return g_FrameCounter > bike.finishTime + wait;
@@ -87,6 +86,7 @@ bool RiderEndTest(const BikeRecord* bike)
 
 bool RaceEndTest()
 {
+    // Over once all but one human are done.
     if (g_GameMode == kGameModeMultiTimed)
         return CountSettledHumans(120) >= g_NumPlayers - 1;
     if (g_PlacedStartMode != 0 && g_NumPlayers > 1)
@@ -95,6 +95,7 @@ bool RaceEndTest()
         return FirstBikeOut(180);
     if (g_GameMode == kGameModeChallenge)
         return FirstBikeOut(30);
+    // The race thread ends the demonstration itself.
     if (g_GameMode == kGameModeDemo)
         return false;
     return OrdinaryRaceOver();

@@ -72,9 +72,9 @@ uint32_t OffsetOf(const MeshContext& c, uint32_t address)
 bool RelocateTables(MeshContext& c)
 {
     CollisionMesh& m = *c.mesh;
-    uint32_t* words[] = {&m.colourEntries, &m.sections,   &m.secondTree,   &m.triangles,
-                         &m.bspNodes,      &m.leafLists,  &m.lightTree.nodes, &m.lightTree.lightIndices,
-                         &m.lightTree.lights,  &m.neighbours, &m.script};
+    uint32_t* words[] = {&m.colourEntries,    &m.sections,   &m.secondTree,      &m.triangles,
+                         &m.bspNodes,         &m.leafLists,  &m.lightTree.nodes, &m.lightTree.lightIndices,
+                         &m.lightTree.lights, &m.neighbours, &m.script};
     for (uint32_t* word : words) {
         if (!Relocate(c, word))
             return Fail("a table offset lies outside the data block");

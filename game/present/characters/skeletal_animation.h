@@ -41,14 +41,14 @@ static_assert(sizeof(RestBlock) == 32);
 // The first record of a skeleton; big-endian in the file, converted to
 // machine order in place once (SwapCharacterModel), which the marker records.
 struct SkeletonRootRecord {
-    uint8_t marker;          // +0  kSkeletonConverted once converted
-    uint8_t unused1[3];      // +1
-    uint8_t childCount[2];   // +4  u16: the bone records after this one
-    uint8_t word6[2];        // +6  u16, converted, not otherwise read
-    uint8_t channelCount;    // +8  at most kRootChannels
-    uint8_t kinds[7];        // +9  AnimChannelKind
-    RestBlock rest;          // +16
-    RestBlock secondRest;    // +48 converted, not otherwise read
+    uint8_t marker;         // +0  kSkeletonConverted once converted
+    uint8_t unused1[3];     // +1
+    uint8_t childCount[2];  // +4  u16: the bone records after this one
+    uint8_t word6[2];       // +6  u16, converted, not otherwise read
+    uint8_t channelCount;   // +8  at most kRootChannels
+    uint8_t kinds[7];       // +9  AnimChannelKind
+    RestBlock rest;         // +16
+    RestBlock secondRest;   // +48 converted, not otherwise read
 };
 static_assert(sizeof(SkeletonRootRecord) == 80);
 

@@ -35,8 +35,9 @@ CONSOLE_STATIC ConsoleLight g_frameLights[2] = {
 
 // What every frame start clears of the geometry mode: shading, culling, fog,
 // lighting, texture generation and level of detail.
-constexpr uint32_t kFrameGeometryCleared = kGeomShade | kGeomSmooth | kGeomCullFront | kGeomCullBack | kGeomFog |
-                                           kGeomLighting | kGeomTextureGen | kGeomTextureGenLinear | kGeomLod;
+constexpr uint32_t kFrameGeometryCleared = kGeomShade | kGeomSmooth | kGeomCullFront | kGeomCullBack |
+                                           kGeomFog | kGeomLighting | kGeomTextureGen |
+                                           kGeomTextureGenLinear | kGeomLod;
 static_assert(kFrameGeometryCleared == 0x001F3204);
 
 // The address words (viewport, lights) are filled in at the first frame start,

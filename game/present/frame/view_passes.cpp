@@ -359,9 +359,12 @@ int32_t LevelOfDetail(const ViewCamera& cam, float dist)
 {
     if (g_PlacedStartMode != 0)
         return dist < 1630 ? 0 : dist < 2200 ? 1 : dist < 3100 ? 2 : 3;
-    const int32_t* table = g_BikeLodTables[cam.fixedLens != 0 ? kLodFixedLens
-                                           : g_NumViews == 1   ? kLodOneView
-                                                               : kLodSplit];
+    BikeLodTable which = kLodSplit;
+    if (cam.fixedLens != 0)
+        which = kLodFixedLens;
+    else if (g_NumViews == 1)
+        which = kLodOneView;
+    const int32_t* table = g_BikeLodTables[which];
     return table[dist < 830 ? 0 : dist < 2700 ? 1 : 2];
 }
 

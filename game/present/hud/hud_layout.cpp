@@ -12,7 +12,6 @@ HudLayout g_HudLayout;
 
 namespace {
 
-
 // The switches of step 5, by kind.
 struct HudSwitches {
     uint8_t ladderPanel, positionLap, largeAndLabel, badge, speedNumber, smallSpeed, speedGauge, energyGauges;
@@ -100,7 +99,8 @@ void PositionAndLap(BikeRecord* bike, HudLayout* out)
 
 void Flashes(BikeRecord* bike, HudLayout* out)
 {
-    const bool flashes = g_GameMode != kGameModeChallenge && g_GameMode != kGameModeMultiTimed && out->visible;
+    const bool flashes =
+        g_GameMode != kGameModeChallenge && g_GameMode != kGameModeMultiTimed && out->visible;
     if (flashes && bike->flashCounter != 0) {
         RunDown(&bike->flashCounter);
         out->lapFlash = 1;

@@ -196,7 +196,8 @@ float LightPlaneDistance(const CollisionMesh& mesh, uint16_t plane, const float 
 void AddLeafLights(SlotFill& fill, const LightTree& tree, uint32_t count, uint32_t first, const float p[3])
 {
     for (uint32_t i = 0; i < count && !g_treeReadFailed; ++i) {
-        const PlacedLight light = Read<PlacedLight>(tree.lights, Read<uint16_t>(tree.lightIndices, first + i));
+        const PlacedLight light =
+            Read<PlacedLight>(tree.lights, Read<uint16_t>(tree.lightIndices, first + i));
         if (!g_treeReadFailed)
             AddPlacedLight(fill, light, p);
     }
