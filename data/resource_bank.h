@@ -40,7 +40,7 @@ struct ResourceBank {
 
 inline ResourceEntry* BankEntry(ResourceBank* bank, uint32_t index)
 {
-    return bank->entries + index;
+    return reinterpret_cast<ResourceEntry*>(bank) + index;
 }
 
 extern console::Addr g_ResourceBanks[kResourceBankSlots];  // 0 = empty slot
