@@ -4,7 +4,7 @@
 
 namespace {
 
-CodecMemory g_CodecMemory = {std::malloc, std::free};
+CodecMemory g_CodecMemory = {.alloc = std::malloc, .release = std::free};
 
 }  // namespace
 

@@ -8,10 +8,14 @@ namespace {
 
 constexpr uint32_t kMinBlock = sizeof(HeapFreeBlock);
 
-HandleEntry* g_handles = nullptr;
-uint16_t g_freeHandle = 0;
-// The dummy head: never a block of the heap, only the list's first link.
-HeapFreeBlock g_freeHead;
+// The handle table, the free-handle chain's head and the free list's dummy
+// head (never a block of the heap, only the list's first link).
+struct HandleHeap {
+    HandleEntry* handles = nullptr;
+    uint16_t freeHandle = 0;
+    HeapFreeBlock freeHead;
+};
+HandleHeap g_heap;
 
 HeapFreeBlock* Block(console::Addr address)
 {
@@ -25,23 +29,23 @@ uint16_t NextFreeHandle(const HandleEntry& entry)
 
 void PushFreeHandle(uint16_t handle)
 {
-    g_handles[handle].address = 0;
-    g_handles[handle].size = g_freeHandle;
-    g_freeHandle = handle;
+    g_heap.handles[handle].address = 0;
+    g_heap.handles[handle].size = g_heap.freeHandle;
+    g_heap.freeHandle = handle;
 }
 
 bool IsLiveHandle(uint16_t handle)
 {
-    return g_handles && handle != 0 && handle < kHandleCount && g_handles[handle].address != 0;
+    return g_heap.handles && handle != 0 && handle < kHandleCount && g_heap.handles[handle].address != 0;
 }
 
 }  // namespace
 
 void HandleHeapInit()
 {
-    g_handles = static_cast<HandleEntry*>(ArenaAlloc(kHandleCount * sizeof(HandleEntry)));
-    g_handles[0] = {0, 0};
-    g_freeHandle = 0;
+    g_heap.handles = static_cast<HandleEntry*>(ArenaAlloc(kHandleCount * sizeof(HandleEntry)));
+    g_heap.handles[0] = {0, 0};
+    g_heap.freeHandle = 0;
     for (uint16_t handle = kHandleCount - 1; handle >= 1; --handle)
         PushFreeHandle(handle);
 
@@ -49,14 +53,14 @@ void HandleHeapInit()
     auto* first = static_cast<HeapFreeBlock*>(heap);
     first->size = kHandleHeapSize;
     first->next = 0;
-    g_freeHead = {0, console::ToConsole(heap)};
+    g_heap.freeHead = {0, console::ToConsole(heap)};
 
     PackedDirectoryLoad();
 }
 
 uint16_t HandleAlloc(uint32_t size)
 {
-    if (!g_handles || g_freeHandle == 0)
+    if (!g_heap.handles || g_heap.freeHandle == 0)
         return 0;
     // mended: a size near 4 GB would wrap to a small block when rounded.
     if (size > kHandleHeapSize)
@@ -65,8 +69,8 @@ uint16_t HandleAlloc(uint32_t size)
     if (needed < kMinBlock)
         needed = kMinBlock;
 
-    HeapFreeBlock* prev = &g_freeHead;
-    console::Addr address = g_freeHead.next;
+    HeapFreeBlock* prev = &g_heap.freeHead;
+    console::Addr address = g_heap.freeHead.next;
     while (address != 0 && Block(address)->size < needed) {
         prev = Block(address);
         address = prev->next;
@@ -76,17 +80,17 @@ uint16_t HandleAlloc(uint32_t size)
     if (address == 0)
         return 0;
 
-    uint16_t handle = g_freeHandle;
-    g_freeHandle = NextFreeHandle(g_handles[handle]);
+    uint16_t handle = g_heap.freeHandle;
+    g_heap.freeHandle = NextFreeHandle(g_heap.handles[handle]);
     HeapFreeBlock* block = Block(address);
     if (block->size - kMinBlock < needed) {
-        g_handles[handle] = {address, block->size};
+        g_heap.handles[handle] = {address, block->size};
         prev->next = block->next;
     } else {
         console::Addr rest = address + needed;
         *Block(rest) = {block->size - needed, block->next};
         prev->next = rest;
-        g_handles[handle] = {address, needed};
+        g_heap.handles[handle] = {address, needed};
     }
     return handle;
 }
@@ -100,12 +104,12 @@ void HandleFree(uint16_t handle)
         DebugPrintf("HandleFree: handle %u is not in use\n", handle);
         return;
     }
-    console::Addr address = g_handles[handle].address;
+    console::Addr address = g_heap.handles[handle].address;
     HeapFreeBlock* block = Block(address);
-    block->size = g_handles[handle].size;
+    block->size = g_heap.handles[handle].size;
 
-    HeapFreeBlock* prev = &g_freeHead;
-    console::Addr next = g_freeHead.next;
+    HeapFreeBlock* prev = &g_heap.freeHead;
+    console::Addr next = g_heap.freeHead.next;
     while (next != 0 && next < address) {
         prev = Block(next);
         next = prev->next;
@@ -114,7 +118,7 @@ void HandleFree(uint16_t handle)
         block->size += Block(next)->size;
         next = Block(next)->next;
     }
-    if (prev != &g_freeHead && console::ToConsole(prev) + prev->size == address) {
+    if (prev != &g_heap.freeHead && console::ToConsole(prev) + prev->size == address) {
         prev->size += block->size;
         prev->next = next;
     } else {
@@ -129,8 +133,8 @@ void* HandleHeapAllocTop(uint32_t size)
     if (size > kHandleHeapSize)
         return nullptr;
     uint32_t needed = (size + 15) & ~15u;
-    HeapFreeBlock* prev = &g_freeHead;
-    console::Addr address = g_freeHead.next;
+    HeapFreeBlock* prev = &g_heap.freeHead;
+    console::Addr address = g_heap.freeHead.next;
     if (address == 0)
         return nullptr;
     while (Block(address)->next != 0) {
@@ -150,22 +154,22 @@ void* HandleHeapAllocTop(uint32_t size)
 
 void* HandleToPointer(uint16_t handle)
 {
-    if (!g_handles || handle >= kHandleCount)
+    if (!g_heap.handles || handle >= kHandleCount)
         return nullptr;
-    return console::ToHost(g_handles[handle].address);
+    return console::ToHost(g_heap.handles[handle].address);
 }
 
 uint32_t HandleSize(uint16_t handle)
 {
     if (!IsLiveHandle(handle))
         return 0;
-    return g_handles[handle].size;
+    return g_heap.handles[handle].size;
 }
 
 void HandleHeapStats(uint32_t* totalFree, uint32_t* largestFree, uint32_t* blockCount)
 {
     uint32_t total = 0, largest = 0, count = 0;
-    for (console::Addr address = g_freeHead.next; address != 0; address = Block(address)->next) {
+    for (console::Addr address = g_heap.freeHead.next; address != 0; address = Block(address)->next) {
         uint32_t size = Block(address)->size;
         total += size;
         largest = size > largest ? size : largest;

@@ -17,7 +17,7 @@
 namespace {
 
 // The loaders copy the start of each file here and use its first word.
-uint8_t g_modelHeader[kModelFileHeaderBytes];
+PackedRomFile g_modelHeader;
 
 uint32_t ReadWord(const uint8_t* base, uint32_t offset)
 {
@@ -38,8 +38,8 @@ bool Fits(uint32_t offset, uint32_t length, uint32_t size)
 
 uint32_t ModelUnpackedSize(uint32_t romAddress)
 {
-    RomCopy(romAddress, g_modelHeader, kModelFileHeaderBytes);
-    return ReadWord(g_modelHeader, 0);
+    RomCopy(romAddress, &g_modelHeader, kModelFileHeaderBytes);
+    return PackedUnpackedSize(g_modelHeader);
 }
 
 using Allocator = void* (*)(uint32_t size);

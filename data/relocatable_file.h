@@ -14,8 +14,10 @@
 // whose addresses fit in 24 bits, so a 24-bit field can hold them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "common/byte_order.h"
 #include "console/os/console_address.h"
 #include "data/rom_image.h"
 
@@ -26,9 +28,21 @@ struct RelocatableBlock {
 };
 static_assert(sizeof(RelocatableBlock) == 12);
 
-// The unpacked size word and the start of the LZSS data of a model file.
-inline constexpr uint32_t kModelFileHeaderBytes = 16;
-inline constexpr uint32_t kModelFileDataOffset = 4;
+// The start of a model file as the loaders copy it: the unpacked size, then
+// the LZSS data (only the first word is used).
+struct PackedRomFile {
+    uint8_t unpackedSize[4];  // +0  little-endian u32
+    uint8_t stream[12];       // +4  the LZSS data begins here
+};
+static_assert(sizeof(PackedRomFile) == 16);
+
+inline uint32_t PackedUnpackedSize(const PackedRomFile& file)
+{
+    return LoadLe32(file.unpackedSize);
+}
+
+inline constexpr uint32_t kModelFileHeaderBytes = sizeof(PackedRomFile);
+inline constexpr uint32_t kModelFileDataOffset = offsetof(PackedRomFile, stream);
 
 inline constexpr uint32_t kModelSegment = 5;
 

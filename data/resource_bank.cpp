@@ -48,7 +48,7 @@ uint8_t* RememberCopy(ResourceId id, ResourceEntry* entry, uint8_t* copy)
 }
 
 // Unpacks a bank below g_BankTop; its unpacked size goes to sizeOut.
-void* UnpackBank(uint32_t romAddress, uint32_t* sizeOut)
+ResourceBank* UnpackBank(uint32_t romAddress, uint32_t* sizeOut)
 {
     *sizeOut = 0;
     PackedHeader header{};
@@ -79,14 +79,14 @@ void* UnpackBank(uint32_t romAddress, uint32_t* sizeOut)
         return nullptr;
     }
     *sizeOut = header.unpackedSize;
-    return bank;
+    return static_cast<ResourceBank*>(bank);
 }
 
 void LoadSlot(int slot, int file)
 {
     ForgetCopies(slot);
     uint32_t size = 0;
-    void* bank = UnpackBank(g_RomFileAddress[file], &size);
+    ResourceBank* bank = UnpackBank(g_RomFileAddress[file], &size);
     g_ResourceBanks[slot] = console::ToConsole(bank);
     g_ResourceBankSizes[slot] = bank ? size : 0;
 }
@@ -157,7 +157,7 @@ void LoadResourceBanks(uint32_t commonOnly)
     g_BanksLoaded = 1;
 }
 
-void* UnpackResourceBank(uint32_t romAddress)
+ResourceBank* UnpackResourceBank(uint32_t romAddress)
 {
     uint32_t size;
     return UnpackBank(romAddress, &size);
@@ -178,10 +178,10 @@ ResourceEntry* FindResourceEntry(ResourceId id, void** dataOut)
         DebugPrintf("FindResourceEntry: resource %08X past the end of its bank\n", id);
         return nullptr;
     }
-    auto* bank = static_cast<uint8_t*>(console::ToHost(g_ResourceBanks[slot]));
-    auto* entry = reinterpret_cast<ResourceEntry*>(bank) + index;
+    auto* bank = console::ToHostAs<ResourceBank>(g_ResourceBanks[slot]);
+    ResourceEntry* entry = BankEntry(bank, index);
     if (dataOut)
-        *dataOut = bank + entry->offset;
+        *dataOut = reinterpret_cast<uint8_t*>(bank) + entry->offset;
     return entry;
 }
 

@@ -32,6 +32,17 @@ struct ResourceEntry {
 };
 static_assert(sizeof(ResourceEntry) == 12);
 
+// An unpacked bank: the entry array, indexed from 0 with no count, then the
+// entries' data.
+struct ResourceBank {
+    ResourceEntry entries[1];  // +0 the first of the array
+};
+
+inline ResourceEntry* BankEntry(ResourceBank* bank, uint32_t index)
+{
+    return reinterpret_cast<ResourceEntry*>(bank) + index;
+}
+
 extern console::Addr g_ResourceBanks[kResourceBankSlots];  // 0 = empty slot
 extern uint32_t g_ResourceBankSizes[kResourceBankSlots];   // unpacked bytes of each bank
 extern console::Addr g_BankTop;                            // lowest byte of the unpacked banks
@@ -45,7 +56,7 @@ void LoadResourceBanks(uint32_t commonOnly);
 
 // Unpacks the bank file at romAddress below g_BankTop and returns the bank,
 // or null for an absent file or one whose method is unknown.
-void* UnpackResourceBank(uint32_t romAddress);
+ResourceBank* UnpackResourceBank(uint32_t romAddress);
 
 // The entry of an id, or null when its slot is out of range or empty or its
 // index lies past the bank's end; dataOut (when given) receives the address

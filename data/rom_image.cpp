@@ -7,8 +7,7 @@
 
 #include "console/debug_print.h"
 
-alignas(64) uint8_t g_RomImage[kRomImageSize];
-uint32_t g_RomImageUsed = 0;
+RomImage g_RomImage;
 
 uint32_t g_RomFileAddress[kRomFileCount];
 uint32_t g_RomFileSize[kRomFileCount];
@@ -70,7 +69,7 @@ bool LoadRomFile(const RomFileEntry& entry)
     }
     // mended: a file that does not fit is refused whole and leaves its words
     // at 0, instead of being read past the end of the image.
-    uint32_t left = kRomImageSize - g_RomImageUsed;
+    uint32_t left = kRomImageSize - g_RomImage.used;
     if (static_cast<unsigned long>(size) > left) {
         std::fclose(file);
         DebugPrintf(" SHIT!!! OUT OF RAM FOR ROM IMAGE!\n");
@@ -81,15 +80,15 @@ bool LoadRomFile(const RomFileEntry& entry)
         return false;
     }
     auto bytes = static_cast<uint32_t>(size);
-    size_t read = std::fread(g_RomImage + g_RomImageUsed, 1, bytes, file);
+    size_t read = std::fread(g_RomImage.bytes + g_RomImage.used, 1, bytes, file);
     std::fclose(file);
     if (read != bytes) {
         ReportFile(entry.name, "cannot be read");
         return false;
     }
-    *entry.addressWord = console::kImageBase + g_RomImageUsed;
+    *entry.addressWord = console::kImageBase + g_RomImage.used;
     *entry.sizeWord = bytes;
-    g_RomImageUsed += bytes;
+    g_RomImage.used += bytes;
     return true;
 }
 
@@ -138,12 +137,12 @@ int RomTrackFileIndex(int track)
 
 bool LoadRomImage()
 {
-    console::MapWindow(console::kImageWindow, g_RomImage, kRomImageSize);
-    g_RomImageUsed = 0;
+    console::MapWindow(console::kImageWindow, g_RomImage.bytes, kRomImageSize);
+    g_RomImage.used = 0;
     bool complete = true;
     for (const RomFileEntry* entry = g_RomFileTable.data(); entry->addressWord; ++entry)
         complete = LoadRomFile(*entry) && complete;
-    DebugPrintf("Size of ROM files is %d\n", static_cast<int>(g_RomImageUsed));
+    DebugPrintf("Size of ROM files is %d\n", static_cast<int>(g_RomImage.used));
     FixupRomTables();
     return complete;
 }

@@ -73,9 +73,13 @@ extern const RomFileTable g_RomFileTable;
 extern uint32_t g_RomFileAddress[kRomFileCount];
 extern uint32_t g_RomFileSize[kRomFileCount];
 
-// The image and the bytes of it in use.
-extern uint8_t g_RomImage[kRomImageSize];
-extern uint32_t g_RomImageUsed;
+// The image: its bytes and the cursor where the next file goes (the bytes in
+// use).
+struct RomImage {
+    alignas(64) uint8_t bytes[kRomImageSize];
+    uint32_t used;
+};
+extern RomImage g_RomImage;
 
 // A relocatable file in the image, as the model loaders take it.
 struct RomFileRef {

@@ -88,7 +88,7 @@ bool ReadTestLaps(const char* name, int32_t mode)
 
 bool ReadTestRace()
 {
-    return ReadTestLaps("QUARNEL_TEST_RACE", 0) && ReadTestLaps("QUARNEL_TEST_TRIAL", kTimeTrialGameMode);
+    return ReadTestLaps("QUARNEL_TEST_RACE", 0) && ReadTestLaps("QUARNEL_TEST_TRIAL", kGameModeTimeTrial);
 }
 
 // The multi-player page in place of the first main menu (QUARNEL_TEST_MULTI).

@@ -41,8 +41,13 @@ HRESULT ChangeModeOf(D3DWindow* object, DWORD width, DWORD height, DWORD depth)
 }
 
 const WindowServices kDefaultServices = {
-    RestoreSurfacesOf, RestorePaletteOf, PauseOf,      RestoreAllTextures,
-    ChangeDriverOf,    ChangeDeviceOf,   ChangeModeOf,
+    .restoreSurfaces = RestoreSurfacesOf,
+    .restorePalette = RestorePaletteOf,
+    .pause = PauseOf,
+    .restoreAllTextures = RestoreAllTextures,
+    .changeDriver = ChangeDriverOf,
+    .changeDevice = ChangeDeviceOf,
+    .changeMode = ChangeModeOf,
 };
 
 const WindowServices* g_services = &kDefaultServices;
@@ -101,6 +106,13 @@ void ShowAbout(HWND window, D3DWindow* object)
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     DialogBoxParamA(instance, MAKEINTRESOURCEA(kDialogAbout), window, AboutDialogProc, 0);
     services.pause(object, 0);
+}
+
+// The window object reports a finished display-mode change; it is only noted.
+LRESULT ond3dchangemode()
+{
+    AppDebugPrintf("ond3dchangemode............\n");
+    return 0;
 }
 
 LRESULT OnSize(HWND window, D3DWindow* object, WPARAM kind, LPARAM lParam)
@@ -377,8 +389,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case kMsgDeviceChanged:
         return 0;
     case kMsgModeChanged:
-        AppDebugPrintf("ond3dchangemode............\n");
-        return 0;
+        return ond3dchangemode();
     default:
         break;
     }

@@ -36,6 +36,8 @@ inline constexpr uint32_t kGeomLighting = 0x00020000;
 inline constexpr uint32_t kGeomTextureGen = 0x00040000;
 inline constexpr uint32_t kGeomTextureGenLinear = 0x00080000;
 inline constexpr uint32_t kGeomKeptBits = 0x000F3205;
+// Level of detail: set and cleared by lists, not kept.
+inline constexpr uint32_t kGeomLod = 0x00100000;
 
 // G_MOVEMEM indices (w0 bits 16-23).
 inline constexpr uint32_t kMoveMemViewport = 0x80;
@@ -143,6 +145,9 @@ enum RenderPreset : uint32_t {
     kPresetRectBlend = 17,
     kPresetDebugTint = 18,
 };
+// Arguments of kPresetZCompare (0 compares less).
+inline constexpr uint32_t kZCompareLessEqual = 1;
+inline constexpr uint32_t kZCompareEqual = 0x63;
 
 // Runs a list from the top: the modelview depth starts at 0. Called by the
 // scene render for the one-shot list and the frame list.

@@ -171,7 +171,7 @@ void ApplyPreset(uint32_t preset, uint32_t arg)
         break;
     case kPresetZCompare:
         SetRenderStateChecked(D3DRENDERSTATE_ZFUNC, on ? D3DCMP_LESSEQUAL : D3DCMP_LESS);
-        if (arg == 0x63)
+        if (arg == kZCompareEqual)
             SetRenderStateChecked(D3DRENDERSTATE_ZFUNC, D3DCMP_EQUAL);
         break;
     case kPresetTwoPass:

@@ -222,7 +222,7 @@ void EndOfStep(uint32_t focus)
     const bool changePending = g_MenuScreen.pending != nullptr;
     if (step->flags & kCutDemoAtEnd) {
         if (focus && !changePending && !g_MenuScreen.exitTarget)
-            SetupGameMode(kDemoGameMode);
+            SetupGameMode(kGameModeDemo);
         c.transition = 8;
         c.fadeSpeed = -0.015f;
         c.fade = std::max(0.0f, c.fade - 0.015f);

@@ -136,7 +136,7 @@ void ChooseRecordToBeat()
     g_RecordToBeat = g_GameData.trackRecords[g_SelectedTrack].lapRecords[g_TrackVariant];
     g_RecordIsGhost = 0;
     const ProfileRecord* first = g_RacerProfiles[0];
-    if (g_GameMode != kTimeTrialGameMode || first == nullptr || first->bikeChoice < kFirstSpecialBike ||
+    if (g_GameMode != kGameModeTimeTrial || first == nullptr || first->bikeChoice < kFirstSpecialBike ||
         first->bikeChoice > kLastSpecialBike)
         return;
     const int32_t ghost = BuiltInGhostTime();

@@ -126,6 +126,23 @@ extern uint8_t g_StoredGhost[kGhostRecordSize];
 // The language tag the last loaded save named.
 extern uint32_t g_LoadedLanguageTag;
 
+// The values of g_GameMode.
+enum GameMode : int32_t {
+    kGameModeRace = 0,        // a single race against the computer
+    kGameModeTimeTrial = 1,   // alone against the ghost
+    kGameModeChallenge = 2,   // shooting the targets for a score
+    kGameModeMultiRace = 3,   // players and computer riders
+    kGameModeMultiTimed = 4,  // players only, on a clock; over when one is left
+    kGameModeArena = 5,       // a placed start in an arena
+    kGameModeCupFirst = 6,    // the four cups, 6 to 9
+    kGameModeCupLast = 9,
+    kGameModeDuels = 10,             // a fixed run of rounds against one rival
+    kGameModeTournament = 11,        // two racers a match
+    kGameModeResumeCup = 12,         // resumes the saved cup
+    kGameModeResumeTournament = 13,  // resumes the saved tournament
+    kGameModeDemo = 14,              // the demonstration race, with its timed captions
+};
+
 inline uint32_t& g_UnsavedChanges = g_GameData.unsavedChanges;
 inline int32_t& g_GameMode = g_GameData.gameMode;
 inline int32_t& g_HumanCount = g_GameData.humanCount;

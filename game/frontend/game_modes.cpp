@@ -12,7 +12,7 @@
 #include "race/race.h"
 #include "sound/sound.h"
 
-DemoRestore g_DemoRestore = {kDemoGameMode, 0, 0, 0, 0};
+DemoRestore g_DemoRestore = {kGameModeDemo, 0, 0, 0, 0};
 int32_t g_TestRaceLaps;
 int32_t g_TestRaceMode;
 int32_t g_TestMultiPage;
@@ -275,7 +275,7 @@ void SetupGameMode(int32_t mode)
     g.pace = 1.0f;
     g_RaceLaps = g.lapCount;
 
-    if (mode == kDemoGameMode) {
+    if (mode == kGameModeDemo) {
         FillPresets(0, static_cast<int32_t>(g_RaceCounter % kComputerPresets));
     } else {
         for (int32_t i = 0; i < kHumanProfiles; ++i)
@@ -361,7 +361,7 @@ void SetupGameMode(int32_t mode)
     case 13:
         ResumeTournament();
         break;
-    case kDemoGameMode:
+    case kGameModeDemo:
         SetupDemo();
         break;
     default:
@@ -482,8 +482,8 @@ void RestoreAfterDemo()
 void SetupTestRace()
 {
     GameData& g = g_GameData;
-    const int32_t trial = g_TestRaceMode == kTimeTrialGameMode ? 1 : 0;
-    SetupGameMode(trial ? kTimeTrialGameMode : 0);
+    const int32_t trial = g_TestRaceMode == kGameModeTimeTrial ? 1 : 0;
+    SetupGameMode(trial ? kGameModeTimeTrial : 0);
     FillPresets(1, 0);
     g.humanCount = 1;
     g.bikeCount = trial ? 1 : 4;

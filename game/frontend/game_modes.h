@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-inline constexpr int32_t kDemoGameMode = 14;
-inline constexpr int32_t kTimeTrialGameMode = 1;
 inline constexpr int32_t kDuelRounds = 12;
 
 // The words a set-up saves for the demo race to restore afterwards.

@@ -20,7 +20,7 @@ OSPfs g_motorPaks[kRumblePorts];
 
 void RumbleSet(BikeRecord* bike, int32_t level, int32_t period)
 {
-    if (!bike || bike->playerIndex < 0 || bike->playerIndex >= g_NumPlayers || bike->finished ||
+    if (!bike || bike->playerIndex < 0 || bike->playerIndex >= g_NumPlayers || bike->computerDriven ||
         bike->raceState == kRaceStateComputer)
         return;
     const ProfileRecord* profile = g_RacerProfiles[bike->playerIndex];

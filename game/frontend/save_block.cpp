@@ -19,11 +19,6 @@ constexpr uint32_t kSavedNameLength = 8;
 constexpr int32_t kFullVolume = 0x10000;
 constexpr int32_t kMaxProgressLevel = 4;
 constexpr float kDefaultCameraZoom = 0.15f;
-constexpr int32_t kSeriesModeFirst = 6;
-constexpr int32_t kSeriesModeLast = 10;
-constexpr int32_t kResumeSeriesMode = 12;
-constexpr int32_t kTournamentMode = 11;
-constexpr int32_t kResumeTournamentMode = 13;
 // The last round from which a series of each mode 6..10 can still go on: the
 // next event reads the row after it.
 constexpr int32_t kLastResumableRound[] = {2, 6, 10, 10, 10};
@@ -185,11 +180,11 @@ void ReadOptions(SaveReader* r, GameData* g)
 
 void ReadSeries(SaveReader* r, GameData* g)
 {
-    g->seriesMode = ClampRange(kSeriesModeFirst, SaveGetU8(r), kSeriesModeLast);
+    g->seriesMode = ClampRange(kGameModeCupFirst, SaveGetU8(r), kGameModeDuels);
     g->seriesHumans = ClampRange(1, SaveGetU8(r), 2);
     // mended: a round up to 12 let the next event read past the end of the
     // shorter series tables; the round is limited by the series it belongs to.
-    const int32_t lastRound = kLastResumableRound[g->seriesMode - kSeriesModeFirst];
+    const int32_t lastRound = kLastResumableRound[g->seriesMode - kGameModeCupFirst];
     g->seriesRound = ClampRange(0, SaveGetU8(r), lastRound);
     g->seriesStarted = SaveGetU8(r);
     RaceOptionCopy& copy = g->seriesOptions;
@@ -218,10 +213,10 @@ void ReadTournament(SaveReader* r, TournamentRoster* t)
 
 void ApplyResumeMode(GameData* g)
 {
-    if (g->seriesStarted != 0 && g->gameMode >= kSeriesModeFirst && g->gameMode <= kSeriesModeLast)
-        g->gameMode = kResumeSeriesMode;
-    else if (g->tournament.started != 0 && g->gameMode == kTournamentMode)
-        g->gameMode = kResumeTournamentMode;
+    if (g->seriesStarted != 0 && g->gameMode >= kGameModeCupFirst && g->gameMode <= kGameModeDuels)
+        g->gameMode = kGameModeResumeCup;
+    else if (g->tournament.started != 0 && g->gameMode == kGameModeTournament)
+        g->gameMode = kGameModeResumeTournament;
 }
 
 }  // namespace

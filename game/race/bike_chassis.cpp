@@ -202,13 +202,14 @@ void RiderContact(BikeRecord* bike, BikeChassis* c, const float riderBefore[3], 
 void ChassisBoost(BikeRecord* bike, uint16_t pressed, const RiderControlMap* map)
 {
     int32_t& count = bike->counterPair[0];
-    if ((pressed & map->word[kControlBoost]) && count > 0 && bike->boostLevel < 0.1f && bike->finished == 0) {
+    if ((pressed & map->word[kControlBoost]) && count > 0 && bike->boostLevel < 0.1f &&
+        bike->computerDriven == 0) {
         bike->boostLevel += 1.2f;
         if (!(g_RaceCheatFlags & kCheatKeepBoosts)) {
             --count;
             bike->slots[std::clamp(count, 0, kBoostSlots - 1)] = kBoostSlotTicks;
         }
-        bike->statusBits |= 1;
+        bike->actionFlags |= 1;
         PlayBoostSound(bike);
     }
     if (bike->boostLevel > 0.0f) {

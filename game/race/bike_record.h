@@ -16,6 +16,8 @@
 #include "race/track_tracker.h"
 
 struct BikeModelRoot;
+// The bike record's name for the model root it points at (race/race_world.h).
+using BikeModelRecord = BikeModelRoot;
 struct BikeTypeRecord;
 struct SteerTarget;
 struct ViewCamera;
@@ -41,7 +43,7 @@ enum RaceState : int32_t {
 
 struct BikeRecord {
     float position[3];
-    const BikeModelRoot* model;  // null for an unused slot; a rider's is its character record
+    const BikeModelRecord* model;  // null for an unused slot; a rider's is its character record
     float frontPoint[3];
     float frontPointPrev[3];
     float backPoint[3];
@@ -61,7 +63,7 @@ struct BikeRecord {
     // What the sounds read besides: the rider update keeps them.
     int32_t collisionResult;  // surface of the last contact; the idle engine layer sounds on 0, 1 and 14
     TrackTracker tracker;
-    int32_t finished;  // a finished human's bike is driven by the computer
+    int32_t computerDriven;  // 1 once a human has finished: the computer drives its bike from then on
     int32_t finishTime;
     int32_t finishMarker;  // 255 after an elimination
     int32_t lastLapTime;
@@ -74,7 +76,7 @@ struct BikeRecord {
     float forwardSpeed;
     int32_t raceState;  // RaceState
     uint16_t setupCleared;
-    int32_t notInBuckets;  // 1: left out of the proximity buckets
+    int32_t outOfBuckets;  // 1: left out of the proximity buckets
     int32_t hurryWait;     // ticks a finished human is shown before the race may end
     int32_t chassisMode;   // 1: the four-point chassis step; 0: the two-point rider update
     BikeRecord* bucketNext;
@@ -172,15 +174,15 @@ struct BikeRecord {
     float skidPitch;
     int32_t lastImpactSound;  // g_FrameCounter of the last crash or shove sound
     float condition;
-    float thrustFactor;   // 1 plus this tick's slipstream
-    uint32_t statusBits;  // 1 boost, 8 hit, 0x20/0x40 lap marks, 0x80 sound barrier
+    float thrustFactor;    // 1 plus this tick's slipstream
+    uint32_t actionFlags;  // 1 boost, 8 hit, 0x20/0x40 lap marks, 0x80 sound barrier
     int32_t stuckHold;
     int32_t stuckCount;
     int32_t shoveExempt;
     int32_t barrierActive;  // a weapon barrier pushes the bike
     float barrierEnds[2][3];
     float barrierPush[3];
-    float hitImpulse[3];  // stored by the weapons' hit impulse
+    float pendingHit[3];  // stored by the weapons' hit impulse
     int32_t hitTick;
 
     // Laps.

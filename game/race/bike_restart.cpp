@@ -16,7 +16,6 @@ BikeRestartState* g_BikeRestartStates = nullptr;
 namespace {
 
 constexpr uint32_t kHoverCheat = 0x400;
-constexpr int32_t kChallengeMode = 2;
 constexpr uint16_t kFlagRespawnPoint = 1 << 1;
 constexpr float kRespawnHeight = 140.0f;
 
@@ -37,7 +36,7 @@ bool StateInUse(const BikeRecord* bike)
     if (!(g_RaceCheatFlags & kHoverCheat) || g_PlacedStartMode || !bike->model ||
         !bike->model->displayLists[0])
         return false;
-    return g_GameMode != kChallengeMode || bike->playerIndex == 0;
+    return g_GameMode != kGameModeChallenge || bike->playerIndex == 0;
 }
 
 }  // namespace

@@ -590,7 +590,7 @@ void UpdateCamera(ViewCamera* camera, int32_t cut)
     BikeRecord* bike = camera->followedBike;
     if (bike == nullptr)
         return;
-    if (bike->finished && bike->hurryWait == 0) {
+    if (bike->computerDriven && bike->hurryWait == 0) {
         Set3(camera->extraOffset, 0.0f, 0.0f, 0.0f);
         return;
     }

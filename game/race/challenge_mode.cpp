@@ -223,6 +223,15 @@ void FlyTarget(int32_t t)
     PlaceChallengeTarget(t);
 }
 
+// The target's dying run: state kTargetDyingLast or kTargetDyingBonus, its
+// life counted again from 0.
+void StartChallengeTargetDeath(uint32_t state, int32_t t)
+{
+    ChallengeTarget& target = g_Challenge->targets[t];
+    target.state = state;
+    target.life = 0;
+}
+
 void KillTarget(int32_t t)
 {
     ChallengeTarget& target = g_Challenge->targets[t];
@@ -248,12 +257,10 @@ void KillTarget(int32_t t)
     ++c.waveKills;
     if (bonus) {
         S.queueAnnouncer(135, 0);
-        target.state = kTargetDyingBonus;
-        target.life = 0;
+        StartChallengeTargetDeath(kTargetDyingBonus, t);
     } else if (last) {
         S.queueAnnouncer(134, 0);
-        target.state = kTargetDyingLast;
-        target.life = 0;
+        StartChallengeTargetDeath(kTargetDyingLast, t);
     } else {
         InitChallengeTarget(t);
     }

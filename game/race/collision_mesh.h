@@ -52,6 +52,18 @@ inline constexpr uint16_t kUnusedNormal = 0xFFFF;
 // Marks a piece that the time-trial and record modes take out of the track.
 inline constexpr uint32_t kRemovablePieceMarker = 99;
 
+// The light tree of a piece's mesh (instead of the light grid when nodes is
+// non-zero): three u16 per internal node (plane, front child, back child; a
+// child with bit 15 set is a leaf of that many lights, whose first index
+// follows); the leaves' light indices; the PlacedLight records. Offsets in
+// the file, addresses once loaded.
+struct LightTree {
+    uint32_t nodes;         // +0  0 = none
+    uint32_t lightIndices;  // +4  u16 each
+    uint32_t lights;        // +8  PlacedLight records
+};
+static_assert(sizeof(LightTree) == 12);
+
 struct CollisionMesh {
     uint32_t word0;           // +0
     int32_t upper[3];         // +4 bounding box
@@ -75,7 +87,7 @@ struct CollisionMesh {
     Mtx worldToInstancePrev;  // +288
     uint32_t bspNodes;        // +352 offset
     uint32_t leafLists;       // +356 offset
-    uint32_t lightTree[3];    // +360 offsets: nodes, light indices, placed lights
+    LightTree lightTree;      // +360
     uint32_t neighbours;      // +372 offset
 };
 static_assert(sizeof(CollisionMesh) == 376);

@@ -137,7 +137,7 @@ void LookAhead(Drive& r, float sideSum[3], TrackTracker* ahead)
 
 bool Inactive(const BikeRecord* bike)
 {
-    return !bike->model || bike->notInBuckets || bike->raceState >= kRaceStateKnockedOut;
+    return !bike->model || bike->outOfBuckets || bike->raceState >= kRaceStateKnockedOut;
 }
 
 // The riders just ahead and just behind on the track, or -1.
@@ -384,7 +384,7 @@ void CpuRiderDrive(OSContPad* pad, BikeRecord* bike, const RiderControlMap* map)
     float e = SteeringError(r);
     Buttons(r, e);
     Boost(r);
-    if (g_StartSequenceState == 0 && !bike->finished)
+    if (g_StartSequenceState == 0 && !bike->computerDriven)
         Weapons(r, front, back);
     bool dazzled = bike->effectLevel >= 0.4f && bike->effectBytes[0] == 255 && bike->effectBytes[1] == 255 &&
                    bike->effectBytes[2] == 255;

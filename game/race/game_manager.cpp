@@ -33,7 +33,11 @@ OSMesgQueue g_RaceMesgQueue;
 GameManagerState g_GameManagerState;
 
 GameManagerServices g_GameManagerServices = {
-    StartRaceThread, StartFrontEndThread, EndGameFrame, AudioFrameTick, UpdateMusic,
+    .startRaceThread = StartRaceThread,
+    .startFrontEndThread = StartFrontEndThread,
+    .endGameFrame = EndGameFrame,
+    .audioFrameTick = AudioFrameTick,
+    .updateMusic = UpdateMusic,
 };
 
 namespace {
@@ -60,17 +64,17 @@ GameManagerState& M = g_GameManagerState;
 
 bool ReceivesTicks(uint32_t state)
 {
-    return (state & (kThreadIdle | kThreadSettingUp | kThreadReady)) == 0;
+    return (state & (ThreadIdle | ThreadSettingUp | ThreadReady)) == 0;
 }
 
 bool IsRunning(uint32_t state)
 {
-    return (state & ~kThreadTickPending) == 0;
+    return (state & ~ThreadTickPending) == 0;
 }
 
 bool IsPastSetUp(uint32_t state)
 {
-    return (state & (kThreadIdle | kThreadSettingUp)) == 0;
+    return (state & (ThreadIdle | ThreadSettingUp)) == 0;
 }
 
 void Send(OSMesgQueue* queue, int32_t code)
@@ -104,7 +108,7 @@ void BeginFrame()
 void Start()
 {
     M = GameManagerState{};
-    M.raceThread = kThreadIdle;
+    M.raceThread = ThreadIdle;
     M.displayFree = true;
 
     g_ResetCounter = 0;
@@ -140,7 +144,7 @@ void Start()
     g_GameManagerServices.startRaceThread(&g_MainMesgQueue);
     g_GameManagerServices.startFrontEndThread(&g_MainMesgQueue);
     Send(&g_FrontEndQueue, kMsgSetUp);
-    M.frontEndThread = kThreadSettingUp;
+    M.frontEndThread = ThreadSettingUp;
 
     g_GameManagerServices.audioFrameTick(0);
     g_GameManagerServices.updateMusic();
@@ -188,9 +192,9 @@ void StartFrame()
 
     bool frontEndRunning = IsRunning(M.frontEndThread);
     if (raceRunning)
-        M.raceThread |= kThreadRendering;
+        M.raceThread |= ThreadRendering;
     if (frontEndRunning)
-        M.frontEndThread |= kThreadRendering;
+        M.frontEndThread |= ThreadRendering;
     if (raceRunning) {
         M.renderAfterTick = true;
     } else if (frontEndRunning) {
@@ -205,7 +209,7 @@ void StartFrame()
 
 void CopyPlayerPads()
 {
-    if ((M.raceThread & kThreadIdle) != 0) {
+    if ((M.raceThread & ThreadIdle) != 0) {
         for (int k = 0; k < kPlayerPads; ++k)
             g_PlayerPads[k] = g_ContPads[k];
         return;
@@ -234,12 +238,12 @@ void SendTicks()
     if (ReceivesTicks(M.raceThread)) {
         Send(&g_RaceMesgQueue, M.renderAfterTick ? kMsgTickBeforeFrame : kMsgLogicTick);
         ++M.raceTicks;
-        M.raceThread |= kThreadTickPending;
+        M.raceThread |= ThreadTickPending;
     }
     if (ReceivesTicks(M.frontEndThread)) {
         Send(&g_FrontEndQueue, kMsgLogicTick);
         ++M.frontEndTicks;
-        M.frontEndThread |= kThreadTickPending;
+        M.frontEndThread |= ThreadTickPending;
     }
 }
 
@@ -307,15 +311,15 @@ void OnDisplayDone()
 
 void OnFrameBuilt()
 {
-    if ((M.raceThread & kThreadRendering) != 0) {
-        M.raceThread &= ~kThreadRendering;
-        if ((M.frontEndThread & kThreadRendering) != 0) {
+    if ((M.raceThread & ThreadRendering) != 0) {
+        M.raceThread &= ~ThreadRendering;
+        if ((M.frontEndThread & ThreadRendering) != 0) {
             // The front end draws over the race; the frame closes on its reply.
             Send(&g_FrontEndQueue, kMsgRender);
             return;
         }
-    } else if ((M.frontEndThread & kThreadRendering) != 0) {
-        M.frontEndThread &= ~kThreadRendering;
+    } else if ((M.frontEndThread & ThreadRendering) != 0) {
+        M.frontEndThread &= ~ThreadRendering;
     }
     if (g_ResetCounter != 0)
         DrawResetBars(static_cast<float>(g_ResetCounter) / 15.0f);
@@ -329,7 +333,7 @@ void OnControllerData()
         ArmControllerRead();
         return;
     }
-    g_FrontEndRunning = (M.frontEndThread & kThreadIdle) == 0 ? 1 : 0;
+    g_FrontEndRunning = (M.frontEndThread & ThreadIdle) == 0 ? 1 : 0;
     Send(&g_FrontEndQueue, kMsgFrontEndControllerData);
 }
 
@@ -345,7 +349,7 @@ void OnConsoleReset()
 void TickAnswered(int32_t& ticks, uint32_t& state)
 {
     if (--ticks == 0)
-        state &= ~kThreadTickPending;
+        state &= ~ThreadTickPending;
 }
 
 void HandleMessage(int32_t code)
@@ -376,35 +380,35 @@ void HandleMessage(int32_t code)
         TickAnswered(M.raceTicks, M.raceThread);
         break;
     case kMsgRaceReady:
-        M.raceThread = (M.raceThread & ~kThreadSettingUp) | kThreadReady;
+        M.raceThread = (M.raceThread & ~ThreadSettingUp) | ThreadReady;
         Send(&g_FrontEndQueue, kMsgRaceReady);
         break;
     case kMsgFrontEndTickDone:
         TickAnswered(M.frontEndTicks, M.frontEndThread);
         break;
     case kMsgFrontEndReady:
-        M.frontEndThread &= ~kThreadSettingUp;
+        M.frontEndThread &= ~ThreadSettingUp;
         break;
     case kMsgStartRace:
-        if ((M.raceThread & kThreadIdle) != 0) {
+        if ((M.raceThread & ThreadIdle) != 0) {
             Send(&g_RaceMesgQueue, kMsgSetUp);
-            M.raceThread = (M.raceThread & ~kThreadIdle) | kThreadSettingUp;
+            M.raceThread = (M.raceThread & ~ThreadIdle) | ThreadSettingUp;
         }
         break;
     case kMsgRaceToIdle:
-        M.raceThread |= kThreadIdle;
+        M.raceThread |= ThreadIdle;
         break;
     case kMsgReleaseRace:
-        M.raceThread &= ~kThreadReady;
+        M.raceThread &= ~ThreadReady;
         break;
     case kMsgRaceOver:
-        if ((M.frontEndThread & kThreadIdle) != 0) {
+        if ((M.frontEndThread & ThreadIdle) != 0) {
             Send(&g_FrontEndQueue, kMsgSetUp);
-            M.frontEndThread = (M.frontEndThread & ~kThreadIdle) | kThreadSettingUp;
+            M.frontEndThread = (M.frontEndThread & ~ThreadIdle) | ThreadSettingUp;
         }
         break;
     case kMsgFrontEndToIdle:
-        M.frontEndThread |= kThreadIdle;
+        M.frontEndThread |= ThreadIdle;
         break;
     case kMsgControllerDataConsumed:
         ArmControllerRead();

@@ -6,11 +6,11 @@
 // Thread state bits, one word per game thread. A thread is running when its
 // state, bit 16 aside, is 0; it receives ticks when bits 1, 2 and 4 are clear.
 enum ThreadStateBits : uint32_t {
-    kThreadIdle = 1,          // waits to be started
-    kThreadSettingUp = 2,     // set-up sent, its reply not yet received
-    kThreadReady = 4,         // race thread: set up, not yet released
-    kThreadRendering = 8,     // draws into the frame now open
-    kThreadTickPending = 16,  // at least one tick unanswered
+    ThreadIdle = 1,          // waits to be started
+    ThreadSettingUp = 2,     // set-up sent, its reply not yet received
+    ThreadReady = 4,         // race thread: set up, not yet released
+    ThreadRendering = 8,     // draws into the frame now open
+    ThreadTickPending = 16,  // at least one tick unanswered
 };
 
 inline constexpr int32_t kMaxUnansweredTicks = 3;

@@ -32,7 +32,6 @@ int32_t g_GhostNoTimingDisplay;
 
 namespace {
 
-constexpr int32_t kTimeTrialMode = 1;
 constexpr int32_t kGhostModel = 14;       // the course's own ghost bike
 constexpr int32_t kGhostCharacters = 13;  // rider choices below this ride a bike of their own
 constexpr int32_t kGhostFade = 128;       // half see-through
@@ -273,7 +272,7 @@ void UnswapGhostRecord(GhostRecord* record)
 void SetupGhost()
 {
     g_GhostPresent = 0;
-    if (g_GameMode != kTimeTrialMode)
+    if (g_GameMode != kGameModeTimeTrial)
         return;
     g_GhostRecording = static_cast<GhostRecord*>(ArenaAlloc(sizeof(GhostRecord)));
     g_GhostPlayback = static_cast<GhostRecord*>(ArenaAlloc(sizeof(GhostRecord)));
@@ -391,7 +390,7 @@ void RecordGhostSample(int32_t progress, const float back[3], const float front[
 
 void UpdateGhost()
 {
-    if (g_GameMode != kTimeTrialMode || !g_GhostRecording || !g_GhostPlayback || g_NumBikes <= 0)
+    if (g_GameMode != kGameModeTimeTrial || !g_GhostRecording || !g_GhostPlayback || g_NumBikes <= 0)
         return;
     const BikeRecord& bike = g_Bikes[0];
     if (!G.saved) {
@@ -440,7 +439,7 @@ void UpdateGhost()
 
 int32_t GetGhostProgress(int32_t* out)
 {
-    if (g_GameMode != kTimeTrialMode || !g_GhostPresent || !g_GhostPlayback || !g_GhostPlayback->active)
+    if (g_GameMode != kGameModeTimeTrial || !g_GhostPresent || !g_GhostPlayback || !g_GhostPlayback->active)
         return 0;
     *out = g_GhostPlayback->tracker.progress;
     return 1;
@@ -448,7 +447,7 @@ int32_t GetGhostProgress(int32_t* out)
 
 int32_t GetGhostTimeDiff(int32_t* out)
 {
-    if (g_GameMode != kTimeTrialMode || !g_GhostPresent || !g_GhostPlayback || !G.timing)
+    if (g_GameMode != kGameModeTimeTrial || !g_GhostPresent || !g_GhostPlayback || !G.timing)
         return 0;
     const BikeRecord& bike = g_Bikes[0];
     if ((bike.tracker.progress >> 16) != G.recordingLap) {
@@ -482,7 +481,7 @@ uint16_t KeepNewGhost()
 
 int32_t GetGhostDrawInfo(GhostDrawInfo* out)
 {
-    if (g_GameMode != kTimeTrialMode || !g_GhostPresent || !g_GhostPlayback || !g_GhostPlayback->active)
+    if (g_GameMode != kGameModeTimeTrial || !g_GhostPresent || !g_GhostPlayback || !g_GhostPlayback->active)
         return 0;
     Copy3(G.blended[0], out->position);
     Copy3(G.blended[1], out->dirA);

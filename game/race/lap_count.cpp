@@ -23,9 +23,6 @@ namespace {
 RiderServices& S = g_RiderServices;
 
 constexpr int32_t kStartTick = 660;
-constexpr int32_t kTimeTrialMode = 1;
-constexpr int32_t kChallengeMode = 2;
-constexpr int32_t kTimedMode = 4;
 constexpr int32_t kWeaponTrack = 11;
 constexpr int32_t kLapWeapon = 26;
 constexpr int32_t kLapSound = 21;
@@ -47,7 +44,7 @@ void Finish(BikeRecord* bike, int32_t index)
     if (place >= 1 && place <= 3)
         S.queueAnnouncer(109 + place, index);
     bool human = bike->raceState == kRaceStateHuman;
-    bike->finished = 1;
+    bike->computerDriven = 1;
     bike->finishTime = g_FrameCounter;
     if (human && place >= 1 && place <= 3)
         bike->hurryWait = kFinishPause;
@@ -75,23 +72,23 @@ void LapCrossed(BikeRecord* bike, int32_t lap)
             bike->flashCounter = 60;
         if (bike->bestLap <= 0 || time < bike->bestLap)
             bike->bestLap = time;
-        if (g_GameMode == kTimeTrialMode && static_cast<uint32_t>(time) < g_RecordToBeat.time) {
+        if (g_GameMode == kGameModeTimeTrial && static_cast<uint32_t>(time) < g_RecordToBeat.time) {
             DebugPrintf("lap record: %d ticks beat %u, announcer line %d\n", time, g_RecordToBeat.time,
                         kNewRecordLine);
             S.queueAnnouncer(kNewRecordLine, static_cast<int32_t>(bike - g_Bikes));
         }
-        if (g_GameMode == kTimeTrialMode && bike->counterPair[0] == 0)
+        if (g_GameMode == kGameModeTimeTrial && bike->counterPair[0] == 0)
             RiderExtendBoost(bike);
-    } else if (g_GameMode == kTimeTrialMode && g_SelectedTrack == kWeaponTrack) {
+    } else if (g_GameMode == kGameModeTimeTrial && g_SelectedTrack == kWeaponTrack) {
         S.requestWeapon(bike, kLapWeapon);
     }
     bike->lapStartTime = g_FrameCounter;
     if (bike->camera)
         S.playBikeSoundEx(bike, kLapSound, 1.0f, 55000);
     if (lap == 2 && bike->counterPair[0] >= 6)
-        bike->statusBits |= 0x20;
+        bike->actionFlags |= 0x20;
     if (lap == 3)
-        bike->statusBits |= 0x40;
+        bike->actionFlags |= 0x40;
 }
 
 // The lap time the time trial counts down to: the record to beat, or the
@@ -134,12 +131,13 @@ void UpdateLapCount(BikeRecord* bike, float gravityOut[3])
     if (lap > bike->lapsCounted) {
         bike->lapsCounted = lap;
         LapCrossed(bike, lap);
-    } else if (g_GameMode == kTimeTrialMode) {
+    } else if (g_GameMode == kGameModeTimeTrial) {
         BestLapCountdown(bike);
     }
     int32_t index = static_cast<int32_t>(bike - g_Bikes);
-    if (lap > g_RaceLaps && bike->finished == 0 && !g_PlacedStartMode && g_GameMode != kTimeTrialMode &&
-        g_GameMode != kChallengeMode && g_GameMode != kTimedMode)
+    if (lap > g_RaceLaps && bike->computerDriven == 0 && !g_PlacedStartMode &&
+        g_GameMode != kGameModeTimeTrial && g_GameMode != kGameModeChallenge &&
+        g_GameMode != kGameModeMultiTimed)
         Finish(bike, index);
 }
 

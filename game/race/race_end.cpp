@@ -9,12 +9,6 @@
 
 namespace {
 
-constexpr int32_t kTimeTrialMode = 1;
-constexpr int32_t kChallengeMode = 2;
-constexpr int32_t kPlayersOnlyMode = 4;  // over once all but one human are done
-constexpr int32_t kTournamentMode = 11;
-constexpr int32_t kDemoMode = 14;  // ended by the race thread itself
-
 bool Settled(const BikeRecord& bike, int32_t wait)
 {
     return g_FrameCounter > bike.finishTime + wait;
@@ -22,7 +16,7 @@ bool Settled(const BikeRecord& bike, int32_t wait)
 
 bool FinishedAndSettled(const BikeRecord& bike, int32_t wait)
 {
-    return bike.finished != 0 && Settled(bike, wait);
+    return bike.computerDriven != 0 && Settled(bike, wait);
 }
 
 int32_t CountSettledHumans(int32_t wait)
@@ -46,7 +40,7 @@ bool OrdinaryRaceOver()
     bool watching = false;
     for (int32_t i = 0; i < g_NumPlayers; ++i) {
         const BikeRecord& bike = g_Bikes[i];
-        if (bike.finished == 0)
+        if (bike.computerDriven == 0)
             continue;
         if (bike.raceState == kRaceStateOut) {
             settled += Settled(bike, 180) ? 1 : 0;
@@ -68,7 +62,7 @@ bool OrdinaryRaceOver()
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         const BikeRecord& bike = g_Bikes[i];
         bool isDone =
-            computerRiders ? bike.finished != 0 : bike.raceState == kRaceStateOut && Settled(bike, 180);
+            computerRiders ? bike.computerDriven != 0 : bike.raceState == kRaceStateOut && Settled(bike, 180);
         done += isDone ? 1 : 0;
     }
     return done >= g_NumBikes - 1;
@@ -78,9 +72,9 @@ bool OrdinaryRaceOver()
 
 bool RiderEndTest(const BikeRecord* bike)
 {
-    if (bike->energy > 0.0f || bike->finished != 0 || g_GameMode == kDemoMode)
+    if (bike->energy > 0.0f || bike->computerDriven != 0 || g_GameMode == kGameModeDemo)
         return false;
-    if (g_GameMode != kTournamentMode)
+    if (g_GameMode != kGameModeTournament)
         return true;
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         int32_t state = g_Bikes[i].raceState;
@@ -92,15 +86,17 @@ bool RiderEndTest(const BikeRecord* bike)
 
 bool RaceEndTest()
 {
-    if (g_GameMode == kPlayersOnlyMode)
+    // Over once all but one human are done.
+    if (g_GameMode == kGameModeMultiTimed)
         return CountSettledHumans(120) >= g_NumPlayers - 1;
     if (g_PlacedStartMode != 0 && g_NumPlayers > 1)
         return CountSettledHumans(180) >= g_NumPlayers - 1;
-    if (g_GameMode == kTimeTrialMode)
+    if (g_GameMode == kGameModeTimeTrial)
         return FirstBikeOut(180);
-    if (g_GameMode == kChallengeMode)
+    if (g_GameMode == kGameModeChallenge)
         return FirstBikeOut(30);
-    if (g_GameMode == kDemoMode)
+    // The race thread ends the demonstration itself.
+    if (g_GameMode == kGameModeDemo)
         return false;
     return OrdinaryRaceOver();
 }

@@ -24,7 +24,7 @@ void RebuildProximityBuckets()
         head = nullptr;
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         BikeRecord& bike = g_Bikes[i];
-        if (bike.notInBuckets == 1)
+        if (bike.outOfBuckets == 1)
             continue;
         BikeRecord*& head = g_ProximityBuckets[(bike.tracker.progress >> 11) & 31];
         bike.bucketNext = head;
@@ -100,8 +100,6 @@ void SortRaceOrder()
 
 namespace {
 
-constexpr int32_t kTimeTrialMode = 1;
-constexpr int32_t kTimedMode = 4;
 constexpr int32_t kLapTimeSlots = 8;
 
 bool IsOut(const FinishEntry& e)
@@ -136,7 +134,7 @@ void ProjectUnfinished(int32_t bike, int32_t now)
         raceTime = static_cast<int32_t>(g_RaceLaps * perLap);
     }
     AppendFinishOrder(bike, raceTime);
-    if (g_GameMode == kTimeTrialMode)
+    if (g_GameMode == kGameModeTimeTrial)
         return;
     // mended: the lap-time fill starts at lap 0 at the earliest and stops at
     // the table's end, so a rider still on its first lap writes no slot
@@ -153,7 +151,7 @@ void BuildFinishOrder()
     int32_t now = g_FrameCounter;
     int32_t count = g_NumBikes < kMaxBikes ? g_NumBikes : kMaxBikes;
     for (int32_t i = 0; i < count; ++i) {
-        if (g_Bikes[i].finished == 0)
+        if (g_Bikes[i].computerDriven == 0)
             ProjectUnfinished(i, now);
     }
     FinishEntry* e = g_FinishOrder.entry;
@@ -164,7 +162,7 @@ void BuildFinishOrder()
                 std::swap(e[j], e[j + 1]);
         }
     }
-    if (g_PlacedStartMode || g_GameMode == kTimedMode)
+    if (g_PlacedStartMode || g_GameMode == kGameModeMultiTimed)
         return;
     for (int32_t j = 0; j < n; ++j) {
         if (IsOut(e[j]))

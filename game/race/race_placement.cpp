@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t kTimeTrialMode = 1;
-constexpr int32_t kTimedMode = 4;
-constexpr int32_t kCaptionMode = 14;
 constexpr int32_t kNoWeapon = 60;
 
 // The camera distance of the rider whose bike this is.
@@ -30,7 +27,7 @@ float RiderZoom(const BikeRecord* bike)
 
 void ChooseCameraMode(ViewCamera* camera, const BikeRecord* bike)
 {
-    if (g_GameMode != kCaptionMode) {
+    if (g_GameMode != kGameModeDemo) {
         camera->zoom = RiderZoom(bike);
         if (g_RaceCheatFlags & kHighViewCheat)
             camera->mode = 5;
@@ -71,7 +68,7 @@ void ResetBikeState(BikeRecord* bike)
     for (int32_t& index : bike->noneIndex)
         index = -1;
     ResetObjectLights(&bike->lights);
-    int32_t count = bike->pairFlag == 1 ? 6 : g_GameMode == kTimeTrialMode ? 1 : 3;
+    int32_t count = bike->pairFlag == 1 ? 6 : g_GameMode == kGameModeTimeTrial ? 1 : 3;
     bike->counterPair[0] = bike->counterPair[1] = count;
     bike->chassisMode = g_PlacedStartMode ? 1 : 0;
     bike->modelKind = g_PlacedStartMode ? 1 : 0;
@@ -79,7 +76,7 @@ void ResetBikeState(BikeRecord* bike)
         section = 0xFFFF;
     for (int32_t& slot : bike->slots)
         slot = -1;
-    bike->timer = g_GameMode == kTimedMode ? 10800 : 0;
+    bike->timer = g_GameMode == kGameModeMultiTimed ? 10800 : 0;
     bike->heldWeapon = kNoWeapon;
     bike->weaponRequest = -1;
     bike->fireLatch = 0;

@@ -36,11 +36,6 @@ int32_t g_RaceSetupFailed = 0;
 
 namespace {
 
-constexpr int32_t kTimeTrialMode = 1;
-constexpr int32_t kChallengeMode = 2;
-constexpr int32_t kArenaMode = 5;
-constexpr int32_t kVersusMode = 10;
-constexpr int32_t kCaptionMode = 14;
 constexpr int32_t kFirstArenaTrack = 13;
 constexpr int32_t kChallengeKind = 20;
 constexpr int32_t kCharacters = 13;
@@ -111,8 +106,8 @@ void ChooseRace()
     int32_t humans = g_HumanCount;
     humans = humans < 0 ? 0 : humans > kRacePlayers ? kRacePlayers : humans;
     g_NumPlayers = humans > g_NumBikes ? g_NumBikes : humans;
-    g_ChallengeActive = g_GameMode == kChallengeMode ? 1 : 0;
-    g_PlacedStartMode = (g_TrackNumber >= kFirstArenaTrack || g_GameMode == kArenaMode) ? 1 : 0;
+    g_ChallengeActive = g_GameMode == kGameModeChallenge ? 1 : 0;
+    g_PlacedStartMode = (g_TrackNumber >= kFirstArenaTrack || g_GameMode == kGameModeArena) ? 1 : 0;
 }
 
 void ParkCameras()
@@ -149,7 +144,7 @@ bool AnyRiderCharacter()
         if (BikeChoice(p) >= kCharacters)
             return true;
     }
-    return g_GameMode == kTimeTrialMode && g_RecordToBeat.character >= kCharacters;
+    return g_GameMode == kGameModeTimeTrial && g_RecordToBeat.character >= kCharacters;
 }
 
 // 0 on success; else the model file that could not be loaded.
@@ -232,8 +227,8 @@ bool LoadModelFor(BikeRecord& bike, int32_t slot, int32_t choice, int32_t modelI
 // race before.
 void ResetBikeRace(BikeRecord& bike, int32_t slot)
 {
-    bike.finished = bike.finishTime = bike.finishMarker = bike.lastLapTime = 0;
-    bike.knockOutCounter = bike.hurryWait = bike.notInBuckets = bike.lapStartTime = 0;
+    bike.computerDriven = bike.finishTime = bike.finishMarker = bike.lastLapTime = 0;
+    bike.knockOutCounter = bike.hurryWait = bike.outOfBuckets = bike.lapStartTime = 0;
     bike.companion = bike.touched = bike.forcedCamera = 0;
     bike.energy = kFullEnergy;
     bike.camera = nullptr;
@@ -278,7 +273,7 @@ bool SetUpBikes()
         if (choice < 0 || choice >= 2 * kCharacters)
             choice = 0;
         int32_t kind;
-        if (i < g_NumPlayers || g_GameMode == kCaptionMode || g_GameMode == kVersusMode) {
+        if (i < g_NumPlayers || g_GameMode == kGameModeDemo || g_GameMode == kGameModeDuels) {
             kind = choice % kCharacters;
             bike.raceState = i < g_NumPlayers ? kRaceStateHuman : kRaceStateComputer;
         } else if (g_ChallengeActive) {
@@ -296,7 +291,7 @@ bool SetUpBikes()
         bike.bikeType = type;
         bike.setupCleared = 0;
     }
-    if (g_GameMode == kTimeTrialMode) {
+    if (g_GameMode == kGameModeTimeTrial) {
         int32_t character = g_RecordToBeat.character;
         if (character < kCharacters) {
             int32_t m = g_BikeTypes[character]->modelIndex;
@@ -336,7 +331,7 @@ void StartTicks()
         g_StartSequenceState = 0;
         g_FrameCounter = kPlacedStartTick;
     }
-    if (g_GameMode == kCaptionMode)
+    if (g_GameMode == kGameModeDemo)
         g_FrameCounter = kPlacedStartTick;
     g_RenderedFrames = 0;
     g_PrevFrameCounter = g_FrameCounter;
@@ -408,7 +403,7 @@ bool LoadRace()
     // weapon drew whatever the new race had put there.
     ForgetWeaponResources();
     ClearSlotTable();
-    if (g_GameMode == kCaptionMode)
+    if (g_GameMode == kGameModeDemo)
         SplitCaptionText();
     LoadResourceBanks(0);
     if (!BanksLoaded())

@@ -56,12 +56,36 @@ RandomState g_SavedRandomState;
 RaceThreadLocals g_RaceThreadLocals;
 
 RaceThreadServices g_RaceThreadServices = {
-    RaceSetup,      RenderGameFrame,    RunStartCountdown,       SetBikeViewFlash,    UpdateScriptModels,
-    SetMusicVolume, SetSfxVolume,       SetSpeechVolume,         UpdateChallengeMode, RiderUpdate,
-    CpuRiderDrive,  RiderWeaponControl, SpawnRiderParticleBurst, PlayBikeSoundEx,     CreateLargeBlast,
-    QueueAnnouncer, UpdateCamera,       MarkPickupTaken,         ChooseCameraEvent,   RebuildProximityBuckets,
-    SortRaceOrder,  UpdateWorldObjects, DecayBikeViewFlash,      UpdateEngineSounds,  TrackAnimsUpdate,
-    UpdateGhost,    UpdateAnnouncer,    SaveScriptModelMatrices, SoundPlay,           RiderCameraControl,
+    .raceSetup = RaceSetup,
+    .renderGameFrame = RenderGameFrame,
+    .runStartCountdown = RunStartCountdown,
+    .setBikeViewFlash = SetBikeViewFlash,
+    .updateScriptModels = UpdateScriptModels,
+    .setMusicVolume = SetMusicVolume,
+    .setSfxVolume = SetSfxVolume,
+    .setSpeechVolume = SetSpeechVolume,
+    .updateChallengeMode = UpdateChallengeMode,
+    .riderUpdate = RiderUpdate,
+    .cpuRiderDrive = CpuRiderDrive,
+    .riderWeaponControl = RiderWeaponControl,
+    .spawnRiderParticleBurst = SpawnRiderParticleBurst,
+    .playBikeSoundEx = PlayBikeSoundEx,
+    .createLargeBlast = CreateLargeBlast,
+    .queueAnnouncer = QueueAnnouncer,
+    .updateCamera = UpdateCamera,
+    .markPickupTaken = MarkPickupTaken,
+    .chooseCameraEvent = ChooseCameraEvent,
+    .rebuildProximityBuckets = RebuildProximityBuckets,
+    .sortRaceOrder = SortRaceOrder,
+    .updateWorldObjects = UpdateWorldObjects,
+    .decayBikeViewFlash = DecayBikeViewFlash,
+    .updateEngineSounds = UpdateEngineSounds,
+    .trackAnimsUpdate = TrackAnimsUpdate,
+    .updateGhost = UpdateGhost,
+    .updateAnnouncer = UpdateAnnouncer,
+    .saveScriptModelMatrices = SaveScriptModelMatrices,
+    .soundPlay = SoundPlay,
+    .riderCameraControl = RiderCameraControl,
 };
 
 namespace {
@@ -74,7 +98,6 @@ constexpr int32_t kKnockOutEnd = 255;
 constexpr int32_t kKnockOutSound = 11;
 constexpr int32_t kEliminatedLine = 113;
 constexpr float kWreckLift = 1048576.0f;
-constexpr int32_t kDemoGameMode = 14;
 constexpr int32_t kDemoTickLimit = 7200;
 
 RaceThreadServices& S = g_RaceThreadServices;
@@ -103,7 +126,7 @@ void PausePress(int32_t bike)
 // sequence runs or once the rider has finished.
 void WeaponControl(BikeRecord& bike, const OSContPad& pad, int32_t index, const RiderControlMap* map)
 {
-    if (g_StartSequenceState != 0 || bike.finished != 0)
+    if (g_StartSequenceState != 0 || bike.computerDriven != 0)
         S.riderWeaponControl(&L.zeroPad, &bike, 0, map);
     else
         S.riderWeaponControl(&pad, &bike, g_LastButtons[index], map);
@@ -123,11 +146,11 @@ void UpdateHuman(BikeRecord& bike, int32_t i)
     const OSContPad& pad = g_PlayerPads[i];
     const RiderControlMap* map = &g_RiderControlMaps[i];
     bool startPressed = (pad.button & kStartButton) != 0 && (L.startButtons[i] & kStartButton) == 0;
-    if (startPressed && g_RaceOver == 0 && g_FrameCounter >= kFirstPauseTick && bike.finished == 0)
+    if (startPressed && g_RaceOver == 0 && g_FrameCounter >= kFirstPauseTick && bike.computerDriven == 0)
         PausePress(i);
     L.startButtons[i] = pad.button;
 
-    if (bike.finished != 0 || g_ComputerRidesPlayers != 0) {
+    if (bike.computerDriven != 0 || g_ComputerRidesPlayers != 0) {
         // The computer rides a finished human's bike; a key press hurries the
         // finish on.
         uint32_t hurryKeys = map->word[kControlSkip] | kStartButton;
@@ -173,10 +196,10 @@ void BlowUp(BikeRecord& bike, int32_t i)
     const float placement[6] = {bike.position[0], bike.position[1], bike.position[2],
                                 -bike.up[0],      -bike.up[1],      -bike.up[2]};
     S.createLargeBlast(&bike, placement, bike.motion, bike.up);
-    if (bike.finished == 0) {
+    if (bike.computerDriven == 0) {
         S.queueAnnouncer(kEliminatedLine, i);
         AppendFinishOrder(i, g_FrameCounter);
-        bike.finished = 1;
+        bike.computerDriven = 1;
         bike.finishTime = g_FrameCounter;
         bike.finishMarker = 255;
         bike.lastLapTime = g_FrameCounter - bike.lapStartTime;
@@ -319,7 +342,7 @@ void OncePerFrame()
 
 void EndDemoRace()
 {
-    if (g_GameMode != kDemoGameMode)
+    if (g_GameMode != kGameModeDemo)
         return;
     if (g_FrameCounter > kDemoTickLimit)
         g_RaceOver = 1;

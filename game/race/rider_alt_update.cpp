@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kChallengeMode = 2;
 constexpr float kGroundReach = 512.0f;
 constexpr float kLostDistance2 = 1.6e7f;
 constexpr int32_t kRespawnSound = 9;
@@ -45,7 +44,7 @@ float Clamp70(int8_t stick)
 // Step 2: hovering bikes bounce off one another.
 void Shove(BikeRecord* bike, BikeRestartState* s)
 {
-    if (g_GameMode == kChallengeMode)
+    if (g_GameMode == kGameModeChallenge)
         return;
     for (int32_t j = 0; j < g_NumBikes; ++j) {
         BikeRecord* other = &g_Bikes[j];

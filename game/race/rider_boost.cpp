@@ -109,7 +109,7 @@ int32_t RiderExtendBoost(BikeRecord* bike)
 void RiderBoost(BikeRecord* bike, int32_t index, uint16_t pressed, const RiderControlMap* map, int32_t ticks)
 {
     if ((pressed & map->word[kControlBoost]) && BoostCount(bike) > 0 && bike->boostLevel < kBoostReady &&
-        bike->finished == 0) {
+        bike->computerDriven == 0) {
         bike->boostLevel += kBoostBurst;
         if (!(g_RaceCheatFlags & kCheatKeepBoosts)) {
             // The newest boost takes the first slot.
@@ -117,7 +117,7 @@ void RiderBoost(BikeRecord* bike, int32_t index, uint16_t pressed, const RiderCo
                 bike->slots[s] = bike->slots[s - 1];
             bike->slots[0] = kBoostSlotTicks;
         }
-        bike->statusBits |= 1;
+        bike->actionFlags |= 1;
         PlayBoostSound(bike);
     }
     if (SpecialBike(bike, index) && bike->slots[0] >= 0)

@@ -28,9 +28,17 @@
 #include "world/world.h"
 
 RiderServices g_RiderServices = {
-    SoundPlay,      SoundStop,           PlayBikeSoundEx,     UpdateBikeLoopSound,
-    RumbleSet,      ApplyBikeHitImpulse, CreateRiderSnapshot, SelectRiderAnimation,
-    QueueAnnouncer, RequestWeapon,       RiderAltUpdate,
+    .soundPlay = SoundPlay,
+    .soundStop = SoundStop,
+    .playBikeSoundEx = PlayBikeSoundEx,
+    .updateBikeLoopSound = UpdateBikeLoopSound,
+    .rumbleSet = RumbleSet,
+    .applyBikeHitImpulse = ApplyBikeHitImpulse,
+    .createRiderSnapshot = CreateRiderSnapshot,
+    .selectRiderAnimation = SelectRiderAnimation,
+    .queueAnnouncer = QueueAnnouncer,
+    .requestWeapon = RequestWeapon,
+    .riderAltUpdate = RiderAltUpdate,
 };
 
 namespace {
@@ -770,7 +778,7 @@ void KeepSparkDirection(BikeRecord* bike)
 void ResetRiderMotion(BikeRecord* bike)
 {
     for (float* v : {bike->frontVelocity, bike->backVelocity, bike->frontBodyVelocity, bike->backBodyVelocity,
-                     bike->leanOffset, bike->velocity, bike->motion, bike->velocityCopy, bike->hitImpulse})
+                     bike->leanOffset, bike->velocity, bike->motion, bike->velocityCopy, bike->pendingHit})
         Set3(v, 0, 0, 0);
     Copy3(bike->frontPoint, bike->frontBody);
     Copy3(bike->backPoint, bike->backBody);
@@ -791,7 +799,7 @@ void ResetRiderMotion(BikeRecord* bike)
     bike->lastImpactSound = -1000;
     bike->condition = 100.0f;
     bike->thrustFactor = 1.0f;
-    bike->statusBits = 0;
+    bike->actionFlags = 0;
     bike->stuckHold = bike->stuckCount = 0;
     bike->shoveExempt = 0;
     bike->barrierActive = 0;

@@ -101,7 +101,7 @@ void BikeSkidSound(BikeRecord* bike, float lateralSpeed)
 
 void RiderSoundBarrier(BikeRecord* bike, int32_t index)
 {
-    if (index >= g_NumPlayers || bike->raceState != kRaceStateHuman || bike->finished) {
+    if (index >= g_NumPlayers || bike->raceState != kRaceStateHuman || bike->computerDriven) {
         bike->soundBarrier = Level(bike->soundBarrier, false);
     } else {
         float s7 = 7.0f * Len3(bike->velocity);
@@ -115,7 +115,7 @@ void RiderSoundBarrier(BikeRecord* bike, int32_t index)
             }
         } else {
             bike->soundBarrier = Level(before, true);
-            bike->statusBits |= 0x80;
+            bike->actionFlags |= 0x80;
             if (before <= 0.2f && bike->soundBarrier > 0.2f) {
                 S.soundPlay(77, 1.2f, 0x10000, 64, 0);
                 S.soundPlay(77, 0.9f, 0x10000, 64, 0);

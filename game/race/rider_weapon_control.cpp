@@ -27,7 +27,7 @@ void Charge(BikeRecord* bike)
 {
     if (bike->chargeEnergy > 0.0f) {
         RequestCharge(bike);
-        bike->statusBits |= kActionWeapon;
+        bike->actionFlags |= kActionWeapon;
         return;
     }
     bike->chargeEnergy = 0.0f;
@@ -112,5 +112,5 @@ void RiderWeaponControl(const OSContPad* pad, BikeRecord* bike, uint16_t previou
     if (decoyAsks || ((pad->button & fire) != 0 && (previousButtons & fire) == 0))
         FirePress(bike);
     if (bike->fireLatch == 1)
-        bike->statusBits |= kActionWeapon;
+        bike->actionFlags |= kActionWeapon;
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kCaptionMode = 14;
 constexpr uint32_t kFlyInMode = 3;
 
 // Each player's chase camera as it will stand when the fly-in ends.
@@ -62,7 +61,7 @@ void Save(const ViewCamera* camera, SavedCamera& saved)
 
 void SetupStartCameras()
 {
-    if (g_GameMode != kCaptionMode) {
+    if (g_GameMode != kGameModeDemo) {
         for (int32_t v = 0; v < g_NumViews; ++v) {
             ViewCamera* camera = &g_ViewCameras[v];
             SavedCamera& saved = SavedFor(camera);

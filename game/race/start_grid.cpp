@@ -22,7 +22,6 @@ float g_GridPoints[8][3];
 
 namespace {
 
-constexpr int32_t kChallengeMode = 2;
 constexpr float kLineSearchBack = 5200.0f * 3.0f / 4.0f;
 constexpr float kGridSideOffset = 240.0f;
 constexpr float kBikeRaise = 48.0f;
@@ -186,7 +185,7 @@ void InitRaceRiders()
 void PlaceRidersOnStartLine()
 {
     FindStartFrame();
-    int32_t count = g_GameMode == kChallengeMode ? 1 : g_NumBikes;
+    int32_t count = g_GameMode == kGameModeChallenge ? 1 : g_NumBikes;
     for (int32_t i = 0; i < count && i < 8; ++i)
         PlaceOnGrid(i);
 }

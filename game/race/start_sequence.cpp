@@ -24,7 +24,6 @@ int32_t g_StartGantryVisible = 0;
 
 namespace {
 
-constexpr int32_t kCaptionMode = 14;
 constexpr int32_t kRunningLights = 6;
 constexpr float kLightRun = 5200.0f;
 
@@ -192,7 +191,6 @@ bool g_GantryLightsReady = false;
 constexpr float kLampHeights[kGantryLamps] = {430.0f, 360.0f, 290.0f, 220.0f};
 constexpr uint32_t kUnlitLamp = 28;
 constexpr int16_t kMarkerHalf = 28;
-constexpr int32_t kChallengeMode = 2;
 
 CONSOLE_STATIC GbiCommand g_MarkerTexDL[kGlowTexListLength];
 CONSOLE_STATIC Vtx g_MarkerVtx[4];
@@ -273,7 +271,7 @@ void DrawGridMarkers(const ViewCamera& camera)
     Mtx facing;
     AlignBasis(&facing, camera.eye[0] - camera.target[0], camera.eye[1] - camera.target[1],
                camera.eye[2] - camera.target[2], camera.up[0], camera.up[1], camera.up[2]);
-    const int32_t count = g_GameMode == kChallengeMode ? 1 : std::min(g_NumBikes, 8);
+    const int32_t count = g_GameMode == kGameModeChallenge ? 1 : std::min(g_NumBikes, 8);
     for (int32_t i = 0; i < count; ++i) {
         if (!LoadPlaced(facing, g_GridPoints[i], camera))
             break;
@@ -315,7 +313,7 @@ float StartLightFade(int32_t tick)
 void RunStartCountdown()
 {
     int32_t tick = g_FrameCounter;
-    if (g_GameMode != kCaptionMode) {
+    if (g_GameMode != kGameModeDemo) {
         Countdown(tick);
         AmbienceAt(tick);
     }

@@ -76,14 +76,30 @@ struct TrackFile {
     uint32_t size = 0;
 };
 
-struct PieceHeader {
-    uint32_t next, groupHeaders, groupCount;
-    uint32_t textureTable, textureCount, textureData, textureDataSize;
-    uint32_t dataBlock, dataBlockSize;
-    uint32_t vertexBlockCount, vertexCount, compactCount;
-    uint32_t mesh, texCoords, texCoordBytes, tokens;
-    uint32_t word72, word76;
+// The header at the start of each piece; offsets are from the file's start.
+struct TrackPieceHeader {
+    uint32_t next;              // +0  0 = last piece
+    uint32_t groupHeaders;      // +4
+    uint32_t groupCount;        // +8
+    uint32_t unused12;          // +12
+    uint32_t textureTable;      // +16 LZHUF
+    uint32_t textureCount;      // +20
+    uint32_t textureData;       // +24 LZHUF
+    uint32_t textureDataSize;   // +28
+    uint32_t dataBlock;         // +32 LZHUF
+    uint32_t dataBlockSize;     // +36
+    uint32_t vertexBlockCount;  // +40
+    uint32_t vertexCount;       // +44
+    uint32_t compactCount;      // +48
+    uint32_t mesh;              // +52 inside the data block
+    uint32_t texCoords;         // +56 LZHUF
+    uint32_t texCoordBytes;     // +60
+    uint32_t tokens;            // +64 the TrackTokenStream, LZHUF
+    uint32_t unused68;          // +68
+    uint32_t word72;            // +72
+    uint32_t word76;            // +76
 };
+static_assert(sizeof(TrackPieceHeader) == kTrackPieceHeaderSize);
 
 bool Refuse(const char* why)
 {
@@ -145,9 +161,27 @@ private:
     bool ok_ = true;
 };
 
+// The piece's token stream, read through the streaming LZHUF decoder; once
+// it runs past its end every read after is flagged.
+struct TrackTokenStream {
+    bool truncated = false;
+
+    uint8_t Byte()
+    {
+        uint8_t b = TrackTokenByte();
+        truncated = truncated || LzhufStreamEnded();
+        return b;
+    }
+    uint16_t U16()
+    {
+        uint16_t low = Byte();
+        return static_cast<uint16_t>(low | Byte() << 8);
+    }
+};
+
 struct Piece {
     TrackFile file;
-    PieceHeader h{};
+    TrackPieceHeader h{};
     TextureEntry* textures = nullptr;
     uint8_t* textureData = nullptr;
     uint32_t* lists = nullptr;  // full, texels-only per entry
@@ -168,20 +202,8 @@ struct Piece {
     uint32_t lastPalette = 0;
     bool paletteLoaded = false;
     int32_t origin[3] = {};
-    bool truncated = false;
+    TrackTokenStream tokens;
     uint32_t tokenCount = 0, extraCount = 0, textureLoads = 0;
-
-    uint8_t Byte()
-    {
-        uint8_t b = TrackTokenByte();
-        truncated = truncated || LzhufStreamEnded();
-        return b;
-    }
-    uint16_t U16()
-    {
-        uint16_t low = Byte();
-        return static_cast<uint16_t>(low | Byte() << 8);
-    }
 };
 
 TrackFile FileOfTrack(int32_t track)
@@ -202,7 +224,7 @@ TrackFile FileOfTrack(int32_t track)
     return file;
 }
 
-bool ReadPieceHeader(uint32_t address, PieceHeader* h)
+bool ReadPieceHeader(uint32_t address, TrackPieceHeader* h)
 {
     uint8_t bytes[kTrackPieceHeaderSize] = {};
     RomReadAligned(address, bytes, sizeof bytes);
@@ -232,7 +254,7 @@ bool ReadPieceHeader(uint32_t address, PieceHeader* h)
 
 // The group table holds the opaque groups, then the translucent ones (their
 // count is header word 72); the token stream carries both in that order.
-uint64_t AllGroups(const PieceHeader& h)
+uint64_t AllGroups(const TrackPieceHeader& h)
 {
     return uint64_t{h.groupCount} + h.word72;
 }
@@ -246,7 +268,7 @@ bool InFile(const TrackFile& f, uint64_t offset, uint64_t length)
 // and the data block before anything is read through it.
 bool CheckHeader(const Piece& p, uint32_t pieceOffset)
 {
-    const PieceHeader& h = p.h;
+    const TrackPieceHeader& h = p.h;
     const TrackFile& f = p.file;
     if (!InFile(f, h.groupHeaders, kTrackGroupHeaderSize * AllGroups(h)))
         return Refuse("the group headers lie outside the file");
@@ -418,7 +440,7 @@ bool LoadTextures(Piece& p)
 
 bool AllocatePiece(Piece& p)
 {
-    const PieceHeader& h = p.h;
+    const TrackPieceHeader& h = p.h;
     p.dataBlock = Take<uint8_t>(h.dataBlockSize, "data block");
     if (!p.dataBlock || !Unpack(p, h.dataBlock, p.dataBlock, h.dataBlockSize, "data block"))
         return false;
@@ -492,24 +514,24 @@ bool TakeBlock(Piece& p, uint32_t address, uint32_t count)
 // the buffers the header sized) is refused instead of overrunning them.
 bool TokenVertices(Piece& p)
 {
-    uint32_t n = p.Byte();
+    uint32_t n = p.tokens.Byte();
     if (n == 0 || n > kMaxTokenVertices || p.verticesUsed + n > p.vertexCapacity)
         return Refuse("a vertex token holds more vertices than there is room for");
     Vtx* first = p.vertices + p.verticesUsed;
     for (uint32_t i = 0; i < n; ++i) {
         Vtx& v = first[i];
-        v.x = MirroredX(p.U16());
-        v.y = static_cast<int16_t>(p.U16());
-        v.z = static_cast<int16_t>(p.U16());
+        v.x = MirroredX(p.tokens.U16());
+        v.y = static_cast<int16_t>(p.tokens.U16());
+        v.z = static_cast<int16_t>(p.tokens.U16());
         v.flag = 0;
-        uint8_t coordinate = p.Byte();
+        uint8_t coordinate = p.tokens.Byte();
         if (coordinate >= p.texCoordPairs)
             return Refuse("a vertex names a texture coordinate that does not exist");
         std::memcpy(&v.s, p.texCoords + 4 * coordinate, 2);
         std::memcpy(&v.t, p.texCoords + 4 * coordinate + 2, 2);
-        v.rgba[0] = p.Byte();
-        v.rgba[1] = p.Byte();
-        v.rgba[2] = p.Byte();
+        v.rgba[0] = p.tokens.Byte();
+        v.rgba[1] = p.tokens.Byte();
+        v.rgba[2] = p.tokens.Byte();
         v.rgba[3] = 0;
     }
     p.verticesUsed += n;
@@ -520,14 +542,14 @@ bool TokenVertices(Piece& p)
 
 bool TokenCompactVertices(Piece& p)
 {
-    uint32_t n = p.Byte();
+    uint32_t n = p.tokens.Byte();
     if (n == 0 || n > kMaxTokenVertices || p.compactUsed + n > p.h.compactCount)
         return Refuse("a compact vertex token holds more vertices than there is room for");
     int16_t* first = p.compact + 3 * p.compactUsed;
     for (uint32_t i = 0; i < n; ++i) {
-        first[3 * i] = MirroredX(p.U16());
-        first[3 * i + 1] = static_cast<int16_t>(p.U16());
-        first[3 * i + 2] = static_cast<int16_t>(p.U16());
+        first[3 * i] = MirroredX(p.tokens.U16());
+        first[3 * i + 1] = static_cast<int16_t>(p.tokens.U16());
+        first[3 * i + 2] = static_cast<int16_t>(p.tokens.U16());
     }
     p.compactUsed += n;
     return TakeBlock(p, console::ToConsole(first) | kVertexBlockCompact, n);
@@ -544,7 +566,7 @@ const TextureEntry* TextureAt(Piece& p, uint32_t k)
 
 bool TokenTexture(Piece& p)
 {
-    uint32_t k = p.Byte();
+    uint32_t k = p.tokens.Byte();
     const TextureEntry* e = TextureAt(p, k);
     if (!e)
         return false;
@@ -562,8 +584,8 @@ bool AllTrianglesKept()
 
 void TokenTriangle(Piece& p)
 {
-    uint8_t flags = p.Byte();
-    uint16_t packed = p.U16();
+    uint8_t flags = p.tokens.Byte();
+    uint16_t packed = p.tokens.U16();
     if ((AllTrianglesKept() || (flags & 0x08)) && (flags & g_RouteMask))
         p.out.Put(Tri1(Triangle(packed)));
     ++p.extraCount;
@@ -571,9 +593,9 @@ void TokenTriangle(Piece& p)
 
 void TokenTrianglePair(Piece& p)
 {
-    uint8_t flags = p.Byte();
-    uint16_t first = p.U16();
-    uint16_t second = p.U16();
+    uint8_t flags = p.tokens.Byte();
+    uint16_t first = p.tokens.U16();
+    uint16_t second = p.tokens.U16();
     ++p.extraCount;
     if (!AllTrianglesKept() && !(flags & 0x88))
         return;
@@ -592,8 +614,8 @@ void TokenTrianglePair(Piece& p)
 
 bool TokenModifyVertex(Piece& p)
 {
-    uint32_t k = p.Byte();
-    uint32_t m = p.Byte();
+    uint32_t k = p.tokens.Byte();
+    uint32_t m = p.tokens.Byte();
     if (m >= p.texCoordPairs)
         return Refuse("a token names a texture coordinate that does not exist");
     int16_t s, t;
@@ -607,7 +629,7 @@ bool TokenModifyVertex(Piece& p)
 
 void TokenSharedTexture(Piece& p, int bankIndex)
 {
-    uint32_t k = p.Byte();
+    uint32_t k = p.tokens.Byte();
     ++p.textureLoads;
     const SharedTextureBank& bank = g_SharedTextureBanks[bankIndex];
     if (!bank.entries || k >= bank.count)
@@ -630,8 +652,8 @@ void TokenSharedTexture(Piece& p, int bankIndex)
 
 bool TokenTwoTextures(Piece& p)
 {
-    uint32_t k1 = p.Byte();
-    uint32_t k2 = p.Byte();
+    uint32_t k1 = p.tokens.Byte();
+    uint32_t k2 = p.tokens.Byte();
     const TextureEntry* e1 = TextureAt(p, k1);
     const TextureEntry* e2 = e1 ? TextureAt(p, k2) : nullptr;
     if (!e2)
@@ -672,7 +694,7 @@ bool ConvertToken(Piece& p, uint8_t t)
     case 2:  // texture
         return TokenTexture(p);
     case 3: {  // primitive colour
-        uint32_t r = p.Byte(), g = p.Byte(), b = p.Byte();
+        uint32_t r = p.tokens.Byte(), g = p.tokens.Byte(), b = p.tokens.Byte();
         p.out.Put(dl::SetPrimColor(r << 24 | g << 16 | b << 8 | 128));
         return true;
     }
@@ -785,14 +807,14 @@ bool ConvertGroups(Piece& p)
         if (!BeginGroup(p, record))
             return false;
         for (;;) {
-            uint8_t t = p.Byte();
-            if (p.truncated)
+            uint8_t t = p.tokens.Byte();
+            if (p.tokens.truncated)
                 return Refuse("the token stream ends inside a group");
             if (t == 0)
                 break;
             if (!ConvertToken(p, t))
                 return false;
-            if (p.truncated)
+            if (p.tokens.truncated)
                 return Refuse("the token stream ends inside a token");
         }
         p.out.Put(dl::End());

@@ -72,9 +72,9 @@ uint32_t OffsetOf(const MeshContext& c, uint32_t address)
 bool RelocateTables(MeshContext& c)
 {
     CollisionMesh& m = *c.mesh;
-    uint32_t* words[] = {&m.colourEntries, &m.sections,   &m.secondTree,   &m.triangles,
-                         &m.bspNodes,      &m.leafLists,  &m.lightTree[0], &m.lightTree[1],
-                         &m.lightTree[2],  &m.neighbours, &m.script};
+    uint32_t* words[] = {&m.colourEntries,    &m.sections,   &m.secondTree,      &m.triangles,
+                         &m.bspNodes,         &m.leafLists,  &m.lightTree.nodes, &m.lightTree.lightIndices,
+                         &m.lightTree.lights, &m.neighbours, &m.script};
     for (uint32_t* word : words) {
         if (!Relocate(c, word))
             return Fail("a table offset lies outside the data block");
@@ -297,7 +297,7 @@ bool TreeWordInBlock(const MeshContext& c, uint32_t table, uint64_t word, uint64
 bool LightTreeSound(const MeshContext& c)
 {
     const CollisionMesh& m = *c.mesh;
-    const uint32_t nodes = m.lightTree[0], list = m.lightTree[1], lights = m.lightTree[2];
+    const uint32_t nodes = m.lightTree.nodes, list = m.lightTree.lightIndices, lights = m.lightTree.lights;
     if (list % 2 != 0 || lights % 4 != 0)
         return false;
     uint64_t budget = c.blockSize / 6 + 1;
@@ -380,9 +380,9 @@ bool ComputeTrackNormals(CollisionMesh* mesh, uint8_t* block, uint32_t blockSize
     // mended: a light tree naming planes, lists or lights the block does not
     // hold, or looping, is left out (logged): the track lights its objects
     // from its grid instead of reading past the block.
-    if (mesh->lightTree[0] != 0 && !LightTreeSound(c)) {
+    if (mesh->lightTree.nodes != 0 && !LightTreeSound(c)) {
         DebugPrintf("ComputeTrackNormals: the light tree is damaged; left out\n");
-        mesh->lightTree[0] = 0;
+        mesh->lightTree.nodes = 0;
     }
     return true;
 }

@@ -26,7 +26,6 @@ constexpr ResourceId kPulseTexture = 0x10074;  // shared by the trail projectile
 constexpr int kPulseTextureSlot = 66;
 // The time trial on track 11 hands the rider weapon 26 at the first lap
 // line, so its resources are loaded with the track.
-constexpr int32_t kTimeTrialMode = 1;
 constexpr int32_t kTimeTrialWeaponTrack = 11;
 constexpr int32_t kTimeTrialWeapon = 26;
 
@@ -194,7 +193,7 @@ void LoadTrackObjects()
     InitSpecialObjectPool();
     g_WorldObjectServices.resetShots();
     g_WorldObjectServices.createLensFlareManager();
-    if (g_GameMode == kTimeTrialMode && g_TrackNumber == kTimeTrialWeaponTrack)
+    if (g_GameMode == kGameModeTimeTrial && g_TrackNumber == kTimeTrialWeaponTrack)
         g_WorldObjectServices.preloadResourceList(kTimeTrialWeapon);
 
     g_TrackObjectArenaBytes = (g_ArenaPtr - main) + (g_TempArena - temporary) + (g_ArenaTopOverride - top);

@@ -28,7 +28,6 @@ TracksideRiderState g_TracksideRiders[kTracksideRiders];
 
 namespace {
 
-constexpr int32_t kAttractMode = 14;
 constexpr int32_t kKinds = 7;
 
 float Distance2(const float a[3], const float b[3])
@@ -89,7 +88,7 @@ void FollowNewRider(ViewCamera* camera, int32_t followed)
     // mended: the inset camera, set up on bike 0 before the view, took the
     // camera link of the rider it cut to, so the view lost its rider and
     // froze; only the view cuts between riders.
-    if (g_GameMode != kAttractMode || g_NumViews != 1 || camera != &g_ViewCameras[0])
+    if (g_GameMode != kGameModeDemo || g_NumViews != 1 || camera != &g_ViewCameras[0])
         return;
     int32_t candidates[kTracksideRiders];
     int32_t count = 0;

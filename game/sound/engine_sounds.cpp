@@ -23,8 +23,6 @@ constexpr int32_t kCpuEngineWav = 7;
 constexpr int32_t kUfoWav = 75;
 // The race cheat that turns every human's engine into the hovering craft's hum.
 constexpr uint32_t kUfoCheat = 0x400;
-constexpr int32_t kGameModeChallenge = 2;
-constexpr int32_t kGameModeFourHeard = 14;
 constexpr int32_t kFull = 0x10000;
 
 bool UfoCheat()
@@ -252,7 +250,7 @@ void InitEngineSounds(int32_t cutscene)
     if (cutscene)
         g_HeardBikeCount = 1;
     else
-        g_HeardBikeCount = g_GameMode == kGameModeFourHeard ? 4 : g_NumPlayers;
+        g_HeardBikeCount = g_GameMode == kGameModeDemo ? 4 : g_NumPlayers;
     // mended: a player count beyond the four slots wrote past them.
     g_HeardBikeCount = std::clamp(g_HeardBikeCount, 0, kMaxHeardBikes);
     for (int32_t k = 0; k < g_HeardBikeCount; ++k) {
@@ -272,7 +270,7 @@ void InitEngineSounds(int32_t cutscene)
         return;
     CpuEngineSounds& c = g_CpuEngines;
     c = {};
-    if (g_GameMode != kGameModeChallenge && g_GameMode != kGameModeFourHeard)
+    if (g_GameMode != kGameModeChallenge && g_GameMode != kGameModeDemo)
         c.count =
             std::clamp(std::min(std::min(g_NumBikes, kMaxBikes) - g_HeardBikeCount, 4 - g_HeardBikeCount), 0,
                        kMaxCpuEngines);

@@ -6,7 +6,7 @@ bool BikeIsComputerDriven(const BikeRecord* bike)
 {
     ptrdiff_t index = bike - g_Bikes;
     bool human = index >= 0 && index < g_NumPlayers;
-    return !human || bike->raceState == kRaceStateComputer || bike->finished != 0;
+    return !human || bike->raceState == kRaceStateComputer || bike->computerDriven != 0;
 }
 
 float BikeDeafness(const BikeRecord* bike)

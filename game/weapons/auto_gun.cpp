@@ -98,7 +98,7 @@ int32_t ChooseTarget(const WeaponLauncher* launcher)
     float bestDistance = kReach;
     for (int32_t i = 0; i < g_NumBikes && i < kMaxBikes; ++i) {
         const BikeRecord& bike = g_Bikes[i];
-        if (&bike == launcher->owner || bike.notInBuckets == 1)
+        if (&bike == launcher->owner || bike.outOfBuckets == 1)
             continue;
         float d[3];
         Sub3(bike.frontPoint, launcher->header.position, d);

@@ -48,14 +48,14 @@ void ApplyBikeHitImpulse(BikeRecord* bike, float impulse[3], float strength)
     if (impulse[0] == 0.0f && impulse[1] == 0.0f && impulse[2] == 0.0f)
         impulse[0] = impulse[1] = impulse[2] = 0.05f;
     for (int i = 0; i < 3; ++i)
-        bike->hitImpulse[i] = impulse[i];
+        bike->pendingHit[i] = impulse[i];
     if (bike->bikeState == kBikeInvulnerable)
         return;
     if (!std::isfinite(strength))
         strength = 0.0f;
     if (strength > 0.0f) {
         RumbleSet(bike, 32, 0);
-        bike->statusBits |= kHitFlag;
+        bike->actionFlags |= kHitFlag;
         bike->hitTick = g_FrameCounter;
         if (bike->raceState == kRaceStateHuman && g_FrameCounter - bike->lastVoiceTime > 20) {
             bool female = g_FemaleRiderByCharacter[CharacterOf(bike)] != 0;

@@ -47,7 +47,7 @@ int32_t HurtByGround(BikeRecord* b, BikeShield* e, const CollisionHit& hit, floa
     SafeNormalise3(&e->hitVector[0], &e->hitVector[1], &e->hitVector[2]);
     ApplyBikeHitImpulse(b, e->hitVector, -damage);
     b->pendingHitFlag = 0;
-    b->statusBits |= kActionDamagingGround;
+    b->actionFlags |= kActionDamagingGround;
     return 2;
 }
 
@@ -247,7 +247,7 @@ int32_t BikeHitHandler(BikeRecord* b, BikeShield* e)
         if (result == 0)
             return 0;
     } else {
-        Copy3(b->hitImpulse, e->hitVector);
+        Copy3(b->pendingHit, e->hitVector);
         b->pendingHitFlag = 0;
         RumbleSet(b, 32, 0);
         e->mode = kShieldHit;

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t kModelSlot = 25;
 constexpr int32_t kLitTicks = 600;
-constexpr int32_t kTimeTrialMode = 1;
 constexpr int32_t kNightTrack = 11;
 constexpr int32_t kBeamPart = 2;
 constexpr uint32_t kAdditiveMode = 0xC81049D8;
@@ -62,7 +61,7 @@ int32_t BikeIndex(const WeaponLauncher* launcher)
 
 bool Automatic()
 {
-    return g_GameMode == kTimeTrialMode && g_TrackNumber == kNightTrack;
+    return g_GameMode == kGameModeTimeTrial && g_TrackNumber == kNightTrack;
 }
 
 bool InStretch(const Stretch (&rows)[3][3], const WeaponLauncher* launcher)
@@ -76,7 +75,7 @@ bool InStretch(const Stretch (&rows)[3][3], const WeaponLauncher* launcher)
 // Sound 85 marks the swings, except in time trial.
 void SwingSound(const WeaponLauncher* launcher, float pitch)
 {
-    if (g_GameMode != kTimeTrialMode)
+    if (g_GameMode != kGameModeTimeTrial)
         OwnerSound(launcher, 85, pitch);
 }
 
@@ -178,7 +177,7 @@ void Rig(WeaponLauncher* launcher)
     LampArea* a = BodyArea<LampArea>(launcher);
     if (launcher->state == kBodyHeld && a->announced == 0) {
         a->announced = 1;
-        if (g_GameMode != kTimeTrialMode)
+        if (g_GameMode != kGameModeTimeTrial)
             QueueAnnouncer(130, launcher->owner->playerIndex);
     }
     const bool lit = Lit(launcher, a);

@@ -59,7 +59,7 @@ void Burst(SpecialObject* object, MissilePayload* p, bool small)
 bool BucketNear(BikeRecord* first, const SpecialObject* object, const MissilePayload* p, float reach2)
 {
     for (BikeRecord* b = first; b != nullptr; b = b->bucketNext) {
-        if (b == p->owner || b->notInBuckets == 1)
+        if (b == p->owner || b->outOfBuckets == 1)
             continue;
         float d[3];
         Sub3(b->position, object->position, d);
@@ -88,7 +88,7 @@ void Search(SpecialObject* object, MissilePayload* p)
     float best = 4096.0f;
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         BikeRecord* b = &g_Bikes[i];
-        if (b == p->owner || b->finishMarker == 255 || b->notInBuckets == 1 || b->raceState == kRaceStateOut)
+        if (b == p->owner || b->finishMarker == 255 || b->outOfBuckets == 1 || b->raceState == kRaceStateOut)
             continue;
         float d[3];
         Sub3(b->position, object->position, d);
@@ -111,7 +111,7 @@ void Steer(SpecialObject* object, MissilePayload* p)
     Copy3(p->velocity, v);
     Normalise3InPlace(v);
     const float c = Dot3(d, v);
-    if (c < 0.6f || p->target->notInBuckets == 1) {
+    if (c < 0.6f || p->target->outOfBuckets == 1) {
         p->target = nullptr;
         return;
     }

@@ -242,7 +242,7 @@ void Collect(PickupManager* m, PickupRecord* p)
             RequestWeapon(bike, shown);
             if (bike->playerIndex < g_NumViews)
                 PlayBikeSound(bike, kSoundPickup);
-            bike->statusBits |= kActionPickedUp;
+            bike->actionFlags |= kActionPickedUp;
         }
         p->cooldown[index] = 60;
         if (!PlacedStart() || p->timed == 0) {
@@ -461,7 +461,7 @@ void MarkPickupTaken(PickupRecord* p, BikeRecord* bike)
     if (bike->raceState != kRaceStateHuman && bike->raceState != kRaceStateComputer)
         return;
     // A finished human's bike is driven by the computer and takes none.
-    if (bike->raceState == kRaceStateComputer || bike->finished != 0 || bike->playerIndex < 0 ||
+    if (bike->raceState == kRaceStateComputer || bike->computerDriven != 0 || bike->playerIndex < 0 ||
         bike->playerIndex >= 8)
         return;
     if (p->cooldown[bike->playerIndex] != 0)

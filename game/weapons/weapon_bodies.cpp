@@ -263,7 +263,7 @@ void DrawWeaponBody(ViewCamera* camera, WorldObject* object, uint32_t parity)
 
 void UpdateProjectileViewMask(WeaponLauncher* launcher)
 {
-    if (launcher->owner->notInBuckets == 1)
+    if (launcher->owner->outOfBuckets == 1)
         return;
     WorldObject& object = launcher->header;
     uint16_t before = object.viewMask;

@@ -38,7 +38,7 @@ TEST(RomImageTest, FilesAreLaidBackToBackAndTheTablesFixedUp)
         EXPECT_EQ(std::memcmp(console::ToHost(expected), bytes.data(), bytes.size()), 0) << i;
         expected += static_cast<uint32_t>(bytes.size());
     }
-    EXPECT_EQ(g_RomImageUsed, expected - console::kImageBase);
+    EXPECT_EQ(g_RomImage.used, expected - console::kImageBase);
 
     struct {
         int slot;
@@ -95,7 +95,7 @@ TEST(RomImageTest, MissingEmptyAndOversizedFilesAreReportedByNameAndLeftOut)
     int before = RomFileIndexOf("tracks/tart1.pcb");
     EXPECT_EQ(g_RomFileAddress[before + 2], g_RomFileAddress[before] + g_RomFileSize[before]);
     EXPECT_EQ(g_BikeModelRefs[4].romAddress, 0u);
-    EXPECT_LE(g_RomImageUsed, kRomImageSize);
+    EXPECT_LE(g_RomImage.used, kRomImageSize);
 }
 
 }  // namespace

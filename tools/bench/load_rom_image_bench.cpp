@@ -14,11 +14,11 @@ void BM_LoadRomImage(benchmark::State& state)
             state.SkipWithError("the data image is incomplete");
             break;
         }
-        benchmark::DoNotOptimize(g_RomImageUsed);
+        benchmark::DoNotOptimize(g_RomImage.used);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * g_RomImageUsed);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * g_RomImage.used);
     state.counters["files"] = kRomFileCount;
-    state.counters["image_bytes"] = g_RomImageUsed;
+    state.counters["image_bytes"] = g_RomImage.used;
 }
 BENCHMARK(BM_LoadRomImage)->Unit(benchmark::kMicrosecond);
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_RomFileAddress[file] = in.RestSize() ? image.Address() : 0;
     g_RomFileSize[file] = static_cast<uint32_t>(in.RestSize());
     LoadCharacterModel(0);
-    const CharacterModel& model = g_CharacterModels[0];
+    const CharacterModelSlot& model = g_CharacterModels[0];
     if (!model.base)
         return 0;
     if (!fuzz::Inside(model.base, model.size, highStart, g_HighArena))

@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (address == 0)
             continue;
         if (!given[static_cast<size_t>(i)] || address != next || bytes > kRomImageSize ||
-            address - console::kImageBase + uint64_t{bytes} > g_RomImageUsed)
+            address - console::kImageBase + uint64_t{bytes} > g_RomImage.used)
             fuzz::Finding();
         next = address + bytes;
     }
-    if (complete != all || g_RomImageUsed != next - console::kImageBase)
+    if (complete != all || g_RomImage.used != next - console::kImageBase)
         fuzz::Finding();
     for (int slot = 0; slot < kBikeModelSlots; ++slot) {
         if (g_BikeModelRefs[slot].romAddress != 0 && g_BikeModelRefs[slot].size == 0)

@@ -49,7 +49,7 @@ inline bool StartDemoRace(int32_t ticks)
     SetViewportScale(320, 240);
     if (g_MatrixPool == nullptr)
         AllocMatrixPool();
-    if (!SetUpComputerRace(kDemoGameMode, kDemoRaceTrack, kDemoRaceRiders, kDemoRaceLaps))
+    if (!SetUpComputerRace(kGameModeDemo, kDemoRaceTrack, kDemoRaceRiders, kDemoRaceLaps))
         return false;
     auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "demo race warm-up"));
     for (int32_t tick = 0; tick < ticks; ++tick) {

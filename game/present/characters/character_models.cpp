@@ -11,7 +11,7 @@
 #include "present/frame/game_frame.h"
 #include "render/gbi_builders.h"
 
-CharacterModel g_CharacterModels[kCharacterSlots];
+CharacterModelSlot g_CharacterModels[kCharacterSlots];
 
 namespace {
 
@@ -46,13 +46,16 @@ bool InModel(uint64_t offset, uint64_t bytes, uint32_t size)
     return offset + bytes <= size;
 }
 
-struct GroupHeader {
+// A skin group as read from the table (four big-endian u16; its blended
+// {position, weight} pairs follow them): positions first .. first + rigid - 1
+// move with the bone matrix `entry`, then `blended` pairs are mixed in.
+struct SkinGroup {
     uint32_t rigid, blended;
     int32_t entry;  // bone matrix entry: the bone number + 1
     uint32_t first;
 };
 
-GroupHeader ReadGroup(const uint8_t* g)
+SkinGroup ReadSkinGroup(const uint8_t* g)
 {
     return {LoadBe16(g), LoadBe16(g + 2), static_cast<int16_t>(LoadBe16(g + 4)) + 1, LoadBe16(g + 6)};
 }
@@ -69,7 +72,7 @@ bool CheckSkin(const uint8_t* base, uint32_t skin, uint32_t size, uint32_t bones
     for (uint32_t i = 0; i < groups; ++i) {
         if (!InModel(at, kGroupBytes, size))
             return false;
-        const GroupHeader g = ReadGroup(base + at);
+        const SkinGroup g = ReadSkinGroup(base + at);
         at += kGroupBytes;
         if (g.entry < 0 || g.entry > static_cast<int32_t>(bones) || !InModel(at, 4ull * g.blended, size))
             return false;
@@ -125,9 +128,9 @@ int CharacterModelFile(int32_t slot)
     return slot >= 0 && slot < kCharacterSlots ? kCharacterFiles[slot] : -1;
 }
 
-bool ParseCharacterModel(uint8_t* base, uint32_t size, CharacterModel* out)
+bool ParseCharacterModel(uint8_t* base, uint32_t size, CharacterModelSlot* out)
 {
-    *out = CharacterModel{};
+    *out = CharacterModelSlot{};
     if (!base || size < 4 * kModelWords)
         return Refuse("too short");
     uint32_t word[kModelWords];
@@ -183,8 +186,8 @@ void LoadCharacterModel(int32_t slot)
 {
     if (slot < 0 || slot >= kCharacterSlots)
         return;
-    CharacterModel& model = g_CharacterModels[slot];
-    model = CharacterModel{};
+    CharacterModelSlot& model = g_CharacterModels[slot];
+    model = CharacterModelSlot{};
     const uint32_t file = g_RomFileAddress[kCharacterFiles[slot]];
     PackedHeader header{};
     // mended: a missing file (address 0) was read at address 8.
@@ -227,12 +230,12 @@ void ClearCharacterDLCache()
         entry = {0, -1};
 }
 
-void SkinCharacter(const CharacterModel& model, const BoneMatrix* bones, Vtx* out)
+void SkinCharacter(const CharacterModelSlot& model, const BoneMatrix* bones, Vtx* out)
 {
     const uint8_t* at = model.skin + kSkinHeaderBytes;
     const uint32_t groups = LoadBe16(model.skin + 6);
     for (uint32_t i = 0; i < groups; ++i, at += kGroupBytes) {
-        const GroupHeader g = ReadGroup(at);
+        const SkinGroup g = ReadSkinGroup(at);
         const BoneMatrix& m = bones[g.entry];
         for (uint32_t p = g.first; p < g.first + g.rigid; ++p) {
             int16_t bind[3];
@@ -283,7 +286,7 @@ void RenderCharacterPosed(int32_t slot, const AnimationSource& anim, int32_t tim
     // mended: a slot outside the 13, or one whose model did not load, draws nothing.
     if (slot < 0 || slot >= kCharacterSlots || !g_CharacterModels[slot].base || !FrameListHasRoom(2))
         return;
-    const CharacterModel& model = g_CharacterModels[slot];
+    const CharacterModelSlot& model = g_CharacterModels[slot];
     // mended: indices past the 4 entries wrote outside the cache; they skin every call.
     CacheEntry* cache =
         cacheIndex >= 0 && cacheIndex < kCharacterCacheEntries ? &g_CharacterDLCache[cacheIndex] : nullptr;

@@ -26,7 +26,7 @@ inline constexpr int kSkinPositions = 256;
 inline constexpr int32_t kMaxCharacterVertices = 768;
 
 // One loaded character model: the unpacked file and its resolved tables.
-struct CharacterModel {
+struct CharacterModelSlot {
     uint8_t* base = nullptr;  // null: the slot is empty
     uint32_t size = 0;
     uint32_t list = 0;  // console address of the display list
@@ -39,7 +39,7 @@ struct CharacterModel {
     Skeleton skeleton;
 };
 
-extern CharacterModel g_CharacterModels[kCharacterSlots];
+extern CharacterModelSlot g_CharacterModels[kCharacterSlots];
 
 // The data-image file of a character slot.
 int CharacterModelFile(int32_t slot);
@@ -52,7 +52,7 @@ void LoadCharacterModel(int32_t slot);
 // Checks an unpacked model of `size` bytes at `base` (the loader's own step,
 // kept apart for the fuzz target) and fills `out`; the second command of its
 // list becomes the load of segment 5 with the model's base.
-bool ParseCharacterModel(uint8_t* base, uint32_t size, CharacterModel* out);
+bool ParseCharacterModel(uint8_t* base, uint32_t size, CharacterModelSlot* out);
 
 // Appends the commands that draw the rider of `slot` posed by bank animation
 // `anim` at `time` (8.8 frames) at the current modelview matrix and lights.
@@ -68,4 +68,4 @@ void CharacterModelNoOp(int32_t kind);
 // The skinning of one model into `out` (the model's vertex count of Vtx
 // records) from the bone matrices of a pose.
 struct Vtx;
-void SkinCharacter(const CharacterModel& model, const BoneMatrix* bones, Vtx* out);
+void SkinCharacter(const CharacterModelSlot& model, const BoneMatrix* bones, Vtx* out);

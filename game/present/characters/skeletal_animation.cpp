@@ -1,6 +1,7 @@
 #include "present/characters/skeletal_animation.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "common/byte_order.h"
@@ -23,18 +24,18 @@ constexpr uint32_t kBankEntryBytes = 12;
 constexpr int32_t kOne = 4096;
 
 // Root record fields (machine order once converted).
-constexpr uint32_t kRootChildCount = 4;
-constexpr uint32_t kRootChannelCount = 8;
-constexpr uint32_t kRootKinds = 9;
-constexpr uint32_t kRootRest = 16;
-constexpr uint32_t kRootSecondRest = 48;
+constexpr uint32_t kRootChildCount = offsetof(SkeletonRootRecord, childCount);
+constexpr uint32_t kRootChannelCount = offsetof(SkeletonRootRecord, channelCount);
+constexpr uint32_t kRootKinds = offsetof(SkeletonRootRecord, kinds);
+constexpr uint32_t kRootRest = offsetof(SkeletonRootRecord, rest);
+constexpr uint32_t kRootSecondRest = offsetof(SkeletonRootRecord, secondRest);
 // Bone record fields (big-endian).
-constexpr uint32_t kBoneParent = 0;
-constexpr uint32_t kBoneChannelCount = 3;
-constexpr uint32_t kBoneKinds = 4;
-constexpr uint32_t kBoneRest = 8;
+constexpr uint32_t kBoneParent = offsetof(BoneRecord, parent);
+constexpr uint32_t kBoneChannelCount = offsetof(BoneRecord, channelCount);
+constexpr uint32_t kBoneKinds = offsetof(BoneRecord, kinds);
+constexpr uint32_t kBoneRest = offsetof(BoneRecord, rest);
 // Inside a rest block.
-constexpr uint32_t kRestPivot = 20;
+constexpr uint32_t kRestPivot = offsetof(RestBlock, pivot);
 
 int32_t Wrap32(int64_t v)
 {
@@ -140,20 +141,20 @@ struct KindBlocks {
 KindBlocks BlocksOfKind(uint8_t kind)
 {
     switch (kind) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+    case kChannelTranslateX:
+    case kChannelTranslateY:
+    case kChannelTranslateZ:
+    case kChannelRotateX:
+    case kChannelRotateY:
+    case kChannelRotateZ:
         return {1, {static_cast<int8_t>(kind), -1, -1}};
-    case 7:
+    case kChannelTranslateXYZ:
         return {3, {0, 1, 2}};
-    case 8:
+    case kChannelTranslateZYX:
         return {3, {2, 1, 0}};
-    case 9:
+    case kChannelRotateXYZ:
         return {3, {3, 4, 5}};
-    case 10:
+    case kChannelRotateZYX:
         return {3, {5, 4, 3}};
     default:
         return {1, {-1, -1, -1}};  // a block that is skipped
@@ -210,18 +211,23 @@ void LoadAnimationBank()
     g_AnimationBankSize = header.unpackedSize;
 }
 
+void SwapCharacterModel(uint8_t* data)
+{
+    if (data[offsetof(SkeletonRootRecord, marker)] == kSkeletonConverted)
+        return;
+    SwapInPlace16(data + kRootChildCount);
+    SwapInPlace16(data + offsetof(SkeletonRootRecord, word6));
+    SwapRestBlock(data + kRootRest);
+    SwapRestBlock(data + kRootSecondRest);
+    data[offsetof(SkeletonRootRecord, marker)] = kSkeletonConverted;
+}
+
 bool CheckSkeleton(uint8_t* data, uint32_t size, Skeleton* out)
 {
     *out = Skeleton{};
     if (!data || size < kBoneRecordBytes)
         return false;
-    if (data[0] != kSkeletonConverted) {
-        SwapInPlace16(data + kRootChildCount);
-        SwapInPlace16(data + kRootChildCount + 2);
-        SwapRestBlock(data + kRootRest);
-        SwapRestBlock(data + kRootSecondRest);
-        data[0] = kSkeletonConverted;
-    }
+    SwapCharacterModel(data);
     uint16_t children;
     std::memcpy(&children, data + kRootChildCount, 2);
     if (children > kMaxChildBones || uint64_t{kBoneRecordBytes} * (children + 1u) > size ||
@@ -263,6 +269,18 @@ uint32_t GetAnimationLength(uint32_t anim)
     return AnimationLength(BankAnimation(anim));
 }
 
+uint32_t FindKeyByDuration(const uint8_t* durations, uint32_t count, uint32_t frame, uint32_t* end)
+{
+    *end = 0;
+    uint32_t k = 0;
+    for (; k < count; ++k) {
+        *end += durations[k];
+        if (*end > frame)
+            break;
+    }
+    return k;
+}
+
 KeySpan FindKeySpan(uint32_t frames, uint32_t keys, const uint8_t* durations, int32_t time)
 {
     const int32_t last = static_cast<int32_t>(frames * 256);
@@ -278,12 +296,7 @@ KeySpan FindKeySpan(uint32_t frames, uint32_t keys, const uint8_t* durations, in
         return {k, next, (time & 0xFF) << 8};
     }
     uint32_t end = 0;
-    uint32_t k = 0;
-    for (; k < keys; ++k) {
-        end += durations[k];
-        if (end > frame)
-            break;
-    }
+    const uint32_t k = FindKeyByDuration(durations, keys, frame, &end);
     // mended: past the sum of the durations no key was found and the keys after
     // the last were read, with a start from the wrong bytes (and a division by
     // zero); the last key is held instead.

@@ -27,8 +27,59 @@ inline constexpr int kBoneMatrixCount = 34;
 inline constexpr int kMaxPoseBones = 36;
 inline constexpr int kRootChannels = 7;
 inline constexpr int kBoneChannels = 4;
-inline constexpr uint32_t kBoneRecordBytes = 80;
 inline constexpr uint8_t kSkeletonConverted = 0x88;
+
+// A bone's rest block: axes (row-major, 4096 = 1.0; columns the bone's X, Y
+// and Z axes) and pivot (16 = one model unit).
+struct RestBlock {
+    uint8_t axes[18];   // +0  i16 [3][3]
+    uint8_t pad[2];     // +18
+    uint8_t pivot[12];  // +20 i32 [3]
+};
+static_assert(sizeof(RestBlock) == 32);
+
+// The first record of a skeleton; big-endian in the file, converted to
+// machine order in place once (SwapCharacterModel), which the marker records.
+struct SkeletonRootRecord {
+    uint8_t marker;         // +0  kSkeletonConverted once converted
+    uint8_t unused1[3];     // +1
+    uint8_t childCount[2];  // +4  u16: the bone records after this one
+    uint8_t word6[2];       // +6  u16, converted, not otherwise read
+    uint8_t channelCount;   // +8  at most kRootChannels
+    uint8_t kinds[7];       // +9  AnimChannelKind
+    RestBlock rest;         // +16
+    RestBlock secondRest;   // +48 converted, not otherwise read
+};
+static_assert(sizeof(SkeletonRootRecord) == 80);
+
+// A child bone's record, always big-endian.
+struct BoneRecord {
+    uint8_t parent[2];     // +0  i16: -1 the root, else p for record p + 1
+    uint8_t unused2;       // +2
+    uint8_t channelCount;  // +3  at most kBoneChannels
+    uint8_t kinds[4];      // +4  AnimChannelKind
+    RestBlock rest;        // +8
+    RestBlock secondRest;  // +40 not read
+    uint8_t unused72[6];   // +72
+    uint8_t pad[2];        // +78
+};
+static_assert(sizeof(BoneRecord) == 80);
+inline constexpr uint32_t kBoneRecordBytes = sizeof(BoneRecord);
+
+// What one channel of a bone animates; each kind takes the blocks of a key
+// in this order. Kinds 6 and 11 to 255 take one block that is skipped.
+enum AnimChannelKind : uint8_t {
+    kChannelTranslateX = 0,
+    kChannelTranslateY = 1,
+    kChannelTranslateZ = 2,
+    kChannelRotateX = 3,
+    kChannelRotateY = 4,
+    kChannelRotateZ = 5,
+    kChannelTranslateXYZ = 7,
+    kChannelTranslateZYX = 8,
+    kChannelRotateXYZ = 9,
+    kChannelRotateZYX = 10,
+};
 // Animation references below this are numbers in the bank.
 inline constexpr uint32_t kFirstDirectAnimation = 4097;
 
@@ -76,6 +127,9 @@ extern uint32_t g_AnimationBankSize;
 void LoadAnimationBank();
 void BuildCharacterBaseMatrix();
 
+// Converts the root record at `data` to machine order and marks it, unless
+// the marker says it already is (the caller has checked that it fits).
+void SwapCharacterModel(uint8_t* data);
 // Converts the root record of the skeleton at `data` (size bytes) to machine
 // order when it is not yet marked, then checks the bone count, channel
 // counts, parents and sizes. False (with a debug message) when anything lies
@@ -100,6 +154,9 @@ struct KeySpan {
     uint32_t key, next;  // keys to decode (next == key: one key, unblended)
     int32_t fraction;    // 16.16 towards `next`
 };
+// The first of `count` keys whose running sum of durations exceeds `frame`
+// (count when none does); *end receives that sum.
+uint32_t FindKeyByDuration(const uint8_t* durations, uint32_t count, uint32_t frame, uint32_t* end);
 // Which keys a time falls between; durations null for uniform keys.
 KeySpan FindKeySpan(uint32_t frames, uint32_t keys, const uint8_t* durations, int32_t time);
 bool DecodeKeyPose(const Skeleton& skeleton, const AnimationSource& anim, uint32_t keyData, uint32_t key,

@@ -33,12 +33,18 @@ CONSOLE_STATIC ConsoleLight g_frameLights[2] = {
 
 }  // namespace
 
+// What every frame start clears of the geometry mode: shading, culling, fog,
+// lighting, texture generation and level of detail.
+constexpr uint32_t kFrameGeometryCleared = kGeomShade | kGeomSmooth | kGeomCullFront | kGeomCullBack |
+                                           kGeomFog | kGeomLighting | kGeomTextureGen |
+                                           kGeomTextureGenLinear | kGeomLod;
+static_assert(kFrameGeometryCleared == 0x001F3204);
+
 // The address words (viewport, lights) are filled in at the first frame start,
 // when console addresses of static records can be taken.
 CONSOLE_STATIC GbiCommand g_FrameRspSetupDL[kFrameRspSetupCommands] = {
     dl::MoveMem(kMoveMemViewport, 0),  // the full-screen viewport
-    // shading, culling, fog, lighting, texture generation, level of detail
-    dl::ClearGeometryMode(0x001F3204),
+    dl::ClearGeometryMode(kFrameGeometryCleared),
     dl::Texture(0, 0, false),
     dl::NumLights(1),
     dl::MoveMem(MoveMemLight(0), 0),

@@ -109,21 +109,21 @@ void ScriptedGroupMatrix(Mtx* out, const TrackGroupRecord* group, const TrackPie
 }  // namespace
 
 const RaceFrameDraws kDefaultRaceFrameDraws = {
-    RenderViewWorld,
-    RenderViewObjects,
-    DrawHudForOneView,
-    DrawHudForHalfView,
-    DrawHudForQuarterView,
-    LightRider,
-    RelightTrackForViews,
-    Unskin,
-    DrawScreenOverlay,
-    DrawCaptions,
-    DrawRaceBike,
-    DrawRider,
-    OwnFlames,
-    ScriptedGroupMatrix,
-    DrawVehicleRider,
+    .viewWorld = RenderViewWorld,
+    .viewObjects = RenderViewObjects,
+    .hudOnePlayer = DrawHudForOneView,
+    .hudTwoPlayer = DrawHudForHalfView,
+    .hudMultiPlayer = DrawHudForQuarterView,
+    .riderLights = LightRider,
+    .relightTrack = RelightTrackForViews,
+    .clearCharacterCache = Unskin,
+    .screenOverlay = DrawScreenOverlay,
+    .captions = DrawCaptions,
+    .bikeModel = DrawRaceBike,
+    .riderModel = DrawRider,
+    .ownBikeFlames = OwnFlames,
+    .groupMatrix = ScriptedGroupMatrix,
+    .vehicleRider = DrawVehicleRider,
 };
 RaceFrameDraws g_RaceFrameDraws = kDefaultRaceFrameDraws;
 

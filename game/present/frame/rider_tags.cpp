@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kChallengeMode = 2;
 constexpr int32_t kTagSize = 12;
 constexpr uint32_t kTagColour = 0xFFFFFF;
 // Right-aligned, wrapping: the box is the name's own width, so it sits
@@ -70,7 +69,7 @@ void DrawRiderTags(int32_t view)
         return;
     ViewCamera& cam = g_ViewCameras[view];
     const BikeRecord* own = cam.followedBike;
-    if (g_GameMode == kChallengeMode || own == nullptr || !FrameListHasRoom(kTagCommands))
+    if (g_GameMode == kGameModeChallenge || own == nullptr || !FrameListHasRoom(kTagCommands))
         return;
     BeginText(List());
     SetGlyphBatching(0);

@@ -21,7 +21,7 @@ constexpr uint32_t kNoFogWord = 0x3200CF00;
 constexpr uint32_t kRenderModeOpaqueFog = 0xC8103078;
 constexpr uint32_t kRenderModeOpaque = 0x0C183078;
 
-CONSOLE_STATIC GbiCommand g_postOverlayDL[] = {
+CONSOLE_STATIC GbiCommand g_PostOverlayDL[] = {
     dl::PipeSync(),
     dl::SetOtherModeH(kModeTexturePersp, kTexturePerspOn),
     dl::SetOtherModeH(kModeAlphaDither, 0),
@@ -29,7 +29,7 @@ CONSOLE_STATIC GbiCommand g_postOverlayDL[] = {
     dl::End(),
 };
 
-CONSOLE_STATIC GbiCommand g_worldSetupDL[] = {
+CONSOLE_STATIC GbiCommand g_WorldSetupDL[] = {
     dl::PipeSync(),
     dl::ClearGeometryMode(0x001F3205),
     dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomFog),
@@ -177,7 +177,7 @@ bool LoadViewProjection(const ViewCamera& cam)
     return true;
 }
 
-CONSOLE_STATIC Mtx g_identityMtx;
+CONSOLE_STATIC Mtx g_IdentityMtx;
 
 // The track's scrolling and flickering textures move with the race clock.
 void AnimateTrackLists()
@@ -286,7 +286,7 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     // The camera's bytes are unsigned: its strengths run to 255.
     DrawOverlaySlot(cam.backdropSlot, cam.backdropAlpha, cam, fov, fog, cam.fogWhitening, 1);
     AppendGbi(dl::SetOtherModeH(kModeCycleType, kCycleOne));
-    AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_PostOverlayDL)));
 
     int32_t far = FarOf(cam, farScale);
     const ViewLayout& layout = g_ViewLayouts[std::clamp(view, 0, kMaxViewLayouts - 1)];
@@ -302,7 +302,7 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     AppendGbi(dl::PerspNormalise(norm));
     cam.perspNorm = norm;
 
-    MatRotate(&g_identityMtx, 0.0f, 0.0f, 1.0f, 0.0f);
+    MatRotate(&g_IdentityMtx, 0.0f, 0.0f, 1.0f, 0.0f);
 
     float d[3] = {cam.target[0] - cam.eye[0], cam.target[1] - cam.eye[1], cam.target[2] - cam.eye[2]};
     float up[3] = {cam.up[0], cam.up[1], cam.up[2]};
@@ -329,8 +329,8 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
     AnimateTrackLists();
     if (!LoadViewProjection(cam))
         return;
-    AppendGbi(dl::Matrix(console::ToConsole(&g_identityMtx), kMtxLoad));
-    AppendGbi(dl::Call(console::ToConsole(g_worldSetupDL)));
+    AppendGbi(dl::Matrix(console::ToConsole(&g_IdentityMtx), kMtxLoad));
+    AppendGbi(dl::Call(console::ToConsole(g_WorldSetupDL)));
     AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
     if (g_RaceCheatFlags & 0x1) {
         // The coarse look: point-sampled, a flat blend, the near world only.
@@ -350,12 +350,21 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
 
 namespace {
 
+// A rider's level of detail below 830, from 830 up to 2700 and from 2700 on:
+// through a fixed-lens camera, in a single view, and in split views.
+enum BikeLodTable { kLodFixedLens, kLodOneView, kLodSplit };
+constexpr int32_t g_BikeLodTables[3][3] = {{2, 3, 3}, {0, 2, 3}, {1, 2, 3}};
+
 int32_t LevelOfDetail(const ViewCamera& cam, float dist)
 {
     if (g_PlacedStartMode != 0)
         return dist < 1630 ? 0 : dist < 2200 ? 1 : dist < 3100 ? 2 : 3;
-    static constexpr int32_t kFixedLens[3] = {2, 3, 3}, kOneView[3] = {0, 2, 3}, kSplit[3] = {1, 2, 3};
-    const int32_t* table = cam.fixedLens != 0 ? kFixedLens : g_NumViews == 1 ? kOneView : kSplit;
+    BikeLodTable which = kLodSplit;
+    if (cam.fixedLens != 0)
+        which = kLodFixedLens;
+    else if (g_NumViews == 1)
+        which = kLodOneView;
+    const int32_t* table = g_BikeLodTables[which];
     return table[dist < 830 ? 0 : dist < 2700 ? 1 : 2];
 }
 
@@ -364,7 +373,7 @@ void DrawRiders(ViewCamera& cam, int32_t far)
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         BikeRecord& bike = g_Bikes[i];
         int32_t state = bike.raceState;
-        if (bike.notInBuckets == 1 || state < 0 || state == 2 || state == 3 || state >= 5 ||
+        if (bike.outOfBuckets == 1 || state < 0 || state == 2 || state == 3 || state >= 5 ||
             bike.hideLevel == 255)
             continue;
         float d[3] = {bike.position[0] - cam.eye[0], bike.position[1] - cam.eye[1],
@@ -426,7 +435,7 @@ void RenderViewObjects(int32_t view, float farScale)
     // environment colour among them) darkened every rider of the next view;
     // the pass starts with none.
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
-    AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_PostOverlayDL)));
     int32_t far = FarOf(cam, farScale);
 
     uint8_t fog[3];
@@ -439,7 +448,7 @@ void RenderViewObjects(int32_t view, float farScale)
     AppendGbi(dl::PerspNormalise(cam.perspNorm));
     if (!LoadViewProjection(cam))
         return;
-    AppendGbi(dl::Call(console::ToConsole(g_worldSetupDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_WorldSetupDL)));
     AppendGbi(dl::SetGeometryMode(cam.mirrored != 0 ? kGeomCullFront : kGeomCullBack));
 
     DrawRiders(cam, far);
@@ -465,9 +474,9 @@ void RenderViewTranslucentTrack(int32_t view, float farScale)
     ViewCamera& cam = g_ViewCameras[view];
     if (!FrameListHasRoom(kPassHeadCommands))
         return;
-    AppendGbi(dl::Call(console::ToConsole(g_postOverlayDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_PostOverlayDL)));
     AppendGbi(dl::Call(console::ToConsole(g_objectSetupDL[cam.mirrored != 0 ? 1 : 0])));
-    AppendGbi(dl::Call(console::ToConsole(g_worldSetupDL)));
+    AppendGbi(dl::Call(console::ToConsole(g_WorldSetupDL)));
     const auto far = static_cast<int32_t>(static_cast<float>(cam.farDistance) * farScale);
     const bool hiRes = g_HiResMode != 0;
     if (cam.nearValue > 990) {

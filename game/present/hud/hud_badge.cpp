@@ -55,7 +55,7 @@ void DrawHudModel(ViewCamera* camera, BikeRecord* bike, HudLayout* layout, float
     // the frame as it is (the finish caption before it leaves blending off).
     AppendGbi(dl::RenderMode(kHudTranslucentMode));
     AppendGbi(dl::ClearZBuffer(0x3FFF));
-    AppendGbi(dl::RenderPreset(2, 0));
+    AppendGbi(dl::RenderPreset(kPresetEnvColour, 0));
     // mended: preset 2 cannot switch the environment colour off, and with a
     // modulate left on by the HUD the badge took the HUD's black environment
     // colour; clearing the colour modes lets the tint below colour it.
@@ -88,12 +88,12 @@ void DrawHudModel(ViewCamera* camera, BikeRecord* bike, HudLayout* layout, float
     MatMul(&size, &rot, &m);
     OffsetMatrix(&m, slot, x, y, 0.0f);
     AppendGbi(dl::SetPrimColor(HudColour(kBadgeTints[place - 1], alpha)));
-    AppendGbi(dl::RenderPreset(4, 1));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
     AppendGbi(dl::Matrix(console::ToConsole(&g_ScreenPerspective), kMtxProjection | kMtxLoad));
     AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::SetTexture(BadgeEnvironment(), kBadgeEnvironmentSize, kBadgeEnvironmentSize));
-    AppendGbi(dl::RenderPreset(7, 0));
+    AppendGbi(dl::RenderPreset(kPresetAlphaAsFog, 0));
     AppendGbi(dl::Call(BadgeModel(place)));
     AppendGbi(dl::PipeSync());
 }

@@ -293,13 +293,13 @@ void DrawWrongWayWarning(BikeRecord* bike, int32_t x, int32_t y)
     const int32_t alpha = pulse * fade / 255 * static_cast<int32_t>(g_HudFade) / 255;
     if (alpha <= 8)
         return;
-    AppendGbi(dl::RenderPreset(5, 1));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
     BeginText(List());
     SetGlyphBatching(0);
     PrintText(List(), "/mzclrs", 0, 20, 0x4040FFu, alpha, x, y, 1, 1, Text(kTextWrongWay));
     EndText(List());
-    AppendGbi(dl::RenderPreset(5, 0));
-    AppendGbi(dl::RenderPreset(1, 1));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+    AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
 }
 
 uint32_t PauseOptionColour(int32_t h)
@@ -389,16 +389,16 @@ void DrawScreenOverlay()
     AppendGbi(dl::Matrix(console::ToConsole(&g_ScreenPerspective), kMtxProjection | kMtxLoad));
     AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
     AppendGbi(dl::RenderMode(0x005041C8));
-    AppendGbi(dl::RenderPreset(7, 0));
-    AppendGbi(dl::RenderPreset(0, static_cast<uint32_t>(3 * level / 4)));
+    AppendGbi(dl::RenderPreset(kPresetAlphaAsFog, 0));
+    AppendGbi(dl::RenderPreset(kPresetConstantAlpha, static_cast<uint32_t>(3 * level / 4)));
     AppendGbi(dl::NoTexture(true));
     AppendGbi(dl::SetPrimColor(HudColour(0x004060, static_cast<uint32_t>(3 * level / 4))));
     AppendGbi(dl::Vertices(console::ToConsole(v), 25));
     for (uint32_t i = 0; i < 24; i += 2)
         AppendGbi(dl::Tri2(24, i, i + 1, 24, i + 1, (i + 2) % 24));
     AppendGbi(dl::PipeSync());
-    AppendGbi(dl::RenderPreset(5, 0));
-    AppendGbi(dl::RenderPreset(1, 1));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+    AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
     AppendGbi(dl::NoTexture(false));
 
     const float k = -406.0f / (384.0f * z - 406.0f);

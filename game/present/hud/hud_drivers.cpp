@@ -143,22 +143,22 @@ void DrawHudOnePlayer(BikeRecord* bike, const HudView* view, ViewCamera* camera)
     SharedPalette(true);
     DrawHudLabels(bike);
     SharedPalette(true);
-    AppendGbi(dl::RenderPreset(5, 0));
-    AppendGbi(dl::RenderPreset(4, 1));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
     AppendGbi(dl::SetPrimColor(FadeAlphaWhite()));
     DrawLapAndPosition();
     DrawHudTimes(bike);
-    AppendGbi(dl::RenderPreset(5, 0));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
     DrawProgressLadder(bike);
     DrawRadar(bike);
     DrawWeaponGauge(bike);
     HeldWeaponIcon(bike, camera);
     DrawHudTokens(bike);
-    AppendGbi(dl::RenderPreset(5, 1));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
     AppendGbi(dl::SetPrimColor(FadeAlphaWhite()));
     DrawHudBadge();
-    AppendGbi(dl::RenderPreset(4, 0));
-    AppendGbi(dl::RenderPreset(5, 0));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
     DrawTrackAheadIndicator(view, camera, bike, rect.left + 22, rect.top + 50, 0.25f);
     DrawWrongWayWarning(bike, view->x + 160, view->y + 88);
 }

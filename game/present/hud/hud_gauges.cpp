@@ -22,6 +22,11 @@ HeldIconState g_HeldIconState[kHudPlayers];
 
 namespace {
 
+// Constant depths (in 255ths) of the speed panel and of the gauge drawn over
+// it; the gauge's fill is drawn where the depth equals the panel's.
+constexpr uint32_t kSpeedPanelDepth = 2;
+constexpr uint32_t kSpeedGaugeDepth = 3;
+
 constexpr int kTokenSlotsShown = 3;
 constexpr int32_t kEmptyToken = 0xFFFF;
 constexpr int32_t kSpinningIconSlot = 45;
@@ -64,8 +69,8 @@ void DrawHudPanels(BikeRecord* bike)
     const HudLayout& l = g_HudLayout;
     const HudRect& r = *l.rect;
     AppendGbi(dl::PipeSync());
-    AppendGbi(dl::RenderPreset(5, 1));
-    AppendGbi(dl::RenderPreset(4, 1));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
     AppendGbi(dl::SetPrimColor(FadeWhite(g_HudFade / 3)));
     AppendGbi(dl::SetTlut16(HudPanelPalette()));
     AppendGbi(HudTexture(HudImage(kHudImagePanels), 128, 32));
@@ -77,14 +82,14 @@ void DrawHudPanels(BikeRecord* bike)
     if (l.positionLarge)
         DrawTexRect(r.left + 34, r.top + 12, &kSquare);
     if (l.speedGauge) {
-        AppendGbi(dl::RenderPreset(8, 2));
-        AppendGbi(dl::RenderPreset(5, 0));
-        AppendGbi(dl::RenderPreset(13, 1));
-        AppendGbi(dl::RenderPreset(17, 0));
+        AppendGbi(dl::RenderPreset(kPresetConstantDepth, kSpeedPanelDepth));
+        AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+        AppendGbi(dl::RenderPreset(kPresetZWrite, 1));
+        AppendGbi(dl::RenderPreset(kPresetRectBlend, 0));
         DrawTextureRect(HudImage(kHudImageSpeedPanel), r.right - 99, r.bottom - 36, 80, 30);
-        AppendGbi(dl::RenderPreset(17, 1));
-        AppendGbi(dl::RenderPreset(8, 0));
-        AppendGbi(dl::RenderPreset(13, 0));
+        AppendGbi(dl::RenderPreset(kPresetRectBlend, 1));
+        AppendGbi(dl::RenderPreset(kPresetConstantDepth, 0));
+        AppendGbi(dl::RenderPreset(kPresetZWrite, 0));
     }
     if (l.energyGauges)
         DrawTextureRect(HudImage(kHudImageEnergyPanel), r.left + 14, r.bottom - 36, 96, 30);
@@ -93,8 +98,8 @@ void DrawHudPanels(BikeRecord* bike)
         DrawTextureRect(HudImage(kHudImageLadderPanel), 278, 64, 16, 112);
     }
     if (l.tokens && l.tokenLayout == 0) {
-        AppendGbi(dl::RenderPreset(5, 1));
-        AppendGbi(dl::RenderPreset(4, 1));
+        AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
         AppendGbi(dl::SetTlut16(HudPanelPalette()));
         AppendGbi(HudTexture(HudImage(kHudImageTokenFrame), 32, 32));
         constexpr HudImageRect kFrame = {0, 0, 32, 32};
@@ -163,8 +168,8 @@ void DrawWeaponGauge(BikeRecord* bike)
         std::fill(p + 128, p + 200, uint16_t{0});
         AppendGbi(dl::SetTlut256(console::ToConsole(p)));
         AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
-        AppendGbi(dl::RenderPreset(8, 3));
-        AppendGbi(dl::RenderPreset(14, 1));
+        AppendGbi(dl::RenderPreset(kPresetConstantDepth, kSpeedGaugeDepth));
+        AppendGbi(dl::RenderPreset(kPresetZCompare, kZCompareLessEqual));
         DrawPaletteRect(HudImage(kHudImageSpeedGauge), r.right - 101, r.bottom - 48, 128, 64);
         g_HudFlatFill = 1;
         uint32_t fill = 0xFF0000FE;
@@ -173,17 +178,17 @@ void DrawWeaponGauge(BikeRecord* bike)
             fill = g_speedBlink ? 0xFF0000FE : 0xFFFFFFFE;
         }
         AppendGbi(dl::SetPrimColor(fill));
-        AppendGbi(dl::RenderPreset(4, 1));
-        AppendGbi(dl::RenderPreset(5, 1));
-        AppendGbi(dl::RenderPreset(6, 0));
-        AppendGbi(dl::RenderPreset(8, 2));
-        AppendGbi(dl::RenderPreset(14, 0x63));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+        AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
+        AppendGbi(dl::RenderPreset(kPresetModulate, 0));
+        AppendGbi(dl::RenderPreset(kPresetConstantDepth, kSpeedPanelDepth));
+        AppendGbi(dl::RenderPreset(kPresetZCompare, kZCompareEqual));
         DrawPaletteRect(HudImage(kHudImageSpeedGauge), r.right - 165, r.bottom - 48,
                         SpeedGaugeFillWidth(bike->speed), 64);
         AppendGbi(dl::RenderMode(0x005041C8));
-        AppendGbi(dl::RenderPreset(4, 0));
-        AppendGbi(dl::RenderPreset(5, 0));
-        AppendGbi(dl::RenderPreset(8, 0));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
+        AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+        AppendGbi(dl::RenderPreset(kPresetConstantDepth, 0));
         AppendGbi(dl::SetPrimColor(FadeWhite(g_HudFade)));
         g_HudFlatFill = 0;
     }
@@ -211,13 +216,13 @@ void DrawHudBadge()
     if (l.lapFlash) {
         AppendGbi(dl::PipeSync());
         AppendGbi(dl::SetPrimColor(FadeWhite(static_cast<uint32_t>(l.flashAlpha))));
-        AppendGbi(dl::RenderPreset(13, 0));
+        AppendGbi(dl::RenderPreset(kPresetZWrite, 0));
         DrawPaletteRect(HudImage(kHudImageBadge), r.right - 120, r.top, 64, 64);
-        AppendGbi(dl::RenderPreset(13, 1));
+        AppendGbi(dl::RenderPreset(kPresetZWrite, 1));
         AppendGbi(dl::PipeSync());
         AppendGbi(dl::SetEnvColor(g_HudFade & 0xFF));
     }
-    AppendGbi(dl::RenderPreset(4, 0));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
 }
 
 void DrawHudTokens(BikeRecord* bike)
@@ -260,11 +265,11 @@ void DrawHudTokens(BikeRecord* bike)
         OffsetMatrix(&m, slot, x, y, 0.0f);
         AppendGbi(dl::SetPrimColor(0xFFFFFF00));
         AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
-        AppendGbi(dl::RenderPreset(4, 1));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
         AppendGbi(dl::Texture(0x0400, 0x0400));
         AppendGbi(dl::Call(HudTokenModel()));
-        AppendGbi(dl::RenderPreset(4, 0));
-        AppendGbi(dl::RenderPreset(5, 0));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
+        AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
     }
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::SetPrimColor(0xFFFFFF00));

@@ -109,10 +109,10 @@ void DrawProgressLadder(BikeRecord* viewer)
     if (g_HudPalettes != nullptr)
         AppendGbi(dl::SetTlut16(BikePalette(&g_Bikes[0])));
     AppendGbi(HudTexture(HudImage(kHudImageMarks), 32, 8));
-    AppendGbi(dl::RenderPreset(4, 1));
-    AppendGbi(dl::RenderPreset(7, 0));
-    AppendGbi(dl::RenderPreset(11, 0));
-    AppendGbi(dl::RenderPreset(6, 0));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::RenderPreset(kPresetAlphaAsFog, 0));
+    AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 0));
+    AppendGbi(dl::RenderPreset(kPresetModulate, 0));
     AppendGbi(dl::SetPrimColor(FadeWhite(g_HudFade)));
     ForEachRival(viewer, [&](const BikeRecord* rival, int32_t) {
         const int32_t d = (progress - rival->tracker.progress) / 128;
@@ -122,7 +122,7 @@ void DrawProgressLadder(BikeRecord* viewer)
         AppendGbi(dl::SetEnvColor(a));
         Mark({0, 0, 6, 8}, 284, 116 + d);
     });
-    AppendGbi(dl::RenderPreset(4, 0));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
     if (g_HudPalettes != nullptr)
         AppendGbi(dl::SetTlut16(BikePalette(viewer)));
     int32_t ghost = 0;
@@ -345,13 +345,13 @@ void DrawTrackAheadIndicator(const HudView*, ViewCamera* camera, BikeRecord* vie
     AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
     AppendGbi(dl::NoTexture(true));
     AppendGbi(dl::SetPrimColor(FadeWhite(fade * g_HudFade >> 8)));
-    AppendGbi(dl::RenderPreset(4, 1));
-    AppendGbi(dl::RenderPreset(6, 1));
-    AppendGbi(dl::RenderPreset(5, 1));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::RenderPreset(kPresetModulate, 1));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
     AppendGbi(dl::Call(HudArrowModel()));
-    AppendGbi(dl::RenderPreset(4, 0));
-    AppendGbi(dl::RenderPreset(6, 0));
-    AppendGbi(dl::RenderPreset(5, 0));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
+    AppendGbi(dl::RenderPreset(kPresetModulate, 0));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
     AppendGbi(dl::NoTexture(false));
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::RenderMode(0x00504A50));

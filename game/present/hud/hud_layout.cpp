@@ -12,11 +12,6 @@ HudLayout g_HudLayout;
 
 namespace {
 
-constexpr int32_t kHiddenHudMode = 14;
-constexpr int32_t kChallengeMode = 2;
-constexpr int32_t kTimeTrialHudMode = 1;
-constexpr int32_t kNoFlashMode = 4;
-
 // The switches of step 5, by kind.
 struct HudSwitches {
     uint8_t ladderPanel, positionLap, largeAndLabel, badge, speedNumber, smallSpeed, speedGauge, energyGauges;
@@ -89,7 +84,7 @@ void KindSwitches(HudLayout* out, const HudRect* r)
 
 void PositionAndLap(BikeRecord* bike, HudLayout* out)
 {
-    if (g_GameMode == kTimeTrialHudMode || g_GameMode == kChallengeMode || !out->visible) {
+    if (g_GameMode == kGameModeTimeTrial || g_GameMode == kGameModeChallenge || !out->visible) {
         out->showPosition = out->showLap = out->positionLarge = out->lapLabel = 0;
         return;
     }
@@ -104,7 +99,8 @@ void PositionAndLap(BikeRecord* bike, HudLayout* out)
 
 void Flashes(BikeRecord* bike, HudLayout* out)
 {
-    const bool flashes = g_GameMode != kChallengeMode && g_GameMode != kNoFlashMode && out->visible;
+    const bool flashes =
+        g_GameMode != kGameModeChallenge && g_GameMode != kGameModeMultiTimed && out->visible;
     if (flashes && bike->flashCounter != 0) {
         RunDown(&bike->flashCounter);
         out->lapFlash = 1;
@@ -115,14 +111,14 @@ void Flashes(BikeRecord* bike, HudLayout* out)
             out->recordFlash = 1;
         }
     }
-    if (g_GameMode == kTimeTrialHudMode) {
+    if (g_GameMode == kGameModeTimeTrial) {
         out->timeTrial = 1;
         out->record = static_cast<int32_t>(g_RecordToBeat.time);
         if (bike->bestLap > 0 && bike->bestLap < out->record)
             out->record = bike->bestLap;
         if (!out->lapFlash && !out->recordFlash)
             out->shownRecord = out->record;
-    } else if (g_GameMode == kChallengeMode) {
+    } else if (g_GameMode == kGameModeChallenge) {
         out->scoreMode = 1;
     }
 }
@@ -132,7 +128,7 @@ void Flashes(BikeRecord* bike, HudLayout* out)
 bool HudBikeIsComputerDriven(const BikeRecord* bike)
 {
     // A human's bike is driven by the computer once it has finished.
-    return BikeIndex(bike) >= g_NumPlayers || bike->finished != 0;
+    return BikeIndex(bike) >= g_NumPlayers || bike->computerDriven != 0;
 }
 
 namespace {
@@ -169,9 +165,9 @@ void ComputeHudLayout(BikeRecord* bike, const HudView* view, HudRect* rect, int3
     rect->halfWidth = (rect->right - rect->left) / 2;
     rect->halfHeight = (rect->bottom - rect->top) / 2;
 
-    if (g_GameMode == kHiddenHudMode || bike->hudOff != 0 || g_HudFade == 0)
+    if (g_GameMode == kGameModeDemo || bike->hudOff != 0 || g_HudFade == 0)
         out->visible = 0;
-    if (bike->raceState == kRaceStateOut && g_GameMode != kChallengeMode) {
+    if (bike->raceState == kRaceStateOut && g_GameMode != kGameModeChallenge) {
         out->visible = 0;
         out->finished = 1;
     }

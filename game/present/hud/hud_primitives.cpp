@@ -207,17 +207,17 @@ void DrawLapTime(BikeRecord* bike, int32_t x, int32_t y)
         return;
     const int32_t time =
         HudBikeIsComputerDriven(bike) ? bike->lastLapTime : g_FrameCounter - bike->lapStartTime;
-    AppendGbi(dl::RenderPreset(4, 1));
-    AppendGbi(dl::RenderPreset(5, 1));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
     DrawHudTime(time, x, y);
 }
 
 void DrawHudLabel(int32_t x, int32_t y, int32_t index)
 {
     AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
-    AppendGbi(dl::RenderPreset(4, 1));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
     DrawTexRect(x, y, HudLabelRect(index));
-    AppendGbi(dl::RenderPreset(4, 0));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
 }
 
 namespace {

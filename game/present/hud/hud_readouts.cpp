@@ -89,17 +89,17 @@ void DrawLapAndPosition()
     AppendGbi(HudTexture(HudLargeDigitTexels(), 256, 32));
     if (l.showLap && l.lapLabel) {
         AppendGbi(dl::SetPrimColor(0xFF2020FF));
-        AppendGbi(dl::RenderPreset(4, 1));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
         DrawHudDigit(l.lap + 1, r.left + 1, r.top + 15, kHudDigitLarge);
-        AppendGbi(dl::RenderPreset(4, 0));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
     }
     if (l.showPosition && l.positionLarge)
         DrawHudDigit(l.position, r.left + 35, r.top + 15, kHudDigitLarge);
     if (l.scoreMode) {
         AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
-        AppendGbi(dl::RenderPreset(4, 1));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
         DrawHudScore(l.bestScore, 46, 16);
-        AppendGbi(dl::RenderPreset(4, 0));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
     }
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
@@ -130,9 +130,9 @@ void LastLapFlash(BikeRecord* bike, const HudLayout& l, const HudRect& r)
     if (!l.badge) {
         DrawHudTime(bike->lastLapTime, r.right - 52, r.top + 12);
     } else {
-        AppendGbi(dl::RenderPreset(5, 0));
-        AppendGbi(dl::RenderPreset(6, 0));
-        AppendGbi(dl::RenderPreset(4, 1));
+        AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+        AppendGbi(dl::RenderPreset(kPresetModulate, 0));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
         DrawHudTime(bike->lastLapTime, r.right - 114, r.top + 14);
         if (!l.recordFlash && g_HudSlide.on) {
             if (g_RacePaused != 1) {
@@ -164,23 +164,23 @@ void DrawHudTimes(BikeRecord* bike)
     AppendGbi(dl::SetTexture(HudSmallDigitTexels(), 0, 16, kTexelsDirectColour, kTexels16Bit));
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::SetPrimColor(0xFF7F00FF));
-    AppendGbi(dl::RenderPreset(4, 1));
-    AppendGbi(dl::RenderPreset(6, 0));
-    AppendGbi(dl::RenderPreset(5, 0));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::RenderPreset(kPresetModulate, 0));
+    AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
     DrawLapTime(bike, r.right - 52, l.badge ? r.top + 14 : r.top);
     AppendGbi(dl::PipeSync());
     if (l.lapFlash)
         LastLapFlash(bike, l, r);
     if (l.timeTrial) {
         SetFadePrim(0xFF0000);
-        AppendGbi(dl::RenderPreset(4, 1));
-        AppendGbi(dl::RenderPreset(5, 0));
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+        AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
         DrawHudTime(l.shownRecord, r.left, r.top + 14);
         int32_t difference = 0;
         if (GetGhostTimeDiff(&difference)) {
             AppendGbi(dl::PipeSync());
             if (difference < 0) {
-                AppendGbi(dl::RenderPreset(4, 1));
+                AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
                 SetFadePrim(0xF12039);
             } else {
                 SetFadePrim(0x99FD29);

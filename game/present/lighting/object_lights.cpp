@@ -132,7 +132,7 @@ bool AddGridLights(SlotFill& fill, const LightGrid& grid, const float p[3])
     return true;
 }
 
-void AddDynamicLights(SlotFill& fill, const float p[3])
+void AddDynamicLightsToObject(SlotFill& fill, const float p[3])
 {
     for (const DynamicLight* light = g_DynamicLights; light; light = light->frameLink) {
         float d[3];
@@ -192,11 +192,22 @@ float LightPlaneDistance(const CollisionMesh& mesh, uint16_t plane, const float 
     return distance;
 }
 
+// Adds the `count` lights of a leaf, whose indices start at `first`.
+void AddLeafLights(SlotFill& fill, const LightTree& tree, uint32_t count, uint32_t first, const float p[3])
+{
+    for (uint32_t i = 0; i < count && !g_treeReadFailed; ++i) {
+        const PlacedLight light =
+            Read<PlacedLight>(tree.lights, Read<uint16_t>(tree.lightIndices, first + i));
+        if (!g_treeReadFailed)
+            AddPlacedLight(fill, light, p);
+    }
+}
+
 // Walks the tree to the one leaf holding the point and adds its lights. The
 // loader checked every node, list and light the walk can reach.
 void WalkLightTree(SlotFill& fill, const CollisionMesh& mesh, const float p[3])
 {
-    const uint32_t nodes = mesh.lightTree[0];
+    const uint32_t nodes = mesh.lightTree.nodes;
     uint32_t node = 0;
     // A loop would have been refused at load; the bound only keeps a walk
     // finite whatever the data.
@@ -211,13 +222,7 @@ void WalkLightTree(SlotFill& fill, const CollisionMesh& mesh, const float p[3])
             node = child;
             continue;
         }
-        const uint32_t first = Read<uint16_t>(nodes, at + 2);
-        for (uint32_t i = 0; i < (child & 0x7FFFu) && !g_treeReadFailed; ++i) {
-            const PlacedLight light =
-                Read<PlacedLight>(mesh.lightTree[2], Read<uint16_t>(mesh.lightTree[1], first + i));
-            if (!g_treeReadFailed)
-                AddPlacedLight(fill, light, p);
-        }
+        AddLeafLights(fill, mesh.lightTree, child & 0x7FFFu, Read<uint16_t>(nodes, at + 2), p);
         return;
     }
 }
@@ -230,7 +235,7 @@ void ClearSlotZero(Lights7* block)
 
 void FinishLights(ObjectLights* lights, SlotFill& fill, const float p[3], uint32_t parity)
 {
-    AddDynamicLights(fill, p);
+    AddDynamicLightsToObject(fill, p);
     int32_t stored = lights->lightCount[parity];
     for (int32_t i = fill.count; i < stored && i < kSlots; ++i)
         for (int k = 0; k < 3; ++k)
@@ -260,7 +265,7 @@ void ComputeObjectLights(ObjectLights* lights, float x, float y, float z)
 {
     const float p[3] = {x, y, z};
     const CollisionMesh* mesh = g_Track != nullptr ? g_Track->mesh.get() : nullptr;
-    if (mesh != nullptr && mesh->lightTree[0] != 0) {
+    if (mesh != nullptr && mesh->lightTree.nodes != 0) {
         ComputeObjectLightsFromTree(lights, *mesh, p);
         return;
     }

@@ -37,8 +37,13 @@ constexpr uint32_t kFormatUnits = 128;
 constexpr uint32_t kArgumentUnits = 32;
 constexpr uint32_t kFormattedUnits = kFormatUnits + kFormatUnits / 2 * kArgumentUnits;
 
-uint8_t* g_ArenaNext = nullptr;
-uint32_t g_ArenaLeft = 0;
+// The captions' own arena above the main arena's end: next free byte and
+// bytes left; set up again by every PrepareEventCaptionTexts.
+struct CaptionArena {
+    uint8_t* next = nullptr;
+    uint32_t left = 0;
+};
+CaptionArena g_CaptionArena;
 SpriteBank g_Picture{};
 SpriteBank g_RoundIcons{};
 
@@ -420,11 +425,11 @@ void* CaptionArenaAlloc(uint32_t size)
     const uint32_t rounded = (size + 15u) & ~15u;
     // mended: the arena's bytes left were never checked; a request that does
     // not fit gets nothing.
-    if (!g_ArenaNext || rounded < size || rounded > g_ArenaLeft)
+    if (!g_CaptionArena.next || rounded < size || rounded > g_CaptionArena.left)
         return nullptr;
-    void* p = g_ArenaNext;
-    g_ArenaNext += rounded;
-    g_ArenaLeft -= rounded;
+    void* p = g_CaptionArena.next;
+    g_CaptionArena.next += rounded;
+    g_CaptionArena.left -= rounded;
     return p;
 }
 
@@ -441,8 +446,8 @@ uint16_t* CopyCaptionText(uint32_t id)
 void PrepareEventCaptionTexts()
 {
     InitOverlayMatrices();
-    g_ArenaNext = console::ToHostAs<uint8_t>(g_ArenaEnd);
-    g_ArenaLeft = g_ArenaNext ? kCaptionArenaSize : 0;
+    g_CaptionArena.next = console::ToHostAs<uint8_t>(g_ArenaEnd);
+    g_CaptionArena.left = g_CaptionArena.next ? kCaptionArenaSize : 0;
     g_QuadBatchBuffer =
         static_cast<QuadBatchSlot*>(CaptionArenaAlloc(kQuadBatchSlots * sizeof(QuadBatchSlot)));
     g_CaptionTexts = static_cast<uint32_t*>(CaptionArenaAlloc(kCaptionSlots * 4));

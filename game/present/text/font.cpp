@@ -35,7 +35,7 @@ constexpr uint16_t Lower(uint16_t accent)
     return accent == kCedilla ? kCedilla : static_cast<uint16_t>(accent + kLowerOffset);
 }
 
-constexpr ComposedGlyph kComposedGlyphTable[kComposedGlyphs] = {
+constexpr ComposedGlyph g_ComposedGlyphTable[kComposedGlyphs] = {
     {0xA1, kInvertedExclamation, 0},
     {0xB0, kDegree, 0},
     {0xB4, 0x27, 0},
@@ -137,7 +137,7 @@ const FontGlyph* GlyphOf(const FontRange* range, const FontSizeEntry* entry, uin
 
 const ComposedGlyph* FindComposed(uint16_t character)
 {
-    for (const ComposedGlyph& row : kComposedGlyphTable)
+    for (const ComposedGlyph& row : g_ComposedGlyphTable)
         if (row.character == character)
             return &row;
     return nullptr;

@@ -175,7 +175,7 @@ void DrawSpriteEx(GbiCommand** dl, const SpriteBank* bank, uint32_t frame, int16
     } else if (bits == 8) {
         if (bank == g_SceneSpriteBank) {
             paletteBytes[0] = paletteBytes[1] = 0;
-            AppendGbi(dl, dl::RenderPreset(5, 1));
+            AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 1));
         }
         SelectPalette(dl, palette, dl::SetTlut256);
     } else if (g_Sprites.lastPalette != 0) {

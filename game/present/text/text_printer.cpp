@@ -261,8 +261,8 @@ uint32_t ClampCorner(int32_t quarterPixels)
 void DrawGlyphRect(GbiCommand** dl, int32_t x, int32_t top, int32_t w, int32_t h, uint32_t colour,
                    int32_t alpha, uint32_t scale)
 {
-    AppendGbi(dl, dl::RenderPreset(4, 1));
-    AppendGbi(dl, dl::RenderPreset(5, 1));
+    AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 1));
     const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
     AppendGbi(dl, dl::SetPrimColor(r << 24 | g << 16 | b << 8 | static_cast<uint32_t>(alpha * 16)));
     // quirk: the rectangle reaches twice the glyph's advance; the bitmap's
@@ -276,8 +276,8 @@ void DrawGlyphRect(GbiCommand** dl, int32_t x, int32_t top, int32_t w, int32_t h
     const auto s = static_cast<uint32_t>(8 - cx), t = static_cast<uint32_t>(-cy);
     AppendGbi(dl, dl::TexRectOrigin(static_cast<uint32_t>(s), static_cast<uint32_t>(t)));
     AppendGbi(dl, dl::TexRectStep(static_cast<uint32_t>(step), static_cast<uint32_t>(step)));
-    AppendGbi(dl, dl::RenderPreset(4, 0));
-    AppendGbi(dl, dl::RenderPreset(5, 0));
+    AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 0));
+    AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 0));
 }
 
 }  // namespace
@@ -344,82 +344,82 @@ int16_t PrintText(GbiCommand** dl, const char* directives, ...)
     va_start(args, directives);
     uint16_t number[kNumberTextUnits];
     for (const char* d = directives; d && *d != 0; ++d) {
-        switch (*d) {
-        case '\n': {
+        switch (static_cast<TextDirective>(*d)) {
+        case kDirectiveNewline: {
             static const uint16_t kNewline[] = {kLineFeed, 0};
             AddTextToLine(dl, kNewline);
             break;
         }
-        case 'a':
+        case kDirectiveAscii:
             AddAscii(dl, va_arg(args, const char*));
             break;
-        case 's':
+        case kDirectiveText:
             AddTextToLine(dl, va_arg(args, const uint16_t*));
             break;
-        case 'b': {
+        case kDirectiveCharacter: {
             const uint16_t one[2] = {static_cast<uint16_t>(va_arg(args, uint32_t)), 0};
             AddTextToLine(dl, one);
             break;
         }
-        case 'd':
+        case kDirectiveDecimal:
             FormatInt16(number, va_arg(args, int32_t), kNumberTextUnits);
             AddTextToLine(dl, number);
             break;
-        case 'i':
+        case kDirectiveTwoDigits:
             FormatTwoDigits16(number, va_arg(args, int32_t), kNumberTextUnits);
             AddTextToLine(dl, number);
             break;
-        case 'f':
+        case kDirectiveFixed2:
             FormatFixed2_16(number, va_arg(args, double), kNumberTextUnits);
             AddTextToLine(dl, number);
             break;
-        case '#':
-        case '$':
+        case kDirectiveHex:
+        case kDirectiveHexToo:
             FormatHex16(number, va_arg(args, uint32_t), kNumberTextUnits);
             AddTextToLine(dl, number);
             break;
-        case 'c': {
+        case kDirectiveColour: {
             const uint32_t rgb = va_arg(args, uint32_t);
             if (s.secondColour != kNoSecondColour)
                 FlushLine(dl);
             SetTextColour(rgb);
             break;
         }
-        case 'C':
+        case kDirectiveColourRgb:
             s.colour = (s.colour & 0xFF000000) | (va_arg(args, uint32_t) & 0xFFFFFF);
             break;
-        case 'l':
+        case kDirectiveAlpha:
             s.colour = (s.colour & 0xFFFFFF) | (va_arg(args, uint32_t) & 0xFF) << 24;
             break;
-        case 'g': {
+        case kDirectiveGradient: {
             const uint32_t second = va_arg(args, uint32_t);
             FlushLine(dl);
             s.secondColour = second;
             break;
         }
-        case 'm': {
+        case kDirectiveMode: {
             const auto mode = static_cast<uint8_t>(va_arg(args, uint32_t));
             LayoutTextLine(dl, false);
             s.mode = mode;
             break;
         }
-        case 't':
+        case kDirectiveTypeface:
             SetTypeface(static_cast<uint8_t>(va_arg(args, uint32_t)));
             break;
-        case 'z': {
+        case kDirectiveSize: {
             const auto size = static_cast<uint8_t>(va_arg(args, uint32_t));
             if (s.shadow && size != s.size)
                 FlushLine(dl);
             SetTextSize(size);
             break;
         }
-        case 'p':
+        case kDirectiveSpacing:
             SetLetterSpacing(static_cast<int8_t>(va_arg(args, int32_t)));
             break;
-        case 'h':
+        case kDirectiveLineAdvance:
             SetLineAdvance(static_cast<uint8_t>(va_arg(args, uint32_t)));
             break;
-        case 'r': {
+        case kDirectiveBox: {
             const auto x = static_cast<int16_t>(va_arg(args, int32_t));
             const auto y = static_cast<int16_t>(va_arg(args, int32_t));
             const auto w = static_cast<int16_t>(va_arg(args, int32_t));
@@ -431,22 +431,22 @@ int16_t PrintText(GbiCommand** dl, const char* directives, ...)
             s.boxHeight = h;
             break;
         }
-        case 'x': {
+        case kDirectivePenX: {
             const auto x = static_cast<int16_t>(va_arg(args, int32_t));
             LayoutTextLine(dl, false);
             s.penX = x;
             break;
         }
-        case 'y': {
+        case kDirectivePenY: {
             const auto y = static_cast<int16_t>(va_arg(args, int32_t));
             LayoutTextLine(dl, false);
             s.penY = y;
             break;
         }
-        case '/':
+        case kDirectiveShadowOn:
             s.shadow = 1;
             break;
-        case '\\':
+        case kDirectiveShadowOff:
             s.shadow = 0;
             break;
         default:

@@ -35,6 +35,33 @@ void EndText(GbiCommand** dl);
 void SetTextQuadMode(GbiCommand** dl, uint32_t depth);
 void ClearTextQuadMode(GbiCommand** dl);
 
+// One character of a directive string and the argument it takes.
+enum TextDirective : char {
+    kDirectiveNewline = '\n',
+    kDirectiveAscii = 'a',        // const char*
+    kDirectiveText = 's',         // const uint16_t*
+    kDirectiveCharacter = 'b',    // one 16-bit character
+    kDirectiveDecimal = 'd',      // int
+    kDirectiveTwoDigits = 'i',    // int, 0..99
+    kDirectiveFixed2 = 'f',       // double, two decimals
+    kDirectiveHex = '#',          // uint32_t
+    kDirectiveHexToo = '$',       // the same
+    kDirectiveColour = 'c',       // red-green-blue
+    kDirectiveColourRgb = 'C',    // red-green-blue, alpha kept
+    kDirectiveAlpha = 'l',        // alpha
+    kDirectiveGradient = 'g',     // the gradient's bottom colour
+    kDirectiveMode = 'm',         // wrap and alignment
+    kDirectiveTypeface = 't',     // typeface number
+    kDirectiveSize = 'z',         // size in pixels
+    kDirectiveSpacing = 'p',      // letter spacing
+    kDirectiveLineAdvance = 'h',  // line advance
+    kDirectiveBox = 'r',          // x, y, width, height
+    kDirectivePenX = 'x',         // pen x
+    kDirectivePenY = 'y',         // pen y
+    kDirectiveShadowOn = '/',     // no argument
+    kDirectiveShadowOff = '\\',   // no argument
+};
+
 // Runs the directives; gives the pen's horizontal advance.
 int16_t PrintText(GbiCommand** dl, const char* directives, ...);
 

@@ -403,7 +403,7 @@ void DrawLargeBlast(ViewCamera* camera, SpecialObject* object, uint32_t parity)
 
 void SlowBike(BikeRecord* bike, float factor, int32_t mode)
 {
-    if ((g_RaceCheatFlags & 0x400) && bike->finished != 0 && g_PlacedStartMode == 0)
+    if ((g_RaceCheatFlags & 0x400) && bike->computerDriven != 0 && g_PlacedStartMode == 0)
         ScaleBikeRestartVelocity(bike, factor, mode);
     if (mode != 0) {
         for (int i = 0; i < 3; ++i) {

@@ -221,7 +221,7 @@ bool WarpTest(SpecialObject* gate)
     for (BikeRecord* list : {ProximityBucket(t.progress), ProximityNeighbourBucket(t.progress & 0xFFFF)}) {
         for (BikeRecord* bike = list; bike != nullptr; bike = bike->bucketNext) {
             // The gates are a human's trick: computer riders pass untouched.
-            if (bike->raceState != kRaceStateHuman || bike->finished != 0)
+            if (bike->raceState != kRaceStateHuman || bike->computerDriven != 0)
                 continue;
             float d[3];
             Sub3(bike->position, p, d);

@@ -276,8 +276,8 @@ protected:
     void TearDown() override
     {
         Send(kPageDestroy);
-        for (CharacterModel& m : g_CharacterModels)
-            m = CharacterModel{};
+        for (CharacterModelSlot& m : g_CharacterModels)
+            m = CharacterModelSlot{};
     }
 
     uint32_t Send(uint32_t message, uintptr_t arg = 0)

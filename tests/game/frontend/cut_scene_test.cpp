@@ -239,13 +239,13 @@ TEST_F(CutSceneTest, TheMainScriptRunsItsScenesInOrderAndEndsInTheDemoRace)
     Open(4);
     CutSceneLoaderThread(nullptr);
     std::vector<uint32_t> scenes = {g_CutScene.step->scene};
-    for (int i = 0; i < 4000 && g_GameData.gameMode != kDemoGameMode; ++i) {
+    for (int i = 0; i < 4000 && g_GameData.gameMode != kGameModeDemo; ++i) {
         Update();
         if (g_CutScene.step->scene != scenes.back())
             scenes.push_back(g_CutScene.step->scene);
     }
     EXPECT_EQ(scenes, (std::vector<uint32_t>{11, 8, 9, kLastMainEntry}));
-    EXPECT_EQ(g_GameData.gameMode, kDemoGameMode);
+    EXPECT_EQ(g_GameData.gameMode, kGameModeDemo);
     EXPECT_EQ(g_CutScene.transition, 8u);
     EXPECT_LT(g_CutScene.fadeSpeed, 0.0f);
     EXPECT_EQ(g_AttractRuns, 0u);

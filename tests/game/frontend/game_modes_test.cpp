@@ -74,7 +74,7 @@ TEST_F(GameModes, DemoRacesCycleTracksAndRestoreTheSelection)
     g_GameData.skillLevel = 2;
     const int32_t tracks[] = {4, 11, 10, 4, 4};
     for (uint32_t k = 0; k < 5; ++k) {
-        SetupGameMode(kDemoGameMode);
+        SetupGameMode(kGameModeDemo);
         const GameData& g = g_GameData;
         EXPECT_EQ(g.selectedTrack, tracks[k]) << k;
         EXPECT_EQ(g_RaceLaps, 7);

@@ -60,7 +60,7 @@ protected:
         g_FinishOrder.count = 0;
         for (int32_t i = 0; i < g_NumBikes; ++i) {
             const Rider& r = riders[i];
-            g_Bikes[i].finished = 1;
+            g_Bikes[i].computerDriven = 1;
             g_Bikes[i].raceState = r.out ? kRaceStateOut : kRaceStateComputer;
             g_Bikes[i].lapTimes[0] = r.lap;
             profiles[i] = ProfileRecord{};

@@ -65,8 +65,8 @@ protected:
     void TearDown() override
     {
         FreeResultsPose();
-        for (CharacterModel& m : g_CharacterModels)
-            m = CharacterModel{};
+        for (CharacterModelSlot& m : g_CharacterModels)
+            m = CharacterModelSlot{};
     }
 
     // Calls of the focus character's list in one draw.

@@ -42,9 +42,9 @@ TEST_F(RumbleTest, ComputerDrivenBikesAndPortlessPlayersChangeNothing)
     bike.raceState = kRaceStateComputer;
     RumbleSet(&bike, 10, 0);
     bike.raceState = kRaceStateHuman;
-    bike.finished = 1;  // the computer drives a finished human's bike
+    bike.computerDriven = 1;  // the computer drives a finished human's bike
     RumbleSet(&bike, 10, 0);
-    bike.finished = 0;
+    bike.computerDriven = 0;
     bike.playerIndex = 1;  // beyond the players
     RumbleSet(&bike, 10, 0);
     bike.playerIndex = 0;

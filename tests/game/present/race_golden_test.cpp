@@ -233,7 +233,7 @@ protected:
             for (int32_t place = 1; place <= shot.podium; ++place)
                 g_FinishOrder.entry[g_FinishOrder.count++] = {place == shot.podium ? 0 : 5,
                                                               g_FrameCounter - 60};
-            g_Bikes[0].finished = 1;
+            g_Bikes[0].computerDriven = 1;
             g_Bikes[0].finishTime = g_FrameCounter - 60;
         }
     }

@@ -345,7 +345,7 @@ TEST_F(CameraEvents, ObjectInsetFramesTheObjectByItsKind)
 TEST_F(CameraEvents, FinishedBikeLeavesTheCameraWhereItIs)
 {
     BikeRecord& bike = g_Bikes[0];
-    bike.finished = 1;
+    bike.computerDriven = 1;
     ViewCamera& camera = g_ViewCameras[0];
     camera.eye[0] = 5.0f;
     camera.extraOffset[1] = 3.0f;
@@ -354,7 +354,7 @@ TEST_F(CameraEvents, FinishedBikeLeavesTheCameraWhereItIs)
     EXPECT_FLOAT_EQ(camera.eye[0], 5.0f);
     EXPECT_FLOAT_EQ(camera.extraOffset[1], 0.0f);
 
-    bike.finished = 0;
+    bike.computerDriven = 0;
     bike.forcedCamera = 1;  // held by its owner
     UpdateCamera(&camera, 1);
     EXPECT_EQ(camera.mode, 2u);

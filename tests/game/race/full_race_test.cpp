@@ -71,7 +71,7 @@ struct RaceResult {
 bool AllFinished()
 {
     for (int32_t i = 0; i < g_NumBikes; ++i) {
-        if (!g_Bikes[i].finished)
+        if (!g_Bikes[i].computerDriven)
             return false;
     }
     return true;

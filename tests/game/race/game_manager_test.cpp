@@ -148,7 +148,7 @@ TEST_F(GameManagerTest, BootShowsAClearedScreenAndSetsTheFrontEndUp)
     EXPECT_EQ(g_frontEnd.received, (std::vector<int32_t>{kMsgSetUp}));
     EXPECT_TRUE(g_race.received.empty());
     EXPECT_EQ(M().frontEndThread, 0u);
-    EXPECT_EQ(M().raceThread, kThreadIdle);
+    EXPECT_EQ(M().raceThread, ThreadIdle);
     ASSERT_NE(g_FrameDisplayList, nullptr);
     EXPECT_EQ(g_FrameDisplayList, g_FrameTasks[0].list);
     EXPECT_EQ(g_FrameTasks[0].colourImage, g_ArenaEnd);
@@ -176,7 +176,7 @@ TEST_F(GameManagerTest, NoThreadGetsMoreThanThreeUnansweredTicks)
         Retrace();
     EXPECT_EQ(g_frontEnd.Count(kMsgLogicTick), 3);
     EXPECT_EQ(M().frontEndTicks, 3);
-    EXPECT_NE(M().frontEndThread & kThreadTickPending, 0u);
+    EXPECT_NE(M().frontEndThread & ThreadTickPending, 0u);
     // Frames go on without ticks.
     EXPECT_EQ(g_frontEnd.Count(kMsgRender), 3);
 
@@ -189,7 +189,7 @@ TEST_F(GameManagerTest, NoThreadGetsMoreThanThreeUnansweredTicks)
     Deliver(kMsgFrontEndTickDone);
     Deliver(kMsgFrontEndTickDone);
     EXPECT_EQ(M().frontEndTicks, 0);
-    EXPECT_EQ(M().frontEndThread & kThreadTickPending, 0u);
+    EXPECT_EQ(M().frontEndThread & ThreadTickPending, 0u);
 }
 
 TEST_F(GameManagerTest, TheTickBeforeAFrameGoesPastTheRaceThreadsCap)
@@ -243,7 +243,7 @@ TEST_F(GameManagerTest, ThreadStatesFollowTheFrontEndsMessagesAndIgnoreRepeats)
 {
     Boot();
     Deliver(kMsgStartRace);
-    EXPECT_EQ(M().raceThread, kThreadReady);
+    EXPECT_EQ(M().raceThread, ThreadReady);
     Deliver(kMsgStartRace);  // not idle: ignored
     EXPECT_EQ(g_race.Count(kMsgSetUp), 1);
     EXPECT_EQ(g_frontEnd.Count(kMsgRaceReady), 1);
@@ -258,7 +258,7 @@ TEST_F(GameManagerTest, ThreadStatesFollowTheFrontEndsMessagesAndIgnoreRepeats)
     EXPECT_EQ(g_race.Count(kMsgLogicTick) + g_race.Count(kMsgTickBeforeFrame), 2);
 
     Deliver(kMsgFrontEndToIdle);
-    EXPECT_EQ(M().frontEndThread, kThreadIdle);
+    EXPECT_EQ(M().frontEndThread, ThreadIdle);
     Deliver(kMsgRaceOver);  // the front end is set up again and answers
     EXPECT_EQ(g_frontEnd.received.back(), kMsgSetUp);
     EXPECT_EQ(M().frontEndThread, 0u);
@@ -266,7 +266,7 @@ TEST_F(GameManagerTest, ThreadStatesFollowTheFrontEndsMessagesAndIgnoreRepeats)
     EXPECT_EQ(g_frontEnd.Count(kMsgSetUp), 2);
 
     Deliver(kMsgRaceToIdle);
-    EXPECT_NE(M().raceThread & kThreadIdle, 0u);
+    EXPECT_NE(M().raceThread & ThreadIdle, 0u);
     int ticks = g_race.Count(kMsgLogicTick) + g_race.Count(kMsgTickBeforeFrame);
     Retrace();
     Retrace();

@@ -187,7 +187,7 @@ TEST(FinishOrderTest, UnfinishedRidersGetProjectedTimesAndSortAfterFinishers)
     for (BikeRecord& bike : g_Bikes)
         bike = BikeRecord{};
     g_FinishOrder = FinishOrder{};
-    g_Bikes[2].finished = 1;
+    g_Bikes[2].computerDriven = 1;
     AppendFinishOrder(2, 900);
     g_Bikes[0].tracker.progress = 0x18000;  // a human: no time
     g_Bikes[1].tracker.progress = 0x18000;  // half a lap done at tick 1000

@@ -268,7 +268,7 @@ TEST_F(RaceThreadTest, AStartPressPausesOnlyANewPressOfARacingRiderAfterTick16)
     for (const Case& c : cases) {
         g_RacePaused = 0;
         g_RaceOver = c.raceOver;
-        g_Bikes[0].finished = c.finished;
+        g_Bikes[0].computerDriven = c.finished;
         g_FrameCounter = 0;  // too early to pause
         g_PlayerPads[0].button = c.held ? 0x1000 : 0;
         Send(kMsgLogicTick);
@@ -437,7 +437,7 @@ TEST_F(RaceThreadTest, AKnockedOutBikeSoundsEvery16TicksAndBlowsUpAtThe255th)
         ASSERT_EQ(blown, tick == 255) << tick;
     }
     EXPECT_EQ(sounds, 15);
-    EXPECT_EQ(g_Bikes[0].finished, 1);
+    EXPECT_EQ(g_Bikes[0].computerDriven, 1);
     EXPECT_EQ(g_Bikes[0].finishTime, g_FrameCounter);
     EXPECT_EQ(g_Bikes[0].finishMarker, 255);
     EXPECT_EQ(g_Bikes[0].lastLapTime, g_FrameCounter - 50);
@@ -451,7 +451,7 @@ TEST_F(RaceThreadTest, AKnockedOutBikeSoundsEvery16TicksAndBlowsUpAtThe255th)
     // A wreck that had already finished gets no second entry.
     g_Bikes[1].raceState = kRaceStateKnockedOut;
     g_Bikes[1].knockOutCounter = 254;
-    g_Bikes[1].finished = 1;
+    g_Bikes[1].computerDriven = 1;
     Send(kMsgLogicTick);
     EXPECT_EQ(g_Bikes[1].raceState, kRaceStateOut);
     EXPECT_EQ(g_FinishOrder.count, 1);
@@ -524,11 +524,11 @@ TEST_F(RaceThreadTest, EachGameModeEndsTheRaceByItsOwnRule)
         g_NumPlayers = c.players;
         g_NumBikes = c.bikes;
         for (BikeRecord& bike : g_Bikes)
-            bike.finished = bike.finishTime = bike.hurryWait = 0;
+            bike.computerDriven = bike.finishTime = bike.hurryWait = 0;
         g_Bikes[0].raceState = c.state0;
         g_Bikes[1].raceState = c.state1;
-        g_Bikes[0].finished = c.finished0;
-        g_Bikes[1].finished = c.finished1;
+        g_Bikes[0].computerDriven = c.finished0;
+        g_Bikes[1].computerDriven = c.finished1;
         g_Bikes[0].hurryWait = c.hurry0;
         g_FrameCounter = 200;
         EXPECT_EQ(RaceEndTest(), c.over) << c.what;

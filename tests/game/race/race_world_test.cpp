@@ -343,9 +343,9 @@ TEST_F(PlacementTest, RiderModelTexturesOutsideTheFileAreDropped)
         std::memcpy(block.data() + root + 44, &c.frames, 4);
         // The file goes into the image's free space, named by slot 1.
         const std::vector<uint8_t> file = testdata::BuildPackedRomFile(block);
-        ASSERT_LE(g_RomImageUsed + file.size(), kRomImageSize);
-        std::memcpy(g_RomImage + g_RomImageUsed, file.data(), file.size());
-        g_RiderModelRefs[1] = {console::kImageBase + g_RomImageUsed, static_cast<uint32_t>(file.size()), 0,
+        ASSERT_LE(g_RomImage.used + file.size(), kRomImageSize);
+        std::memcpy(g_RomImage.bytes + g_RomImage.used, file.data(), file.size());
+        g_RiderModelRefs[1] = {console::kImageBase + g_RomImage.used, static_cast<uint32_t>(file.size()), 0,
                                kModelSegment};
         BikeRecord bike{};
         console::Addr character = 0;

@@ -146,7 +146,7 @@ TEST_F(RiderTest, BoostsNeedANewPressAnEmptyLevelAndABoostLeft)
     RiderBoost(bike, 0, boost, &kDefaultRiderControls, 1);
     EXPECT_FLOAT_EQ(bike->boostLevel, 1.2f - 1.0f / 300.0f);
     EXPECT_EQ(bike->slots[0], kBoostSlotTicks - 1);
-    EXPECT_EQ(bike->statusBits & 1, 1u);
+    EXPECT_EQ(bike->actionFlags & 1, 1u);
     EXPECT_EQ(Count("bike 0 sound 50 volume 65536"), 1);
 
     // Refused while the level is 0.1 or more, and without a new press.
@@ -230,13 +230,13 @@ TEST_F(RiderTest, LapsCountForwardsOnceAndTheFinishPlacesLeaveOutRidersOutOfTheR
         g_FrameCounter += 100;
         RideTo(bike, angle);
     }
-    EXPECT_EQ(bike->finished, 0);
+    EXPECT_EQ(bike->computerDriven, 0);
     g_FrameCounter = 2000;
     RideTo(bike, 5.0f);
     EXPECT_EQ(bike->lapsCounted, 2);
     EXPECT_EQ(bike->lastLapTime, 1000);
     EXPECT_EQ(bike->bestLap, 1000);
-    EXPECT_EQ(bike->finished, 1);
+    EXPECT_EQ(bike->computerDriven, 1);
     EXPECT_EQ(bike->finishTime, 2000);
     ASSERT_EQ(g_FinishOrder.count, 2);
     EXPECT_EQ(g_FinishOrder.entry[1].bike, 0);

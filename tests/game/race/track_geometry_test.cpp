@@ -390,7 +390,7 @@ TrackPieceDesc LitPiece()
 TEST_F(TrackGeometryTest, TheLightTreeLightsAnObjectFromTheLeafOnItsSideAndADamagedOneIsLeftOut)
 {
     ASSERT_TRUE(Load(testdata::BuildTrackFile({LitPiece()})));
-    ASSERT_NE(g_Track->mesh->lightTree[0], 0u);
+    ASSERT_NE(g_Track->mesh->lightTree.nodes, 0u);
     g_LightFade = 1.0f;
     g_DynamicLights = nullptr;
     g_RacePaused = 0;
@@ -425,7 +425,7 @@ TEST_F(TrackGeometryTest, TheLightTreeLightsAnObjectFromTheLeafOnItsSideAndADama
         piece.data.lightNodes = c.nodes;
         piece.data.lightList = c.list;
         ASSERT_TRUE(Load(testdata::BuildTrackFile({piece}))) << c.what;
-        EXPECT_EQ(g_Track->mesh->lightTree[0], 0u) << c.what;
+        EXPECT_EQ(g_Track->mesh->lightTree.nodes, 0u) << c.what;
     }
     g_FrameCounter = 0;
 }

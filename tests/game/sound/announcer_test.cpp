@@ -62,7 +62,7 @@ TEST_F(Announcer, LinesArePannedTowardsTheirPlayersView)
 TEST_F(Announcer, LinesNobodyShouldHearAreDropped)
 {
     g_Bikes[1].raceState = kRaceStateHuman;
-    g_Bikes[1].finished = 1;  // driven by the computer after the finish
+    g_Bikes[1].computerDriven = 1;  // driven by the computer after the finish
     QueueAnnouncer(110, 1);
     QueueAnnouncer(110, 2);    // not a human player
     QueueAnnouncer(110, 400);  // not a player at all

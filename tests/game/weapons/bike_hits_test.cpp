@@ -33,16 +33,16 @@ TEST_F(BikeHitsTest, HitImpulseTable)
     for (const Case& c : cases) {
         BikeRecord& b = g_Bikes[0];
         b.shieldEnergy = 100.0f;
-        b.statusBits = 0;
+        b.actionFlags = 0;
         b.bikeState = c.bikeState;
         g_RaceCheatFlags = c.cheats;
         g_PlacedStartMode = c.placed;
         float v[3] = {c.v[0], c.v[1], c.v[2]};
         ApplyBikeHitImpulse(&b, v, c.strength);
         EXPECT_NEAR(b.shieldEnergy, c.shieldAfter, 1e-4f) << c.strength;
-        EXPECT_EQ((b.statusBits & 8) != 0, c.flagged) << c.strength;
-        EXPECT_FLOAT_EQ(b.hitImpulse[0], c.impulse0) << c.strength;
-        EXPECT_TRUE(std::isfinite(b.hitImpulse[0]) && std::isfinite(b.shieldEnergy));
+        EXPECT_EQ((b.actionFlags & 8) != 0, c.flagged) << c.strength;
+        EXPECT_FLOAT_EQ(b.pendingHit[0], c.impulse0) << c.strength;
+        EXPECT_TRUE(std::isfinite(b.pendingHit[0]) && std::isfinite(b.shieldEnergy));
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(ShieldTest, OnlyDamagingGroundUnderEitherContactHurts)
     };
     for (const auto& c : cases) {
         b.shieldEnergy = 100.0f;
-        b.statusBits = 0;
+        b.actionFlags = 0;
         b.frontHit.topType = c.front;
         b.backHit.topType = c.back;
         b.frontHit.typeMask = c.mask;
@@ -80,7 +80,7 @@ TEST_F(ShieldTest, OnlyDamagingGroundUnderEitherContactHurts)
         EXPECT_EQ(BikeHitHandler(&b, &shield_), c.result) << c.front << " " << c.back;
         EXPECT_EQ(b.shieldEnergy, c.result == 2 ? 100.0f - damage * b.damageFactor : 100.0f);
         EXPECT_EQ(b.pendingHitFlag, 0);
-        EXPECT_EQ((b.statusBits & 4u) != 0, c.result == 2);  // the bike's mark of damaging ground
+        EXPECT_EQ((b.actionFlags & 4u) != 0, c.result == 2);  // the bike's mark of damaging ground
     }
 }
 

@@ -45,7 +45,7 @@ TEST_F(BodyTest, ViewMaskMarksCamerasInRangeAndNoneForABikeOutOfTheBuckets)
     UpdateProjectileViewMask(&l);
     EXPECT_EQ(l.header.viewMask, 3u);
     l.header.viewMask = 0;
-    g_Bikes[0].notInBuckets = 1;
+    g_Bikes[0].outOfBuckets = 1;
     UpdateProjectileViewMask(&l);
     EXPECT_EQ(l.header.viewMask, 0u);
 }

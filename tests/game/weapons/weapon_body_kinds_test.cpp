@@ -300,11 +300,11 @@ TEST_F(BodyRace, AHomingMissileTakesABikeAheadAndDropsItWhenItSlipsAside)
     Copy3(saved, bike_->forward);
     ASSERT_NE(object, nullptr);
     auto* m = SpecialObjectPayload<MissilePayload>(object);
-    target->notInBuckets = 0;
+    target->outOfBuckets = 0;
     UpdateSalvoMissile(object, nullptr);
     ASSERT_NE(m->target, nullptr);
     target = m->target;
-    target->notInBuckets = 0;
+    target->outOfBuckets = 0;
     // The target slips far aside: the cosine falls below 0.6 and it is dropped.
     float side[3];
     CrossProduct(m->velocity, target->up, side);
@@ -320,7 +320,7 @@ TEST_F(BodyRace, AHomingMissileTakesABikeAheadAndDropsItWhenItSlipsAside)
 TEST_F(BodyRace, RearMissilesWeaveAboveTheRoadAndSpareTheirRider)
 {
     for (int32_t i = 1; i < g_NumBikes; ++i)
-        g_Bikes[i].notInBuckets = 1;  // nothing behind to burst beside
+        g_Bikes[i].outOfBuckets = 1;  // nothing behind to burst beside
     Arm(13);
     Press();
     const float shield = bike_->shieldEnergy;

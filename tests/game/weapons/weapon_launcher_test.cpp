@@ -100,7 +100,7 @@ TEST_F(LauncherTest, StunsEndAndTheRiderFiresAgain)
         g_FrameCounter = tick;
         b.heldWeapon = 5;
         b.fireLatch = 0;
-        b.statusBits = 0;
+        b.actionFlags = 0;
         RiderWeaponControl(&pad, &b, 0, &map);
         return b.fireLatch == 1;
     };
@@ -110,7 +110,7 @@ TEST_F(LauncherTest, StunsEndAndTheRiderFiresAgain)
     EXPECT_FALSE(pressAt(240));
     EXPECT_TRUE(pressAt(241));
     EXPECT_EQ(b.stunTime, 0);
-    EXPECT_EQ(b.statusBits & 2u, 2u);
+    EXPECT_EQ(b.actionFlags & 2u, 2u);
 
     b.hitStun = 2;
     EXPECT_TRUE(pressAt(242));

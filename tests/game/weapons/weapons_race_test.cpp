@@ -103,7 +103,7 @@ WeaponRace RunWeaponRace(int32_t track, const int32_t* handedOut = kHandedOut, i
             b.hitTimer = 0;
             if (b.launcher != nullptr && b.launcher->state != kBodyIdle)
                 ++race.bodies;
-            bool finite = Finite(b.position, 3) && Finite(b.velocity, 3) && Finite(b.hitImpulse, 3) &&
+            bool finite = Finite(b.position, 3) && Finite(b.velocity, 3) && Finite(b.pendingHit, 3) &&
                           std::isfinite(b.shieldEnergy) &&
                           (b.launcher == nullptr || Finite(b.launcher->header.position, 3));
             if (!finite) {

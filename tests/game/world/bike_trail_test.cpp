@@ -74,7 +74,7 @@ TEST_F(BikeTrailTest, ABikeWithinReachOfTheNextPointBeyondItIsPushedAndSlowed)
         EXPECT_EQ(owner_->hitTimer, 0);
         EXPECT_FLOAT_EQ(owner_->frontVelocity[2], 10.0f);
         if (c.hit)
-            EXPECT_GT(bike.hitImpulse[2], 0.0f) << "pushed away from the point behind it";
+            EXPECT_GT(bike.pendingHit[2], 0.0f) << "pushed away from the point behind it";
     }
 }
 

@@ -48,7 +48,7 @@ TEST_F(BlastTest, BikesInsideTheRadiusAreSlowedAndPushedByHowCloseTheyAre)
     EXPECT_EQ(g_Bikes[0].hitStun, 3);  // (1 - 0.6f) x 10 truncates just below 4
     EXPECT_FLOAT_EQ(g_Bikes[1].backVelocity[2], 8.0f);
     EXPECT_EQ(g_Bikes[1].hitStun, 1);
-    EXPECT_FLOAT_EQ(g_Bikes[1].hitImpulse[0], -256.0f);
+    EXPECT_FLOAT_EQ(g_Bikes[1].pendingHit[0], -256.0f);
     for (int i : {2, 3}) {
         EXPECT_FLOAT_EQ(g_Bikes[i].frontVelocity[2], 10.0f) << i;
         EXPECT_EQ(g_Bikes[i].hitStun, 0) << i;

@@ -21,7 +21,7 @@ uint32_t Word(const std::vector<uint8_t>& model, int word)
 }
 
 // A model copied into console memory and parsed there.
-bool Parse(const std::vector<uint8_t>& bytes, CharacterModel* out)
+bool Parse(const std::vector<uint8_t>& bytes, CharacterModelSlot* out)
 {
     auto* base = static_cast<uint8_t*>(console::RamReserve(static_cast<uint32_t>(bytes.size()), 16, "model"));
     std::memcpy(base, bytes.data(), bytes.size());
@@ -48,8 +48,8 @@ protected:
     void TearDown() override
     {
         g_AnimationBank = nullptr;
-        for (CharacterModel& m : g_CharacterModels)
-            m = CharacterModel{};
+        for (CharacterModelSlot& m : g_CharacterModels)
+            m = CharacterModelSlot{};
     }
 
     // Commands and pool bytes one call takes.
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(CharacterModels, TheLoaderPointsSegmentFiveAtTheModel)
 {
-    const CharacterModel& m = g_CharacterModels[0];
+    const CharacterModelSlot& m = g_CharacterModels[0];
     EXPECT_EQ(m.vertices, 9 * 24);
     const auto* list = static_cast<const GbiCommand*>(console::ToHost(m.list));
     EXPECT_EQ(list[1].w0, dl::Segment(5, 0).w0);
@@ -133,7 +133,7 @@ TEST_F(CharacterModels, SkinningBlendsOverWhatEarlierGroupsWrote)
         const int8_t normals[3] = {127, 0, 0};
         const int16_t map[1] = {0};
         const int16_t coords[2] = {-3, 4};
-        CharacterModel m;
+        CharacterModelSlot m;
         m.vertices = 1;
         m.vertexMap = reinterpret_cast<const uint8_t*>(map);
         m.positions = reinterpret_cast<const uint8_t*>(positions);
@@ -184,7 +184,7 @@ TEST_F(CharacterModels, DamagedModelsAreRefused)
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
         c.edit(bad);
-        CharacterModel out;
+        CharacterModelSlot out;
         EXPECT_FALSE(Parse(bad, &out)) << c.what;
         EXPECT_EQ(out.base, nullptr) << c.what;
     }

@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         g_AnimationBank = nullptr;
-        g_CharacterModels[0] = CharacterModel{};
+        g_CharacterModels[0] = CharacterModelSlot{};
     }
 
     // The camera, a light from above and in front, and the opaque mode.

@@ -134,7 +134,7 @@ TEST_F(HudLayoutTest, BadgeOnlyForAComputerDrivenPodiumFinish)
     // A human who has finished is driven by the computer.
     g_GameMode = 0;
     g_PlacedStartMode = 0;
-    g_Bikes[0].finished = 1;
+    g_Bikes[0].computerDriven = 1;
     SetFinishingPlace(0, 1);
     EXPECT_TRUE(HudBadgeShown(&g_Bikes[0]));
 }
