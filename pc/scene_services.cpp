@@ -16,5 +16,5 @@ void SaveFileStep()
 
 void InstallSceneServices()
 {
-    g_SceneServices = {SaveFileStep, UpdateCDAudio};
+    g_SceneServices = {.saveFileStep = SaveFileStep, .musicStep = UpdateCDAudio};
 }

@@ -41,8 +41,13 @@ HRESULT ChangeModeOf(D3DWindow* object, DWORD width, DWORD height, DWORD depth)
 }
 
 const WindowServices kDefaultServices = {
-    RestoreSurfacesOf, RestorePaletteOf, PauseOf,      RestoreAllTextures,
-    ChangeDriverOf,    ChangeDeviceOf,   ChangeModeOf,
+    .restoreSurfaces = RestoreSurfacesOf,
+    .restorePalette = RestorePaletteOf,
+    .pause = PauseOf,
+    .restoreAllTextures = RestoreAllTextures,
+    .changeDriver = ChangeDriverOf,
+    .changeDevice = ChangeDeviceOf,
+    .changeMode = ChangeModeOf,
 };
 
 const WindowServices* g_services = &kDefaultServices;
