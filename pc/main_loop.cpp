@@ -121,13 +121,25 @@ void RunPass(const MainLoopServices& services)
 }
 
 const MainLoopServices kDefaultServices = {
-    ReleaseAllTextures, FindCDAuxDevice,        OpenCDAudio,
-    PreloadBikeModels,  LoadAllCharacterModels, HostPassBegins,
-    SchedulerPass,      RenderMainWindow,       ReadPCInput,
-    PostControllerData, host::AdvanceInputPass, ExpireTextures,
-    UpdatePCSound,      ReadDeviceCapsOnce,     TermInput,
-    TermPCSound,        TermMainWindow,         StopCDAudio,
-    WaitForWork,
+    .releaseAllTextures = ReleaseAllTextures,
+    .findCDAuxDevice = FindCDAuxDevice,
+    .openCDAudio = OpenCDAudio,
+    .preloadBikeModels = PreloadBikeModels,
+    .loadAllCharacterModels = LoadAllCharacterModels,
+    .passBegins = HostPassBegins,
+    .schedulerPass = SchedulerPass,
+    .renderMainWindow = RenderMainWindow,
+    .readPCInput = ReadPCInput,
+    .controllerDataRead = PostControllerData,
+    .padsRead = host::AdvanceInputPass,
+    .expireTextures = ExpireTextures,
+    .updatePCSound = UpdatePCSound,
+    .readDeviceCaps = ReadDeviceCapsOnce,
+    .termInput = TermInput,
+    .termPCSound = TermPCSound,
+    .termMainWindow = TermMainWindow,
+    .stopCDAudio = StopCDAudio,
+    .waitForWork = WaitForWork,
 };
 
 }  // namespace

@@ -208,8 +208,13 @@ HRESULT CreateMainWindow(DWORD exStyle, const char* className, const char* title
         *outObject = object;
     if (!InitPCInput(window, instance))
         DebugPrintf("InitPCInput failed; no input devices\n");
-    g_KeyBindingServices = {Matchn64button, IsReturnKeyUp, IsEscapeKeyUp, SetDefaultGameKeys,
-                            StoreControllerRegInfo};
+    g_KeyBindingServices = {
+        .match = Matchn64button,
+        .returnUp = IsReturnKeyUp,
+        .escapeUp = IsEscapeKeyUp,
+        .setDefaults = SetDefaultGameKeys,
+        .store = StoreControllerRegInfo,
+    };
     return S_OK;
 }
 

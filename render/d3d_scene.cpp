@@ -206,12 +206,12 @@ HRESULT D3DScene::Render()
     }
     if (g_SceneServices.saveFileStep)
         g_SceneServices.saveFileStep();
-    if (redopalette != 0 && redopalette != 1) {
-        ReleaseTexturesByOwner(redopalette);
+    if (g_redopalette != 0 && g_redopalette != 1) {
+        ReleaseTexturesByOwner(g_redopalette);
         // mended: textures whose texels the game rewrites in place were never
         // converted again; the word may name such texels as well as a palette.
-        ReleaseTexturesByTexels(redopalette);
-        redopalette = 0;
+        ReleaseTexturesByTexels(g_redopalette);
+        g_redopalette = 0;
     }
     if (g_OneShotDisplayList) {
         RunDisplayList(g_OneShotDisplayList);

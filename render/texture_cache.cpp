@@ -11,7 +11,7 @@ TextureCacheSlot g_TextureCache[kTextureCacheSlots];
 int32_t g_TextureFrame;
 uint32_t g_NewTextureSlot;
 uint32_t g_ReleaseTexturesRequest;
-uint32_t redopalette;
+uint32_t g_redopalette;
 uint32_t g_TlutAddress;
 uint16_t g_ConvertedTlut[256];
 

@@ -80,7 +80,7 @@ extern uint32_t g_NewTextureSlot;
 extern uint32_t g_ReleaseTexturesRequest;
 // 0 or 1: nothing; else the address of a palette (or of texels) the game
 // rewrote: the next frame render releases the textures made from it.
-extern uint32_t redopalette;
+extern uint32_t g_redopalette;
 // The address of the console palette last converted into g_ConvertedTlut;
 // textures built from it carry it as their owner tag.
 extern uint32_t g_TlutAddress;

@@ -232,7 +232,7 @@ void Update(MenuPage* page, MenuPadState* pads, uint32_t focus)
             b.attractAngle[p] *= 0.9f;
         else
             b.attractAngle[p] += 1.0f;
-        if (g_MenuScreenState != kMenuAttractAnyKey)
+        if (g_MenuState != kMenuAttractAnyKey)
             b.backdropAngle[p] -= 0.3333f;
         if (g_MenuScreen.level >= 1.0f) {
             if (b.attractAngle[p] >= 180.0f)
@@ -263,7 +263,7 @@ void Update(MenuPage* page, MenuPadState* pads, uint32_t focus)
             }
         return;
     }
-    const bool calm = g_MenuScreenState == kMenuIdle || g_MenuScreenState == kMenuFadingIn;
+    const bool calm = g_MenuState == kMenuIdle || g_MenuState == kMenuFadingIn;
     for (int32_t p = 0; p < kMenuPagePlayers; ++p) {
         BikeSelectSlot& s = b.slots[p];
         if (!s.profile) {
@@ -282,7 +282,7 @@ void Update(MenuPage* page, MenuPadState* pads, uint32_t focus)
     if (b.joined == 0) {
         const bool back = ((pads[0].pressed | pads[1].pressed | pads[2].pressed | pads[3].pressed) &
                            (kButtonB | kButtonZ)) != 0;
-        if (back && g_MenuScreenState == kMenuIdle && b.loadedAll) {
+        if (back && g_MenuState == kMenuIdle && b.loadedAll) {
             BackToPreviousPage();
             return;
         }
@@ -310,7 +310,7 @@ uint32_t Buttons(MenuPadState* pads, int32_t player)
     }
     if (pad.held & kDirections)
         Flash(s);
-    if (g_MenuScreenState != kMenuIdle)
+    if (g_MenuState != kMenuIdle)
         return 0;
     if (pad.pressed & kButtonR) {
         b.leftPage = player;

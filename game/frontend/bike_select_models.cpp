@@ -255,6 +255,36 @@ int16_t Quarter(float design)
     return static_cast<int16_t>(std::clamp(design * 4.0f, -32768.0f, 32767.0f));
 }
 
+// The bike a panel shows and its two placements: upright on the panel and
+// mirrored under it.
+struct ShownBike {
+    const BikeModelRoot* root;
+    bool bikeShown;  // false: the character alone
+    int32_t shown;
+    uint8_t level;
+    float mirrored[16];
+    float upright[16];
+};
+
+void DrawBikeReflection(GbiCommand** dl, const ShownBike& bike)
+{
+    SetLights(dl, static_cast<uint8_t>(bike.level / 3));
+    if (bike.bikeShown && LoadModelMatrix(dl, bike.mirrored))
+        CallModel(dl, *bike.root);
+}
+
+void DrawBikeCharacterReflection(GbiCommand** dl, const ShownBike& bike)
+{
+    DrawBikeCharacter(dl, bike.shown, bike.mirrored);
+}
+
+void DrawSelectedBikeModel(GbiCommand** dl, const ShownBike& bike)
+{
+    SetLights(dl, bike.level);
+    if (bike.bikeShown && LoadModelMatrix(dl, bike.upright))
+        CallModel(dl, *bike.root);
+}
+
 }  // namespace
 
 void DrawBikeLogo(int32_t bike, float x, float y, int32_t alpha)
@@ -337,20 +367,15 @@ void DrawBikeSelectModel(int32_t position, int32_t fade)
     AppendGbi(dl, dl::ClearGeometryMode(kGeomCullBack | kGeomCullFront | kGeomFog | kGeomTextureGen));
     AppendGbi(dl, dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomLighting));
     AppendGbi(dl, dl::RenderMode(kOpaqueMode));
-    const auto level = static_cast<uint8_t>(std::clamp(fade, 0, 255));
-    float mirrored[16], upright[16];
+    ShownBike bike{root, bikeShown, shown, static_cast<uint8_t>(std::clamp(fade, 0, 255)), {}, {}};
     // The reflection: mirrored under the wheels, half as tall, dim.
-    PanelMatrixF(mirrored, root, angle, scale, -0.5f, x,
+    PanelMatrixF(bike.mirrored, root, angle, scale, -0.5f, x,
                  groundLine + (kBikeMiddle - kBikeGround) * scale * 0.5f, z);
-    PanelMatrixF(upright, root, angle, scale, 1.0f, x, y, z);
-    SetLights(dl, static_cast<uint8_t>(level / 3));
-    if (bikeShown && LoadModelMatrix(dl, mirrored))
-        CallModel(dl, *root);
-    DrawBikeCharacter(dl, shown, mirrored);
-    SetLights(dl, level);
-    if (bikeShown && LoadModelMatrix(dl, upright))
-        CallModel(dl, *root);
-    DrawBikeCharacter(dl, shown, upright);
+    PanelMatrixF(bike.upright, root, angle, scale, 1.0f, x, y, z);
+    DrawBikeReflection(dl, bike);
+    DrawBikeCharacterReflection(dl, bike);
+    DrawSelectedBikeModel(dl, bike);
+    DrawBikeCharacter(dl, shown, bike.upright);
     AppendGbi(dl, dl::PipeSync());
     AppendGbi(dl, dl::ClearGeometryMode(kGeomLighting | kGeomZBuffer));
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));

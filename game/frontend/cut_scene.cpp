@@ -26,7 +26,15 @@
 #include "sound/sound.h"
 #include "world/world.h"
 
-CutSceneState g_CutScene;
+const CutSceneStep* g_CutStep;
+int32_t g_CutMode;
+int32_t g_CutSceneSet;
+uint32_t g_CutCurrent;
+float g_CutFade;
+float g_CutFadeSpeed;
+uint32_t g_CutTransition;
+int32_t g_CutMusic;
+uint32_t g_CutLoaded;
 uint32_t g_AttractRuns;
 
 namespace {
@@ -68,7 +76,7 @@ CONSOLE_STATIC uint16_t g_NoMessage[2] = {0x2525, 0};
 uint16_t g_instanceHandle[2];
 uint16_t g_dataHandle[2];
 uint16_t g_logoBank, g_keptEntry;
-console::Addr g_savedArena;
+console::Addr g_CutSavedArena;
 console::Addr g_arenaAfterScenes;  // the arena pointer after the screen's last own block
 BikeModelRoot* g_savedBikes[kSceneBikes];
 uint8_t g_savedRiders[kSceneBikes];
@@ -92,7 +100,7 @@ float FrameOf(const AnimInstance* a)
 
 uint32_t Scene()
 {
-    return g_CutScene.step ? g_CutScene.step->scene : 0;
+    return g_CutStep ? g_CutStep->scene : 0;
 }
 
 const CutSceneStep* NextStep(const CutSceneStep* step)
@@ -104,7 +112,7 @@ const CutSceneStep* NextStep(const CutSceneStep* step)
 // keeps its own data until its turn comes again.
 void LoadCutSceneStep()
 {
-    const uint32_t which = g_CutScene.current;
+    const uint32_t which = g_CutCurrent;
     AnimInstance* anim = Instance(which);
     if (!anim)
         return;
@@ -115,17 +123,17 @@ void LoadCutSceneStep()
     // The flares of the scenes before (and of the menus' scene) are forgotten:
     // their nodes lie in arena memory that is given back or reused.
     LoadLensFlareTextures(0);
-    g_dataHandle[which] = SceneLoadAnimation(g_CutScene.step->scene, anim);
-    g_SceneShotKind9 = g_CutScene.step->scene == 9;
+    g_dataHandle[which] = SceneLoadAnimation(g_CutStep->scene, anim);
+    g_SceneShotKind9 = g_CutStep->scene == 9;
     g_arenaAfterScenes = g_ArenaPtr;
 }
 
 void MusicBackToMenus()
 {
-    if (g_CutScene.music != 0) {
+    if (g_CutMusic != 0) {
         SetMusicFadeRates(30, 0);
         RequestMusic(kMenuTune);
-        g_CutScene.music = 0;
+        g_CutMusic = 0;
     }
 }
 
@@ -139,23 +147,22 @@ void StopSound(uint32_t* id)
 bool Steady()
 {
     const MenuScreenState& s = g_MenuScreen;
-    return g_MenuScreenState == kMenuIdle && (s.fade == 0.0f || !s.exitTarget) && s.level >= 1.0f &&
-           g_CutScene.transition < 4;
+    return g_MenuState == kMenuIdle && (s.fade == 0.0f || !s.exitTarget) && s.level >= 1.0f &&
+           g_CutTransition < 4;
 }
 
 void CutSceneCreate()
 {
-    CutSceneState& c = g_CutScene;
     g_CutsceneKeys = 1;
     PostScreenMessage(console::ToConsole(g_NoMessage), 0);
     g_FrameCounter = static_cast<int32_t>(g_FrontEndTick);
-    g_savedArena = g_ArenaPtr;
+    g_CutSavedArena = g_ArenaPtr;
     std::copy(std::begin(g_FrontEndBikeModels), std::end(g_FrontEndBikeModels), g_savedBikes);
     std::copy(std::begin(g_FrontEndRiderReady), std::end(g_FrontEndRiderReady), g_savedRiders);
     InitEngineSounds(1);
     g_loopSound = g_trademarkSound = g_openingSounds[0] = g_openingSounds[1] = 0;
     g_haveLastSource = g_haveLastSecond = false;
-    SceneSetup(c.sceneSet);
+    SceneSetup(g_CutSceneSet);
     g_logoBank = PackedEntryLoad(kLogoBankEntry);
     g_keptEntry = PackedEntryLoad(kKeptEntry);
     for (int i = 0; i < 2; ++i) {
@@ -165,12 +172,12 @@ void CutSceneCreate()
         else
             DebugPrintf("cut-scene: no room for its players\n");
     }
-    c.transition = 0;
-    c.fade = 1.0f;
-    c.fadeSpeed = 0.0f;
-    c.current = 0;
+    g_CutTransition = 0;
+    g_CutFade = 1.0f;
+    g_CutFadeSpeed = 0.0f;
+    g_CutCurrent = 0;
     LoadCutSceneStep();
-    c.loaded = 0;
+    g_CutLoaded = 0;
     g_arenaAfterScenes = g_ArenaPtr;
     OSCreateThread(&g_loaderThread, kLoaderThreadId, CutSceneLoaderThread, nullptr, nullptr, kLoaderPriority);
     OSStartThread(&g_loaderThread);
@@ -208,7 +215,7 @@ void CutSceneDestroy()
     // the arena is given back only when nothing lies above the screen's
     // blocks, else they stay until the front end's next arena reset.
     if (g_ArenaPtr == g_arenaAfterScenes)
-        g_ArenaPtr = g_savedArena;
+        g_ArenaPtr = g_CutSavedArena;
     g_SceneShotKind9 = 0;
     g_ClearDepthBuffer = 1;
 }
@@ -217,15 +224,14 @@ void CutSceneDestroy()
 // next step.
 void EndOfStep(uint32_t focus)
 {
-    CutSceneState& c = g_CutScene;
-    const CutSceneStep* step = c.step;
+    const CutSceneStep* step = g_CutStep;
     const bool changePending = g_MenuScreen.pending != nullptr;
     if (step->flags & kCutDemoAtEnd) {
         if (focus && !changePending && !g_MenuScreen.exitTarget)
             SetupGameMode(kGameModeDemo);
-        c.transition = 8;
-        c.fadeSpeed = -0.015f;
-        c.fade = std::max(0.0f, c.fade - 0.015f);
+        g_CutTransition = 8;
+        g_CutFadeSpeed = -0.015f;
+        g_CutFade = std::max(0.0f, g_CutFade - 0.015f);
         return;
     }
     if (step->flags & kCutMenusAtEnd) {
@@ -235,26 +241,26 @@ void EndOfStep(uint32_t focus)
         }
         return;
     }
-    if (c.fade == 1.0f)
+    if (g_CutFade == 1.0f)
         SoundPlay(14, 0.9f, 0x10000, 64, 0);
-    const float before = c.fade;
-    c.transition = step->transition;
-    c.fadeSpeed = -step->fadeSpeed;
-    c.fade += c.fadeSpeed;
+    const float before = g_CutFade;
+    g_CutTransition = step->transition;
+    g_CutFadeSpeed = -step->fadeSpeed;
+    g_CutFade += g_CutFadeSpeed;
     const CutSceneStep* next = NextStep(step);
-    if (before >= 0.4f && c.fade < 0.4f && c.music == -1 && !step->next && next->scene == 11) {
+    if (before >= 0.4f && g_CutFade < 0.4f && g_CutMusic == -1 && !step->next && next->scene == 11) {
         SetMusicFadeRates(15, 0);
         RequestMusic(kCutTune);
-        c.music = 1;
+        g_CutMusic = 1;
     }
-    if (c.fade > 0.0f)
+    if (g_CutFade > 0.0f)
         return;
-    c.fade = 0.0f;
-    c.fadeSpeed = -c.fadeSpeed;
+    g_CutFade = 0.0f;
+    g_CutFadeSpeed = -g_CutFadeSpeed;
     if (step->flags & kCutFreeMenus)
         g_MenuPadOwner = -1;
-    c.step = next;
-    c.current ^= 1;
+    g_CutStep = next;
+    g_CutCurrent ^= 1;
     LoadCutSceneStep();
 }
 
@@ -268,32 +274,31 @@ uint32_t MessageLevelDuringScene()
 
 void CutSceneUpdate(uint32_t focus)
 {
-    CutSceneState& c = g_CutScene;
-    g_MessageLevel = MessageLevelDuringScene();
+    g_OverlayBrightness = MessageLevelDuringScene();
     g_FrameTicks = 1;
     g_FrameCounter = static_cast<int32_t>(g_FrontEndTick);
-    AnimInstance* anim = Instance(c.current);
+    AnimInstance* anim = Instance(g_CutCurrent);
     if (anim)
         AnimAdvance(anim, 0.5f);
     const float frame = FrameOf(anim);
     const float length = CutSceneLength();
-    if (g_MenuScreenState != kMenuIdle && anim)
+    if (g_MenuState != kMenuIdle && anim)
         for (AnimChannel& slot : anim->slots)
             if (slot.bound && slot.type == 70 && slot.scene.object)
                 SetSceneFlareHidden(slot.scene.object);
-    if ((c.step->flags & kCutLeaveAt550) && frame >= kLeaveFrame) {
+    if ((g_CutStep->flags & kCutLeaveAt550) && frame >= kLeaveFrame) {
         if (!g_MenuScreen.pending) {
             MusicBackToMenus();
             LeaveCutScene();
         }
-    } else if (frame < length - 0.5f / c.step->fadeSpeed - 1.0f) {
-        c.fade += c.fadeSpeed;
-        if (c.fade >= 1.0f) {
-            c.fade = 1.0f;
-            c.fadeSpeed = 0.0f;
-            c.transition = 0;
+    } else if (frame < length - 0.5f / g_CutStep->fadeSpeed - 1.0f) {
+        g_CutFade += g_CutFadeSpeed;
+        if (g_CutFade >= 1.0f) {
+            g_CutFade = 1.0f;
+            g_CutFadeSpeed = 0.0f;
+            g_CutTransition = 0;
         }
-    } else if (!(c.step->flags & kCutHoldLast)) {
+    } else if (!(g_CutStep->flags & kCutHoldLast)) {
         EndOfStep(focus);
     }
     g_ClearDepthBuffer = 0;
@@ -301,17 +306,16 @@ void CutSceneUpdate(uint32_t focus)
 
 void CutSceneConfirm()
 {
-    CutSceneState& c = g_CutScene;
     g_CutsceneKeys = 0;
-    AnimInstance* anim = Instance(c.current);
+    AnimInstance* anim = Instance(g_CutCurrent);
     const float length = CutSceneLength();
-    if ((c.step->flags & kCutHoldLast) && anim && FrameOf(anim) < length - 1.0f) {
+    if ((g_CutStep->flags & kCutHoldLast) && anim && FrameOf(anim) < length - 1.0f) {
         AnimSeek(anim, static_cast<uint32_t>(length) - 1, 0);
         SoundPlay(69, 1.0f, 0x10000, 64, 0);
         SoundPlay(25, 1.0f, 0x10000, 64, 0);
         return;
     }
-    if (!c.loaded)
+    if (!g_CutLoaded)
         return;
     MusicBackToMenus();
     LeaveCutScene();
@@ -320,13 +324,12 @@ void CutSceneConfirm()
 // The page turns or zooms by the transition kind while it fades.
 void CutSceneAnimate(MenuRingMotion* m)
 {
-    const CutSceneState& c = g_CutScene;
-    float e = (1.0f - c.fade) * (1.0f - c.fade);
-    if (c.fadeSpeed < 0.0f)
+    float e = (1.0f - g_CutFade) * (1.0f - g_CutFade);
+    if (g_CutFadeSpeed < 0.0f)
         e = -e;
-    const float opposite = c.fadeSpeed < 0.0f ? 1.0f : -1.0f;
+    const float opposite = g_CutFadeSpeed < 0.0f ? 1.0f : -1.0f;
     float a = 0.0f, b = 0.0f;
-    switch (c.transition) {
+    switch (g_CutTransition) {
     case 4:
         a = -90.0f * e;
         break;
@@ -354,14 +357,13 @@ void CutSceneAnimate(MenuRingMotion* m)
 
 void CutSceneRingSettings(MenuRingSettings* settings)
 {
-    const CutSceneState& c = g_CutScene;
     const float p = g_MenuScreen.level;
     const float e = p < 0.5f ? 2.0f * p * p : 1.0f - 2.0f * (1.0f - p) * (1.0f - p);
-    const float zoom = c.step ? c.step->zoom : kZoom;
+    const float zoom = g_CutStep ? g_CutStep->zoom : kZoom;
     settings->ringOffset[1] = -24.0f * e;
     float scale = 1.0f + zoom * e;
-    if (c.transition > 3)
-        scale = (1.0f - c.fade) * (1.0f + 1.6f * e) + c.fade * scale;
+    if (g_CutTransition > 3)
+        scale = (1.0f - g_CutFade) * (1.0f + 1.6f * e) + g_CutFade * scale;
     if (scale >= 3.9f)
         scale = 0.0f;
     // The ring's scale is kept in 1/256 with the screen's own 0.975.
@@ -461,9 +463,8 @@ void RestoreFrontEndState()
 
 void CutSceneDraw(uint32_t message)
 {
-    CutSceneState& c = g_CutScene;
     const bool steady = Steady();
-    AnimInstance* anim = Instance(c.current);
+    AnimInstance* anim = Instance(g_CutCurrent);
     const float frame = FrameOf(anim);
     if (message == kPageAfterRingMatrix && !steady) {
         EmitClearDepth(0);
@@ -487,12 +488,12 @@ void CutSceneDraw(uint32_t message)
             EmitClearDepth(0x3fff);
     }
     DrawLensFlares(0);
-    if (c.fade < 1.0f) {
-        const auto alpha = static_cast<int32_t>(255.0f - 255.0f * c.fade);
-        switch (c.transition) {
+    if (g_CutFade < 1.0f) {
+        const auto alpha = static_cast<int32_t>(255.0f - 255.0f * g_CutFade);
+        switch (g_CutTransition) {
         case 2:
         case 3: {
-            const int32_t v = c.transition == 3 ? 255 : 0;
+            const int32_t v = g_CutTransition == 3 ? 255 : 0;
             DrawFadeOverlay(alpha, v, v, v);
             break;
         }
@@ -650,7 +651,7 @@ void CutSceneSounds(AnimInstance* anim, uint32_t scene)
         StopSound(&g_loopSound);
         g_haveLastSecond = false;
     }
-    const float level = g_CutScene.fade * share;
+    const float level = g_CutFade * share;
     if (scene == kTrademarkScene) {
         const float rise = frame < 60.0f ? 0.0f : frame >= 90.0f ? 1.0f : std::floor(frame - 60.0f) / 29.0f;
         KeepPlaying(&g_trademarkSound, 102, static_cast<int32_t>(65536.0f * rise * level));
@@ -668,7 +669,7 @@ void CutSceneSounds(AnimInstance* anim, uint32_t scene)
 
 AnimInstance* CutSceneInstance()
 {
-    return Instance(g_CutScene.current);
+    return Instance(g_CutCurrent);
 }
 
 float CutSceneLength()
@@ -680,7 +681,7 @@ float CutSceneLength()
 void CutSceneLoaderThread(TaskRecord*)
 {
     SceneRebindResources();
-    g_CutScene.loaded = 1;
+    g_CutLoaded = 1;
     OSDestroyThread(&g_loaderThread);
 }
 
@@ -739,38 +740,37 @@ uint32_t CutSceneHandler(MenuPadState*, MenuPage* page, uint32_t message, uintpt
 void StartCutScene(int32_t mode)
 {
     DebugPrintf("cut-scene %d\n", mode);
-    CutSceneState& c = g_CutScene;
-    c.mode = mode;
-    c.loaded = 0;
+    g_CutMode = mode;
+    g_CutLoaded = 0;
     uint32_t back = 0;
     switch (mode) {
     case 0:
     case 1:
-        c.sceneSet = kSceneFirstCut;
-        c.step = &kSteps[kOpening];
+        g_CutSceneSet = kSceneFirstCut;
+        g_CutStep = &kSteps[kOpening];
         break;
     case 5:
-        c.sceneSet = kSceneLastCut;
-        c.step = &kSteps[kSeriesLost];
+        g_CutSceneSet = kSceneLastCut;
+        g_CutStep = &kSteps[kSeriesLost];
         break;
     case 6:
     case 7:
-        c.sceneSet = kSceneFirstCut + 1;
-        c.step = &kSteps[mode == 6 ? kSeriesWon : kTournamentWon];
+        g_CutSceneSet = kSceneFirstCut + 1;
+        g_CutStep = &kSteps[mode == 6 ? kSeriesWon : kTournamentWon];
         // The winner's controller drives the menus until the screen closes.
         if (g_ResultsCharacterPort >= 0 && g_ResultsCharacterPort < kMenuPads)
             g_MenuPadOwner = g_ResultsCharacterPort;
         break;
     default:
         // Modes 2 and 3 have no caller; they play as 4.
-        c.sceneSet = kSceneFirstCut;
-        c.step = &kSteps[kMain];
+        g_CutSceneSet = kSceneFirstCut;
+        g_CutStep = &kSteps[kMain];
         SetMusicFadeRates(15, 0);
         RequestMusic(kCutTune);
         back = 1;
         break;
     }
-    c.music = mode == 0 || mode == 1 ? -1 : 1;
+    g_CutMusic = mode == 0 || mode == 1 ? -1 : 1;
     g_AttractRuns = mode == 1 ? g_AttractRuns + 1 : 0;
     OpenMenuPage(&CutScenePage, back);
 }

@@ -46,19 +46,17 @@ enum CutSceneFlag : uint32_t {
     kCutLeaveAt550 = 0x10,
 };
 
-// The screen's state, for the tests.
-struct CutSceneState {
-    const CutSceneStep* step;
-    int32_t mode;
-    int32_t sceneSet;  // 20..22
-    uint32_t current;  // the playing instance, 0 or 1
-    float fade;        // 1 = fully shown
-    float fadeSpeed;   // negative while fading out
-    uint32_t transition;
-    int32_t music;  // -1 menu tune not yet replaced, 1 the cut-scene tune, 0 back to the menu tune
-    uint32_t loaded;
-};
-extern CutSceneState g_CutScene;
+// The screen's state.
+extern const CutSceneStep* g_CutStep;
+extern int32_t g_CutMode;
+extern int32_t g_CutSceneSet;  // 20..22
+extern uint32_t g_CutCurrent;  // the playing instance, 0 or 1
+extern float g_CutFade;        // 1 = fully shown
+extern float g_CutFadeSpeed;   // negative while fading out
+extern uint32_t g_CutTransition;
+// -1 menu tune not yet replaced, 1 the cut-scene tune, 0 back to the menu tune.
+extern int32_t g_CutMusic;
+extern uint32_t g_CutLoaded;
 extern uint32_t g_AttractRuns;
 // The playing scene's instance, or null.
 AnimInstance* CutSceneInstance();

@@ -195,7 +195,13 @@ void ChooseRandomTrack()
             }
 }
 
-const PanelDescriptor RaceStartPanel = {RaceStartCreate, NoOp, NoOp, NoOp, 1};
+const PanelDescriptor RaceStartPanel = {
+    .create = RaceStartCreate,
+    .destroy = NoOp,
+    .update = NoOp,
+    .draw = NoOp,
+    .period = 1,
+};
 
 void ResetFrontEndView()
 {
@@ -335,7 +341,7 @@ int32_t ChooseRaceTune()
 
 void DrawFrontEndFrame(int32_t state, int32_t fade)
 {
-    AppendGbi(dl::Call(console::ToConsole(g_FrontEndSetupList)));
+    AppendGbi(dl::Call(console::ToConsole(FrontEndSetupList)));
     AppendGbi(dl::PerspNormalise(g_FrontEndPerspNorm));
     switch (g_CaptionPhase) {
     case 0:

@@ -13,7 +13,7 @@ uint16_t g_FrontEndPerspNorm;
 // Every front-end frame starts from this state: full-screen scissor on the
 // 320 x 240 design screen, one-cycle textured drawing with bilinear
 // filtering, the opaque render mode and the clip ratio of one.
-CONSOLE_STATIC GbiCommand g_FrontEndSetupList[kFrontEndSetupCommands] = {
+CONSOLE_STATIC GbiCommand FrontEndSetupList[kFrontEndSetupCommands] = {
     dl::PipeSync(),
     dl::SetScissor(0, 0, 320 * 4, 240 * 4),
     dl::SetOtherModeH(kModeCycleType, kCycleOne),

@@ -15,4 +15,4 @@ void BuildFrontEndMatrices();
 #include "render/gbi_command.h"
 
 inline constexpr int kFrontEndSetupCommands = 27;
-extern GbiCommand g_FrontEndSetupList[kFrontEndSetupCommands];
+extern GbiCommand FrontEndSetupList[kFrontEndSetupCommands];

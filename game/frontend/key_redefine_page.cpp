@@ -142,7 +142,7 @@ void OpenKeyRedefinition(ProfileRecord* profile)
     OpenMenuPage(&BikeSelectMorePage, 0);
 }
 
-uint32_t KeyRedefineHandler(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t, int32_t player)
+uint32_t KeyRedefinePage(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t, int32_t player)
 {
     switch (message) {
     case kPageCreate:

@@ -29,5 +29,4 @@ inline constexpr int kKeyMatchCancelled = 4;
 extern int32_t g_KeyBindingState;
 
 void OpenKeyRedefinition(ProfileRecord* profile);
-uint32_t KeyRedefineHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg,
-                            int32_t player);
+uint32_t KeyRedefinePage(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg, int32_t player);

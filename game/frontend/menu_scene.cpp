@@ -46,7 +46,7 @@ void MenuSceneDraw()
         AppendGbi(dl::RenderPreset(preset, 0));
     AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
-    AppendGbi(dl::Call(console::ToConsole(g_FrontEndSetupList)));
+    AppendGbi(dl::Call(console::ToConsole(FrontEndSetupList)));
     AppendGbi(dl::PerspNormalise(g_FrontEndPerspNorm));
     AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
     AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));

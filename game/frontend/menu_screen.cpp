@@ -26,8 +26,13 @@
 MenuScreenState g_MenuScreen;
 uint32_t g_MenuLabelIndex;
 
-const PanelDescriptor MenuScreenPanel = {MenuScreenEnter, MenuScreenLeave, MenuScreenUpdate, MenuScreenDraw,
-                                         1};
+const PanelDescriptor MenuScreenPanel = {
+    .create = MenuScreenEnter,
+    .destroy = MenuScreenLeave,
+    .update = MenuScreenUpdate,
+    .draw = MenuScreenDraw,
+    .period = 1,
+};
 
 namespace {
 
@@ -106,7 +111,7 @@ void BuildPageRing(MenuPage* page)
     MenuScreenState& s = g_MenuScreen;
     SendMenuPage(Pads(), page, kPageCreate, 0, -1);
     s.perPlayer = SendMenuPage(Pads(), page, kPagePerPlayer, 0, -1);
-    g_MenuScreenState = kMenuFadingIn;
+    g_MenuState = kMenuFadingIn;
     s.level = 0.0f;
     s.mirror ^= 1;
     const auto count = static_cast<uint32_t>(std::max(page->count, 0));
@@ -308,7 +313,7 @@ void DrawPageRing(int32_t player, const MenuRingDraw& placement)
     draw.tint = 0xFFA08000u;
     Ask(kPageHubTint, reinterpret_cast<uintptr_t>(&draw.tint), player);
     draw.frameCount = g_FrontEndTick;
-    draw.attractState = g_MenuScreenState;
+    draw.attractState = g_MenuState;
     draw.fade = static_cast<uint32_t>(s.fade);
     draw.exiting = s.exitToRace || g_BackToMenu;
     draw.hook = AskRing;
@@ -338,14 +343,14 @@ void StepLevel(int32_t player, bool* levelDone)
         return;
     *levelDone = true;
     MenuScreenState& s = g_MenuScreen;
-    if (g_MenuScreenState == kMenuFadingIn) {
+    if (g_MenuState == kMenuFadingIn) {
         s.level += kLevelStep;
         if (s.level >= 1.0f) {
             s.level = 1.0f;
-            g_MenuScreenState = kMenuIdle;
+            g_MenuState = kMenuIdle;
             s.instantSwitch = 0;
         }
-    } else if (g_MenuScreenState == kMenuFadingOut) {
+    } else if (g_MenuState == kMenuFadingOut) {
         s.level -= kLevelStep;
         if (s.level < 0.0f)
             SwitchMenuPage();
@@ -356,7 +361,7 @@ void StepLevel(int32_t player, bool* levelDone)
 void EndAttract()
 {
     g_MenuScreen.idle = 0;
-    g_MenuScreenState = kMenuIdle;
+    g_MenuState = kMenuIdle;
     DismissScreenMessages(console::ToConsole(kAttractMessage), 0, 0);
 }
 
@@ -396,15 +401,15 @@ void Navigate(int32_t player, int32_t* input)
         MoveCursor(player, 1);
     } else if (pad.repeat & kMoveBack) {
         MoveCursor(player, -1);
-    } else if ((pad.pressed & kConfirmButtons) && g_MenuScreenState == kMenuIdle) {
+    } else if ((pad.pressed & kConfirmButtons) && g_MenuState == kMenuIdle) {
         Ask(kPageConfirm, 0, player);
-    } else if ((pad.pressed & kBackButtons) && g_MenuScreenState == kMenuIdle) {
+    } else if ((pad.pressed & kBackButtons) && g_MenuState == kMenuIdle) {
         Ask(kPageBack, 0, player);
-    } else if (s.idle >= kAttractAfter && g_MenuScreenState == kMenuIdle) {
+    } else if (s.idle >= kAttractAfter && g_MenuState == kMenuIdle) {
         auto r = static_cast<int32_t>(Ask(kPageIdle, 0, player));
         if (r >= 0) {
             PostScreenMessage(console::ToConsole(kAttractMessage), 0);
-            g_MenuScreenState = r == 1 ? kMenuAttractAnyKey : r == 2 ? kMenuAttractSpin : kMenuAttract;
+            g_MenuState = r == 1 ? kMenuAttractAnyKey : r == 2 ? kMenuAttractSpin : kMenuAttract;
         }
     }
     if (s.exitTarget || FocusedPanel() != &MenuScreenPanel || s.pending)
@@ -416,7 +421,7 @@ void UpdatePlayer(int32_t player, int32_t* input, bool* levelDone)
     MenuScreenState& s = g_MenuScreen;
     MenuPadState& pad = Pads()[g_ActiveMenuPad & 3];
     MenuRingMotion& m = s.motion[player];
-    const uint32_t state = g_MenuScreenState;
+    const uint32_t state = g_MenuState;
     if (state == kMenuAttractTumble || state == kMenuAttractAnyKey) {
         m.tiltX = WrapDegrees(m.tiltX + 0.7f, 360.0f);
         m.tiltY = WrapDegrees(m.tiltY + 0.6f, 360.0f);
@@ -446,8 +451,8 @@ void UpdatePlayer(int32_t player, int32_t* input, bool* levelDone)
     default:
         if (*input && pad.pressed)
             EndAttract();
-        else if (g_MenuScreenState == kMenuAttract && s.idle >= kTumbleAfter)
-            g_MenuScreenState = kMenuAttractTumble;
+        else if (g_MenuState == kMenuAttract && s.idle >= kTumbleAfter)
+            g_MenuState = kMenuAttractTumble;
         break;
     }
     if (pad.held)
@@ -492,7 +497,7 @@ void UpdateScreenFade()
             g_BackToMenu = 0;
     }
     float clear = 255.0f - s.fade;
-    g_MessageLevel = static_cast<uint32_t>(clear * clear / 255.0f);
+    g_OverlayBrightness = static_cast<uint32_t>(clear * clear / 255.0f);
 }
 
 void UpdateLabel()
@@ -531,6 +536,19 @@ int32_t TitleWidth(uintptr_t title)
         return 0;
     SetTextSize(16);
     return TextWidth(text) + 32;
+}
+
+// No title shown and none fading: the next page's title comes in from an
+// empty banner.
+void ResetMenuTitle()
+{
+    MenuScreenState& s = g_MenuScreen;
+    s.title = 0;
+    s.titleAlpha = 0;
+    s.oldTitle = 0;
+    s.oldTitleAlpha = 0;
+    s.bannerTarget = 0;
+    s.bannerWidth = 0;
 }
 
 void UpdateMenuTitle()
@@ -656,7 +674,7 @@ void SwitchMenuPage()
         s.retiringAge[retiring] = 0;
         s.current = pending;
         s.pending = nullptr;
-        g_MenuScreenState = kMenuFadingIn;
+        g_MenuState = kMenuFadingIn;
         s.level = 0.0f;
     } else {
         if (s.retiringCount < kMenuRetiring) {
@@ -672,7 +690,7 @@ void SwitchMenuPage()
     }
     DebugPrintf("menu page %u\n", static_cast<uint32_t>(s.current->title));
     if (s.instantSwitch) {
-        g_MenuScreenState = kMenuIdle;
+        g_MenuState = kMenuIdle;
         s.level = 1.0f;
         s.instantSwitch = 0;
     }
@@ -729,12 +747,7 @@ void MenuScreenEnter()
         if (!IsPanelOpen(&g_ScreenMessageModule))
             OpenPanel(&g_ScreenMessageModule);
     }
-    s.title = 0;
-    s.titleAlpha = 0;
-    s.oldTitle = 0;
-    s.oldTitleAlpha = 0;
-    s.bannerTarget = 0;
-    s.bannerWidth = 0;
+    ResetMenuTitle();
     s.backdropAlpha = 0;
     s.backdropTilt = 0.0f;
     s.backdropBrightness = 1.0f;
@@ -748,7 +761,7 @@ void MenuScreenEnter()
         BuildPageRing(s.current);
         DebugPrintf("menu page %u\n", static_cast<uint32_t>(s.current->title));
     }
-    g_MenuScreenState = kMenuIdle;
+    g_MenuState = kMenuIdle;
     s.level = 1.0f;
     s.exitTarget = nullptr;
     s.retiringCount = 0;
@@ -790,11 +803,11 @@ void MenuScreenUpdate()
         ++kept;
     }
     s.retiringCount = kept;
-    if (s.pending && g_MenuScreenState != kMenuFadingIn && g_MenuScreenState != kMenuFadingOut) {
+    if (s.pending && g_MenuState != kMenuFadingIn && g_MenuState != kMenuFadingOut) {
         s.style = s.styleCounter;
         s.mirror = s.direction;
         s.styleCounter = (s.styleCounter + 1) & 3;
-        g_MenuScreenState = kMenuFadingOut;
+        g_MenuState = kMenuFadingOut;
     }
     if (Ask(kPageInputBlocked))
         input = 0;

@@ -13,7 +13,7 @@
 inline constexpr int kMenuHistory = 8;
 inline constexpr int kMenuRetiring = 12;
 
-// g_MenuScreenState values.
+// g_MenuState values.
 enum MenuScreenMode : int32_t {
     kMenuIdle = 0,
     kMenuFadingIn = 1,   // the cursor moves; confirm and back wait

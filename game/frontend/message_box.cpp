@@ -62,7 +62,7 @@ void MessageBoxDraw()
         return;
     GbiCommand** dl = &g_DisplayListPtr;
     const auto a = static_cast<uint32_t>(b.level);
-    AppendGbi(dl, dl::Call(console::ToConsole(g_FrontEndSetupList)));
+    AppendGbi(dl, dl::Call(console::ToConsole(FrontEndSetupList)));
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
     AppendGbi(dl, dl::RenderPreset(kPresetAutoReset, 0));
@@ -98,8 +98,13 @@ void MessageBoxDraw()
 
 }  // namespace
 
-const PanelDescriptor MessageBoxPanel = {MessageBoxCreate, MessageBoxDestroy, MessageBoxUpdate,
-                                         MessageBoxDraw, 1};
+const PanelDescriptor MessageBoxPanel = {
+    .create = MessageBoxCreate,
+    .destroy = MessageBoxDestroy,
+    .update = MessageBoxUpdate,
+    .draw = MessageBoxDraw,
+    .period = 1,
+};
 
 void OpenMessageBox(uintptr_t text, uint32_t colour)
 {

@@ -14,7 +14,14 @@
 #include "present/present.h"
 #include "sound/sound.h"
 
-NameEntryState g_NameEntry;
+char g_NameEntryText[kNameEntryLimit + 2];
+uint32_t g_NameEntryLength;
+uint32_t g_NameEntryCursor;
+uint32_t g_NameEntryMax;
+char* g_NameEntryDest;
+NameEntryDone g_NameEntryDone;
+void* g_NameEntryContext;
+uint32_t g_CodeEntryMode;
 uint16_t g_NameEntryTitle[128];
 uint32_t g_CheatFlags;
 
@@ -72,71 +79,71 @@ char WheelCharacter(const MenuPage* page)
 
 void Insert(char c)
 {
-    NameEntryState& e = g_NameEntry;
-    if (e.length >= e.max)
+    if (g_NameEntryLength >= g_NameEntryMax)
         return;
-    std::memmove(e.text + e.cursor + 1, e.text + e.cursor, e.length - e.cursor + 1);
-    e.text[e.cursor] = c;
-    ++e.length;
-    ++e.cursor;
+    std::memmove(g_NameEntryText + g_NameEntryCursor + 1, g_NameEntryText + g_NameEntryCursor,
+                 g_NameEntryLength - g_NameEntryCursor + 1);
+    g_NameEntryText[g_NameEntryCursor] = c;
+    ++g_NameEntryLength;
+    ++g_NameEntryCursor;
     Sound(25, 1.0f);
     KickMenuRing(&g_MenuScreen.motion[0], 1.0f);
 }
 
 uint32_t Buttons(const MenuPage* page, const MenuPadState& pad)
 {
-    NameEntryState& e = g_NameEntry;
     const uint32_t b = pad.pressed | pad.repeat;
     if (b & kButtonA) {
         Insert(WheelCharacter(page));
         return 1;
     }
     if (b & kCLeft) {
-        if (e.cursor > 0) {
-            --e.cursor;
+        if (g_NameEntryCursor > 0) {
+            --g_NameEntryCursor;
             Sound(24, 1.0f);
         }
         return 1;
     }
     if (b & kCRight) {
-        if (e.cursor < e.length) {
-            ++e.cursor;
+        if (g_NameEntryCursor < g_NameEntryLength) {
+            ++g_NameEntryCursor;
             Sound(24, 1.0f);
         }
         return 1;
     }
-    if ((b & (kCUp | kCDown)) && !e.codeMode) {
-        if (e.length > 0) {
-            const uint32_t at = e.cursor < e.length ? e.cursor : e.length - 1;
-            e.text[at] = CycleCharacter(e.text[at], (b & kCUp) ? 1 : -1);
+    if ((b & (kCUp | kCDown)) && !g_CodeEntryMode) {
+        if (g_NameEntryLength > 0) {
+            const uint32_t at =
+                g_NameEntryCursor < g_NameEntryLength ? g_NameEntryCursor : g_NameEntryLength - 1;
+            g_NameEntryText[at] = CycleCharacter(g_NameEntryText[at], (b & kCUp) ? 1 : -1);
             Sound(25, 1.0f);
         }
         return 1;
     }
     if (b & kButtonB) {
-        if (e.cursor > 0) {
-            std::memmove(e.text + e.cursor - 1, e.text + e.cursor, e.length - e.cursor + 1);
-            --e.length;
-            --e.cursor;
+        if (g_NameEntryCursor > 0) {
+            std::memmove(g_NameEntryText + g_NameEntryCursor - 1, g_NameEntryText + g_NameEntryCursor,
+                         g_NameEntryLength - g_NameEntryCursor + 1);
+            --g_NameEntryLength;
+            --g_NameEntryCursor;
             KickMenuRing(&g_MenuScreen.motion[0], -1.0f);
             Sound(25, 1.0f);
         }
         return 1;
     }
-    if ((b & kButtonR) && !e.codeMode)
+    if ((b & kButtonR) && !g_CodeEntryMode)
         Insert(' ');
     return 0;
 }
 
 void DrawText()
 {
-    const NameEntryState& e = g_NameEntry;
     GbiCommand** dl = &g_DisplayListPtr;
     PrintText(dl, "/mzc", 2, 13, 0xFFFFFF);
     int32_t advances[kNameEntryLimit + 1] = {};
     int32_t total = 0;
-    for (uint32_t p = 0; p < e.length; ++p) {
-        const uint16_t one[2] = {static_cast<uint8_t>(e.text[p]), 0};
+    for (uint32_t p = 0; p < g_NameEntryLength; ++p) {
+        const uint16_t one[2] = {static_cast<uint8_t>(g_NameEntryText[p]), 0};
         const int32_t w = static_cast<int32_t>(TextWidth(one)) - 1;
         advances[p] = w < 7 ? w : 7;
         total += advances[p];
@@ -144,11 +151,11 @@ void DrawText()
     int32_t x = -total / 2;
     const auto blink =
         static_cast<int32_t>(127 + std::trunc(127.0 * std::sin(static_cast<double>(g_FrontEndTick) / 6.0)));
-    for (uint32_t p = 0; p <= e.length; ++p) {
-        if (p == e.cursor)
+    for (uint32_t p = 0; p <= g_NameEntryLength; ++p) {
+        if (p == g_NameEntryCursor)
             PrintText(dl, "clrbc", 0x000000, blink, x, 8, 1, 1, '_', 0xFFFFFF);
-        if (p < e.length) {
-            PrintText(dl, "rb", x, 4, 1, 1, static_cast<uint8_t>(e.text[p]));
+        if (p < g_NameEntryLength) {
+            PrintText(dl, "rb", x, 4, 1, 1, static_cast<uint8_t>(g_NameEntryText[p]));
             x += advances[p];
         }
     }
@@ -162,11 +169,10 @@ void ReturnToPreviousPage()
 
 void Finish(int32_t accepted)
 {
-    NameEntryState& e = g_NameEntry;
-    if (accepted && e.dest)
-        std::memcpy(e.dest, e.text, e.length + 1);
-    if (e.done)
-        e.done(accepted, e.context);
+    if (accepted && g_NameEntryDest)
+        std::memcpy(g_NameEntryDest, g_NameEntryText, g_NameEntryLength + 1);
+    if (g_NameEntryDone)
+        g_NameEntryDone(accepted, g_NameEntryContext);
     ReturnToPreviousPage();
 }
 
@@ -191,7 +197,7 @@ const char* CheatWord(int32_t n)
 
 int32_t CheckCheatWord()
 {
-    const char* text = g_NameEntry.text;
+    const char* text = g_NameEntryText;
     for (int32_t n = 0; kCheatWordTable[n]; ++n) {
         const char* word = kCheatWordTable[n];
         size_t i = 0;
@@ -213,24 +219,23 @@ int32_t CheckCheatWord()
 void OpenNameEntry(uint32_t titleText, uint32_t maxLength, char* text, void* context, NameEntryDone done,
                    const uint16_t* titleArgument)
 {
-    NameEntryState& e = g_NameEntry;
     BuildWheels();
-    e = NameEntryState{};
-    e.max = maxLength > kNameEntryLimit ? kNameEntryLimit : maxLength < 1 ? 1 : maxLength;
+    std::memset(g_NameEntryText, 0, sizeof(g_NameEntryText));
+    g_NameEntryMax = maxLength > kNameEntryLimit ? kNameEntryLimit : maxLength < 1 ? 1 : maxLength;
     // mended: the starting text was copied whole into the 15-character buffer;
     // it is read up to the entry's own limit.
-    const size_t n = text ? strnlen(text, e.max) : 0;
+    const size_t n = text ? strnlen(text, g_NameEntryMax) : 0;
     if (n)
-        std::memcpy(e.text, text, n);
-    e.text[n] = 0;
-    e.length = static_cast<uint32_t>(n);
-    e.cursor = e.length;
-    e.dest = text;
-    e.done = done;
-    e.context = context;
-    e.codeMode = titleText == kProgressCodeTitle;
-    NameEntryPage.items = e.codeMode ? g_CodeWheel : g_NameWheel;
-    NameEntryPage.count = e.codeMode ? kCodeWheel : kNameWheel;
+        std::memcpy(g_NameEntryText, text, n);
+    g_NameEntryText[n] = 0;
+    g_NameEntryLength = static_cast<uint32_t>(n);
+    g_NameEntryCursor = g_NameEntryLength;
+    g_NameEntryDest = text;
+    g_NameEntryDone = done;
+    g_NameEntryContext = context;
+    g_CodeEntryMode = titleText == kProgressCodeTitle;
+    NameEntryPage.items = g_CodeEntryMode ? g_CodeWheel : g_NameWheel;
+    NameEntryPage.count = g_CodeEntryMode ? kCodeWheel : kNameWheel;
     g_NameEntryTitle[0] = 0;
     if (const uint16_t* title = GetText(titleText)) {
         if (titleArgument) {
@@ -273,9 +278,9 @@ uint32_t NameEntryHandler(MenuPadState* pads, MenuPage* page, uint32_t message, 
         return Buttons(page, pads[g_ActiveMenuPad & 3]);
     case kPageConfirm:
         g_TextEntryKeys = 0;
-        if (!g_NameEntry.codeMode && CheckCheatWord()) {
-            if (g_NameEntry.done)
-                g_NameEntry.done(0, g_NameEntry.context);
+        if (!g_CodeEntryMode && CheckCheatWord()) {
+            if (g_NameEntryDone)
+                g_NameEntryDone(0, g_NameEntryContext);
             ReturnToPreviousPage();
             return 0;
         }

@@ -15,17 +15,14 @@ inline constexpr int32_t kCheatWords = 15;
 using NameEntryDone = void (*)(int32_t accepted, void* context);
 
 // One name entry at a time; opening another replaces it.
-struct NameEntryState {
-    char text[kNameEntryLimit + 2];  // the text, its zero and a byte for shifting
-    uint32_t length;
-    uint32_t cursor;  // characters go in before it
-    uint32_t max;     // 1..15
-    char* dest;       // receives the accepted text with its zero
-    NameEntryDone done;
-    void* context;
-    uint32_t codeMode;  // the progress code: no spaces, no case, no cheats
-};
-extern NameEntryState g_NameEntry;
+extern char g_NameEntryText[kNameEntryLimit + 2];  // the text, its zero and a byte for shifting
+extern uint32_t g_NameEntryLength;
+extern uint32_t g_NameEntryCursor;  // characters go in before it
+extern uint32_t g_NameEntryMax;     // 1..15
+extern char* g_NameEntryDest;       // receives the accepted text with its zero
+extern NameEntryDone g_NameEntryDone;
+extern void* g_NameEntryContext;
+extern uint32_t g_CodeEntryMode;  // the progress code: no spaces, no case, no cheats
 extern uint16_t g_NameEntryTitle[128];
 
 // Bits toggled by the cheat words, copied for each race at its start.

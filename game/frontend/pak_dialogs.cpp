@@ -353,9 +353,20 @@ void PakNotesDraw()
 
 }  // namespace
 
-const PanelDescriptor PakQuestionPanel = {PakQuestionCreate, PakQuestionDestroy, PakQuestionUpdate,
-                                          PakQuestionDraw, 1};
-const PanelDescriptor PakNotesPanel = {PakNotesCreate, PakNotesDestroy, PakNotesUpdate, PakNotesDraw, 1};
+const PanelDescriptor PakQuestionPanel = {
+    .create = PakQuestionCreate,
+    .destroy = PakQuestionDestroy,
+    .update = PakQuestionUpdate,
+    .draw = PakQuestionDraw,
+    .period = 1,
+};
+const PanelDescriptor PakNotesPanel = {
+    .create = PakNotesCreate,
+    .destroy = PakNotesDestroy,
+    .update = PakNotesUpdate,
+    .draw = PakNotesDraw,
+    .period = 1,
+};
 
 int32_t PakQuestionBoxHeight(int32_t answers)
 {

@@ -16,7 +16,7 @@
 #include "render/gbi_builders.h"
 #include "sound/sound.h"
 
-PanelEntry g_PanelStack[kPanelStackSize];
+PanelStack g_PanelStack;
 uint32_t g_PanelCount;
 int32_t g_PanelRunning = kNoPanel;
 int32_t g_PanelFocus = kNoPanel;
@@ -353,7 +353,13 @@ void NoDestroy()
 
 }  // namespace
 
-const PanelDescriptor FadePanel = {FadeCreate, NoDestroy, FadeUpdate, FadeDraw, 1};
+const PanelDescriptor FadePanel = {
+    .create = FadeCreate,
+    .destroy = NoDestroy,
+    .update = FadeUpdate,
+    .draw = FadeDraw,
+    .period = 1,
+};
 
 int32_t FadePhase()
 {

@@ -40,7 +40,9 @@ struct PanelEntry {
     int32_t counter;  // update ticks of a live panel, or the closing countdown
 };
 
-extern PanelEntry g_PanelStack[kPanelStackSize];
+// Entry 0 is the bottom; entries are updated and drawn from the bottom up.
+using PanelStack = PanelEntry[kPanelStackSize];
+extern PanelStack g_PanelStack;
 extern uint32_t g_PanelCount;
 extern int32_t g_PanelRunning;
 extern int32_t g_PanelFocus;

@@ -7,8 +7,11 @@
 #include <cstdint>
 
 inline constexpr int kProgressCodeLength = 12;
+// A code as written: its characters and the terminating zero.
+using ProgressCode = char[kProgressCodeLength + 1];
 
-// Writes the 12 characters and a terminating zero into text (13 bytes).
+// Writes the 12 characters and a terminating zero into text (a ProgressCode's
+// 13 bytes at least).
 void EncodeProgressCode(char* text);
 // 1 and the progress merged into g_GameData when text is a valid code;
 // 0 and nothing changed otherwise. Letters may be typed in either case.

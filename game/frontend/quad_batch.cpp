@@ -12,6 +12,20 @@ QuadBatchSlot* g_QuadBatchBuffer = nullptr;
 
 namespace {
 
+// A batched quad's texture command word: the opcode, then the kind byte
+// (texel size, format and address modes) in bits 16-23; the texture's width
+// and height follow from the slot.
+constexpr uint32_t kQuadTexture4 = 0xAEA00000;   // 4-bit texels
+constexpr uint32_t kQuadTexture8 = 0xAEA40000;   // 8-bit texels
+constexpr uint32_t kQuadTexture16 = 0xAEA80000;  // 16-bit texels, never clamped
+// Clamped in s, unless the slot's flag makes the texture wrap.
+constexpr uint32_t kQuadClampS = 0x00020000;
+// A batch is flushed once its vertices pass this: one quad more would not fit
+// the 32 vertex slots.
+constexpr uint32_t kQuadBatchVertexLimit = 28;
+// The bits of a vertex slot that the two-triangle command keeps.
+constexpr uint32_t kQuadIndexMask = 0x7F;
+
 Vtx* g_VertexBase = nullptr;
 uint32_t g_VertexCount = 0;
 uint32_t g_CommandCount = 0;
@@ -111,7 +125,7 @@ void QueueQuad(GbiCommand** dl, const QuadCorners& q, bool rotate)
     ++g_CommandCount;
     g_VertexCount += 4;
     g_FramePoolPtr += 4 * sizeof(Vtx);
-    if (g_CommandCount >= kQuadBatchSlots || g_VertexCount > 28)
+    if (g_CommandCount >= kQuadBatchSlots || g_VertexCount > kQuadBatchVertexLimit)
         FlushQuadBatch(dl);
 }
 
@@ -140,15 +154,15 @@ void FlushQuadBatch(GbiCommand** dl)
         for (uint32_t i = 0; i < g_CommandCount; ++i) {
             const QuadBatchSlot& slot = Slots()[i];
             if (slot.texture != 0) {
-                const uint32_t m = slot.flag ? 0 : 0x20000;
-                const uint32_t base = slot.kind == 8    ? 0xAEA40000 | m
-                                      : slot.kind == 16 ? 0xAEA80000
-                                                        : 0xAEA00000 | m;
+                const uint32_t m = slot.flag ? 0 : kQuadClampS;
+                const uint32_t base = slot.kind == 8    ? kQuadTexture8 | m
+                                      : slot.kind == 16 ? kQuadTexture16
+                                                        : kQuadTexture4 | m;
                 AppendGbi(dl,
                           TextureOfKind(base >> 16 & 0xFFu, slot.p1 & 0xFFu, slot.p2 & 0xFFu, slot.texture));
             }
-            const uint32_t i0 = slot.index[0] & 0x7Fu, i1 = slot.index[1] & 0x7Fu, i2 = slot.index[2] & 0x7Fu,
-                           i3 = slot.index[3] & 0x7Fu;
+            const uint32_t i0 = slot.index[0] & kQuadIndexMask, i1 = slot.index[1] & kQuadIndexMask,
+                           i2 = slot.index[2] & kQuadIndexMask, i3 = slot.index[3] & kQuadIndexMask;
             AppendGbi(dl, dl::Tri2(i0, i1, i2, i2, i3, i0));
         }
         g_VertexBase = nullptr;

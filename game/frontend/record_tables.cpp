@@ -41,7 +41,7 @@ void StoreRecord(RecordEntry* record, uint32_t value, const ProfileRecord* profi
     std::memcpy(record->name, profile->name, n < sizeof(record->name) - 1 ? n : sizeof(record->name) - 1);
 }
 
-void RecordNameDone(int32_t accepted, void* context)
+void PlayerNameDone(int32_t accepted, void* context)
 {
     const auto* profile = static_cast<const ProfileRecord*>(context);
     FinishPlayerName(accepted, profile != nullptr ? profile->name : nullptr);
@@ -55,7 +55,7 @@ void EditPlayerName(ProfileRecord* profile, char* recordName, const uint16_t* ti
     // The player who set the record types its name.
     g_MenuPadOwner = profile->controllerPort;
     OpenNameEntry(g_GameMode == 2 ? kScoreRecordTitle : kLapRecordTitle, kRecordNameLength, profile->name,
-                  profile, RecordNameDone, title);
+                  profile, PlayerNameDone, title);
 }
 
 void FinishPlayerName(int32_t accepted, const char* typed)

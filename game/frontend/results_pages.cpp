@@ -431,11 +431,11 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
         FreeResults();
         return 0;
     case kPageUpdate: {
-        g_ResultsFadeTarget = g_MenuScreenState == kMenuAttractSpin ? 0.0f : g_ResultsTurning ? 0.25f : 1.0f;
+        g_ResultsFadeTarget = g_MenuState == kMenuAttractSpin ? 0.0f : g_ResultsTurning ? 0.25f : 1.0f;
         g_ResultsFade += std::clamp(g_ResultsFadeTarget - g_ResultsFade, -0.05f, 0.05f);
         if (std::fabs(g_ResultsFade - g_ResultsFadeTarget) < 0.001f)
             g_ResultsTurning = 0;
-        if (g_MenuScreenState != kMenuFadingOut && SaveFlowStep(pads) == 1 && arg)
+        if (g_MenuState != kMenuFadingOut && SaveFlowStep(pads) == 1 && arg)
             RunAction();
         StepDim(FlowIdleState(g_ResultsSaveState));
         uint32_t text = SaveFlowMessage();
@@ -542,7 +542,7 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
         const bool plain =
             state == kSaveNameEntry || state == kSaveWaiting || state == kSaveAsking || state == kSaveDone;
         PostScreenMessage(plain ? kTextQuestionHelp : SaveFlowMessage(), PageTag(page));
-        if (g_QuestionAnswered && g_MenuScreenState != kMenuFadingOut && SaveFlowStep(pads) == 1 && arg) {
+        if (g_QuestionAnswered && g_MenuState != kMenuFadingOut && SaveFlowStep(pads) == 1 && arg) {
             if (g_ResultsAction == kActionContinue)
                 ContinueFromResults();
             else

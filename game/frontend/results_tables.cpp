@@ -180,7 +180,7 @@ void NameAndSurvival(const ResultsEntry* row, int32_t y, RowColours c)
     Ascii(48, y, c.second, time);
 }
 
-void DrawEliminationRow(int32_t k, int32_t y, RowColours c)
+void DrawEliminationRows(int32_t k, int32_t y, RowColours c)
 {
     const ResultsEntry* row = Row(k);
     if (!row)
@@ -189,7 +189,7 @@ void DrawEliminationRow(int32_t k, int32_t y, RowColours c)
     Number(88, y, c.text, row->bike ? row->bike->raceScore / 3 : 0, nullptr);
 }
 
-void DrawPlacedStartRow(int32_t k, int32_t y, RowColours c)
+void DrawPlacedStartRows(int32_t k, int32_t y, RowColours c)
 {
     const ResultsEntry* row = Row(k);
     if (!row)
@@ -201,7 +201,7 @@ void DrawPlacedStartRow(int32_t k, int32_t y, RowColours c)
     Ascii(88, y, c.text, text);
 }
 
-void DrawWinRow(int32_t k, int32_t y, RowColours c)
+void DrawWinRows(int32_t k, int32_t y, RowColours c)
 {
     const ResultsEntry* row = Standing(k);
     if (!row)
@@ -212,7 +212,7 @@ void DrawWinRow(int32_t k, int32_t y, RowColours c)
     Number(88, y, c.second, wins, GetText(wins == 1 ? 236 : 238));
 }
 
-void DrawRaceRow(int32_t k, int32_t y, RowColours c)
+void DrawRaceRows(int32_t k, int32_t y, RowColours c)
 {
     const ResultsEntry* row = Row(k);
     if (!row)
@@ -230,7 +230,7 @@ void DrawRaceRow(int32_t k, int32_t y, RowColours c)
     Ascii(100, y, c.second, text);
 }
 
-void DrawLapRow(int32_t k, int32_t y, RowColours c)
+void DrawLapRows(int32_t k, int32_t y, RowColours c)
 {
     const ResultsEntry* row = Row(k);
     if (!row)
@@ -267,7 +267,7 @@ int32_t PointsStepsDone(int32_t* sinceStep)
     return 1 + (since - kFirstStepTicks) / kStepTicks;
 }
 
-void DrawPointsRow(int32_t k, int32_t y, RowColours c, int32_t steps, int32_t sinceStep)
+void DrawPointsRows(int32_t k, int32_t y, RowColours c, int32_t steps, int32_t sinceStep)
 {
     const ResultsEntry* row = Standing(k);
     if (!row)
@@ -416,17 +416,17 @@ void DrawResultsTable()
         if (g_GameMode == 1 || g_GameMode == 2) {
             DrawRecordRows(k, y, ColoursFor(nullptr));
         } else if (g_GameMode == 4 && page == 0) {
-            DrawEliminationRow(k, y, ColoursFor(Row(k)));
+            DrawEliminationRows(k, y, ColoursFor(Row(k)));
         } else if (g_PlacedStartMode && page == 0) {
-            DrawPlacedStartRow(k, y, ColoursFor(Row(k)));
+            DrawPlacedStartRows(k, y, ColoursFor(Row(k)));
         } else if (((g_GameMode == 4 || g_GameMode == 5) && page == 1) || (g_GameMode == 3 && page == 2)) {
-            DrawWinRow(k, y, ColoursFor(Standing(k)));
+            DrawWinRows(k, y, ColoursFor(Standing(k)));
         } else if (page == 0) {
-            DrawRaceRow(k, y, ColoursFor(Row(k)));
+            DrawRaceRows(k, y, ColoursFor(Row(k)));
         } else if (page == 1) {
-            DrawLapRow(k, y, ColoursFor(Row(k)));
+            DrawLapRows(k, y, ColoursFor(Row(k)));
         } else {
-            DrawPointsRow(k, y, ColoursFor(Standing(k)), steps, sinceStep);
+            DrawPointsRows(k, y, ColoursFor(Standing(k)), steps, sinceStep);
         }
     }
 }

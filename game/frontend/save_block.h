@@ -6,46 +6,77 @@
 // file "newfile.dat" holds exactly this image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "frontend/game_data.h"
 #include "frontend/save_stream.h"
 
-// Byte offsets of the block's parts.
-inline constexpr uint32_t kSaveOffsetMagic = 0;         // "QN"
-inline constexpr uint32_t kSaveOffsetVersion = 2;       // "01"
-inline constexpr uint32_t kSaveOffsetLanguage = 4;      // u32 language tag
-inline constexpr uint32_t kSaveOffsetTracks = 8;        // 78 track entries, track-major
-inline constexpr uint32_t kSaveOffsetVolumes = 2114;    // music, effects, speech, fourth word
-inline constexpr uint32_t kSaveOffsetOptions = 2130;    // options 1..4, hi-res
-inline constexpr uint32_t kSaveOffsetProgress = 2135;   // five progress levels
-inline constexpr uint32_t kSaveOffsetBikeFlags = 2140;  // 13 alternative-bike flags
-inline constexpr uint32_t kSaveOffsetSeries = 2153;     // option 5, pickups, series words
-inline constexpr uint32_t kSaveOffsetRaceOrder = 2164;
-inline constexpr uint32_t kSaveOffsetProfiles = 2172;  // 4 human, 4 series, 7 computer
-inline constexpr uint32_t kSaveOffsetTournament = 2757;
-inline constexpr uint32_t kSaveOffsetEntrants = 2763;
-inline constexpr uint32_t kSaveOffsetSelection = 3387;  // mode, track, variant
-inline constexpr uint32_t kSaveOffsetGhost = 3390;
-inline constexpr uint32_t kSaveBlockSize = 9190;
-
-inline constexpr uint32_t kSaveTrackEntrySize = 27;
 inline constexpr uint32_t kSavedProfileSize = 39;
 
-static_assert(kSaveOffsetTracks + kRecordTracks * kCoursesPerTrack * kSaveTrackEntrySize ==
-              kSaveOffsetVolumes);
-static_assert(kSaveOffsetVolumes + 4 * 4 == kSaveOffsetOptions);
-static_assert(kSaveOffsetOptions + 5 == kSaveOffsetProgress);
-static_assert(kSaveOffsetProgress + kProgressLevels == kSaveOffsetBikeFlags);
-static_assert(kSaveOffsetBikeFlags + kBikeModels == kSaveOffsetSeries);
-static_assert(kSaveOffsetSeries + 6 + 5 == kSaveOffsetRaceOrder);
-static_assert(kSaveOffsetRaceOrder + kRacerSlots == kSaveOffsetProfiles);
-static_assert(kSaveOffsetProfiles + (2 * kHumanProfiles + kComputerPresets) * kSavedProfileSize ==
-              kSaveOffsetTournament);
-static_assert(kSaveOffsetTournament + 6 == kSaveOffsetEntrants);
-static_assert(kSaveOffsetEntrants + kTournamentEntrants * kSavedProfileSize == kSaveOffsetSelection);
-static_assert(kSaveOffsetSelection + 3 == kSaveOffsetGhost);
-static_assert(kSaveOffsetGhost + kGhostRecordSize == kSaveBlockSize);
+// One course's records, for track t and course c at entry t * 6 + c. Bytes
+// only: multi-byte values are big-endian and go through the block's stream.
+struct SaveBlockTrackEntry {
+    uint8_t courseFlag;      // +0  low byte of the course's flag word; non-zero = open
+    uint8_t lapTime[4];      // +1  first list: the time to beat
+    uint8_t lapCharacter;    // +5
+    char lapName[8];         // +6  first eight characters, zero-padded
+    uint8_t scoreTime[4];    // +14 second list
+    uint8_t scoreCharacter;  // +18
+    char scoreName[8];       // +19
+};
+static_assert(sizeof(SaveBlockTrackEntry) == 27);
+
+// The whole block as it lies in the file.
+struct SaveBlock {
+    char magic[2];                                                 // +0    "QN"
+    char version[2];                                               // +2    "01"
+    uint8_t language[4];                                           // +4    u32 language tag
+    SaveBlockTrackEntry tracks[kRecordTracks * kCoursesPerTrack];  // +8    track-major
+    uint8_t volumes[4][4];              // +2114 music, effects, speech, fourth word
+    uint8_t options[4];                 // +2130 options 1..4
+    uint8_t hiResOption;                // +2134
+    uint8_t progress[kProgressLevels];  // +2135
+    uint8_t bikeFlags[kBikeModels];     // +2140 alternative-bike flags
+    uint8_t option5;                    // +2153
+    uint8_t pickups;                    // +2154
+    uint8_t seriesMode;                 // +2155
+    uint8_t seriesWords[2];             // +2156
+    uint8_t seriesFlag;                 // +2158
+    uint8_t seriesCopies[5];            // +2159 options 1, 3, 4, 5, pickups
+    uint8_t raceOrder[kRacerSlots];     // +2164
+    uint8_t profiles[2 * kHumanProfiles + kComputerPresets]
+                    [kSavedProfileSize];  // +2172 4 human, 4 series, 7 computer
+    uint8_t tournament[6];                // +2757 count, word, setting, option 4, flag, pickups
+    uint8_t entrants[kTournamentEntrants][kSavedProfileSize];  // +2763
+    uint8_t selection[3];                                      // +3387 mode, track, variant
+    uint8_t ghost[kGhostRecordSize];                           // +3390 as stored, big-endian
+};
+static_assert(sizeof(SaveBlock) == 9190);
+
+// Byte offsets of the block's parts.
+inline constexpr uint32_t kSaveOffsetMagic = offsetof(SaveBlock, magic);
+inline constexpr uint32_t kSaveOffsetVersion = offsetof(SaveBlock, version);
+inline constexpr uint32_t kSaveOffsetLanguage = offsetof(SaveBlock, language);
+inline constexpr uint32_t kSaveOffsetTracks = offsetof(SaveBlock, tracks);
+inline constexpr uint32_t kSaveOffsetVolumes = offsetof(SaveBlock, volumes);
+inline constexpr uint32_t kSaveOffsetOptions = offsetof(SaveBlock, options);
+inline constexpr uint32_t kSaveOffsetProgress = offsetof(SaveBlock, progress);
+inline constexpr uint32_t kSaveOffsetBikeFlags = offsetof(SaveBlock, bikeFlags);
+inline constexpr uint32_t kSaveOffsetSeries = offsetof(SaveBlock, option5);
+inline constexpr uint32_t kSaveOffsetRaceOrder = offsetof(SaveBlock, raceOrder);
+inline constexpr uint32_t kSaveOffsetProfiles = offsetof(SaveBlock, profiles);
+inline constexpr uint32_t kSaveOffsetTournament = offsetof(SaveBlock, tournament);
+inline constexpr uint32_t kSaveOffsetEntrants = offsetof(SaveBlock, entrants);
+inline constexpr uint32_t kSaveOffsetSelection = offsetof(SaveBlock, selection);
+inline constexpr uint32_t kSaveOffsetGhost = offsetof(SaveBlock, ghost);
+inline constexpr uint32_t kSaveBlockSize = sizeof(SaveBlock);
+inline constexpr uint32_t kSaveTrackEntrySize = sizeof(SaveBlockTrackEntry);
+
+static_assert(kSaveOffsetTracks == 8 && kSaveOffsetVolumes == 2114 && kSaveOffsetOptions == 2130 &&
+              kSaveOffsetProgress == 2135 && kSaveOffsetBikeFlags == 2140 && kSaveOffsetSeries == 2153 &&
+              kSaveOffsetRaceOrder == 2164 && kSaveOffsetProfiles == 2172 && kSaveOffsetTournament == 2757 &&
+              kSaveOffsetEntrants == 2763 && kSaveOffsetSelection == 3387 && kSaveOffsetGhost == 3390);
 
 // Writes the block from g_SavedGameData into buffer (at least kSaveBlockSize
 // bytes), or only counts when buffer is null; returns the byte count and

@@ -194,7 +194,13 @@ void TitleDraw()
 
 }  // namespace
 
-const PanelDescriptor TitlePanel = {TitleCreate, TitleDestroy, TitleUpdate, TitleDraw, 1};
+const PanelDescriptor TitlePanel = {
+    .create = TitleCreate,
+    .destroy = TitleDestroy,
+    .update = TitleUpdate,
+    .draw = TitleDraw,
+    .period = 1,
+};
 
 int32_t DefaultRecordTime(int32_t ghostTicks)
 {

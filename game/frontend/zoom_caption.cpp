@@ -68,7 +68,13 @@ void Pass(float p, bool second)
 
 }  // namespace
 
-const PanelDescriptor ZoomCaptionPanel = {Nothing, Nothing, ZoomCaptionUpdate, ZoomCaptionDraw, 1};
+const PanelDescriptor ZoomCaptionPanel = {
+    .create = Nothing,
+    .destroy = Nothing,
+    .update = ZoomCaptionUpdate,
+    .draw = ZoomCaptionDraw,
+    .period = 1,
+};
 
 int32_t OpenZoomCaption(uint32_t kind, uint32_t focus, uint8_t red1, uint8_t green1, uint8_t blue1,
                         uint8_t red2, uint8_t green2, uint8_t blue2)

@@ -13,7 +13,7 @@
 
 EngineSoundSlot g_EngineSlots[kMaxHeardBikes];
 int32_t g_HeardBikeCount;
-CpuEngineSounds g_CpuEngines;
+CpuEngineSoundSlot g_CpuEngines;
 const int8_t EngineWavByBikeType[13] = {2, 0, 0, 2, 2, 1, 1, 0, 1, 2, 3, 3, 3};
 
 namespace {
@@ -178,7 +178,7 @@ float SquaredDistanceToNearestView(const BikeRecord& bike)
 
 void ChooseNearestCpuBikes()
 {
-    CpuEngineSounds& c = g_CpuEngines;
+    CpuEngineSoundSlot& c = g_CpuEngines;
     int32_t order[kMaxBikes];
     float key[kMaxBikes];
     int32_t n = 0;
@@ -215,7 +215,7 @@ bool HeldBySlot(int32_t bike)
 
 void MixCpuSlot(int32_t s)
 {
-    CpuEngineSounds& c = g_CpuEngines;
+    CpuEngineSoundSlot& c = g_CpuEngines;
     if (!c.chosen[c.bike[s]] && c.fade[s] <= 0) {
         int32_t taker = -1;
         for (int32_t b = 0; b < kMaxBikes; ++b) {
@@ -268,7 +268,7 @@ void InitEngineSounds(int32_t cutscene)
     }
     if (cutscene)
         return;
-    CpuEngineSounds& c = g_CpuEngines;
+    CpuEngineSoundSlot& c = g_CpuEngines;
     c = {};
     if (g_GameMode != kGameModeChallenge && g_GameMode != kGameModeDemo)
         c.count =

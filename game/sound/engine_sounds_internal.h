@@ -13,7 +13,7 @@ struct EngineSoundSlot {
     int32_t wav[kEngineLayers];     // -1 = layer off
 };
 
-struct CpuEngineSounds {
+struct CpuEngineSoundSlot {
     int32_t bike[kMaxCpuEngines];
     uint32_t id[kMaxCpuEngines];
     int32_t fade[kMaxCpuEngines];  // 0..256
@@ -23,7 +23,7 @@ struct CpuEngineSounds {
 
 extern EngineSoundSlot g_EngineSlots[kMaxHeardBikes];
 extern int32_t g_HeardBikeCount;
-extern CpuEngineSounds g_CpuEngines;
+extern CpuEngineSoundSlot g_CpuEngines;
 
 // The bike-type layer's wav is 3 + this, by bike choice 0..12.
 extern const int8_t EngineWavByBikeType[13];

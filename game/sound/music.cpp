@@ -7,7 +7,16 @@
 #include "sound/music_internal.h"
 
 int32_t g_MusicVolumeScale = 256;
-MusicMachine g_Music = {kMusicIdle, -1, 0x10000, 0, 0x10000, 0x10000, 0, 256};
+MusicMachine g_Music = {
+    .state = kMusicIdle,
+    .requestedTune = -1,
+    .volume = 0x10000,
+    .level = 0,
+    .fadeOutStep = 0x10000,
+    .fadeInStep = 0x10000,
+    .changed = 0,
+    .appliedScale = 256,
+};
 
 namespace {
 

@@ -9,9 +9,7 @@ int32_t g_EffectsVolume = 0x10000;
 
 SoundRequest g_SoundQueue[kSoundQueueSize];
 int32_t g_SoundQueueCount;
-HSAMPLE g_VoiceHandle[kMaxVoices];
-int32_t g_VoiceWav[kMaxVoices];
-uint32_t g_VoiceId[kMaxVoices];
+SampleHandleSlot g_Voices;
 int32_t g_VoiceCount;
 HDIGDRIVER g_DigDriver;
 void* g_WavImage[kWavCount];
@@ -49,9 +47,9 @@ int32_t PlaybackRate(int32_t wav, float pitch)
 
 void SilenceVoice(int voice)
 {
-    g_VoiceId[voice] = 0;
-    AIL_stop_sample(g_VoiceHandle[voice]);
-    AIL_end_sample(g_VoiceHandle[voice]);
+    g_Voices.id[voice] = 0;
+    AIL_stop_sample(g_Voices.handle[voice]);
+    AIL_end_sample(g_Voices.handle[voice]);
 }
 
 // A sound from id 100 up takes a random voice when none is free.
@@ -72,11 +70,11 @@ void StealVoiceFor(int request, uint32_t id)
 void ChangeSample(const SoundRequest& r)
 {
     for (int v = 0; v < g_VoiceCount; ++v) {
-        if (g_VoiceId[v] != r.id || AIL_sample_status(g_VoiceHandle[v]) == kSampleDone)
+        if (g_Voices.id[v] != r.id || AIL_sample_status(g_Voices.handle[v]) == kSampleDone)
             continue;
-        AIL_set_sample_volume(g_VoiceHandle[v], SampleVolume(r.volume));
-        AIL_set_sample_pan(g_VoiceHandle[v], r.pan);
-        AIL_set_sample_playback_rate(g_VoiceHandle[v], PlaybackRate(g_VoiceWav[v], r.pitch));
+        AIL_set_sample_volume(g_Voices.handle[v], SampleVolume(r.volume));
+        AIL_set_sample_pan(g_Voices.handle[v], r.pan);
+        AIL_set_sample_playback_rate(g_Voices.handle[v], PlaybackRate(g_Voices.wav[v], r.pitch));
         return;
     }
 }
@@ -91,7 +89,7 @@ void CarryOut(int index)
         break;
     case kSoundOpStop:
         for (int v = 0; v < g_VoiceCount; ++v) {
-            if (g_VoiceId[v] == r.id)
+            if (g_Voices.id[v] == r.id)
                 SilenceVoice(v);
         }
         break;
@@ -163,11 +161,11 @@ void InitPCSound()
     InitSoundSystem();
     g_VoiceCount = 0;
     for (int v = 0; v < kMaxVoices; ++v) {
-        g_VoiceHandle[v] = AIL_allocate_sample_handle(g_DigDriver);
-        if (!g_VoiceHandle[v])
+        g_Voices.handle[v] = AIL_allocate_sample_handle(g_DigDriver);
+        if (!g_Voices.handle[v])
             break;
-        g_VoiceId[v] = 0;
-        g_VoiceWav[v] = 0;
+        g_Voices.id[v] = 0;
+        g_Voices.wav[v] = 0;
         ++g_VoiceCount;
     }
     LoadWavTable();
@@ -205,7 +203,7 @@ void PCSoundChange(uint32_t id, float pitch, int32_t volume, int32_t pan)
 uint32_t PCSoundIsPlaying(uint32_t id)
 {
     for (int v = 0; v < g_VoiceCount; ++v) {
-        if (g_VoiceId[v] == id && AIL_sample_status(g_VoiceHandle[v]) != kSampleDone)
+        if (g_Voices.id[v] == id && AIL_sample_status(g_Voices.handle[v]) != kSampleDone)
             return id;
     }
     return 0;
@@ -226,15 +224,15 @@ bool StartQueuedSample(int request, uint32_t id)
     if (r.wav >= static_cast<uint32_t>(kWavCount) || !g_WavImage[r.wav])
         return true;
     int voice = 0;
-    while (voice < g_VoiceCount && AIL_sample_status(g_VoiceHandle[voice]) != kSampleDone)
+    while (voice < g_VoiceCount && AIL_sample_status(g_Voices.handle[voice]) != kSampleDone)
         ++voice;
     if (voice == g_VoiceCount)
         return false;
-    HSAMPLE handle = g_VoiceHandle[voice];
-    g_VoiceId[voice] = id;
+    HSAMPLE handle = g_Voices.handle[voice];
+    g_Voices.id[voice] = id;
     AIL_init_sample(handle);
     AIL_set_sample_file(handle, g_WavImage[r.wav], g_WavSize[r.wav]);
-    g_VoiceWav[voice] = static_cast<int32_t>(r.wav);
+    g_Voices.wav[voice] = static_cast<int32_t>(r.wav);
     AIL_set_sample_volume(handle, SampleVolume(r.volume));
     AIL_set_sample_pan(handle, r.pan);
     AIL_set_sample_playback_rate(handle, PlaybackRate(static_cast<int32_t>(r.wav), r.pitch));
@@ -257,7 +255,7 @@ void EndAllSamples()
     if (!g_DigDriver)
         return;
     for (int v = 0; v < g_VoiceCount; ++v)
-        AIL_end_sample(g_VoiceHandle[v]);
+        AIL_end_sample(g_Voices.handle[v]);
 }
 
 void TermPCSound()

@@ -40,9 +40,12 @@ extern SoundRequest g_SoundQueue[kSoundQueueSize];
 extern int32_t g_SoundQueueCount;
 
 // The voices, as parallel arrays by voice number.
-extern HSAMPLE g_VoiceHandle[kMaxVoices];
-extern int32_t g_VoiceWav[kMaxVoices];
-extern uint32_t g_VoiceId[kMaxVoices];
+struct SampleHandleSlot {
+    HSAMPLE handle[kMaxVoices];
+    int32_t wav[kMaxVoices];  // the sound the voice last started, for a change's rate
+    uint32_t id[kMaxVoices];  // the sample id it plays, 0 = none
+};
+extern SampleHandleSlot g_Voices;
 extern int32_t g_VoiceCount;
 extern HDIGDRIVER g_DigDriver;
 

@@ -23,33 +23,39 @@ std::string ModeName(const ModeRecord* mode)
 }
 
 const WindowServices kRecording = {
-    [](D3DWindow*) {
-        g_calls.push_back("restore surfaces");
-        return S_OK;
-    },
-    [](D3DWindow*) {
-        g_calls.push_back("restore palette");
-        return S_OK;
-    },
-    [](D3DWindow*, BOOL on) {
-        g_calls.push_back(on ? "pause" : "resume");
-        return S_OK;
-    },
-    [] { g_calls.push_back("restore textures"); },
-    [](D3DWindow*, const GUID* guid, DeviceRecord* device, ModeRecord* mode) {
-        g_calls.push_back(std::string("change driver ") + (guid ? "guid" : "primary") + " " +
-                          (device ? device->name : "none") + " " + ModeName(mode));
-        return S_OK;
-    },
-    [](D3DWindow*, const GUID*, ModeRecord* mode) {
-        g_calls.push_back("change device " + ModeName(mode));
-        return S_OK;
-    },
-    [](D3DWindow*, DWORD width, DWORD height, DWORD depth) {
-        g_calls.push_back("change mode " + std::to_string(width) + "x" + std::to_string(height) + "x" +
-                          std::to_string(depth));
-        return S_OK;
-    },
+    .restoreSurfaces =
+        [](D3DWindow*) {
+            g_calls.push_back("restore surfaces");
+            return S_OK;
+        },
+    .restorePalette =
+        [](D3DWindow*) {
+            g_calls.push_back("restore palette");
+            return S_OK;
+        },
+    .pause =
+        [](D3DWindow*, BOOL on) {
+            g_calls.push_back(on ? "pause" : "resume");
+            return S_OK;
+        },
+    .restoreAllTextures = [] { g_calls.push_back("restore textures"); },
+    .changeDriver =
+        [](D3DWindow*, const GUID* guid, DeviceRecord* device, ModeRecord* mode) {
+            g_calls.push_back(std::string("change driver ") + (guid ? "guid" : "primary") + " " +
+                              (device ? device->name : "none") + " " + ModeName(mode));
+            return S_OK;
+        },
+    .changeDevice =
+        [](D3DWindow*, const GUID*, ModeRecord* mode) {
+            g_calls.push_back("change device " + ModeName(mode));
+            return S_OK;
+        },
+    .changeMode =
+        [](D3DWindow*, DWORD width, DWORD height, DWORD depth) {
+            g_calls.push_back("change mode " + std::to_string(width) + "x" + std::to_string(height) + "x" +
+                              std::to_string(depth));
+            return S_OK;
+        },
 };
 
 class DisplayDialogTest : public DriverListTest {

@@ -27,22 +27,25 @@ std::vector<std::string> g_calls;
 
 // Records the restores; passes pauses on, so drawing follows them.
 const WindowServices kRecording = {
-    [](D3DWindow*) {
-        g_calls.push_back("restore surfaces");
-        return S_OK;
-    },
-    [](D3DWindow*) {
-        g_calls.push_back("restore palette");
-        return S_OK;
-    },
-    [](D3DWindow* object, BOOL on) {
-        g_calls.push_back(on ? "pause" : "resume");
-        return object->Pause(on);
-    },
-    [] { g_calls.push_back("restore textures"); },
-    DefaultWindowServices().changeDriver,
-    DefaultWindowServices().changeDevice,
-    DefaultWindowServices().changeMode,
+    .restoreSurfaces =
+        [](D3DWindow*) {
+            g_calls.push_back("restore surfaces");
+            return S_OK;
+        },
+    .restorePalette =
+        [](D3DWindow*) {
+            g_calls.push_back("restore palette");
+            return S_OK;
+        },
+    .pause =
+        [](D3DWindow* object, BOOL on) {
+            g_calls.push_back(on ? "pause" : "resume");
+            return object->Pause(on);
+        },
+    .restoreAllTextures = [] { g_calls.push_back("restore textures"); },
+    .changeDriver = DefaultWindowServices().changeDriver,
+    .changeDevice = DefaultWindowServices().changeDevice,
+    .changeMode = DefaultWindowServices().changeMode,
 };
 
 // The main window as start-up makes it, on the host's device.

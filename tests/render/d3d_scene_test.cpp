@@ -89,7 +89,7 @@ TEST(D3DScene, WithoutAWindowNothingIsHandled)
 {
     D3DScene scene;
     g_ReleaseTexturesRequest = 1;
-    redopalette = 0x00120000;
+    g_redopalette = 0x00120000;
     GbiCommand list[1] = {};
     g_OneShotDisplayList = list;
     const float ticks = g_RetraceTicks;
@@ -97,7 +97,7 @@ TEST(D3DScene, WithoutAWindowNothingIsHandled)
     EXPECT_EQ(scene.Init(nullptr), APPERR_INVALIDPARAMS);
     EXPECT_EQ(scene.Attach(), APPERR_NOT_INITIALIZED);
     EXPECT_EQ(g_ReleaseTexturesRequest, 1u);
-    EXPECT_EQ(redopalette, 0x00120000u);
+    EXPECT_EQ(g_redopalette, 0x00120000u);
     EXPECT_EQ(g_OneShotDisplayList, list);
     EXPECT_EQ(g_RetraceTicks, ticks);
     g_OneShotDisplayList = nullptr;
@@ -157,7 +157,7 @@ TEST_F(D3DSceneTest, AFrameHandlesItsRequestsAndListsInOrder)
     static uint8_t loaded[kSaveImageSize];
     g_PendingSaveLoad = loaded;
     g_SaveLoadParser = RecordingParser;
-    redopalette = 1;  // not a palette: neither handled nor cleared
+    g_redopalette = 1;  // not a palette: neither handled nor cleared
     CdTrackRequest = 3;
     g_CdVolumeRequest = 0x1234;
     g_DisplayListStats.triangles = 99;
@@ -180,7 +180,7 @@ TEST_F(D3DSceneTest, AFrameHandlesItsRequestsAndListsInOrder)
     EXPECT_EQ(g_parsed.bytes, "SAVE");
     EXPECT_EQ(g_PendingSave, nullptr);
     EXPECT_EQ(g_PendingSaveLoad, nullptr);
-    EXPECT_EQ(redopalette, 1u);
+    EXPECT_EQ(g_redopalette, 1u);
 
     // The one-shot list before the scene, the frame list inside it.
     const size_t zWrite = IndexOf(recorder, D3DRecordedCall::Kind::RenderState, D3DRENDERSTATE_ZWRITEENABLE);
@@ -221,13 +221,13 @@ TEST_F(D3DSceneTest, ThePaletteRedoRequestReleasesByPaletteAndByTexels)
     ASSERT_EQ(MakeMatN64(4, 4, 1, 1, kTlutNone, b, 0, 0), 1u);  // slot 2
     ASSERT_EQ(MakeMatN64(4, 4, 1, 1, kTlutNone, c, 0, 0), 1u);  // slot 3
 
-    redopalette = palette;
+    g_redopalette = palette;
     ASSERT_EQ(object_->DrawFrame(), S_OK);
-    EXPECT_EQ(redopalette, 0u);
+    EXPECT_EQ(g_redopalette, 0u);
     EXPECT_FALSE(g_TextureCache[1].used);
     EXPECT_TRUE(g_TextureCache[2].used && g_TextureCache[3].used);
 
-    redopalette = b;  // texels rewritten in place
+    g_redopalette = b;  // texels rewritten in place
     ASSERT_EQ(object_->DrawFrame(), S_OK);
     EXPECT_FALSE(g_TextureCache[2].used);
     EXPECT_TRUE(g_TextureCache[3].used);

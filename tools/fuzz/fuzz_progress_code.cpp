@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     InitDefaultSaveData();
     if (!DecodeProgressCode(reinterpret_cast<const char*>(exact.get())))
         return 0;
-    char code[kProgressCodeLength + 1];
+    ProgressCode code;
     EncodeProgressCode(code);
     if (!DecodeProgressCode(code))
         fuzz::Finding();

@@ -153,7 +153,7 @@ void FillEnergyPalette(uint16_t* p, float energy, float second)
         g_GaugeFillCache.energy = energySteps;
         g_GaugeFillCache.second = secondSteps;
         DebugPrintf("wepgauge changed.\n");
-        redopalette = console::ToConsole(p);
+        g_redopalette = console::ToConsole(p);
     }
 }
 

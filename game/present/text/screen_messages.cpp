@@ -238,7 +238,7 @@ uint32_t MessageLineLength()
 
 void PostScreenMessage(uint32_t id, uint32_t param)
 {
-    if (g_MenuScreenState >= 3 && g_MenuScreenState <= 6)
+    if (g_MenuState >= 3 && g_MenuState <= 6)
         return;
     ScreenMessage* q = Queue();
     if (!q) {
@@ -298,7 +298,7 @@ void InitScreenMessages()
     g_SmallIcons = LoadIconBank(kSmallIconEntry, &g_SmallIconHandle);
     g_QueueHandle = HandleAlloc(kScreenMessageSlots * sizeof(ScreenMessage));
     g_Count = 0;
-    g_MessageLevel = 0;
+    g_OverlayBrightness = 0;
     if (IsPanelOpen(g_MenuScreenPanel))
         PostScreenMessage(FindReadyPak() >= 0 ? kPakReadyText : kNoPakText, 0);
 }
@@ -434,7 +434,7 @@ void DrawScreenMessages()
     ScreenMessage* q = Queue();
     for (uint32_t i = 0; q && i < g_Count; ++i)
         if (q[i].page != -1)
-            DrawMessageBox(dl, &q[i], 1, g_MessageLevel, nullptr);
+            DrawMessageBox(dl, &q[i], 1, g_OverlayBrightness, nullptr);
 }
 
 uint32_t ScreenMessageCount()

@@ -38,7 +38,7 @@ void OpenOnTheBikes(MenuPage* previous)
     g_MenuScreen.history[0] = previous;
     g_MenuScreen.current = &BikeSelectPage;
     g_MenuScreen.level = 1.0f;
-    g_MenuScreenState = kMenuIdle;
+    g_MenuState = kMenuIdle;
     g_MenuPadOwner = -1;
     g_BikeSelect = {};
     for (MenuPadState& pad : g_MenuPadStates)

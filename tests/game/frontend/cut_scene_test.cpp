@@ -55,7 +55,7 @@ protected:
         }());
         ResetPanels();
         g_MenuScreen = {};
-        g_MenuScreenState = kMenuIdle;
+        g_MenuState = kMenuIdle;
         g_TestRaceLaps = 0;
     }
     void TearDown() override
@@ -105,10 +105,10 @@ TEST_F(CutSceneTest, AConfirmBeforeTheLoaderHasRunIsIgnoredAfterItLeaves)
     EXPECT_FALSE(LeftForTheMenus());
     EXPECT_EQ(g_CutsceneKeys, 0u);  // the keys go back to the menus' at the first confirm
     CutSceneLoaderThread(nullptr);
-    EXPECT_EQ(g_CutScene.loaded, 1u);
+    EXPECT_EQ(g_CutLoaded, 1u);
     Send(kPageConfirm);
     EXPECT_TRUE(LeftForTheMenus());
-    EXPECT_EQ(g_CutScene.music, 0);  // the menu tune comes back
+    EXPECT_EQ(g_CutMusic, 0);  // the menu tune comes back
 
     // The next page is built before this one goes: its arena block stays.
     const console::Addr before = g_ArenaPtr;
@@ -143,7 +143,7 @@ TEST_F(CutSceneTest, TheSeriesWonSceneHoldsItsLastFrameFirstConfirmJumpsSecondLe
     Update(2 * kWonKeys + 200);  // half a frame per update, then some
     EXPECT_FLOAT_EQ(Frame(), kWonKeys - 1.0f);
     EXPECT_FALSE(LeftForTheMenus());
-    EXPECT_EQ(g_CutScene.step->scene, kWonEntry);
+    EXPECT_EQ(g_CutStep->scene, kWonEntry);
 
     // From the start again: the first confirm jumps to the end, the second
     // leaves.
@@ -185,35 +185,35 @@ TEST_F(CutSceneTest, TheEndingsLeaveByThemselvesAtFrame550OrAtTheirEnd)
 TEST_F(CutSceneTest, TheOpeningsTuneStartsAsTheTrademarkFadesPastFourTenths)
 {
     Open(0);
-    EXPECT_EQ(g_CutScene.music, -1);
-    EXPECT_EQ(g_CutScene.step->scene, testdata::kOpeningSceneEntry);
+    EXPECT_EQ(g_CutMusic, -1);
+    EXPECT_EQ(g_CutStep->scene, testdata::kOpeningSceneEntry);
     int updates = 0;
-    while (g_CutScene.step->scene == 0 && updates < 200) {
+    while (g_CutStep->scene == 0 && updates < 200) {
         Update();
         ++updates;
     }
-    ASSERT_EQ(g_CutScene.step->scene, testdata::kTrademarkSceneEntry);
-    EXPECT_EQ(g_CutScene.music, -1);
+    ASSERT_EQ(g_CutStep->scene, testdata::kTrademarkSceneEntry);
+    EXPECT_EQ(g_CutMusic, -1);
     bool sawFadeAbove = false;
-    while (g_CutScene.step->scene == testdata::kTrademarkSceneEntry && updates < 2000) {
-        const float before = g_CutScene.fade;
+    while (g_CutStep->scene == testdata::kTrademarkSceneEntry && updates < 2000) {
+        const float before = g_CutFade;
         Update();
         ++updates;
-        if (g_CutScene.music == 1) {
+        if (g_CutMusic == 1) {
             EXPECT_GE(before, 0.4f);
-            EXPECT_LT(g_CutScene.fade, 0.4f);
+            EXPECT_LT(g_CutFade, 0.4f);
             sawFadeAbove = true;
             break;
         }
-        EXPECT_EQ(g_CutScene.music, -1) << "fade " << g_CutScene.fade;
+        EXPECT_EQ(g_CutMusic, -1) << "fade " << g_CutFade;
     }
     EXPECT_TRUE(sawFadeAbove);
 
     // Entering the main script directly: the tune at once, none at the steps.
     Send(kPageDestroy);
     Open(4);
-    EXPECT_EQ(g_CutScene.music, 1);
-    EXPECT_EQ(g_CutScene.step->scene, testdata::kCutSceneEntry);
+    EXPECT_EQ(g_CutMusic, 1);
+    EXPECT_EQ(g_CutStep->scene, testdata::kCutSceneEntry);
 }
 
 TEST_F(CutSceneTest, EachSceneDrawsOnlyItsOwnFlares)
@@ -222,11 +222,11 @@ TEST_F(CutSceneTest, EachSceneDrawsOnlyItsOwnFlares)
     Open(0);
     EXPECT_EQ(g_NumLensFlares, 0) << "the opening has none";
     std::vector<int32_t> counts;
-    uint32_t scene = g_CutScene.step->scene;
+    uint32_t scene = g_CutStep->scene;
     for (int i = 0; i < 3000 && scene != testdata::kCutSceneEntry; ++i) {
         Update();
-        if (g_CutScene.step->scene != scene) {
-            scene = g_CutScene.step->scene;
+        if (g_CutStep->scene != scene) {
+            scene = g_CutStep->scene;
             counts.push_back(g_NumLensFlares);
         }
     }
@@ -238,16 +238,16 @@ TEST_F(CutSceneTest, TheMainScriptRunsItsScenesInOrderAndEndsInTheDemoRace)
 {
     Open(4);
     CutSceneLoaderThread(nullptr);
-    std::vector<uint32_t> scenes = {g_CutScene.step->scene};
+    std::vector<uint32_t> scenes = {g_CutStep->scene};
     for (int i = 0; i < 4000 && g_GameData.gameMode != kGameModeDemo; ++i) {
         Update();
-        if (g_CutScene.step->scene != scenes.back())
-            scenes.push_back(g_CutScene.step->scene);
+        if (g_CutStep->scene != scenes.back())
+            scenes.push_back(g_CutStep->scene);
     }
     EXPECT_EQ(scenes, (std::vector<uint32_t>{11, 8, 9, kLastMainEntry}));
     EXPECT_EQ(g_GameData.gameMode, kGameModeDemo);
-    EXPECT_EQ(g_CutScene.transition, 8u);
-    EXPECT_LT(g_CutScene.fadeSpeed, 0.0f);
+    EXPECT_EQ(g_CutTransition, 8u);
+    EXPECT_LT(g_CutFadeSpeed, 0.0f);
     EXPECT_EQ(g_AttractRuns, 0u);
 }
 
@@ -264,7 +264,7 @@ TEST_F(CutSceneTest, TheMessageLinesFadeAsTheSceneComesInAndShowAtOnceAfterARace
         g_MenuScreen.level = c.level;
         g_BackToMenu = c.backToMenu;
         Update();
-        EXPECT_EQ(g_MessageLevel, c.shown) << c.level << " " << c.backToMenu;
+        EXPECT_EQ(g_OverlayBrightness, c.shown) << c.level << " " << c.backToMenu;
     }
     g_BackToMenu = 0;
 }
@@ -320,7 +320,7 @@ protected:
         g_MatrixCount = 0;
         ResetPanels();
         g_MenuScreen = {};
-        g_MenuScreenState = kMenuIdle;
+        g_MenuState = kMenuIdle;
         BuildFrontEndMatrices();
         StartCutScene(0);
         g_MenuScreen.current = &CutScenePage;

@@ -46,8 +46,8 @@ void BUpdate()
     g_Log.push_back("update B");
 }
 
-const PanelDescriptor kA = {ACreate, ADestroy, AUpdate, nullptr, 1};
-const PanelDescriptor kB = {BCreate, nullptr, BUpdate, nullptr, 1};
+const PanelDescriptor kA = {.create = ACreate, .destroy = ADestroy, .update = AUpdate, .period = 1};
+const PanelDescriptor kB = {.create = BCreate, .update = BUpdate, .period = 1};
 
 // A inserts B beneath itself on its first update.
 void InsertingUpdate()
@@ -56,7 +56,7 @@ void InsertingUpdate()
     if (PanelCount() == 1)
         InsertPanel(&kB, kPanelRunningIndex, 0);
 }
-const PanelDescriptor kInserting = {nullptr, nullptr, InsertingUpdate, nullptr, 1};
+const PanelDescriptor kInserting = {.update = InsertingUpdate, .period = 1};
 
 class PanelStackTest : public TextFixture {
 protected:

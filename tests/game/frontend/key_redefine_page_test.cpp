@@ -53,11 +53,15 @@ struct KeyRedefineTest : ::testing::Test {
     void SetUp() override
     {
         g_Fake = {};
-        g_KeyBindingServices = {Match, ReturnUp, EscapeUp, Defaults, Store};
+        g_KeyBindingServices = {.match = Match,
+                                .returnUp = ReturnUp,
+                                .escapeUp = EscapeUp,
+                                .setDefaults = Defaults,
+                                .store = Store};
         ResetPanels();
         InsertPanel(&MenuScreenPanel, kPanelTop, 1);
         g_MenuScreen = {};
-        g_MenuScreenState = kMenuIdle;
+        g_MenuState = kMenuIdle;
         g_UnsavedChanges = 0;
         for (int i = 0; i < 11; ++i)
             profile.controlMasks[i] = 1u << (i + 1);
@@ -70,7 +74,7 @@ struct KeyRedefineTest : ::testing::Test {
 
     uint32_t Send(uint32_t message)
     {
-        return KeyRedefineHandler(g_MenuPadStates, &BikeSelectMorePage, message, 0, 0);
+        return KeyRedefinePage(g_MenuPadStates, &BikeSelectMorePage, message, 0, 0);
     }
 
     void Choose(int32_t item)

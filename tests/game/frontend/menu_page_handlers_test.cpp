@@ -28,7 +28,7 @@ struct MenuPageHandlersTest : ::testing::Test {
         g_PanelRunning = 0;
         g_PanelStack[0].flags |= kPanelFocus;
         g_MenuScreen = {};
-        g_MenuScreenState = kMenuIdle;
+        g_MenuState = kMenuIdle;
         g_MenuScreen.level = 1.0f;
         g_ActiveMenuPad = 0;
         g_GameData = {};
@@ -152,7 +152,7 @@ TEST_F(MenuPageHandlersTest, BackOnTheMainMenuOpensTheCutScenes)
 {
     Send(MainMenuPage, kPageBack);
     EXPECT_EQ(g_MenuScreen.pending, &CutScenePage);
-    EXPECT_EQ(g_CutScene.mode, 4);
+    EXPECT_EQ(g_CutMode, 4);
     EXPECT_EQ(g_MenuScreen.direction, 1u);
 }
 
@@ -162,7 +162,7 @@ TEST_F(MenuPageHandlersTest, BackFromTheMainMenuPlaysTheOpeningWithoutItsStart)
 {
     g_MenuScreen.current = &MainMenuPage;
     Send(MainMenuPage, kPageBack);
-    EXPECT_EQ(g_CutScene.mode, 4);
+    EXPECT_EQ(g_CutMode, 4);
     EXPECT_EQ(g_MenuScreen.pending, &CutScenePage);
 }
 
@@ -199,7 +199,7 @@ struct TrackPageTest : TextFixture {
         ResetPanels();
         InsertPanel(&MenuScreenPanel, kPanelTop, 1);
         g_MenuScreen = {};
-        g_MenuScreenState = kMenuIdle;
+        g_MenuState = kMenuIdle;
         g_GameData = {};
         for (int t = 0; t < 12; ++t)
             g_GameData.trackRecords[t].courseFlags[0] = 1;
@@ -311,7 +311,7 @@ TEST_F(LanguagePageTest, ItsFlagWavesOnTheHubAndItsWayOutFollowsWhereItCameFrom)
     // Confirm of the loaded language keeps it and opens the main menu.
     g_MenuScreen.previous = nullptr;
     g_MenuScreen.pending = nullptr;
-    g_MenuScreenState = kMenuIdle;
+    g_MenuState = kMenuIdle;
     SendMenuPage(g_MenuPadStates, &LanguagePage, kPageConfirm, 0, 0);
     EXPECT_EQ(TextBankLanguage(), kEnglishLanguageTag);
     EXPECT_EQ(g_MenuScreen.pending, &MainMenuPage);

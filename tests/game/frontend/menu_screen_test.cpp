@@ -52,7 +52,7 @@ struct MenuScreenTest : ::testing::Test {
         g_PanelStack[0].flags |= kPanelFocus;
         g_MenuScreen = {};
         g_MenuScreen.current = &a;
-        g_MenuScreenState = kMenuIdle;
+        g_MenuState = kMenuIdle;
         g_MenuScreen.level = 1.0f;
         g_ActiveMenuPad = 0;
     }
@@ -81,7 +81,7 @@ TEST_F(MenuScreenTest, ForwardPushesTheHistoryAndBackTakesTheRetiringPageAgain)
     EXPECT_EQ(g_MenuScreen.current, &b);
     EXPECT_EQ(g_MenuScreen.history[0], &a);
     EXPECT_TRUE(Logged("2:0"));
-    EXPECT_EQ(g_MenuScreenState, kMenuFadingIn);
+    EXPECT_EQ(g_MenuState, kMenuFadingIn);
 
     g_Log.clear();
     OpenMenuPage(&a, 1);
@@ -91,7 +91,7 @@ TEST_F(MenuScreenTest, ForwardPushesTheHistoryAndBackTakesTheRetiringPageAgain)
     EXPECT_FALSE(Logged("1:0")) << "a retiring page comes back without a rebuild";
     ASSERT_EQ(g_MenuScreen.retiringCount, 1u);
     EXPECT_EQ(g_MenuScreen.retiring[0], &b) << "the outgoing page still retires";
-    EXPECT_EQ(g_MenuScreenState, kMenuFadingIn);
+    EXPECT_EQ(g_MenuState, kMenuFadingIn);
 
     // Retired pages are destroyed once they have been drawn six times.
     g_MenuScreen.retiringAge[0] = 5;
@@ -136,7 +136,7 @@ TEST_F(MenuScreenTest, PadInEachState)
     };
     for (const Case& c : cases) {
         SetUp();
-        g_MenuScreenState = c.state;
+        g_MenuState = c.state;
         g_MenuScreen.level = 0.5f;
         Press(c.pressed, c.repeat);
         EXPECT_EQ(a.cursor[0], c.cursor) << c.name;
@@ -145,7 +145,7 @@ TEST_F(MenuScreenTest, PadInEachState)
         }
         EXPECT_FALSE(Logged("1:13") && !c.logged) << c.name;
         if (c.state == kMenuAttract) {
-            EXPECT_EQ(g_MenuScreenState, kMenuIdle) << c.name;
+            EXPECT_EQ(g_MenuState, kMenuIdle) << c.name;
         }
         a.cursor[0] = 0;
     }
@@ -178,7 +178,7 @@ TEST_F(MenuScreenTest, IdlePagesEnterTheAttractUnlessTheyRefuse)
 {
     g_MenuScreen.idle = 3601;
     Press(0, 0);
-    EXPECT_EQ(g_MenuScreenState, kMenuAttract);
+    EXPECT_EQ(g_MenuState, kMenuAttract);
 
     SetUp();
     a.handler = [](MenuPadState*, MenuPage*, uint32_t message, uintptr_t, int32_t) -> uint32_t {
@@ -186,7 +186,7 @@ TEST_F(MenuScreenTest, IdlePagesEnterTheAttractUnlessTheyRefuse)
     };
     g_MenuScreen.idle = 3601;
     Press(0, 0);
-    EXPECT_EQ(g_MenuScreenState, kMenuIdle);
+    EXPECT_EQ(g_MenuState, kMenuIdle);
 }
 
 // A change of screen asked for while the menu screen shows is the screen's

@@ -36,7 +36,7 @@ struct NameEntryTest : ::testing::Test {
         InsertPanel(&MenuScreenPanel, kPanelTop, 1);
         g_MenuScreen = {};
         g_MenuScreen.history[0] = &from;
-        g_MenuScreenState = kMenuIdle;
+        g_MenuState = kMenuIdle;
         g_CheatFlags = 0;
         g_DoneAccepted = -1;
         g_ActiveMenuPad = 0;
@@ -60,14 +60,14 @@ struct NameEntryTest : ::testing::Test {
         return NameEntryHandler(g_MenuPadStates, &NameEntryPage, kPageInput, 0, 0);
     }
 
-    std::string Text() const { return g_NameEntry.text; }
+    std::string Text() const { return g_NameEntryText; }
     uint32_t Confirm() { return NameEntryHandler(g_MenuPadStates, &NameEntryPage, kPageConfirm, 0, 0); }
 };
 
 TEST_F(NameEntryTest, EditsAtTheCursorWithinTheLimit)
 {
     Open("AB", 4);
-    EXPECT_EQ(g_NameEntry.cursor, 2u);
+    EXPECT_EQ(g_NameEntryCursor, 2u);
     EXPECT_EQ(Press(kA, 'C'), 1u);
     EXPECT_EQ(Text(), "ABC");
     Press(kCLeft);
@@ -80,14 +80,14 @@ TEST_F(NameEntryTest, EditsAtTheCursorWithinTheLimit)
     EXPECT_EQ(Text(), "A7BC");
     Press(kB);
     EXPECT_EQ(Text(), "ABC");
-    EXPECT_EQ(g_NameEntry.cursor, 1u);
+    EXPECT_EQ(g_NameEntryCursor, 1u);
     Press(kR);
     EXPECT_EQ(Text(), "A BC");
     Press(kCRight);
     Press(kCRight);
     Press(kCRight);
     Press(kCRight);  // stops at the end
-    EXPECT_EQ(g_NameEntry.cursor, 4u);
+    EXPECT_EQ(g_NameEntryCursor, 4u);
     Press(kCUp);  // at the end the last character changes
     EXPECT_EQ(Text(), "A Bc");
 
@@ -129,7 +129,7 @@ TEST_F(NameEntryTest, CharacterCyclesAndLimits)
         EXPECT_EQ(CycleCharacter(k.c, k.step), k.expect) << k.c;
 
     Open("", 20);
-    EXPECT_EQ(g_NameEntry.max, 15u);
+    EXPECT_EQ(g_NameEntryMax, 15u);
     // The starting text is read up to the entry's limit, never past it.
     char longName[40];
     std::memset(longName, 'Q', sizeof(longName) - 1);

@@ -23,7 +23,7 @@ protected:
     }
     static std::string Encode()
     {
-        char text[kProgressCodeLength + 1];
+        ProgressCode text;
         std::memset(text, '#', sizeof(text));
         EncodeProgressCode(text);
         EXPECT_EQ(text[kProgressCodeLength], 0);

@@ -330,8 +330,8 @@ TEST_F(RaceResultsTest, NameEntryCompletion)
     // the record's title; the results wait for it.
     EXPECT_TRUE(g_MenuScreen.current == &NameEntryPage || g_MenuScreen.pending == &NameEntryPage);
     EXPECT_FALSE(g_MenuScreen.current == &ResultsPage || g_MenuScreen.pending == &ResultsPage);
-    EXPECT_STREQ(g_NameEntry.text, profiles[0].name);
-    EXPECT_EQ(g_NameEntry.max, 8u);
+    EXPECT_STREQ(g_NameEntryText, profiles[0].name);
+    EXPECT_EQ(g_NameEntryMax, 8u);
     EXPECT_EQ(g_MenuPadOwner, 2);
     g_UnsavedChanges = 0;
     g_ResultsClose = 0;

@@ -61,7 +61,7 @@ protected:
         InitDefaultSaveData();
         ResetPanels();
         g_MenuScreen = {};
-        g_MenuScreenState = kMenuIdle;
+        g_MenuState = kMenuIdle;
         g_PendingSave = nullptr;
         g_ResultsSaveFailed = 0;
         g_QuitFromResultsFlag = 0;

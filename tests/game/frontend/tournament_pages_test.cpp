@@ -32,7 +32,7 @@ struct TournamentPagesTest : ::testing::Test {
         g_MenuScreen = {};
         g_MenuScreen.history[0] = &previous;
         g_MenuScreen.level = 1.0f;
-        g_MenuScreenState = kMenuIdle;
+        g_MenuState = kMenuIdle;
         for (MenuPadState& pad : g_MenuPadStates)
             pad = {};
         SetupGameMode(11);

@@ -73,11 +73,11 @@ TEST_F(ScreenMessagesTest, PostsAndDismissalsKeepOneEntryPerMessage)
 TEST_F(ScreenMessagesTest, PostsAreRefusedInSomeMenuStatesAndWaitWhileClosed)
 {
     for (int32_t state : {3, 4, 5, 6}) {
-        g_MenuScreenState = state;
+        g_MenuState = state;
         PostScreenMessage(10, static_cast<uint32_t>(state));
     }
     EXPECT_EQ(ScreenMessageCount(), 0u);
-    g_MenuScreenState = 0;
+    g_MenuState = 0;
     for (uint32_t i = 0; i < 20; ++i)
         PostScreenMessage(100 + i, 100 + i);
     EXPECT_EQ(ScreenMessageCount(), 16u) << "the queue holds 16";

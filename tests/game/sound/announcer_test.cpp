@@ -99,8 +99,8 @@ TEST_F(Announcer, EachLineWaitsForTheOneBeforeIt)
     UpdateAnnouncer();
     EXPECT_EQ(Waiting(), 0);
     Pass();
-    EXPECT_EQ(g_VoiceId[0], g_Announcer.current);
-    EXPECT_EQ(host::SampleSettingsOf(g_VoiceHandle[0]).pan, 46);
+    EXPECT_EQ(g_Voices.id[0], g_Announcer.current);
+    EXPECT_EQ(host::SampleSettingsOf(g_Voices.handle[0]).pan, 46);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(PcSound, AChangeSlowsAPlayingSampleAndIgnoresAnEndedOne)
     UpdatePCSound();
     PCSoundChange(id, 0.5f, 0x8000, 10);  // from here 40 ms for what is left
     UpdatePCSound();
-    host::SampleSettings s = host::SampleSettingsOf(g_VoiceHandle[0]);
+    host::SampleSettings s = host::SampleSettingsOf(g_Voices.handle[0]);
     EXPECT_EQ(s.rate, 11025);
     EXPECT_EQ(s.volume, 12);
     EXPECT_EQ(s.pan, 10);
@@ -76,7 +76,7 @@ TEST_F(PcSound, AChangeSlowsAPlayingSampleAndIgnoresAnEndedOne)
     EXPECT_EQ(PCSoundIsPlaying(id), 0u);
     PCSoundChange(id, 2.0f, 0x10000, 64);
     UpdatePCSound();
-    EXPECT_EQ(host::SampleSettingsOf(g_VoiceHandle[0]).rate, 11025);
+    EXPECT_EQ(host::SampleSettingsOf(g_Voices.handle[0]).rate, 11025);
 }
 
 TEST_F(PcSound, VolumeReachesTheLibraryOnItsOwnScale)
@@ -180,7 +180,7 @@ TEST_F(PcSound, MissingAndDamagedFilesAreNamedAndStaySilent)
     EXPECT_EQ(PCSoundIsPlaying(damaged), 0u);
     EXPECT_EQ(PCSoundIsPlaying(outside), 0u);
     EXPECT_EQ(PCSoundIsPlaying(good), good);
-    EXPECT_EQ(g_VoiceId[0], good);  // the silent ones took no voice
+    EXPECT_EQ(g_Voices.id[0], good);  // the silent ones took no voice
 }
 
 TEST_F(PcSound, WithoutADriverRequestsAreConsumedSilently)

@@ -45,12 +45,12 @@ TEST_F(SoundCalls, OutsideIdsAndDeadHandlesAreRefused)
     SoundStop(old);
     uint32_t now = SoundPlay(kEngine + 1, 1.0f, 0x10000, 64, 0);
     UpdatePCSound();
-    ASSERT_EQ(g_VoiceId[0], now);
+    ASSERT_EQ(g_Voices.id[0], now);
     SoundChange(old, 0.5f, 0, 0, 0);
     SoundStop(old);
     UpdatePCSound();
     EXPECT_EQ(SoundIsPlaying(now), now);
-    host::SampleSettings s = host::SampleSettingsOf(g_VoiceHandle[0]);
+    host::SampleSettings s = host::SampleSettingsOf(g_Voices.handle[0]);
     EXPECT_EQ(s.rate, 22050);
     EXPECT_EQ(s.volume, 25);
 }
@@ -63,12 +63,12 @@ TEST_F(SoundCalls, EffectsLevelActsOnStartsAndChangesOnly)
     SetSfxVolume(0);
     uint32_t after = SoundPlay(kEngine + 1, 1.0f, 0x10000, 64, 0);
     UpdatePCSound();
-    EXPECT_EQ(host::SampleSettingsOf(g_VoiceHandle[0]).volume, 25);  // untouched until changed
-    EXPECT_EQ(host::SampleSettingsOf(g_VoiceHandle[1]).volume, 0);
+    EXPECT_EQ(host::SampleSettingsOf(g_Voices.handle[0]).volume, 25);  // untouched until changed
+    EXPECT_EQ(host::SampleSettingsOf(g_Voices.handle[1]).volume, 0);
     EXPECT_EQ(SoundIsPlaying(after), after);  // silent, but it plays
     SoundChange(before, 1.0f, 0x10000, 64, 0);
     UpdatePCSound();
-    EXPECT_EQ(host::SampleSettingsOf(g_VoiceHandle[0]).volume, 0);
+    EXPECT_EQ(host::SampleSettingsOf(g_Voices.handle[0]).volume, 0);
 }
 
 TEST(SoundLevels, TheSavedLevelsAreAppliedWithATwoSecondMusicFade)

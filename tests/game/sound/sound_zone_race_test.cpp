@@ -21,7 +21,7 @@ using SoundZoneRace = SoundLayerTest;
 int VoiceOf(int32_t wav)
 {
     for (int v = 0; v < g_VoiceCount && v < kMaxVoices; ++v)
-        if (g_VoiceWav[v] == wav)
+        if (g_Voices.wav[v] == wav)
             return v;
     return -1;
 }
@@ -48,7 +48,7 @@ TEST_F(SoundZoneRace, TheZoneRoundTheGridIsHeardAndTheLapZoneIsNot)
     }
     const int grid = VoiceOf(kGridZoneWav);
     ASSERT_GE(grid, 0) << "no voice plays the grid's zone";
-    const host::SampleSettings settings = host::SampleSettingsOf(g_VoiceHandle[grid]);
+    const host::SampleSettings settings = host::SampleSettingsOf(g_Voices.handle[grid]);
     EXPECT_GT(settings.volume, 0);
     EXPECT_EQ(settings.loopCount, 0) << "a zone's sample loops";
     EXPECT_LT(VoiceOf(kLapZoneWav), 0);

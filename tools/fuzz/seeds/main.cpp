@@ -248,7 +248,7 @@ void WriteReaderSeeds(const fs::path& root)
     std::vector<uint8_t> save(kSaveBlockSize);
     WriteSaveBlock(save.data());
     Write(root / "save-block", 0, save);
-    char code[kProgressCodeLength + 1];
+    ProgressCode code;
     EncodeProgressCode(code);
     Write(root / "progress-code", 0, Bytes(code));
     g_CupLevel[2] = 1;

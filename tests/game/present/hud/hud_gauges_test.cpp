@@ -23,9 +23,9 @@ TEST_F(HudGaugesTest, EnergyPaletteIsReconvertedOnlyWhenAStepCountChanges)
     auto* palette = static_cast<uint16_t*>(console::RamReserve(512, 16, "gauge palette"));
     std::fill(palette, palette + 256, uint16_t{0});
     g_GaugeFillCache = {};
-    redopalette = 0;
+    g_redopalette = 0;
     FillEnergyPalette(palette, 50.0f, 20.0f);  // 36 energy steps, 16 second-bar steps
-    EXPECT_EQ(redopalette, console::ToConsole(palette));
+    EXPECT_EQ(g_redopalette, console::ToConsole(palette));
     EXPECT_EQ(g_GaugeFillCache.energy, 36);
     EXPECT_EQ(g_GaugeFillCache.second, 16);
     EXPECT_NE(palette[96 + 35], 0);
@@ -33,21 +33,21 @@ TEST_F(HudGaugesTest, EnergyPaletteIsReconvertedOnlyWhenAStepCountChanges)
     EXPECT_NE(palette[168 + 15], 0);
     EXPECT_EQ(palette[168 + 16], 0);
 
-    redopalette = 0;
+    g_redopalette = 0;
     FillEnergyPalette(palette, 50.5f, 20.5f);  // the same steps
-    EXPECT_EQ(redopalette, 0u);
+    EXPECT_EQ(g_redopalette, 0u);
 
     // Low energy blinks red and white; the blink alone reconverts nothing.
     FillEnergyPalette(palette, 10.0f, 20.0f);
-    EXPECT_EQ(redopalette, console::ToConsole(palette));
-    redopalette = 0;
+    EXPECT_EQ(g_redopalette, console::ToConsole(palette));
+    g_redopalette = 0;
     g_FrameCounter = 8;
     FillEnergyPalette(palette, 10.0f, 20.0f);
     EXPECT_EQ(palette[96], 0xF801);
     g_FrameCounter = 16;
     FillEnergyPalette(palette, 10.0f, 20.0f);
     EXPECT_EQ(palette[96], 0xFFFF);
-    EXPECT_EQ(redopalette, 0u);
+    EXPECT_EQ(g_redopalette, 0u);
 }
 
 TEST_F(HudGaugesTest, HeldIconTurnsAndFadesByLauncherState)
