@@ -115,7 +115,6 @@ void DrawDecoy(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 const WeaponBodyKind kDecoyBody = {.hoverHeight = kHoverSecondHeight,
                                    .hoverBack = kHoverSecondBack + 20.0f,
-                                   .unfolds = false,
                                    .step = UpdateDecoy,
                                    .announcer = 118,
                                    .everyTick = Spin,

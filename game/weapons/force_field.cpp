@@ -203,7 +203,6 @@ void DrawForceField(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parit
 
 const WeaponBodyKind kForceFieldBody = {.hoverHeight = kHoverFirstHeight,
                                         .hoverBack = kHoverFirstBack,
-                                        .unfolds = false,
                                         .step = UpdateForceField,
                                         .fire = Fire,
                                         .announcer = 117,

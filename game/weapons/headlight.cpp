@@ -242,7 +242,6 @@ void DrawHeadlight(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
 
 const WeaponBodyKind kHeadlightBody = {.hoverHeight = kHoverFirstHeight,
                                        .hoverBack = kHoverFirstBack,
-                                       .unfolds = false,
                                        .step = UpdateHeadlight,
                                        .install = Install,
                                        .held = Held,

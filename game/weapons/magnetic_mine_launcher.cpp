@@ -131,7 +131,6 @@ void DrawMagneticMine(ViewCamera* camera, WeaponLauncher* launcher, uint32_t par
 
 const WeaponBodyKind kMagneticMineBody = {.hoverHeight = kHoverSecondHeight,
                                           .hoverBack = kHoverSecondBack,
-                                          .unfolds = false,
                                           .step = UpdateMagneticMine,
                                           .fire = Fire,
                                           .announcer = 120,

@@ -185,7 +185,6 @@ void DrawMortarPod(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
 
 const WeaponBodyKind kMortarPodBody = {.hoverHeight = kHoverFirstHeight,
                                        .hoverBack = kHoverFirstBack + 55.0f,
-                                       .unfolds = false,
                                        .step = UpdateMortarPod,
                                        .fire = Fire,
                                        .announcer = 115,

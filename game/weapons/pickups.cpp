@@ -311,7 +311,7 @@ uint32_t CreatePickup(TrackObjectRecord* record, int32_t, int32_t mode)
     p->header.update = SettlePickup;
     p->header.draw = DrawPickup;
     for (int i = 0; i < 3; ++i)
-        p->header.position[i] = static_cast<float>(TrackObjectS32(record, offsetof(P, position[i])));
+        p->header.position[i] = static_cast<float>(TrackObjectS32(record, offsetof(P, position) + 4 * i));
     uint8_t scriptIndex = bytes[offsetof(P, scriptIndex)];
     if ((g_RaceCheatFlags & kCheatPickupScript) != 0) {
         p->iconScript = g_CheatPickupScript;

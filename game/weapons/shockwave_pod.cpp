@@ -298,7 +298,6 @@ void DrawShockwave(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
 
 const WeaponBodyKind kShockwaveBody = {.hoverHeight = kHoverSecondHeight,
                                        .hoverBack = kHoverSecondBack,
-                                       .unfolds = false,
                                        .step = UpdateShockwave,
                                        .fire = Fire,
                                        .announcer = 133,

@@ -156,7 +156,6 @@ void DrawTimedBomb(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
 
 const WeaponBodyKind kTimedBombBody = {.hoverHeight = kHoverSecondHeight + 30.0f,
                                        .hoverBack = kHoverSecondBack,
-                                       .unfolds = false,
                                        .step = UpdateTimedBomb,
                                        .fire = Fire,
                                        .announcer = 129,

@@ -143,7 +143,6 @@ void DrawTrackMissile(ViewCamera* camera, WeaponLauncher* launcher, uint32_t par
 
 const WeaponBodyKind kTrackMissileBody = {.hoverHeight = kHoverFirstHeight,
                                           .hoverBack = kHoverFirstBack,
-                                          .unfolds = false,
                                           .step = UpdateTrackMissile,
                                           .fire = Fire,
                                           .announcer = 128,
