@@ -15,7 +15,7 @@
 #include "race/track_section.h"
 #include "race/track_tracker.h"
 #include "race/vec3.h"
-#include "weapons/weapon_types.h"
+#include "weapons/weapons.h"
 
 const BranchRecord* g_BranchTable = nullptr;
 uint32_t g_BranchCount = 0;
