@@ -15,6 +15,7 @@
 #include "race/track_section.h"
 #include "race/track_tracker.h"
 #include "race/vec3.h"
+#include "weapons/weapons.h"
 
 const BranchRecord* g_BranchTable = nullptr;
 uint32_t g_BranchCount = 0;
@@ -27,7 +28,6 @@ constexpr float kFullLock = 70.0f;
 constexpr float kPassClearance = 150.0f;
 constexpr float kPassHorizon = 250.0f;
 constexpr int32_t kBoostGap = 2000;
-constexpr int32_t kNoWeapon = 60;
 
 struct Drive {
     BikeRecord* bike;
@@ -285,11 +285,11 @@ void Weapons(Drive& r, int32_t ahead, int32_t behind)
     bool fire = false;
     int32_t aim = ahead;  // the rider fired at
     int32_t type = bike->heldWeapon;
-    if (type >= 0 && type <= 3)
+    if (type >= Mortar2 && type <= Mortar8)
         fire = a && da > 500 && da < 1000 && aligned(0.999f);
-    else if (type >= 4 && type <= 6)
+    else if (type >= MissileSalvo2 && type <= MissileSalvo6)
         fire = a && da > 500 && da < 2000 && aligned(0.9f);
-    else if (type >= 7 && type <= 11) {
+    else if (type >= HomingMissile1 && type <= HomingMissile5) {
         if (bike->weaponCountdown == 0) {
             fire = a && da > 1000 && da < 4000;
             if (fire)
@@ -297,25 +297,25 @@ void Weapons(Drive& r, int32_t ahead, int32_t behind)
         } else {
             --bike->weaponCountdown;
         }
-    } else if (type == 12 || type == 13) {
+    } else if (type == RearMissile2 || type == RearMissile4) {
         fire = b && db > 500 && db < 5000 && cb < -0.99f;
         aim = behind;
-    } else if (type == 14 || type == 19) {
-        bool beside = type == 14 ? (a && da < 1000 && ca > -0.6f && ca < 0.6f) : false;
+    } else if (type == ForceField || type == IonSideCannon) {
+        bool beside = type == ForceField ? (a && da < 1000 && ca > -0.6f && ca < 0.6f) : false;
         fire = beside || (b && db < 500 && cb > -0.6f && cb < 0.6f);
         aim = beside ? ahead : behind;
-    } else if (type == 18) {
+    } else if (type == BouncingMine) {
         fire = b && db > 1000 && db < 5000;
         aim = behind;
-    } else if (type == 20) {
+    } else if (type == Flamethrower) {
         fire = b && db < 900 && cb < -0.99f;
         aim = behind;
-    } else if (type == 27) {
+    } else if (type == Shockwave) {
         fire = b && db < 2000;
         aim = behind;
-    } else if (type == kNoWeapon)
+    } else if (type == kWeaponNone)
         bike->weaponCountdown = 0;
-    else if (type != 16) {
+    else if (type != DecoyActive) {
         // mended: the rider drives only on render ticks, so a test of the
         // current tick alone (every 128th) never held when frames kept to the
         // other parity; it now fires when any tick since the last drive was one.

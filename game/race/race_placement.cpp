@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kNoWeapon = 60;
-
 // The camera distance of the rider whose bike this is.
 float RiderZoom(const BikeRecord* bike)
 {
@@ -77,7 +75,7 @@ void ResetBikeState(BikeRecord* bike)
     for (int32_t& slot : bike->slots)
         slot = -1;
     bike->timer = g_GameMode == kGameModeMultiTimed ? 10800 : 0;
-    bike->heldWeapon = kNoWeapon;
+    bike->heldWeapon = kWeaponNone;
     bike->weaponRequest = -1;
     bike->fireLatch = 0;
     bike->chargeEnergy = 100.0f;
@@ -88,7 +86,7 @@ void ResetBikeState(BikeRecord* bike)
     bike->hitStun = 0;
     bike->weaponActiveHold = 0;
     bike->weaponReleaseCount = 0;
-    bike->lastWeapon = kNoWeapon;
+    bike->lastWeapon = kWeaponNone;
     bike->weaponAmmo = 0;
     bike->decoyMark = 0;
     bike->bikeState = 0;

@@ -46,27 +46,27 @@ void FirePress(BikeRecord* bike)
     if (held != kWeaponNone)
         DebugPrintf("weapon: rider %d fires type %d at tick %d\n", static_cast<int>(bike - g_Bikes),
                     static_cast<int>(held), static_cast<int>(g_FrameCounter));
-    if (held >= 0 && held <= 3) {
+    if (held >= Mortar2 && held <= Mortar8) {
         ClearHeldWeapon(bike);
         bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
-    } else if (held >= 4 && held <= 13) {
+    } else if (held >= MissileSalvo2 && held <= RearMissile4) {
         RumbleSet(bike, 12, 0);
         bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
-    } else if (held == kWeaponDecoy) {
+    } else if (held == Decoy) {
         CreateRiderSnapshotPair(bike);
-        bike->heldWeapon = kWeaponDecoyActive;
+        bike->heldWeapon = DecoyActive;
         RumbleSet(bike, 8, 0);
-    } else if (held == 16 || held == 18 || held == 19 || held == 20 || held == 22 || held == 25 ||
-               held == 28) {
+    } else if (held == DecoyActive || held == BouncingMine || held == IonSideCannon || held == Flamethrower ||
+               held == SmokeScreen || held == LaserCannon || held == Invisibility) {
         ClearHeldWeapon(bike);
-    } else if (held == kWeaponStaticPulse) {
+    } else if (held == StaticPulse) {
         CreateTrailProjectile(bike);
         ClearHeldWeapon(bike);
         bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
-    } else if (held == kWeaponInvulnerability) {
+    } else if (held == Invulnerability) {
         bike->bikeState = 6;
         ClearHeldWeapon(bike);
-    } else if (held == 27) {
+    } else if (held == Shockwave) {
         ClearHeldWeapon(bike);
         RumbleSet(bike, 8, 0);
     } else if (held == kWeaponNone) {
@@ -108,7 +108,7 @@ void RiderWeaponControl(const OSContPad* pad, BikeRecord* bike, uint16_t previou
     if ((pad->button & fire) != 0 && bike->heldWeapon == kWeaponNone)
         Charge(bike);
     // A decoy that has run out asks for its second stage as a fire press.
-    const bool decoyAsks = bike->heldWeapon == kWeaponDecoyActive && bike->decoyMark == -2;
+    const bool decoyAsks = bike->heldWeapon == DecoyActive && bike->decoyMark == -2;
     if (decoyAsks || ((pad->button & fire) != 0 && (previousButtons & fire) == 0))
         FirePress(bike);
     if (bike->fireLatch == 1)

@@ -58,7 +58,7 @@ void Fire(WeaponLauncher* launcher)
     BodyArea<GunArea>(launcher)->flashTimer = 0;
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateAutoGun(WeaponLauncher* launcher)
 {
     GunArea* a = BodyArea<GunArea>(launcher);
     BikeRecord* owner = launcher->owner;
@@ -66,8 +66,8 @@ void Step(WeaponLauncher* launcher)
         a->mountAngle = EaseToward(a->mountAngle, -45.0f, kEase16);
         if (a->mountAngle <= -40.0f) {
             a->mountAngle = -40.0f;
-            owner->heldWeapon = kWeaponAutoGun;
-            owner->weaponAmmo = g_WeaponTable[kWeaponAutoGun].ammo;
+            owner->heldWeapon = AutoGun;
+            owner->weaponAmmo = g_WeaponTable[AutoGun].ammo;
             owner->fireLatch = 0;
             launcher->state = kBodyHeld;
         }
@@ -84,7 +84,7 @@ void Step(WeaponLauncher* launcher)
         if (a->mountAngle >= 0.0f) {
             a->mountAngle = 0.0f;
             ThrowOffSpent(launcher);
-            if (owner->heldWeapon == kWeaponAutoGun)
+            if (owner->heldWeapon == AutoGun)
                 ClearHeldWeapon(owner);
             owner->fireLatch = 0;
         }
@@ -243,10 +243,12 @@ bool CullAsTheView(BodyLayerDraw* d)
     return true;
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawAutoGun(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     // The mount is double-sided.
-    static constexpr BodyPartDraw kParts[] = {{0, 0, ClearPartCulling}, {1, 1, CullAsTheView}, {2, 2}};
+    static constexpr BodyPartDraw kParts[] = {{.slot = 0, .part = 0, .before = ClearPartCulling},
+                                              {.slot = 1, .part = 1, .before = CullAsTheView},
+                                              {2, 2}};
     GunArea* a = BodyArea<GunArea>(launcher);
     const BodyGlow flash = {a->flashPoint, 0x00FF0000u};
     DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 3, &flash, a->flashTimer != 0 ? 1 : 0, 2.0f);
@@ -256,12 +258,18 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 int32_t AutoGunTarget(const WeaponLauncher* launcher)
 {
-    if (launcher == nullptr || launcher->type != kWeaponAutoGun || launcher->state == 0)
+    if (launcher == nullptr || launcher->type != AutoGun || launcher->state == 0)
         return -1;
     return reinterpret_cast<const GunArea*>(launcher->typeArea)->targetIndex;
 }
 
-const WeaponBodyKind kAutoGunBody = {
-    kHoverFirstHeight, kHoverFirstBack, true,    Step, Fire, 139,     0,
-    Install,           nullptr,         nullptr, Rig,  Draw, nullptr, Lift,
-};
+const WeaponBodyKind kAutoGunBody = {.hoverHeight = kHoverFirstHeight,
+                                     .hoverBack = kHoverFirstBack,
+                                     .unfolds = true,
+                                     .step = UpdateAutoGun,
+                                     .fire = Fire,
+                                     .announcer = 139,
+                                     .install = Install,
+                                     .rig = Rig,
+                                     .draw = DrawAutoGun,
+                                     .hoverLift = Lift};

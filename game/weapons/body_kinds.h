@@ -38,7 +38,7 @@ extern const WeaponBodyKind kShockwaveBody;
 extern const WeaponBodyKind kForceFieldBody;
 extern const WeaponBodyKind kHeadlightBody;
 extern const WeaponBodyKind kInvisibilityBody;
-extern const WeaponBodyKind kIonCannonBody;
+extern const WeaponBodyKind kIonSideCannonBody;
 extern const WeaponBodyKind kInvulnerabilityBody;
 extern const WeaponBodyKind kStaticPulseMountBody;
 extern const WeaponBodyKind kMagneticMineBody;

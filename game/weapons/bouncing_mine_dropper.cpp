@@ -43,7 +43,7 @@ void Fire(WeaponLauncher* launcher)
     launcher->owner->fireLatch = 1;
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateBouncingMine(WeaponLauncher* launcher)
 {
     MineArea* a = BodyArea<MineArea>(launcher);
     BikeRecord* owner = launcher->owner;
@@ -52,7 +52,7 @@ void Step(WeaponLauncher* launcher)
         a->lidAngle = EaseToward(a->lidAngle, 60.0f, kEase16);
         if (a->lidAngle >= 53.0f) {
             a->lidAngle = 53.0f;
-            owner->heldWeapon = kWeaponBouncingMine;
+            owner->heldWeapon = BouncingMine;
             owner->fireLatch = 0;
             launcher->state = kBodyHeld;
         }
@@ -116,7 +116,7 @@ void Rig(WeaponLauncher* launcher)
     LaunchTrackedObject(launcher->owner, from, direction);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawBouncingMine(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     MineArea* a = BodyArea<MineArea>(launcher);
     BodyPartDraw parts[9] = {{0, 0}, {1, 1}, {2, 2}};
@@ -130,6 +130,13 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kBouncingMineBody = {
-    kHoverFirstHeight, kHoverFirstBack, true, Step, Fire, 121, 84, Install, nullptr, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kBouncingMineBody = {.hoverHeight = kHoverFirstHeight,
+                                          .hoverBack = kHoverFirstBack,
+                                          .unfolds = true,
+                                          .step = UpdateBouncingMine,
+                                          .fire = Fire,
+                                          .announcer = 121,
+                                          .armSound = 84,
+                                          .install = Install,
+                                          .rig = Rig,
+                                          .draw = DrawBouncingMine};

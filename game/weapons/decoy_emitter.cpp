@@ -20,12 +20,12 @@ struct DecoyArea {
 
 bool BothRings(const WeaponLauncher* launcher)
 {
-    return launcher->type == kWeaponDecoy || launcher->state == kBodyDropped;
+    return launcher->type == Decoy || launcher->state == kBodyDropped;
 }
 
 bool Droppable(const WeaponLauncher* launcher)
 {
-    return launcher->dropHeld != 0 && launcher->type == kWeaponDecoy;
+    return launcher->dropHeld != 0 && launcher->type == Decoy;
 }
 
 void Spin(WeaponLauncher* launcher)
@@ -49,8 +49,8 @@ void Held(WeaponLauncher* launcher)
         return;
     owner->fireLatch = 0;
     owner->weaponActiveHold = 15;
-    if (launcher->type == kWeaponDecoy) {
-        launcher->type = kWeaponDecoyActive;
+    if (launcher->type == Decoy) {
+        launcher->type = DecoyActive;
         return;
     }
     launcher->state = kBodyClosing;
@@ -58,7 +58,7 @@ void Held(WeaponLauncher* launcher)
     owner->decoyMark = owner->decoyMark == -1 ? owner->tracker.progress : -1;
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateDecoy(WeaponLauncher* launcher)
 {
     if (launcher->state != kBodyClosing)
         return;
@@ -96,7 +96,7 @@ void Rig(WeaponLauncher* launcher)
     }
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawDecoy(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 2}, {2, 1}};
     DecoyArea* a = BodyArea<DecoyArea>(launcher);
@@ -113,17 +113,11 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kDecoyBody = {
-    kHoverSecondHeight,
-    kHoverSecondBack + 20.0f,
-    false,
-    Step,
-    nullptr,
-    118,
-    0,
-    nullptr,
-    Spin,
-    Held,
-    Rig,
-    Draw,
-};
+const WeaponBodyKind kDecoyBody = {.hoverHeight = kHoverSecondHeight,
+                                   .hoverBack = kHoverSecondBack + 20.0f,
+                                   .step = UpdateDecoy,
+                                   .announcer = 118,
+                                   .everyTick = Spin,
+                                   .held = Held,
+                                   .rig = Rig,
+                                   .draw = DrawDecoy};

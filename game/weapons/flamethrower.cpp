@@ -29,8 +29,8 @@ void Install(WeaponLauncher* launcher)
 {
     FlameArea* a = BodyArea<FlameArea>(launcher);
     a->angles = NozzleAnglesFor(launcher->owner->modelIndex);
-    a->angleA = a->angles.restA;
-    a->angleB = a->angles.restB;
+    a->angleA = a->angles.restAngleA;
+    a->angleB = a->angles.restAngleB;
 }
 
 void Fire(WeaponLauncher* launcher)
@@ -55,8 +55,8 @@ void Firing(WeaponLauncher* launcher, FlameArea* a)
             PlayBikeSound(owner, 35);
             launcher->loopSound = 0;
         }
-        a->angleA = TurnNozzle(n.restA, n.aimA, a->moveT);
-        a->angleB = TurnNozzle(n.restB, n.aimB, a->moveT);
+        a->angleA = TurnNozzle(n.restAngleA, n.aimAngleA, a->moveT);
+        a->angleB = TurnNozzle(n.restAngleB, n.aimAngleB, a->moveT);
         break;
     case 1:
         launcher->counter -= g_FrameTicks;
@@ -75,16 +75,16 @@ void Firing(WeaponLauncher* launcher, FlameArea* a)
             launcher->state = kBodyClosing;
             owner->fireLatch = 0;
         }
-        a->angleA = TurnNozzle(n.aimA, n.restA, a->moveT);
-        a->angleB = TurnNozzle(n.aimB, n.restB, a->moveT);
+        a->angleA = TurnNozzle(n.aimAngleA, n.restAngleA, a->moveT);
+        a->angleB = TurnNozzle(n.aimAngleB, n.restAngleB, a->moveT);
         break;
     }
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateFlamethrower(WeaponLauncher* launcher)
 {
     FlameArea* a = BodyArea<FlameArea>(launcher);
-    if (StepNozzleMount(launcher, &a->moveT, kWeaponFlamethrower))
+    if (StepNozzleMount(launcher, &a->moveT, Flamethrower))
         Firing(launcher, a);
 }
 
@@ -96,7 +96,7 @@ void Rig(WeaponLauncher* launcher)
     RigNozzles(launcher, a->angleA, a->angleB, a->moveT, kMouths, 1, a->glowPoints);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawFlamethrower(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 1}, {1, 2}};
     FlameArea* a = BodyArea<FlameArea>(launcher);
@@ -106,19 +106,9 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kFlamethrowerBody = {kHoverSecondHeight,
-                                          kHoverSecondBack,
-                                          true,
-                                          Step,
-                                          Fire,
-                                          124,
-                                          0,
-                                          Install,
-                                          nullptr,
-                                          nullptr,
-                                          Rig,
-                                          Draw,
-                                          nullptr,
-                                          nullptr,
-                                          1.0f,
-                                          true};
+const WeaponBodyKind kFlamethrowerBody = NozzleMountKind({.step = UpdateFlamethrower,
+                                                          .fire = Fire,
+                                                          .announcer = 124,
+                                                          .install = Install,
+                                                          .rig = Rig,
+                                                          .draw = DrawFlamethrower});

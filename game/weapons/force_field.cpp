@@ -112,14 +112,14 @@ void Fired(WeaponLauncher* launcher, FieldArea* a)
             a->petalTipAngle = 0.0f;
             launcher->state = kBodyClosing;
             owner->fireLatch = 0;
-            if (owner->heldWeapon == kWeaponForceField)
+            if (owner->heldWeapon == ForceField)
                 ClearHeldWeapon(owner);
         }
         break;
     }
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateForceField(WeaponLauncher* launcher)
 {
     if (launcher->state == kBodyActive)
         Fired(launcher, BodyArea<FieldArea>(launcher));
@@ -189,7 +189,7 @@ void FieldLayer(BodyLayerDraw* d)
     *dl++ = dl::SetGeometryMode(kGeomLighting | kGeomCullBack);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawForceField(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1},  {4, 2},  {5, 1}, {6, 2},
                                               {7, 1}, {8, 2}, {9, 1}, {10, 2}, {11, 1}, {12, 2}};
@@ -201,6 +201,11 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kForceFieldBody = {
-    kHoverFirstHeight, kHoverFirstBack, false, Step, Fire, 117, 0, Install, nullptr, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kForceFieldBody = {.hoverHeight = kHoverFirstHeight,
+                                        .hoverBack = kHoverFirstBack,
+                                        .step = UpdateForceField,
+                                        .fire = Fire,
+                                        .announcer = 117,
+                                        .install = Install,
+                                        .rig = Rig,
+                                        .draw = DrawForceField};

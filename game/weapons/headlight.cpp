@@ -121,7 +121,7 @@ void InUse(WeaponLauncher* launcher, LampArea* a)
             a->lampPhase = kLit;
             // mended: the automatic lamp stays held between its stretches
             // instead of showing no weapon while the body is still mounted.
-            if (!Automatic() && owner->heldWeapon == kWeaponHeadlight)
+            if (!Automatic() && owner->heldWeapon == Headlight)
                 ClearHeldWeapon(owner);
             owner->fireLatch = 0;
             PlayBikeSound(owner, 60);
@@ -149,7 +149,7 @@ void InUse(WeaponLauncher* launcher, LampArea* a)
                 launcher->state = kBodyHeld;
                 // mended: a lap's request for the lamp that is already
                 // mounted is met, not left waiting for an idle launcher.
-                if (owner->weaponRequest == kWeaponHeadlight)
+                if (owner->weaponRequest == Headlight)
                     owner->weaponRequest = -1;
             } else {
                 launcher->state = kBodyClosing;
@@ -159,7 +159,7 @@ void InUse(WeaponLauncher* launcher, LampArea* a)
     }
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateHeadlight(WeaponLauncher* launcher)
 {
     if (launcher->state == kBodyActive)
         InUse(launcher, BodyArea<LampArea>(launcher));
@@ -229,7 +229,7 @@ void BeamLayer(BodyLayerDraw* d)
     *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawHeadlight(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}};
     const LampArea* a = BodyArea<LampArea>(launcher);
@@ -239,6 +239,10 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kHeadlightBody = {
-    kHoverFirstHeight, kHoverFirstBack, false, Step, nullptr, 0, 0, Install, nullptr, Held, Rig, Draw,
-};
+const WeaponBodyKind kHeadlightBody = {.hoverHeight = kHoverFirstHeight,
+                                       .hoverBack = kHoverFirstBack,
+                                       .step = UpdateHeadlight,
+                                       .install = Install,
+                                       .held = Held,
+                                       .rig = Rig,
+                                       .draw = DrawHeadlight};

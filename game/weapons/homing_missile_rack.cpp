@@ -32,7 +32,7 @@ void Install(WeaponLauncher* launcher)
 {
     RackArea* a = BodyArea<RackArea>(launcher);
     a->mastLift = -20.0f;
-    const uint32_t mask = kMasks[(launcher->type - kWeaponHomingMissile1) % 5];
+    const uint32_t mask = kMasks[(launcher->type - HomingMissile1) % 5];
     a->missileMask = mask;
     a->rackMask = mask;
     a->fireIndex = -1;
@@ -108,7 +108,7 @@ void Fold(WeaponLauncher* launcher, RackArea* a)
     owner->heldWeapon = kWeaponNone;
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateHomingMissileRack(WeaponLauncher* launcher)
 {
     RackArea* a = BodyArea<RackArea>(launcher);
     if (launcher->state == kBodyUnfold)
@@ -143,7 +143,7 @@ void Rig(WeaponLauncher* launcher)
     a->fireIndex = -1;
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawHomingMissileRack(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr uint8_t kCarrierParts[5] = {1, 3, 3, 2, 2};
     RackArea* a = BodyArea<RackArea>(launcher);
@@ -162,6 +162,13 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kHomingMissileRackBody = {
-    kHoverFirstHeight, kHoverFirstBack, true, Step, Fire, 127, 85, Install, nullptr, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kHomingMissileRackBody = {.hoverHeight = kHoverFirstHeight,
+                                               .hoverBack = kHoverFirstBack,
+                                               .unfolds = true,
+                                               .step = UpdateHomingMissileRack,
+                                               .fire = Fire,
+                                               .announcer = 127,
+                                               .armSound = 85,
+                                               .install = Install,
+                                               .rig = Rig,
+                                               .draw = DrawHomingMissileRack};

@@ -79,8 +79,8 @@ void Unfold(WeaponLauncher* launcher, CloakArea* a)
     if (a->finDelay[kFins - 1] != -1)
         return;
     BikeRecord* owner = launcher->owner;
-    owner->heldWeapon = kWeaponInvisibility;
-    owner->weaponAmmo = g_WeaponTable[kWeaponInvisibility].ammo;
+    owner->heldWeapon = Invisibility;
+    owner->weaponAmmo = g_WeaponTable[Invisibility].ammo;
     owner->fireLatch = 0;
     launcher->state = kBodyHeld;
 }
@@ -92,7 +92,7 @@ void Fire(WeaponLauncher* launcher)
     PlayBikeSound(launcher->owner, 69);
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateInvisibility(WeaponLauncher* launcher)
 {
     CloakArea* a = BodyArea<CloakArea>(launcher);
     BikeRecord* owner = launcher->owner;
@@ -133,7 +133,7 @@ void Rig(WeaponLauncher* launcher)
     }
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawInvisibility(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 4}, {3, 2}, {4, 5}, {5, 3},
                                               {6, 6}, {7, 2}, {8, 5}, {9, 1}, {10, 4}};
@@ -145,6 +145,13 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kInvisibilityBody = {
-    kHoverFirstHeight, kHoverFirstBack, true, Step, Fire, 132, 0, Install, Glint, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kInvisibilityBody = {.hoverHeight = kHoverFirstHeight,
+                                          .hoverBack = kHoverFirstBack,
+                                          .unfolds = true,
+                                          .step = UpdateInvisibility,
+                                          .fire = Fire,
+                                          .announcer = 132,
+                                          .install = Install,
+                                          .everyTick = Glint,
+                                          .rig = Rig,
+                                          .draw = DrawInvisibility};

@@ -26,7 +26,10 @@ struct IonArea {
     float armAngle;
     float foreArmAngle;
     float beamScale;
-    int32_t scroll[4];
+    int32_t scroll1;  // texture scroll counters; the draw reads 3 and 4
+    int32_t scroll2;
+    int32_t scroll3;
+    int32_t scroll4;
 };
 
 void Fire(WeaponLauncher* launcher)
@@ -51,8 +54,8 @@ void Unfold(WeaponLauncher* launcher, IonArea* a)
     a->foreArmAngle = 0.0f;
     a->beamScale = 0.001f;
     BikeRecord* owner = launcher->owner;
-    owner->heldWeapon = kWeaponIonCannon;
-    owner->weaponAmmo = g_WeaponTable[kWeaponIonCannon].ammo;
+    owner->heldWeapon = IonSideCannon;
+    owner->weaponAmmo = g_WeaponTable[IonSideCannon].ammo;
     owner->fireLatch = 0;
     launcher->state = kBodyHeld;
 }
@@ -91,9 +94,10 @@ void Firing(WeaponLauncher* launcher, IonArea* a)
     a->beamScale += 0.015f * static_cast<float>(g_FrameTicks);
     if (a->beamScale > 1.0f)
         a->beamScale = 1.0f;
-    static constexpr int32_t kScroll[4] = {-3, -4, 2, -5};
-    for (int i = 0; i < 4; ++i)
-        a->scroll[i] += kScroll[i] * g_FrameTicks;
+    a->scroll1 -= 3 * g_FrameTicks;
+    a->scroll2 -= 4 * g_FrameTicks;
+    a->scroll3 += 2 * g_FrameTicks;
+    a->scroll4 -= 5 * g_FrameTicks;
     float up[3] = {-owner->gravity[0], -owner->gravity[1], -owner->gravity[2]};
     SafeNormalise3(&up[0], &up[1], &up[2]);
     float ahead[3];
@@ -119,7 +123,7 @@ void Firing(WeaponLauncher* launcher, IonArea* a)
     StopLoopSound(launcher);
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateIonSideCannon(WeaponLauncher* launcher)
 {
     IonArea* a = BodyArea<IonArea>(launcher);
     if (launcher->state == kBodyUnfold) {
@@ -176,8 +180,8 @@ void BeamLayer(BodyLayerDraw* d)
     *dl++ = dl::RenderMode(kAdditiveMode);
     *dl++ = dl::SetOtherModeH(kModeTlut, kTlutNone);
     *dl++ = LayerTexture(kLayerIonBeam, texels);
-    *dl++ = dl::TexOffset(static_cast<uint32_t>(a->scroll[2] / 4) & 0xFFF,
-                          static_cast<uint32_t>(a->scroll[3] / 4) & 0xFFF);
+    *dl++ = dl::TexOffset(static_cast<uint32_t>(a->scroll3 / 4) & 0xFFF,
+                          static_cast<uint32_t>(a->scroll4 / 4) & 0xFFF);
     const auto alpha = static_cast<uint32_t>(static_cast<float>(d->alpha) * d->factor) / 4 & 0xFF;
     for (int slot : kBeamSlots) {
         const uint32_t part = WeaponModelPart(kModelSlot, slot);
@@ -194,7 +198,7 @@ void BeamLayer(BodyLayerDraw* d)
     *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawIonSideCannon(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 3}, {3, 2}, {4, 4}};
     IonArea* a = BodyArea<IonArea>(launcher);
@@ -207,6 +211,13 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kIonCannonBody = {
-    kHoverFirstHeight, kHoverFirstBack, true, Step, Fire,    122,     85,  nullptr,
-    nullptr,           nullptr,         Rig,  Draw, nullptr, nullptr, 1.1f};
+const WeaponBodyKind kIonSideCannonBody = {.hoverHeight = kHoverFirstHeight,
+                                           .hoverBack = kHoverFirstBack,
+                                           .unfolds = true,
+                                           .step = UpdateIonSideCannon,
+                                           .fire = Fire,
+                                           .announcer = 122,
+                                           .armSound = 85,
+                                           .rig = Rig,
+                                           .draw = DrawIonSideCannon,
+                                           .armPitch = 1.1f};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "weapons/body_kinds.h"
 #include "weapons/weapon_launcher.h"
 
 // One move (onto the lamps, a turn, off again) lasts 30 ticks.
@@ -13,10 +14,10 @@
 inline constexpr float kNozzleMoveStep = 4096.0f / 30.0f;
 
 struct NozzleAngles {
-    float restA;
-    float restB;
-    float aimA;
-    float aimB;
+    float restAngleA;
+    float restAngleB;
+    float aimAngleA;
+    float aimAngleB;
 };
 
 // The rest and working rolls for a bike model number.
@@ -38,3 +39,15 @@ float TurnNozzle(float from, float to, float blend);
 // world point.
 void RigNozzles(WeaponLauncher* launcher, float a, float b, float blend, const float (*mouths)[3],
                 int32_t mouthsPerNozzle, float (*out)[3]);
+
+// The row both nozzle bodies give the body table around their own handlers:
+// they ride at the second hover pair, unfold onto the lamps, and end the
+// fly-in without a sound (the nozzles sound as they mount).
+constexpr WeaponBodyKind NozzleMountKind(WeaponBodyKind own)
+{
+    own.hoverHeight = kHoverSecondHeight;
+    own.hoverBack = kHoverSecondBack;
+    own.unfolds = true;
+    own.silentArming = true;
+    return own;
+}

@@ -31,7 +31,12 @@ struct LaserArea {
     int32_t scroll[4];
 };
 
-DynamicLight g_BeamLights[kMaxBikes];
+// The beam's light, one per bike: a light links itself into the frame's list,
+// so it lives beside the launcher rather than in it.
+struct LaserCannonLight {
+    DynamicLight beamLight;
+};
+LaserCannonLight g_LaserCannonLights[kMaxBikes];
 
 int32_t BikeIndex(const WeaponLauncher* launcher)
 {
@@ -53,7 +58,7 @@ void Install(WeaponLauncher* launcher)
     Set3(a->beamSize, 0.05f, 0.05f, 0.05f);
     a->pitch = -90.0f;
     a->spinSpeed = 1.0f;
-    InitBodyLight(&g_BeamLights[BikeIndex(launcher)], launcher, 0xFF00FF, 150.0f);
+    InitBodyLight(&g_LaserCannonLights[BikeIndex(launcher)].beamLight, launcher, 0xFF00FF, 150.0f);
 }
 
 void Spin(WeaponLauncher* launcher)
@@ -147,7 +152,7 @@ void Firing(WeaponLauncher* launcher, LaserArea* a)
     }
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateLaserCannon(WeaponLauncher* launcher)
 {
     LaserArea* a = BodyArea<LaserArea>(launcher);
     BikeRecord* owner = launcher->owner;
@@ -155,7 +160,7 @@ void Step(WeaponLauncher* launcher)
         a->pitch = EaseToward(a->pitch, 10.0f, kEase16);
         if (a->pitch > 0.0f) {
             a->pitch = 0.0f;
-            owner->heldWeapon = kWeaponLaserCannon;
+            owner->heldWeapon = LaserCannon;
             owner->fireLatch = 0;
             launcher->state = kBodyHeld;
             OwnerSound(launcher, 82);
@@ -205,7 +210,7 @@ void Rig(WeaponLauncher* launcher)
     }
     if (!BeamUp(launcher, a))
         return;
-    DynamicLight& light = g_BeamLights[BikeIndex(launcher)];
+    DynamicLight& light = g_LaserCannonLights[BikeIndex(launcher)].beamLight;
     BodyPoint(launcher, &m[0], 0, 0, 10, light.position);
     Copy3(launcher->up, light.direction);
     RegisterDynamicLight(&light);
@@ -275,7 +280,7 @@ void DrawBeam(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity, con
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawLaserCannon(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1},
                                               {5, 1}, {6, 1}, {7, 1}, {8, 1}};
@@ -287,6 +292,13 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kLaserCannonBody = {
-    kHoverSecondHeight, kHoverSecondBack - 50.0f, true, Step, Fire, 131, 0, Install, Spin, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kLaserCannonBody = {.hoverHeight = kHoverSecondHeight,
+                                         .hoverBack = kHoverSecondBack - 50.0f,
+                                         .unfolds = true,
+                                         .step = UpdateLaserCannon,
+                                         .fire = Fire,
+                                         .announcer = 131,
+                                         .install = Install,
+                                         .everyTick = Spin,
+                                         .rig = Rig,
+                                         .draw = DrawLaserCannon};

@@ -140,7 +140,7 @@ void Step(SpecialObject* object, MagneticMinePayload* p)
     switch (p->state) {
     case kMineFalling:
         Fall(object, p);
-        if (object->update != UpdateMagneticMine)
+        if (object->update != UpdateMineProjectile)
             return;
         break;
     case kMineUnfolding:
@@ -185,7 +185,7 @@ void Step(SpecialObject* object, MagneticMinePayload* p)
 
 void Hum(const SpecialObject* object, MagneticMinePayload* p)
 {
-    if (object->update != UpdateMagneticMine || p->state == kMineFalling) {
+    if (object->update != UpdateMineProjectile || p->state == kMineFalling) {
         StopHum(p);
         return;
     }
@@ -197,7 +197,7 @@ void Hum(const SpecialObject* object, MagneticMinePayload* p)
 
 }  // namespace
 
-SpecialObject* SpawnMagneticMine(BikeRecord* bike, const float point1[3], const float point2[3])
+SpecialObject* SpawnProjectile29(BikeRecord* bike, const float point1[3], const float point2[3])
 {
     SpecialObject* object = AllocSpecialObject(kMineKind);
     if (object == nullptr)
@@ -205,8 +205,8 @@ SpecialObject* SpawnMagneticMine(BikeRecord* bike, const float point1[3], const 
     auto* p = SpecialObjectPayload<MagneticMinePayload>(object);
     *p = MagneticMinePayload{};
     object->flags |= kObjectDeferredList | 2;
-    object->update = UpdateMagneticMine;
-    object->draw = DrawMagneticMine;
+    object->update = UpdateMineProjectile;
+    object->draw = DrawMineProjectile;
     object->radius = 200.0f;
     Copy3(point1, p->starts[0]);
     Copy3(point2, p->starts[1]);
@@ -240,12 +240,12 @@ SpecialObject* SpawnMagneticMine(BikeRecord* bike, const float point1[3], const 
     return object;
 }
 
-void UpdateMagneticMine(SpecialObject* object, SpecialObject*)
+void UpdateMineProjectile(SpecialObject* object, SpecialObject*)
 {
     auto* p = SpecialObjectPayload<MagneticMinePayload>(object);
     Step(object, p);
     Hum(object, p);
-    if (object->update != UpdateMagneticMine)
+    if (object->update != UpdateMineProjectile)
         return;
     ComputeSpecialObjectViewMask(object);
     if (object->viewMask == 0)
@@ -263,7 +263,7 @@ void UpdateMagneticMine(SpecialObject* object, SpecialObject*)
     }
 }
 
-void DrawMagneticMine(ViewCamera* camera, SpecialObject* object, uint32_t parity)
+void DrawMineProjectile(ViewCamera* camera, SpecialObject* object, uint32_t parity)
 {
     auto* p = SpecialObjectPayload<MagneticMinePayload>(object);
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);

@@ -24,10 +24,12 @@ constexpr float kRim[kRimPoints][3] = {
 };
 
 struct MineLauncherArea {
-    float sparkPoints[2][3];
-    float tiltAngle;  // degrees about the body's x axis
+    float sparkPointA[3];  // blue
+    float sparkPointB[3];  // red
+    float tiltAngle;       // degrees about the body's x axis
     float lift;
-    int32_t sparkIndex[2];  // on the rim, half the rim apart
+    int32_t sparkIndexA;  // on the rim, half the rim apart
+    int32_t sparkIndexB;
     int32_t sparkTimer;
     int32_t launchNow;
 };
@@ -37,8 +39,8 @@ void Install(WeaponLauncher* launcher)
     MineLauncherArea* a = BodyArea<MineLauncherArea>(launcher);
     a->tiltAngle = -30.0f;
     a->lift = 20.0f;
-    a->sparkIndex[0] = 0;
-    a->sparkIndex[1] = 9;
+    a->sparkIndexA = 0;
+    a->sparkIndexB = 9;
     a->sparkTimer = 10;
 }
 
@@ -50,8 +52,8 @@ void Sparks(WeaponLauncher* launcher)
     if (a->sparkTimer >= 1)
         return;
     a->sparkTimer = kSparkStep;
-    for (int32_t& index : a->sparkIndex)
-        index = (index + 1) % kRimPoints;
+    a->sparkIndexA = (a->sparkIndexA + 1) % kRimPoints;
+    a->sparkIndexB = (a->sparkIndexB + 1) % kRimPoints;
 }
 
 void Fire(WeaponLauncher* launcher)
@@ -59,7 +61,7 @@ void Fire(WeaponLauncher* launcher)
     OwnerSound(launcher, 83);
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateMagneticMine(WeaponLauncher* launcher)
 {
     MineLauncherArea* a = BodyArea<MineLauncherArea>(launcher);
     BikeRecord* owner = launcher->owner;
@@ -103,30 +105,36 @@ void Rig(WeaponLauncher* launcher)
     if (BarrelsShown(launcher) || a->launchNow != 0)
         for (int k = 0; k < 2; ++k)
             ChildPart(&m[1 + k], nullptr, kBarrelX[k], kBarrelY, kBarrelZ, &m[0]);
-    for (int k = 0; k < 2; ++k) {
-        const float* rim = kRim[a->sparkIndex[k]];
-        BodyPoint(launcher, &m[0], rim[0], rim[1], rim[2], a->sparkPoints[k]);
-    }
+    const float* rimA = kRim[a->sparkIndexA];
+    const float* rimB = kRim[a->sparkIndexB];
+    BodyPoint(launcher, &m[0], rimA[0], rimA[1], rimA[2], a->sparkPointA);
+    BodyPoint(launcher, &m[0], rimB[0], rimB[1], rimB[2], a->sparkPointB);
     if (a->launchNow == 0)
         return;
     a->launchNow = 0;
     float muzzles[2][3];
     for (int k = 0; k < 2; ++k)
         BodyPoint(launcher, &m[1 + k], 0, 0, 0, muzzles[k]);
-    SpawnMagneticMine(launcher->owner, muzzles[0], muzzles[1]);
+    SpawnProjectile29(launcher->owner, muzzles[0], muzzles[1]);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawMagneticMine(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 2}};
     MineLauncherArea* a = BodyArea<MineLauncherArea>(launcher);
-    const BodyGlow sparks[2] = {{a->sparkPoints[0], 0x0000FF00u}, {a->sparkPoints[1], 0xFF000000u}};
+    const BodyGlow sparks[2] = {{a->sparkPointA, 0x0000FF00u}, {a->sparkPointB, 0xFF000000u}};
     DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, BarrelsShown(launcher) ? 3 : 1, sparks, 2,
                   0.5f);
 }
 
 }  // namespace
 
-const WeaponBodyKind kMagneticMineBody = {
-    kHoverSecondHeight, kHoverSecondBack, false, Step, Fire, 120, 0, Install, Sparks, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kMagneticMineBody = {.hoverHeight = kHoverSecondHeight,
+                                          .hoverBack = kHoverSecondBack,
+                                          .step = UpdateMagneticMine,
+                                          .fire = Fire,
+                                          .announcer = 120,
+                                          .install = Install,
+                                          .everyTick = Sparks,
+                                          .rig = Rig,
+                                          .draw = DrawMagneticMine};

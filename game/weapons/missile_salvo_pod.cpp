@@ -7,6 +7,7 @@
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/projectiles.h"
+#include "weapons/weapon_types.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ struct SalvoArea {
 
 bool HasCentre(uint32_t type)
 {
-    return type != 5;
+    return type != MissileSalvo4;
 }
 bool HasSides(uint32_t type)
 {
-    return type != 4;
+    return type != MissileSalvo2;
 }
 bool Carries(uint32_t type, int i)
 {
@@ -77,7 +78,7 @@ float CloseStep(float value, int32_t t)
     return static_cast<float>(Lerp4096(static_cast<int32_t>(value), -35, t));
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateMissileSalvoPod(WeaponLauncher* launcher)
 {
     SalvoArea* a = BodyArea<SalvoArea>(launcher);
     BikeRecord* owner = launcher->owner;
@@ -146,7 +147,7 @@ void Rig(WeaponLauncher* launcher)
     owner->heldWeapon = kWeaponNone;
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawMissileSalvoPod(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     SalvoArea* a = BodyArea<SalvoArea>(launcher);
     BodyPartDraw parts[10];
@@ -169,6 +170,13 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kMissileSalvoPodBody = {
-    kHoverFirstHeight, kHoverFirstBack, true, Step, Fire, 123, 0, Install, Blink, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kMissileSalvoPodBody = {.hoverHeight = kHoverFirstHeight,
+                                             .hoverBack = kHoverFirstBack,
+                                             .unfolds = true,
+                                             .step = UpdateMissileSalvoPod,
+                                             .fire = Fire,
+                                             .announcer = 123,
+                                             .install = Install,
+                                             .everyTick = Blink,
+                                             .rig = Rig,
+                                             .draw = DrawMissileSalvoPod};

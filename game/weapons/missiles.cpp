@@ -11,6 +11,7 @@
 #include "weapons/projectile_common.h"
 #include "weapons/projectiles.h"
 #include "weapons/projectiles_internal.h"
+#include "weapons/weapon_types.h"
 #include "world/world.h"
 
 namespace {
@@ -26,15 +27,15 @@ constexpr float kRearSwing = 0.8f;
 
 bool IsSalvo(int32_t kind)
 {
-    return kind >= 4 && kind <= 6;
+    return kind >= MissileSalvo2 && kind <= MissileSalvo6;
 }
 bool IsHoming(int32_t kind)
 {
-    return kind >= 7 && kind <= 11;
+    return kind >= HomingMissile1 && kind <= HomingMissile5;
 }
 bool IsRear(int32_t kind)
 {
-    return kind == 12 || kind == 13;
+    return kind == RearMissile2 || kind == RearMissile4;
 }
 
 // The fan of the salvo pod: weights on the forward and side directions.
@@ -254,7 +255,7 @@ SpecialObject* SpawnSalvoMissile(BikeRecord* bike, const float point[3], int32_t
     const int32_t kind = bike->heldWeapon;
     // Only the three missile launchers fire missiles; any other held weapon
     // would give a missile of no behaviour.
-    if (kind < 4 || kind > 13)
+    if (kind < MissileSalvo2 || kind > RearMissile4)
         return nullptr;
     SpecialObject* object = AllocSpecialObject(static_cast<uint16_t>(kind));
     if (object == nullptr)

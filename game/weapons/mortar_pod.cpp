@@ -26,11 +26,14 @@ struct MortarArea {
 
 // The pod's two green lights, one pair per bike: a light links itself into
 // the frame's list, so it lives beside the launcher rather than in it.
-DynamicLight g_PodLights[kMaxBikes][2];
+struct MortarPodLights {
+    DynamicLight podLights[2];
+};
+MortarPodLights g_MortarPodLights[kMaxBikes];
 
 DynamicLight* PodLights(const WeaponLauncher* launcher)
 {
-    return g_PodLights[(launcher->owner - g_Bikes) & (kMaxBikes - 1)];
+    return g_MortarPodLights[(launcher->owner - g_Bikes) & (kMaxBikes - 1)].podLights;
 }
 
 void Install(WeaponLauncher* launcher)
@@ -118,7 +121,7 @@ void Firing(WeaponLauncher* launcher, MortarArea* a)
     }
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateMortarPod(WeaponLauncher* launcher)
 {
     MortarArea* a = BodyArea<MortarArea>(launcher);
     if (launcher->state == kBodyActive) {
@@ -170,7 +173,7 @@ void Rig(WeaponLauncher* launcher)
         }
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawMortarPod(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 6}, {3, 7}, {4, 3}, {5, 5}, {6, 2}, {7, 4}};
     MortarArea* a = BodyArea<MortarArea>(launcher);
@@ -180,6 +183,12 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kMortarPodBody = {
-    kHoverFirstHeight, kHoverFirstBack + 55.0f, false, Step, Fire, 115, 0, Install, Blink, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kMortarPodBody = {.hoverHeight = kHoverFirstHeight,
+                                       .hoverBack = kHoverFirstBack + 55.0f,
+                                       .step = UpdateMortarPod,
+                                       .fire = Fire,
+                                       .announcer = 115,
+                                       .install = Install,
+                                       .everyTick = Blink,
+                                       .rig = Rig,
+                                       .draw = DrawMortarPod};

@@ -238,7 +238,7 @@ void Collect(PickupManager* m, PickupRecord* p)
         if (dist >= 1024 || SegmentHitsSphere(point, start, motion, radius) == 0)
             continue;
         uint16_t shown = p->iconScript[p->scriptIndex];
-        if (IsWeaponType(shown) && (shown != kWeaponInvisibility || bike->fadeLevel == 0)) {
+        if (IsWeaponType(shown) && (shown != Invisibility || bike->fadeLevel == 0)) {
             RequestWeapon(bike, shown);
             if (bike->playerIndex < g_NumViews)
                 PlayBikeSound(bike, kSoundPickup);
@@ -291,19 +291,28 @@ uint32_t CreatePickup(TrackObjectRecord* record, int32_t, int32_t mode)
     auto* p = reinterpret_cast<PickupRecord*>(AllocWorldObject(sizeof(PickupRecord)));
     if (p == nullptr)
         return kPickupRecordLength;
-    if (ConvertTrackObjectRecord(record, {2, 4, 6, 20, 22, 24, 28, 30, 32, 34, 36}, {8, 12, 16}) &&
+    using P = PickupPlacement;
+    if (ConvertTrackObjectRecord(
+            record,
+            {offsetof(P, angles[0]), offsetof(P, angles[1]), offsetof(P, angles[2]), offsetof(P, unused20[0]),
+             offsetof(P, unused20[1]), offsetof(P, unused20[2]), offsetof(P, appearLap),
+             offsetof(P, firstDelay), offsetof(P, shownPeriod), offsetof(P, hiddenPeriod),
+             offsetof(P, timed)},
+            {offsetof(P, position[0]), offsetof(P, position[1]), offsetof(P, position[2])}) &&
         g_MirrorTrack != 0) {
         // mended: the most negative x from a stream wraps instead of overflowing.
-        SetTrackObjectS32(record, 8, NegateWrapped(TrackObjectS32(record, 8)));
-        SetTrackObjectS16(record, 2, static_cast<int16_t>(-TrackObjectS16(record, 2)));
+        SetTrackObjectS32(record, offsetof(P, position[0]),
+                          NegateWrapped(TrackObjectS32(record, offsetof(P, position[0]))));
+        SetTrackObjectS16(record, offsetof(P, angles[0]),
+                          static_cast<int16_t>(-TrackObjectS16(record, offsetof(P, angles[0]))));
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(record);
     p->header.flags = kObjectDeferredList | kObjectByViewMask;
     p->header.update = SettlePickup;
     p->header.draw = DrawPickup;
     for (int i = 0; i < 3; ++i)
-        p->header.position[i] = static_cast<float>(TrackObjectS32(record, 8 + 4 * i));
-    uint8_t scriptIndex = bytes[27];
+        p->header.position[i] = static_cast<float>(TrackObjectS32(record, offsetof(P, position) + 4 * i));
+    uint8_t scriptIndex = bytes[offsetof(P, scriptIndex)];
     if ((g_RaceCheatFlags & kCheatPickupScript) != 0) {
         p->iconScript = g_CheatPickupScript;
     } else if (scriptIndex < kPickupScripts) {
@@ -315,15 +324,15 @@ uint32_t CreatePickup(TrackObjectRecord* record, int32_t, int32_t mode)
         p->iconScript = g_PickupScripts[0];
     }
     p->scriptIndex = 0xFF;
-    auto appearLap = static_cast<uint16_t>(TrackObjectS16(record, 28));
+    auto appearLap = static_cast<uint16_t>(TrackObjectS16(record, offsetof(P, appearLap)));
     p->appearLap = static_cast<int16_t>(appearLap + 1);
     p->state = appearLap != 0 ? kPickupWaiting : kPickupIconStep;
     p->stepTimer = 1;
     if (PlacedStart()) {
-        p->firstDelay = TrackObjectS16(record, 30);
-        p->shownPeriod = TrackObjectS16(record, 32);
-        p->hiddenPeriod = TrackObjectS16(record, 34);
-        p->timed = TrackObjectS16(record, 36);
+        p->firstDelay = TrackObjectS16(record, offsetof(P, firstDelay));
+        p->shownPeriod = TrackObjectS16(record, offsetof(P, shownPeriod));
+        p->hiddenPeriod = TrackObjectS16(record, offsetof(P, hiddenPeriod));
+        p->timed = TrackObjectS16(record, offsetof(P, timed));
         p->scale = 0;
         if (p->firstDelay != 0) {
             p->state = kPickupWaiting;

@@ -2,6 +2,7 @@
 // icons of their script, collected by human riders who drive through them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "race/race.h"
@@ -13,6 +14,26 @@ inline constexpr int kPickupBuckets = 32;
 inline constexpr int kPickupSlots = 48;  // pickups one manager serves
 inline constexpr int kPickupScripts = 75;
 inline constexpr uint32_t kPickupRecordLength = 40;
+
+// A pickup's record in the track's object stream (type 0), big-endian in the
+// file and swapped in place by CreatePickup. Records lie packed in the
+// stream, so the fields are read through TrackObjectS16/S32 at these
+// offsets, never through a pointer of this type.
+struct PickupPlacement {
+    TrackObjectRecord head;  // +0 type 0, +1 route mask
+    int16_t angles[3];       // +2 not used by pickups; the first is negated on mirrored tracks
+    int32_t position[3];     // +8 x, y, z; x negated on mirrored tracks
+    uint16_t unused20[3];    // +20 not used (swapped)
+    uint8_t unused26;        // +26
+    uint8_t scriptIndex;     // +27 index in g_PickupScripts
+    uint16_t appearLap;      // +28 0: from the start; n: once the leading lap count reaches n + 1
+    uint16_t firstDelay;     // +30 ticks (placed-start races)
+    uint16_t shownPeriod;    // +32 ticks (placed-start races)
+    uint16_t hiddenPeriod;   // +34 ticks (placed-start races)
+    uint16_t timed;          // +36 non-zero: comes and goes on the two periods
+    uint8_t padding[2];      // +38 not swapped
+};
+static_assert(sizeof(PickupPlacement) == kPickupRecordLength);
 
 enum PickupState : uint16_t {
     kPickupWaiting = 0,

@@ -36,6 +36,6 @@ void DrawTrackMissileObject(ViewCamera* camera, SpecialObject* object, uint32_t 
 // the track, unfolds its halves to the two track edges, holds a field across
 // the track that marks every bike driving through it, then folds away.
 // Nothing when the pool is full.
-SpecialObject* SpawnMagneticMine(BikeRecord* bike, const float point1[3], const float point2[3]);
-void UpdateMagneticMine(SpecialObject* object, SpecialObject* previous);
-void DrawMagneticMine(ViewCamera* camera, SpecialObject* object, uint32_t parity);
+SpecialObject* SpawnProjectile29(BikeRecord* bike, const float point1[3], const float point2[3]);
+void UpdateMineProjectile(SpecialObject* object, SpecialObject* previous);
+void DrawMineProjectile(ViewCamera* camera, SpecialObject* object, uint32_t parity);

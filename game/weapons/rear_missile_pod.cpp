@@ -87,7 +87,7 @@ void Fold(WeaponLauncher* launcher, RearArea* a)
     ThrowOffSpent(launcher);
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateRearMissilePod(WeaponLauncher* launcher)
 {
     RearArea* a = BodyArea<RearArea>(launcher);
     if (launcher->state == kBodyUnfold)
@@ -128,7 +128,7 @@ void Rig(WeaponLauncher* launcher)
     ClearHeldWeapon(launcher->owner);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawRearMissilePod(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kPod12[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 6}, {5, 6}};
     static constexpr BodyPartDraw kPod13[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
@@ -144,6 +144,13 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kRearMissilePodBody = {
-    kHoverFirstHeight, kHoverFirstBack, true, Step, Fire, 116, 85, Install, nullptr, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kRearMissilePodBody = {.hoverHeight = kHoverFirstHeight,
+                                            .hoverBack = kHoverFirstBack,
+                                            .unfolds = true,
+                                            .step = UpdateRearMissilePod,
+                                            .fire = Fire,
+                                            .announcer = 116,
+                                            .armSound = 85,
+                                            .install = Install,
+                                            .rig = Rig,
+                                            .draw = DrawRearMissilePod};

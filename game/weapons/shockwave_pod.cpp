@@ -141,7 +141,7 @@ void Fired(WeaponLauncher* launcher, ShockArea* a)
     }
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateShockwave(WeaponLauncher* launcher)
 {
     if (launcher->state == kBodyActive)
         Fired(launcher, BodyArea<ShockArea>(launcher));
@@ -278,12 +278,14 @@ bool CoreGlowOff(BodyLayerDraw* d)
     return true;
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawShockwave(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     ShockArea* a = BodyArea<ShockArea>(launcher);
     // The core halves (slots 3 and 4) are double-sided.
     static constexpr BodyPartDraw kParts[] = {
-        {0, 0}, {1, 1}, {2, 2}, {3, 4, ClearPartCulling}, {4, 5}, {5, 3, CoreGlowOn, CoreGlowOff}};
+        {0, 0}, {1, 1},
+        {2, 2}, {.slot = 3, .part = 4, .before = ClearPartCulling},
+        {4, 5}, {.slot = 5, .part = 3, .before = CoreGlowOn, .after = CoreGlowOff}};
     const bool coreGlows =
         launcher->state < kBodyClosing && (launcher->state != kBodyActive || a->firePhase < kRelease);
     const BodyGlow glows[2] = {{a->lidTips[0], 0x00FFFF00u}, {a->lidTips[1], 0x00FFFF00u}};
@@ -294,6 +296,12 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kShockwaveBody = {
-    kHoverSecondHeight, kHoverSecondBack, false, Step, Fire, 133, 0, Install, Spin, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kShockwaveBody = {.hoverHeight = kHoverSecondHeight,
+                                       .hoverBack = kHoverSecondBack,
+                                       .step = UpdateShockwave,
+                                       .fire = Fire,
+                                       .announcer = 133,
+                                       .install = Install,
+                                       .everyTick = Spin,
+                                       .rig = Rig,
+                                       .draw = DrawShockwave};

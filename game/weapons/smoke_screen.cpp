@@ -16,7 +16,8 @@ constexpr int32_t kSmokeTicks = 600;
 
 struct SmokeArea {
     float nozzlePoints[4][3];
-    NozzleAngles angles;
+    float armRestAngle[2];  // left and right
+    float armWorkAngle[2];
     float armAngle[2];
     float armBlend;
     uint32_t smokePhase;
@@ -30,9 +31,13 @@ constexpr float kNozzles[4][3] = {{-18.153574f, 8.947556f, 22.683985f},
 void Install(WeaponLauncher* launcher)
 {
     SmokeArea* a = BodyArea<SmokeArea>(launcher);
-    a->angles = NozzleAnglesFor(launcher->owner->modelIndex);
-    a->armAngle[0] = a->angles.restA;
-    a->armAngle[1] = a->angles.restB;
+    const NozzleAngles angles = NozzleAnglesFor(launcher->owner->modelIndex);
+    a->armRestAngle[0] = angles.restAngleA;
+    a->armRestAngle[1] = angles.restAngleB;
+    a->armWorkAngle[0] = angles.aimAngleA;
+    a->armWorkAngle[1] = angles.aimAngleB;
+    a->armAngle[0] = a->armRestAngle[0];
+    a->armAngle[1] = a->armRestAngle[1];
 }
 
 void Fire(WeaponLauncher* launcher)
@@ -48,21 +53,22 @@ void Smoking(WeaponLauncher* launcher, SmokeArea* a)
 {
     BikeRecord* owner = launcher->owner;
     owner->weaponActiveHold = 15;
-    const NozzleAngles& n = a->angles;
+    const float* rest = a->armRestAngle;
+    const float* work = a->armWorkAngle;
     switch (a->smokePhase) {
     case 0:
         if (AdvanceNozzleBlend(&a->armBlend)) {
             a->smokePhase = 1;
             SpawnRiderParticleBurst(owner, 0, 0);
             SpawnRiderParticleBurst(owner, 0, 1);
-            if (owner->heldWeapon == kWeaponSmokeScreen)
+            if (owner->heldWeapon == SmokeScreen)
                 ClearHeldWeapon(owner);
             owner->fireLatch = 0;
             PlayBikeSound(owner, 38);
             launcher->loopSound = 0;
         }
-        a->armAngle[0] = TurnNozzle(n.restA, n.aimA, a->armBlend);
-        a->armAngle[1] = TurnNozzle(n.restB, n.aimB, a->armBlend);
+        a->armAngle[0] = TurnNozzle(rest[0], work[0], a->armBlend);
+        a->armAngle[1] = TurnNozzle(rest[1], work[1], a->armBlend);
         break;
     case 1:
         launcher->counter -= g_FrameTicks;
@@ -81,16 +87,16 @@ void Smoking(WeaponLauncher* launcher, SmokeArea* a)
             launcher->state = kBodyClosing;
             owner->fireLatch = 0;
         }
-        a->armAngle[0] = TurnNozzle(n.aimA, n.restA, a->armBlend);
-        a->armAngle[1] = TurnNozzle(n.aimB, n.restB, a->armBlend);
+        a->armAngle[0] = TurnNozzle(work[0], rest[0], a->armBlend);
+        a->armAngle[1] = TurnNozzle(work[1], rest[1], a->armBlend);
         break;
     }
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateSmokeScreen(WeaponLauncher* launcher)
 {
     SmokeArea* a = BodyArea<SmokeArea>(launcher);
-    if (StepNozzleMount(launcher, &a->armBlend, kWeaponSmokeScreen))
+    if (StepNozzleMount(launcher, &a->armBlend, SmokeScreen))
         Smoking(launcher, a);
 }
 
@@ -102,7 +108,7 @@ void Rig(WeaponLauncher* launcher)
     RigNozzles(launcher, a->armAngle[0], a->armAngle[1], a->armBlend, kNozzles, 2, a->nozzlePoints);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawSmokeScreen(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 1}, {1, 2}};
     SmokeArea* a = BodyArea<SmokeArea>(launcher);
@@ -114,19 +120,9 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kSmokeScreenBody = {kHoverSecondHeight,
-                                         kHoverSecondBack,
-                                         true,
-                                         Step,
-                                         Fire,
-                                         126,
-                                         0,
-                                         Install,
-                                         nullptr,
-                                         nullptr,
-                                         Rig,
-                                         Draw,
-                                         nullptr,
-                                         nullptr,
-                                         1.0f,
-                                         true};
+const WeaponBodyKind kSmokeScreenBody = NozzleMountKind({.step = UpdateSmokeScreen,
+                                                         .fire = Fire,
+                                                         .announcer = 126,
+                                                         .install = Install,
+                                                         .rig = Rig,
+                                                         .draw = DrawSmokeScreen});

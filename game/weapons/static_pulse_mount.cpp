@@ -40,7 +40,7 @@ void Held(WeaponLauncher* launcher)
     launcher->state = kBodyClosing;
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateStaticPulse(WeaponLauncher* launcher)
 {
     MountArea* a = BodyArea<MountArea>(launcher);
     if (launcher->state == kBodyUnfold) {
@@ -52,8 +52,8 @@ void Step(WeaponLauncher* launcher)
             a->mountForeAngle = -60.0f;
             a->mountArmAngle = -30.0f;
             BikeRecord* owner = launcher->owner;
-            owner->heldWeapon = kWeaponStaticPulse;
-            owner->weaponAmmo = g_WeaponTable[kWeaponStaticPulse].ammo;
+            owner->heldWeapon = StaticPulse;
+            owner->weaponAmmo = g_WeaponTable[StaticPulse].ammo;
             owner->fireLatch = 0;
             launcher->state = kBodyHeld;
         }
@@ -77,7 +77,7 @@ void Rig(WeaponLauncher* launcher)
         BodyPoint(launcher, &m[i], kTips[i][0], kTips[i][1], kTips[i][2], a->pulsePoints[i]);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawStaticPulse(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 3}, {3, 2}, {4, 4}};
     MountArea* a = BodyArea<MountArea>(launcher);
@@ -89,6 +89,14 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kStaticPulseMountBody = {
-    kHoverFirstHeight, kHoverFirstBack, true, Step, nullptr, 119, 83, Install, nullptr, Held, Rig, Draw,
-    nullptr,           nullptr,         0.7f};
+const WeaponBodyKind kStaticPulseMountBody = {.hoverHeight = kHoverFirstHeight,
+                                              .hoverBack = kHoverFirstBack,
+                                              .unfolds = true,
+                                              .step = UpdateStaticPulse,
+                                              .announcer = 119,
+                                              .armSound = 83,
+                                              .install = Install,
+                                              .held = Held,
+                                              .rig = Rig,
+                                              .draw = DrawStaticPulse,
+                                              .armPitch = 0.7f};

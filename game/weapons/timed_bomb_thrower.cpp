@@ -56,7 +56,7 @@ void Fire(WeaponLauncher* launcher)
     launcher->owner->fireLatch = 1;
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateTimedBomb(WeaponLauncher* launcher)
 {
     BombArea* a = BodyArea<BombArea>(launcher);
     BikeRecord* owner = launcher->owner;
@@ -141,7 +141,7 @@ void Rig(WeaponLauncher* launcher)
     ClearHeldWeapon(launcher->owner);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawTimedBomb(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 2}, {1, 3}, {2, 2}, {3, 3}, {4, 0}, {4, 1}};
     BombArea* a = BodyArea<BombArea>(launcher);
@@ -154,17 +154,12 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kTimedBombBody = {
-    kHoverSecondHeight + 30.0f,
-    kHoverSecondBack,
-    false,
-    Step,
-    Fire,
-    129,
-    0,
-    Install,
-    Turn,
-    nullptr,
-    Rig,
-    Draw,
-};
+const WeaponBodyKind kTimedBombBody = {.hoverHeight = kHoverSecondHeight + 30.0f,
+                                       .hoverBack = kHoverSecondBack,
+                                       .step = UpdateTimedBomb,
+                                       .fire = Fire,
+                                       .announcer = 129,
+                                       .install = Install,
+                                       .everyTick = Turn,
+                                       .rig = Rig,
+                                       .draw = DrawTimedBomb};

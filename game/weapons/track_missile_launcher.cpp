@@ -73,7 +73,7 @@ void Firing(WeaponLauncher* launcher, TrackLauncherArea* a)
     }
 }
 
-void Step(WeaponLauncher* launcher)
+void UpdateTrackMissile(WeaponLauncher* launcher)
 {
     TrackLauncherArea* a = BodyArea<TrackLauncherArea>(launcher);
     if (launcher->state == kBodyActive) {
@@ -129,7 +129,7 @@ void Rig(WeaponLauncher* launcher)
     ClearHeldWeapon(launcher->owner);
 }
 
-void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
+void DrawTrackMissile(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 {
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 2}, {2, 2}, {3, 3}, {4, 3}, {5, 1}};
     TrackLauncherArea* a = BodyArea<TrackLauncherArea>(launcher);
@@ -141,6 +141,10 @@ void Draw(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
 
 }  // namespace
 
-const WeaponBodyKind kTrackMissileBody = {
-    kHoverFirstHeight, kHoverFirstBack, false, Step, Fire, 128, 0, nullptr, nullptr, nullptr, Rig, Draw,
-};
+const WeaponBodyKind kTrackMissileBody = {.hoverHeight = kHoverFirstHeight,
+                                          .hoverBack = kHoverFirstBack,
+                                          .step = UpdateTrackMissile,
+                                          .fire = Fire,
+                                          .announcer = 128,
+                                          .rig = Rig,
+                                          .draw = DrawTrackMissile};

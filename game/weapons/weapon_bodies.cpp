@@ -50,7 +50,7 @@ WeaponBodyKind g_WeaponBodyKinds[31] = {
     kDecoyBody,
     kStaticPulseMountBody,
     kBouncingMineBody,
-    kIonCannonBody,
+    kIonSideCannonBody,
     kFlamethrowerBody,
     kInvulnerabilityBody,
     kSmokeScreenBody,
@@ -88,12 +88,12 @@ void FollowBikeAttitude(WeaponLauncher* launcher, BikeRecord* bike)
     if (launcher->state == kBodyThrown || launcher->state == kBodyDropped)
         return;
     uint32_t type = launcher->type;
-    if (type == 14 || type == 20 || type == 22 || type == 26) {
+    if (type == ForceField || type == Flamethrower || type == SmokeScreen || type == Headlight) {
         Copy3(bike->up, launcher->up);
         return;
     }
     float t[3] = {-bike->gravity[0], -bike->gravity[1], -bike->gravity[2]};
-    if (type == 19) {
+    if (type == IonSideCannon) {
         Copy3(t, launcher->up);
         return;
     }

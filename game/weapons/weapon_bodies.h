@@ -10,13 +10,13 @@
 
 // What a type's body supplies; the shared update runs the rest.
 struct WeaponBodyKind {
-    float hoverHeight;  // FollowBikeHover's height and back distance
-    float hoverBack;
-    bool unfolds;  // arming leads to state 2 instead of straight to 3
+    float hoverHeight = 0.0f;  // FollowBikeHover's height and back distance
+    float hoverBack = 0.0f;
+    bool unfolds = false;  // arming leads to state 2 instead of straight to 3
     // The type's own step for states 2, 4 and 5 (null: the shared default).
-    void (*step)(WeaponLauncher* launcher);
+    void (*step)(WeaponLauncher* launcher) = nullptr;
     // Called once when a fire press takes the held body into its active state.
-    void (*fire)(WeaponLauncher* launcher);
+    void (*fire)(WeaponLauncher* launcher) = nullptr;
     // Queued with the owner's player index as the fly-in ends (0: none).
     int32_t announcer = 0;
     // Played on the owner after sound 81 as the fly-in ends (0: none).

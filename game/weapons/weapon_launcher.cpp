@@ -82,7 +82,7 @@ void UpdateWeaponLauncher(WorldObject* object, WorldObject*)
     // mended: a request that names no body (16, or outside the table) used to
     // leave the launcher in its fly-in state, and the pickups only serve an
     // idle launcher, so the bike could never collect again; it is dropped.
-    if (!IsWeaponType(request) || request == kWeaponDecoyActive)
+    if (!IsWeaponType(request) || request == DecoyActive)
         return;
     launcher->type = static_cast<uint32_t>(request);
     launcher->state = kBodyFlyIn;

@@ -2,6 +2,7 @@
 
 #include "data/resource_bank.h"
 #include "weapons/weapon_art.h"
+#include "weapons/weapon_types.h"
 
 void* g_ResourceSlots[kResourceSlots];
 void* g_DisplayListSlots[kDisplayListSlots];
@@ -74,7 +75,7 @@ constexpr ResourceListEntry kMagneticMineList[] = {Icon(55), Model(24), Model(27
 constexpr ResourceListEntry kAutoGunList[] = {Icon(56), Model(26), kEnd};
 
 // Types that share handlers share a list.
-constexpr const ResourceListEntry* kWeaponResourceLists[31] = {
+constexpr const ResourceListEntry* g_WeaponResourceLists[31] = {
     kMortarList,       kMortarList,          kMortarList,      kMortarList,       kSalvoList,
     kSalvoList,        kSalvoList,           kHomingList,      kHomingList,       kHomingList,
     kHomingList,       kHomingList,          kRearList,        kRearList,         kForceFieldList,
@@ -117,9 +118,9 @@ void ForgetWeaponResources()
 
 int32_t PreloadResourceList(int32_t type)
 {
-    if (type < 0 || type > 30)
+    if (!IsWeaponType(type))
         return 1;
-    for (const ResourceListEntry* e = kWeaponResourceLists[type]; e->kind < kListEnd; ++e)
+    for (const ResourceListEntry* e = g_WeaponResourceLists[type]; e->kind < kListEnd; ++e)
         Load(*e);
     return 0;
 }

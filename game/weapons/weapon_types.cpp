@@ -10,4 +10,4 @@ const WeaponTableRow g_WeaponTable[kWeaponTypes] = {
     {50, 0}, {51, 0}, {52, 0}, {55, 0}, {56, 0},           // 26..30
 };
 
-const int32_t g_CheatWeapons[4] = {6, 5, 11, 9};
+const int32_t g_CheatWeapons[4] = {MissileSalvo6, MissileSalvo4, HomingMissile5, HomingMissile3};

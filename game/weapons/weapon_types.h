@@ -4,29 +4,39 @@
 #include <cstdint>
 
 enum WeaponType : int32_t {
-    kWeaponMortar2 = 0,
-    kWeaponMissileSalvo2 = 4,
-    kWeaponHomingMissile1 = 7,
-    kWeaponRearMissile2 = 12,
-    kWeaponForceField = 14,
-    kWeaponDecoy = 15,
-    kWeaponDecoyActive = 16,
-    kWeaponStaticPulse = 17,
-    kWeaponBouncingMine = 18,
-    kWeaponIonCannon = 19,
-    kWeaponFlamethrower = 20,
-    kWeaponInvulnerability = 21,
-    kWeaponSmokeScreen = 22,
-    kWeaponTrackMissile = 23,
-    kWeaponTimedBomb = 24,
-    kWeaponLaserCannon = 25,
-    kWeaponHeadlight = 26,
-    kWeaponShockwave = 27,
-    kWeaponInvisibility = 28,
-    kWeaponMagneticMine = 29,
-    kWeaponAutoGun = 30,
+    Mortar2 = 0,  // mortar pods: rounds 2 * (type + 1)
+    Mortar4 = 1,
+    Mortar6 = 2,
+    Mortar8 = 3,
+    MissileSalvo2 = 4,  // forward fans of 2, 4 or 6 missiles
+    MissileSalvo4 = 5,
+    MissileSalvo6 = 6,
+    HomingMissile1 = 7,  // homing racks, the number of missiles
+    HomingMissile2 = 8,
+    HomingMissile3 = 9,
+    HomingMissile4 = 10,
+    HomingMissile5 = 11,
+    RearMissile2 = 12,  // rear pods of 2 or 4 missiles
+    RearMissile4 = 13,
+    ForceField = 14,
+    Decoy = 15,
+    DecoyActive = 16,  // held while a decoy is out; no body of its own
+    StaticPulse = 17,
+    BouncingMine = 18,
+    IonSideCannon = 19,
+    Flamethrower = 20,
+    Invulnerability = 21,
+    SmokeScreen = 22,
+    TrackMissile = 23,
+    TimedBomb = 24,
+    LaserCannon = 25,
+    Headlight = 26,
+    Shockwave = 27,
+    Invisibility = 28,
+    MagneticMine = 29,
+    AutoGun = 30,
     kWeaponLastType = 30,
-    kWeaponNone = 60,
+    kWeaponNone = 60,  // no weapon
 };
 
 inline constexpr int kWeaponTypes = 31;

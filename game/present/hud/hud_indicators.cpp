@@ -64,16 +64,16 @@ bool RivalThreatens(int32_t aiming, int32_t armed, int32_t weaponType, float c, 
         return true;
     if (armed == 0 || weaponType < 0 || weaponType > kWeaponLastType)
         return false;
-    if (weaponType <= 11)
+    if (weaponType <= HomingMissile5)
         return c > kThreatCos;
     switch (weaponType) {
-    case 19:
+    case IonSideCannon:
         return std::fabs(c) < kBesideCos;
-    case 20:
-    case 22:
-    case 25:
+    case Flamethrower:
+    case SmokeScreen:
+    case LaserCannon:
         return c < -kThreatCos;
-    case 30:
+    case AutoGun:
         return targetsViewer;
     default:
         return false;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t kBombKind = kWeaponTimedBomb;
+constexpr uint16_t kBombKind = TimedBomb;
 constexpr float kWalkStep = 100.0f;
 constexpr int kWalkSteps = 10;
 constexpr float kDropReach = 200.0f;

@@ -100,11 +100,12 @@ void FakeStep(WeaponLauncher* l)
 
 TEST_F(BodyTest, MountedBodyProtocolFromRequestToIdleWithAFakeBody)
 {
-    WeaponBodyKind saved = g_WeaponBodyKinds[26];
-    g_WeaponBodyKinds[26] = {80.0f, 120.0f, false, FakeStep, FakeFire};
+    WeaponBodyKind saved = g_WeaponBodyKinds[Headlight];
+    g_WeaponBodyKinds[Headlight] = {
+        .hoverHeight = 80.0f, .hoverBack = 120.0f, .step = FakeStep, .fire = FakeFire};
     WeaponLauncher& l = launchers_[0];
     BikeRecord& b = g_Bikes[0];
-    RequestWeapon(&b, 26);
+    RequestWeapon(&b, Headlight);
     Tick(l);
     ASSERT_EQ(l.state, kBodyFlyIn);
     int ticks = 0;
@@ -114,7 +115,7 @@ TEST_F(BodyTest, MountedBodyProtocolFromRequestToIdleWithAFakeBody)
     }
     EXPECT_EQ(ticks, 86);  // 384 per tick to 32768
     EXPECT_EQ(l.state, kBodyHeld);
-    EXPECT_EQ(b.heldWeapon, 26);
+    EXPECT_EQ(b.heldWeapon, Headlight);
     // Carried: the hover eases toward height 80 up and 120 back.
     Tick(l, 100);
     EXPECT_NEAR(l.hover[1], 80.0f, 0.5f);
@@ -126,7 +127,7 @@ TEST_F(BodyTest, MountedBodyProtocolFromRequestToIdleWithAFakeBody)
     Tick(l, 3);
     ASSERT_EQ(l.state, kBodyThrown);
     EXPECT_EQ(b.heldWeapon, kWeaponNone);
-    EXPECT_EQ(b.lastWeapon, 26);
+    EXPECT_EQ(b.lastWeapon, Headlight);
     int fade = 0;
     while (l.state != kBodyIdle && fade < 100) {
         Tick(l);
@@ -135,7 +136,7 @@ TEST_F(BodyTest, MountedBodyProtocolFromRequestToIdleWithAFakeBody)
     EXPECT_EQ(fade, 64);
     EXPECT_EQ(l.header.update, &UpdateWeaponLauncher);
     EXPECT_EQ(b.weaponReleaseCount, 0);
-    g_WeaponBodyKinds[26] = saved;
+    g_WeaponBodyKinds[Headlight] = saved;
 }
 
 TEST_F(BodyTest, DropClearsTheHeldWeaponAndSpinsTheOtherWay)

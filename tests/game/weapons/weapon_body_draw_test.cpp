@@ -34,13 +34,13 @@ protected:
         g_MatrixCount = 0;
         g_ObjectSetupDL = nullptr;
         Set3(camera_.eye, 0, 0, -500);
-        kept_ = g_WeaponBodyKinds[kWeaponAutoGun];
-        g_WeaponBodyKinds[kWeaponAutoGun].draw = nullptr;
-        g_WeaponBodyKinds[kWeaponAutoGun].drawParts = TwoParts;
-        InstallWeaponBody(launcher_, kWeaponAutoGun);
-        launcher_->type = kWeaponAutoGun;
+        kept_ = g_WeaponBodyKinds[AutoGun];
+        g_WeaponBodyKinds[AutoGun].draw = nullptr;
+        g_WeaponBodyKinds[AutoGun].drawParts = TwoParts;
+        InstallWeaponBody(launcher_, AutoGun);
+        launcher_->type = AutoGun;
     }
-    void TearDown() override { g_WeaponBodyKinds[kWeaponAutoGun] = kept_; }
+    void TearDown() override { g_WeaponBodyKinds[AutoGun] = kept_; }
     // The commands the draw left: in the view's list, then in its deferred list.
     std::vector<GbiCommand> Main() const { return {task_->list, g_DisplayListPtr}; }
     std::vector<GbiCommand> Deferred() const { return ListedCommands(launcher_->header.deferredList); }

@@ -165,7 +165,7 @@ TEST_F(BodyRace, MinesLeaveAtTheirSpacing)
 {
     for (int32_t ticks : {1, 2}) {
         g_FrameTicks = ticks;
-        Arm(kWeaponBouncingMine);
+        Arm(BouncingMine);
         Press();
         std::vector<int32_t> at;
         int32_t seen = Count(kTrackedObjectKind);
@@ -203,7 +203,7 @@ TEST_F(BodyRace, TheHomingRackFiresItsHighestMissileFirst)
 // The legs start (and click) in the order 4, 2, 1, 3.
 TEST_F(BodyRace, TheTrackMissileLegsSwingOutInTurn)
 {
-    Arm(kWeaponTrackMissile);
+    Arm(TrackMissile);
     Press();
     Tick();
     const auto* legs = reinterpret_cast<const float*>(launcher_->typeArea) + 3;
@@ -217,7 +217,7 @@ TEST_F(BodyRace, TheTrackMissileLegsSwingOutInTurn)
     EXPECT_LT(started[3], started[1]);
     EXPECT_LT(started[1], started[0]);
     EXPECT_LT(started[0], started[2]);
-    EXPECT_EQ(Count(kWeaponTrackMissile), 1);
+    EXPECT_EQ(Count(TrackMissile), 1);
 }
 
 struct DecoyCase {
@@ -228,11 +228,11 @@ struct DecoyCase {
 TEST_F(BodyRace, TheDecoyMarksItsOwnerAtTheSecondStage)
 {
     for (const DecoyCase& c : {DecoyCase{-1, true}, DecoyCase{-2, false}}) {
-        Arm(kWeaponDecoy);
+        Arm(Decoy);
         Press();
         Tick();
         EXPECT_EQ(bike_->decoyMark, -1);
-        EXPECT_EQ(launcher_->type, static_cast<uint32_t>(kWeaponDecoyActive));
+        EXPECT_EQ(launcher_->type, static_cast<uint32_t>(DecoyActive));
         launcher_->dropHeld = 1;  // the drop button does nothing once the decoy is out
         Tick();
         launcher_->dropHeld = 0;
@@ -359,7 +359,7 @@ TEST_F(BodyRace, TheTrackMissileTargetsTheLeadingHumanAndLocksOnInItsWindow)
     bike_->racePosition = 1;
     for (int32_t i = 1; i < g_NumBikes; ++i)
         g_Bikes[i].racePosition = i + 1;
-    bike_->heldWeapon = kWeaponTrackMissile;
+    bike_->heldWeapon = TrackMissile;
     for (const LockCase& c :
          {LockCase{0, 1000.0f, true}, LockCase{99, 1000.0f, true}, LockCase{100, 1000.0f, false},
           LockCase{-1999, 1000.0f, true}, LockCase{-2000, 1000.0f, false}, LockCase{0, 4100.0f, false}}) {
@@ -472,21 +472,21 @@ INSTANTIATE_TEST_SUITE_P(Bodies, BodyTimings,
 
 TEST(NozzleAngles, KnownModelsTurnTheirWayAndOthersTakeTheCommonRow)
 {
-    EXPECT_EQ(NozzleAnglesFor(2).aimA, 270.0f);
-    EXPECT_EQ(NozzleAnglesFor(2).aimB, -90.0f);
-    EXPECT_EQ(NozzleAnglesFor(6).restA, 45.0f);
+    EXPECT_EQ(NozzleAnglesFor(2).aimAngleA, 270.0f);
+    EXPECT_EQ(NozzleAnglesFor(2).aimAngleB, -90.0f);
+    EXPECT_EQ(NozzleAnglesFor(6).restAngleA, 45.0f);
     for (int32_t model : {0, 9, 12, 20, -1, 1000}) {
         const NozzleAngles n = NozzleAnglesFor(model);
-        EXPECT_EQ(n.restA, 90.0f) << model;
-        EXPECT_EQ(n.restB, -90.0f) << model;
-        EXPECT_EQ(n.aimA, 0.0f) << model;
+        EXPECT_EQ(n.restAngleA, 90.0f) << model;
+        EXPECT_EQ(n.restAngleB, -90.0f) << model;
+        EXPECT_EQ(n.aimAngleA, 0.0f) << model;
     }
 }
 
 // The field rises in 16 ticks, holds 1200 and falls in 16.
 TEST_F(BodyRace, TheForceFieldHoldsItsFieldFor1200Ticks)
 {
-    Arm(kWeaponForceField);
+    Arm(ForceField);
     Press();
     const auto* phase = reinterpret_cast<const uint32_t*>(launcher_->typeArea) + 2;
     int32_t ticks[5] = {};
@@ -505,7 +505,7 @@ TEST_F(BodyRace, TheForceFieldHoldsItsFieldFor1200Ticks)
 // and firing fades the owner from 1 to 255 while the countdown runs on.
 TEST_F(BodyRace, TheCloakFoldsOutFinByFinAndFadesItsOwner)
 {
-    RequestWeapon(bike_, kWeaponInvisibility);
+    RequestWeapon(bike_, Invisibility);
     const auto* delay = reinterpret_cast<const int32_t*>(launcher_->typeArea) + 26;
     std::vector<int32_t> started(10, -1);
     for (int k = 0; k < 600 && launcher_->state != kBodyHeld; ++k) {
@@ -536,7 +536,7 @@ TEST_F(BodyRace, TheTimeTrialHeadlightSwitchesItselfAtItsStretches)
     const int32_t track = g_TrackNumber;
     g_GameMode = 1;
     g_TrackNumber = 11;
-    Arm(kWeaponHeadlight);
+    Arm(Headlight);
     const auto* phase = reinterpret_cast<const uint32_t*>(launcher_->typeArea) + 3;
     bike_->tracker.progress = 30000;
     launcher_->dropHeld = 1;
@@ -554,11 +554,11 @@ TEST_F(BodyRace, TheTimeTrialHeadlightSwitchesItselfAtItsStretches)
     bike_->tracker.progress = 38234;
     Tick();
     EXPECT_EQ(*phase, 2u);
-    bike_->weaponRequest = kWeaponHeadlight;
+    bike_->weaponRequest = Headlight;
     for (int k = 0; k < 100 && launcher_->state == kBodyActive; ++k)
         Tick();
     EXPECT_EQ(launcher_->state, kBodyHeld);
-    EXPECT_EQ(bike_->heldWeapon, kWeaponHeadlight);
+    EXPECT_EQ(bike_->heldWeapon, Headlight);
     EXPECT_EQ(bike_->weaponRequest, -1);
     g_GameMode = 0;
     g_TrackNumber = track;
@@ -566,7 +566,7 @@ TEST_F(BodyRace, TheTimeTrialHeadlightSwitchesItselfAtItsStretches)
 
 TEST_F(BodyRace, TheHeadlightOutsideTimeTrialBurnsFor600Ticks)
 {
-    Arm(kWeaponHeadlight);
+    Arm(Headlight);
     Press();
     const auto* phase = reinterpret_cast<const uint32_t*>(launcher_->typeArea) + 3;
     int32_t lit = 0;
@@ -586,7 +586,7 @@ TEST_F(BodyRace, AResourceListLoadsTheIconTexturesAndModels)
         g_ResourceSlots[slot] = nullptr;
     for (int slot : {11, 17, 28})
         g_DisplayListSlots[slot] = nullptr;
-    EXPECT_EQ(PreloadResourceList(kWeaponInvulnerability), 0);
+    EXPECT_EQ(PreloadResourceList(Invulnerability), 0);
     for (int slot : {15, 16, 17, 44})
         EXPECT_NE(g_ResourceSlots[slot], nullptr) << "slot " << slot;
     EXPECT_NE(g_DisplayListSlots[11], nullptr);
@@ -627,13 +627,13 @@ TEST_F(BodyRace, EachResourceListLoadsTheModelItsBodyDraws)
 // and a list loads them again.
 TEST_F(BodyRace, ANewRaceForgetsTheLastRacesWeaponResources)
 {
-    Arm(kWeaponShockwave);
+    Arm(Shockwave);
     ASSERT_NE(g_DisplayListSlots[16], nullptr);
     g_PickupsEnabled = 0;  // no pickup loads the shockwave's list this time
     ASSERT_TRUE(SetUpComputerRace(0, 1, 8, 3));
     EXPECT_EQ(g_DisplayListSlots[16], nullptr);
     EXPECT_EQ(g_DisplayListSlots[kCommonModelSlot], nullptr);
-    EXPECT_EQ(PreloadResourceList(kWeaponShockwave), 0);
+    EXPECT_EQ(PreloadResourceList(Shockwave), 0);
     EXPECT_NE(g_DisplayListSlots[16], nullptr);
 }
 
@@ -642,7 +642,7 @@ TEST_F(BodyRace, ANewRaceForgetsTheLastRacesWeaponResources)
 // race's random numbers (every view draws it); gone once the lids are open.
 TEST_F(BodyRace, TheShockwaveCoreGlowJumpsByFrameAndLeavesTheRaceAlone)
 {
-    Arm(kWeaponShockwave);
+    Arm(Shockwave);
     AllocMatrixPool();
     auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "core frame"));
     const GbiCommand core = LayerTexture(kLayerCore, LayerTextureAddress(kLayerCore));
@@ -675,9 +675,9 @@ TEST_F(BodyRace, TheShockwaveCoreGlowJumpsByFrameAndLeavesTheRaceAlone)
     EXPECT_FALSE(shifts[1] == shifts[2] && shifts[2] == shifts[3]);
 
     Press();
-    for (int k = 0; k < 600 && Count(kWeaponShockwave) == 0; ++k)
+    for (int k = 0; k < 600 && Count(Shockwave) == 0; ++k)
         Tick();
-    ASSERT_EQ(Count(kWeaponShockwave), 1) << "the flash sphere";
+    ASSERT_EQ(Count(Shockwave), 1) << "the flash sphere";
     EXPECT_EQ(CountCommand(draw(10), core), 0);
 }
 
@@ -728,18 +728,18 @@ TEST_F(BodyRace, WhatTheViewsSeeLeavesTheRacesRandomNumbersAlone)
                  if (o->kind == kTrailProjectileKind)
                      o->draw(&view, o, 0);
          }},
-        {"the track missile's launcher", [&] { Arm(kWeaponTrackMissile); }, [&] { Tick(); }},
+        {"the track missile's launcher", [&] { Arm(TrackMissile); }, [&] { Tick(); }},
         {"the track missile's flame",
          [&] {
-             bike_->heldWeapon = kWeaponTrackMissile;
+             bike_->heldWeapon = TrackMissile;
              SpawnTrackMissileObject(bike_, bike_->position);
          },
          [&] {
              for (SpecialObject* o = g_ActiveSpecialObjects; o != nullptr; o = o->next)
-                 if (o->kind == kWeaponTrackMissile)
+                 if (o->kind == TrackMissile)
                      o->update(o, nullptr);
          }},
-        {"the shockwave pod's core", [&] { Arm(kWeaponShockwave); },
+        {"the shockwave pod's core", [&] { Arm(Shockwave); },
          [&] {
              Tick();
              launcher_->header.draw(&view, &launcher_->header, 0);
@@ -772,20 +772,20 @@ TEST_F(BodyRace, WhatTheViewsSeeLeavesTheRacesRandomNumbersAlone)
     }
 }
 
-class AutoGun : public BodyRace {
+class AutoGunRace : public BodyRace {
 protected:
     void SetUp() override
     {
         BodyRace::SetUp();
         for (int i = 1; i < g_NumBikes; ++i)
             Set3(g_Bikes[i].frontPoint, 1e6f, 1e6f, 1e6f);
-        Arm(kWeaponAutoGun);
+        Arm(AutoGun);
     }
     int32_t Target() const { return reinterpret_cast<const int32_t*>(launcher_->typeArea)[21]; }
     const float* Gun() const { return reinterpret_cast<const float*>(launcher_->typeArea) + 12; }
 };
 
-TEST_F(AutoGun, TheNearestBikeIsTakenAndATieGoesToTheEarlierOne)
+TEST_F(AutoGunRace, TheNearestBikeIsTakenAndATieGoesToTheEarlierOne)
 {
     Tick();
     EXPECT_EQ(Target(), -1);
@@ -805,7 +805,7 @@ TEST_F(AutoGun, TheNearestBikeIsTakenAndATieGoesToTheEarlierOne)
     EXPECT_EQ(Target(), -1) << "out of reach";
 }
 
-TEST_F(AutoGun, TheTargetIsReadableWhileTheGunIsInPlayOnly)
+TEST_F(AutoGunRace, TheTargetIsReadableWhileTheGunIsInPlayOnly)
 {
     const float* at = launcher_->header.position;
     Set3(g_Bikes[3].frontPoint, at[0] + 500.0f, at[1], at[2]);
@@ -817,9 +817,9 @@ TEST_F(AutoGun, TheTargetIsReadableWhileTheGunIsInPlayOnly)
     launcher_->state = 0;
     EXPECT_EQ(AutoGunTarget(launcher_), -1) << "idle: the type area is stale";
     launcher_->state = state;
-    launcher_->type = kWeaponLaserCannon;
+    launcher_->type = LaserCannon;
     EXPECT_EQ(AutoGunTarget(launcher_), -1) << "another type's area";
-    launcher_->type = kWeaponAutoGun;
+    launcher_->type = AutoGun;
 }
 
 // The ion cannon's box reaches 330 to either side of the owner; only the
@@ -827,7 +827,7 @@ TEST_F(AutoGun, TheTargetIsReadableWhileTheGunIsInPlayOnly)
 // slowed.
 TEST_F(BodyRace, TheIonCannonSlowsTheBikesInItsBox)
 {
-    Arm(kWeaponIonCannon);
+    Arm(IonSideCannon);
     Set3(bike_->position, 1000, 200, 3000);
     Set3(bike_->gravity, 0, -0.7f, 0);
     Set3(bike_->forward, 0, 0, 1);
@@ -862,7 +862,7 @@ TEST_F(BodyRace, TheIonCannonSlowsTheBikesInItsBox)
 // The plates close on whole-unit steps and still get there.
 TEST_F(BodyRace, TheInvulnerabilityPlatesCloseInBoundedTicks)
 {
-    Arm(kWeaponInvulnerability);
+    Arm(Invulnerability);
     auto* angle = reinterpret_cast<float*>(launcher_->typeArea) + 12;
     EXPECT_EQ(*angle, 30.0f);
     launcher_->state = kBodyClosing;
@@ -882,7 +882,8 @@ namespace {
 // The mine's pool record, or null once the mine has gone.
 MagneticMinePayload* Mine(SpecialObject* object)
 {
-    return object->update == UpdateMagneticMine ? SpecialObjectPayload<MagneticMinePayload>(object) : nullptr;
+    return object->update == UpdateMineProjectile ? SpecialObjectPayload<MagneticMinePayload>(object)
+                                                  : nullptr;
 }
 
 // Runs the mine until it changes state or goes; the ticks it took.
@@ -905,7 +906,7 @@ SpecialObject* DropMine(BikeRecord* bike)
         a[i] = bike->position[i] + bike->up[i] * 60.0f - bike->side[i] * 22.6f;
         b[i] = bike->position[i] + bike->up[i] * 60.0f + bike->side[i] * 22.6f;
     }
-    return SpawnMagneticMine(bike, a, b);
+    return SpawnProjectile29(bike, a, b);
 }
 
 }  // namespace
@@ -914,22 +915,22 @@ SpecialObject* DropMine(BikeRecord* bike)
 // tipped forward, whether or not a view sees it; then it tips back and goes.
 TEST_F(BodyRace, TheMineLauncherDropsOneMineFromBothBarrelsAsItTips)
 {
-    Arm(kWeaponMagneticMine);
-    const int32_t before = Count(kWeaponMagneticMine);
+    Arm(MagneticMine);
+    const int32_t before = Count(MagneticMine);
     Press();
     int32_t launchedAt = -1, closingAt = -1;
     for (int k = 0; k < 400 && launcher_->state != kBodyIdle; ++k) {
         launcher_->header.viewMask = 0;
         Tick();
-        if (launchedAt < 0 && Count(kWeaponMagneticMine) != before)
+        if (launchedAt < 0 && Count(MagneticMine) != before)
             launchedAt = tick_;
         if (closingAt < 0 && launcher_->state == kBodyClosing)
             closingAt = tick_;
     }
-    EXPECT_EQ(Count(kWeaponMagneticMine) - before, 1);
+    EXPECT_EQ(Count(MagneticMine) - before, 1);
     EXPECT_EQ(launchedAt, closingAt);
     EXPECT_EQ(launcher_->state, kBodyIdle);
-    const MagneticMinePayload* m = Newest<MagneticMinePayload>(kWeaponMagneticMine);
+    const MagneticMinePayload* m = Newest<MagneticMinePayload>(MagneticMine);
     ASSERT_NE(m, nullptr);
     float apart[3];
     Sub3(m->starts[0], m->starts[1], apart);
@@ -940,7 +941,7 @@ TEST_F(BodyRace, TheMineLauncherDropsOneMineFromBothBarrelsAsItTips)
 // frame of ten ticks, half the rim apart through every state.
 TEST_F(BodyRace, TheMineLauncherSparksStepOncePerReload)
 {
-    RequestWeapon(bike_, kWeaponMagneticMine);
+    RequestWeapon(bike_, MagneticMine);
     auto* area = reinterpret_cast<int32_t*>(launcher_->typeArea);
     const int32_t* spark = area + 8;  // after two points, the tilt and the lift
     Tick(11);                         // the first tick installs the body
@@ -1013,7 +1014,7 @@ TEST_F(BodyRace, AMineOffTheTrackVanishesAndAFullPoolTakesNone)
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < 3; ++i)
             far[k][i] = bike_->position[i] + bike_->side[i] * (9000.0f + 45.0f * k) + bike_->up[i] * 4000.0f;
-    SpecialObject* mine = SpawnMagneticMine(bike_, far[0], far[1]);
+    SpecialObject* mine = SpawnProjectile29(bike_, far[0], far[1]);
     ASSERT_NE(mine, nullptr);
     for (int k = 0; k < 200 && Mine(mine) != nullptr; ++k)
         mine->update(mine, nullptr);

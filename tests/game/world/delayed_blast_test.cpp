@@ -68,7 +68,7 @@ TEST_F(DelayedBlastTest, WithNoSurfaceBelowItFallsUntilItLands)
     auto* d = SpecialObjectPayload<DelayedBlast>(bomb);
     EXPECT_EQ(d->attached, 0);
     const float height = bomb->position[1];
-    for (int tick = 0; tick < 200 && d->attached == 0 && bomb->kind == kWeaponTimedBomb; ++tick)
+    for (int tick = 0; tick < 200 && d->attached == 0 && bomb->kind == TimedBomb; ++tick)
         UpdateSpecialObjects();
     EXPECT_EQ(d->attached, 1);
     EXPECT_LT(bomb->position[1], height);

@@ -125,7 +125,7 @@ TEST_F(HudIndicatorsTest, AnAutoGunWarnsTheViewerItAimsAt)
     AllocMatrixPool();
     static WeaponLauncher gun;
     gun = {};
-    gun.type = kWeaponAutoGun;
+    gun.type = AutoGun;
     gun.state = 4;
     for (int b = 0; b < 3; ++b) {
         Set3(g_Bikes[b].position, 600.0f * static_cast<float>(b), 0.0f, 0.0f);
@@ -134,7 +134,7 @@ TEST_F(HudIndicatorsTest, AnAutoGunWarnsTheViewerItAimsAt)
         g_Bikes[b].playerIndex = b;
     }
     g_Bikes[1].launcher = &gun;
-    g_Bikes[1].heldWeapon = kWeaponAutoGun;
+    g_Bikes[1].heldWeapon = AutoGun;
     const HudView view = {0, 0, 320, 120};
     HudRect rect = {10, 310, 4, 116, 0, 0};
     struct Case {
