@@ -20,6 +20,23 @@ PickupManager* g_PickupManager;
 
 namespace {
 
+// Stream type 0: where a pickup stands and when it shows.
+struct PickupPlacement {
+    TrackObjectRecord head;  // +0
+    int16_t angles[3];       // +2  converted, not used
+    int32_t position[3];     // +8
+    uint16_t unused20[3];    // +20 converted, not used
+    uint8_t unused26;        // +26
+    uint8_t iconScript;      // +27
+    uint16_t appearLap;      // +28 0: from the start; n: once the leader's lap count reaches n + 1
+    uint16_t firstDelay;     // +30 placed-start races
+    uint16_t shownPeriod;    // +32
+    uint16_t hiddenPeriod;   // +34
+    uint16_t timed;          // +36 non-zero: comes and goes on the two periods
+    uint16_t unused38;       // +38
+};
+static_assert(sizeof(PickupPlacement) == 40);
+
 constexpr uint32_t kCheatPickupScript = 64;
 constexpr int32_t kTimeTrial = 1;
 constexpr int32_t kChallenge = 2;
@@ -294,16 +311,18 @@ uint32_t CreatePickup(TrackObjectRecord* record, int32_t, int32_t mode)
     if (ConvertTrackObjectRecord(record, {2, 4, 6, 20, 22, 24, 28, 30, 32, 34, 36}, {8, 12, 16}) &&
         g_MirrorTrack != 0) {
         // mended: the most negative x from a stream wraps instead of overflowing.
-        SetTrackObjectS32(record, 8, NegateWrapped(TrackObjectS32(record, 8)));
-        SetTrackObjectS16(record, 2, static_cast<int16_t>(-TrackObjectS16(record, 2)));
+        constexpr uint32_t x = offsetof(PickupPlacement, position);
+        SetTrackObjectS32(record, x, NegateWrapped(TrackObjectS32(record, x)));
+        constexpr uint32_t angleX = offsetof(PickupPlacement, angles);
+        SetTrackObjectS16(record, angleX, static_cast<int16_t>(-TrackObjectS16(record, angleX)));
     }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    const auto fields = TrackObjectFields<PickupPlacement>(record);
     p->header.flags = kObjectDeferredList | kObjectByViewMask;
     p->header.update = SettlePickup;
     p->header.draw = DrawPickup;
     for (int i = 0; i < 3; ++i)
-        p->header.position[i] = static_cast<float>(TrackObjectS32(record, 8 + 4 * i));
-    uint8_t scriptIndex = bytes[27];
+        p->header.position[i] = static_cast<float>(fields.position[i]);
+    uint8_t scriptIndex = fields.iconScript;
     if ((g_RaceCheatFlags & kCheatPickupScript) != 0) {
         p->iconScript = g_CheatPickupScript;
     } else if (scriptIndex < kPickupScripts) {
@@ -315,15 +334,15 @@ uint32_t CreatePickup(TrackObjectRecord* record, int32_t, int32_t mode)
         p->iconScript = g_PickupScripts[0];
     }
     p->scriptIndex = 0xFF;
-    auto appearLap = static_cast<uint16_t>(TrackObjectS16(record, 28));
+    const uint16_t appearLap = fields.appearLap;
     p->appearLap = static_cast<int16_t>(appearLap + 1);
     p->state = appearLap != 0 ? kPickupWaiting : kPickupIconStep;
     p->stepTimer = 1;
     if (PlacedStart()) {
-        p->firstDelay = TrackObjectS16(record, 30);
-        p->shownPeriod = TrackObjectS16(record, 32);
-        p->hiddenPeriod = TrackObjectS16(record, 34);
-        p->timed = TrackObjectS16(record, 36);
+        p->firstDelay = static_cast<int16_t>(fields.firstDelay);
+        p->shownPeriod = static_cast<int16_t>(fields.shownPeriod);
+        p->hiddenPeriod = static_cast<int16_t>(fields.hiddenPeriod);
+        p->timed = static_cast<int16_t>(fields.timed);
         p->scale = 0;
         if (p->firstDelay != 0) {
             p->state = kPickupWaiting;
