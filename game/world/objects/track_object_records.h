@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "race/track_objects.h"
+#include "race/race.h"
 
 // Type 1: a flame quad.
 struct TextureAnimRecord {
