@@ -12,6 +12,15 @@
 
 namespace {
 
+// Stream type 2: where a grid slot starts in a placed-start race.
+struct RiderStartRecord {
+    TrackObjectRecord head;  // +0
+    int16_t heading[3];      // +2
+    int32_t position[3];     // +8
+    uint32_t slot;           // +20 grid slot
+};
+static_assert(sizeof(RiderStartRecord) == 24);
+
 struct RiderStartObject {
     WorldObject head;
     float heading[3];
@@ -30,11 +39,14 @@ uint32_t RiderStartCreate(TrackObjectRecord* record)
     if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20}) && g_MirrorTrack) {
         // mended: x is negated as a 32-bit wrap, so the most negative
         // position in a stream does not overflow.
-        auto x = static_cast<uint32_t>(TrackObjectS32(record, 8));
-        SetTrackObjectS32(record, 8, static_cast<int32_t>(0u - x));
-        SetTrackObjectS16(record, 2, static_cast<int16_t>(-TrackObjectS16(record, 2)));
+        constexpr uint32_t x = offsetof(RiderStartRecord, position);
+        SetTrackObjectS32(record, x,
+                          static_cast<int32_t>(0u - static_cast<uint32_t>(TrackObjectS32(record, x))));
+        constexpr uint32_t headingX = offsetof(RiderStartRecord, heading);
+        SetTrackObjectS16(record, headingX, static_cast<int16_t>(-TrackObjectS16(record, headingX)));
     }
-    auto slot = static_cast<uint32_t>(TrackObjectS32(record, 20));
+    const auto fields = TrackObjectFields<RiderStartRecord>(record);
+    const uint32_t slot = fields.slot;
     if (slot >= static_cast<uint32_t>(g_NumBikes))
         return kRiderStartLength;
     auto* start = reinterpret_cast<RiderStartObject*>(AllocWorldObject(kObjectSize));
@@ -43,8 +55,8 @@ uint32_t RiderStartCreate(TrackObjectRecord* record)
     start->head.flags = kObjectNotDrawn;
     start->head.update = RiderStartThink;
     for (int k = 0; k < 3; ++k) {
-        start->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        start->heading[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+        start->head.position[k] = static_cast<float>(fields.position[k]);
+        start->heading[k] = static_cast<float>(fields.heading[k]);
     }
     int32_t b = GridBike(static_cast<int32_t>(slot));
     start->bike = b;

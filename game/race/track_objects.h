@@ -17,8 +17,12 @@
 // TrackObjectTypeOf, which takes the mark off.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 enum TrackObjectType : uint8_t {
     kTrackObjectPickup = 0,
@@ -86,3 +90,15 @@ int16_t TrackObjectS16(const TrackObjectRecord* record, uint32_t offset);
 int32_t TrackObjectS32(const TrackObjectRecord* record, uint32_t offset);
 void SetTrackObjectS16(TrackObjectRecord* record, uint32_t offset, int16_t value);
 void SetTrackObjectS32(TrackObjectRecord* record, uint32_t offset, int32_t value);
+
+// A converted record's fields as its type's record struct (whose first member
+// is the TrackObjectRecord). A copy, since the stream keeps records at any
+// alignment; bytes past the type's length read 0.
+template <class Record> Record TrackObjectFields(const TrackObjectRecord* record)
+{
+    static_assert(std::is_trivially_copyable_v<Record>);
+    Record fields{};
+    const size_t length = TrackObjectLength(TrackObjectTypeOf(record));
+    std::memcpy(&fields, record, std::min(sizeof(Record), length));
+    return fields;
+}

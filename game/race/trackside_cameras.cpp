@@ -28,6 +28,16 @@ TracksideRiderState g_TracksideRiders[kTracksideRiders];
 
 namespace {
 
+// Stream type 22: a trackside camera point.
+struct TracksideCameraRecord {
+    TrackObjectRecord head;  // +0
+    int16_t direction[3];    // +2  used by kinds 1 and 6
+    int32_t position[3];     // +8
+    uint16_t kind;           // +20 0..6
+    uint16_t fieldOfView;    // +22
+};
+static_assert(sizeof(TracksideCameraRecord) == 24);
+
 constexpr int32_t kKinds = 7;
 
 float Distance2(const float a[3], const float b[3])
@@ -113,9 +123,11 @@ uint32_t CreateTracksideCamera(TrackObjectRecord* record)
         s = TracksideRiderState{};
     if (ConvertTrackObjectRecord(record, {2, 4, 6, 20, 22}, {8, 12, 16}) && g_MirrorTrack) {
         // mended: x is negated as a 32-bit wrap, so the most negative value does not overflow.
-        auto x = static_cast<uint32_t>(TrackObjectS32(record, 8));
-        SetTrackObjectS32(record, 8, static_cast<int32_t>(0u - x));
-        SetTrackObjectS16(record, 2, static_cast<int16_t>(-TrackObjectS16(record, 2)));
+        constexpr uint32_t x = offsetof(TracksideCameraRecord, position);
+        SetTrackObjectS32(record, x,
+                          static_cast<int32_t>(0u - static_cast<uint32_t>(TrackObjectS32(record, x))));
+        constexpr uint32_t directionX = offsetof(TracksideCameraRecord, direction);
+        SetTrackObjectS16(record, directionX, static_cast<int16_t>(-TrackObjectS16(record, directionX)));
     }
     if (!TrackObjectOnRoute(record))
         return kTracksideCameraLength;
@@ -125,14 +137,15 @@ uint32_t CreateTracksideCamera(TrackObjectRecord* record)
     point->head.flags = kObjectNotDrawn;
     point->head.update = PointSetUp;
     point->head.draw = nullptr;
+    const auto fields = TrackObjectFields<TracksideCameraRecord>(record);
     for (int k = 0; k < 3; ++k) {
-        point->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        point->direction[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+        point->head.position[k] = static_cast<float>(fields.position[k]);
+        point->direction[k] = static_cast<float>(fields.direction[k]);
     }
     // mended: a kind outside 0..6 from the data films as kind 0.
-    int32_t kind = static_cast<uint16_t>(TrackObjectS16(record, 20));
+    int32_t kind = fields.kind;
     point->kind = kind < kKinds ? kind : 0;
-    point->fieldOfView = static_cast<uint16_t>(TrackObjectS16(record, 22));
+    point->fieldOfView = fields.fieldOfView;
     point->counter = 0;
     return kTracksideCameraLength;
 }

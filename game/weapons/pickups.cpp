@@ -242,7 +242,7 @@ void Collect(PickupManager* m, PickupRecord* p)
             RequestWeapon(bike, shown);
             if (bike->playerIndex < g_NumViews)
                 PlayBikeSound(bike, kSoundPickup);
-            bike->actionFlags |= kActionPickedUp;
+            bike->statusBits |= kActionPickedUp;
         }
         p->cooldown[index] = 60;
         if (!PlacedStart() || p->timed == 0) {
@@ -291,28 +291,21 @@ uint32_t CreatePickup(TrackObjectRecord* record, int32_t, int32_t mode)
     auto* p = reinterpret_cast<PickupRecord*>(AllocWorldObject(sizeof(PickupRecord)));
     if (p == nullptr)
         return kPickupRecordLength;
-    using P = PickupPlacement;
-    if (ConvertTrackObjectRecord(
-            record,
-            {offsetof(P, angles[0]), offsetof(P, angles[1]), offsetof(P, angles[2]), offsetof(P, unused20[0]),
-             offsetof(P, unused20[1]), offsetof(P, unused20[2]), offsetof(P, appearLap),
-             offsetof(P, firstDelay), offsetof(P, shownPeriod), offsetof(P, hiddenPeriod),
-             offsetof(P, timed)},
-            {offsetof(P, position[0]), offsetof(P, position[1]), offsetof(P, position[2])}) &&
+    if (ConvertTrackObjectRecord(record, {2, 4, 6, 20, 22, 24, 28, 30, 32, 34, 36}, {8, 12, 16}) &&
         g_MirrorTrack != 0) {
         // mended: the most negative x from a stream wraps instead of overflowing.
-        SetTrackObjectS32(record, offsetof(P, position[0]),
-                          NegateWrapped(TrackObjectS32(record, offsetof(P, position[0]))));
-        SetTrackObjectS16(record, offsetof(P, angles[0]),
-                          static_cast<int16_t>(-TrackObjectS16(record, offsetof(P, angles[0]))));
+        constexpr uint32_t x = offsetof(PickupPlacement, position);
+        SetTrackObjectS32(record, x, NegateWrapped(TrackObjectS32(record, x)));
+        constexpr uint32_t angleX = offsetof(PickupPlacement, angles);
+        SetTrackObjectS16(record, angleX, static_cast<int16_t>(-TrackObjectS16(record, angleX)));
     }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    const auto fields = TrackObjectFields<PickupPlacement>(record);
     p->header.flags = kObjectDeferredList | kObjectByViewMask;
     p->header.update = SettlePickup;
     p->header.draw = DrawPickup;
     for (int i = 0; i < 3; ++i)
-        p->header.position[i] = static_cast<float>(TrackObjectS32(record, offsetof(P, position) + 4 * i));
-    uint8_t scriptIndex = bytes[offsetof(P, scriptIndex)];
+        p->header.position[i] = static_cast<float>(fields.position[i]);
+    uint8_t scriptIndex = fields.scriptIndex;
     if ((g_RaceCheatFlags & kCheatPickupScript) != 0) {
         p->iconScript = g_CheatPickupScript;
     } else if (scriptIndex < kPickupScripts) {
@@ -324,15 +317,15 @@ uint32_t CreatePickup(TrackObjectRecord* record, int32_t, int32_t mode)
         p->iconScript = g_PickupScripts[0];
     }
     p->scriptIndex = 0xFF;
-    auto appearLap = static_cast<uint16_t>(TrackObjectS16(record, offsetof(P, appearLap)));
+    const uint16_t appearLap = fields.appearLap;
     p->appearLap = static_cast<int16_t>(appearLap + 1);
     p->state = appearLap != 0 ? kPickupWaiting : kPickupIconStep;
     p->stepTimer = 1;
     if (PlacedStart()) {
-        p->firstDelay = TrackObjectS16(record, offsetof(P, firstDelay));
-        p->shownPeriod = TrackObjectS16(record, offsetof(P, shownPeriod));
-        p->hiddenPeriod = TrackObjectS16(record, offsetof(P, hiddenPeriod));
-        p->timed = TrackObjectS16(record, offsetof(P, timed));
+        p->firstDelay = static_cast<int16_t>(fields.firstDelay);
+        p->shownPeriod = static_cast<int16_t>(fields.shownPeriod);
+        p->hiddenPeriod = static_cast<int16_t>(fields.hiddenPeriod);
+        p->timed = static_cast<int16_t>(fields.timed);
         p->scale = 0;
         if (p->firstDelay != 0) {
             p->state = kPickupWaiting;
@@ -470,7 +463,7 @@ void MarkPickupTaken(PickupRecord* p, BikeRecord* bike)
     if (bike->raceState != kRaceStateHuman && bike->raceState != kRaceStateComputer)
         return;
     // A finished human's bike is driven by the computer and takes none.
-    if (bike->raceState == kRaceStateComputer || bike->computerDriven != 0 || bike->playerIndex < 0 ||
+    if (bike->raceState == kRaceStateComputer || bike->finished != 0 || bike->playerIndex < 0 ||
         bike->playerIndex >= 8)
         return;
     if (p->cooldown[bike->playerIndex] != 0)

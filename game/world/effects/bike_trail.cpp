@@ -56,8 +56,8 @@ void CreateBikeTrailEffect(BikeRecord* owner)
     object->draw = DrawBikeTrailEffect;
     object->radius = kMaxRadius;
     Copy3(owner->backPoint, object->position);
-    auto* t = SpecialObjectPayload<BikeTrail>(object);
-    *t = BikeTrail{};
+    auto* t = SpecialObjectPayload<BikeTrailEffect>(object);
+    *t = BikeTrailEffect{};
     t->owner = owner;
     float points[2][3];
     BikeLampPoints(owner, points);
@@ -75,7 +75,7 @@ void CreateBikeTrailEffect(BikeRecord* owner)
 
 void UpdateBikeTrailEffect(SpecialObject* object, SpecialObject*)
 {
-    auto* t = SpecialObjectPayload<BikeTrail>(object);
+    auto* t = SpecialObjectPayload<BikeTrailEffect>(object);
     BikeRecord* owner = t->owner;
     float side[3], up[3], forward[3], across[3];
     Axes(*owner, side, up, forward, across);
@@ -145,7 +145,7 @@ void UpdateBikeTrailEffect(SpecialObject* object, SpecialObject*)
 void DrawBikeTrailEffect(ViewCamera* camera, SpecialObject* object, uint32_t parity)
 {
     using fx::Addr;
-    auto* t = SpecialObjectPayload<BikeTrail>(object);
+    auto* t = SpecialObjectPayload<BikeTrailEffect>(object);
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = Addr(dl);
     // Room for the list before the ribbon's vertices.

@@ -12,7 +12,7 @@ inline constexpr uint16_t kBikeTrailKind = 20;
 inline constexpr int32_t kBikeTrailLife = 600;
 inline constexpr float kBikeTrailReach = 50.0f;
 
-struct BikeTrail {
+struct BikeTrailEffect {
     BikeRecord* owner;
     float lamps[2][3];          // the lamp points, 25 further back
     float emission[2][3];       // the glows' world points this frame

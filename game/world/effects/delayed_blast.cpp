@@ -24,7 +24,7 @@ constexpr float kReach = 3072.0f;
 constexpr float kBodyScale = 1.5f;
 constexpr float kFlashScale = 0.3f;  // of the shared 100-unit glow quad
 
-TrackTracker Tracker(const DelayedBlast& d)
+TrackTracker Tracker(const DelayedBlastObject& d)
 {
     TrackTracker t{};
     t.marker = -1;
@@ -35,7 +35,7 @@ TrackTracker Tracker(const DelayedBlast& d)
     return t;
 }
 
-void SavePlace(DelayedBlast* d, const TrackTracker& t)
+void SavePlace(DelayedBlastObject* d, const TrackTracker& t)
 {
     d->lane = t.lane;
     d->node[0] = t.node[0];
@@ -56,7 +56,7 @@ bool Solid(const CollisionHit& hit)
     return hit.triangle >= 0;
 }
 
-void Fire(DelayedBlast* d, const float position[3])
+void Fire(DelayedBlastObject* d, const float position[3])
 {
     ShotLaunch shot{};
     for (int i = 0; i < 3; ++i) {
@@ -74,7 +74,7 @@ void Fire(DelayedBlast* d, const float position[3])
     FireShot(&shot, d->muzzle, 5, 0);
 }
 
-void Sweep(DelayedBlast* d, const float position[3])
+void Sweep(DelayedBlastObject* d, const float position[3])
 {
     if (d->flash > 0)
         --d->flash;
@@ -95,7 +95,7 @@ void Sweep(DelayedBlast* d, const float position[3])
     }
 }
 
-void Fly(SpecialObject* object, DelayedBlast* d)
+void Fly(SpecialObject* object, DelayedBlastObject* d)
 {
     const auto ticks = static_cast<float>(g_FrameTicks);
     float from[3];
@@ -144,8 +144,8 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     object->flags |= kObjectDeferredList;
     object->radius = 100.0f;
     Copy3(position, object->position);
-    auto* d = SpecialObjectPayload<DelayedBlast>(object);
-    *d = DelayedBlast{};
+    auto* d = SpecialObjectPayload<DelayedBlastObject>(object);
+    *d = DelayedBlastObject{};
     d->spawner = spawner;
     TrackTracker t = spawner->tracker;
     SavePlace(d, t);
@@ -208,7 +208,7 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
 
 void UpdateDelayedBlastObject(SpecialObject* object, SpecialObject*)
 {
-    auto* d = SpecialObjectPayload<DelayedBlast>(object);
+    auto* d = SpecialObjectPayload<DelayedBlastObject>(object);
     if (d->attached != 0) {
         for (int32_t tick = 0; tick < g_FrameTicks; ++tick)
             Sweep(d, object->position);
@@ -242,7 +242,7 @@ void UpdateDelayedBlastObject(SpecialObject* object, SpecialObject*)
 void DrawDelayedBlastObject(ViewCamera* camera, SpecialObject* object, uint32_t parity)
 {
     using fx::Addr;
-    auto* d = SpecialObjectPayload<DelayedBlast>(object);
+    auto* d = SpecialObjectPayload<DelayedBlastObject>(object);
     ComputeObjectLights(&d->lights, object->position[0], object->position[1], object->position[2]);
     AppendObjectLights(d->lights, parity);
     if (g_ObjectSetupDL != nullptr)

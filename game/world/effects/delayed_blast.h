@@ -13,7 +13,7 @@ inline constexpr int32_t kDelayedBlastLife = 600;
 inline constexpr int32_t kDelayedBlastFireTicks = 5;
 inline constexpr float kDelayedBlastSweepSpeed = 20.0f;
 
-struct DelayedBlast {
+struct DelayedBlastObject {
     ObjectLights lights;
     Mtx body;
     Mtx head;

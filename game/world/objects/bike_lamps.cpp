@@ -36,7 +36,7 @@ struct TrailPoint {
     int32_t age;  // -1 free
 };
 
-struct BikeLamp {
+struct BikeLight {
     WorldObject head;
     BikeRecord* bike;
     float offset[3];  // x lateral, y up, z forward
@@ -87,7 +87,7 @@ void Unit(float v[3])
 // that part: the pivot, carried into the bike's axes, gives the direction
 // the lamp's axes take from the back point. False when the pivot lies on the
 // back point (the direction is then lost): the plain placement serves.
-bool PivotedLampPoint(const BikeLamp& lamp, float out[3])
+bool PivotedLampPoint(const BikeLight& lamp, float out[3])
 {
     const BikeRecord& b = *lamp.bike;
     if (b.model == nullptr || ModelWord(&b) == 0)
@@ -110,7 +110,7 @@ bool PivotedLampPoint(const BikeLamp& lamp, float out[3])
     return true;
 }
 
-void LampPoint(const BikeLamp& lamp, float out[3])
+void LampPoint(const BikeLight& lamp, float out[3])
 {
     // mended: a pivot on the back point gives the pivoted placement no
     // direction; the plain one is used.
@@ -130,7 +130,7 @@ void LampPoint(const BikeLamp& lamp, float out[3])
 
 void UpdateBikeLight(WorldObject* object, WorldObject*)
 {
-    auto& lamp = *reinterpret_cast<BikeLamp*>(object);
+    auto& lamp = *reinterpret_cast<BikeLight*>(object);
     const BikeRecord& b = *lamp.bike;
     const int32_t t = g_FrameTicks;
     const float drive = b.lampDrive;
@@ -187,32 +187,25 @@ uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
     return (r & 0xFF) << 24 | (g & 0xFF) << 16 | (b & 0xFF) << 8 | (a & 0xFF);
 }
 
-void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
+// The glow's colour at `alpha`: the lamp's, reddened and darkened as its
+// intensity rises.
+uint32_t GlowColour(const BikeLight& lamp, uint32_t alpha)
 {
-    auto& lamp = *reinterpret_cast<BikeLamp*>(object);
-    const BikeRecord& b = *lamp.bike;
-    int32_t bright = (255 - b.lampDimming) * lamp.brightness / 255;
-    const int32_t beam = (255 - b.lampDimming) * lamp.beam / 255;
-    object->deferredList = Addr(g_LampEmptyDL);
-    if (bright < 1 || lamp.trail[lamp.trailHead].age < 0 || !LampTexturesLoaded())
-        return;
-    const bool own = camera == b.camera;
-    constexpr int kTrailVertices = 2 * kTrailPoints;
-    constexpr int kCommands = 40 + kTrailPoints;
-    auto* vtx = static_cast<Vtx*>(FramePoolTake((kTrailVertices + 5) * sizeof(Vtx)));
-    auto* list = static_cast<GbiCommand*>(FramePoolTake(kCommands * sizeof(GbiCommand)));
-    if (vtx == nullptr || list == nullptr || g_MatrixPool == nullptr || g_MatrixCount + 2 > kMatrixPoolSlots)
-        return;
-    object->deferredList = Addr(list);
-    GbiCommand* dl = list;
-
-    // The glow, turned to face the camera.
     const float i = lamp.intensity;
     const uint32_t gr = std::max<uint32_t>(lamp.colour[0], static_cast<uint32_t>(i * 255.0f));
     const auto gg = static_cast<uint32_t>(static_cast<float>(lamp.colour[1]) * (1.0f - i));
     const auto gb = static_cast<uint32_t>(static_cast<float>(lamp.colour[2]) * (1.0f - i));
+    return Rgba(gr, gg, gb, alpha);
+}
+
+// The glow, turned to face the camera; leaves the colour and blend the trail
+// strip starts from.
+void DrawLampGlow(GbiCommand*& dl, const ViewCamera* camera, const BikeLight& lamp, uint32_t parity,
+                  int32_t bright, int32_t beam)
+{
+    const float i = lamp.intensity;
     float toLamp[3];
-    Sub3(object->position, camera->eye, toLamp);
+    Sub3(lamp.head.position, camera->eye, toLamp);
     Mtx size, basis, m;
     if (lamp.tail)
         MakeScale(&size, 12.0f, 1.5f, 1.0f);
@@ -227,28 +220,37 @@ void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
     Put(&dl, dl::Call(Addr(g_LampGlowTexDL)));
     Put(&dl, dl::Matrix(Addr(slot), kMtxLoad));
     Put(&dl, dl::RenderPreset(kPresetModulate, 1));
-    Put(&dl, dl::SetPrimColor(lamp.tail ? Rgba(255, 0, 0, 255) : Rgba(gr, gg, gb, 255)));
+    Put(&dl, dl::SetPrimColor(lamp.tail ? Rgba(255, 0, 0, 255) : GlowColour(lamp, 255)));
     Put(&dl, dl::Call(Addr(EffectGlowQuadList())));
     Put(&dl, dl::PipeSync());
     Put(&dl, dl::SetPrimColor(lamp.tail ? Rgba(255, 255, 255, static_cast<uint32_t>(beam / 4))
-                                        : Rgba(gr, gg, gb, static_cast<uint32_t>(3 * bright / 4))));
+                                        : GlowColour(lamp, static_cast<uint32_t>(3 * bright / 4))));
     Put(&dl, dl::RenderPreset(kPresetPremultiply, 1));
+}
 
-    // Brightest seen from the side the lamp faces.
-    float look[3], facing[3];
-    Sub3(camera->eye, object->position, look);
+// Brightest seen from the side the lamp faces: the brightness that leaves,
+// and the lamp's facing in `facing`.
+int32_t LampFacingBrightness(const ViewCamera* camera, const BikeLight& lamp, int32_t bright, float facing[3])
+{
+    float look[3];
+    Sub3(camera->eye, lamp.head.position, look);
     Unit(look);
-    Sub3(b.frontPoint, b.backPointPrev, facing);
+    Sub3(lamp.bike->frontPoint, lamp.bike->backPointPrev, facing);
     Unit(facing);
     float face = Dot3(look, facing);
     if (lamp.tail)
         face = -face;
     bright = static_cast<int32_t>(static_cast<float>(bright) * std::max(0.0f, face));
     if (!lamp.tail)
-        bright = static_cast<int32_t>(static_cast<float>(bright) * (1.0f - i));
+        bright = static_cast<int32_t>(static_cast<float>(bright) * (1.0f - lamp.intensity));
+    return bright;
+}
 
-    // The trail strip: in the bike's own view every point, elsewhere the
-    // newest and the oldest.
+// The trail strip: in the bike's own view every point, elsewhere the newest
+// and the oldest. True when a strip was drawn.
+bool DrawLampTrail(GbiCommand*& dl, Vtx* vtx, const ViewCamera* camera, const BikeLight& lamp,
+                   uint32_t parity, int32_t bright, const float facing[3], bool own)
+{
     int vertices = 0;
     bool quad[kTrailPoints] = {};
     int lastAge = -2;
@@ -308,9 +310,9 @@ void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
         }
         quad[1] = p.age == lamp.trail[lamp.trailHead].age + 1;
     }
-    bool strip = false;
-    if (bright > 0 && vertices >= 4) {
-        strip = true;
+    if (bright <= 0 || vertices < 4)
+        return false;
+    {
         Put(&dl, dl::Call(Addr(EffectSetupList())));
         Put(&dl, dl::RenderMode(kTrailRenderMode));
         Put(&dl, dl::SetOtherModeH(kModeTlut, 0));
@@ -319,7 +321,7 @@ void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
         Put(&dl,
             dl::SetTextureTinted(g_BikeLightTextures[kLampTrailTexture], trail.width, trail.height, kRgba16));
         Put(&dl, dl::SetPrimColor(lamp.tail ? Rgba(255, 255, 255, static_cast<uint32_t>(bright))
-                                            : Rgba(gr, gg, gb, static_cast<uint32_t>(bright))));
+                                            : GlowColour(lamp, static_cast<uint32_t>(bright))));
         // The strip's vertices are eye-relative already.
         Mtx* still = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
         MakeScale(still, 1.0f, 1.0f, 1.0f);
@@ -333,12 +335,17 @@ void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
         }
         Put(&dl, dl::PipeSync());
     }
+    return true;
+}
 
-    // The tail lamp's beam down towards the camera.
-    if (lamp.tail && strip && beam > 0) {
+// The tail lamp's beam down towards the camera.
+void DrawLampBeam(GbiCommand*& dl, Vtx* vtx, const ViewCamera* camera, const BikeLight& lamp, int32_t beam)
+{
+    constexpr int kTrailVertices = 2 * kTrailPoints;
+    {
         Vtx* bv = vtx + kTrailVertices;
         float v0[3], v1[3], side[3], along[3], up[3];
-        Sub3(object->position, camera->eye, v0);
+        Sub3(lamp.head.position, camera->eye, v0);
         Copy3(camera->up, up);
         Unit(up);
         for (int k = 0; k < 3; ++k)
@@ -346,9 +353,9 @@ void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
         Sub3(v0, v1, along);
         Unit(along);
         float trackUp[3];
-        const int32_t lane = b.tracker.lane & 1;
+        const int32_t lane = lamp.bike->tracker.lane & 1;
         for (int k = 0; k < 3; ++k)
-            trackUp[k] = -b.tracker.gravity[lane][k];
+            trackUp[k] = -lamp.bike->tracker.gravity[lane][k];
         Unit(trackUp);
         CrossProduct(along, trackUp, side);
         Unit(side);
@@ -392,6 +399,33 @@ void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
         Put(&dl, dl::Tri2(0, 1, 2, 0, 1, 3));
         Put(&dl, dl::PipeSync());
     }
+}
+
+void DrawBikeLight(ViewCamera* camera, WorldObject* object, uint32_t parity)
+{
+    auto& lamp = *reinterpret_cast<BikeLight*>(object);
+    const BikeRecord& b = *lamp.bike;
+    int32_t bright = (255 - b.lampDimming) * lamp.brightness / 255;
+    const int32_t beam = (255 - b.lampDimming) * lamp.beam / 255;
+    object->deferredList = Addr(g_LampEmptyDL);
+    if (bright < 1 || lamp.trail[lamp.trailHead].age < 0 || !LampTexturesLoaded())
+        return;
+    const bool own = camera == b.camera;
+    constexpr int kTrailVertices = 2 * kTrailPoints;
+    constexpr int kCommands = 40 + kTrailPoints;
+    auto* vtx = static_cast<Vtx*>(FramePoolTake((kTrailVertices + 5) * sizeof(Vtx)));
+    auto* list = static_cast<GbiCommand*>(FramePoolTake(kCommands * sizeof(GbiCommand)));
+    if (vtx == nullptr || list == nullptr || g_MatrixPool == nullptr || g_MatrixCount + 2 > kMatrixPoolSlots)
+        return;
+    object->deferredList = Addr(list);
+    GbiCommand* dl = list;
+
+    DrawLampGlow(dl, camera, lamp, parity, bright, beam);
+    float facing[3];
+    bright = LampFacingBrightness(camera, lamp, bright, facing);
+    const bool strip = DrawLampTrail(dl, vtx, camera, lamp, parity, bright, facing, own);
+    if (lamp.tail && strip && beam > 0)
+        DrawLampBeam(dl, vtx, camera, lamp, beam);
     Put(&dl, dl::RenderPreset(kPresetPremultiply, 0));
     Put(&dl, dl::RenderPreset(kPresetPrimColour, 0));
     Put(&dl, dl::RenderPreset(kPresetModulate, 0));
@@ -483,7 +517,7 @@ void CreateBikeLight(BikeRecord* bike, float x, float y, float z, uint32_t tail,
     // line), rather than lamps whose draws select texels at a stray address.
     if (!LoadBikeLightTextures())
         return;
-    auto* lamp = reinterpret_cast<BikeLamp*>(AllocWorldObject(sizeof(BikeLamp)));
+    auto* lamp = reinterpret_cast<BikeLight*>(AllocWorldObject(sizeof(BikeLight)));
     if (lamp == nullptr)
         return;
     lamp->head.update = UpdateBikeLight;

@@ -282,25 +282,20 @@ uint32_t CreateTextureAnimObject(TrackObjectRecord* record)
 {
     if (!TrackObjectOnRoute(record))
         return kRecordLength;
-    if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20, 24}) && g_MirrorTrack) {
-        // mended: negated with wrap-around, so the most negative values do not overflow.
-        SetTrackObjectS16(record, 2,
-                          static_cast<int16_t>(0u - static_cast<uint16_t>(TrackObjectS16(record, 2))));
-        SetTrackObjectS32(record, 8,
-                          static_cast<int32_t>(0u - static_cast<uint32_t>(TrackObjectS32(record, 8))));
-    }
+    if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20, 24}) && g_MirrorTrack)
+        MirrorRecordX(record, offsetof(TextureAnimRecord, position), offsetof(TextureAnimRecord, direction));
     auto* node = AllocClearedNode<FlameNode>("flame texture");
     if (!node)
         return kRecordLength;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    const auto fields = TrackObjectFields<TextureAnimRecord>(record);
     node->head.flags = kObjectDeferredList;
     node->head.draw = DrawTextureAnimObject;
     for (int k = 0; k < 3; ++k) {
-        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        node->tint[k] = bytes[29 + k];
+        node->head.position[k] = static_cast<float>(fields.position[k]);
+        node->tint[k] = fields.tint[k];
     }
-    node->scale[0] = static_cast<float>(TrackObjectS32(record, 20)) / 65536.0f;
-    node->scale[1] = static_cast<float>(TrackObjectS32(record, 24)) / 65536.0f;
+    node->scale[0] = static_cast<float>(fields.scaleX) / 65536.0f;
+    node->scale[1] = static_cast<float>(fields.scaleY) / 65536.0f;
     node->scale[2] = 1.0f;
     if (g_SceneBuildMode) {
         node->head.update = TextureAnimObjectIdle;
@@ -308,7 +303,7 @@ uint32_t CreateTextureAnimObject(TrackObjectRecord* record)
     } else {
         node->head.update = TextureAnimObjectInit;
     }
-    ProceduralTexture* texture = GetProceduralTexture(PaletteOf(bytes[28]));
+    ProceduralTexture* texture = GetProceduralTexture(PaletteOf(fields.palette));
     if (texture) {
         node->texels = texture->texels;
         node->texels4 = texture->texels4;

@@ -59,19 +59,20 @@ uint32_t CreateFlashBurstObject(TrackObjectRecord* record)
     if (!TrackObjectOnRoute(record) || g_NumPlayers > 1)
         return kRecordLength;
     if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16}) && g_MirrorTrack)
-        MirrorRecordX(record, 8, 2);
+        MirrorRecordX(record, offsetof(FlashBurstRecord, position), offsetof(FlashBurstRecord, direction));
     g_FlashBurstTexture = LoadTextureResource(kFlashTexture, kFlashBytes, "flash burst");
     if (!g_FlashBurstTexture)
         return kRecordLength;
     auto* node = AllocClearedNode<FlashBurstNode>("flash burst");
     if (!node)
         return kRecordLength;
+    const auto fields = TrackObjectFields<FlashBurstRecord>(record);
     node->head.update = FlashBurstObjectInit;
     node->head.draw = DrawFlashBurstObject;
     node->head.flags = kObjectDeferredList | kObjectAllViews;
     for (int k = 0; k < 3; ++k) {
-        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        node->up[k] = -static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+        node->head.position[k] = static_cast<float>(fields.position[k]);
+        node->up[k] = -static_cast<float>(fields.direction[k]);
     }
     // mended: a zero direction gives a zero up axis, not NaN (the draw then
     // aligns to a default basis).

@@ -46,12 +46,12 @@ const uint8_t* g_FlareTexture = nullptr;
 const uint8_t* g_FlareGlowTexture = nullptr;
 
 // A white positional flare that starts hidden: the manager's spare slots.
-uint8_t g_FlareTemplateRecord[kRecordLength];
+LensFlareRecord g_FlareTemplateRecord;
 
 CONSOLE_STATIC Vtx g_FlareQuad[4];
 
 // The console's compressed depth format: (shift, add) by exponent.
-constexpr uint32_t kDepthFormat[8][2] = {
+constexpr uint32_t g_DepthFormatTable[8][2] = {
     {6, 0}, {5, 0x20000}, {4, 0x30000}, {3, 0x38000}, {2, 0x3C000}, {1, 0x3E000}, {0, 0x3F000}, {0, 0x3F800},
 };
 
@@ -254,18 +254,18 @@ uint32_t CreateLensFlare(TrackObjectRecord* record, uint32_t directional, FlareM
     LoadTextures(directional != 0);
     BuildFlareQuad();
     if (ConvertTrackObjectRecord(record, {2, 4, 6, 20, 22}, {8, 12, 16}) && g_MirrorTrack)
-        MirrorRecordX(record, 8, 2);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+        MirrorRecordX(record, offsetof(LensFlareRecord, position), offsetof(LensFlareRecord, direction));
+    const auto fields = TrackObjectFields<LensFlareRecord>(record);
     flare->head.update = UpdateLensFlare;
     flare->head.draw = DrawLensFlareObject;
     flare->head.flags = kObjectAllViews;
     for (int k = 0; k < 3; ++k) {
-        flare->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        flare->direction[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
-        flare->colour[k] = bytes[24 + k];
+        flare->head.position[k] = static_cast<float>(fields.position[k]);
+        flare->direction[k] = static_cast<float>(fields.direction[k]);
+        flare->colour[k] = fields.colour[k];
     }
-    flare->kind = directional ? static_cast<uint8_t>(TrackObjectS16(record, 20) + 1) : 0;
-    flare->hidden = static_cast<int8_t>(bytes[27]);
+    flare->kind = directional ? static_cast<uint8_t>(fields.group + 1) : 0;
+    flare->hidden = fields.hidden;
     for (FlareViewState& state : flare->views) {
         state = FlareViewState{};
         state.up[1] = 1.0f;
@@ -355,7 +355,7 @@ uint32_t DecodeFlareDepth(uint16_t sample)
 {
     const uint32_t e = (sample & 0xE000u) >> 13;
     const uint32_t mantissa = (sample & 0x1FFCu) >> 2;
-    return (mantissa << kDepthFormat[e][0]) + kDepthFormat[e][1];
+    return (mantissa << g_DepthFormatTable[e][0]) + g_DepthFormatTable[e][1];
 }
 
 void TestLensFlareOcclusion(const uint16_t* depth, int32_t width, int32_t height)
@@ -415,18 +415,17 @@ void CreateLensFlareManager()
     LoadTextures(false);
     manager->head.flags = kObjectNotDrawn;
     manager->head.update = [](WorldObject*, WorldObject*) {};
-    std::memset(g_FlareTemplateRecord, 0, sizeof g_FlareTemplateRecord);
-    g_FlareTemplateRecord[0] = 6;
-    g_FlareTemplateRecord[1] = 0xFF;
-    g_FlareTemplateRecord[24] = g_FlareTemplateRecord[25] = g_FlareTemplateRecord[26] = 255;
-    g_FlareTemplateRecord[27] = 1;
+    g_FlareTemplateRecord = LensFlareRecord{};
+    g_FlareTemplateRecord.head = {kTrackObjectLensFlare, 0xFF};
+    g_FlareTemplateRecord.colour[0] = g_FlareTemplateRecord.colour[1] = g_FlareTemplateRecord.colour[2] = 255;
+    g_FlareTemplateRecord.hidden = 1;
     for (int32_t slot = 0; slot < kFlareSlots; ++slot) {
         manager->flares[slot] = nullptr;
         manager->valid[slot] = 0;
         manager->free[slot] = 1;
         // The template is converted in place by the first slot; the others
         // find it converted already.
-        CreateLensFlare(reinterpret_cast<TrackObjectRecord*>(g_FlareTemplateRecord), 0, manager, slot);
+        CreateLensFlare(&g_FlareTemplateRecord.head, 0, manager, slot);
     }
     g_FlareManager = manager;
 }

@@ -107,33 +107,30 @@ uint32_t CreateModelLinkedObject(TrackObjectRecord* record)
 {
     if (!TrackObjectOnRoute(record))
         return kModelLinkedRecordLength;
-    if (ConvertTrackObjectRecord(record, {2, 24, 26, 28}, {4, 8, 12, 16}) && g_MirrorTrack) {
-        // mended: negated as a 32-bit wrap, so the most negative value does not overflow.
-        SetTrackObjectS32(record, 4,
-                          static_cast<int32_t>(0u - static_cast<uint32_t>(TrackObjectS32(record, 4))));
-    }
+    if (ConvertTrackObjectRecord(record, {2, 24, 26, 28}, {4, 8, 12, 16}) && g_MirrorTrack)
+        MirrorRecordX(record, offsetof(ModelLinkedRecord, position));
     auto* node = AllocClearedNode<GlowNode>("glow");
     if (!node)
         return kModelLinkedRecordLength;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    const auto fields = TrackObjectFields<ModelLinkedRecord>(record);
     node->head.update = ModelLinkedObjectInit;
     node->head.draw = DrawModelLinkedObject;
     node->head.flags = kObjectDeferredList | kObjectByViewMask;
     for (int k = 0; k < 3; ++k)
-        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 4 + 4 * k));
-    node->size = static_cast<float>(TrackObjectS32(record, 16)) / 65536.0f;
-    node->sparkle = TrackObjectS16(record, 2);
-    node->colour[0] = bytes[20];
-    node->colour[1] = bytes[21];
-    node->colour[2] = bytes[22];
+        node->head.position[k] = static_cast<float>(fields.position[k]);
+    node->size = static_cast<float>(fields.scale) / 65536.0f;
+    node->sparkle = fields.sparkle;
+    node->colour[0] = fields.colour[0];
+    node->colour[1] = fields.colour[1];
+    node->colour[2] = fields.colour[2];
     node->colour[3] = 255;
-    node->startDelay = TrackObjectS16(record, 24);
-    node->shownTime = TrackObjectS16(record, 26);
-    node->hiddenTime = TrackObjectS16(record, 28);
-    node->blinking = static_cast<int8_t>(bytes[30]);
+    node->startDelay = fields.startDelay;
+    node->shownTime = fields.shownTime;
+    node->hiddenTime = fields.hiddenTime;
+    node->blinking = fields.blinking;
     node->state = node->startDelay != 0 ? kGlowHidden : kGlowShown;
     node->timer = node->startDelay != 0 ? node->startDelay : node->shownTime;
-    node->bindRequested = bytes[31] != 0;
+    node->bindRequested = fields.bind != 0;
     node->bound = nullptr;
     node->drawable = 1;
     MatIdent(&node->scale);

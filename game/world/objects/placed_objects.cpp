@@ -20,6 +20,7 @@
 #include "world/objects/object_drawing.h"
 #include "world/objects/placed_objects_internal.h"
 #include "world/objects/sound_zones.h"
+#include "world/objects/track_object_records.h"
 
 namespace {
 
@@ -385,81 +386,108 @@ SceneryNode* NewScenery(const PlacementBox& box, int32_t kind, WorldObjectUpdate
     return node;
 }
 
+// mended: a kind whose model is missing is not made (it drew nothing and
+// took matrix slots every frame).
+void CreateCirclingScenery(const PlacementBox& box)
+{
+    g_CirclingModel = LoadModel(0x62);
+    if (g_CirclingModel)
+        NewScenery(box, kCircling, UpdateCirclingScenery, DrawCirclingScenery);
+}
+
+void CreateGliderScenery(const PlacementBox& box)
+{
+    g_GliderModel = LoadModel(0x63);
+    if (!g_GliderModel)
+        return;
+    SceneryNode* node = NewScenery(box, kGlider, UpdateGliderScenery, DrawGliderScenery);
+    if (node) {
+        // Each glider its own phase, so neighbours never fly in step.
+        node->phaseOffset = g_NextGliderPhase;
+        g_NextGliderPhase = (g_NextGliderPhase + 9973) & 0xFFFF;
+    }
+}
+
+void CreateWandererScenery(const PlacementBox& box, int32_t variant)
+{
+    g_WandererModels[variant] = LoadModel(variant == 0 ? 0x61 : 0x69);
+    if (!g_WandererModels[variant])
+        return;
+    SceneryNode* node = NewScenery(box, kWanderer + variant, UpdateWandererScenery, DrawWandererScenery);
+    if (node)
+        node->variant = variant;
+}
+
+// The jumpers and the flock are drawn by nothing: they move unseen, and the
+// model the others load for them is not loaded.
+void CreateJumperScenery(const PlacementBox& box)
+{
+    SceneryNode* node = NewScenery(box, kJumpers, UpdateJumperScenery, nullptr, sizeof(JumperNode));
+    if (!node)
+        return;
+    node->head.flags = kObjectNotDrawn;
+    auto* jumpers = reinterpret_cast<JumperNode*>(node);
+    for (Jumper& j : jumpers->jumpers) {
+        j = Jumper{};
+        j.phase = -1.0f;
+        Copy3(box.corner, j.position);
+    }
+}
+
+void CreateFlockScenery(const PlacementBox& box, int32_t variant)
+{
+    SceneryNode* node = NewScenery(box, kFlock + variant, UpdateFlockScenery, nullptr, sizeof(FlockNode));
+    if (!node)
+        return;
+    node->head.flags = kObjectNotDrawn;
+    node->variant = variant;
+    auto* flock = reinterpret_cast<FlockNode*>(node);
+    for (FlockMember& m : flock->members) {
+        float at[3];
+        for (float& a : at)
+            a = static_cast<float>(Random(256)) / 512.0f + 0.25f;
+        BoxPoint(box, at[0] * box.extents[0], at[1] * box.extents[1], at[2] * box.extents[2], m.position);
+        Copy3(box.axes[0], m.step);
+        Copy3(box.axes[0], m.heading);
+    }
+}
+
+void CreateFlyByScenery(const PlacementBox& box)
+{
+    g_FlyByModel = LoadModel(0x68);
+    if (!g_FlyByModel)
+        return;
+    SceneryNode* node = NewScenery(box, kFlyBy, UpdateFlyByScenery, DrawFlyByScenery);
+    if (node) {
+        node->phase = 1.0f;
+        Set3(node->direction, 0.0f, 0.0f, 1.0f);
+        Set3(node->up, 0.0f, 0.0f, 1.0f);
+    }
+}
+
 void CreateScenery(const PlacementBox& box, int32_t kind)
 {
-    SceneryNode* node = nullptr;
     switch (kind) {
-    // mended: a kind whose model is missing is not made (it drew nothing and
-    // took matrix slots every frame).
     case kCircling:
-        g_CirclingModel = LoadModel(0x62);
-        if (!g_CirclingModel)
-            return;
-        node = NewScenery(box, kind, UpdateCirclingScenery, DrawCirclingScenery);
+        CreateCirclingScenery(box);
         break;
     case kGlider:
-        g_GliderModel = LoadModel(0x63);
-        if (!g_GliderModel)
-            return;
-        node = NewScenery(box, kind, UpdateGliderScenery, DrawGliderScenery);
-        if (node) {
-            // Each glider its own phase, so neighbours never fly in step.
-            node->phaseOffset = g_NextGliderPhase;
-            g_NextGliderPhase = (g_NextGliderPhase + 9973) & 0xFFFF;
-        }
+        CreateGliderScenery(box);
         break;
     case kWanderer:
     case kWanderer + 1:
-        g_WandererModels[kind - kWanderer] = LoadModel(kind == kWanderer ? 0x61 : 0x69);
-        if (!g_WandererModels[kind - kWanderer])
-            return;
-        node = NewScenery(box, kind, UpdateWandererScenery, DrawWandererScenery);
-        if (node)
-            node->variant = kind - kWanderer;
+        CreateWandererScenery(box, kind - kWanderer);
         break;
     case kJumpers:
-        // The jumpers and the flock are drawn by nothing: they move unseen,
-        // and the model the others load for them is not loaded.
-        node = NewScenery(box, kind, UpdateJumperScenery, nullptr, sizeof(JumperNode));
-        if (node) {
-            node->head.flags = kObjectNotDrawn;
-            auto* jumpers = reinterpret_cast<JumperNode*>(node);
-            for (Jumper& j : jumpers->jumpers) {
-                j = Jumper{};
-                j.phase = -1.0f;
-                Copy3(box.corner, j.position);
-            }
-        }
+        CreateJumperScenery(box);
         break;
     case kFlock:
     case kFlock + 1:
     case kFlock + 2:
-        node = NewScenery(box, kind, UpdateFlockScenery, nullptr, sizeof(FlockNode));
-        if (node) {
-            node->head.flags = kObjectNotDrawn;
-            node->variant = kind - kFlock;
-            auto* flock = reinterpret_cast<FlockNode*>(node);
-            for (FlockMember& m : flock->members) {
-                float at[3];
-                for (float& a : at)
-                    a = static_cast<float>(Random(256)) / 512.0f + 0.25f;
-                BoxPoint(box, at[0] * box.extents[0], at[1] * box.extents[1], at[2] * box.extents[2],
-                         m.position);
-                Copy3(box.axes[0], m.step);
-                Copy3(box.axes[0], m.heading);
-            }
-        }
+        CreateFlockScenery(box, kind - kFlock);
         break;
     case kFlyBy:
-        g_FlyByModel = LoadModel(0x68);
-        if (!g_FlyByModel)
-            return;
-        node = NewScenery(box, kind, UpdateFlyByScenery, DrawFlyByScenery);
-        if (node) {
-            node->phase = 1.0f;
-            Set3(node->direction, 0.0f, 0.0f, 1.0f);
-            Set3(node->up, 0.0f, 0.0f, 1.0f);
-        }
+        CreateFlyByScenery(box);
         break;
     default:
         break;
@@ -470,11 +498,12 @@ void CreateScenery(const PlacementBox& box, int32_t kind)
 
 void BuildPlacementBox(const TrackObjectRecord* record, PlacementBox* box)
 {
+    const auto fields = TrackObjectFields<PlacedObjectRecord>(record);
     for (int k = 0; k < 3; ++k) {
-        box->corner[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        box->extents[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+        box->corner[k] = static_cast<float>(fields.corner[k]);
+        box->extents[k] = static_cast<float>(fields.extents[k]);
         for (int i = 0; i < 3; ++i)
-            box->axes[k][i] = static_cast<float>(TrackObjectS32(record, 20 + 12 * k + 4 * i));
+            box->axes[k][i] = static_cast<float>(fields.axes[k][i]);
         // An axis of zero length stays zero rather than turning into NaNs
         // that would spread through every position drawn from the box.
         SafeNormalise(box->axes[k]);
@@ -487,7 +516,8 @@ uint32_t SpawnPlacedObject(TrackObjectRecord* record)
         return kPlacedRecordLength;
     if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56}) &&
         g_MirrorTrack) {
-        for (uint32_t offset : {8u, 20u, 32u, 44u}) {
+        for (size_t offset : {offsetof(PlacedObjectRecord, corner), offsetof(PlacedObjectRecord, axes[0]),
+                              offsetof(PlacedObjectRecord, axes[1]), offsetof(PlacedObjectRecord, axes[2])}) {
             // mended: negated as a 32-bit wrap, so the most negative value does not overflow.
             auto x = static_cast<uint32_t>(TrackObjectS32(record, offset));
             SetTrackObjectS32(record, offset, static_cast<int32_t>(0u - x));
@@ -497,10 +527,10 @@ uint32_t SpawnPlacedObject(TrackObjectRecord* record)
         return kPlacedRecordLength;
     PlacementBox box;
     BuildPlacementBox(record, &box);
-    int32_t selector = TrackObjectS32(record, 56);
+    const auto fields = TrackObjectFields<PlacedObjectRecord>(record);
+    const int32_t selector = fields.selector;
     if (TrackObjectTypeOf(record) == kTrackObjectSoundZone) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(record);
-        CreateSoundZone(box, selector, bytes[60], bytes[61], bytes[62]);
+        CreateSoundZone(box, selector, fields.volume, fields.edgeGain, fields.positional);
     } else {
         CreateScenery(box, selector);
     }

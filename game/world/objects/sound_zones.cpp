@@ -9,6 +9,7 @@
 #include "race/race.h"
 #include "sound/sound.h"
 #include "world/objects/placed_objects.h"
+#include "world/objects/track_object_records.h"
 #include "world/objects/transform_scripts.h"
 
 namespace {
@@ -188,30 +189,33 @@ void UpdateSoundZone(WorldObject* object, WorldObject*)
 
 void BuildScriptSoundZoneAt(const int32_t point[3])
 {
-    uint8_t record[kPlacedRecordLength] = {};
-    record[0] = kTrackObjectSoundZone;
-    record[1] = 7;
-    auto put16 = [&](int at, int32_t v) {
-        record[at] = static_cast<uint8_t>(v >> 8);
-        record[at + 1] = static_cast<uint8_t>(v);
+    // Built in the stream's big-endian order: the spawn converts it.
+    PlacedObjectRecord record{};
+    record.head = {kTrackObjectSoundZone, 7};
+    auto put16 = [](int16_t& field, int32_t v) {
+        auto* bytes = reinterpret_cast<uint8_t*>(&field);
+        bytes[0] = static_cast<uint8_t>(v >> 8);
+        bytes[1] = static_cast<uint8_t>(v);
     };
-    auto put32 = [&](int at, int32_t v) { StoreBe32(record + at, static_cast<uint32_t>(v)); };
+    auto put32 = [](int32_t& field, int32_t v) {
+        StoreBe32(reinterpret_cast<uint8_t*>(&field), static_cast<uint32_t>(v));
+    };
     int32_t sign = g_MirrorTrack ? -1 : 1;
     for (int k = 0; k < 3; ++k) {
-        put16(2 + 2 * k, 16384);
+        put16(record.extents[k], 16384);
         int32_t corner = point[k] - 8192;
         // Mirrored back by the spawn's own mirroring, which lands the cube on the point.
-        put32(8 + 4 * k, k == 0 ? sign * corner : corner);
+        put32(record.corner[k], k == 0 ? sign * corner : corner);
         for (int i = 0; i < 3; ++i)
-            put32(20 + 12 * k + 4 * i, i == k ? (i == 0 ? sign * 16384 : 16384) : 0);
+            put32(record.axes[k][i], i == k ? (i == 0 ? sign * 16384 : 16384) : 0);
     }
     // quirk: selector 12, which the sound table maps to sound 94; the zones
     // of the scripted models have always played that entry.
-    put32(56, 12);
-    record[60] = 200;
-    record[61] = 24;
-    record[62] = 0;
-    SpawnPlacedObject(reinterpret_cast<TrackObjectRecord*>(record));
+    put32(record.selector, 12);
+    record.volume = 200;
+    record.edgeGain = 24;
+    record.positional = 0;
+    SpawnPlacedObject(&record.head);
 }
 
 void BuildScriptSoundZones()

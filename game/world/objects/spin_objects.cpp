@@ -40,26 +40,27 @@ uint32_t CreateSpinObject(TrackObjectRecord* record)
         DebugPrintf("spin object: model table 0x%x missing; not made\n", kSpinModels);
         return kRecordLength;
     }
-    auto* node = AllocClearedNode<SpinObjectNode>("spin object");
+    auto* node = AllocClearedNode<SpinObject>("spin object");
     if (!node)
         return kRecordLength;
     if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20, 24, 28, 32}) && g_MirrorTrack)
-        MirrorRecordX(record, 8, 2);
+        MirrorRecordX(record, offsetof(SpinRecord, position), offsetof(SpinRecord, axis));
+    const auto fields = TrackObjectFields<SpinRecord>(record);
     node->head.update = SpinObjectInit;
     node->head.draw = SpinObjectDraw;
     node->head.flags = kObjectByViewMask;
     node->head.radius = 3072.0f;
     for (int k = 0; k < 3; ++k) {
-        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        node->axis[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+        node->head.position[k] = static_cast<float>(fields.position[k]);
+        node->axis[k] = static_cast<float>(fields.axis[k]);
     }
     // mended: a zero axis stays zero instead of turning into NaN.
     SafeNormalise3(&node->axis[0], &node->axis[1], &node->axis[2]);
     Set3(node->up, node->axis[0], node->axis[2], -node->axis[1]);
-    const float scale = static_cast<float>(TrackObjectS32(record, 20)) / 65536.0f;
-    Set3(node->scale, scale, scale, scale * static_cast<float>(TrackObjectS32(record, 24)) / 65536.0f);
-    node->speed = static_cast<float>(TrackObjectS32(record, 28)) / 65536.0f;
-    node->model = static_cast<uint32_t>(TrackObjectS32(record, 32));
+    const float scale = static_cast<float>(fields.scale) / 65536.0f;
+    Set3(node->scale, scale, scale, scale * static_cast<float>(fields.zScale) / 65536.0f);
+    node->speed = static_cast<float>(fields.speed) / 65536.0f;
+    node->model = fields.model;
     if (node->model >= kMaxSpinModel) {
         DebugPrintf("spin object: model %u out of range; drawn as nothing\n", node->model);
         node->head.flags |= kObjectNotDrawn;
@@ -71,7 +72,7 @@ uint32_t CreateSpinObject(TrackObjectRecord* record)
 
 void SpinObjectInit(WorldObject* object, WorldObject* previous)
 {
-    auto* node = reinterpret_cast<SpinObjectNode*>(object);
+    auto* node = reinterpret_cast<SpinObject*>(object);
     object->update = SpinObjectThink;
     node->tracker = TrackTracker{};
     node->tracker.node[0] =
@@ -92,7 +93,7 @@ void SpinObjectInit(WorldObject* object, WorldObject* previous)
 
 void SpinObjectThink(WorldObject* object, WorldObject*)
 {
-    auto* node = reinterpret_cast<SpinObjectNode*>(object);
+    auto* node = reinterpret_cast<SpinObject*>(object);
     node->angle += static_cast<float>(g_FrameTicks) * node->speed;
     ComputeObjectViewMask(object);
     if (object->viewMask == 0)
@@ -111,7 +112,7 @@ void SpinObjectThink(WorldObject* object, WorldObject*)
 
 void SpinObjectDraw(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
-    auto* node = reinterpret_cast<SpinObjectNode*>(object);
+    auto* node = reinterpret_cast<SpinObject*>(object);
     ComputeObjectLights(&node->lights, object->position[0], object->position[1], object->position[2]);
     AppendGbi(dl::SetGeometryMode(kGeomLighting));
     AppendObjectLights(node->lights, parity);

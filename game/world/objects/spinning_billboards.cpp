@@ -42,25 +42,26 @@ uint32_t CreateSpinningBillboard(TrackObjectRecord* record)
     if (g_NumViews >= 2 || !TrackObjectOnRoute(record))
         return kRecordLength;
     if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20, 24}) && g_MirrorTrack)
-        MirrorRecordX(record, 8, 2);
+        MirrorRecordX(record, offsetof(SpinningBillboardRecord, position),
+                      offsetof(SpinningBillboardRecord, axis));
     g_SpinnerTexture = LoadTextureResource(kSpinnerTexture, kSpinnerBytes, "spinning billboard");
     if (!g_SpinnerTexture)
         return kRecordLength;
     auto* node = AllocClearedNode<BillboardNode>("spinning billboard");
     if (!node)
         return kRecordLength;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    const auto fields = TrackObjectFields<SpinningBillboardRecord>(record);
     node->head.update = UpdateSpinningBillboard;
     node->head.draw = DrawSpinningBillboard;
     node->head.flags = kObjectDeferredList | kObjectNoFacingTest;
     for (int k = 0; k < 3; ++k) {
-        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        node->axis[k] = TrackObjectS16(record, 2 + 2 * k);
-        node->colour[k] = bytes[28 + k];
-        node->intensity[k] = bytes[31 + k];
+        node->head.position[k] = static_cast<float>(fields.position[k]);
+        node->axis[k] = fields.axis[k];
+        node->colour[k] = fields.colour[k];
+        node->intensity[k] = fields.intensity[k];
     }
-    node->scale = static_cast<float>(TrackObjectS32(record, 20)) / 65536.0f;
-    node->rate = static_cast<float>(TrackObjectS32(record, 24)) / 65536.0f;
+    node->scale = static_cast<float>(fields.scale) / 65536.0f;
+    node->rate = static_cast<float>(fields.rate) / 65536.0f;
     node->frameStamp = static_cast<uint16_t>(g_RenderFrameCount - 1);
     MatIdent(&node->model);
     return kRecordLength;

@@ -159,10 +159,10 @@ uint32_t CreateSwarmObject(TrackObjectRecord* record)
         return kRecordLength;
     // The variant decides the texture, looked for before anything is made
     // or swapped: a swarm without its texture is not made.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
-    const uint32_t variant = IsTrackObjectConverted(record)
-                                 ? static_cast<uint32_t>(TrackObjectS32(record, 20))
-                                 : LoadBe32(bytes + 20);
+    const uint32_t variant =
+        IsTrackObjectConverted(record)
+            ? TrackObjectFields<SwarmRecord>(record).variant
+            : LoadBe32(reinterpret_cast<const uint8_t*>(record) + offsetof(SwarmRecord, variant));
     const uint8_t* texture = nullptr;
     if (variant < kSwarmVariants) {
         texture = LoadTextureResource(kFirstSwarmTexture + variant, kTextureBytes, "swarm");
@@ -173,7 +173,7 @@ uint32_t CreateSwarmObject(TrackObjectRecord* record)
     if (!swarm)
         return kRecordLength;
     if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20}) && g_MirrorTrack)
-        MirrorRecordX(record, 8, 2);
+        MirrorRecordX(record, offsetof(SwarmRecord, position), offsetof(SwarmRecord, direction));
     // A variant beyond the four has no texture: such a swarm moves but is
     // drawn by nothing.
     swarm->texture = texture;
@@ -181,9 +181,10 @@ uint32_t CreateSwarmObject(TrackObjectRecord* record)
     swarm->head.update = SwarmObjectInit;
     swarm->head.draw = SwarmObjectDraw;
     swarm->head.flags = kObjectAllViews;
+    const auto fields = TrackObjectFields<SwarmRecord>(record);
     for (int k = 0; k < 3; ++k) {
-        swarm->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        swarm->direction[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+        swarm->head.position[k] = static_cast<float>(fields.position[k]);
+        swarm->direction[k] = static_cast<float>(fields.direction[k]);
     }
     SafeNormalise3(&swarm->direction[0], &swarm->direction[1], &swarm->direction[2]);
     swarm->lastSeen = kNeverSeen;

@@ -13,6 +13,7 @@
 #include "race/race.h"
 #include "render/gbi_builders.h"
 #include "world/objects/object_drawing.h"
+#include "world/objects/track_object_records.h"
 
 namespace {
 
@@ -62,18 +63,17 @@ const void* LoadModel(uint32_t index)
 void Decode(TrackObjectRecord* record, std::initializer_list<uint8_t> halves)
 {
     if (ConvertTrackObjectRecord(record, halves, {8, 12, 16, 20}) && g_MirrorTrack) {
-        auto x = static_cast<uint32_t>(TrackObjectS32(record, 8));
-        SetTrackObjectS32(record, 8, static_cast<int32_t>(0u - x));
-        for (uint32_t offset : {2u, 24u})
+        constexpr uint32_t x = offsetof(SwingRecord, position);
+        SetTrackObjectS32(record, x,
+                          static_cast<int32_t>(0u - static_cast<uint32_t>(TrackObjectS32(record, x))));
+        for (size_t offset : {offsetof(SwingRecord, forward), offsetof(SwingRecord, up)})
             SetTrackObjectS16(record, offset, static_cast<int16_t>(-TrackObjectS16(record, offset)));
     }
 }
 
 uint32_t KindWord(const TrackObjectRecord* record)
 {
-    uint32_t kind;
-    std::memcpy(&kind, reinterpret_cast<const uint8_t*>(record) + 32, 4);
-    return kind;
+    return TrackObjectFields<SwingRecord>(record).kind;
 }
 
 // Finds the section under the piece and lights it from the track nodes'
@@ -229,15 +229,16 @@ uint32_t CreateSwingObject(TrackObjectRecord* record)
     node->head.draw = DrawSwingObject;
     node->head.flags = kObjectByViewMask;
     node->head.radius = 3072.0f;
+    const auto fields = TrackObjectFields<SwingRecord>(record);
     for (int k = 0; k < 3; ++k) {
-        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        node->forward[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
-        node->up[k] = static_cast<float>(TrackObjectS16(record, 24 + 2 * k));
+        node->head.position[k] = static_cast<float>(fields.position[k]);
+        node->forward[k] = static_cast<float>(fields.forward[k]);
+        node->up[k] = static_cast<float>(fields.up[k]);
     }
     // Random takes |n|: the range 0..32767 is asked for as -32768.
     node->phase = static_cast<uint16_t>(Random(INT16_MIN));
-    node->scale = static_cast<float>(TrackObjectS32(record, 20)) / 65536.0f;
-    node->frameless = static_cast<uint16_t>(TrackObjectS16(record, 30));
+    node->scale = static_cast<float>(fields.scale) / 65536.0f;
+    node->frameless = static_cast<uint16_t>(fields.frameless);
     for (Mtx& part : node->parts)
         MakeScale(&part, 0.0f, 0.0f, 0.0f);
     InitObjectLights(&node->lights);
@@ -260,14 +261,15 @@ uint32_t CreateRotorObject(TrackObjectRecord* record)
     node->head.update = RotorObjectInit;
     node->head.draw = DrawRotorObject;
     node->head.radius = 3072.0f;
+    const auto fields = TrackObjectFields<SwingRecord>(record);
     for (int k = 0; k < 3; ++k) {
-        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        node->forward[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
-        node->up[k] = static_cast<float>(TrackObjectS16(record, 24 + 2 * k));
+        node->head.position[k] = static_cast<float>(fields.position[k]);
+        node->forward[k] = static_cast<float>(fields.forward[k]);
+        node->up[k] = static_cast<float>(fields.up[k]);
     }
     SafeNormalise3(&node->forward[0], &node->forward[1], &node->forward[2]);
     SafeNormalise3(&node->up[0], &node->up[1], &node->up[2]);
-    node->scale = static_cast<float>(TrackObjectS32(record, 20)) / 65536.0f;
+    node->scale = static_cast<float>(fields.scale) / 65536.0f;
     InitObjectLights(&node->lights);
     return kSwingRecordLength;
 }

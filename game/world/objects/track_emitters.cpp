@@ -188,28 +188,28 @@ uint32_t CreateTrackEmitter(TrackObjectRecord* record)
     if (!node)
         return kRecordLength;
     if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20}) && g_MirrorTrack)
-        MirrorRecordX(record, 8, 2);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+        MirrorRecordX(record, offsetof(EmitterRecord, position), offsetof(EmitterRecord, rise));
+    const auto fields = TrackObjectFields<EmitterRecord>(record);
     node->head.update = UpdateTrackEmitter;
     node->head.draw = DrawTrackEmitter;
     node->head.flags = kObjectDeferredList;
     node->head.radius = kEmitterRadius;
     float direction[3];
     for (int k = 0; k < 3; ++k) {
-        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 8 + 4 * k));
-        direction[k] = static_cast<float>(TrackObjectS16(record, 2 + 2 * k));
+        node->head.position[k] = static_cast<float>(fields.position[k]);
+        direction[k] = static_cast<float>(fields.rise[k]);
     }
-    const int32_t width = TrackObjectS32(record, 20) >> 16;
+    const int32_t width = fields.width >> 16;
     node->widthScale = width == 0 ? 1.0f : static_cast<float>(width);
     node->depthScale = node->widthScale;
     node->heightScale = std::sqrt(Dot3(direction, direction)) / kHeightUnit;
     SafeNormalise3(&direction[0], &direction[1], &direction[2]);
     for (int k = 0; k < 3; ++k)
         node->riseStep[k] = direction[k] * kRiseSpeed;
-    node->windFactor = static_cast<float>(bytes[24]) / 255.0f;
+    node->windFactor = static_cast<float>(fields.wind) / 255.0f;
     for (int k = 0; k < 3; ++k) {
-        node->colour1[k] = bytes[25 + k];
-        node->colour2[k] = bytes[28 + k];
+        node->colour1[k] = fields.colour1[k];
+        node->colour2[k] = fields.colour2[k];
     }
     node->colour1[3] = node->colour2[3] = 255;
     for (int i = 0; i < kEmitterParticles; ++i) {

@@ -164,14 +164,12 @@ uint32_t CreateTrackLight(TrackObjectRecord* record)
 {
     if (!TrackObjectOnRoute(record))
         return kRecordLength;
-    auto* bytes = reinterpret_cast<uint8_t*>(record);
     if (ConvertTrackObjectRecord(record, {2, 28, 30, 32, 34, 36, 38, 44, 46, 54}, {4, 8, 12, 16, 20}) &&
         g_MirrorTrack) {
-        // mended: negated with wrap-around, so the most negative values do not overflow.
-        SetTrackObjectS32(record, 4,
-                          static_cast<int32_t>(0u - static_cast<uint32_t>(TrackObjectS32(record, 4))));
-        bytes[48] = static_cast<uint8_t>(0u - bytes[48]);
-        bytes[51] = static_cast<uint8_t>(0u - bytes[51]);
+        MirrorRecordX(record, offsetof(TrackLightRecord, position));
+        auto* bytes = reinterpret_cast<uint8_t*>(record);
+        for (size_t x : {offsetof(TrackLightRecord, sweepA), offsetof(TrackLightRecord, sweepB)})
+            bytes[x] = static_cast<uint8_t>(0u - bytes[x]);
     }
     auto* node = AllocClearedNode<TrackLightNode>("track light");
     if (!node)
@@ -180,35 +178,36 @@ uint32_t CreateTrackLight(TrackObjectRecord* record)
     GetResource(MakeResourceId(kCommonBankSlot, kTrackLightModel));
     node->head.update = TrackLightInit;
     node->head.flags = kObjectNotDrawn;
-    node->flags = bytes[43];
-    if (TrackObjectS16(record, 54) != 0)
+    const auto fields = TrackObjectFields<TrackLightRecord>(record);
+    node->flags = fields.flags;
+    if (fields.trackAimed != 0)
         node->flags |= kLightTrackAimed;
     for (int k = 0; k < 3; ++k) {
-        node->head.position[k] = static_cast<float>(TrackObjectS32(record, 4 + 4 * k));
-        node->colour1[k] = bytes[24 + k];
-        node->colour2[k] = bytes[40 + k];
+        node->head.position[k] = static_cast<float>(fields.position[k]);
+        node->colour1[k] = fields.colour1[k];
+        node->colour2[k] = fields.colour2[k];
         node->light.colour[k] = node->colour1[k];
     }
-    SweepVector(reinterpret_cast<const int8_t*>(bytes + 48), node->sweepA);
-    SweepVector(reinterpret_cast<const int8_t*>(bytes + 51), node->sweepB);
+    SweepVector(fields.sweepA, node->sweepA);
+    SweepVector(fields.sweepB, node->sweepB);
     Copy3(node->head.position, node->light.position);
     Copy3(node->sweepA, node->light.direction);
-    const float radius = TrackObjectS16(record, 32);
+    const float radius = fields.radius;
     node->light.limit = radius * radius;
-    node->light.spread = static_cast<float>(TrackObjectS16(record, 34)) / 32767.0f;
+    node->light.spread = static_cast<float>(fields.cone) / 32767.0f;
     node->light.kind = !(node->flags & kLightIsSpot)      ? kLightPoint
                        : (node->flags & kLightSpotNarrow) ? kLightSpot
                                                           : kLightWideningSpot;
-    node->circleInterval = static_cast<uint16_t>(TrackObjectS16(record, 2)) & 0x3FFF;
-    node->pathLength = static_cast<float>(TrackObjectS32(record, 16));
-    node->speed = static_cast<float>(TrackObjectS32(record, 20)) / 65536.0f;
-    node->startDistance = node->pathLength * static_cast<float>(bytes[27]) / 100.0f;
-    node->onTime = TrackObjectS16(record, 28);
-    node->offTime = TrackObjectS16(record, 30);
-    node->angle = static_cast<uint16_t>(TrackObjectS16(record, 36));
-    node->angleRate = TrackObjectS16(record, 38);
-    node->fadeInRate = FadeRate(TrackObjectS16(record, 44));
-    node->fadeOutRate = FadeRate(TrackObjectS16(record, 46));
+    node->circleInterval = fields.circleInterval & 0x3FFF;
+    node->pathLength = static_cast<float>(fields.pathLength);
+    node->speed = static_cast<float>(fields.speed) / 65536.0f;
+    node->startDistance = node->pathLength * static_cast<float>(fields.startPercent) / 100.0f;
+    node->onTime = fields.onTime;
+    node->offTime = fields.offTime;
+    node->angle = static_cast<uint16_t>(fields.startAngle);
+    node->angleRate = fields.angleRate;
+    node->fadeInRate = FadeRate(fields.fadeInTime);
+    node->fadeOutRate = FadeRate(fields.fadeOutTime);
     node->blinkOff = (node->flags & kLightBlink) ? 1 : 0;
     node->blinkTimer = 0;
     node->travelDirection = 1;

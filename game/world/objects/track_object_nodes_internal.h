@@ -2,6 +2,7 @@
 // WorldObject head, for their files and the tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "console/debug_print.h"
 #include "present/present.h"
 #include "race/race.h"
+#include "world/objects/track_object_records.h"
 
 struct ScriptedPiece;
 
@@ -26,12 +28,17 @@ template <class T> T* AllocClearedNode(const char* what)
     return node;
 }
 
-// Negates a record's s32 x at `x` and s16 axis x at `axisX` for a mirrored
-// track.
-inline void MirrorRecordX(TrackObjectRecord* record, uint32_t x, uint32_t axisX)
+// Negates a converted record's s32 x at `x` (and s16 axis x at `axisX`) for
+// a mirrored track; the offsets are the record struct's.
+inline void MirrorRecordX(TrackObjectRecord* record, size_t x)
 {
     // mended: negated with wrap-around, so the most negative values do not overflow.
     SetTrackObjectS32(record, x, static_cast<int32_t>(0u - static_cast<uint32_t>(TrackObjectS32(record, x))));
+}
+
+inline void MirrorRecordX(TrackObjectRecord* record, size_t x, size_t axisX)
+{
+    MirrorRecordX(record, x);
     SetTrackObjectS16(record, axisX,
                       static_cast<int16_t>(0u - static_cast<uint16_t>(TrackObjectS16(record, axisX))));
 }
@@ -211,7 +218,7 @@ void DrawFlashBurstObject(ViewCamera* camera, WorldObject* object, uint32_t pari
 
 // ---- Spin objects (stream type 23) ----
 
-struct SpinObjectNode {
+struct SpinObject {
     WorldObject head;
     ObjectLights lights;
     TrackTracker tracker;

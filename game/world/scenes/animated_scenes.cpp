@@ -402,6 +402,43 @@ void SceneReleaseResources()
     ClearDrawnResources();
 }
 
+namespace {
+
+void SceneMakeModelLinked(AnimChannel* slot)
+{
+    slot->scene.object = BuildObject(CreateModelLinkedObject, kTrackObjectModelLinked);
+    RunUpdates(slot->scene.object, 1);
+    slot->scene.objectTick = g_FrameCounter;
+}
+
+void SceneMakeEmitter(AnimChannel* slot)
+{
+    slot->scene.object = BuildObject(CreateTrackEmitter, kTrackObjectEmitter);
+    RunUpdates(slot->scene.object, 512);
+    slot->scene.objectTick = g_FrameCounter - 30;
+}
+
+void SceneMakeBillboard(AnimChannel* slot)
+{
+    slot->scene.object = BuildObject(CreateSpinningBillboard, kTrackObjectSpinningBillboard);
+    RunUpdates(slot->scene.object, 512);
+    slot->scene.objectTick = g_FrameCounter - 30;
+}
+
+void SceneMakeTextureAnim(AnimChannel* slot)
+{
+    slot->scene.object = BuildObject(CreateTextureAnimObject, kTrackObjectTextureAnim);
+    slot->scene.objectTick = g_FrameCounter;
+}
+
+void SceneMakeFlare(AnimChannel* slot)
+{
+    slot->scene.object = BuildObject(CreateFlare, kTrackObjectLensFlare);
+    slot->scene.objectTick = g_FrameCounter;
+}
+
+}  // namespace
+
 void SceneChannelCreate(int32_t type, AnimChannel* slot, uint32_t create)
 {
     slot->scene.eventId = 0;
@@ -410,29 +447,21 @@ void SceneChannelCreate(int32_t type, AnimChannel* slot, uint32_t create)
         return;
     switch (type) {
     case 67:
-        slot->scene.object = BuildObject(CreateModelLinkedObject, kTrackObjectModelLinked);
-        RunUpdates(slot->scene.object, 1);
-        slot->scene.objectTick = g_FrameCounter;
+        SceneMakeModelLinked(slot);
         break;
     case 68:
     case 72:
-        slot->scene.object = BuildObject(CreateTrackEmitter, kTrackObjectEmitter);
-        RunUpdates(slot->scene.object, 512);
-        slot->scene.objectTick = g_FrameCounter - 30;
+        SceneMakeEmitter(slot);
         break;
     case 71:
-        slot->scene.object = BuildObject(CreateSpinningBillboard, kTrackObjectSpinningBillboard);
-        RunUpdates(slot->scene.object, 512);
-        slot->scene.objectTick = g_FrameCounter - 30;
+        SceneMakeBillboard(slot);
         break;
     case 42:
     case 69:
-        slot->scene.object = BuildObject(CreateTextureAnimObject, kTrackObjectTextureAnim);
-        slot->scene.objectTick = g_FrameCounter;
+        SceneMakeTextureAnim(slot);
         break;
     case 70:
-        slot->scene.object = BuildObject(CreateFlare, kTrackObjectLensFlare);
-        slot->scene.objectTick = g_FrameCounter;
+        SceneMakeFlare(slot);
         break;
     default:
         break;

@@ -11,7 +11,12 @@
 #include "world/scenes/animated_scenes.h"
 #include "world/scenes/scene_renderer.h"
 
-AnimHooks g_AnimHooks = {SceneChannelCreate, SceneChannelRelease, SceneEventSound, SceneRender};
+AnimHooks g_AnimHooks = {
+    .channelCreate = SceneChannelCreate,
+    .channelRelease = SceneChannelRelease,
+    .eventSound = SceneEventSound,
+    .render = SceneRender,
+};
 
 namespace {
 
@@ -23,26 +28,18 @@ template <typename T> T ReadAt(const uint8_t* at)
     return value;
 }
 
-struct KeyEntry {
-    uint16_t segment;
-    uint16_t blend;
-    uint16_t positionT;
-    uint16_t aimT;
-};
-
-KeyEntry Key(const AnimChannel& slot, uint32_t k)
+AnimKeyEntry Key(const AnimChannel& slot, uint32_t k)
 {
-    KeyEntry key{};
-    std::memcpy(&key, slot.keys + k * kAnimKeyBytes, sizeof key);
-    return key;
+    return ReadAt<AnimKeyEntry>(slot.keys + k * kAnimKeyBytes);
 }
 
 // Control points 0-3 (position curve) or 4-7 (aim curve) of a segment.
 void SegmentCurve(const AnimChannel& slot, uint32_t segment, int curve, float ctrl[12])
 {
-    const uint8_t* at = slot.values + segment * kAnimSegmentBytes + curve * 48;
+    const auto values = ReadAt<AnimSegment>(slot.values + segment * kAnimSegmentBytes);
+    const int32_t* points = curve == 0 ? values.position : values.aim;
     for (int i = 0; i < 12; ++i)
-        ctrl[i] = static_cast<float>(ReadAt<int32_t>(at + 4 * i)) / 256.0f;
+        ctrl[i] = static_cast<float>(points[i]) / 256.0f;
 }
 
 void ValueTriple(const AnimChannel& slot, int first, float out[3])
@@ -55,7 +52,7 @@ void ValueTriple(const AnimChannel& slot, int first, float out[3])
 // curve.
 void KeyPoint(const AnimChannel& slot, uint32_t k, int curve, float out[3])
 {
-    const KeyEntry key = Key(slot, k);
+    const AnimKeyEntry key = Key(slot, k);
     float ctrl[12];
     SegmentCurve(slot, key.segment, curve, ctrl);
     BezierPoint(ctrl, (curve == 0 ? key.positionT : key.aimT) / 65536.0f, out);
@@ -83,16 +80,17 @@ void TakeMovement(AnimChannel& slot)
         Copy3(d, slot.direction);
 }
 
-void DecodeChannel(AnimChannel& slot, const uint8_t* record, const uint8_t* data, uint32_t keyCount)
+void AnimDecodeChannel(AnimChannel& slot, const uint8_t* at, const uint8_t* data, uint32_t keyCount)
 {
+    const auto record = ReadAt<AnimChannelRecord>(at);
     slot.bound = 1;
-    slot.type = ReadAt<int16_t>(record);
-    slot.segmentCount = ReadAt<uint16_t>(record + 2);
-    std::memcpy(slot.params, record + 16, 4);
+    slot.type = static_cast<int16_t>(record.type);
+    slot.segmentCount = record.segmentCount;
+    std::memcpy(slot.params, record.params, 4);
     slot.idleFrames = 0;
-    slot.states = data + ReadAt<uint32_t>(record + 4);
-    slot.values = data + ReadAt<uint32_t>(record + 8);
-    slot.keys = slot.segmentCount >= 2 ? data + ReadAt<uint32_t>(record + 12) : nullptr;
+    slot.states = data + record.states;
+    slot.values = data + record.values;
+    slot.keys = slot.segmentCount >= 2 ? data + record.keys : nullptr;
     Set3(slot.direction, 0.0f, -1.0f, 0.0f);
     if (slot.keys) {
         ValueTriple(slot, 0, slot.position);
@@ -113,12 +111,12 @@ void DecodeChannel(AnimChannel& slot, const uint8_t* record, const uint8_t* data
 void ReleaseAndDecode(AnimChannel& slot, const uint8_t* record, const uint8_t* data, uint32_t keyCount)
 {
     g_AnimHooks.channelRelease(slot.type, &slot, 0);
-    DecodeChannel(slot, record, data, keyCount);
+    AnimDecodeChannel(slot, record, data, keyCount);
 }
 
-void AssignChannel(AnimInstance* instance, const uint8_t* record)
+void AnimAssignChannel(AnimInstance* instance, const uint8_t* record)
 {
-    const int16_t type = ReadAt<int16_t>(record);
+    const auto type = static_cast<int16_t>(ReadAt<AnimChannelRecord>(record).type);
     for (AnimChannel& slot : instance->slots) {
         if (!slot.bound && slot.type == type) {
             ReleaseAndDecode(slot, record, instance->data, instance->keyCount);
@@ -135,7 +133,7 @@ void AssignChannel(AnimInstance* instance, const uint8_t* record)
     }
     for (AnimChannel& slot : instance->slots) {
         if (!slot.bound && slot.type < 0) {
-            DecodeChannel(slot, record, instance->data, instance->keyCount);
+            AnimDecodeChannel(slot, record, instance->data, instance->keyCount);
             g_AnimHooks.channelCreate(slot.type, &slot, 1);
             return;
         }
@@ -143,7 +141,7 @@ void AssignChannel(AnimInstance* instance, const uint8_t* record)
     // No free slot: the channel is left out.
 }
 
-void ChannelKeyPosition(AnimChannel& slot, uint32_t k, uint32_t k1, float f)
+void AnimChannelKeyPosition(AnimChannel& slot, uint32_t k, uint32_t k1, float f)
 {
     Copy3(slot.position, slot.previous);
     if (slot.keys)
@@ -151,7 +149,7 @@ void ChannelKeyPosition(AnimChannel& slot, uint32_t k, uint32_t k1, float f)
     TakeMovement(slot);
 }
 
-void UpFromAxis(AnimChannel& slot)
+void AnimUpFromAxis(AnimChannel& slot)
 {
     static const float kAxes[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
     const float* d = slot.direction;
@@ -176,12 +174,12 @@ void Unwrap(float& a, float& b)
         b -= 360.0f;
 }
 
-void EvalChannel(AnimChannel& slot, const AnimChannel* partner, uint32_t k, uint32_t k1, float f)
+void AnimEvalChannel(AnimChannel& slot, const AnimChannel* partner, uint32_t k, uint32_t k1, float f)
 {
     AnimStateEntry sk, skNext, sk1, sk1Next;
     float bk = 0.0f, bk1 = 0.0f;
     if (slot.keys) {
-        const KeyEntry a = Key(slot, k), b = Key(slot, k1);
+        const AnimKeyEntry a = Key(slot, k), b = Key(slot, k1);
         sk = AnimState(slot, a.segment);
         skNext = AnimState(slot, a.segment + 1u);
         sk1 = AnimState(slot, b.segment);
@@ -214,7 +212,7 @@ void EvalChannel(AnimChannel& slot, const AnimChannel* partner, uint32_t k, uint
     if (LongEnough(d))
         Copy3(d, slot.direction);
     Normalise3DefaultZ(&slot.direction[0], &slot.direction[1], &slot.direction[2]);
-    UpFromAxis(slot);
+    AnimUpFromAxis(slot);
 
     float a = sk.roll / 64.0f, a2 = skNext.roll / 64.0f;
     float c = sk1.roll / 64.0f, c2 = sk1Next.roll / 64.0f;
@@ -224,6 +222,15 @@ void EvalChannel(AnimChannel& slot, const AnimChannel* partner, uint32_t k, uint
     float turn[16];
     MatRotateF(turn, -slot.roll, slot.direction[0], slot.direction[1], slot.direction[2]);
     MatXFMF(turn, slot.up[0], slot.up[1], slot.up[2], &slot.up[0], &slot.up[1], &slot.up[2]);
+}
+
+// Bubble sort by type: equal types keep their slot order.
+void SortAnimChannels(AnimChannel** list, int32_t count)
+{
+    for (int32_t pass = 0; pass < count - 1; ++pass)
+        for (int32_t i = 0; i < count - 1 - pass; ++i)
+            if (list[i]->type > list[i + 1]->type)
+                std::swap(list[i], list[i + 1]);
 }
 
 const AnimChannel* CameraTarget(const AnimInstance* instance)
@@ -271,10 +278,9 @@ bool AnimDataValid(const void* data, uint32_t size)
         return Refuse("channel records run past the data", channels);
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (uint32_t c = 0; c < channels; ++c) {
-        LeReader record(bytes + kAnimHeaderBytes + c * kAnimChannelRecordBytes, kAnimChannelRecordBytes);
-        record.U16();
-        const uint16_t segments = record.U16();
-        const uint32_t states = record.U32(), values = record.U32(), keyTable = record.U32();
+        const auto record = ReadAt<AnimChannelRecord>(bytes + kAnimHeaderBytes + c * kAnimChannelRecordBytes);
+        const uint16_t segments = record.segmentCount;
+        const uint32_t states = record.states, values = record.values, keyTable = record.keys;
         if (segments < 2) {
             if (!InsideData(values, kAnimStaticValueBytes, size) ||
                 !InsideData(states, kAnimStateBytes, size))
@@ -287,7 +293,7 @@ bool AnimDataValid(const void* data, uint32_t size)
             return Refuse("key table runs past the data", c);
         uint32_t highest = 0;
         for (uint32_t k = 0; k < keys; ++k) {
-            const uint16_t segment = ReadAt<uint16_t>(bytes + keyTable + k * kAnimKeyBytes);
+            const uint16_t segment = ReadAt<AnimKeyEntry>(bytes + keyTable + k * kAnimKeyBytes).segment;
             if (segment >= segments)
                 return Refuse("key names a segment the channel lacks", c);
             highest = std::max<uint32_t>(highest, segment);
@@ -329,12 +335,13 @@ void AnimBind(const void* data, uint32_t size, AnimInstance* instance)
     instance->dataSize = size;
     instance->key = 0;
     instance->fraction = 0.0f;
-    instance->channelCount = ReadAt<uint32_t>(bytes + 8);
-    instance->keyCount = ReadAt<uint32_t>(bytes + 12);
+    const auto header = ReadAt<AnimData>(bytes);
+    instance->channelCount = header.channelCount;
+    instance->keyCount = header.keyCount;
     for (AnimChannel& slot : instance->slots)
         slot.bound = 0;
     for (uint32_t c = 0; c < instance->channelCount; ++c)
-        AssignChannel(instance, bytes + kAnimHeaderBytes + c * kAnimChannelRecordBytes);
+        AnimAssignChannel(instance, bytes + kAnimHeaderBytes + c * kAnimChannelRecordBytes);
 }
 
 void AnimAdvance(AnimInstance* instance, float dt)
@@ -355,7 +362,7 @@ void AnimAdvance(AnimInstance* instance, float dt)
             const AnimStateEntry s = AnimState(slot, i);
             const uint32_t cue = (s.cueKey == key && instance->fraction == 0.0f) ? s.soundCue : 0u;
             g_AnimHooks.eventSound(slot.type, &slot, s.eventId, cue);
-            ChannelKeyPosition(slot, key, next, instance->fraction);
+            AnimChannelKeyPosition(slot, key, next, instance->fraction);
         } else if (slot.type >= 0) {
             ++slot.idleFrames;
         }
@@ -391,17 +398,14 @@ void AnimEvaluate(AnimInstance* instance)
     for (AnimChannel& slot : instance->slots) {
         if (!slot.bound)
             continue;
-        EvalChannel(slot, slot.type == kChannelCameraEye ? target : nullptr, key, next, instance->fraction);
+        AnimEvalChannel(slot, slot.type == kChannelCameraEye ? target : nullptr, key, next,
+                        instance->fraction);
         if (slot.visible)
             list[count++] = &slot;
     }
     if (count == 0)
         return;
-    // Bubble sort by type: equal types keep their slot order.
-    for (int32_t pass = 0; pass < count - 1; ++pass)
-        for (int32_t i = 0; i < count - 1 - pass; ++i)
-            if (list[i]->type > list[i + 1]->type)
-                std::swap(list[i], list[i + 1]);
+    SortAnimChannels(list, count);
     g_AnimHooks.render(instance, list, count);
 }
 

@@ -32,6 +32,41 @@ inline constexpr uint32_t kAnimSegmentBytes = 96;
 inline constexpr uint32_t kAnimStaticValueBytes = 24;
 inline constexpr uint32_t kAnimStateBytes = 12;
 
+// The resource's header; the channel records follow it. Little-endian, read
+// as loaded.
+struct AnimData {
+    uint32_t unused0;       // +0
+    uint32_t unused4;       // +4
+    uint32_t channelCount;  // +8
+    uint32_t keyCount;      // +12 shared by every channel
+};
+static_assert(sizeof(AnimData) == kAnimHeaderBytes);
+
+struct AnimChannelRecord {
+    uint16_t type;          // +0
+    uint16_t segmentCount;  // +2 below 2: a static channel without a key table
+    uint32_t states;        // +4 offsets from the resource's start
+    uint32_t values;        // +8
+    uint32_t keys;          // +12
+    uint8_t params[4];      // +16 for the renderer and the scene objects
+};
+static_assert(sizeof(AnimChannelRecord) == kAnimChannelRecordBytes);
+
+struct AnimKeyEntry {
+    uint16_t segment;    // +0 and the state pair (segment, segment + 1)
+    uint16_t blend;      // +2 /65536: the weight of the second state
+    uint16_t positionT;  // +4 /65536 along the position curve
+    uint16_t aimT;       // +6 /65536 along the aim curve
+};
+static_assert(sizeof(AnimKeyEntry) == kAnimKeyBytes);
+
+// Four control points (x, y, z) per curve, each /256.
+struct AnimSegment {
+    int32_t position[12];  // +0
+    int32_t aim[12];       // +48
+};
+static_assert(sizeof(AnimSegment) == kAnimSegmentBytes);
+
 // Channel types with a meaning to the player itself.
 inline constexpr int16_t kChannelCameraEye = 1;
 inline constexpr int16_t kChannelCameraTarget = 2;

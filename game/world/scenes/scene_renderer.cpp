@@ -141,7 +141,7 @@ bool SceneChannelMatrix(const AnimChannel& channel, float scale, Mtx* placed = n
     return true;
 }
 
-void DrawCamera(AnimChannel& channel)
+void SceneDrawCamera(AnimChannel& channel)
 {
     if (g_SceneTrackMode)
         return;
@@ -198,7 +198,7 @@ void DrawCamera(AnimChannel& channel)
         g_sceneFog[i] = fog[i];
 }
 
-void DrawLight(AnimChannel& channel)
+void SceneDrawLight(AnimChannel& channel)
 {
     SceneLight& light = g_SceneLightTable[channel.type - 3];
     for (int i = 0; i < 3; ++i)
@@ -235,7 +235,7 @@ void RestoreModelState()
 // The backdrop and the cloud grid behind a scene, faded by the channel's
 // value, in the camera's fog colour; they compare depth rather than clear
 // it, so they show only where the scene has drawn nothing.
-void DrawOverlays(AnimChannel& channel)
+void SceneDrawOverlays(AnimChannel& channel)
 {
     // The layers check their own room in the list and the pool.
     if (channel.value <= 0.01f || g_SceneView == nullptr || !Room(0))
@@ -300,7 +300,7 @@ void CallPart(uint32_t list, const float at[3])
     AppendGbi(dl::PopMatrix());
 }
 
-void DrawBike(AnimChannel& channel)
+void SceneDrawBike(AnimChannel& channel)
 {
     const BikeModelRoot* model = BikeOfChannel(channel.type);
     if (!model || !Room(4))
@@ -336,7 +336,7 @@ void DrawBike(AnimChannel& channel)
     CallPart(model->displayLists[2], b);
 }
 
-void DrawRider(AnimChannel& channel)
+void SceneDrawRider(AnimChannel& channel)
 {
     if (!Room(2) || !SceneChannelMatrix(channel, channel.value))
         return;
@@ -384,7 +384,7 @@ void DrawTitleBars(uint32_t grey, uint32_t alpha)
     AppendGbi(dl::Texture(0x8000, 0x8000));
 }
 
-void DrawTitle()
+void SceneDrawTitle()
 {
     if (g_SceneTitleText[0] == 0)
         return;
@@ -480,7 +480,7 @@ void CallList(uint32_t list)
 
 // A glow sprite at (x, y, z) of a model (the placement `placed`, made at the
 // model's scale), `size` at that scale, turned to face the camera.
-void DrawGlow(float modelScale, const Mtx& placed, const float at[3], float size, uint32_t rgba)
+void SceneDrawGlow(float modelScale, const Mtx& placed, const float at[3], float size, uint32_t rgba)
 {
     if (!g_glowEye.known || !Room(1))
         return;
@@ -522,7 +522,7 @@ void DrawTrackModel(const AnimChannel& channel, const Mtx& placed, uint32_t list
         return;
     AppendGbi(dl::Call(list));
     for (int i = 0; i < count; ++i)
-        DrawGlow(channel.value, placed, glows[i].at, glows[i].size, glows[i].rgba);
+        SceneDrawGlow(channel.value, placed, glows[i].at, glows[i].size, glows[i].rgba);
 }
 
 // The screen picture: the 64 x 32 picture of the cut-scene data on a quad
@@ -545,7 +545,7 @@ void DrawScreenPicture(const AnimChannel& channel)
 
 // The spinner: a disc turning with the key at the speed of parameter 3,
 // swinging round the channel's position, while the roll gives it alpha.
-void DrawSpinner(const AnimChannel& channel)
+void SceneDrawSpinner(const AnimChannel& channel)
 {
     const uint32_t list = g_SceneResources.spinner;
     if (channel.roll <= 0.0f || !list || !Room(1))
@@ -568,7 +568,7 @@ void DrawSpinner(const AnimChannel& channel)
     AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
 }
 
-void DrawModel(AnimChannel& channel)
+void SceneDrawModel(AnimChannel& channel)
 {
     const int32_t type = channel.type;
     if (!Room(2))
@@ -649,7 +649,7 @@ void DrawModel(AnimChannel& channel)
         break;
     }
     case 62:
-        DrawSpinner(channel);
+        SceneDrawSpinner(channel);
         break;
     case 51: {
         const uint8_t c = static_cast<uint8_t>(static_cast<int32_t>((channel.value - 1.0f) * 208.0f));
@@ -663,7 +663,7 @@ void DrawModel(AnimChannel& channel)
     }
     case 55:
         CallList(res.title);
-        DrawTitle();
+        SceneDrawTitle();
         break;
     case 56:
     case 57:
@@ -732,70 +732,26 @@ void DrawInBuildMode(WorldObject* object)
     g_SceneBuildMode = 0;
 }
 
-// What the channel sets on its object each frame: the object's creator left
-// these at zero.
-void SetEffectFields(const AnimChannel& channel, WorldObject* object)
-{
-    const uint8_t* p = channel.params;
-    const float* d = channel.direction;
-    const float wide = static_cast<float>(p[3]) * channel.value / 128.0f;
-    switch (channel.type) {
-    case 67:
-        SetSceneGlow(object, channel.value, p, p[3]);
-        break;
-    case 69: {
-        const float scale[3] = {wide, channel.value, wide};
-        const float normal[3] = {d[0], d[2], d[1]};
-        SetSceneFlame(object, p, scale, normal);
-        break;
-    }
-    case 71: {
-        const float facing[3] = {d[0], d[2], d[1]};
-        int16_t axis[3];
-        for (int k = 0; k < 3; ++k)
-            axis[k] = static_cast<int16_t>(std::clamp(facing[k] * 2000.0f, -32768.0f, 32767.0f));
-        SetSceneBillboard(object, p, axis, channel.value * 8.0f,
-                          static_cast<float>(static_cast<int8_t>(p[3])) / 64.0f);
-        break;
-    }
-    case 68:
-    case 72: {
-        auto* emitter = reinterpret_cast<EmitterObject*>(object);
-        // The second kind pales to white and fades out as its roll nears 90.
-        const float t = channel.type == 72 ? std::min(std::fabs(channel.roll) / 90.0f, 1.0f) : 0.0f;
-        const auto alpha = static_cast<uint8_t>((1.0f - t) * 255.0f);
-        for (int k = 0; k < 3; ++k) {
-            emitter->colour1[k] = 255;
-            emitter->colour2[k] = static_cast<uint8_t>(static_cast<float>(p[k]) * (1.0f - t) + 255.0f * t);
-        }
-        emitter->colour1[3] = emitter->colour2[3] = alpha;
-        emitter->widthScale = emitter->depthScale = wide;
-        emitter->heightScale = channel.value;
-        Set3(emitter->sceneDirection, d[0] * 2.0f, d[2] * 2.0f, d[1] * 2.0f);
-        break;
-    }
-    case 70: {
-        auto* flare = reinterpret_cast<LensFlare*>(object);
-        Copy3(object->position, flare->direction);
-        std::memcpy(flare->colour, p, 3);
-        flare->kind = p[3];
-        // The flare fades out and in with the value.
-        flare->views[0].occluded = channel.value < 0.95f ? 1 : 0;
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// Catches an effect object up with the frame counter and draws it.
-void DrawEffectObject(AnimChannel& channel)
+// The channel's effect object placed at the channel; null when it has none
+// or no room is left. Its creator left the fields each drawer sets at zero.
+WorldObject* PlacedEffectObject(const AnimChannel& channel)
 {
     WorldObject* object = channel.scene.object;
     if (!object || !Room(2))
-        return;
+        return nullptr;
     Set3(object->position, -channel.position[0], -channel.position[2], -channel.position[1]);
-    SetEffectFields(channel, object);
+    return object;
+}
+
+float EffectWidth(const AnimChannel& channel)
+{
+    return static_cast<float>(channel.params[3]) * channel.value / 128.0f;
+}
+
+// Catches an effect object up with the frame counter (a glow steps once) and
+// draws it.
+void DrawEffectObject(AnimChannel& channel, WorldObject* object)
+{
     if (channel.type == 67) {
         if (object->update)
             object->update(object, nullptr);
@@ -817,6 +773,80 @@ void DrawEffectObject(AnimChannel& channel)
     }
 }
 
+void SceneDrawModelLinked(AnimChannel& channel)
+{
+    WorldObject* object = PlacedEffectObject(channel);
+    if (!object)
+        return;
+    SetSceneGlow(object, channel.value, channel.params, channel.params[3]);
+    DrawEffectObject(channel, object);
+}
+
+void SceneDrawTextureAnim(AnimChannel& channel)
+{
+    WorldObject* object = PlacedEffectObject(channel);
+    if (!object)
+        return;
+    const float* d = channel.direction;
+    const float wide = EffectWidth(channel);
+    const float scale[3] = {wide, channel.value, wide};
+    const float normal[3] = {d[0], d[2], d[1]};
+    SetSceneFlame(object, channel.params, scale, normal);
+    DrawEffectObject(channel, object);
+}
+
+void SceneDrawBillboard(AnimChannel& channel)
+{
+    WorldObject* object = PlacedEffectObject(channel);
+    if (!object)
+        return;
+    const uint8_t* p = channel.params;
+    const float* d = channel.direction;
+    const float facing[3] = {d[0], d[2], d[1]};
+    int16_t axis[3];
+    for (int k = 0; k < 3; ++k)
+        axis[k] = static_cast<int16_t>(std::clamp(facing[k] * 2000.0f, -32768.0f, 32767.0f));
+    SetSceneBillboard(object, p, axis, channel.value * 8.0f,
+                      static_cast<float>(static_cast<int8_t>(p[3])) / 64.0f);
+    DrawEffectObject(channel, object);
+}
+
+void SceneDrawEmitter(AnimChannel& channel)
+{
+    WorldObject* object = PlacedEffectObject(channel);
+    if (!object)
+        return;
+    const uint8_t* p = channel.params;
+    const float* d = channel.direction;
+    auto* emitter = reinterpret_cast<EmitterObject*>(object);
+    // The second kind pales to white and fades out as its roll nears 90.
+    const float t = channel.type == 72 ? std::min(std::fabs(channel.roll) / 90.0f, 1.0f) : 0.0f;
+    const auto alpha = static_cast<uint8_t>((1.0f - t) * 255.0f);
+    for (int k = 0; k < 3; ++k) {
+        emitter->colour1[k] = 255;
+        emitter->colour2[k] = static_cast<uint8_t>(static_cast<float>(p[k]) * (1.0f - t) + 255.0f * t);
+    }
+    emitter->colour1[3] = emitter->colour2[3] = alpha;
+    emitter->widthScale = emitter->depthScale = EffectWidth(channel);
+    emitter->heightScale = channel.value;
+    Set3(emitter->sceneDirection, d[0] * 2.0f, d[2] * 2.0f, d[1] * 2.0f);
+    DrawEffectObject(channel, object);
+}
+
+void SceneDrawFlare(AnimChannel& channel)
+{
+    WorldObject* object = PlacedEffectObject(channel);
+    if (!object)
+        return;
+    auto* flare = reinterpret_cast<LensFlare*>(object);
+    Copy3(object->position, flare->direction);
+    std::memcpy(flare->colour, channel.params, 3);
+    flare->kind = channel.params[3];
+    // The flare fades out and in with the value.
+    flare->views[0].occluded = channel.value < 0.95f ? 1 : 0;
+    DrawEffectObject(channel, object);
+}
+
 // The two flame points of a bike model: its lamp points, where the race's
 // flame trail leaves the bike too.
 void FlamePoints(const BikeModelRoot& model, float out[2][3])
@@ -827,7 +857,7 @@ void FlamePoints(const BikeModelRoot& model, float out[2][3])
 
 // Flames from the two flame points of the last bike drawn: the channel's
 // flame quad stretched by the roll at each point, and a glow at each.
-void DrawFlames(AnimChannel& channel)
+void SceneDrawFlames(AnimChannel& channel)
 {
     const AnimChannel* bike = g_SceneLastBike;
     if (!bike || channel.value <= 1.001f || !Room(4))
@@ -893,13 +923,13 @@ void DrawFlames(AnimChannel& channel)
     const uint32_t rgba = Rgba(p[0], p[1], p[2], static_cast<uint8_t>(FadeByte(channel.value, 255.0f)));
     for (const float(&o)[3] : offsets) {
         // The placement scales by b already: the offsets are in model units.
-        DrawGlow(b, placed, o, 0.6f, rgba);
+        SceneDrawGlow(b, placed, o, 0.6f, rgba);
     }
 }
 
 // quirk: a fill rectangle, which the PC renderer passes over, so the tint
 // shows on the console only.
-void DrawScreenTint(AnimChannel& channel)
+void SceneDrawScreenTint(AnimChannel& channel)
 {
     if (channel.value <= 1.0f || !Room(0))
         return;
@@ -1013,12 +1043,12 @@ void SceneRender(AnimInstance* instance, AnimChannel** list, int32_t count)
         if (!Room(0))
             return;
         if (type == 1) {
-            DrawCamera(channel);
+            SceneDrawCamera(channel);
             cameraRan = true;
         } else if (type >= 3 && type <= 10) {
-            DrawLight(channel);
+            SceneDrawLight(channel);
         } else if (type == 11) {
-            DrawOverlays(channel);
+            SceneDrawOverlays(channel);
             if (cameraRan) {
                 AppendGbi(dl::MoveWord(kMoveWordClip, 0x04, 1));
                 AppendGbi(dl::MoveWord(kMoveWordClip, 0x0C, 1));
@@ -1026,17 +1056,25 @@ void SceneRender(AnimInstance* instance, AnimChannel** list, int32_t count)
                 AppendGbi(dl::MoveWord(kMoveWordClip, 0x1C, 0xFFFF));
             }
         } else if ((type >= 13 && type <= 23) || type == 39) {
-            DrawBike(channel);
+            SceneDrawBike(channel);
         } else if (type >= 24 && type <= 34) {
-            DrawRider(channel);
+            SceneDrawRider(channel);
         } else if (type == 42) {
-            DrawFlames(channel);
+            SceneDrawFlames(channel);
         } else if (type >= 35 && type <= 66) {
-            DrawModel(channel);
-        } else if (type >= 67 && type <= 72) {
-            DrawEffectObject(channel);
+            SceneDrawModel(channel);
+        } else if (type == 67) {
+            SceneDrawModelLinked(channel);
+        } else if (type == 68 || type == 72) {
+            SceneDrawEmitter(channel);
+        } else if (type == 69) {
+            SceneDrawTextureAnim(channel);
+        } else if (type == 70) {
+            SceneDrawFlare(channel);
+        } else if (type == 71) {
+            SceneDrawBillboard(channel);
         } else if (type == 73) {
-            DrawScreenTint(channel);
+            SceneDrawScreenTint(channel);
         }
     }
 }

@@ -35,11 +35,11 @@ protected:
 
     // Runs until the ring is full: points 0, -70, ..., -1050 along z, and the
     // next update moves nothing.
-    BikeTrail* Stretched()
+    BikeTrailEffect* Stretched()
     {
         CreateBikeTrailEffect(owner_);
         EXPECT_NE(g_ActiveSpecialObjects, nullptr);
-        auto* trail = SpecialObjectPayload<BikeTrail>(g_ActiveSpecialObjects);
+        auto* trail = SpecialObjectPayload<BikeTrailEffect>(g_ActiveSpecialObjects);
         for (int tick = 0; tick < 33; ++tick)
             UpdateSpecialObjects();
         return trail;
@@ -61,7 +61,7 @@ TEST_F(BikeTrailTest, ABikeWithinReachOfTheNextPointBeyondItIsPushedAndSlowed)
     const Case cases[] = {{0, -100, true}, {0, -90, false}, {30, -140, false}, {20, -200, true}};
     for (const Case& c : cases) {
         SetUp();
-        BikeTrail* trail = Stretched();
+        BikeTrailEffect* trail = Stretched();
         EXPECT_FLOAT_EQ(trail->ribbon.points[(trail->ribbon.index + 1) % kTrailPoints][2], -1050.0f);
         BikeRecord& bike = g_Bikes[1];
         bike.position[0] = c.x;
@@ -80,7 +80,7 @@ TEST_F(BikeTrailTest, ABikeWithinReachOfTheNextPointBeyondItIsPushedAndSlowed)
 
 TEST_F(BikeTrailTest, LivesSixHundredTicksLightingTheLampsAndStopsStretchingAtTheEnd)
 {
-    BikeTrail* trail = Stretched();
+    BikeTrailEffect* trail = Stretched();
     EXPECT_FLOAT_EQ(owner_->lampDrive, 0.1f);
     int updates = 33;
     bool checked = false;

@@ -39,7 +39,7 @@ TEST_F(DelayedBlastTest, OnTheRoadItFiresEveryFiveTicksSweepingTheLaneThenBursts
 {
     SpecialObject* bomb = Drop(40.0f);
     ASSERT_NE(bomb, nullptr);
-    auto* d = SpecialObjectPayload<DelayedBlast>(bomb);
+    auto* d = SpecialObjectPayload<DelayedBlastObject>(bomb);
     ASSERT_EQ(d->attached, 1);
     ASSERT_GT(d->sweepLength, 0.0f);
     const float start[3] = {bomb->position[0], bomb->position[1], bomb->position[2]};
@@ -65,7 +65,7 @@ TEST_F(DelayedBlastTest, WithNoSurfaceBelowItFallsUntilItLands)
 {
     SpecialObject* bomb = Drop(600.0f);
     ASSERT_NE(bomb, nullptr);
-    auto* d = SpecialObjectPayload<DelayedBlast>(bomb);
+    auto* d = SpecialObjectPayload<DelayedBlastObject>(bomb);
     EXPECT_EQ(d->attached, 0);
     const float height = bomb->position[1];
     for (int tick = 0; tick < 200 && d->attached == 0 && bomb->kind == TimedBomb; ++tick)

@@ -57,7 +57,7 @@ TEST_F(SpinObjectTest, FieldsScalesAndMirroring)
         g_MirrorTrack = c.mirror;
         auto record = SpinRecord(0xFF, {3, 4, 0}, {100, 200, 300}, 2 << 16, c.zFactor, 5 << 15, 1);
         ASSERT_EQ(CreateSpinObject(AsRecord(record)), 40u);
-        auto* node = reinterpret_cast<SpinObjectNode*>(g_LastWorldObject);
+        auto* node = reinterpret_cast<SpinObject*>(g_LastWorldObject);
         EXPECT_FLOAT_EQ(node->head.position[0], c.x);
         EXPECT_FLOAT_EQ(node->axis[0], c.axisX);
         EXPECT_FLOAT_EQ(node->axis[1], 0.8f);
@@ -73,7 +73,7 @@ TEST_F(SpinObjectTest, TheAngleGrowsUnwrappedAndTheMatrixIsBuiltOnlyWhileSeen)
 {
     auto record = SpinRecord(0xFF, {0, 0, 4096}, {0, 0, 200}, 1 << 16, 1 << 16, 90 << 16, 0);
     ASSERT_EQ(CreateSpinObject(AsRecord(record)), 40u);
-    auto* node = reinterpret_cast<SpinObjectNode*>(g_LastWorldObject);
+    auto* node = reinterpret_cast<SpinObject*>(g_LastWorldObject);
     g_FrameTicks = 3;
     for (int i = 0; i < 5; ++i) {
         node->head.viewMask = 0;
