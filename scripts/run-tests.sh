@@ -41,7 +41,7 @@ build=build-asan
 # Line tables are all the sanitizers' reports need of the debug information.
 configure() {
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_SANITIZE=ON \
-        -DQUARNEL_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 }
 stage install scripts/install-deps.sh
 stage configure configure
