@@ -3,6 +3,11 @@ add_library(quarnel_options INTERFACE)
 target_compile_options(quarnel_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
+# CI builds with warnings as errors, so a new warning fails the run.
+option(QUARNEL_WERROR "Treat compiler warnings as errors" OFF)
+if(QUARNEL_WERROR)
+  target_compile_options(quarnel_options INTERFACE -Werror)
+endif()
 # game/ is an include root too: a game subsystem's headers are "race/x.h".
 target_include_directories(quarnel_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/game)
 

@@ -38,10 +38,15 @@ function(quarnel_test folder)
   if(QUARNEL_SANITIZE)
     target_compile_options(${exe} PRIVATE -O0)
   endif()
-  # The tests' environment is given through `cmake -E env` run before each
-  # test binary: a list in gtest_discover_tests' ENVIRONMENT property keeps
-  # only its first item.
-  set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
+  # GoogleTest's headers are most of what a test source parses: they are
+  # parsed once per test binary.
+  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # The tests' environment is given through env(1) run before each test
+  # binary (a list in gtest_discover_tests' ENVIRONMENT property keeps only
+  # its first item); it starts far faster than `cmake -E env`, and ctest
+  # starts it once per test case.
+  find_program(QUARNEL_ENV_PROGRAM env REQUIRED)
+  set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${QUARNEL_ENV_PROGRAM}
     QUARNEL_VIDEO=headless QUARNEL_AUDIO=none
     QUARNEL_CONFIG=${CMAKE_BINARY_DIR}/test-settings/settings
     QUARNEL_USER_DATA=${CMAKE_BINARY_DIR}/test-user-data

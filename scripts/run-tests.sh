@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, checks the formatting, runs every fuzz target
-# and every test.
+# UndefinedBehaviorSanitizer, builds the optimised program and checks it
+# against the sanitizer build, checks the formatting, runs every fuzz target
+# and every test. Every build treats warnings as errors.
 #
-# Each stage prints one line with its time; its whole output goes to a log
-# under build-logs/, named at the end. A stage that fails shows the end of
-# its log (for the tests: the failing tests' output) and stops the run.
+# Each stage prints one line with its time and the processor time it took
+# (user and system, all its processes); its whole output goes to a log under
+# build-logs/, named at the end. A stage that fails shows the end of its log
+# (for the tests: the failing tests' output) and stops the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,28 +17,36 @@ rm -rf "$logs"
 mkdir -p "$logs"
 started=$SECONDS
 
+# The processor seconds (user + system) of every finished child so far.
+cpu_seconds() {
+  times | awk 'NR == 2 { n = split($0, t, /[ ms]+/); print int(t[1] * 60 + t[2] + t[3] * 60 + t[4]) }'
+}
+
 # stage NAME COMMAND...: runs the command with its output in $logs/NAME.log.
 stage() {
-  local name=$1 log="$logs/$1.log" t0=$SECONDS
+  local name=$1 log="$logs/$1.log" t0=$SECONDS c0
+  c0=$(cpu_seconds)
   shift
   printf '%-16s ' "$name"
   if "$@" >"$log" 2>&1; then
-    echo "ok ($((SECONDS - t0)) s)"
+    echo "ok ($((SECONDS - t0)) s, cpu $(($(cpu_seconds) - c0)) s)"
   else
-    echo "FAILED ($((SECONDS - t0)) s; log: $log)"
+    echo "FAILED ($((SECONDS - t0)) s, cpu $(($(cpu_seconds) - c0)) s; log: $log)"
     tail -n 60 "$log"
     exit 1
   fi
 }
 
 build=build-asan
+# Line tables are all the sanitizers' reports need of the debug information.
 configure() {
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_SANITIZE=ON \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 }
 stage install scripts/install-deps.sh
 stage configure configure
 stage build cmake --build "$build" -j "$jobs"
+stage optimised scripts/check-optimised.sh "$build"
 stage format scripts/check-format.sh
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
@@ -50,11 +60,12 @@ grep -E '^fuzz: [0-9]+ passed' "$logs/fuzz.log"
 # The tests: failures are shown with their output, then ctest's summary.
 printf '%-16s ' tests
 t0=$SECONDS
+c0=$(cpu_seconds)
 if ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 >"$logs/tests.log" 2>&1; then
-  echo "ok ($((SECONDS - t0)) s)"
+  echo "ok ($((SECONDS - t0)) s, cpu $(($(cpu_seconds) - c0)) s)"
   status=0
 else
-  echo "FAILED ($((SECONDS - t0)) s; log: $logs/tests.log)"
+  echo "FAILED ($((SECONDS - t0)) s, cpu $(($(cpu_seconds) - c0)) s; log: $logs/tests.log)"
   # Each failing test's output stands between its start line and its result.
   awk '/^ *Start +[0-9]+:/ {next} /^ *[0-9]+\/[0-9]+ Test +#/ {show=0}
        /\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout|Subprocess aborted/ {show=1} show {print}' \
@@ -63,7 +74,7 @@ else
 fi
 echo
 echo "Logs: $(ls "$logs"/*.log | tr '\n' ' ')"
-echo "Whole run: $((SECONDS - started)) s"
+echo "Whole run: $((SECONDS - started)) s, cpu $(cpu_seconds) s"
 # ctest's own closing lines end the output.
 sed -n '/tests passed/,$p' "$logs/tests.log"
 exit "$status"

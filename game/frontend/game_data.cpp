@@ -42,7 +42,10 @@ constexpr int kArenaRecordTrack = 12;
 
 void CopyName(char* destination, const char* source, size_t size)
 {
-    std::snprintf(destination, size, "%s", source);
+    // Cut to the field and always terminated.
+    const size_t length = strnlen(source, size - 1);
+    std::memcpy(destination, source, length);
+    destination[length] = 0;
 }
 
 void InitTrackRecords(TrackRecords* records, int track)
@@ -70,7 +73,10 @@ void InitProfile(ProfileRecord* profile, int32_t k, int32_t human)
     profile->bikeChoice = human ? (k & 7) : (k % kComputerPresets);
     profile->controllerPort = human ? (k & 3) : -1;
     if (human) {
-        std::snprintf(profile->name, sizeof(profile->name), "Player%d", static_cast<int>(k + 1));
+        // Formatted whole first, then cut to the field as any name is.
+        char text[24];
+        std::snprintf(text, sizeof(text), "Player%d", static_cast<int>(k + 1));
+        CopyName(profile->name, text, sizeof(profile->name));
     } else {
         CopyName(profile->name, kDefaultRiderNames[k % kComputerPresets], sizeof(profile->name));
     }

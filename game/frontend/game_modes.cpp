@@ -285,7 +285,7 @@ void SetupGameMode(int32_t mode)
 
     for (int32_t i = 0; i < kRacerSlots; ++i)
         g.raceOrder[i] = i;
-    auto swap = [&g](int32_t a, int32_t b) {
+    auto swap = [&](int32_t a, int32_t b) {
         const int32_t t = g.raceOrder[a];
         g.raceOrder[a] = g.raceOrder[b];
         g.raceOrder[b] = t;

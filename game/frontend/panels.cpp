@@ -284,14 +284,6 @@ int32_t g_FadeLevel;
 FadeParams g_FadeNow = kDefaultFade;
 FadeParams g_FadeNext = kDefaultFade;
 
-int32_t OwnIndex()
-{
-    for (uint32_t i = 0; i < g_PanelCount; ++i)
-        if (g_PanelStack[i].descriptor == &FadePanel && !(g_PanelStack[i].flags & kPanelClosing))
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
 void FadeCreate()
 {
     g_FadePhase = 0;

@@ -74,9 +74,12 @@ void FinishPlayerName(int32_t accepted, const char* typed)
             for (int32_t k = 0; k < kTournamentEntrants; ++k)
                 if (entry.profile == &g_GameData.tournament.entrants[k])
                     number = k + 1;
-            char numbered[16];
+            char numbered[24];
             std::snprintf(numbered, sizeof(numbered), "Player%d", number);
-            std::strncpy(name, numbered, 8);
+            // The first eight characters, zero-filled after a shorter text.
+            const size_t length = strnlen(numbered, 8);
+            std::memcpy(name, numbered, length);
+            std::memset(name + length, 0, 8 - length);
         }
         std::memcpy(entry.profile->name, name, sizeof(name));
         entry.profile->wordA = 1;  // named

@@ -364,7 +364,7 @@ void AddEntrantDone(int32_t accepted, void*)
     TournamentRoster& r = Roster();
     const int32_t count = TournamentEntrantCount();
     // A cancelled entry adds nobody; the roster cannot grow past its size.
-    if (!accepted || count >= kTournamentEntrants)
+    if (!accepted || count < 0 || count >= kTournamentEntrants)
         return;
     ProfileRecord& e = r.entrants[count];
     bool blank = true;

@@ -3,6 +3,7 @@
 // packed motion: rounding never accumulates and the replay ends where the
 // recording did.
 #include "race/ghost.h"
+#include "race/ghost_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,8 @@ void OfferPlayback(int32_t character)
     g_GhostPresent = 1;
 }
 
+}  // namespace
+
 // Negates x of a packed word's field of `width` bits at `shift`.
 uint32_t NegateField(uint32_t word, int shift, int width)
 {
@@ -189,6 +192,8 @@ uint32_t NegateField(uint32_t word, int shift, int width)
     const int32_t v = std::min(-SignExtend((word & mask) >> shift, width), limit);
     return (word & ~mask) | ((static_cast<uint32_t>(v) << shift) & mask);
 }
+
+namespace {
 
 // The course's own ghost from the packed directory, mirrored with the track.
 bool LoadBuiltInGhost()

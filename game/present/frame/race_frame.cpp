@@ -36,9 +36,6 @@ namespace {
 CONSOLE_STATIC ConsoleViewport g_insetViewports[2] = {{{0, 0, 511, 0}, {0, 0, 511, 0}},
                                                       {{0, 0, 511, 0}, {0, 0, 511, 0}}};
 
-void NoDraw()
-{
-}
 void OwnFlames(BikeRecord* bike, ViewCamera* camera)
 {
     DrawOwnBikeFlames(bike, camera);

@@ -317,6 +317,23 @@ TEST_F(RaceResultsTest, LapRecordRules)
     }
 }
 
+// quirk kept: the lap is compared with the stored record as unsigned
+// numbers, so a damaged record with its top bit set is beaten by any lap.
+TEST_F(RaceResultsTest, ARecordWithItsTopBitSetIsBeatenByAnyLap)
+{
+    for (const uint32_t stored : {0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(stored);
+        InitDefaultSaveData();
+        g_RecordToBeat = RecordEntry{stored, 0, "Old"};
+        g_GameData.trackRecords[0].lapRecords[0] = g_RecordToBeat;
+        Finish(1, {{500, true, false, 0, 2000}});
+        ComputeRaceResults();
+        EXPECT_EQ(g_GameData.trackRecords[0].lapRecords[0].time, 2000u);
+        EXPECT_EQ(g_RecordEntered, 1);
+        FinishPlayerName(0, nullptr);
+    }
+}
+
 TEST_F(RaceResultsTest, NameEntryCompletion)
 {
     InitDefaultSaveData();

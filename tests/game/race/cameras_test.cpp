@@ -231,6 +231,44 @@ TEST_F(CameraEvents, ChaseCameraFollowsABikeAlongAStraight)
     EXPECT_FLOAT_EQ(camera.target[2], 3042.0f);
 }
 
+// The chase spring step by step: the eye is pulled by 0.043 of its distance
+// from the spring point, its velocity then damped by 0.8 and drawn towards
+// the bike's motion (0.44 of motion - 0.85 velocity).
+TEST_F(CameraEvents, ChaseSpringStepsByItsConstants)
+{
+    BikeRecord& bike = g_Bikes[0];
+    bike.tracker.gravity[0][1] = -1.0f;
+    Set(bike, 0.0f);
+    bike.motion[2] = 10.0f;
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.mode = 0;
+    camera.zoom = 1.0f;
+    camera.clearance = 500.0f;
+    UpdateCamera(&camera, 1);
+    // Snapped to the spring point: 440 behind and 134 above the target
+    // (0, 70, 42), far enough not to be pushed out.
+    EXPECT_FLOAT_EQ(camera.eye[1], 204.0f);
+    EXPECT_FLOAT_EQ(camera.eye[2], -398.0f);
+    EXPECT_FLOAT_EQ(camera.eyeVelocity[2], 10.0f);
+
+    float eye = -398.0f, velocity = 10.0f;
+    for (int t = 1; t <= 3; ++t) {
+        Set(bike, 10.0f * t);
+        const float spring = 10.0f * t - 398.0f;
+        velocity += (spring - eye) * 0.043f;
+        eye += velocity;
+        velocity *= 0.8f;
+        velocity += (10.0f - velocity * 0.85f) * 0.44f;
+        UpdateCamera(&camera, 0);
+        EXPECT_NEAR(camera.eye[2], eye, 1e-3f) << t;
+        EXPECT_NEAR(camera.eyeVelocity[2], velocity, 1e-4f) << t;
+        EXPECT_NEAR(camera.eyeOffset[2], eye - spring, 1e-3f) << t;
+        EXPECT_FLOAT_EQ(camera.eye[1], 204.0f) << t;
+    }
+    // The first steps by hand, so the loop above cannot drift with the code.
+    EXPECT_NEAR(camera.eye[2], -367.70f, 0.01f);
+}
+
 TEST_F(CameraEvents, FarChaseCheatPullsOnlyHumanCamerasBack)
 {
     BikeRecord& bike = g_Bikes[0];
@@ -448,6 +486,29 @@ TEST_F(CameraOnTrack, LookAheadLeansTheChaseTowardsTheTrackAheadByZoom)
     EXPECT_FLOAT_EQ(zoomed.lookAheadWeight, 24.0f / 64.0f);
     EXPECT_LT(zoomed.forward[0], -0.1f);  // the course turns to -x
     EXPECT_GT(zoomed.eye[0], 0.0f);       // so the eye swings out to +x
+}
+
+// The look-ahead weight is walked sections / 64 x zoom (/ 32 in game mode
+// 14): taken at once on a cut or when it falls, else climbed 0.01 a tick.
+TEST_F(CameraOnTrack, LookAheadWeightClimbsAHundredthATickAndFallsAtOnce)
+{
+    ViewCamera& camera = Chase(1.0f);
+    UpdateCamera(&camera, 1);
+    EXPECT_FLOAT_EQ(camera.lookAheadWeight, 0.375f);
+    camera.zoom = 2.0f;
+    for (float expected : {0.385f, 0.395f, 0.405f}) {
+        UpdateCamera(&camera, 0);
+        EXPECT_NEAR(camera.lookAheadWeight, expected, 1e-5f);
+    }
+    camera.zoom = 0.5f;
+    UpdateCamera(&camera, 0);
+    EXPECT_FLOAT_EQ(camera.lookAheadWeight, 0.1875f);
+
+    g_GameMode = 14;
+    ViewCamera& arena = Chase(1.0f);
+    UpdateCamera(&arena, 1);
+    EXPECT_FLOAT_EQ(arena.lookAheadWeight, 0.75f);
+    g_GameMode = 0;
 }
 
 TEST_F(CameraOnTrack, GroundClearanceIsTheSmallestOfTheSectionsAlongTheView)

@@ -21,6 +21,7 @@
 #include "race/game_manager.h"
 #include "race/game_message.h"
 #include "race/ghost.h"
+#include "race/ghost_internal.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
@@ -30,6 +31,32 @@
 #include "tools/testdata/ghost_file.h"
 
 namespace {
+
+// A mirrored built-in ghost negates the x fields of its packed samples; the
+// most negative value has no opposite in its bits and becomes the largest
+// positive one (a kept quirk), and the bits around the field stay.
+TEST(GhostMirrorTest, NegatesAFieldAndHoldsItsMostNegativeValue)
+{
+    struct Case {
+        int shift, width;
+        int32_t value, negated;
+    };
+    const Case cases[] = {
+        {22, 10, 5, -5},     {22, 10, -5, 5}, {22, 10, 0, 0},   {22, 10, 511, -511},
+        {22, 10, -512, 511}, {11, 5, 3, -3},  {11, 5, -16, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const uint32_t mask = ((1u << c.width) - 1u) << c.shift;
+        const uint32_t around = 0xA5A5A5A5u & ~mask;
+        const uint32_t word = around | ((static_cast<uint32_t>(c.value) << c.shift) & mask);
+        const uint32_t out = NegateField(word, c.shift, c.width);
+        EXPECT_EQ(out & ~mask, around);
+        const auto field =
+            static_cast<int32_t>(((out & mask) >> c.shift) << (32 - c.width)) >> (32 - c.width);
+        EXPECT_EQ(field, c.negated);
+    }
+}
 
 class GhostRecordTest : public ::testing::Test {
 protected:

@@ -93,6 +93,36 @@ TEST_F(HudLayoutTest, VisibilityPositionLapAndFlashes)
     EXPECT_EQ(g_HudLayout.scoreMode, 1u);
 }
 
+// quirk kept: the time trial's record is the stored word read as a signed
+// number, so a stored time of 2^31 or more shows as negative and no lap
+// replaces it.
+TEST_F(HudLayoutTest, TimeTrialRecordIsTheStoredTimeReadSigned)
+{
+    const HudView view = {0, 0, 320, 240};
+    HudRect r = Rect();
+    g_GameMode = 1;
+    struct Case {
+        uint32_t stored;
+        int32_t bestLap;
+        int32_t shown;
+    };
+    const Case cases[] = {
+        {3000, 2500, 2500},              // a faster own lap is shown
+        {3000, 0, 3000},                 // no lap yet
+        {0x80000000u, 2500, INT32_MIN},  // the top bit makes it negative
+        {0xFFFFFFFFu, 2500, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        g_RecordToBeat.time = c.stored;
+        g_Bikes[0].bestLap = c.bestLap;
+        ComputeHudLayout(&g_Bikes[0], &view, &r, kHudOneView, &g_HudLayout);
+        EXPECT_EQ(g_HudLayout.timeTrial, 1u);
+        EXPECT_EQ(g_HudLayout.record, c.shown);
+        EXPECT_EQ(g_HudLayout.shownRecord, c.shown);
+    }
+}
+
 TEST_F(HudLayoutTest, PlainBarsAreFillRectanglesWhenTheGaugesAreOff)
 {
     const HudView view = {0, 0, 320, 240};
