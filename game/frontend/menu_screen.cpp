@@ -15,13 +15,18 @@
 #include "frontend/game_data.h"
 #include "frontend/menu_floor.h"
 #include "frontend/menu_pads.h"
+#include "frontend/menu_page.h"
+#include "frontend/menu_ring.h"
 #include "frontend/menu_scene.h"
 #include "frontend/menu_state.h"
+#include "frontend/panels.h"
 #include "frontend/quad_batch.h"
 #include "frontend/text_bank.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/text/screen_messages.h"
+#include "present/text/text_printer.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/sound_calls.h"
 
 MenuScreenState g_MenuScreen;
 uint32_t g_MenuLabelIndex;

@@ -5,7 +5,7 @@
 
 #include "common/random.h"
 #include "console/debug_print.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/bike_types.h"
 #include "race/race_order.h"

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-#include "race/race.h"
+#include "race/cameras.h"
+#include "race/collision_mesh.h"
+#include "race/cpu_riders.h"
+#include "race/world_objects.h"
 
 struct BikeRecord;
 struct TrackObjectRecord;

@@ -5,9 +5,14 @@
 
 #include "common/byte_order.h"
 #include "console/debug_print.h"
-#include "frontend/frontend.h"
-#include "race/race.h"
-#include "sound/sound.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "race/track_objects.h"
+#include "race/world_objects.h"
+#include "sound/positional_sounds.h"
+#include "sound/sound_calls.h"
 #include "world/objects/placed_objects.h"
 #include "world/objects/transform_scripts.h"
 
