@@ -1,5 +1,7 @@
 #include "frontend/menu_scene.h"
 
+#include <initializer_list>
+
 #include "console/os/console_address.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"

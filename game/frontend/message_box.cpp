@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/debug_print.h"
+#include "console/os/console_address.h"
 #include "frontend/frontend_view.h"
 #include "frontend/menu_pads.h"
 #include "frontend/panels.h"

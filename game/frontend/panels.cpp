@@ -1,6 +1,7 @@
 #include "frontend/panels.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/float_matrix.h"
 #include "console/debug_print.h"

@@ -9,6 +9,7 @@
 #include "frontend/name_entry.h"
 #include "frontend/race_results.h"
 #include "present/text/text_strings.h"
+#include "race/bike_record.h"
 
 RecordEntry g_PreviousRecord;
 uint16_t g_RecordTimeText[32];

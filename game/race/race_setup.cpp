@@ -12,6 +12,7 @@
 #include "present/characters/skeletal_animation.h"
 #include "present/frame/race_frame.h"
 #include "present/frame/screen_overlays.h"
+#include "present/hud/hud_primitives.h"
 #include "present/lighting/dynamic_lights.h"
 #include "present/lighting/track_lights.h"
 #include "present/lighting/track_relight.h"

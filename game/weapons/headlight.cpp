@@ -4,6 +4,7 @@
 // up: it switches itself on and off at fixed stretches of the lap.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "common/vector_math.h"
 #include "data/resource_bank.h"

@@ -1,8 +1,10 @@
-// quarnel-symbol-include-check [--suggest | --fix] ROOT [FOLDER...]: lists
-// every file under the folders (game/ and pc/ unless given) that uses a name
-// of another game subsystem without including the header that declares it,
-// and exits 1 when there is one. --suggest also prints the include lines to
-// add, file by file; --fix adds them to the files.
+// quarnel-symbol-include-check [--suggest | --fix] [--own] ROOT [PATH...]:
+// lists every file under the paths (game/ and pc/ unless given) that uses a
+// name of another game subsystem without including the header that declares
+// it, and exits 1 when there is one. --suggest also prints the include lines
+// to add, file by file; --fix adds them to the files. --own counts the file's
+// own subsystem too, for a file that lost an include which brought names
+// along.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,12 +16,13 @@
 int main(int argc, char** argv)
 {
     const char* usage =
-        "usage: quarnel-symbol-include-check [--suggest | --fix] SOURCE-ROOT [FOLDER...]\n"
-        "Lists the files under FOLDER (game and pc by default) that use a name another game\n"
-        "subsystem declares without including its header. --suggest prints the include lines\n"
-        "to add; --fix adds them.\n";
+        "usage: quarnel-symbol-include-check [--suggest | --fix] [--own] SOURCE-ROOT [PATH...]\n"
+        "Lists the files under PATH (folders or files; game and pc by default) that use a name another\n"
+        "game subsystem declares without including its header. --suggest prints the include lines to\n"
+        "add; --fix adds them. --own also counts the names of the file's own subsystem.\n";
     bool suggest = false;
     bool fix = false;
+    bool own = false;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -30,6 +33,8 @@ int main(int argc, char** argv)
             suggest = true;
         } else if (std::strcmp(argv[i], "--fix") == 0) {
             fix = true;
+        } else if (std::strcmp(argv[i], "--own") == 0) {
+            own = true;
         } else if (argv[i][0] == '-' || argv[i][0] == '\0') {
             std::fprintf(stderr, "quarnel-symbol-include-check: unknown option \"%s\"\n%s", argv[i], usage);
             return 2;
@@ -46,11 +51,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quarnel-symbol-include-check: %s is not a folder\n%s", root.c_str(), usage);
         return 2;
     }
-    std::vector<std::string> folders(positional.begin() + 1, positional.end());
-    if (folders.empty())
-        folders = symbol_include_check::kDefaultFolders;
+    std::vector<std::string> paths(positional.begin() + 1, positional.end());
+    if (paths.empty())
+        paths = symbol_include_check::kDefaultFolders;
 
-    auto findings = symbol_include_check::CheckTree(root, folders);
+    auto findings = symbol_include_check::CheckTree(root, paths, own);
     if (fix) {
         for (const std::string& file : symbol_include_check::AddIncludes(root, findings))
             std::printf("added includes to %s\n", file.c_str());

@@ -385,10 +385,13 @@ bool EndsWith(const std::string& s, std::string_view tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The sources under a folder, or the one file it names.
 std::vector<std::string> FilesUnder(const fs::path& root, const std::string& folder, bool headersOnly)
 {
     std::vector<std::string> out;
     std::error_code ec;
+    if (fs::is_regular_file(root / folder, ec))
+        return {fs::relative(root / folder, root).generic_string()};
     if (!fs::is_directory(root / folder, ec))
         return out;
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
@@ -425,7 +428,7 @@ std::map<std::string, std::string> GameNames(const fs::path& root)
 }
 
 void CheckFile(const fs::path& root, const std::string& file, const std::map<std::string, std::string>& names,
-               std::vector<Finding>& out)
+               bool ownSubsystem, std::vector<Finding>& out)
 {
     std::string text = ReadFile(root / file);
     std::set<std::string> included;
@@ -446,8 +449,8 @@ void CheckFile(const fs::path& root, const std::string& file, const std::map<std
         if (it == names.end())
             continue;
         const std::string& header = it->second;
-        if (Subsystem(header) == subsystem || included.count(header) || reported.count(header) ||
-            own.local.count(name) || header == file)
+        if ((Subsystem(header) == subsystem && !ownSubsystem) || included.count(header) ||
+            reported.count(header) || own.local.count(name) || header == file)
             continue;
         if (i > 0 && (tokens[i - 1].text == "." || tokens[i - 1].text == "->"))
             continue;
@@ -460,13 +463,13 @@ void CheckFile(const fs::path& root, const std::string& file, const std::map<std
 
 }  // namespace
 
-std::vector<Finding> CheckTree(const fs::path& root, const std::vector<std::string>& folders)
+std::vector<Finding> CheckTree(const fs::path& root, const std::vector<std::string>& paths, bool ownSubsystem)
 {
     auto names = GameNames(root);
     std::vector<Finding> out;
-    for (const std::string& folder : folders) {
-        for (const std::string& file : FilesUnder(root, folder, false))
-            CheckFile(root, file, names, out);
+    for (const std::string& path : paths) {
+        for (const std::string& file : FilesUnder(root, path, false))
+            CheckFile(root, file, names, ownSubsystem, out);
     }
     return out;
 }

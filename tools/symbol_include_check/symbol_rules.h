@@ -30,9 +30,13 @@ struct Finding {
 // The folders checked when none are given.
 inline const std::vector<std::string> kDefaultFolders{"game", "pc"};
 
-// One finding per file and missing header, in file order.
+// One finding per file and missing header, in file order. `paths` are
+// folders or single files under root. With `ownSubsystem` the names of the
+// file's own subsystem count too: a file that lost an include which brought
+// them along finds the headers it needs that way.
 std::vector<Finding> CheckTree(const std::filesystem::path& root,
-                               const std::vector<std::string>& folders = kDefaultFolders);
+                               const std::vector<std::string>& paths = kDefaultFolders,
+                               bool ownSubsystem = false);
 
 // "file:line: uses Name (declared in header) without including it".
 std::string Describe(const Finding& f);

@@ -17,6 +17,7 @@
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
+#include "race/race_world.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

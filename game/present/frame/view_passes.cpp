@@ -19,6 +19,7 @@
 #include "race/ghost.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
+#include "race/race_world.h"
 #include "race/start_sequence.h"
 #include "race/track_geometry.h"
 #include "race/viewports.h"

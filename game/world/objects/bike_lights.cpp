@@ -11,6 +11,7 @@
 #include "common/interpolation.h"
 #include "console/os/console_address.h"
 #include "data/view_layouts.h"
+#include "race/bike_handling.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 
