@@ -30,7 +30,7 @@ function(quarnel_test folder)
   endif()
   set(exe quarnel_tests_${folder})
   add_executable(${exe} ${srcs})
-  target_link_libraries(${exe} PRIVATE quarnel_game quarnel_testdata quarnel_options
+  target_link_libraries(${exe} PRIVATE quarnel_pc quarnel_testdata quarnel_options
     GTest::gtest GTest::gtest_main GTest::gmock ${ARG_DEPS})
   # Under the sanitizers the tests' own code is built without optimisation:
   # the code under test keeps its flags, and the test sources, mostly gtest's

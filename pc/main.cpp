@@ -16,7 +16,8 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
+#include "frontend/game_modes.h"
 #include "host/audio_capture.h"
 #include "host/win32_user.h"
 #include "pc/resources.h"

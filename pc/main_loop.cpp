@@ -1,7 +1,7 @@
 #include "pc/main_loop.h"
 #include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
-#include "frontend/frontend.h"
+#include "frontend/menu_page_handlers.h"
 #include "host/d3d.h"
 #include "host/input_source.h"
 #include "host/millisecond_clock.h"
@@ -11,8 +11,10 @@
 #include "pc/pc_input.h"
 #include "pc/win_main.h"
 #include "pc/window_procedure.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/characters/character_models.h"
+#include "race/boot.h"
+#include "race/race_thread.h"
+#include "race/race_world.h"
 #include "render/d3d_device.h"
 #include "render/d3d_scene.h"
 #include "render/d3d_window.h"
@@ -20,7 +22,8 @@
 #include "render/menu_scene_flag.h"
 #include "render/random15.h"
 #include "render/texture_cache.h"
-#include "sound/sound.h"
+#include "sound/cd_audio.h"
+#include "sound/pc_sound.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,7 +8,7 @@
 // nothing does; a joystick axis sets its stick outright.
 #include "pc/pc_input.h"
 #include "console/debug_print.h"
-#include "frontend/frontend.h"
+#include "frontend/frontend_flags.h"
 #include "pc/main_globals.h"
 #include "pc/pc_input_internal.h"
 

@@ -1,8 +1,8 @@
 #include "pc/scene_services.h"
 
-#include "frontend/frontend.h"
+#include "frontend/save_file.h"
 #include "render/d3d_scene.h"
-#include "sound/sound.h"
+#include "sound/cd_audio.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "console/debug_print.h"
 #include "console/tasker/support_lib.h"
 #include "data/rom_image.h"
-#include "frontend/frontend.h"
+#include "frontend/key_redefine_page.h"
 #include "host/ddraw.h"
 #include "host/user_data_dir.h"
 #include "host/win32_user.h"
@@ -14,11 +14,11 @@
 #include "pc/pc_input.h"
 #include "pc/scene_services.h"
 #include "pc/window_procedure.h"
-#include "race/race.h"
+#include "race/boot.h"
 #include "render/d3d_scene.h"
 #include "render/d3d_window.h"
 #include "render/display_list.h"
-#include "sound/sound.h"
+#include "sound/pc_sound.h"
 
 #include <cstdio>
 #include <string>

@@ -30,7 +30,7 @@ constexpr GbiCommandInfo kGbiCommands[] = {
     // as G_SETTEXTURE after the debug tint step
     {G_SETTEXTURE_TINTED, "G_SETTEXTURE_TINTED", GbiSetTextureTinted},
     // w1[0:15] U offset, w1[16:31] V offset, in 1/127 of the texture
-    {G_TEXSCALE, "G_TEXSCALE", GbiTexOffset},
+    {G_TEXOFFSET, "G_TEXOFFSET", GbiTexOffset},
     // w1 depth x 16384
     {G_CLEARZBUFFER, "G_CLEARZBUFFER", GbiClearZBuffer},
     // w1 preset number, w0[0:7] argument

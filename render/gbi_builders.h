@@ -274,10 +274,10 @@ constexpr GbiCommand SetTlut256(uint32_t palette)
     return {Op(G_SETTLUT256), palette};
 }
 
-// G_TEXSCALE: offset the current texture by u, v (127 = its whole size).
+// G_TEXOFFSET: offset the current texture by u, v (127 = its whole size).
 constexpr GbiCommand TexOffset(uint32_t u, uint32_t v)
 {
-    return {Op(G_TEXSCALE), GbiTexOffsetU::Put(u) | GbiTexOffsetV::Put(v)};
+    return {Op(G_TEXOFFSET), GbiTexOffsetU::Put(u) | GbiTexOffsetV::Put(v)};
 }
 
 // G_NOTEXTURE: draw untextured while `on`.

@@ -18,7 +18,7 @@ enum GbiOpcode : uint8_t {
     G_VTX = 0x04,
     G_DL = 0x06,
     G_SETTEXTURE_TINTED = 0xA7,
-    G_TEXSCALE = 0xA8,
+    G_TEXOFFSET = 0xA8,
     G_CLEARZBUFFER = 0xA9,
     G_RENDERPRESET = 0xAA,
     G_NOTEXTURE = 0xAB,

@@ -64,7 +64,7 @@ struct TextureCacheSlot {
     uint32_t height;
     float inverseWidth;
     float inverseHeight;
-    // The texture's own coordinate offsets set by G_TEXSCALE while the slot
+    // The texture's own coordinate offsets set by G_TEXOFFSET while the slot
     // is bound (the slot's S and T scale); 0 when built.
     float uOffset;
     float vOffset;

@@ -17,14 +17,25 @@
 #include "frontend/frontend_view.h"
 #include "frontend/game_modes.h"
 #include "frontend/menu_pads.h"
+#include "frontend/menu_page.h"
+#include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
 #include "frontend/race_results.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/text/screen_messages.h"
+#include "present/text/sprites.h"
+#include "present/text/text_printer.h"
+#include "race/race_thread.h"
+#include "race/race_world.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
-#include "world/world.h"
+#include "sound/engine_sounds.h"
+#include "sound/music.h"
+#include "sound/sound_calls.h"
+#include "world/objects/lens_flares.h"
+#include "world/scenes/animated_scenes.h"
+#include "world/scenes/keyframe_player.h"
 
 const CutSceneStep* g_CutStep;
 int32_t g_CutMode;
@@ -274,7 +285,7 @@ uint32_t MessageLevelDuringScene()
 
 void CutSceneUpdate(uint32_t focus)
 {
-    g_OverlayBrightness = MessageLevelDuringScene();
+    g_MessageLevel = MessageLevelDuringScene();
     g_FrameTicks = 1;
     g_FrameCounter = static_cast<int32_t>(g_FrontEndTick);
     AnimInstance* anim = Instance(g_CutCurrent);

@@ -9,8 +9,10 @@
 #include "frontend/series_tables.h"
 #include "frontend/text_bank.h"
 #include "frontend/tournament.h"
-#include "race/race.h"
-#include "sound/sound.h"
+#include "race/game_manager.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
+#include "sound/sound_calls.h"
 
 DemoRestore g_DemoRestore = {kGameModeDemo, 0, 0, 0, 0};
 int32_t g_TestRaceLaps;

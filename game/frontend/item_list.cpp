@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "frontend/menu_pads.h"
 #include "frontend/text_bank.h"
-#include "present/present.h"
-#include "sound/sound.h"
+#include "present/frame/game_frame.h"
+#include "present/text/sprites.h"
+#include "present/text/text_printer.h"
+#include "sound/sound_calls.h"
 
 MenuTextStyle g_MenuTextStyle = {16, {0xFFFFFFFFu, 0xFFFFFFFFu}, {0xFF40FFFFu, 0xFF0080FFu}, 256};
 

@@ -5,10 +5,13 @@
 #include "console/debug_print.h"
 #include "frontend/bike_select.h"
 #include "frontend/frontend_flags.h"
+#include "frontend/game_data.h"
+#include "frontend/menu_pads.h"
+#include "frontend/menu_page.h"
 #include "frontend/menu_screen.h"
 #include "frontend/name_entry.h"
-#include "present/present.h"
-#include "sound/sound.h"
+#include "present/text/screen_messages.h"
+#include "sound/sound_calls.h"
 
 KeyBindingServices g_KeyBindingServices;
 int32_t g_KeyBindingState;

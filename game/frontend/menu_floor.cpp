@@ -11,7 +11,8 @@
 #include "data/packed_directory.h"
 #include "frontend/display_list_banks.h"
 #include "frontend/frontend_thread.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/object_lights.h"
 #include "render/gbi_builders.h"
 #include "render/gbi_fields.h"
 

@@ -1,9 +1,9 @@
 #include "frontend/menu_pads.h"
+#include "race/game_manager.h"
 
 #include <cstdlib>
 
 #include "console/os/cont_pad.h"
-#include "race/race.h"
 
 MenuPadState g_MenuPadStates[kMenuPads];
 int32_t g_MenuPadOwner = -1;

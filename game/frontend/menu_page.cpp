@@ -8,10 +8,14 @@
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
+#include "frontend/menu_pads.h"
 #include "frontend/menu_screen.h"
-#include "present/present.h"
+#include "frontend/panels.h"
+#include "frontend/text_bank.h"
+#include "present/frame/game_frame.h"
+#include "present/text/text_printer.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/sound_calls.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
 #include "frontend/menu_pads.h"
+#include "frontend/menu_page.h"
 #include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
 #include "frontend/message_box.h"
@@ -20,9 +21,14 @@
 #include "frontend/text_bank.h"
 #include "frontend/title_screen.h"
 #include "frontend/waving_surface.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/text/screen_messages.h"
+#include "present/text/sprites.h"
+#include "present/text/text_printer.h"
+#include "present/text/text_strings.h"
 #include "render/texture_cache.h"
-#include "sound/sound.h"
+#include "sound/music.h"
+#include "sound/sound_calls.h"
 
 char g_ProgressCodeText[16];
 uint32_t g_QuitChosen;

@@ -1,4 +1,6 @@
 #include "frontend/menu_ring.h"
+#include "present/frame/game_frame.h"
+#include "present/text/text_printer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "common/vector_math.h"
 #include "console/debug_print.h"
 #include "data/handle_heap.h"
-#include "present/present.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

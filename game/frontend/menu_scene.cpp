@@ -1,13 +1,16 @@
 #include "frontend/menu_scene.h"
 
+#include <initializer_list>
+
 #include "console/os/console_address.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"
 #include "frontend/panels.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "present/frame/screen_overlays.h"
+#include "race/race_thread.h"
 #include "render/gbi_builders.h"
-#include "world/world.h"
+#include "world/scenes/front_end_scene.h"
 
 uint32_t g_MenuSceneActive;
 

@@ -15,13 +15,18 @@
 #include "frontend/game_data.h"
 #include "frontend/menu_floor.h"
 #include "frontend/menu_pads.h"
+#include "frontend/menu_page.h"
+#include "frontend/menu_ring.h"
 #include "frontend/menu_scene.h"
 #include "frontend/menu_state.h"
+#include "frontend/panels.h"
 #include "frontend/quad_batch.h"
 #include "frontend/text_bank.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/text/screen_messages.h"
+#include "present/text/text_printer.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/sound_calls.h"
 
 MenuScreenState g_MenuScreen;
 uint32_t g_MenuLabelIndex;
@@ -497,7 +502,7 @@ void UpdateScreenFade()
             g_BackToMenu = 0;
     }
     float clear = 255.0f - s.fade;
-    g_OverlayBrightness = static_cast<uint32_t>(clear * clear / 255.0f);
+    g_MessageLevel = static_cast<uint32_t>(clear * clear / 255.0f);
 }
 
 void UpdateLabel()

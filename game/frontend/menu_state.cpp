@@ -1,7 +1,7 @@
 #include "frontend/menu_state.h"
 
 int32_t g_MenuState = 0;
-uint32_t g_OverlayBrightness = 0;
+uint32_t g_MessageLevel = 0;
 const PanelDescriptor* g_MenuScreenPanel = nullptr;
 uint32_t g_PakReady[4] = {0, 0, 0, 0};
 

@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "console/debug_print.h"
+#include "console/os/console_address.h"
 #include "frontend/frontend_view.h"
 #include "frontend/menu_pads.h"
+#include "frontend/panels.h"
 #include "frontend/quad_batch.h"
 #include "frontend/text_bank.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/text/text_printer.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/sound_calls.h"
 
 MessageBoxState g_MessageBox;
 

@@ -7,12 +7,15 @@
 #include "frontend/frontend_flags.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/menu_pads.h"
+#include "frontend/menu_page.h"
 #include "frontend/menu_page_handlers.h"
 #include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
 #include "frontend/text_bank.h"
-#include "present/present.h"
-#include "sound/sound.h"
+#include "present/frame/game_frame.h"
+#include "present/text/screen_messages.h"
+#include "present/text/text_printer.h"
+#include "sound/sound_calls.h"
 
 char g_NameEntryText[kNameEntryLimit + 2];
 uint32_t g_NameEntryLength;

@@ -1,9 +1,10 @@
 #include "frontend/page_sprites.h"
+#include "present/frame/game_frame.h"
+#include "present/text/sprites.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "present/present.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

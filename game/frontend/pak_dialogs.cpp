@@ -5,12 +5,15 @@
 
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
+#include "frontend/item_list.h"
 #include "frontend/menu_pads.h"
+#include "frontend/panels.h"
 #include "frontend/quad_batch.h"
 #include "frontend/rumble.h"
 #include "frontend/text_bank.h"
-#include "present/present.h"
-#include "sound/sound.h"
+#include "present/frame/game_frame.h"
+#include "present/text/text_printer.h"
+#include "sound/sound_calls.h"
 
 PakRequest g_PakRequests[kPakRequestSlots];
 int32_t g_PakRequestTop;

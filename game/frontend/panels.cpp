@@ -1,6 +1,7 @@
 #include "frontend/panels.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/float_matrix.h"
 #include "console/debug_print.h"
@@ -10,11 +11,12 @@
 #include "frontend/menu_pads.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/clear_screen.h"
+#include "present/frame/game_frame.h"
+#include "race/viewports.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/sound_calls.h"
 
 PanelStack g_PanelStack;
 uint32_t g_PanelCount;

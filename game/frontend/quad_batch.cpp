@@ -1,11 +1,11 @@
 #include "frontend/quad_batch.h"
+#include "present/frame/game_frame.h"
 
 #include <cstring>
 
 #include "common/gbi_types.h"
 #include "console/os/console_address.h"
 #include "data/handle_heap.h"
-#include "present/present.h"
 #include "render/gbi_builders.h"
 
 QuadBatchSlot* g_QuadBatchBuffer = nullptr;

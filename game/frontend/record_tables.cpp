@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/game_data.h"
 #include "frontend/menu_pads.h"
 #include "frontend/menu_screen.h"
 #include "frontend/name_entry.h"
 #include "frontend/race_results.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/text/text_strings.h"
+#include "race/bike_record.h"
 
 RecordEntry g_PreviousRecord;
 uint16_t g_RecordTimeText[32];

@@ -13,7 +13,10 @@
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
+#include "frontend/menu_pads.h"
+#include "frontend/menu_page.h"
 #include "frontend/menu_page_handlers.h"
+#include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
@@ -21,8 +24,12 @@
 #include "frontend/results_tables.h"
 #include "frontend/save_block.h"
 #include "frontend/save_file.h"
-#include "present/present.h"
-#include "sound/sound.h"
+#include "frontend/text_bank.h"
+#include "present/frame/game_frame.h"
+#include "present/text/screen_messages.h"
+#include "present/text/text_printer.h"
+#include "sound/music.h"
+#include "sound/sound_calls.h"
 
 int32_t g_ResultsAction;
 float g_ResultsFade;

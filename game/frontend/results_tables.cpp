@@ -17,10 +17,16 @@
 #include "frontend/record_tables.h"
 #include "frontend/results_pages.h"
 #include "frontend/text_bank.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/characters/character_models.h"
+#include "present/characters/skeletal_animation.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/object_lights.h"
+#include "present/text/sprites.h"
+#include "present/text/text_printer.h"
+#include "race/bike_record.h"
+#include "race/race_setup.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/sound_calls.h"
 
 namespace {
 

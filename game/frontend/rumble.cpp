@@ -4,7 +4,7 @@
 #include "console/os/os_services.h"
 #include "frontend/game_data.h"
 #include "frontend/menu_state.h"
-#include "race/race.h"
+#include "race/bike_record.h"
 
 RumbleState g_Rumble[kRumblePorts];
 

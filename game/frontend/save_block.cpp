@@ -7,9 +7,12 @@
 
 #include "common/mem_helpers.h"
 #include "console/debug_print.h"
+#include "frontend/game_data.h"
 #include "frontend/save_file.h"
+#include "frontend/save_stream.h"
 #include "frontend/text_bank.h"
-#include "sound/sound.h"
+#include "sound/music.h"
+#include "sound/sound_calls.h"
 
 namespace {
 

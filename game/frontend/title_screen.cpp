@@ -12,15 +12,18 @@
 #include "frontend/display_list_banks.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
+#include "frontend/game_modes.h"
 #include "frontend/menu_pads.h"
+#include "frontend/panels.h"
 #include "frontend/save_block.h"
 #include "frontend/save_file.h"
 #include "frontend/series_tables.h"
 #include "frontend/text_bank.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "present/text/text_printer.h"
+#include "race/game_manager.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/music.h"
 
 TitleState g_Title;
 

@@ -12,13 +12,18 @@
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
+#include "frontend/menu_pads.h"
+#include "frontend/menu_page.h"
 #include "frontend/menu_screen.h"
 #include "frontend/name_entry.h"
 #include "frontend/quad_batch.h"
 #include "frontend/text_bank.h"
-#include "present/present.h"
+#include "frontend/tournament.h"
+#include "present/frame/game_frame.h"
+#include "present/text/screen_messages.h"
+#include "present/text/text_printer.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/sound_calls.h"
 
 BracketLayout g_Bracket;
 

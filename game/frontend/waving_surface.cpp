@@ -1,4 +1,5 @@
 #include "frontend/waving_surface.h"
+#include "present/frame/game_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 
 #include "common/vector_math.h"
 #include "data/handle_heap.h"
-#include "present/present.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

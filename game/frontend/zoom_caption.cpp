@@ -6,11 +6,13 @@
 #include "common/float_matrix.h"
 #include "console/os/console_address.h"
 #include "frontend/frontend_view.h"
+#include "frontend/panels.h"
 #include "frontend/text_bank.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/text/text_printer.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/sound_calls.h"
 
 ZoomCaptionState g_ZoomCaption;
 

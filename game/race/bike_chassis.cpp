@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "common/random.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_handling.h"
 #include "race/bike_record.h"
 #include "race/chassis_alignment.h"
 #include "race/collision.h"
 #include "race/race_thread.h"
+#include "race/race_world.h"
 #include "race/rider_dynamics.h"
 #include "race/rider_dynamics_internal.h"
 #include "race/vec3.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "common/gbi_types.h"
-#include "present/present.h"
+#include "present/lighting/object_lights.h"
 #include "race/collision.h"
 #include "race/track_tracker.h"
 

@@ -5,11 +5,12 @@
 
 #include "common/vector_math.h"
 #include "data/arena.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/race_setup.h"
 #include "race/race_world.h"
 #include "race/track_section.h"
+#include "race/track_tracker.h"
 
 BikeRestartState* g_BikeRestartStates = nullptr;
 

@@ -8,8 +8,8 @@
 #include "common/float_matrix.h"
 #include "common/vector_math.h"
 #include "console/os/cont_pad.h"
-#include "frontend/frontend.h"
-#include "present/present.h"
+#include "frontend/game_data.h"
+#include "present/characters/rider_animation.h"
 #include "race/bike_record.h"
 #include "race/collision.h"
 #include "race/game_manager.h"
@@ -20,6 +20,7 @@
 #include "race/start_sequence.h"
 #include "race/track_node_lighting.h"
 #include "race/track_section.h"
+#include "race/track_tracker.h"
 #include "race/trackside_cameras.h"
 
 ViewCamera g_ViewCameras[kMaxViewCameras];

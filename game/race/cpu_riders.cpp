@@ -5,7 +5,7 @@
 
 #include "common/random.h"
 #include "console/debug_print.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/bike_types.h"
 #include "race/race_order.h"
@@ -15,7 +15,7 @@
 #include "race/track_section.h"
 #include "race/track_tracker.h"
 #include "race/vec3.h"
-#include "weapons/weapons.h"
+#include "weapons/weapon_types.h"
 
 const BranchRecord* g_BranchTable = nullptr;
 uint32_t g_BranchCount = 0;

@@ -5,8 +5,11 @@
 #include "console/os/console_address.h"
 #include "console/os/os_services.h"
 #include "data/arena.h"
-#include "frontend/frontend.h"
-#include "present/present.h"
+#include "frontend/frontend_thread.h"
+#include "frontend/game_data.h"
+#include "present/frame/clear_screen.h"
+#include "present/frame/game_frame.h"
+#include "present/text/font.h"
 #include "race/boot.h"
 #include "race/game_manager_internal.h"
 #include "race/game_message.h"
@@ -14,8 +17,9 @@
 #include "race/viewports.h"
 #include "render/frame_depth_image.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
-#include "world/world.h"
+#include "sound/music.h"
+#include "sound/sound_calls.h"
+#include "world/objects/lens_flares.h"
 
 OSContPad g_PlayerPads[kPlayerPads];
 uint32_t g_RetraceCount = 0;

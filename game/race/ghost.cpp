@@ -15,8 +15,13 @@
 #include "data/arena.h"
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
-#include "frontend/frontend.h"
-#include "present/present.h"
+#include "frontend/game_data.h"
+#include "frontend/series_tables.h"
+#include "present/characters/rider_animation.h"
+#include "present/lighting/dynamic_lights.h"
+#include "present/lighting/object_lights.h"
+#include "present/models/bike_model_draw.h"
+#include "present/models/character_rider_draw.h"
 #include "race/bike_handling.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
@@ -24,6 +29,7 @@
 #include "race/race_thread.h"
 #include "race/race_world.h"
 #include "race/track_section.h"
+#include "race/track_tracker.h"
 
 GhostRecord* g_GhostRecording;
 GhostRecord* g_GhostPlayback;

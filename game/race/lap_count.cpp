@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "console/debug_print.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_order.h"
@@ -14,6 +14,7 @@
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
 #include "race/rider_dynamics_internal.h"
+#include "race/track_tracker.h"
 
 int32_t g_RaceLaps = 3;
 int32_t g_HighestLap = -1;

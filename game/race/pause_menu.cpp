@@ -1,8 +1,10 @@
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/game_manager.h"
 #include "race/race_thread.h"
 #include "race/race_thread_internal.h"
+#include "race/rider_dynamics.h"
 
 // The pause menu has two levels, each with a top and a bottom entry: at the
 // first level the top entry resumes and the bottom one asks for confirmation;

@@ -1,4 +1,5 @@
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/race_thread_internal.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"

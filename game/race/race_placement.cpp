@@ -2,15 +2,17 @@
 #include <cmath>
 
 #include "common/vector_math.h"
-#include "frontend/frontend.h"
-#include "present/present.h"
+#include "frontend/game_data.h"
+#include "present/lighting/object_lights.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "race/race_world.h"
 #include "race/rider_dynamics.h"
 #include "race/track_section.h"
-#include "weapons/weapons.h"
+#include "race/track_tracker.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "console/os/cont_pad.h"
 #include "console/os/os_services.h"
 #include "data/rom_transfer.h"
-#include "present/present.h"
+#include "present/lighting/object_lights.h"
 #include "race/bike_record.h"
 #include "render/display_list_check.h"
 

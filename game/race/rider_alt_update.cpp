@@ -5,7 +5,7 @@
 
 #include "common/random.h"
 #include "common/vector_math.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_handling.h"
 #include "race/bike_record.h"
 #include "race/bike_restart.h"
@@ -17,7 +17,8 @@
 #include "race/rider_dynamics.h"
 #include "race/rider_dynamics_internal.h"
 #include "race/start_sequence.h"
-#include "world/world.h"
+#include "race/track_tracker.h"
+#include "world/objects/bike_lights.h"
 
 namespace {
 

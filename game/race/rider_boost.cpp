@@ -4,7 +4,7 @@
 // same burst without using a boost.
 #include <algorithm>
 
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_handling.h"
 #include "race/bike_record.h"
 #include "race/race_thread.h"

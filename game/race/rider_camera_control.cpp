@@ -2,7 +2,7 @@
 // and into the close camera, the camera option and the look back.
 #include <algorithm>
 
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/rider_dynamics.h"

@@ -6,8 +6,9 @@
 
 #include "common/random.h"
 #include "console/os/console_address.h"
-#include "frontend/frontend.h"
-#include "present/present.h"
+#include "frontend/game_data.h"
+#include "frontend/rumble.h"
+#include "present/characters/rider_animation.h"
 #include "race/bike_chassis.h"
 #include "race/bike_handling.h"
 #include "race/bike_record.h"
@@ -23,9 +24,12 @@
 #include "race/start_sequence.h"
 #include "race/track_tracker.h"
 #include "race/vec3.h"
-#include "sound/sound.h"
-#include "weapons/weapons.h"
-#include "world/world.h"
+#include "sound/announcer.h"
+#include "sound/positional_sounds.h"
+#include "sound/sound_calls.h"
+#include "weapons/bike_hits.h"
+#include "weapons/weapon_launcher.h"
+#include "world/effects/rider_snapshot.h"
 
 RiderServices g_RiderServices = {
     .soundPlay = SoundPlay,

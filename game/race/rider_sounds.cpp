@@ -6,7 +6,6 @@
 #include "common/gbi_types.h"
 #include "common/random.h"
 #include "console/os/console_address.h"
-#include "frontend/frontend.h"
 #include "race/bike_handling.h"
 #include "race/bike_record.h"
 #include "race/collision.h"
@@ -15,7 +14,7 @@
 #include "race/rider_dynamics.h"
 #include "race/rider_dynamics_internal.h"
 #include "race/vec3.h"
-#include "sound/sound.h"
+#include "sound/music.h"
 
 namespace {
 

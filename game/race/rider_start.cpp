@@ -7,8 +7,9 @@
 #include "race/start_sequence.h"
 #include "race/track_objects.h"
 #include "race/world_objects.h"
-#include "weapons/weapons.h"
-#include "world/world.h"
+#include "weapons/bike_markers.h"
+#include "world/effects/bike_sparks.h"
+#include "world/objects/bike_lights.h"
 
 namespace {
 

@@ -2,15 +2,19 @@
 
 #include "common/random.h"
 #include "console/debug_print.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
+#include "frontend/rumble.h"
 #include "race/bike_record.h"
 #include "race/challenge_mode.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
-#include "sound/sound.h"
-#include "weapons/weapons.h"
-#include "world/world.h"
+#include "sound/positional_sounds.h"
+#include "weapons/charge_glow.h"
+#include "weapons/trail_projectile.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
+#include "world/effects/return_gates.h"
 
 namespace {
 

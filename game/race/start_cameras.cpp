@@ -1,11 +1,12 @@
 // The cameras' fly-in from the start gantry to their chase positions.
 #include <cmath>
 
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_thread.h"
 #include "race/start_sequence.h"
+#include "race/track_tracker.h"
 
 namespace {
 

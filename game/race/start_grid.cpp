@@ -4,15 +4,17 @@
 
 #include "common/vector_math.h"
 #include "data/resource_bank.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/collision.h"
 #include "race/race_setup.h"
 #include "race/race_world.h"
 #include "race/start_sequence.h"
 #include "race/track_section.h"
-#include "weapons/weapons.h"
-#include "world/world.h"
+#include "race/track_tracker.h"
+#include "weapons/bike_markers.h"
+#include "world/effects/bike_sparks.h"
+#include "world/objects/bike_lights.h"
 
 float g_StartLinePos[3];
 float g_StartLineDir[3];

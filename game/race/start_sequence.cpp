@@ -5,16 +5,20 @@
 
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
-#include "frontend/frontend.h"
-#include "present/present.h"
+#include "frontend/game_data.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/dynamic_lights.h"
+#include "present/lighting/object_lights.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_thread.h"
 #include "race/race_world.h"
+#include "race/track_tracker.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
-#include "world/world.h"
+#include "sound/announcer.h"
+#include "sound/sound_calls.h"
+#include "world/effects/blasts.h"
 
 int32_t g_StartSequenceState = 0;
 float g_LightFade = 1.0f;

@@ -13,14 +13,15 @@
 #include "data/rom_image.h"
 #include "data/rom_stream.h"
 #include "data/rom_transfer.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/cameras.h"
 #include "race/collision_mesh.h"
 #include "race/race_setup.h"
 #include "race/track_section.h"
 #include "render/gbi_builders.h"
 #include "render/scene_lists.h"
-#include "world/world.h"
+#include "world/effects/effect_helpers.h"
+#include "world/objects/transform_scripts.h"
 
 TrackPieceNode* g_TrackPieces = nullptr;
 TrackPieceRecord* g_Track = nullptr;

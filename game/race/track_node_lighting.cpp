@@ -4,7 +4,8 @@
 #include <cstdint>
 
 #include "data/resource_bank.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/object_lights.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"

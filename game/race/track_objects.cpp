@@ -6,14 +6,14 @@
 #include "console/debug_print.h"
 #include "data/arena.h"
 #include "data/resource_bank.h"
-#include "frontend/frontend.h"
-#include "present/present.h"
+#include "frontend/game_data.h"
+#include "present/frame/game_frame.h"
 #include "race/object_pool.h"
 #include "race/race_setup.h"
 #include "race/world_object_services.h"
 #include "race/world_objects.h"
-#include "weapons/weapons.h"
-#include "world/world.h"
+#include "weapons/weapon_resources.h"
+#include "world/objects/flame_textures.h"
 
 uint32_t g_TrackObjectArenaBytes = 0;
 

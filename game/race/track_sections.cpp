@@ -10,13 +10,13 @@
 
 #include "common/vector_math.h"
 #include "console/debug_print.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/collision.h"
 #include "race/collision_mesh.h"
 #include "race/race_setup.h"
 #include "race/track_geometry.h"
 #include "race/track_section.h"
-#include "world/world.h"
+#include "world/scenes/track_anims.h"
 
 namespace {
 

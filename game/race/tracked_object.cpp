@@ -7,7 +7,9 @@
 #include "common/random.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/dynamic_lights.h"
+#include "present/lighting/object_lights.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/collision.h"
@@ -21,9 +23,9 @@
 #include "race/track_tracker.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
-#include "weapons/weapons.h"
-#include "world/world.h"
+#include "sound/positional_sounds.h"
+#include "weapons/shots.h"
+#include "world/effects/blasts.h"
 
 const void* g_TrackedObjectModel = nullptr;
 

@@ -6,7 +6,7 @@
 #include "common/random.h"
 #include "common/random64.h"
 #include "common/vector_math.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"

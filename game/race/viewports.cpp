@@ -1,6 +1,6 @@
 #include "race/viewports.h"
+#include "present/frame/game_frame.h"
 
-#include "present/present.h"
 #include "render/gbi_builders.h"
 
 int32_t g_ScreenWidth = 320;

@@ -2,10 +2,24 @@
 
 #include "race/cameras.h"
 #include "race/rider_start.h"
+#include "race/track_objects.h"
 #include "race/trackside_cameras.h"
-#include "sound/sound.h"
-#include "weapons/weapons.h"
-#include "world/world.h"
+#include "sound/sound_calls.h"
+#include "weapons/pickups.h"
+#include "weapons/shots.h"
+#include "weapons/weapon_resources.h"
+#include "world/effects/vertex_grid.h"
+#include "world/objects/flame_textures.h"
+#include "world/objects/flash_bursts.h"
+#include "world/objects/lens_flares.h"
+#include "world/objects/model_glows.h"
+#include "world/objects/placed_objects.h"
+#include "world/objects/spin_objects.h"
+#include "world/objects/spinning_billboards.h"
+#include "world/objects/swarms.h"
+#include "world/objects/swinging_scenery.h"
+#include "world/objects/track_emitters.h"
+#include "world/objects/track_lights.h"
 
 namespace {
 

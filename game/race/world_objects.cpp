@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "data/arena.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
 #include "race/cameras.h"
 #include "race/object_pool.h"
 #include "race/world_object_services.h"
 #include "render/gbi_builders.h"
-#include "world/world.h"
+#include "world/scenes/animated_scenes.h"
 
 WorldObject* g_WorldObjectList = nullptr;
 WorldObject* g_LastWorldObject = nullptr;

@@ -1,6 +1,6 @@
 #include "sound/announcer.h"
 
-#include "race/race.h"
+#include "race/bike_record.h"
 #include "sound/announcer_internal.h"
 #include "sound/listeners.h"
 #include "sound/sound_calls.h"

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
-#include "frontend/frontend.h"
-#include "race/race.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
 #include "sound/engine_sounds_internal.h"
 #include "sound/listeners.h"
 #include "sound/positional_sounds.h"

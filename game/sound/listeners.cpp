@@ -1,6 +1,6 @@
 #include "sound/listeners.h"
-
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
 
 bool BikeIsComputerDriven(const BikeRecord* bike)
 {

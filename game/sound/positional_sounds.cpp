@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "common/vector_math.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
 #include "sound/listeners.h"
 #include "sound/sound_calls.h"
 #include "sound/view_pan.h"

@@ -1,6 +1,6 @@
 #include "sound/sound_calls.h"
 
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "sound/music.h"
 #include "sound/pc_sound.h"
 

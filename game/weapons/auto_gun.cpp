@@ -5,11 +5,16 @@
 
 #include "common/interpolation.h"
 #include "common/vector_math.h"
-#include "present/present.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "render/gbi_builders.h"
 #include "weapons/body_kinds.h"
+#include "weapons/body_layers.h"
 #include "weapons/body_rig.h"
 #include "weapons/shots.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
 #include "weapons/weapon_types.h"
 
 namespace {

@@ -1,10 +1,12 @@
 #include "weapons/bike_hits.h"
+#include "frontend/game_data.h"
+#include "frontend/rumble.h"
+#include "race/bike_record.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "sound/positional_sounds.h"
 
 #include <cmath>
-
-#include "frontend/frontend.h"
-#include "race/race.h"
-#include "sound/sound.h"
 
 const float g_DamageFactorByBikeType[kDamageFactorKinds] = {
     0.952381f, 1.17647f, 0.740741f, 0.8f,      1.17647f, 0.952381f, 0.952381f,

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/world_objects.h"
 
 enum BikeShieldState : int16_t {
     kShieldIdle = 0,

@@ -2,10 +2,18 @@
 
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
+#include "present/frame/game_frame.h"
+#include "present/frame/race_frame.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/cameras.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/positional_sounds.h"
+#include "sound/sound_calls.h"
+#include "weapons/body_layers.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
 #include "weapons/weapon_resources.h"
-#include "world/world.h"
+#include "world/effects/blasts.h"
 
 void BodyBasis(const WeaponLauncher* launcher, Mtx* out)
 {

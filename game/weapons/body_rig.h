@@ -7,6 +7,8 @@
 #include <type_traits>
 
 #include "common/gbi_types.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/cameras.h"
 #include "weapons/body_layers.h"
 #include "weapons/weapon_bodies.h"
 #include "weapons/weapon_resources.h"

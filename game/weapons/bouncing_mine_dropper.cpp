@@ -3,9 +3,15 @@
 #include <algorithm>
 
 #include "common/vector_math.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
+#include "race/tracked_object.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "common/gbi_types.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/world_objects.h"
 
 inline constexpr int kChargeLevelKinds = 13;
 extern const int16_t g_ChargeLevelsByBikeType[kChargeLevelKinds];

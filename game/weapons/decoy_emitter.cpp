@@ -2,9 +2,14 @@
 // the rider and the emitter keeps one ring; the second press (or the decoy
 // asking for it) marks the owner and the emitter runs down.
 #include "common/vector_math.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
 
 namespace {
 

@@ -4,16 +4,25 @@
 // up: it switches itself on and off at fixed stretches of the lap.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "common/vector_math.h"
 #include "data/resource_bank.h"
-#include "frontend/frontend.h"
-#include "present/present.h"
+#include "frontend/game_data.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/announcer.h"
+#include "sound/positional_sounds.h"
 #include "weapons/body_kinds.h"
+#include "weapons/body_layers.h"
 #include "weapons/body_rig.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_resources.h"
 #include "weapons/weapon_types.h"
 
 namespace {

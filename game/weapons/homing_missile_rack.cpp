@@ -1,6 +1,9 @@
 // The homing missile rack: up to five carriers unfold one after another;
 // each press launches one bike-seeking missile, highest slot first.
 #include "common/vector_math.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/projectiles.h"

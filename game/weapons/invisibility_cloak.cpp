@@ -1,9 +1,14 @@
 // The invisibility cloak: ten fins flip out one after another. Fired, the
 // owner fades out over 128 ticks and stays hidden until the launcher's cloak
 // countdown runs out; the body is thrown off as soon as the fade is done.
-#include "sound/sound.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
+#include "sound/positional_sounds.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
 #include "weapons/weapon_types.h"
 
 namespace {

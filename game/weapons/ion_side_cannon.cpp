@@ -2,12 +2,20 @@
 // other bike in a wide flat box beside the owner is shoved sideways and
 // slowed to a tenth of its speed.
 #include "common/vector_math.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_order.h"
+#include "race/race_thread.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
-#include "sound/sound.h"
+#include "sound/positional_sounds.h"
 #include "weapons/bike_hits.h"
 #include "weapons/body_kinds.h"
+#include "weapons/body_layers.h"
 #include "weapons/body_rig.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_resources.h"
 #include "weapons/weapon_types.h"
 
 namespace {

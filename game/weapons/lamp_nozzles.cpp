@@ -2,9 +2,11 @@
 
 #include "common/interpolation.h"
 #include "common/vector_math.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/race_thread.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
+#include "weapons/weapon_launcher.h"
 #include "weapons/weapon_types.h"
 
 namespace {

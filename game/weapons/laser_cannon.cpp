@@ -6,12 +6,19 @@
 
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "render/gbi_builders.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/shots.h"
 #include "weapons/weapon_art.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
 
 namespace {
 

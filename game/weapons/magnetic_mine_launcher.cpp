@@ -2,6 +2,9 @@
 // fired, drops the mine from both muzzles, tips back and is thrown off. A
 // blue and a red spark chase each other round the rim of its mouth.
 #include "common/vector_math.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/projectiles.h"

@@ -4,6 +4,9 @@
 
 #include "common/interpolation.h"
 #include "common/vector_math.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/projectiles.h"

@@ -1,10 +1,15 @@
 // The mortar pod: held at once, one press unfolds it and lobs its whole load,
 // one shell per recoil cycle of the barrel, then it folds and is thrown off.
 #include "common/vector_math.h"
-#include "present/present.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/projectiles.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
 
 namespace {
 

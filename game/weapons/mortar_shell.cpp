@@ -4,12 +4,21 @@
 
 #include "common/random.h"
 #include "common/vector_math.h"
-#include "frontend/frontend.h"
-#include "sound/sound.h"
+#include "frontend/rumble.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/collision.h"
+#include "race/object_pool.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/track_tracker.h"
+#include "race/world_objects.h"
+#include "sound/positional_sounds.h"
 #include "weapons/projectile_common.h"
 #include "weapons/projectiles.h"
 #include "weapons/projectiles_internal.h"
-#include "world/world.h"
+#include "weapons/ribbon_trail.h"
+#include "world/effects/blasts.h"
 
 namespace {
 

@@ -7,8 +7,20 @@
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "data/resource_bank.h"
-#include "frontend/frontend.h"
-#include "sound/sound.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/collision.h"
+#include "race/collision_mesh.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/race_world.h"
+#include "race/rider_dynamics.h"
+#include "race/track_geometry.h"
+#include "race/track_objects.h"
+#include "race/track_tracker.h"
+#include "race/world_objects.h"
+#include "sound/positional_sounds.h"
 #include "weapons/shots.h"
 #include "weapons/weapon_art.h"
 #include "weapons/weapon_launcher.h"
@@ -242,7 +254,7 @@ void Collect(PickupManager* m, PickupRecord* p)
             RequestWeapon(bike, shown);
             if (bike->playerIndex < g_NumViews)
                 PlayBikeSound(bike, kSoundPickup);
-            bike->statusBits |= kActionPickedUp;
+            bike->actionFlags |= kActionPickedUp;
         }
         p->cooldown[index] = 60;
         if (!PlacedStart() || p->timed == 0) {
@@ -463,7 +475,7 @@ void MarkPickupTaken(PickupRecord* p, BikeRecord* bike)
     if (bike->raceState != kRaceStateHuman && bike->raceState != kRaceStateComputer)
         return;
     // A finished human's bike is driven by the computer and takes none.
-    if (bike->raceState == kRaceStateComputer || bike->finished != 0 || bike->playerIndex < 0 ||
+    if (bike->raceState == kRaceStateComputer || bike->computerDriven != 0 || bike->playerIndex < 0 ||
         bike->playerIndex >= 8)
         return;
     if (p->cooldown[bike->playerIndex] != 0)

@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "race/race.h"
+#include "race/cameras.h"
+#include "race/collision_mesh.h"
+#include "race/cpu_riders.h"
+#include "race/track_objects.h"
+#include "race/world_objects.h"
 
 struct BikeRecord;
-struct TrackObjectRecord;
 
 inline constexpr int kPickupBuckets = 32;
 inline constexpr int kPickupSlots = 48;  // pickups one manager serves

@@ -2,10 +2,16 @@
 
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/frame/race_frame.h"
+#include "race/cameras.h"
+#include "race/object_pool.h"
+#include "race/track_tracker.h"
 #include "render/gbi_builders.h"
 #include "weapons/body_rig.h"
+#include "weapons/ribbon_trail.h"
 #include "weapons/weapon_art.h"
+#include "weapons/weapon_resources.h"
 
 namespace {
 

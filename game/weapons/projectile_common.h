@@ -6,7 +6,9 @@
 
 #include "common/gbi_types.h"
 
-#include "race/race.h"
+#include "race/cameras.h"
+#include "race/object_pool.h"
+#include "race/track_tracker.h"
 #include "weapons/ribbon_trail.h"
 
 // A tracker's lane and lane nodes, kept in the object between updates.

@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "common/gbi_types.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/bike_record.h"
+#include "race/track_tracker.h"
 #include "weapons/projectile_common.h"
 #include "weapons/ribbon_trail.h"
-#include "world/world.h"
+#include "world/effects/rider_particle_burst.h"
 
 // The kind of a missile that has burst and is fading out its trail.
 inline constexpr int16_t kMissileBurst = 999;

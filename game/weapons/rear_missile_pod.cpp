@@ -5,6 +5,9 @@
 // for the two-arm pod, 6 to 9 for the four-arm pod, each built on arm slot
 // 2 + i; the two-arm pod never builds the second pair's arms.
 #include "common/vector_math.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/projectiles.h"

@@ -1,4 +1,6 @@
 #include "weapons/ribbon_trail.h"
+#include "present/frame/game_frame.h"
+#include "world/effects/blasts.h"
 
 #include <climits>
 
@@ -6,9 +8,7 @@
 #include "common/sine_table.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
 #include "render/gbi_builders.h"
-#include "world/world.h"
 
 void StartRibbonTrail(RibbonTrail* trail, const float point[3], float maxWidth, float growth, float shrink)
 {

@@ -5,8 +5,11 @@
 
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "race/world_objects.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "weapons/bike_shield.h"

@@ -4,14 +4,21 @@
 #include "common/random.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "weapons/body_kinds.h"
+#include "weapons/body_layers.h"
 #include "weapons/body_rig.h"
 #include "weapons/weapon_art.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
 #include "weapons/weapon_types.h"
-#include "world/world.h"
+#include "world/effects/weapon_effects.h"
 
 namespace {
 

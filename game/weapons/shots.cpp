@@ -5,12 +5,17 @@
 
 #include "common/random.h"
 #include "common/vector_math.h"
-#include "frontend/frontend.h"
-#include "race/race.h"
-#include "sound/sound.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/collision.h"
+#include "race/race_order.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/track_tracker.h"
+#include "sound/positional_sounds.h"
 #include "weapons/bike_hits.h"
 #include "weapons/projectile_common.h"
-#include "world/world.h"
+#include "world/effects/blasts.h"
 
 ShotPool g_ShotPool;
 

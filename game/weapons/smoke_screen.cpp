@@ -2,12 +2,17 @@
 // each arm; once the arms have turned, two smoke bursts leave the rider and
 // a hiss plays for 600 ticks.
 #include "common/vector_math.h"
-#include "sound/sound.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
+#include "sound/positional_sounds.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/lamp_nozzles.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
 #include "weapons/weapon_types.h"
-#include "world/world.h"
+#include "world/effects/rider_particle_burst.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The static pulse's mount: two arms unfold while the pulse is held; the
 // press launches the pulse on the bike side, and the mount folds away.
+#include "race/bike_record.h"
+#include "race/cameras.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/weapon_types.h"

@@ -1,9 +1,15 @@
 // The timed bomb thrower: two jointed arms hold a spinning bomb; one press
 // winds it up, the arms swing and throw it, and the thrower folds away.
 #include "common/vector_math.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
-#include "world/world.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_resources.h"
+#include "world/effects/delayed_blast.h"
 
 namespace {
 

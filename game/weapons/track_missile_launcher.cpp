@@ -2,10 +2,15 @@
 // click each, the missile rises on its rail and leaves at the top.
 #include "common/random.h"
 #include "common/vector_math.h"
-#include "sound/sound.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
+#include "sound/positional_sounds.h"
 #include "weapons/body_kinds.h"
 #include "weapons/body_rig.h"
 #include "weapons/projectiles.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
 
 namespace {
 

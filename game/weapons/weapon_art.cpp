@@ -1,12 +1,12 @@
 #include "weapons/weapon_art.h"
+#include "present/frame/game_frame.h"
+#include "race/cameras.h"
 
 #include <cmath>
 
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "data/resource_bank.h"
-#include "present/present.h"
-#include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

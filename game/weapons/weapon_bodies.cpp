@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "common/interpolation.h"
 #include "common/vector_math.h"
-#include "sound/sound.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
+#include "race/world_objects.h"
+#include "sound/announcer.h"
+#include "sound/positional_sounds.h"
 #include "weapons/body_kinds.h"
+#include "weapons/weapon_launcher.h"
 #include "weapons/weapon_types.h"
 
 const float g_EaseTables[4][21] = {

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/world_objects.h"
 #include "render/gbi_command.h"
 #include "weapons/weapon_launcher.h"
 

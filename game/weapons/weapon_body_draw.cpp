@@ -3,12 +3,17 @@
 // of the sprite passes.
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "present/frame/race_frame.h"
+#include "present/lighting/object_lights.h"
+#include "race/cameras.h"
+#include "race/track_node_lighting.h"
+#include "race/world_objects.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "weapons/weapon_art.h"
 #include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
 
 namespace {
 

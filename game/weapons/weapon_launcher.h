@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "common/gbi_types.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/lighting/object_lights.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/world_objects.h"
 
 inline constexpr int kLauncherPartMatrices = 14;
 inline constexpr int kLauncherTypeWords = 38;

@@ -61,7 +61,7 @@ std::vector<int32_t> Decoded(GbiCommand c)
                 u(GbiTexSMode::Get(w0)),
                 u(GbiTexTMode::Get(w0)),
                 u(w1)};
-    case G_TEXSCALE:
+    case G_TEXOFFSET:
         return {u(GbiTexOffsetU::Get(w1)), u(GbiTexOffsetV::Get(w1))};
     case G_RENDERPRESET:
         return {u(w1), u(GbiPresetArgument::Get(w0))};
@@ -210,7 +210,7 @@ const std::vector<BuilderCase>& Cases()
          {32, 32, 2, 0, 0, 1, kAddr}},
         {dl::SetTlut16(kAddr), "G_SETTLUT16", 0xAD000000, kAddr, {kAddr}},
         {dl::SetTlut256(kAddr), "G_SETTLUT256", 0xAC000000, kAddr, {kAddr}},
-        {dl::TexOffset(0x7F, 0x3F), "G_TEXSCALE", 0xA8000000, 0x003F007F, {0x7F, 0x3F}},
+        {dl::TexOffset(0x7F, 0x3F), "G_TEXOFFSET", 0xA8000000, 0x003F007F, {0x7F, 0x3F}},
         {dl::ClearZBuffer(16384), "G_CLEARZBUFFER", 0xA9000000, 16384, {16384}},
         {dl::RenderPreset(kPresetConstantDepth, 254), "G_RENDERPRESET", 0xAA0000FE, 8, {8, 254}},
         {dl::RenderPreset(kPresetTwoPass, 2), "G_RENDERPRESET", 0xAA000002, 15, {15, 2}},

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
+#include "tests/tools/source_tree_fixture.h"
 #include "tools/include_check/include_rules.h"
 
 namespace fs = std::filesystem;
@@ -12,26 +11,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // A small tree with one layer of each kind; each case plants one include.
-class IncludeCheckTest : public ::testing::Test {
+class IncludeCheckTest : public SourceTreeTest {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("include-check-" + std::to_string(getpid()));
-        fs::remove_all(root_);
+        SourceTreeTest::SetUp();
         for (const char* file :
-             {"console/os/os.h", "render/draw.h", "render/draw_internal.h", "data/load.h", "game/race/race.h",
-              "game/race/cameras.h", "game/world/world.h", "game/world/objects/swarm.h", "pc/main.h"})
+             {"console/os/os.h", "render/draw.h", "render/draw_internal.h", "data/load.h",
+              "game/race/cameras.h", "game/race/race_internal.h", "game/world/objects/swarm.h", "pc/main.h"})
             Write(file, "#pragma once\n");
     }
-    void TearDown() override { fs::remove_all(root_); }
-
-    void Write(const std::string& file, const std::string& text)
-    {
-        fs::create_directories((root_ / file).parent_path());
-        std::ofstream(root_ / file) << text;
-    }
-
-    fs::path root_;
 };
 
 TEST_F(IncludeCheckTest, EachRuleNamesBothFiles)
@@ -46,12 +35,12 @@ TEST_F(IncludeCheckTest, EachRuleNamesBothFiles)
         {"data/a.cpp", "render/draw.h", ""},
         {"render/a.cpp", "data/load.h", "data/load.h"},
         {"console/a.cpp", "race/cameras.h", "game/race/cameras.h"},
-        {"game/world/a.cpp", "race/race.h", ""},
-        {"game/world/a.cpp", "race/cameras.h", "game/race/cameras.h"},
-        {"game/race/a.cpp", "world/objects/swarm.h", "game/world/objects/swarm.h"},
-        {"game/race/a.cpp", "race/cameras.h", ""},
-        {"pc/a.cpp", "race/cameras.h", "game/race/cameras.h"},
-        {"pc/a.cpp", "race/race.h", ""},
+        {"game/world/a.cpp", "race/cameras.h", ""},
+        {"game/race/a.cpp", "world/objects/swarm.h", ""},
+        {"game/race/a.cpp", "race/race_internal.h", ""},
+        {"game/world/a.cpp", "race/race_internal.h", "game/race/race_internal.h"},
+        {"pc/a.cpp", "race/cameras.h", ""},
+        {"pc/a.cpp", "race/race_internal.h", "game/race/race_internal.h"},
         {"game/race/a.cpp", "pc/main.h", "pc/main.h"},
         {"data/a.cpp", "render/draw_internal.h", "render/draw_internal.h"},
         {"render/a.cpp", "draw_internal.h", ""},

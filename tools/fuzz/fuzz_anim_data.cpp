@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "tools/fuzz/fuzz_input.h"
-#include "world/world.h"
+#include "world/scenes/animated_scenes.h"
+#include "world/scenes/keyframe_player.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "console/console_memory_setup.h"
 #include "data/arena.h"
-#include "present/present.h"
+#include "present/hud/hud_captions.h"
 #include "tools/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -7,8 +7,9 @@
 #include <algorithm>
 
 #include "data/resource_bank.h"
+#include "present/hud/hud_gauges.h"
 #include "present/hud/hud_images.h"
-#include "present/present.h"
+#include "present/hud/hud_primitives.h"
 #include "tools/fuzz/fuzz_bank.h"
 #include "tools/fuzz/fuzz_input.h"
 

@@ -7,7 +7,8 @@
 #include "data/resource_bank.h"
 #include "tools/fuzz/fuzz_bank.h"
 #include "tools/fuzz/fuzz_input.h"
-#include "world/world.h"
+#include "world/effects/bike_sparks.h"
+#include "world/objects/bike_lights.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

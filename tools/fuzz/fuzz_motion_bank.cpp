@@ -12,7 +12,8 @@
 #include "data/rom_image.h"
 #include "present/characters/character_models.h"
 #include "present/characters/rider_animation.h"
-#include "race/race.h"
+#include "present/characters/skeletal_animation.h"
+#include "race/bike_record.h"
 #include "tools/fuzz/fuzz_input.h"
 #include "tools/testdata/character_model.h"
 

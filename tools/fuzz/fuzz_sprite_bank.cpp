@@ -8,7 +8,7 @@
 #include "frontend/quad_batch.h"
 #include "present/frame/game_frame.h"
 #include "present/text/sprites.h"
-#include "race/race.h"
+#include "race/viewports.h"
 #include "tools/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

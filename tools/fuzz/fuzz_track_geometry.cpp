@@ -13,13 +13,16 @@
 #include "data/arena.h"
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
-#include "present/present.h"
+#include "present/lighting/dynamic_lights.h"
+#include "present/lighting/object_lights.h"
+#include "present/lighting/track_relight.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
+#include "race/race_thread.h"
 #include "race/track_geometry.h"
 #include "race/track_section.h"
 #include "tools/fuzz/fuzz_input.h"
-#include "world/world.h"
+#include "world/objects/transform_scripts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,8 +3,10 @@
 // reading past its tables.
 //
 // Input: a point x, z (i32 each, y 0), then the entry.
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/object_lights.h"
+#include "present/lighting/track_lights.h"
+#include "race/start_sequence.h"
 #include "tools/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

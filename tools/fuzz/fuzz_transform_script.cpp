@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "tools/fuzz/fuzz_input.h"
-#include "world/world.h"
+#include "world/objects/transform_scripts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

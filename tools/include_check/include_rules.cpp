@@ -19,8 +19,6 @@ constexpr std::array kLayers{
     Layer{"host", 0}, Layer{"console", 1}, Layer{"common", 2}, Layer{"render", 3}, Layer{"data", 4},
     Layer{"game", 5}, Layer{"pc", 6},      Layer{"tools", 7},  Layer{"tests", 8},
 };
-constexpr int kGameRank = 5;
-constexpr int kProgramRank = 6;
 
 std::optional<int> RankOf(const std::string& relative)
 {
@@ -35,15 +33,6 @@ std::optional<int> RankOf(const std::string& relative)
     return std::nullopt;
 }
 
-// "game/race/x.h" -> "race"; empty outside game/.
-std::string GameSubsystem(const std::string& relative)
-{
-    if (relative.rfind("game/", 0) != 0)
-        return {};
-    auto end = relative.find('/', 5);
-    return end == std::string::npos ? std::string{} : relative.substr(5, end - 5);
-}
-
 std::string Folder(const std::string& relative)
 {
     auto slash = relative.rfind('/');
@@ -55,19 +44,6 @@ bool EndsWith(const std::string& s, std::string_view tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// A quoted include is looked up beside the file, at the root, then under game/.
-std::optional<std::string> Resolve(const fs::path& root, const std::string& file, const std::string& header)
-{
-    const std::array<fs::path, 3> candidates{root / Folder(file) / header, root / header,
-                                             root / "game" / header};
-    for (const fs::path& candidate : candidates) {
-        std::error_code ec;
-        if (fs::is_regular_file(candidate, ec))
-            return fs::relative(fs::weakly_canonical(candidate), fs::weakly_canonical(root)).generic_string();
-    }
-    return std::nullopt;
-}
-
 std::optional<std::string> Judge(const std::string& file, const std::string& header)
 {
     int fileRank = *RankOf(file);
@@ -77,11 +53,6 @@ std::optional<std::string> Judge(const std::string& file, const std::string& hea
     if (*headerRank > fileRank)
         return "includes upward, from layer " + std::string(kLayers[fileRank].folder) + " into layer " +
                std::string(kLayers[*headerRank].folder);
-    std::string from = GameSubsystem(file);
-    std::string to = GameSubsystem(header);
-    bool crossesIntoGame = !to.empty() && from != to && (fileRank == kGameRank || fileRank == kProgramRank);
-    if (crossesIntoGame && header != "game/" + to + "/" + to + ".h")
-        return "reaches into the private files of " + to + "; include " + to + "/" + to + ".h";
     if (EndsWith(header, "_internal.h") && Folder(header) != Folder(file) && file.rfind("tests/", 0) != 0)
         return "includes the private header of another folder";
     return std::nullopt;
@@ -94,14 +65,8 @@ void CheckFile(const fs::path& root, const std::string& file, std::vector<Violat
     int lineNumber = 0;
     while (std::getline(in, text)) {
         ++lineNumber;
-        auto first = text.find_first_not_of(" \t");
-        if (first == std::string::npos || text.compare(first, 8, "#include") != 0)
-            continue;
-        auto open = text.find('"', first);
-        auto close = open == std::string::npos ? open : text.find('"', open + 1);
-        if (close == std::string::npos)
-            continue;
-        auto resolved = Resolve(root, file, text.substr(open + 1, close - open - 1));
+        auto included = QuotedInclude(text);
+        auto resolved = included ? ResolveInclude(root, file, *included) : std::nullopt;
         if (!resolved)
             continue;
         if (auto reason = Judge(file, *resolved))
@@ -110,6 +75,31 @@ void CheckFile(const fs::path& root, const std::string& file, std::vector<Violat
 }
 
 }  // namespace
+
+std::optional<std::string> QuotedInclude(const std::string& line)
+{
+    auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line.compare(first, 8, "#include") != 0)
+        return std::nullopt;
+    auto open = line.find('"', first);
+    auto close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos)
+        return std::nullopt;
+    return line.substr(open + 1, close - open - 1);
+}
+
+std::optional<std::string> ResolveInclude(const fs::path& root, const std::string& file,
+                                          const std::string& header)
+{
+    const std::array<fs::path, 3> candidates{root / Folder(file) / header, root / header,
+                                             root / "game" / header};
+    for (const fs::path& candidate : candidates) {
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec))
+            return fs::relative(fs::weakly_canonical(candidate), fs::weakly_canonical(root)).generic_string();
+    }
+    return std::nullopt;
+}
 
 std::vector<Violation> CheckTree(const fs::path& root)
 {

@@ -6,8 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontend/menu_floor.h"
+#include "frontend/race_results.h"
+#include "frontend/text_bank.h"
+#include "frontend/title_screen.h"
 #include "present/hud/hud_images.h"
-#include "race/race.h"
+#include "present/lighting/track_lights.h"
+#include "present/text/screen_messages.h"
+#include "race/start_sequence.h"
+#include "sound/pc_sound.h"
 #include "tools/testdata/bike_model.h"
 #include "tools/testdata/bitmap_file.h"
 #include "tools/testdata/challenge_graphics.h"
@@ -36,7 +43,11 @@
 #include "tools/testdata/wav_file.h"
 #include "tools/testdata/weapon_icons.h"
 #include "tools/testdata/weapon_models.h"
-#include "world/world.h"
+#include "weapons/body_layers.h"
+#include "weapons/weapon_resources.h"
+#include "world/effects/bike_sparks.h"
+#include "world/objects/bike_lights.h"
+#include "world/objects/swarms.h"
 
 namespace testdata {
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "tools/testdata/packed_file.h"
-#include "world/world.h"
+#include "world/effects/bike_sparks.h"
+#include "world/objects/bike_lights.h"
 
 namespace testdata {
 

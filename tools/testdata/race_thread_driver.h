@@ -11,12 +11,13 @@
 #include "data/arena.h"
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
-#include "present/present.h"
+#include "present/characters/character_models.h"
 #include "race/boot.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
+#include "race/rider_dynamics.h"
 
 inline OSMesg g_raceDriverSlots[32];
 

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "present/characters/skeletal_animation.h"
-#include "race/race.h"
-#include "sound/sound.h"
-#include "weapons/weapons.h"
+#include "race/bike_record.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/start_sequence.h"
+#include "sound/positional_sounds.h"
+#include "weapons/weapon_launcher.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "present/frame/clear_screen.h"
 
 #include "present/frame/game_frame.h"
-#include "race/race.h"
+#include "race/viewports.h"
 #include "render/gbi_builders.h"
 
 // quirk: the colour arguments are not read; the clear is always opaque black,

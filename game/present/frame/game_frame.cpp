@@ -5,7 +5,9 @@
 #include "console/os/console_address.h"
 #include "console/os/os_services.h"
 #include "present/lighting/object_lights.h"
-#include "race/race.h"
+#include "race/boot.h"
+#include "race/game_message.h"
+#include "race/viewports.h"
 #include "render/gbi_builders.h"
 #include "render/scene_lists.h"
 

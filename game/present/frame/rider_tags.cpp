@@ -10,11 +10,14 @@
 
 #include "common/vector_math.h"
 #include "data/view_layouts.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "present/frame/game_frame.h"
 #include "present/frame/race_frame.h"
 #include "present/text/text_printer.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "race/race_world.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

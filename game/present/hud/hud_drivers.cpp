@@ -10,7 +10,9 @@
 #include "present/hud/hud_readouts.h"
 #include "present/lighting/object_lights.h"
 #include "present/text/overlay_matrices.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

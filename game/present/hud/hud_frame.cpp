@@ -6,7 +6,8 @@
 #include "present/hud/hud_captions.h"
 #include "present/hud/hud_drivers.h"
 #include "present/hud/hud_layout.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
 
 namespace {
 

@@ -11,11 +11,17 @@
 #include "present/hud/hud_images.h"
 #include "present/hud/hud_layout.h"
 #include "present/hud/hud_primitives.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/challenge_mode.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "render/texture_cache.h"
-#include "weapons/weapons.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_resources.h"
+#include "weapons/weapon_types.h"
 
 GaugeFillCache g_GaugeFillCache;
 HeldIconState g_HeldIconState[kHudPlayers];

@@ -14,10 +14,18 @@
 #include "present/hud/hud_images.h"
 #include "present/hud/hud_layout.h"
 #include "present/hud/hud_primitives.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/ghost.h"
+#include "race/race_thread.h"
+#include "race/track_section.h"
+#include "race/track_tracker.h"
+#include "race/viewports.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
-#include "weapons/weapons.h"
+#include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
 
 int32_t g_RivalWarning[4][4];
 

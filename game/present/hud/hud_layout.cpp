@@ -1,10 +1,13 @@
 #include "present/hud/hud_layout.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/race_order.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "frontend/frontend.h"
-#include "race/race.h"
 
 HudLayout g_HudLayout;
 // quirk: also written by the frame renderer's own file; one definition goes

@@ -6,7 +6,11 @@
 #include "present/hud/hud_images.h"
 #include "present/hud/hud_layout.h"
 #include "present/hud/hud_primitives.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/ghost.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
+#include "race/viewports.h"
 #include "render/gbi_builders.h"
 
 HudSlide g_HudSlide;

@@ -7,7 +7,10 @@
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "present/lighting/dynamic_lights.h"
-#include "race/race.h"
+#include "race/collision_mesh.h"
+#include "race/race_thread.h"
+#include "race/start_sequence.h"
+#include "race/track_geometry.h"
 #include "render/gbi_builders.h"
 
 const LightGrid* g_TrackLightGrid = nullptr;

@@ -7,7 +7,11 @@
 #include "console/os/console_address.h"
 
 #include "present/lighting/dynamic_lights.h"
-#include "race/race.h"
+#include "race/cameras.h"
+#include "race/collision_mesh.h"
+#include "race/start_sequence.h"
+#include "race/track_geometry.h"
+#include "race/track_section.h"
 
 DynamicLight* g_ActiveViewLights = nullptr;
 

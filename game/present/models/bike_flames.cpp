@@ -6,7 +6,9 @@
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

@@ -10,7 +10,9 @@
 #include "present/lighting/object_lights.h"
 #include "present/models/character_rider_draw.h"
 #include "present/models/model_draw_internal.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_world.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

@@ -2,12 +2,15 @@
 
 #include "common/float_matrix.h"
 #include "console/os/console_address.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "present/characters/character_models.h"
 #include "present/characters/skeletal_animation.h"
 #include "present/frame/game_frame.h"
+#include "present/lighting/object_lights.h"
 #include "present/models/bike_model_draw.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_world.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

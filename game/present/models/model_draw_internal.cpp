@@ -5,8 +5,10 @@
 #include "common/float_matrix.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
+#include "present/frame/game_frame.h"
 #include "present/lighting/object_lights.h"
-#include "race/race.h"
+#include "race/cameras.h"
+#include "race/race_world.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

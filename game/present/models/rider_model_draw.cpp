@@ -3,8 +3,10 @@
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
+#include "present/lighting/object_lights.h"
 #include "present/models/model_draw_internal.h"
-#include "race/race.h"
+#include "race/cameras.h"
+#include "race/race_world.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

@@ -5,13 +5,16 @@
 #include "console/os/console_address.h"
 #include "data/arena.h"
 #include "data/packed_directory.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
+#include "frontend/quad_batch.h"
+#include "frontend/series_tables.h"
+#include "frontend/text_bank.h"
 #include "present/frame/game_frame.h"
 #include "present/text/overlay_matrices.h"
 #include "present/text/sprites.h"
 #include "present/text/text_printer.h"
 #include "present/text/text_strings.h"
-#include "race/race.h"
+#include "race/game_manager.h"
 #include "render/gbi_builders.h"
 
 uint32_t* g_CaptionTexts = nullptr;

@@ -1,7 +1,8 @@
 #include "present/text/glyph_cache.h"
 
 #include "data/handle_heap.h"
-#include "frontend/frontend.h"
+#include "frontend/quad_batch.h"
+#include "present/text/font.h"
 #include "present/text/text_state.h"
 
 namespace {

@@ -6,7 +6,9 @@
 #include "console/os/console_address.h"
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
-#include "frontend/frontend.h"
+#include "frontend/menu_state.h"
+#include "frontend/panels.h"
+#include "frontend/text_bank.h"
 #include "present/frame/game_frame.h"
 #include "present/text/sprites.h"
 #include "present/text/text_printer.h"
@@ -298,7 +300,7 @@ void InitScreenMessages()
     g_SmallIcons = LoadIconBank(kSmallIconEntry, &g_SmallIconHandle);
     g_QueueHandle = HandleAlloc(kScreenMessageSlots * sizeof(ScreenMessage));
     g_Count = 0;
-    g_OverlayBrightness = 0;
+    g_MessageLevel = 0;
     if (IsPanelOpen(g_MenuScreenPanel))
         PostScreenMessage(FindReadyPak() >= 0 ? kPakReadyText : kNoPakText, 0);
 }
@@ -434,7 +436,7 @@ void DrawScreenMessages()
     ScreenMessage* q = Queue();
     for (uint32_t i = 0; q && i < g_Count; ++i)
         if (q[i].page != -1)
-            DrawMessageBox(dl, &q[i], 1, g_OverlayBrightness, nullptr);
+            DrawMessageBox(dl, &q[i], 1, g_MessageLevel, nullptr);
 }
 
 uint32_t ScreenMessageCount()

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "frontend/frontend.h"
+#include "frontend/panels.h"
 #include "render/gbi_command.h"
 
 struct ScreenMessage {

@@ -2,9 +2,9 @@
 
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
-#include "frontend/frontend.h"
+#include "frontend/quad_batch.h"
 #include "present/frame/game_frame.h"
-#include "race/race.h"
+#include "race/viewports.h"
 #include "render/gbi_builders.h"
 
 uint32_t g_SpriteQuadColours[4] = {0, 0, 0, 0};

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/os/console_address.h"
-#include "frontend/frontend.h"
+#include "frontend/quad_batch.h"
 #include "present/frame/game_frame.h"
 #include "present/text/font.h"
 #include "present/text/glyph_cache.h"

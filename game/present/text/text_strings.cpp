@@ -1,4 +1,5 @@
 #include "present/text/text_strings.h"
+#include "world/effects/effect_helpers.h"
 
 #include <cmath>
 

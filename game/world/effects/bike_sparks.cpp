@@ -5,10 +5,17 @@
 #include "common/random.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "race/bike_handling.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/collision.h"
+#include "race/race_thread.h"
+#include "race/world_objects.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "world/effects/blasts.h"
+#include "world/objects/bike_lights.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/world_objects.h"
 #include "world/objects/bike_lights.h"
 
 inline constexpr int kBikeSparks = 10;

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "race/race.h"
-#include "weapons/weapons.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/object_pool.h"
+#include "weapons/ribbon_trail.h"
 
 inline constexpr uint16_t kBikeTrailKind = 20;
 inline constexpr int32_t kBikeTrailLife = 600;

@@ -8,7 +8,7 @@
 struct BikeRecord;
 
 #include "common/gbi_types.h"
-#include "present/present.h"
+#include "present/lighting/dynamic_lights.h"
 #include "render/gbi_command.h"
 
 struct BikeRecord;

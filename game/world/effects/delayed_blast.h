@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "common/gbi_types.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/lighting/object_lights.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/object_pool.h"
 
 inline constexpr int32_t kDelayedBlastLife = 600;
 inline constexpr int32_t kDelayedBlastFireTicks = 5;

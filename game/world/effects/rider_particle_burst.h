@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/object_pool.h"
+#include "race/track_tracker.h"
 
 inline constexpr uint16_t kRiderBurstKind = 22;
 inline constexpr int kBurstParticles = 30;

@@ -6,8 +6,10 @@
 
 #include "common/sine_table.h"
 #include "data/resource_bank.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
+#include "race/world_objects.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "world/effects/effect_helpers.h"

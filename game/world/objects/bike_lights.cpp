@@ -1,12 +1,17 @@
 #include "world/objects/bike_lights.h"
+#include "present/frame/game_frame.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
+#include "race/race_world.h"
+#include "race/viewports.h"
 
 #include <cmath>
 
 #include "common/interpolation.h"
 #include "console/os/console_address.h"
 #include "data/view_layouts.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "race/bike_handling.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 

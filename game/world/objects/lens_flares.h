@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "race/race.h"
+#include "race/cameras.h"
+#include "race/world_objects.h"
 
 struct TrackObjectRecord;
 

@@ -1,4 +1,8 @@
 #include "world/objects/object_drawing.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/object_lights.h"
+#include "race/cameras.h"
+#include "race/world_objects.h"
 
 #include <cstring>
 
@@ -6,8 +10,6 @@
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "data/resource_bank.h"
-#include "present/present.h"
-#include "race/race.h"
 #include "render/gbi_builders.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "race/race.h"
+#include "race/world_objects.h"
 #include "world/objects/placed_objects.h"
 
 struct SceneryNode {

@@ -7,8 +7,13 @@
 #include "common/sine_table.h"
 #include "common/vector_math.h"
 #include "data/resource_bank.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/track_objects.h"
+#include "race/track_section.h"
+#include "race/track_tracker.h"
+#include "race/world_objects.h"
 #include "world/objects/track_object_nodes_internal.h"
 
 namespace {

@@ -8,8 +8,12 @@
 
 #include "common/gbi_types.h"
 #include "console/debug_print.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/lighting/dynamic_lights.h"
+#include "present/lighting/object_lights.h"
+#include "race/cameras.h"
+#include "race/track_objects.h"
+#include "race/track_tracker.h"
+#include "race/world_objects.h"
 #include "world/objects/track_object_records.h"
 
 struct ScriptedPiece;

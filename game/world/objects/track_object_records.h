@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "race/race.h"
+#include "race/track_objects.h"
 
 // Type 1: a flame quad.
 struct TextureAnimRecord {

@@ -1,5 +1,8 @@
 #include "world/objects/transform_scripts.h"
 #include "common/scalar_math.h"
+#include "race/collision_mesh.h"
+#include "race/race_setup.h"
+#include "race/track_geometry.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,7 +10,6 @@
 #include "common/vector_math.h"
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
-#include "race/race.h"
 
 ScriptedPiece* g_ScriptedPieces = nullptr;
 int32_t g_ScriptedPieceCount = 0;

@@ -5,8 +5,10 @@
 
 #include "console/debug_print.h"
 #include "data/handle_heap.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/characters/character_models.h"
+#include "present/characters/skeletal_animation.h"
+#include "race/race_thread.h"
+#include "race/race_world.h"
 #include "world/scenes/animated_scenes.h"
 #include "world/scenes/keyframe_player.h"
 

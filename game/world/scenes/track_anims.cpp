@@ -5,8 +5,12 @@
 #include "console/debug_print.h"
 #include "data/arena.h"
 #include "data/resource_bank.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
 #include "world/scenes/animated_scenes.h"
+#include "world/scenes/keyframe_player.h"
 #include "world/scenes/scene_renderer.h"
 
 const TrackAnimRow kTrackAnimTable[kTrackAnimRows] = {

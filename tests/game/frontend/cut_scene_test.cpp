@@ -14,15 +14,19 @@
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
 #include "frontend/menu_pads.h"
+#include "frontend/menu_page.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
 #include "frontend/race_results.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/text/screen_messages.h"
 #include "tests/game/frontend/front_end_frame.h"
 #include "tests/game/present/text_fixture.h"
 #include "tools/testdata/scene_anims.h"
-#include "world/world.h"
+#include "world/objects/lens_flares.h"
+#include "world/scenes/animated_scenes.h"
+#include "world/scenes/keyframe_player.h"
 
 namespace {
 
@@ -264,7 +268,7 @@ TEST_F(CutSceneTest, TheMessageLinesFadeAsTheSceneComesInAndShowAtOnceAfterARace
         g_MenuScreen.level = c.level;
         g_BackToMenu = c.backToMenu;
         Update();
-        EXPECT_EQ(g_OverlayBrightness, c.shown) << c.level << " " << c.backToMenu;
+        EXPECT_EQ(g_MessageLevel, c.shown) << c.level << " " << c.backToMenu;
     }
     g_BackToMenu = 0;
 }

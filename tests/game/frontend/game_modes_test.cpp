@@ -4,11 +4,12 @@
 
 #include <cstring>
 
+#include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
 #include "frontend/panels.h"
 #include "frontend/tournament.h"
-#include "race/race.h"
+#include "race/rider_dynamics.h"
 
 namespace {
 

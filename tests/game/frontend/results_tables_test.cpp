@@ -9,7 +9,9 @@
 #include "frontend/menu_screen.h"
 #include "frontend/race_results.h"
 #include "frontend/results_pages.h"
-#include "present/present.h"
+#include "present/characters/character_models.h"
+#include "present/characters/skeletal_animation.h"
+#include "present/frame/game_frame.h"
 #include "render/gbi_builders.h"
 #include "tests/game/present/text_fixture.h"
 

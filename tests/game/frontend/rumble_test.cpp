@@ -5,7 +5,7 @@
 
 #include "frontend/game_data.h"
 #include "frontend/menu_state.h"
-#include "race/race.h"
+#include "race/bike_record.h"
 
 namespace {
 

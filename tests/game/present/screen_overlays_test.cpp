@@ -6,8 +6,10 @@
 
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
+#include "frontend/game_data.h"
 #include "present/frame/game_frame.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
 #include "render/gbi_command.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "present/text/font.h"
 #include "present/text/glyph_cache.h"
 #include "present/text/text_printer.h"
-#include "race/race.h"
+#include "race/viewports.h"
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 

@@ -111,7 +111,7 @@ TEST_F(TextGoldenTest, APageOfTextInSeveralSizesAndAlignments)
 TEST_F(TextGoldenTest, AMessageBoxWithButtonIcons)
 {
     ASSERT_TRUE(OpenPanel(&g_ScreenMessageModule));
-    g_OverlayBrightness = 255;
+    g_MessageLevel = 255;
     PostScreenMessage(kPakReadyText, 1);
     for (int frame = 0; frame < 40; ++frame)
         UpdateScreenMessages();
@@ -126,7 +126,7 @@ TEST_F(TextGoldenTest, AScrollingMessageHalfWayAcross)
         u"A line too wide for the screen scrolls in from the right: press %cl and %cr to turn, %s to pause, "
         u"%1 and %2 mark the small icons, 100%% of it passes.";
     ASSERT_TRUE(OpenPanel(&g_ScreenMessageModule));
-    g_OverlayBrightness = 255;
+    g_MessageLevel = 255;
     PostScreenMessage(console::ToConsole(InRam(text)), 2);
     for (int frame = 0; frame < 1260; ++frame)
         UpdateScreenMessages();

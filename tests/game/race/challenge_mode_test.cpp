@@ -4,12 +4,18 @@
 
 #include <cmath>
 
+#include "race/bike_record.h"
 #include "race/challenge_mode.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
 #include "race/rider_weapon_control.h"
+#include "weapons/shots.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
 
 #include "common/vector_math.h"
 #include "tests/game/race/race_thread_fixture.h"
-#include "weapons/weapons.h"
 
 namespace {
 

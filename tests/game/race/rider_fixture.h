@@ -12,7 +12,7 @@
 #include "common/random.h"
 #include "data/arena.h"
 #include "data/rom_image.h"
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "race/bike_chassis.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"

@@ -3,9 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "race/bike_record.h"
+#include "race/race_order.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
+#include "race/start_sequence.h"
 #include "race/vec3.h"
 #include "tests/game/race/rider_fixture.h"
-#include "world/world.h"
+#include "world/effects/rider_snapshot.h"
 
 namespace rider_test {
 namespace {

@@ -4,9 +4,11 @@
 
 #include "data/view_layouts.h"
 #include "host/sample_library.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "sound/announcer.h"
 #include "sound/announcer_internal.h"
-#include "sound/sound.h"
+#include "sound/pc_sound.h"
+#include "sound/sound_calls.h"
 #include "tests/game/sound/sound_layer_fixture.h"
 
 namespace {

@@ -6,11 +6,12 @@
 
 #include "common/vector_math.h"
 #include "data/view_layouts.h"
-#include "frontend/frontend.h"
-#include "race/race.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/race_setup.h"
+#include "sound/engine_sounds.h"
 #include "sound/engine_sounds_internal.h"
 #include "sound/pc_sound_internal.h"
-#include "sound/sound.h"
 #include "tests/game/sound/race_listeners.h"
 
 namespace {

@@ -8,7 +8,8 @@
 
 #include "host/millisecond_clock.h"
 #include "sound/cd_audio.h"
-#include "sound/sound.h"
+#include "sound/music.h"
+#include "sound/pc_sound.h"
 #include "tests/game/sound/sound_layer_fixture.h"
 #include "tests/host/captured_sound.h"
 #include "tools/testdata/music_tracks.h"

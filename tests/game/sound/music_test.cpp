@@ -3,8 +3,9 @@
 
 #include <vector>
 
+#include "sound/cd_audio.h"
+#include "sound/music.h"
 #include "sound/music_internal.h"
-#include "sound/sound.h"
 
 namespace {
 

@@ -4,8 +4,11 @@
 
 #include "common/vector_math.h"
 #include "data/view_layouts.h"
-#include "race/race.h"
-#include "sound/sound.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "sound/pc_sound.h"
+#include "sound/positional_sounds.h"
+#include "sound/sound_calls.h"
 #include "tests/game/sound/sound_layer_fixture.h"
 
 namespace {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "common/vector_math.h"
-#include "frontend/frontend.h"
-#include "race/race.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_world.h"
 
 inline ProfileRecord g_TestProfiles[4];
 

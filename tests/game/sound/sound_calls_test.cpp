@@ -1,10 +1,11 @@
 // The game's sound calls over the sample layer: ids, refusals and levels.
 #include <gtest/gtest.h>
 
-#include "frontend/frontend.h"
+#include "frontend/game_data.h"
 #include "host/sample_library.h"
 #include "sound/music_internal.h"
-#include "sound/sound.h"
+#include "sound/pc_sound.h"
+#include "sound/sound_calls.h"
 #include "tests/game/sound/sound_layer_fixture.h"
 
 namespace {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "common/random.h"
-#include "frontend/frontend.h"
-#include "race/race.h"
-#include "sound/sound.h"
+#include "frontend/game_data.h"
+#include "race/game_message.h"
+#include "race/race_setup.h"
+#include "race/rider_dynamics.h"
+#include "sound/sound_calls.h"
 #include "tests/game/sound/sound_layer_fixture.h"
 #include "tools/testdata/race_thread_driver.h"
 

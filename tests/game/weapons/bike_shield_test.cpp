@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/bike_types.h"
+#include "race/collision.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "weapons/bike_hits.h"
 #include "weapons/bike_shield.h"

@@ -4,13 +4,22 @@
 #include <vector>
 
 #include "data/arena.h"
-#include "race/race.h"
+#include "frontend/game_data.h"
+#include "race/bike_record.h"
+#include "race/collision.h"
+#include "race/collision_mesh.h"
+#include "race/game_message.h"
+#include "race/race_setup.h"
+#include "race/race_world.h"
 #include "race/track_objects.h"
+#include "race/track_tracker.h"
+#include "race/world_objects.h"
 #include "tests/data/data_dir.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "weapons/pickups.h"
+#include "weapons/weapon_launcher.h"
 
 namespace {
 

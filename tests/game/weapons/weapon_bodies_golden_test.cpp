@@ -9,15 +9,19 @@
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
 #include "frontend/game_data.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/game_message.h"
+#include "race/viewports.h"
 #include "render/display_globals.h"
 #include "tests/data/data_dir.h"
 #include "tests/game/present/race_frame_rig.h"
 #include "tests/golden/golden_frame.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
-#include "weapons/weapons.h"
+#include "weapons/bike_hits.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_resources.h"
 
 namespace {
 

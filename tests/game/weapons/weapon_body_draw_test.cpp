@@ -3,11 +3,17 @@
 #include "common/interpolation.h"
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "present/frame/race_frame.h"
+#include "present/lighting/object_lights.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "weapons/weapon_bodies.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
 
 namespace {
 

@@ -27,8 +27,12 @@
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
-#include "weapons/weapons.h"
-#include "world/world.h"
+#include "weapons/pickups.h"
+#include "weapons/shots.h"
+#include "weapons/trail_projectile.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
+#include "world/effects/blasts.h"
 
 namespace {
 

@@ -8,14 +8,21 @@
 #include <limits>
 
 #include "common/vector_math.h"
-#include "frontend/frontend.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "frontend/game_data.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
+#include "race/race_world.h"
+#include "race/rider_dynamics.h"
+#include "race/start_sequence.h"
+#include "race/world_objects.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tools/testdata/lamp_textures.h"
 #include "tools/testdata/resource_bank.h"
-#include "world/world.h"
+#include "world/objects/bike_lights.h"
 
 namespace {
 

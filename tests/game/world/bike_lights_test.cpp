@@ -1,8 +1,9 @@
+#include "race/bike_record.h"
+#include "race/race_thread.h"
 #include "world/objects/bike_lights.h"
 
 #include <gtest/gtest.h>
 
-#include "race/race.h"
 #include "tests/game/race/race_globals.h"
 
 namespace {

@@ -1,4 +1,10 @@
+#include "present/frame/game_frame.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/collision.h"
+#include "race/race_thread.h"
 #include "world/effects/bike_sparks.h"
+#include "world/objects/bike_lights.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "data/arena.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/object_pool.h"
+#include "race/race_thread.h"
+#include "race/race_world.h"
 #include "tests/game/race/race_globals.h"
+#include "weapons/ribbon_trail.h"
 #include "world/effects/weapon_effects.h"
 
 namespace {

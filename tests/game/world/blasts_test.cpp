@@ -5,11 +5,15 @@
 #include <cmath>
 
 #include "data/arena.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/object_pool.h"
+#include "race/race_thread.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/race_globals.h"
-#include "weapons/weapons.h"
+#include "weapons/weapon_resources.h"
 #include "world/effects/weapon_effects.h"
 
 namespace {

@@ -6,8 +6,10 @@
 
 #include "common/vector_math.h"
 
+#include "race/bike_record.h"
+#include "race/object_pool.h"
 #include "tests/game/world/effect_race_fixture.h"
-#include "weapons/weapons.h"
+#include "weapons/weapon_types.h"
 #include "world/effects/blasts.h"
 
 namespace {

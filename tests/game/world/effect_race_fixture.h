@@ -6,7 +6,8 @@
 
 #include "common/random.h"
 #include "frontend/game_data.h"
-#include "race/race.h"
+#include "race/game_message.h"
+#include "race/race_thread.h"
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"

@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "common/vector_math.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/lighting/dynamic_lights.h"
+#include "race/bike_handling.h"
+#include "race/bike_record.h"
+#include "race/game_message.h"
+#include "race/object_pool.h"
+#include "race/race_thread.h"
+#include "race/rider_dynamics.h"
+#include "race/world_objects.h"
 #include "tests/data/data_dir.h"
 #include "tests/game/present/race_frame_rig.h"
 #include "tests/golden/golden_frame.h"
@@ -19,7 +25,7 @@
 #include "tools/testdata/race_thread_driver.h"
 #include "tools/testdata/track_file.h"
 #include "world/effects/bike_sparks.h"
-#include "world/world.h"
+#include "world/effects/blasts.h"
 
 namespace {
 

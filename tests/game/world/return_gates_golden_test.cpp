@@ -9,8 +9,11 @@
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
 #include "frontend/game_data.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/object_pool.h"
+#include "race/race_thread.h"
+#include "race/track_tracker.h"
 #include "render/display_globals.h"
 #include "tests/data/data_dir.h"
 #include "tests/game/present/race_frame_rig.h"
@@ -18,7 +21,6 @@
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "world/effects/return_gates.h"
-#include "world/world.h"
 
 namespace {
 

@@ -1,5 +1,9 @@
 // The return gates: the first waits for the second shot (or 300 ticks), the
 // open second gate sends a human rider back through the first.
+#include "race/bike_record.h"
+#include "race/object_pool.h"
+#include "race/race_order.h"
+#include "race/track_tracker.h"
 #include "world/effects/return_gates.h"
 
 #include <cmath>
@@ -7,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/vector_math.h"
-#include "race/race.h"
 #include "tests/game/world/effect_race_fixture.h"
-#include "world/world.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 // A lost rider put back on the track: the effect carries it to the next
 // checkpoint, holds it hidden for 60 ticks and releases it there.
+#include "race/bike_record.h"
+#include "race/object_pool.h"
+#include "race/track_section.h"
 #include "world/effects/rider_snapshot.h"
 
 #include <gtest/gtest.h>
 
-#include "race/race.h"
 #include "tests/game/world/effect_race_fixture.h"
 
 namespace {

@@ -27,7 +27,8 @@
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 #include "tools/tool_usage.h"
-#include "world/world.h"
+#include "world/effects/bike_sparks.h"
+#include "world/objects/bike_lights.h"
 
 #include <cstdio>
 #include <cstring>

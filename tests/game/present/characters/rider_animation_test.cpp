@@ -7,7 +7,10 @@
 
 #include "frontend/game_data.h"
 #include "present/characters/skeletal_animation.h"
-#include "race/race.h"
+#include "race/bike_record.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/start_sequence.h"
 #include "tools/testdata/character_model.h"
 
 namespace {

@@ -1,6 +1,10 @@
 #include <string>
 
 #include "data/arena.h"
+#include "present/hud/hud_captions.h"
+#include "present/hud/hud_elements.h"
+#include "race/bike_record.h"
+#include "race/race_thread.h"
 #include "tests/game/present/hud/hud_fixture.h"
 
 namespace {

@@ -1,9 +1,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "present/frame/game_frame.h"
+#include "present/hud/hud_elements.h"
+#include "present/hud/hud_gauges.h"
+#include "present/hud/hud_layout.h"
+#include "race/bike_record.h"
+#include "race/race_thread.h"
 #include "render/texture_cache.h"
 #include "tests/game/present/hud/hud_fixture.h"
-#include "weapons/weapons.h"
+#include "weapons/weapon_launcher.h"
 
 namespace {
 

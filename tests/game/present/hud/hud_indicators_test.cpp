@@ -2,8 +2,15 @@
 #include <cstring>
 
 #include "common/vector_math.h"
+#include "present/frame/game_frame.h"
+#include "present/hud/hud_elements.h"
+#include "present/hud/hud_indicators.h"
+#include "present/hud/hud_layout.h"
+#include "race/bike_record.h"
+#include "race/race_setup.h"
 #include "tests/game/present/hud/hud_fixture.h"
-#include "weapons/weapons.h"
+#include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
 
 namespace {
 

@@ -1,8 +1,15 @@
 #include "tests/game/present/hud/hud_fixture.h"
 #include <cmath>
 
+#include "frontend/game_data.h"
+#include "present/frame/game_frame.h"
 #include "present/hud/hud_badge_art.h"
 #include "present/hud/hud_elements.h"
+#include "present/hud/hud_layout.h"
+#include "present/hud/hud_readouts.h"
+#include "race/bike_record.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
 
 namespace {
 

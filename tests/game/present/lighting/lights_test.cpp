@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "common/vector_math.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/dynamic_lights.h"
+#include "present/lighting/object_lights.h"
+#include "present/lighting/track_relight.h"
+#include "race/race_thread.h"
+#include "race/start_sequence.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "common/vector_math.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/lighting/track_relight.h"
+#include "race/start_sequence.h"
+#include "race/track_geometry.h"
+#include "race/track_section.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "present/lighting/object_lights.h"
+#include "present/lighting/track_lights.h"
+#include "race/start_sequence.h"
 #include "tools/testdata/course_scenery.h"
 
 namespace {

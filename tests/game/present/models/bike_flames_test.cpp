@@ -1,4 +1,8 @@
+#include "present/frame/game_frame.h"
 #include "present/models/bike_flames.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +12,6 @@
 #include "common/vector_math.h"
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
-#include "race/race.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/game/present/models/model_frame.h"

@@ -8,8 +8,8 @@
 #include "common/vector_math.h"
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "race/cameras.h"
 
 inline FrameTask* OpenModelTestFrame()
 {

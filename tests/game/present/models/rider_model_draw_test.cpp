@@ -1,4 +1,8 @@
+#include "present/frame/game_frame.h"
+#include "present/lighting/object_lights.h"
 #include "present/models/rider_model_draw.h"
+#include "race/cameras.h"
+#include "race/race_world.h"
 
 #include <gtest/gtest.h>
 

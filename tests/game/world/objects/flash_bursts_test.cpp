@@ -4,14 +4,17 @@
 
 #include "common/random.h"
 #include "data/arena.h"
-#include "present/present.h"
-#include "race/race.h"
-#include "sound/sound.h"
+#include "present/frame/game_frame.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_thread.h"
+#include "race/start_sequence.h"
+#include "race/world_objects.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/scenery_records.h"
 #include "tools/testdata/resource_bank.h"
+#include "world/objects/flash_bursts.h"
 #include "world/objects/track_object_nodes_internal.h"
-#include "world/world.h"
 
 namespace {
 

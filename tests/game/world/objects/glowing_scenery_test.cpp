@@ -7,14 +7,21 @@
 #include "common/float_matrix.h"
 #include "common/random.h"
 #include "common/vector_math.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
 #include "race/race_thread.h"
+#include "race/world_objects.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/scenery_records.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/resource_bank.h"
+#include "world/objects/flame_textures.h"
+#include "world/objects/model_glows.h"
+#include "world/objects/spinning_billboards.h"
+#include "world/objects/track_lights.h"
 #include "world/objects/track_object_nodes_internal.h"
-#include "world/world.h"
+#include "world/objects/transform_scripts.h"
 
 namespace {
 

@@ -9,14 +9,19 @@
 #include "console/os/console_address.h"
 #include "data/arena.h"
 #include "data/view_layouts.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "present/frame/race_frame.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "race/viewports.h"
+#include "race/world_objects.h"
 #include "render/gbi_command.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/scenery_records.h"
 #include "tools/testdata/course_scenery.h"
 #include "tools/testdata/resource_bank.h"
-#include "world/world.h"
+#include "world/objects/lens_flares.h"
 
 namespace {
 

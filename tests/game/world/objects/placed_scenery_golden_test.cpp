@@ -11,8 +11,12 @@
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "data/arena.h"
-#include "present/present.h"
+#include "present/frame/game_frame.h"
+#include "race/cameras.h"
 #include "race/race_thread.h"
+#include "race/track_objects.h"
+#include "race/world_object_services.h"
+#include "race/world_objects.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
@@ -23,7 +27,6 @@
 #include "tools/testdata/object_stream.h"
 #include "world/objects/placed_objects.h"
 #include "world/objects/swinging_scenery.h"
-#include "world/world.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 // Spin objects: what the creator makes of a record and how the object turns.
 #include <gtest/gtest.h>
 
-#include "race/race.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/world_objects.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/scenery_records.h"
 #include "tools/testdata/resource_bank.h"
+#include "world/objects/spin_objects.h"
 #include "world/objects/track_object_nodes_internal.h"
-#include "world/world.h"
 
 namespace {
 

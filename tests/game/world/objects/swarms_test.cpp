@@ -7,13 +7,17 @@
 #include "common/random.h"
 #include "console/os/console_address.h"
 #include "data/arena.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/world_objects.h"
 #include "render/gbi_command.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/scenery_records.h"
 #include "tools/testdata/resource_bank.h"
-#include "world/world.h"
+#include "world/objects/swarms.h"
 
 namespace {
 

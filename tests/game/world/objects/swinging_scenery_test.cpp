@@ -1,3 +1,12 @@
+#include "present/frame/game_frame.h"
+#include "present/lighting/object_lights.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/start_sequence.h"
+#include "race/track_objects.h"
+#include "race/world_objects.h"
 #include "world/objects/swinging_scenery.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +14,6 @@
 #include <array>
 
 #include "console/os/console_address.h"
-#include "present/present.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/placed_record.h"

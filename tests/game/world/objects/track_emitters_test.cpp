@@ -9,14 +9,18 @@
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "data/arena.h"
-#include "present/present.h"
-#include "race/race.h"
+#include "present/frame/game_frame.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
+#include "race/world_objects.h"
 #include "render/display_list.h"
 #include "render/gbi_command.h"
 #include "render/gbi_fields.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/scenery_records.h"
-#include "world/world.h"
+#include "world/objects/track_emitters.h"
+#include "world/scenes/animated_scenes.h"
 
 namespace {
 

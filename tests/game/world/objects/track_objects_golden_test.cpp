@@ -10,8 +10,11 @@
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "data/arena.h"
-#include "present/present.h"
+#include "race/cameras.h"
 #include "race/race_thread.h"
+#include "race/track_objects.h"
+#include "race/world_object_services.h"
+#include "race/world_objects.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/object_view_rig.h"
 #include "tests/game/world/objects/scenery_records.h"
@@ -19,8 +22,10 @@
 #include "tests/render/gbi_rig.h"
 #include "tools/testdata/course_scenery.h"
 #include "tools/testdata/resource_bank.h"
+#include "world/objects/flame_textures.h"
+#include "world/objects/model_glows.h"
+#include "world/objects/spinning_billboards.h"
 #include "world/objects/track_object_nodes_internal.h"
-#include "world/world.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "world/world.h"
+#include "world/scenes/keyframe_player.h"
 
 struct RecordedCue {
     int32_t type;

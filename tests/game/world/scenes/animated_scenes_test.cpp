@@ -1,8 +1,7 @@
 #include "world/scenes/animated_scenes.h"
+#include "world/scenes/keyframe_player.h"
 
 #include <gtest/gtest.h>
-
-#include "world/world.h"
 
 namespace {
 

@@ -1,3 +1,10 @@
+#include "frontend/game_data.h"
+#include "present/frame/game_frame.h"
+#include "present/frame/screen_overlays.h"
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "world/scenes/keyframe_player.h"
 #include "world/scenes/scene_renderer.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +14,7 @@
 
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
-#include "present/present.h"
-#include "race/race.h"
 #include "render/gbi_builders.h"
-#include "world/world.h"
 
 namespace {
 

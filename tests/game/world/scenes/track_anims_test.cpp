@@ -1,8 +1,11 @@
+#include "race/bike_record.h"
+#include "race/cameras.h"
+#include "race/race_setup.h"
+#include "race/race_thread.h"
 #include "world/scenes/track_anims.h"
 
 #include <gtest/gtest.h>
 
-#include "race/race.h"
 #include "tests/game/world/scenes/anim_fixture.h"
 #include "tools/testdata/scene_anims.h"
 
