@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer, builds the optimised program and checks it
 # against the sanitizer build, checks the formatting, runs every fuzz target
-# and every test. Every build treats warnings as errors.
+# and every test. The optimised build treats warnings as errors.
 #
 # Each stage prints one line with its time and the processor time it took
 # (user and system, all its processes); its whole output goes to a log under
@@ -17,21 +17,30 @@ rm -rf "$logs"
 mkdir -p "$logs"
 started=$SECONDS
 
-# The processor seconds (user + system) of every finished child so far.
-cpu_seconds() {
-  times | awk 'NR == 2 { n = split($0, t, /[ ms]+/); print int(t[1] * 60 + t[2] + t[3] * 60 + t[4]) }'
+# timed LOG COMMAND...: runs the command with its output in LOG and leaves
+# the processor seconds (user + system, all its processes) in $cpu.
+TIMEFORMAT='%U %S'
+cpu_total=0
+timed() {
+  local log=$1 status=0 t
+  shift
+  { time "$@" >"$log" 2>&1; } 2>"$log.cpu" || status=$?
+  t=$(tail -n 1 "$log.cpu")
+  rm -f "$log.cpu"
+  cpu=$(awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%d", a[1] + a[2] }')
+  cpu_total=$((cpu_total + cpu))
+  return "$status"
 }
 
 # stage NAME COMMAND...: runs the command with its output in $logs/NAME.log.
 stage() {
-  local name=$1 log="$logs/$1.log" t0=$SECONDS c0
-  c0=$(cpu_seconds)
+  local name=$1 log="$logs/$1.log" t0=$SECONDS
   shift
   printf '%-16s ' "$name"
-  if "$@" >"$log" 2>&1; then
-    echo "ok ($((SECONDS - t0)) s, cpu $(($(cpu_seconds) - c0)) s)"
+  if timed "$log" "$@"; then
+    echo "ok ($((SECONDS - t0)) s, cpu $cpu s)"
   else
-    echo "FAILED ($((SECONDS - t0)) s, cpu $(($(cpu_seconds) - c0)) s; log: $log)"
+    echo "FAILED ($((SECONDS - t0)) s, cpu $cpu s; log: $log)"
     tail -n 60 "$log"
     exit 1
   fi
@@ -60,12 +69,11 @@ grep -E '^fuzz: [0-9]+ passed' "$logs/fuzz.log"
 # The tests: failures are shown with their output, then ctest's summary.
 printf '%-16s ' tests
 t0=$SECONDS
-c0=$(cpu_seconds)
-if ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 >"$logs/tests.log" 2>&1; then
-  echo "ok ($((SECONDS - t0)) s, cpu $(($(cpu_seconds) - c0)) s)"
+if timed "$logs/tests.log" ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300; then
+  echo "ok ($((SECONDS - t0)) s, cpu $cpu s)"
   status=0
 else
-  echo "FAILED ($((SECONDS - t0)) s, cpu $(($(cpu_seconds) - c0)) s; log: $logs/tests.log)"
+  echo "FAILED ($((SECONDS - t0)) s, cpu $cpu s; log: $logs/tests.log)"
   # Each failing test's output stands between its start line and its result.
   awk '/^ *Start +[0-9]+:/ {next} /^ *[0-9]+\/[0-9]+ Test +#/ {show=0}
        /\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout|Subprocess aborted/ {show=1} show {print}' \
@@ -74,7 +82,7 @@ else
 fi
 echo
 echo "Logs: $(ls "$logs"/*.log | tr '\n' ' ')"
-echo "Whole run: $((SECONDS - started)) s, cpu $(cpu_seconds) s"
+echo "Whole run: $((SECONDS - started)) s, cpu $cpu_total s"
 # ctest's own closing lines end the output.
 sed -n '/tests passed/,$p' "$logs/tests.log"
 exit "$status"

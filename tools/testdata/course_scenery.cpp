@@ -471,9 +471,9 @@ std::vector<uint8_t> BuildFlashTexture()
 std::vector<uint8_t> BuildSwarmTexture(int variant)
 {
     constexpr int kWidth = 192, kHeight = 20, kFrame = 24;
-    constexpr uint32_t kColours[kSwarmVariants][3] = {
+    constexpr uint32_t kSwarmColours[kSwarmVariants][3] = {
         {255, 150, 40}, {120, 255, 80}, {80, 220, 255}, {255, 90, 220}};
-    const uint32_t* c = kColours[((variant % kSwarmVariants) + kSwarmVariants) % kSwarmVariants];
+    const uint32_t* c = kSwarmColours[((variant % kSwarmVariants) + kSwarmVariants) % kSwarmVariants];
     std::vector<uint8_t> out(kWidth * kHeight / 2, 0);
     auto put = [&](int x, int y, uint8_t nibble) {
         if (y < 0 || y >= kHeight)

@@ -169,14 +169,14 @@ std::vector<uint8_t> BuildMenuFloor()
     // 0.866 y), 120 + 0.3 (0.866 x - y/2), -0.3 z). Rows of one y are lines
     // of one x on a level floor; x follows from the floor's height.
     constexpr float kCos30 = 0.8660254f;
-    constexpr float kHeight = 250.0f;  // screen y of the floor, below the ring
+    constexpr float kFloorY = 250.0f;  // screen y of the floor, below the ring
     constexpr float kNear = 40.0f, kFar = 600.0f;
     const uint32_t rows = kMenuFloorRows, columns = kMenuFloorColumns;
     std::vector<Vtx> vertices;
     for (uint32_t r = 0; r < rows; ++r)
         for (uint32_t c = 0; c < columns; ++c) {
             const float y = 261.0f + 9.0f * static_cast<float>(r);
-            const float x = ((kHeight - 120.0f) / 0.3f + 0.5f * y) / kCos30;
+            const float x = ((kFloorY - 120.0f) / 0.3f + 0.5f * y) / kCos30;
             const float depth =
                 kNear + (kFar - kNear) * static_cast<float>(c) / static_cast<float>(columns - 1);
             Vtx v{};

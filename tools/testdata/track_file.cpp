@@ -15,10 +15,7 @@ namespace testdata {
 namespace {
 
 constexpr uint32_t kHeaderBytes = 80;
-constexpr uint32_t kGroupHeaderBytes = 40;
 constexpr uint32_t kMeshBytes = 376;
-constexpr uint32_t kSectionBytes = 56;
-constexpr uint32_t kTriangleBytes = 12;
 constexpr uint32_t kStreamPadding = 4;
 
 void PutS32(std::vector<uint8_t>& out, int32_t v)

@@ -15,8 +15,11 @@
 #include "present/text/text_state.h"
 #include "render/gbi_builders.h"
 
-const PanelDescriptor g_ScreenMessageModule = {InitScreenMessages, ExitScreenMessages, UpdateScreenMessages,
-                                               DrawScreenMessages, 1};
+const PanelDescriptor g_ScreenMessageModule = {.create = InitScreenMessages,
+                                               .destroy = ExitScreenMessages,
+                                               .update = UpdateScreenMessages,
+                                               .draw = DrawScreenMessages,
+                                               .period = 1};
 
 namespace {
 

@@ -465,10 +465,10 @@ int main(int argc, char** argv)
             lamps.Add(lamps.Count() == kSparkTextureFormat.entry ? testdata::BuildSparkTexture()
                                                                  : std::vector<uint8_t>{});
         for (int i = 0; i < kLampTextures; ++i) {
-            std::vector<uint8_t> entry = testdata::BuildLampTexture(i);
+            std::vector<uint8_t> texture = testdata::BuildLampTexture(i);
             if (cut && i == kLampTrailTexture)
-                entry.resize(entry.size() - 1);
-            lamps.Add(entry);
+                texture.resize(texture.size() - 1);
+            lamps.Add(texture);
         }
         Write(root / "lamp-textures", cut, lamps.Build());
     }
