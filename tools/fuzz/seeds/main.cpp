@@ -464,9 +464,9 @@ int main(int argc, char** argv)
         while (lamps.Count() < kLampTextureFormats[0].entry)
             lamps.Add(lamps.Count() == kSparkTextureFormat.entry ? testdata::BuildSparkTexture()
                                                                  : std::vector<uint8_t>{});
-        for (int i = 0; i < kLampTextures; ++i) {
-            std::vector<uint8_t> texture = testdata::BuildLampTexture(i);
-            if (cut && i == kLampTrailTexture)
+        for (int lamp = 0; lamp < kLampTextures; ++lamp) {
+            std::vector<uint8_t> texture = testdata::BuildLampTexture(lamp);
+            if (cut && lamp == kLampTrailTexture)
                 texture.resize(texture.size() - 1);
             lamps.Add(texture);
         }
