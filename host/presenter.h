@@ -92,7 +92,7 @@ struct PresenterConfig {
     // The presented frames written as they are shown, rather than the last
     // one; one frame goes to screenshotPath itself, several each to
     // ScreenshotPathFor(frame).
-    std::vector<long> screenshotFrames;
+    std::vector<long> screenshotFrames{};
     bool frameLog = false;
 };
 

@@ -10,11 +10,11 @@
 #include "render/gbi_command.h"
 
 struct PanelDescriptor {
-    void (*create)();
-    void (*destroy)();
-    void (*update)();
-    void (*draw)();
-    uint32_t period;  // runs between updates
+    void (*create)() = nullptr;
+    void (*destroy)() = nullptr;
+    void (*update)() = nullptr;
+    void (*draw)() = nullptr;
+    uint32_t period = 0;  // runs between updates
 };
 
 inline constexpr int kPanelStackSize = 8;

@@ -176,8 +176,9 @@ TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
             EXPECT_TRUE(o.exited && (o.status == 0 || o.status == 1)) << o.errors;
             EXPECT_EQ(o.errors.find("Sanitizer"), std::string::npos) << o.errors;
             EXPECT_EQ(o.errors.find("runtime error"), std::string::npos) << o.errors;
-            if (o.status == 1 || c.refused)
+            if (o.status == 1 || c.refused) {
                 EXPECT_TRUE(named) << "the file is not named:\n" << o.errors;
+            }
         }
     }
 }

@@ -503,7 +503,8 @@ TEST(TriangleDraw, AFloorReachingBehindTheEyeCoversWhatItsFrontPartWouldExtended
         const float slope = 200.0f / 100.0f;  // |x| / |y| of the edge, from the centre
         const int halfSpan = static_cast<int>(slope * static_cast<float>(y - height / 2));
         for (int x : {width / 2 - halfSpan - 4, width / 2 + halfSpan + 4})
-            if (x >= 0 && x < width)
+            if (x >= 0 && x < width) {
                 EXPECT_EQ(through[static_cast<size_t>(y * width + x)], 0) << x << ", " << y;
+            }
     }
 }

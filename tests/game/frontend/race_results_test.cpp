@@ -74,7 +74,7 @@ protected:
             profiles[i].wordB = r.human ? 1 : 0;
             profiles[i].bikeChoice = r.bike;
             profiles[i].controllerPort = r.human ? i : -1;
-            std::snprintf(profiles[i].name, sizeof(profiles[i].name), "R%d", i);
+            std::snprintf(profiles[i].name, sizeof(profiles[i].name), "R%d", i % 100);
             g_RacerProfiles[i] = &profiles[i];
             AppendFinishOrder(i, r.time);
         }
@@ -317,8 +317,9 @@ TEST_F(RaceResultsTest, LapRecordRules)
         EXPECT_EQ(g_PreviousRecord.time, 3000u);
         for (int32_t i = 0; i < g_ResultsCount; ++i)
             EXPECT_EQ(g_ResultsEntries[i].fastestLap, i == c.fastestRow ? 0 : -1) << i;
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(g_RecordNameEntry.recordName, record.name);
+        }
         FinishPlayerName(0, nullptr);
     }
 }
@@ -410,8 +411,9 @@ TEST_F(RaceResultsRunTest, ARealRaceGivesOneOrderedRowPerRider)
         seen[row.rider] = true;
         EXPECT_EQ(row.profile, g_RacerProfiles[row.rider]);
         EXPECT_EQ(row.points, i == 0 ? 8 : 7 - i);
-        if (i > 0 && row.time >= 0)
+        if (i > 0 && row.time >= 0) {
             EXPECT_GT(row.time, g_ResultsEntries[i - 1].time);
+        }
         marked += row.fastestLap >= 0;
     }
     EXPECT_EQ(marked, 1);

@@ -109,8 +109,9 @@ TEST_F(ScreenOverlaysTest, TheBackdropIsDrawnOnlyWhereThePictureAndTheSettingsAl
         // The backdrop's four corners, or the fill's rectangle with no vertices.
         const Vtx* v = FirstVertices();
         ASSERT_EQ(v != nullptr, c.drawn == 1);
-        if (v != nullptr)
+        if (v != nullptr) {
             EXPECT_EQ(v[2].x, 320);
+        }
     }
 }
 

@@ -403,8 +403,8 @@ TEST(BikeModelTest, AModelWhoseListLeavesItOrWhoseNumbersAreNotNumbersIsRefused)
         uint32_t at, word;
     } cases[] = {
         {"the second part's list in the last command, unended", root + 4, unended},
-        {"the front reference point not a number", root + offsetof(BikeModelRoot, frontReference),
-         notANumber},
+        {"the front reference point not a number",
+         root + static_cast<uint32_t>(offsetof(BikeModelRoot, frontReference)), notANumber},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,9 +58,10 @@ TEST_F(TracksideCameraTest, NearestPointFollowsTheRidersAndTheViewFilmsFromIt)
             ++cuts;
             EXPECT_NE(s.nearest, last);
             // A new point is nearer than the one it replaced.
-            if (last)
+            if (last) {
                 EXPECT_LT(Distance2(TracksideCameraPosition(s.nearest), g_Bikes[1].position),
                           Distance2(TracksideCameraPosition(last), g_Bikes[1].position));
+            }
         }
         last = s.nearest;
         int32_t kind = TracksideCameraKind(s.nearest);

@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{26, 1, 26, 0}, LaunchCase{27, 1, kMediumBlastKind, 1},
                       LaunchCase{28, 1, 28, 0}, LaunchCase{30, 1, kShots, kShotPoolSize},
                       LaunchCase{29, 1, 29, 1}),
-    [](const ::testing::TestParamInfo<LaunchCase>& info) {
-        return "type" + std::to_string(info.param.type);
+    [](const ::testing::TestParamInfo<LaunchCase>& launch) {
+        return "type" + std::to_string(launch.param.type);
     });
 
 TEST_F(BodyRace, ADroppedBodyLaunchesNothing)
@@ -468,11 +468,13 @@ TEST_P(BodyTimings, EachBodyKeepsItsStatesForTheirTicks)
         ++ticks[launcher_->state & 7];
     }
     ASSERT_EQ(launcher_->state, kBodyThrown) << "type " << c.type;
-    if (c.unfold >= 0)
+    if (c.unfold >= 0) {
         EXPECT_EQ(ticks[kBodyUnfold], c.unfold) << "type " << c.type;
+    }
     EXPECT_EQ(ticks[kBodyActive], c.active) << "type " << c.type;
-    if (c.closing >= 0)
+    if (c.closing >= 0) {
         EXPECT_EQ(ticks[kBodyClosing], c.closing) << "type " << c.type;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, BodyTimings,
@@ -526,8 +528,9 @@ TEST_F(BodyRace, TheCloakFoldsOutFinByFinAndFadesItsOwner)
         for (int i = 0; i < 10; ++i)
             if (started[i] < 0 && launcher_->state == kBodyUnfold && delay[i] == 0)
                 started[i] = tick_;
-        if (launcher_->state == kBodyHeld)
+        if (launcher_->state == kBodyHeld) {
             EXPECT_EQ(delay[9], -1);
+        }
     }
     ASSERT_EQ(launcher_->state, kBodyHeld);
     for (int i = 1; i < 10; ++i)

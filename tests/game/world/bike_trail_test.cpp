@@ -77,8 +77,9 @@ TEST_F(BikeTrailTest, ABikeWithinReachOfTheNextPointBeyondItIsPushedAndSlowed)
         EXPECT_FLOAT_EQ(bike.velocity[2], c.hit ? 9.9f : 10.0f);
         EXPECT_EQ(owner_->hitTimer, 0);
         EXPECT_FLOAT_EQ(owner_->frontVelocity[2], 10.0f);
-        if (c.hit)
+        if (c.hit) {
             EXPECT_GT(bike.pendingHit[2], 0.0f) << "pushed away from the point behind it";
+        }
     }
 }
 

@@ -106,15 +106,17 @@ TEST_F(BlastTest, GrowsFadesAndReturnsToThePool)
                 EXPECT_GE(payload->scale, 0.0f) << ticks;
                 EXPECT_LE(payload->alpha, 255) << ticks;
                 peak = std::max(peak, payload->scale);
-                if (payload->phase <= 8192.0f)
+                if (payload->phase <= 8192.0f) {
                     EXPECT_EQ(payload->alpha, 128);
+                }
             }
         }
         EXPECT_EQ(g_ActiveSpecialObjects, nullptr) << ticks;
         EXPECT_NEAR(peak, 2.5f, 0.1f);
         EXPECT_EQ(g_FreeSpecialObjectCount, kSpecialObjects);
-        if (ticks == 1)
+        if (ticks == 1) {
             EXPECT_EQ(frames, 58);  // alpha below 1 just short of the quarter turn, freed on the next pass
+        }
     }
 }
 

@@ -79,8 +79,9 @@ TEST_F(HudGaugesTest, HeldIconTurnsAndFadesByLauncherState)
         launcher.counter = c.counter;
         EXPECT_EQ(HeldIconStep(&s, launcher, 1, false), c.alpha) << c.state;
         EXPECT_NEAR(s.angles[1], c.y, 1e-3) << c.state;
-        if (c.state != 4)
+        if (c.state != 4) {
             EXPECT_NEAR(s.angles[2], c.z, 1e-2) << c.state;
+        }
     }
 }
 

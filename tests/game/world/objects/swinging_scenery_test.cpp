@@ -79,8 +79,9 @@ TEST_F(WorldObjectTest, APieceWhoseModelIsMissingIsNotMadeAndItsRecordStaysAsItW
         g_LastWorldObject = nullptr;
         EXPECT_EQ(CreateSwingObject(reinterpret_cast<TrackObjectRecord*>(r.data())), 40u);
         EXPECT_EQ(g_LastWorldObject, nullptr);
-        if (kind == 0)
+        if (kind == 0) {
             EXPECT_EQ(r, before);
+        }
     }
 }
 

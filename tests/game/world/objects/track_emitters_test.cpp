@@ -122,7 +122,7 @@ TEST_F(TrackEmitterTest, APuffFadesInRisesFadesOutAndStartsAgain)
     };
     EXPECT_EQ(runUntil(kPuffFadingIn), 88);
     EXPECT_EQ(p.alpha, 0);
-    EXPECT_TRUE(p.spinSpeed >= 100 && p.spinSpeed < 200 || p.spinSpeed <= -100 && p.spinSpeed > -200);
+    EXPECT_TRUE((p.spinSpeed >= 100 && p.spinSpeed < 200) || (p.spinSpeed <= -100 && p.spinSpeed > -200));
     EXPECT_EQ(runUntil(kPuffRising), 32);
     EXPECT_EQ(p.alpha, 255);
     EXPECT_FLOAT_EQ(p.position[1], 64.0f);

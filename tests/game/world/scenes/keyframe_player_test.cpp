@@ -41,8 +41,9 @@ TEST_F(KeyframePlayerTest, EachCallMovesAtMostOneKeyAndCuesFireOnTheLandingCall)
         while (anim_.key < 5 && calls < 100) {
             AnimAdvance(&anim_, c.dt);
             ++calls;
-            if (anim_.key == 3 && anim_.fraction == 0.0f)
+            if (anim_.key == 3 && anim_.fraction == 0.0f) {
                 EXPECT_EQ(cues_.size(), 1u);
+            }
         }
         EXPECT_EQ(calls, 5 * c.callsPerKey);
         ASSERT_EQ(cues_.size(), 1u);

@@ -288,8 +288,9 @@ TEST_F(FrontEndSceneGoldenTest, ATrackSceneModelCarriesItsGlowsOnlyWhenLoaded)
         const GbiCommand* start = DrawChannels({testdata::StaticChannel(52, {0, 0, 0}, {0, 0, 1}, {})});
         const uint32_t glowQuad = console::ToConsole(EffectGlowQuadList());
         EXPECT_EQ(CallsOf(start, g_DisplayListPtr, glowQuad), viewCount == 1 ? 2 : 0);
-        if (model)
+        if (model) {
             EXPECT_EQ(CallsOf(start, g_DisplayListPtr, model), 1);
+        }
     }
     // A cut-scene set up after the race keeps none of its track's models.
     g_NumViews = 1;
