@@ -25,7 +25,7 @@ time_limit=${QUARNEL_FUZZ_TIME:-60}
 fuzz=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQUARNEL_FUZZ=ON -DQUARNEL_SANITIZE=ON \
-      -DQUARNEL_TESTS=OFF -DQUARNEL_BENCH=OFF >/dev/null
+      -DQUARNEL_TESTS=OFF -DQUARNEL_BENCH=OFF -DQUARNEL_WERROR=ON >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target quarnel-fuzzers
 rm -rf "$fuzz/corpus" "$fuzz/findings" "$fuzz/logs"
 mkdir -p "$fuzz/findings" "$fuzz/logs"

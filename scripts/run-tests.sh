@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer, builds the optimised program and checks it
 # against the sanitizer build, checks the formatting, runs every fuzz target
-# and every test. The optimised build treats warnings as errors.
+# and every test. Every build treats warnings as errors.
 #
 # Each stage prints one line with its time and the processor time it took
 # (user and system, all its processes); its whole output goes to a log under
@@ -49,7 +49,7 @@ stage() {
 build=build-asan
 # Line tables are all the sanitizers' reports need of the debug information.
 configure() {
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_SANITIZE=ON \
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_SANITIZE=ON -DQUARNEL_WERROR=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 }
 stage install scripts/install-deps.sh
