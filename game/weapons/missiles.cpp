@@ -202,9 +202,15 @@ bool Tick(SpecialObject* object, MissilePayload* p)
                 if (hitNow)
                     Burst(object, p, true);
                 else
-                    // mended: a lift of 20 x t outweighed the track pull
-                    // tenfold and sent every salvo missile into the sky; the
-                    // lift now cancels the pull, so the fan flies level.
+                    // mended: t is the lane's gravity itself (the track
+                    // normal, scaled by the lane vector's length), the same
+                    // gravity the bikes ride on. A lift of 20 x t against the
+                    // pull of 2 x t turned a salvo missile up 4.8 degrees a
+                    // tick at a bike's gravity of 0.7: 870 units up and
+                    // climbing at 52 degrees after 13 ticks, so it passed far
+                    // above a rider 2,000 ahead, where the computer riders
+                    // aim it, and no gravity a bike can ride on keeps it
+                    // down. The lift now cancels the pull: the fan flies level.
                     for (int i = 0; i < 3; ++i)
                         p->velocity[i] -= 2.0f * t[i];
             } else if (IsHoming(p->kind) && p->target == nullptr) {

@@ -474,9 +474,9 @@ void MarkPickupTaken(PickupRecord* p, BikeRecord* bike)
         return;
     if (bike->raceState != kRaceStateHuman && bike->raceState != kRaceStateComputer)
         return;
-    // A finished human's bike is driven by the computer and takes none.
-    if (bike->raceState == kRaceStateComputer || bike->computerDriven != 0 || bike->playerIndex < 0 ||
-        bike->playerIndex >= 8)
+    // Humans and computer riders alike take pickups; a finished human's bike
+    // is driven by the computer and takes none.
+    if (bike->computerDriven != 0 || bike->playerIndex < 0 || bike->playerIndex >= 8)
         return;
     if (p->cooldown[bike->playerIndex] != 0)
         return;

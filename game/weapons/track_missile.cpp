@@ -35,6 +35,8 @@ constexpr float kBurstRange2 = 12100.0f;    // 110 units
 constexpr float kLockRange2 = 16777216.0f;  // 4096 units
 constexpr int32_t kLockAhead = 100;
 constexpr int32_t kLockBehind = -2000;
+constexpr float kAimPullBack = 200.0f;       // the aim's height above the lane in flight
+constexpr float kAimLaunchPullBack = 50.0f;  // and at launch
 
 int32_t Lane(const TrackTracker& t)
 {
@@ -56,6 +58,20 @@ void SnapAim(TrackMissilePayload* p)
     const int lane = Lane(p->tracker);
     Copy3(p->tracker.centre[lane], p->aim);
     Copy3(p->tracker.forward[lane], p->laneDirection);
+}
+
+// The tracker's update hands back the lane's gravity; the aim is pulled back
+// against it, so it rides that far above the lane's centre and the missile
+// flies clear of the road. A lane without gravity leaves the aim on the lane.
+void PullAimBack(TrackMissilePayload* p, const float gravity[3], float distance)
+{
+    float down[3];
+    Copy3(gravity, down);
+    if (Dot3(down, down) == 0.0f)
+        return;
+    Normalise3InPlace(down);
+    for (int i = 0; i < 3; ++i)
+        p->aim[i] -= distance * down[i];
 }
 
 // Locks on when the missile has caught up in the target's section, else
@@ -94,9 +110,8 @@ void StepAim(SpecialObject* object, TrackMissilePayload* p)
         p->aim[i] += p->laneDirection[i] * step;
     float gravity[3];
     TrackTrackerUpdateHeading(&p->tracker, p->aim, gravity, p->laneDirection);
-    // The aim is snapped back onto the lane; it is not pulled back behind the
-    // tracker, which would walk the tracker backwards at speeds below 200.
     SnapAim(p);
+    PullAimBack(p, gravity, kAimPullBack);
 }
 
 // One tick; true when the missile has burst.
@@ -155,16 +170,15 @@ SpecialObject* SpawnTrackMissileObject(BikeRecord* bike, const float position[3]
     p->tracker = bike->tracker;
     p->speed = std::sqrt(Dot3(bike->motion, bike->motion)) + 50.0f;
     SnapAim(p);
+    float gravity[3] = {0, 0, 0};
     for (int k = 0; k < 8; ++k) {
         for (int i = 0; i < 3; ++i)
             p->aim[i] += p->laneDirection[i] * p->speed;
-        float gravity[3];
         TrackTrackerUpdate(&p->tracker, p->aim, gravity);
         SnapAim(p);
     }
     p->speed -= 40.0f;
-    for (int i = 0; i < 3; ++i)
-        p->aim[i] -= 50.0f * p->laneDirection[i];
+    PullAimBack(p, gravity, kAimLaunchPullBack);
     DynamicLight& light = p->light;
     light.colour[0] = light.colour[1] = light.colour[2] = 255;
     Copy3(position, light.position);

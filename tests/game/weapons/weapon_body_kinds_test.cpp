@@ -297,6 +297,29 @@ TEST_F(BodyRace, TheSalvoFansOutAsItsVariantSays)
     }
 }
 
+// A salvo missile keeps its height over the reach the computer riders fire
+// it at (a rider up to 2,000 ahead): the lift it gets cancels the pull of
+// the track's normal instead of outweighing it.
+TEST_F(BodyRace, ASalvoMissileFliesLevelOverItsReach)
+{
+    for (int32_t i = 1; i < g_NumBikes; ++i)
+        g_Bikes[i].outOfBuckets = 1;  // nothing near to burst beside
+    bike_->heldWeapon = MissileSalvo2;
+    float from[3];
+    for (int c = 0; c < 3; ++c)
+        from[c] = bike_->position[c] + 100.0f * bike_->up[c];
+    SpecialObject* object = SpawnSalvoMissile(bike_, from, 0, 0, 1);
+    ASSERT_NE(object, nullptr);
+    auto* m = SpecialObjectPayload<MissilePayload>(object);
+    for (int k = 0; k < 14; ++k)
+        UpdateSalvoMissile(object, nullptr);
+    ASSERT_NE(m->kind, kMissileBurst);
+    float flown[3];
+    Sub3(object->position, from, flown);
+    EXPECT_GT(Dot3(flown, bike_->forward), 2000.0f);
+    EXPECT_NEAR(Dot3(flown, bike_->up), 0.0f, 20.0f);
+}
+
 TEST_F(BodyRace, AHomingMissileTakesABikeAheadAndDropsItWhenItSlipsAside)
 {
     BikeRecord* target = &g_Bikes[1];
@@ -390,6 +413,52 @@ TEST_F(BodyRace, TheTrackMissileTargetsTheLeadingHumanAndLocksOnInItsWindow)
         UpdateTrackMissileObject(object, nullptr);
         EXPECT_EQ(m->locked, c.locks ? 1 : 0) << "ahead " << c.ahead << " distance " << c.distance;
     }
+}
+
+// How far the aim sits from its lane's centre, and how much of that is up
+// (against the lane's gravity).
+void AimAboveLane(const TrackMissilePayload& m, float* apart, float* up)
+{
+    const int lane = m.tracker.lane & 1;
+    float offset[3], down[3];
+    Sub3(m.aim, m.tracker.centre[lane], offset);
+    Copy3(m.tracker.gravity[lane], down);
+    Normalise3InPlace(down);
+    *apart = std::sqrt(Dot3(offset, offset));
+    *up = -Dot3(offset, down);
+}
+
+// The aim rides above the lane (50 at launch, 200 in flight) and keeps ahead:
+// the missile's tracker only ever moves on along the track.
+TEST_F(BodyRace, TheTrackMissileAimsAboveTheLaneAndRunsOnAlongIt)
+{
+    g_NumPlayers = 1;
+    bike_->playerIndex = 0;
+    bike_->heldWeapon = TrackMissile;
+    for (int i = 0; i < 3; ++i)
+        bike_->motion[i] = 60.0f * bike_->forward[i];
+    InitSpecialObjectPool();
+    SpecialObject* object = SpawnTrackMissileObject(bike_, bike_->position);
+    ASSERT_NE(object, nullptr);
+    auto* m = SpecialObjectPayload<TrackMissilePayload>(object);
+    float apart = 0, up = 0;
+    AimAboveLane(*m, &apart, &up);
+    EXPECT_NEAR(apart, 50.0f, 0.5f);
+    EXPECT_NEAR(up, 50.0f, 0.5f);
+    uint32_t progress = m->tracker.progress;
+    for (int k = 0; k < 60; ++k) {
+        UpdateTrackMissileObject(object, nullptr);
+        AimAboveLane(*m, &apart, &up);
+        EXPECT_NEAR(apart, 200.0f, 0.5f) << "tick " << k;
+        EXPECT_NEAR(up, 200.0f, 0.5f) << "tick " << k;
+        const auto moved = static_cast<int16_t>((m->tracker.progress - progress) & 0xFFFF);
+        EXPECT_GT(moved, 0) << "tick " << k;
+        progress = m->tracker.progress;
+    }
+    // The missile itself has followed its aim down the track.
+    float flown[3];
+    Sub3(object->position, bike_->position, flown);
+    EXPECT_GT(Dot3(flown, bike_->forward), 60.0f * 30.0f);
 }
 
 TEST_F(BodyRace, AShellTrailsThreeUnitStrandsAndPassesWallsWhileItsHoldOffLasts)
