@@ -1361,9 +1361,20 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
     // Scripts that cycle through shot-firing and body weapons alike, every
     // twelfth section; between them, six sections on, the scripts of the
     // mortars, the salvo and homing missiles and the rear pods, so that a
-    // course offers every weapon.
-    constexpr uint8_t kScripts[] = {0, 57, 65, 60, 74, 1};
-    constexpr uint8_t kBetweenScripts[] = {55, 62, 58, 51, 59};
+    // course offers every weapon. The odd courses put the weapons that the
+    // first script reaches only after a dozen takes (flamethrower,
+    // invulnerability, smoke, track missile, headlight, shockwave, cloak)
+    // in scripts of their own, so that each comes round within a race.
+    constexpr uint8_t kEvenScripts[] = {0, 57, 65, 60, 74, 1};
+    constexpr uint8_t kEvenBetweenScripts[] = {55, 62, 58, 51, 59};
+    constexpr uint8_t kOddScripts[] = {0, 71, 73, 69, 56, 72};
+    constexpr uint8_t kOddBetweenScripts[] = {49, 64, 66, 61, 68};
+    const bool odd = track % 2 == 1;
+    const uint8_t* scripts = odd ? kOddScripts : kEvenScripts;
+    const uint8_t* betweenScripts = odd ? kOddBetweenScripts : kEvenBetweenScripts;
+    constexpr int kScriptCount = sizeof kEvenScripts;
+    constexpr int kBetweenCount = sizeof kEvenBetweenScripts;
+    static_assert(sizeof kOddScripts == kScriptCount && sizeof kOddBetweenScripts == kBetweenCount);
     std::vector<TrackSectionDesc> sections = CourseSections(track);
     ObjectStreamBuilder stream;
     auto place = [&](const TrackSectionDesc& s, uint8_t script) {
@@ -1373,14 +1384,14 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
     for (size_t i = 6; i < sections.size(); i += 12) {
         if (sections[i].flags & kSectionEnd)
             break;
-        place(sections[i], kScripts[placed % sizeof kScripts]);
+        place(sections[i], scripts[placed % kScriptCount]);
         ++placed;
     }
     int between = 0;
-    for (size_t i = 12; i < sections.size() && between < static_cast<int>(sizeof kBetweenScripts); i += 12) {
+    for (size_t i = 12; i < sections.size() && between < kBetweenCount; i += 12) {
         if (sections[i].flags & kSectionEnd)
             break;
-        place(sections[i], kBetweenScripts[between++]);
+        place(sections[i], betweenScripts[between++]);
     }
     return stream.Build();
 }

@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "common/random.h"
@@ -41,6 +44,9 @@ constexpr int32_t kTicks = 3000;
 constexpr int32_t kHandedOut[] = {25, 30, 17, 2};
 // The bodies that launch shells and missiles, mines, bombs and decoys.
 constexpr int32_t kLaunchers[] = {0, 3, 4, 6, 9, 11, 12, 13, 15, 18, 23, 24};
+// The races that show every weapon taken from the courses' pickups and fired.
+constexpr int32_t kPickupTracks[] = {0, 1, 2};
+constexpr int32_t kPickupRaceTicks = 12000;
 
 bool Finite(const float* v, int n)
 {
@@ -259,6 +265,58 @@ TEST_F(StunnedPlayerRace, ThePlayerFiresAgainAfterABlastAndAfterAPulseStun)
     ASSERT_NE(fired, -1) << "the stun never ended";
     EXPECT_EQ(fired, b.stunStartTime + 240);
     EXPECT_EQ(b.stunTime, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The weapon types that log lines "weapon: rider N <verb> type T" name.
+std::set<int32_t> TypesLogged(const std::string& log, const std::string& verb)
+{
+    std::set<int32_t> types;
+    const std::string key = verb + " type ";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+        types.insert(std::atoi(log.c_str() + at + key.size()));
+    return types;
+}
+
+// Races with nothing handed out: the courses' pickups alone give the
+// computer riders every weapon type, and each is fired (the decoy's held
+// value, 16, when its decoy ends), as the debug log tells.
+TEST_F(WeaponsRaceTest, RidersTakeAndFireEveryWeaponFromTheCoursesPickups)
+{
+    const char* debug = std::getenv("QUARNEL_DEBUG");
+    const std::string saved = debug != nullptr ? debug : "";
+    setenv("QUARNEL_DEBUG", "1", 1);
+    testing::internal::CaptureStderr();
+    g_PickupsEnabled = 1;
+    for (int32_t track : kPickupTracks) {
+        ASSERT_TRUE(SetUpComputerRace(0, track, 8, 7));
+        for (int32_t tick = 0; tick < kPickupRaceTicks; ++tick) {
+            if (tick % 2 == 1) {
+                SendRaceMessage(kMsgTickBeforeFrame);
+                SendRaceMessage(kMsgRender);
+            } else {
+                SendRaceMessage(kMsgLogicTick);
+            }
+        }
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (debug != nullptr)
+        setenv("QUARNEL_DEBUG", saved.c_str(), 1);
+    else
+        unsetenv("QUARNEL_DEBUG");
+    const std::set<int32_t> taken = TypesLogged(log, "takes"), fired = TypesLogged(log, "fires");
+    std::string missing;
+    for (int32_t type = 0; type <= 30; ++type) {
+        if (type != DecoyActive && taken.count(type) == 0)
+            missing += " takes " + std::to_string(type);
+        if (fired.count(type) == 0)
+            missing += " fires " + std::to_string(type);
+    }
+    EXPECT_EQ(missing, "");
+    std::printf("types taken %zu, fired %zu\n", taken.size(), fired.size());
 }
 
 }  // namespace
