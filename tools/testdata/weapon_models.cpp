@@ -321,4 +321,44 @@ std::vector<uint8_t> BuildCommonModelTable()
     return out;
 }
 
+std::vector<uint8_t> BuildShadowShape(int shape)
+{
+    constexpr uint32_t kRim = 12;
+    constexpr float kPi = 3.14159265f;
+    static constexpr float kHalf[kShadowShapes][2] = {{34, 80}, {46, 80}, {34, 104}};
+    const float* half = kHalf[shape % kShadowShapes];
+    // The table (one list and its end), the list, then the rim and the centre.
+    constexpr uint32_t listsAt = 8;
+    constexpr uint32_t commands = 3 + kRim / 2 + 1;  // sync, segment, load, pairs, end
+    constexpr uint32_t vertsAt = (listsAt + commands * 8 + 15) & ~15u;
+    std::vector<uint8_t> out;
+    PutLe32(out, listsAt);
+    PutLe32(out, 0);
+    auto put = [&](GbiCommand command) {
+        PutLe32(out, command.w0);
+        PutLe32(out, command.w1);
+    };
+    put(dl::PipeSync());
+    put({0, 0});  // becomes the segment load
+    put(dl::Vertices(0x05000000u | vertsAt, kRim + 1));
+    for (uint32_t i = 0; i < kRim; i += 2)
+        put(dl::Tri2(kRim, i, i + 1, kRim, i + 1, (i + 2) % kRim));
+    put(dl::End());
+    out.resize(vertsAt, 0);
+    // Coordinates cut toward zero.
+    auto vertex = [&](float x, float z, float s, float t) {
+        for (float c : {x, 0.0f, z, 0.0f, s, t})
+            PutLe16(out, static_cast<uint16_t>(static_cast<int16_t>(c)));
+        for (int c = 0; c < 4; ++c)
+            out.push_back(255);
+    };
+    for (uint32_t i = 0; i < kRim; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / kRim;
+        vertex(half[0] * std::cos(a), half[1] * std::sin(a), 1024 + 960 * std::cos(a),
+               1024 + 960 * std::sin(a));
+    }
+    vertex(0, 0, 1024, 1024);
+    return out;
+}
+
 }  // namespace testdata

@@ -57,4 +57,12 @@ inline constexpr uint32_t kCommonModelEntry = 0x7A;
 inline constexpr float kFlashSphereRadius = 40.0f;
 std::vector<uint8_t> BuildCommonModelTable();
 
+// The ground shadows' three shapes, common bank entries 0x1E to 0x20: each a
+// display-list resource of one list, a flat ellipse in the ground's plane
+// (x across, z along), its rim sampling the edge of the soft glow image and
+// its centre the middle; `shape` 0 the bike's, 1 wider, 2 longer.
+inline constexpr uint32_t kShadowShapeEntry = 0x1E;
+inline constexpr int kShadowShapes = 3;
+std::vector<uint8_t> BuildShadowShape(int shape);
+
 }  // namespace testdata

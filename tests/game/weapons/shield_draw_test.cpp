@@ -1,6 +1,7 @@
 // What the shield and the bike's shadow leave in their deferred lists.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "console/console_memory_setup.h"
@@ -101,8 +102,9 @@ TEST_F(MarkerDrawTest, TheShellsLevelFollowsTheDistance)
 TEST_F(MarkerDrawTest, TheShadowWaitsThenDarkensWithTheBike)
 {
     BikeRecord& b = g_Bikes[0];
-    static const BikeModelRoot kModel{};
-    b.model = &kModel;
+    static BikeModelRoot model{};
+    model.words7[0] = static_cast<uint32_t>(-1);  // the shadow kind: the first shape
+    b.model = &model;
     b.contactCounter = 10;
     Set3(b.frontHit.push, 0, 1, 0);
     Set3(b.backHit.push, 0, 1, 0);
@@ -128,6 +130,19 @@ TEST_F(MarkerDrawTest, TheShadowWaitsThenDarkensWithTheBike)
         EXPECT_EQ(list.size() > 1, c.alpha > 0);
     }
     b.fadeLevel = 0;
+    // The kind in the model's root: 0 casts none, -1..-3 take the loaded
+    // shapes, any other value is the shape's own list.
+    static uint32_t second[2] = {0x5000, 0};
+    void* kept = g_DisplayListSlots[30];
+    g_DisplayListSlots[30] = second;
+    for (const auto& [kind, shape] : {std::pair<int32_t, uint32_t>{-2, 0x5000}, {0x6000, 0x6000}, {0, 0}}) {
+        model.words7[0] = static_cast<uint32_t>(kind);
+        const std::vector<GbiCommand> list = draws();
+        EXPECT_EQ(Count(list, dl::Call(shape)), shape != 0 ? 1 : 0) << "kind " << kind;
+        EXPECT_EQ(list.size() > 1, kind != 0) << "kind " << kind;
+    }
+    g_DisplayListSlots[30] = kept;
+    model.words7[0] = static_cast<uint32_t>(-1);
     b.contactCounter = 0;
     EXPECT_EQ(draws().size(), 1u);
 }
