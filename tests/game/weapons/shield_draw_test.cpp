@@ -79,21 +79,32 @@ TEST_F(MarkerDrawTest, TheShieldDrawsItsShellByState)
     EXPECT_EQ(DrawShield().size(), 1u);
 }
 
-// The shell is finer near the camera: below 830, below 2700, beyond; always
-// the finest in placed-start races.
-TEST_F(MarkerDrawTest, TheShellsLevelFollowsTheDistance)
+// The shell's level comes from the camera's table by the distance (below
+// 830, below 2700, beyond): one view {0, 2, 3}, split views {1, 2, 3}, a
+// fixed lens {2, 3, 3}; level 3 has no shell. Placed-start races always take
+// the finest.
+TEST_F(MarkerDrawTest, TheShellsLevelFollowsTheCamerasTable)
 {
-    auto at = [&](float d) {
+    const int32_t keptViews = g_NumViews;
+    auto at = [&](float d, int32_t views, uint32_t fixedLens) {
+        g_NumViews = views;
+        camera_.fixedLens = fixedLens;
         Set3(camera_.eye, 0, 0, -d);
         return BikeShieldShape(camera_, g_Bikes[0]);
     };
-    const uint32_t near = at(829), middle = at(831), far = at(2701);
-    EXPECT_NE(near, middle);
-    EXPECT_NE(middle, far);
-    EXPECT_EQ(at(2699), middle);
+    const uint32_t finest = at(829, 1, 0), middle = at(829, 2, 0), coarse = at(831, 1, 0);
+    EXPECT_NE(finest, 0u);
+    EXPECT_NE(finest, middle);
+    EXPECT_NE(middle, coarse);
+    EXPECT_EQ(at(2699, 2, 0), coarse);
+    EXPECT_EQ(at(829, 1, 1), coarse);
+    EXPECT_EQ(at(831, 1, 1), 0u);
+    EXPECT_EQ(at(2701, 1, 0), 0u);
     g_PlacedStartMode = 1;
-    EXPECT_EQ(at(5000), near);
+    EXPECT_EQ(at(5000, 2, 0), finest);
     g_PlacedStartMode = 0;
+    camera_.fixedLens = 0;
+    g_NumViews = keptViews;
 }
 
 // The shadow waits ten ticks, then lies under a resting bike as dark as the
