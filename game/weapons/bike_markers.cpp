@@ -12,6 +12,7 @@
 #include "race/cameras.h"
 #include "race/collision.h"
 #include "race/race_thread.h"
+#include "race/race_world.h"
 #include "race/world_objects.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
@@ -39,6 +40,7 @@ constexpr int32_t kShadowDelay = 10;
 // The shadow shapes' display-list slots and their resources, kinds -1..-3.
 constexpr int kShadowShapeSlot = 29;
 constexpr uint32_t kShadowShapeEntry = 0x1E;
+constexpr int kShadowKindWord = 0;  // of the root's words from 7 on
 constexpr float kGroundReach = 768.0f;
 constexpr float kLift = 2.0f;  // above the ground, so the road does not hide it
 constexpr uint8_t kShadowDarkness = 128;
@@ -119,11 +121,11 @@ bool FindGround(const BikeRecord& b, float at[3], float normal[3], float* alpha)
 
 }  // namespace
 
-// A bike's shadow kind: its model gives none, so every bike takes the first
-// shadow shape.
+// A bike's shadow kind: word 7 of its model's root, the bike's control block
+// (0 none, -1..-3 the loaded shadow shapes, another value a shape list).
 int32_t BikeShadowKind(const BikeRecord* bike)
 {
-    return bike->model != nullptr ? -1 : 0;
+    return bike->model != nullptr ? static_cast<int32_t>(bike->model->words7[kShadowKindWord]) : 0;
 }
 
 WorldObject* CreateBikeMarker(BikeRecord* bike)

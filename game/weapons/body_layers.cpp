@@ -11,7 +11,10 @@ uint32_t LayerTextureAddress(int which)
     if (which < 0 || which >= kLayerTextureCount)
         return 0;
     const LayerTextureSize size = kLayerTextureSizes[which];
-    const ResourceId id = MakeResourceId(kCommonBankSlot, kLayerTextureEntry + static_cast<uint32_t>(which));
+    const uint32_t entry = which >= kLayerLaserBeam
+                               ? kLaserBeamTextureEntry + static_cast<uint32_t>(which - kLayerLaserBeam)
+                               : kLayerTextureEntry + static_cast<uint32_t>(which);
+    const ResourceId id = MakeResourceId(kCommonBankSlot, entry);
     // The texels are read where the bank lies: no copy, so a draw may ask.
     if (GetResourceSize(id) < size.width * size.height / 2)
         return 0;

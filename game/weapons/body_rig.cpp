@@ -147,24 +147,20 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
                    const BodyPartDraw* parts, int32_t partCount, const BodyGlow* glows, int32_t glowCount,
                    float glowSize, BodyLayerPass layer)
 {
-    auto* deferred = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
-    launcher->header.deferredList = Addr(deferred);
-    int32_t alpha = 0;
-    const float factor = ProjectileDrawFade(launcher->owner, launcher, camera, &alpha);
-    if (factor == 0.0f) {
-        *deferred++ = dl::End();
-        g_FramePoolPtr = reinterpret_cast<uint8_t*>(deferred);
+    // The shared opening: the fade, the list the parts go into, the lights,
+    // the set-up and the colour.
+    WeaponBodyDrawing opened{};
+    if (!BeginWeaponBodyDraw(camera, launcher, parity, &opened))
         return;
-    }
-    const bool intoDeferred =
-        launcher->state == kBodyFlyIn || launcher->state == kBodyThrown || launcher->state == kBodyDropped;
-    GbiCommand* main = intoDeferred ? deferred : g_DisplayListPtr;
+    const int32_t alpha = opened.alpha;
+    const float factor = opened.factor;
+    const bool intoDeferred = opened.deferred;
+    GbiCommand* main = opened.cursor;
+    // The extras always go into the deferred list, which starts here when
+    // the parts went into the view's list.
+    auto* deferred = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     float offset[3];
     Sub3(launcher->header.position, camera->eye, offset);
-    AppendWeaponBodyLights(&main, launcher, parity);
-    if (g_ObjectSetupDL != nullptr)
-        *main++ = dl::Call(Addr(g_ObjectSetupDL));
-    *main++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha & 0xFF));
     BodyLayerDraw body{camera, launcher, parity, alpha, factor, {offset[0], offset[1], offset[2]}, main};
     for (int32_t i = 0; i < partCount; ++i) {
         const BodyPartDraw& part = parts[i];
@@ -203,12 +199,11 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
         Mtx basis;
         AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
                    camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);
-        *deferred++ = dl::Call(Addr(EffectSetupList()));
-        *deferred++ = dl::Call(Addr(EffectGlowTexList()));
+        *deferred++ = dl::Call(WeaponGlowStateList());
+        *deferred++ = dl::Call(WeaponSpriteStateList());
         const auto glowAlpha = static_cast<uint32_t>(static_cast<float>(alpha) * factor) & 0xFF;
         for (int32_t i = 0; i < glowCount; ++i) {
-            // The shared glow quad is 100 units across; a body's sprite is 40.
-            const float s = 0.4f * (glows[i].scale > 0.0f ? glows[i].scale : glowSize);
+            const float s = glows[i].scale > 0.0f ? glows[i].scale : glowSize;
             Mtx size;
             Mtx sized;
             MakeScale(&size, s, s, s);
@@ -220,10 +215,9 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
                 break;
             *deferred++ = dl::Matrix(Addr(slot), kMtxLoad);
             *deferred++ = dl::SetPrimColor(glows[i].colour | glowAlpha);
-            *deferred++ = dl::Call(Addr(EffectGlowQuadList()));
+            *deferred++ = dl::Call(WeaponSpriteQuadList());
         }
-        // The auto-reset preset turns the primitive-colour and modulate modes off.
-        *deferred++ = dl::RenderPreset(kPresetAutoReset, 1);
+        deferred = CloseWeaponSpritePass(deferred);
     }
     *deferred++ = dl::End();
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(deferred);

@@ -13,6 +13,7 @@
 #include "race/race_thread.h"
 #include "render/gbi_builders.h"
 #include "weapons/body_kinds.h"
+#include "weapons/body_layers.h"
 #include "weapons/body_rig.h"
 #include "weapons/shots.h"
 #include "weapons/weapon_art.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int32_t kModelSlot = 21;
+constexpr uint32_t kBeamMode = 0xC81049D8;  // additive, fogged
 constexpr int32_t kPulses = 30;
 constexpr int32_t kCameraEventKey = 0x4C430000;  // plus the bike's index
 
@@ -227,64 +229,74 @@ void Rig(WeaponLauncher* launcher)
     MatMul(&size, &basis, &m[9]);
 }
 
-// The beam: an eight-sided tube along the body's z from its root, drawn at
-// the beam's small scale; the bands of its texture run along it.
+// The beam mesh: an eight-sided tube along the body's z from its root, drawn
+// at the beam's small scale; both beam textures wrap twice round it and four
+// times along it.
 constexpr int kBeamSides = 8;
 constexpr float kBeamRadius = 800.0f;
 constexpr float kBeamLength = 4000.0f;
-CONSOLE_STATIC Vtx g_BeamVtx[2 * kBeamSides];
+CONSOLE_STATIC Vtx g_BeamVtx[2 * (kBeamSides + 1)];
 CONSOLE_STATIC GbiCommand g_BeamList[2 + kBeamSides];
+// The beam's state after the shared glow state: additive, tinted by the
+// primitive colour, the textures' grey unpaletted.
+CONSOLE_STATIC GbiCommand g_BeamState[6];
 bool g_BeamMade = false;
 
-uint32_t BeamMesh()
+void MakeBeamLists()
 {
-    if (!g_BeamMade) {
-        g_BeamMade = true;
-        for (int i = 0; i < kBeamSides; ++i) {
-            const float a = 6.2831853f * static_cast<float>(i) / kBeamSides;
-            for (int end = 0; end < 2; ++end)
-                PutWeaponVtx(&g_BeamVtx[end * kBeamSides + i], kBeamRadius * std::cos(a),
-                             kBeamRadius * std::sin(a), end * kBeamLength, i * 4096 / kBeamSides, end * 4096,
-                             255);
-        }
-        GbiCommand* dl = g_BeamList;
-        *dl++ = dl::Vertices(console::ToConsole(g_BeamVtx), 2 * kBeamSides);
-        for (int i = 0; i < kBeamSides; ++i) {
-            const int j = (i + 1) % kBeamSides;
-            *dl++ = dl::Tri2(i, j, kBeamSides + j, i, kBeamSides + j, kBeamSides + i);
-        }
-        *dl = dl::End();
+    if (g_BeamMade)
+        return;
+    g_BeamMade = true;
+    // The seam's column is doubled so the texture wraps whole.
+    for (int i = 0; i <= kBeamSides; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kBeamSides;
+        for (int end = 0; end < 2; ++end)
+            PutWeaponVtx(&g_BeamVtx[end * (kBeamSides + 1) + i], kBeamRadius * std::cos(a),
+                         kBeamRadius * std::sin(a), end * kBeamLength, i * 4096 / kBeamSides, end * 8192,
+                         255);
     }
-    return console::ToConsole(g_BeamList);
+    GbiCommand* dl = g_BeamList;
+    *dl++ = dl::Vertices(console::ToConsole(g_BeamVtx), 2 * (kBeamSides + 1));
+    for (int i = 0; i < kBeamSides; ++i) {
+        const int far = kBeamSides + 1;
+        *dl++ = dl::Tri2(i, i + 1, far + i + 1, i, far + i + 1, far + i);
+    }
+    *dl = dl::End();
+    dl = g_BeamState;
+    *dl++ = dl::Texture(0x8000, 0x8000);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
+    *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+    *dl++ = dl::RenderMode(kBeamMode);
+    *dl++ = dl::SetOtherModeH(kModeTlut, kTlutNone);
+    *dl = dl::End();
 }
 
-// The beam after the body's own list: magenta, fading with the body, its
-// bands scrolling out of the root.
-void DrawBeam(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity, const LaserArea* a)
+// The beam, into the deferred list after the body's parts: its matrix, the
+// glow and beam states, the two textures, magenta fading with the body, the
+// two tiles' scrolled sizes, the mesh.
+void BeamLayer(BodyLayerDraw* d)
 {
-    int32_t alpha = 0;
-    const float factor = ProjectileDrawFade(launcher->owner, launcher, camera, &alpha);
-    float offset[3];
-    Sub3(launcher->header.position, camera->eye, offset);
-    const uint32_t slot = factor > 0.0f ? NextWeaponMatrix(launcher->partMatrices[9], offset, parity) : 0;
-    if (slot == 0)
+    const LaserArea* a = BodyArea<LaserArea>(d->launcher);
+    const uint32_t first = LayerTextureAddress(kLayerLaserBeam);
+    const uint32_t second = LayerTextureAddress(kLayerLaserSheen);
+    if (first == 0 || second == 0 || !LoadLayerMatrix(d, 9))
         return;
-    auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
-    const uint32_t body = launcher->header.deferredList;
-    launcher->header.deferredList = console::ToConsole(dl);
-    *dl++ = dl::Call(body);
-    *dl++ = dl::Matrix(slot, kMtxLoad);
-    *dl++ = dl::Call(WeaponGlowSetupList());
-    *dl++ = dl::SetTexture(WeaponArtAddress(kArtBubble), kArtTexels, kArtTexels, 2);
-    *dl++ = dl::TexOffset(static_cast<uint32_t>(a->scroll[0] + a->scroll[2]) & 0x7F,
-                          static_cast<uint32_t>(-(a->scroll[1] + a->scroll[3])) & 0x7F);
-    *dl++ = dl::SetPrimColor(0xFF00FF00u | static_cast<uint32_t>(std::clamp(factor * 255.0f, 0.0f, 255.0f)));
-    *dl++ = dl::Call(BeamMesh());
-    *dl++ = dl::TexOffset(0, 0);
+    MakeBeamLists();
+    GbiCommand*& dl = d->cursor;
+    *dl++ = dl::Call(WeaponGlowStateList());
+    *dl++ = dl::Call(console::ToConsole(g_BeamState));
+    *dl++ = dl::SetTextureTinted(first, 64, 64);
+    *dl++ = dl::SetTextureTinted(second, 64, 64);
+    *dl++ =
+        dl::SetPrimColor(0xFF00FF00u | static_cast<uint32_t>(std::clamp(d->factor * 255.0f, 0.0f, 255.0f)));
+    auto scroll = [&](int k) { return static_cast<uint32_t>(a->scroll[k]) & 0xFFF; };
+    *dl++ = dl::SetTileSize(0, scroll(2), scroll(3), 0xFC, 0xFC);
+    *dl++ = dl::SetTileSize(1, scroll(0), scroll(1), 0xFC, 0xFC);
+    *dl++ = dl::Call(console::ToConsole(g_BeamList));
+    // Premultiply off; the auto-reset turns the colour modes off for the
+    // next draw, as preset 4 cannot.
     *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
-    *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
-    *dl++ = dl::End();
-    g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
+    *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
 }
 
 void DrawLaserCannon(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity)
@@ -292,9 +304,8 @@ void DrawLaserCannon(ViewCamera* camera, WeaponLauncher* launcher, uint32_t pari
     static constexpr BodyPartDraw kParts[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1},
                                               {5, 1}, {6, 1}, {7, 1}, {8, 1}};
     LaserArea* a = BodyArea<LaserArea>(launcher);
-    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 9, nullptr, 0, 0.0f);
-    if (BeamUp(launcher, a))
-        DrawBeam(camera, launcher, parity, a);
+    DrawBodyParts(camera, launcher, parity, kModelSlot, kParts, 9, nullptr, 0, 0.0f,
+                  BeamUp(launcher, a) ? BeamLayer : nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
+#include "present/frame/race_frame.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
@@ -69,25 +70,29 @@ void MakeShell(ShellMesh* m, int rings)
     *dl = dl::End();
 }
 
-// The shell of a level of detail 0 (near) .. 2 (far).
-uint32_t ShellList(int level)
+// The shell of a level of detail 0 (finest) .. 2; the bike has none for 3.
+uint32_t ShellList(int32_t level)
 {
+    if (level < 0 || level > 2)
+        return 0;
     if (!g_ShellsMade) {
         g_ShellsMade = true;
         for (int k = 0; k < 3; ++k)
             MakeShell(&g_Shells[k], kMaxRings - k);
     }
-    return console::ToConsole(g_Shells[std::clamp(level, 0, 2)].list);
+    return console::ToConsole(g_Shells[level].list);
 }
 
-int ShellLevel(const ViewCamera& camera, const BikeRecord& bike)
+// The level from the camera's table by the distance to the bike; always the
+// finest in placed-start races.
+int32_t ShellLevel(const ViewCamera& camera, const BikeRecord& bike)
 {
     if (g_PlacedStartMode != 0)
         return 0;
     float d[3];
     Sub3(bike.position, camera.eye, d);
     const float distance = std::sqrt(Dot3(d, d));
-    return distance < kNearLevel ? 0 : (distance < kFarLevel ? 1 : 2);
+    return BikeLevelsOfDetail(camera)[distance < kNearLevel ? 0 : (distance < kFarLevel ? 1 : 2)];
 }
 
 // The shimmer's colour by what the shield is doing: a hit red, shield
@@ -129,9 +134,10 @@ void DrawBikeShield(ViewCamera* camera, WorldObject* object, uint32_t parity)
     AlignBasis(&basis, -b.forward[0], -b.forward[1], -b.forward[2], b.up[0], b.up[1], b.up[2]);
     float offset[3];
     Sub3(b.position, camera->eye, offset);
-    const uint32_t slot = NextWeaponMatrix(basis, offset, parity);
+    // A level the bike has no shell for draws nothing.
+    const uint32_t shape = BikeShieldShape(*camera, b);
+    const uint32_t slot = shape != 0 ? NextWeaponMatrix(basis, offset, parity) : 0;
     if (slot != 0) {
-        const uint32_t shape = BikeShieldShape(*camera, b);
         *dl++ = dl::Matrix(slot, kMtxLoad);
         *dl++ = dl::Call(WeaponGlowSetupList());
         if (shimmer) {

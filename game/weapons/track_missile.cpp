@@ -24,6 +24,8 @@
 #include "weapons/projectile_common.h"
 #include "weapons/projectiles.h"
 #include "weapons/projectiles_internal.h"
+#include "weapons/weapon_art.h"
+#include "weapons/weapon_bodies.h"
 #include "world/effects/blasts.h"
 #include "world/effects/rider_particle_burst.h"
 
@@ -269,22 +271,30 @@ void DrawTrackMissileObject(ViewCamera* camera, SpecialObject* object, uint32_t 
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = console::ToConsole(dl);
     AppendProjectileModel(&dl, *camera, object->position, p->body, kTrackMissileModelSlot, parity);
-    // The flame behind it, and a glow on the body that shows it from afar.
+    // A glow on the body that shows it from afar, facing the camera; then the
+    // flame behind it, turned, doubled and set back as its matrix says.
     AppendGbi(&dl, dl::Call(console::ToConsole(EffectSetupList())));
     AppendGbi(&dl, dl::Call(console::ToConsole(EffectGlowTexList())));
     Mtx basis;
     AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
                camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);
-    const uint32_t colours[2] = {0xFFFFFF60u, 0x40C0FFFFu};
-    for (int k = 0; k < 2 && g_MatrixPool != nullptr && g_MatrixCount < kMatrixPoolSlots; ++k) {
-        Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
-        const Mtx& at = k == 0 ? p->body : p->flame;
-        MatCopy(&basis, slot);
-        for (int i = 0; i < 3; ++i)
-            slot->m[12 + i] = at.m[12 + i] + object->position[i] - camera->eye[i];
-        AppendGbi(&dl, dl::Matrix(console::ToConsole(slot), kMtxLoad));
-        AppendGbi(&dl, dl::SetPrimColor(colours[k]));
+    float offset[3];
+    Sub3(object->position, camera->eye, offset);
+    for (int i = 0; i < 3; ++i)
+        basis.m[12 + i] = p->body.m[12 + i];
+    const uint32_t glow = NextWeaponMatrix(basis, offset, parity);
+    if (glow != 0) {
+        AppendGbi(&dl, dl::Matrix(glow, kMtxLoad));
+        AppendGbi(&dl, dl::SetPrimColor(0xFFFFFF60u));
         AppendGbi(&dl, dl::Call(console::ToConsole(EffectGlowQuadList())));
+    }
+    // mended: the flame was drawn facing the camera at its place, so its turn
+    // and size never showed; it is drawn with its own matrix.
+    const uint32_t flame = NextWeaponMatrix(p->flame, offset, parity);
+    if (flame != 0) {
+        AppendGbi(&dl, dl::Matrix(flame, kMtxLoad));
+        AppendGbi(&dl, dl::SetPrimColor(0x40C0FFFFu));
+        AppendGbi(&dl, dl::Call(WeaponSpriteQuadList()));
     }
     // The auto-reset preset turns the primitive-colour and modulate modes off.
     AppendGbi(&dl, dl::RenderPreset(kPresetAutoReset, 1));

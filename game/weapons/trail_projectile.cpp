@@ -31,6 +31,9 @@ constexpr int32_t kSoundHum = 78;
 constexpr float kStunTicks = 240.0f;
 constexpr ResourceId kPulseTexture = 0x10074;
 constexpr int kPulseTextureSlot = 66;
+// The pulse mount's model and the part that is the pulse's sheet.
+constexpr int32_t kPulseModelSlot = 5;
+constexpr int32_t kPulseModelPart = 5;
 
 TrailProjectile* PulseOf(SpecialObject* object)
 {
@@ -177,17 +180,20 @@ void DrawTrailProjectile(ViewCamera* camera, SpecialObject* object, uint32_t par
     uint32_t texture = WeaponArtAddress(kArtGlow);
     if (g_ResourceSlots[kPulseTextureSlot] != nullptr && GetResourceSize(kPulseTexture) >= kArtImageBytes)
         texture = console::ToConsole(g_ResourceSlots[kPulseTextureSlot]);
+    // The pulse's sheet: the sixth part of the pulse mount's model.
+    const uint32_t sheet = WeaponModelPart(kPulseModelSlot, kPulseModelPart);
+    *dl++ = dl::SetOtherModeH(kModeTlut, kTlutNone);
     *dl++ = dl::Call(WeaponGlowSetupList());
-    *dl++ = WeaponTexture(texture);
+    *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
     const int newest = p.trailStep / 2;
     float scale = p.size;
-    for (int k = 0; k < kPulseTrailPoints; ++k, scale *= 0.75f) {
+    for (int k = 0; k < kPulseTrailPoints && sheet != 0; ++k, scale *= 0.75f) {
         const int i = (newest - k + kPulseTrailPoints) % kPulseTrailPoints;
         Mtx basis, size, m;
         AlignBasis(&basis, p.trailDirections[i][0], p.trailDirections[i][1], p.trailDirections[i][2],
                    -p.trailUps[i][0], -p.trailUps[i][1], -p.trailUps[i][2]);
-        // The quad stands across the lane: 40 units wide at scale 1.
-        MakeScale(&size, scale * 10.0f, scale * 10.0f, scale * 10.0f);
+        MakeScale(&size, scale, scale, scale);
         MatMul(&size, &basis, &m);
         float offset[3];
         Sub3(p.trailPoints[i], camera->eye, offset);
@@ -196,17 +202,23 @@ void DrawTrailProjectile(ViewCamera* camera, SpecialObject* object, uint32_t par
             break;
         *dl++ = dl::Matrix(slot, kMtxLoad);
         *dl++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(255 - 32 * k));
+        *dl++ = dl::Texture(0x8000, 0x8000);
+        *dl++ = WeaponTexture(texture);
         // mended: the texture's jump was drawn from the race's random
         // numbers, so each view's draw changed the race; it comes from the
         // frame drawn, the pulse's owner and the trail point now.
         const int32_t jump = DrawNoise(static_cast<uint32_t>(g_RenderFrameCount), p.owner * 8u + k, 1024);
         *dl++ = dl::TexOffset(static_cast<uint32_t>(jump) & 0x7F,
                               static_cast<uint32_t>(k % 2 == 0 ? p.scroll : 64 - p.scroll) & 0x7F);
-        *dl++ = dl::Call(WeaponQuadList());
+        *dl++ = dl::Call(sheet);
     }
+    // The offsets stay with the texture: the image's other users take it unmoved.
     *dl++ = dl::TexOffset(0, 0);
-    *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
     *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
+    *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
+    // mended: preset 4 leaves the primitive-colour mode on whatever its
+    // argument; the auto-reset hands the next draw the colour modes off.
+    *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
     *dl++ = dl::End();
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
 }

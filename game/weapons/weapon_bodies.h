@@ -76,6 +76,11 @@ uint32_t WeaponBodySetupList();
 uint32_t WeaponGlowStateList();
 uint32_t WeaponSpriteStateList();
 uint32_t WeaponSpriteQuadList();
+// The render mode of a body drawn whole (alpha 255) after the set-up list.
+inline constexpr uint32_t kWeaponBodyOpaqueMode = 0xC8113038;
+// Closes a sprite pass at `cursor` (presets 5, 4 and 6 with 0) and leaves the
+// colour modes as the next draw expects them; returns the cursor after.
+GbiCommand* CloseWeaponSpritePass(GbiCommand* cursor);
 
 // Installs the update and draw of the type (0..30) in the launcher.
 void InstallWeaponBody(WeaponLauncher* launcher, int32_t type);

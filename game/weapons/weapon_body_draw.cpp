@@ -17,9 +17,8 @@
 
 namespace {
 
-// Shaded, lit, one colour cycle; the opaque mode when the body is whole.
+// Shaded, lit, one colour cycle, blended.
 constexpr uint32_t kBlendedMode = 0xC81049D8;
-constexpr uint32_t kOpaqueMode = 0xC8113038;
 constexpr uint32_t kGlowMode = 0xC8103078;
 
 CONSOLE_STATIC GbiCommand g_BodySetup[5];
@@ -43,7 +42,7 @@ void MakeLists()
 
     dl = g_GlowState;
     *dl++ = dl::PipeSync();
-    *dl++ = dl::ClearGeometryMode(kGeomKeptBits);
+    *dl++ = dl::ClearGeometryMode(kGeomKeptBits | kGeomLod);
     *dl++ = dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomFog);
     *dl++ = dl::SetOtherModeH(kModeTextureConvert, kTextureConvertFiltered);
     *dl++ = dl::SetOtherModeH(kModeTextureFilter, kTextureFilterBilerp);
@@ -120,6 +119,20 @@ uint32_t WeaponSpriteQuadList()
     return console::ToConsole(g_SpriteQuad);
 }
 
+GbiCommand* CloseWeaponSpritePass(GbiCommand* cursor)
+{
+    *cursor++ = dl::RenderPreset(kPresetPremultiply, 0);
+    *cursor++ = dl::RenderPreset(kPresetPrimColour, 0);
+    *cursor++ = dl::RenderPreset(kPresetModulate, 0);
+    // mended: presets 4 and 6 switch their modes on whatever their argument
+    // and keep them past the list's end, so the closing alone left the
+    // primitive colour tinting whatever came next (the HUD's digits took the
+    // last sprite's colour). The auto-reset turns the colour modes off here
+    // and premultiply at the list's end.
+    *cursor++ = dl::RenderPreset(kPresetAutoReset, 1);
+    return cursor;
+}
+
 void AppendWeaponBodyLights(GbiCommand** cursor, WeaponLauncher* launcher, uint32_t parity)
 {
     // The block lives in the launcher, in console memory, for the frame.
@@ -153,7 +166,7 @@ bool BeginWeaponBodyDraw(ViewCamera* view, WeaponLauncher* launcher, uint32_t pa
         *dl++ = dl::Call(console::ToConsole(g_ObjectSetupDL));
     *dl++ = dl::Call(WeaponBodySetupList());
     if (d->alpha == 255)
-        *dl++ = dl::RenderMode(kOpaqueMode);
+        *dl++ = dl::RenderMode(kWeaponBodyOpaqueMode);
     *dl++ = dl::SetPrimColor(0xFFFFFF00u | (static_cast<uint32_t>(d->alpha) & 0xFF));
     return true;
 }

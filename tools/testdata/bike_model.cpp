@@ -346,6 +346,9 @@ Part Rider(float wheelbase, uint32_t team)
 }
 
 // The two lamps sit either side of the rider's seat, above the rear wheel.
+// Every model's shadow is the first of the common bank's three shapes.
+constexpr int32_t kShadowKind = -1;
+
 constexpr float kLampPoints[2][3] = {{-12.0f, 22.0f, 30.0f}, {12.0f, 22.0f, 30.0f}};
 
 // The rider model's body, placed at the rear axle and facing -z towards the
@@ -459,7 +462,9 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
     uint32_t root = block.Here();
     for (uint32_t list : order)
         block.AddPointer(list);
-    for (int i = 0; i < 6; ++i)
+    // Word 7 the shadow kind (the first shadow shape), 8 to 12 unused.
+    block.AddWord(static_cast<uint32_t>(kShadowKind));
+    for (int i = 1; i < 6; ++i)
         block.AddWord(0);
     for (float v : front)
         block.AddWord(FloatBits(v));
@@ -527,12 +532,13 @@ std::vector<uint8_t> BuildRiderModelBlock(int team)
     for (size_t i = 0; i < texels.size(); i += 4)
         block.AddWord(texels[i] | texels[i + 1] << 8 | texels[i + 2] << 16 |
                       static_cast<uint32_t>(texels[i + 3]) << 24);
-    // The root: the parts, words 7 to 9 unused, the palette (10) and frames
-    // (11) of the animated textures, then the bike record.
+    // The root: the parts, the shadow kind (7), words 8 and 9 unused, the
+    // palette (10) and frames (11) of the animated textures, then the bike record.
     const uint32_t root = block.Here();
     for (uint32_t list : order)
         block.AddPointer(list);
-    for (int word = 7; word <= 9; ++word)
+    block.AddWord(static_cast<uint32_t>(kShadowKind));
+    for (int word = 8; word <= 9; ++word)
         block.AddWord(0);
     block.AddPointer(palette);
     block.AddPointer(frames);

@@ -216,6 +216,10 @@ std::vector<uint8_t> BuildCommonBankFile()
             entry = BuildChallengeMarkerModel();
         if (index >= kLayerTextureEntry && index < kLayerTextureEntry + kLayerTextures)
             entry = BuildLayerTexture(static_cast<int>(index - kLayerTextureEntry));
+        if (index >= kShadowShapeEntry && index < kShadowShapeEntry + kShadowShapes)
+            entry = BuildShadowShape(static_cast<int>(index - kShadowShapeEntry));
+        if (index >= kLaserBeamTextureEntry && index < kLaserBeamTextureEntry + kLaserBeamTextures)
+            entry = BuildLayerTexture(kLayerTextures + static_cast<int>(index - kLaserBeamTextureEntry));
         if (index > kWeaponIconEntryBase && index <= kWeaponIconEntryBase + kLastIconSlot - 32)
             entry = BuildWeaponIcon(index - kWeaponIconEntryBase + 32);
         if (index >= kBubbleTextureEntry && index < kBubbleTextureEntry + kBubbleTextures)

@@ -96,6 +96,12 @@ bool LayerTube(uint32_t slot, uint32_t part, Tube* tube)
         *tube = {{0, 10, -27}, {0, 0, -1}, 420, {6, 0, 0}, {0, 6, 0}, 1, 11, 32, 4, 0};
         return true;
     }
+    if (slot == kStaticPulseModelSlot && part == 5) {
+        // The pulse: a thin sheet across the lane, 40 high, the texture
+        // repeating twice up it and fading to the top.
+        *tube = {{0, 0, 0}, {0, 1, 0}, 40, {70, 0, 0}, {0, 0, 1}, 1, 1, 32, 2, 0};
+        return true;
+    }
     if (slot == kShockwaveModelSlot && part == 3) {
         // The core glow: a closed cube round the core, a little larger than it.
         *tube = {{0, 0, -8}, {0, 0, 1}, 16, {8, 0, 0}, {0, 8, 0}, 1, 1, 32, 1, 255, true};
@@ -108,8 +114,8 @@ bool LayerTube(uint32_t slot, uint32_t part, Tube* tube)
 
 std::vector<uint8_t> BuildLayerTexture(int which)
 {
-    static constexpr uint32_t kSizes[kLayerTextures][2] = {{64, 32}, {64, 64}, {32, 32},
-                                                           {32, 32}, {64, 64}, {32, 32}};
+    static constexpr uint32_t kSizes[kLayerTextures + kLaserBeamTextures][2] = {
+        {64, 32}, {64, 64}, {32, 32}, {32, 32}, {64, 64}, {32, 32}, {64, 64}, {64, 64}};
     const uint32_t w = kSizes[which][0], h = kSizes[which][1];
     std::vector<uint8_t> out(w * h / 2, 0);
     constexpr float kPi = 3.14159265f;
@@ -134,6 +140,13 @@ std::vector<uint8_t> BuildLayerTexture(int which)
                 break;
             case 4:  // the flash: a white core with eight rays
                 level = std::fmax(1 - r * 1.4f, (0.5f + 0.5f * std::cos(std::atan2(cy, cx) * 8)) * (1 - r));
+                break;
+            case 6:  // the laser beam: bands round it, streaks along it
+                level = (0.5f + 0.5f * std::cos(cx * kPi * 2)) * (0.5f + 0.5f * std::sin(v * kPi * 6));
+                break;
+            case 7:  // its sheen: bright along the tube's middle, pulses along it
+                level =
+                    (0.35f + 0.65f * std::fabs(std::cos(cx * kPi))) * (0.6f + 0.4f * std::sin(v * kPi * 4));
                 break;
             default:  // the core glow: wavy filaments that repeat both ways
                 level =
@@ -305,6 +318,46 @@ std::vector<uint8_t> BuildCommonModelTable()
                 out.push_back(255);
         }
     }
+    return out;
+}
+
+std::vector<uint8_t> BuildShadowShape(int shape)
+{
+    constexpr uint32_t kRim = 12;
+    constexpr float kPi = 3.14159265f;
+    static constexpr float kHalf[kShadowShapes][2] = {{34, 80}, {46, 80}, {34, 104}};
+    const float* half = kHalf[shape % kShadowShapes];
+    // The table (one list and its end), the list, then the rim and the centre.
+    constexpr uint32_t listsAt = 8;
+    constexpr uint32_t commands = 3 + kRim / 2 + 1;  // sync, segment, load, pairs, end
+    constexpr uint32_t vertsAt = (listsAt + commands * 8 + 15) & ~15u;
+    std::vector<uint8_t> out;
+    PutLe32(out, listsAt);
+    PutLe32(out, 0);
+    auto put = [&](GbiCommand command) {
+        PutLe32(out, command.w0);
+        PutLe32(out, command.w1);
+    };
+    put(dl::PipeSync());
+    put({0, 0});  // becomes the segment load
+    put(dl::Vertices(0x05000000u | vertsAt, kRim + 1));
+    for (uint32_t i = 0; i < kRim; i += 2)
+        put(dl::Tri2(kRim, i, i + 1, kRim, i + 1, (i + 2) % kRim));
+    put(dl::End());
+    out.resize(vertsAt, 0);
+    // Coordinates cut toward zero.
+    auto vertex = [&](float x, float z, float s, float t) {
+        for (float c : {x, 0.0f, z, 0.0f, s, t})
+            PutLe16(out, static_cast<uint16_t>(static_cast<int16_t>(c)));
+        for (int c = 0; c < 4; ++c)
+            out.push_back(255);
+    };
+    for (uint32_t i = 0; i < kRim; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / kRim;
+        vertex(half[0] * std::cos(a), half[1] * std::sin(a), 1024 + 960 * std::cos(a),
+               1024 + 960 * std::sin(a));
+    }
+    vertex(0, 0, 1024, 1024);
     return out;
 }
 

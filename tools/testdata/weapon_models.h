@@ -14,7 +14,7 @@ struct WeaponModelSlot {
     uint32_t parts;
 };
 inline constexpr WeaponModelSlot kWeaponModelSlots[] = {
-    {12, 3}, {14, 8}, {17, 5}, {18, 7}, {19, 4}, {20, 5}, {21, 2}, {22, 4}, {23, 4}, {5, 5},
+    {12, 3}, {14, 8}, {17, 5}, {18, 7}, {19, 4}, {20, 5}, {21, 2}, {22, 4}, {23, 4}, {5, 6},
     {7, 7},  {8, 3},  {9, 3},  {10, 4}, {11, 2}, {15, 7}, {16, 6}, {24, 3}, {25, 3}, {26, 3}};
 // Model slots of what the bodies release, in the same bank.
 inline constexpr WeaponModelSlot kReleasedModelSlots[] = {{27, 5}, {28, 2}, {13, 2}};
@@ -31,12 +31,19 @@ inline constexpr uint32_t kHeadlightModelSlot = 25;
 // The shockwave pod: part 0 its cradle, 1 and 2 the lids hanging from their
 // hinges, 3 the textured core glow, 4 and 5 the core's halves.
 inline constexpr uint32_t kShockwaveModelSlot = 16;
+// The static pulse mount: parts 0 to 4 its body and arms, 5 the sheet the
+// fired pulse is drawn with (140 units across at scale 1, standing on y 0).
+inline constexpr uint32_t kStaticPulseModelSlot = 5;
 
 // The layers' textures, 4-bit grey, in the common bank from this entry on:
 // the field sheet (64 x 32), the ion beam (64 x 64), the lamp's lens and beam
 // (32 x 32 each), the shockwave's flash (64 x 64) and core glow (32 x 32).
 inline constexpr uint32_t kLayerTextureEntry = 0x74;
 inline constexpr int kLayerTextures = 6;
+// The laser beam's two textures (64 x 64 each, the same kind) from this entry
+// on; BuildLayerTexture makes them as layers 6 and 7.
+inline constexpr uint32_t kLaserBeamTextureEntry = 0x7B;
+inline constexpr int kLaserBeamTextures = 2;
 std::vector<uint8_t> BuildLayerTexture(int which);
 
 // A display-list resource of `parts` lists, each an unlit box of its own
@@ -49,5 +56,13 @@ std::vector<uint8_t> BuildWeaponModel(uint32_t slot, uint32_t parts);
 inline constexpr uint32_t kCommonModelEntry = 0x7A;
 inline constexpr float kFlashSphereRadius = 40.0f;
 std::vector<uint8_t> BuildCommonModelTable();
+
+// The ground shadows' three shapes, common bank entries 0x1E to 0x20: each a
+// display-list resource of one list, a flat ellipse in the ground's plane
+// (x across, z along), its rim sampling the edge of the soft glow image and
+// its centre the middle; `shape` 0 the bike's, 1 wider, 2 longer.
+inline constexpr uint32_t kShadowShapeEntry = 0x1E;
+inline constexpr int kShadowShapes = 3;
+std::vector<uint8_t> BuildShadowShape(int shape);
 
 }  // namespace testdata

@@ -91,6 +91,10 @@ void SetViewTint(uint8_t r, uint8_t g, uint8_t b, uint32_t level);
 // The world pass and the object pass of one view.
 void RenderViewWorld(int32_t view, float farScale, float fieldOfView);
 void RenderViewObjects(int32_t view, float farScale);
+// The camera's table of a bike's levels of detail (0 finest .. 3) below 830,
+// from 830 up to 2700 and from 2700 on: through a fixed lens, in a single
+// view, in split views.
+const int32_t* BikeLevelsOfDetail(const ViewCamera& cam);
 // The pieces' translucent groups, blended over the view's objects.
 void RenderViewTranslucentTrack(int32_t view, float farScale);
 // The names of the other human riders the view's rider can see, fading in

@@ -365,22 +365,30 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
 
 namespace {
 
-// A rider's level of detail below 830, from 830 up to 2700 and from 2700 on:
+// A bike's level of detail below 830, from 830 up to 2700 and from 2700 on:
 // through a fixed-lens camera, in a single view, and in split views.
 enum BikeLodTable { kLodFixedLens, kLodOneView, kLodSplit };
 constexpr int32_t g_BikeLodTables[3][3] = {{2, 3, 3}, {0, 2, 3}, {1, 2, 3}};
 
-int32_t LevelOfDetail(const ViewCamera& cam, float dist)
+}  // namespace
+
+const int32_t* BikeLevelsOfDetail(const ViewCamera& cam)
 {
-    if (g_PlacedStartMode != 0)
-        return dist < 1630 ? 0 : dist < 2200 ? 1 : dist < 3100 ? 2 : 3;
     BikeLodTable which = kLodSplit;
     if (cam.fixedLens != 0)
         which = kLodFixedLens;
     else if (g_NumViews == 1)
         which = kLodOneView;
-    const int32_t* table = g_BikeLodTables[which];
-    return table[dist < 830 ? 0 : dist < 2700 ? 1 : 2];
+    return g_BikeLodTables[which];
+}
+
+namespace {
+
+int32_t LevelOfDetail(const ViewCamera& cam, float dist)
+{
+    if (g_PlacedStartMode != 0)
+        return dist < 1630 ? 0 : dist < 2200 ? 1 : dist < 3100 ? 2 : 3;
+    return BikeLevelsOfDetail(cam)[dist < 830 ? 0 : dist < 2700 ? 1 : 2];
 }
 
 void DrawRiders(ViewCamera& cam, int32_t far)

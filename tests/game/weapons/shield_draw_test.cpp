@@ -1,6 +1,7 @@
 // What the shield and the bike's shadow leave in their deferred lists.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "console/console_memory_setup.h"
@@ -78,21 +79,32 @@ TEST_F(MarkerDrawTest, TheShieldDrawsItsShellByState)
     EXPECT_EQ(DrawShield().size(), 1u);
 }
 
-// The shell is finer near the camera: below 830, below 2700, beyond; always
-// the finest in placed-start races.
-TEST_F(MarkerDrawTest, TheShellsLevelFollowsTheDistance)
+// The shell's level comes from the camera's table by the distance (below
+// 830, below 2700, beyond): one view {0, 2, 3}, split views {1, 2, 3}, a
+// fixed lens {2, 3, 3}; level 3 has no shell. Placed-start races always take
+// the finest.
+TEST_F(MarkerDrawTest, TheShellsLevelFollowsTheCamerasTable)
 {
-    auto at = [&](float d) {
+    const int32_t keptViews = g_NumViews;
+    auto at = [&](float d, int32_t views, uint32_t fixedLens) {
+        g_NumViews = views;
+        camera_.fixedLens = fixedLens;
         Set3(camera_.eye, 0, 0, -d);
         return BikeShieldShape(camera_, g_Bikes[0]);
     };
-    const uint32_t near = at(829), middle = at(831), far = at(2701);
-    EXPECT_NE(near, middle);
-    EXPECT_NE(middle, far);
-    EXPECT_EQ(at(2699), middle);
+    const uint32_t finest = at(829, 1, 0), middle = at(829, 2, 0), coarse = at(831, 1, 0);
+    EXPECT_NE(finest, 0u);
+    EXPECT_NE(finest, middle);
+    EXPECT_NE(middle, coarse);
+    EXPECT_EQ(at(2699, 2, 0), coarse);
+    EXPECT_EQ(at(829, 1, 1), coarse);
+    EXPECT_EQ(at(831, 1, 1), 0u);
+    EXPECT_EQ(at(2701, 1, 0), 0u);
     g_PlacedStartMode = 1;
-    EXPECT_EQ(at(5000), near);
+    EXPECT_EQ(at(5000, 2, 0), finest);
     g_PlacedStartMode = 0;
+    camera_.fixedLens = 0;
+    g_NumViews = keptViews;
 }
 
 // The shadow waits ten ticks, then lies under a resting bike as dark as the
@@ -101,8 +113,9 @@ TEST_F(MarkerDrawTest, TheShellsLevelFollowsTheDistance)
 TEST_F(MarkerDrawTest, TheShadowWaitsThenDarkensWithTheBike)
 {
     BikeRecord& b = g_Bikes[0];
-    static const BikeModelRoot kModel{};
-    b.model = &kModel;
+    static BikeModelRoot model{};
+    model.words7[0] = static_cast<uint32_t>(-1);  // the shadow kind: the first shape
+    b.model = &model;
     b.contactCounter = 10;
     Set3(b.frontHit.push, 0, 1, 0);
     Set3(b.backHit.push, 0, 1, 0);
@@ -128,6 +141,19 @@ TEST_F(MarkerDrawTest, TheShadowWaitsThenDarkensWithTheBike)
         EXPECT_EQ(list.size() > 1, c.alpha > 0);
     }
     b.fadeLevel = 0;
+    // The kind in the model's root: 0 casts none, -1..-3 take the loaded
+    // shapes, any other value is the shape's own list.
+    static uint32_t second[2] = {0x5000, 0};
+    void* kept = g_DisplayListSlots[30];
+    g_DisplayListSlots[30] = second;
+    for (const auto& [kind, shape] : {std::pair<int32_t, uint32_t>{-2, 0x5000}, {0x6000, 0x6000}, {0, 0}}) {
+        model.words7[0] = static_cast<uint32_t>(kind);
+        const std::vector<GbiCommand> list = draws();
+        EXPECT_EQ(Count(list, dl::Call(shape)), shape != 0 ? 1 : 0) << "kind " << kind;
+        EXPECT_EQ(list.size() > 1, kind != 0) << "kind " << kind;
+    }
+    g_DisplayListSlots[30] = kept;
+    model.words7[0] = static_cast<uint32_t>(-1);
     b.contactCounter = 0;
     EXPECT_EQ(draws().size(), 1u);
 }

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyShot{"bodies_auto_gun", {30, 14, 14, 14, 14, 14}, 200, 290},
                       BodyShot{"bodies_cloak", {28, 14, 14, 14, 14, 14}, 200, 290},
                       BodyShot{"bodies_smoke", {22, 14, 14, 14, 14, 14}, 60, 170},
-                      BodyShot{"bodies_static_pulse", {17, 14, 14, 14, 14, 14}, 60, 256},
+                      BodyShot{"bodies_static_pulse", {17, 14, 14, 14, 14, 14}, 60, 70},
                       BodyShot{"bodies_smoke_burst", {22, 14, 14, 14, 14, 14}, 150, 300}),
     [](const ::testing::TestParamInfo<BodyShot>& shot) { return std::string(shot.param.name); });
 

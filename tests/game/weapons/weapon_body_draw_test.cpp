@@ -11,8 +11,10 @@
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/game/weapons/weapon_fixture.h"
+#include "weapons/body_rig.h"
 #include "weapons/weapon_bodies.h"
 #include "weapons/weapon_launcher.h"
+#include "weapons/weapon_resources.h"
 #include "weapons/weapon_types.h"
 
 namespace {
@@ -90,6 +92,135 @@ TEST_F(BodyDrawTest, HeldBodiesDrawIntoTheViewAndMovingOnesIntoTheirDeferredList
     DrawWeaponBody(&camera_, &launcher_->header, 0);
     EXPECT_EQ(Deferred().size(), 1u);
     EXPECT_EQ(g_MatrixCount, 4);
+}
+
+// The commands of `list` from the first `from` on (all of them when absent).
+std::vector<GbiCommand> From(const std::vector<GbiCommand>& list, GbiCommand from)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].w0 == from.w0 && list[i].w1 == from.w1)
+            return {list.begin() + static_cast<std::ptrdiff_t>(i), list.end()};
+    return {};
+}
+
+// Matrix loads compare by their opcode and parameters only.
+void ExpectCommands(const std::vector<GbiCommand>& got, const std::vector<GbiCommand>& want)
+{
+    ASSERT_GE(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].w0, want[i].w0);
+        if (want[i].w0 != dl::Matrix(0, kMtxLoad).w0) {
+            EXPECT_EQ(got[i].w1, want[i].w1);
+        }
+    }
+}
+
+TEST_F(BodyDrawTest, APartsDrawAndItsSpritePassFollowTheSharedLayout)
+{
+    constexpr int kSlot = 21;
+    static uint32_t table[3] = {0x100, 0x200, 0};
+    void* kept = g_DisplayListSlots[kSlot];
+    g_DisplayListSlots[kSlot] = table;
+    launcher_->state = kBodyHeld;
+    Set3(camera_.up, 0, 1, 0);
+    float near[3] = {0, 0, 0}, far[3] = {10, 0, 0};
+    const BodyPartDraw parts[] = {{0, 0}, {1, 1}};
+    const BodyGlow glows[] = {{near, 0x00FFFF00u}, {far, 0xFF000000u, 2.0f}};
+    DrawBodyParts(&camera_, launcher_, 0, kSlot, parts, 2, glows, 2, 1.0f);
+    g_DisplayListSlots[kSlot] = kept;
+
+    // Whole and held: after the lights, the set-up, the opaque mode, white at
+    // alpha 255, then each part's matrix and list, in the view's list.
+    const GbiCommand mtx = dl::Matrix(0, kMtxLoad);
+    const std::vector<GbiCommand> main = Main();
+    EXPECT_EQ(Count(main, dl::NumLights(7)), 1);
+    ExpectCommands(From(main, dl::Call(WeaponBodySetupList())),
+                   {dl::Call(WeaponBodySetupList()), dl::RenderMode(0xC8113038), dl::SetPrimColor(0xFFFFFFFF),
+                    mtx, dl::Call(0x100), mtx, dl::Call(0x200)});
+    EXPECT_EQ(From(main, dl::Call(0x200)).size(), 1u);
+
+    // The sprites go into the deferred list: the two state lists, per sprite
+    // its matrix, colour and quad, then presets 5, 4 and 6 off.
+    const std::vector<GbiCommand> deferred = Deferred();
+    ExpectCommands(deferred, {dl::Call(WeaponGlowStateList()), dl::Call(WeaponSpriteStateList()), mtx,
+                              dl::SetPrimColor(0x00FFFFFF), dl::Call(WeaponSpriteQuadList()), mtx,
+                              dl::SetPrimColor(0xFF0000FF), dl::Call(WeaponSpriteQuadList()),
+                              dl::RenderPreset(5, 0), dl::RenderPreset(4, 0), dl::RenderPreset(6, 0)});
+    // Presets 4 and 6 leave their modes on: the pass turns them off for the
+    // next draw before the list ends.
+    EXPECT_EQ(deferred[deferred.size() - 2].w1, 9u);
+    EXPECT_EQ(deferred.back().w0, dl::End().w0);
+    // The second sprite is twice the 40-unit quad, facing the camera.
+    const Mtx& second = g_MatrixPool[g_MatrixCount - 1].parity[0];
+    EXPECT_NEAR(Length3(second.m[0], second.m[1], second.m[2]), 2.0, 1e-5);
+    EXPECT_FLOAT_EQ(second.m[12], 10.0f);
+    EXPECT_FLOAT_EQ(second.m[14], 500.0f);
+}
+
+TEST_F(BodyDrawTest, TheStaticListsCarryTheirWords)
+{
+    struct Case {
+        const char* name;
+        uint32_t list;
+        std::vector<std::pair<uint32_t, uint32_t>> words;
+    };
+    const Case cases[] = {
+        {"set-up",
+         WeaponBodySetupList(),
+         {{0xB7000000, 0x00020000}, {0xB900031D, 0xC81049D8}, {0xBA000602, 0x80}, {0xBB000001, 0x80008000}}},
+        {"glow state",
+         WeaponGlowStateList(),
+         {{0xE7000000, 0},
+          {0xB6000000, 0x001F3205},
+          {0xB7000000, 0x00010205},
+          {0xBA000903, 0xC00},
+          {0xBA000C02, 0x2000},
+          {0xBA001402, 0x100000},
+          {0xB900031D, 0xC8103078},
+          {0xBA000602, 0x80},
+          {0xB9000002, 0},
+          {0xBA000602, 0x40},
+          {0xBA000E02, 0x8000},
+          {0xBA001001, 0},
+          {0xBB000001, 0x40004000}}},
+        {"sprite state",
+         WeaponSpriteStateList(),
+         {{0xBA000602, 0x80},
+          {0xAA000001, 5},
+          {0xAA000001, 4},
+          {0xAA000001, 6},
+          {0xAB000000, 0},
+          {0xB900031D, 0xC81049D8},
+          {0xBA000E02, 0},
+          {0xBB000001, 0x80008000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<GbiCommand> got = ListedCommands(c.list);
+        for (size_t i = 0; i < c.words.size() && i < got.size(); ++i) {
+            EXPECT_EQ(got[i].w0, c.words[i].first) << i;
+            EXPECT_EQ(got[i].w1, c.words[i].second) << i;
+        }
+        // The sprite state ends with the glow texture's load.
+        const size_t extra = c.list == WeaponSpriteStateList() ? 1 : 0;
+        EXPECT_EQ(got.size(), c.words.size() + extra + 1);
+    }
+    // The quad list: ten vertices, two fans of two triangle pairs each, a
+    // 40-unit square at z 0 and a 10-unit one at z -10, solid at the centres.
+    const std::vector<GbiCommand> quad = ListedCommands(WeaponSpriteQuadList());
+    ASSERT_EQ(quad.size(), 6u);
+    EXPECT_EQ(quad[0].w0, dl::Vertices(0, 10).w0);
+    const auto* v = console::ToHostAs<Vtx>(quad[0].w1);
+    EXPECT_EQ(v[0].x, -20);
+    EXPECT_EQ(v[2].y, 20);
+    EXPECT_EQ(v[4].rgba[3], 255);
+    EXPECT_EQ(v[0].rgba[3], 0);
+    EXPECT_EQ(v[5].x, -5);
+    EXPECT_EQ(v[9].z, -10);
+    EXPECT_EQ(v[9].s, 1024);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(quad[static_cast<size_t>(i)].w0 >> 24, dl::Tri2(0, 0, 0, 0, 0, 0).w0 >> 24);
 }
 
 TEST_F(BodyDrawTest, PartsStopWhenTheMatrixPoolIsFull)
