@@ -103,8 +103,9 @@ protected:
     // The lines that change screens, with their frames (for failure messages).
     std::string Screens() const
     {
-        static const char* const kScreenWords[] = {"menu page", "cut-scene",   "game mode",  "page ",
-                                                   "race",      "message box", "saved data", "loaded data"};
+        static const char* const kScreenWords[] = {"menu page",  "cut-scene",   "game mode",  "page ",
+                                                   "race",       "message box", "saved data", "loaded data",
+                                                   "name entry", "cheat word"};
         std::ostringstream out;
         for (const LogLine& line : log_)
             for (const char* word : kScreenWords)
