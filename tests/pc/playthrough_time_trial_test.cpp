@@ -7,20 +7,6 @@
 
 namespace {
 
-// Paused at `pass` (Escape is START in a race); in the pause menu's keys,
-// down to "quit", Return, up to "yes", Return. The keys are held four
-// passes, long enough for the stick the arrows move to pass its dead zone.
-std::string QuitFromPause(int pass)
-{
-    std::string script;
-    for (const char* key : {"escape", "down", "return", "up", "return"}) {
-        script += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 4) +
-                  " key " + key + " up\n";
-        pass += 20;
-    }
-    return script;
-}
-
 TEST_F(playthrough, time_trial_ghost)
 {
     // Paused just after the first lap. On the record's name entry Return
