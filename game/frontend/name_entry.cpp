@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "console/debug_print.h"
 #include "frontend/frontend_flags.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/menu_pads.h"
@@ -210,6 +211,7 @@ int32_t CheckCheatWord()
             continue;
         const uint32_t bit = 1u << n;
         g_CheatFlags ^= bit;
+        DebugPrintf("cheat word %d %s\n", n, (g_CheatFlags & bit) ? "on" : "off");
         if (g_CheatFlags & bit)
             Sound(22, 1.0f);
         else
@@ -251,6 +253,9 @@ void OpenNameEntry(uint32_t titleText, uint32_t maxLength, char* text, void* con
         }
     }
     NameEntryPage.title = reinterpret_cast<uintptr_t>(g_NameEntryTitle);
+    // The page's title is its own text, so the debug line names the entry
+    // by its title's text number for a scripted run to follow.
+    DebugPrintf("name entry %u\n", titleText);
     OpenMenuPage(&NameEntryPage, 0);
 }
 

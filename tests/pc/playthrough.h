@@ -49,15 +49,28 @@ protected:
         Parse();
     }
 
-    // An input script pressing each key for two passes from its pass (the
-    // main loop makes about two passes a frame).
-    static std::string Keys(const std::vector<std::pair<int, const char*>>& presses)
+    // An input script pressing each key for `hold` passes from its pass (the
+    // main loop makes about two passes a frame). In a race the arrows move a
+    // stick that needs four passes to leave its dead zone.
+    static std::string Keys(const std::vector<std::pair<int, const char*>>& presses, int hold = 2)
     {
         std::string script;
         for (const auto& [pass, key] : presses)
-            script += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 2) +
-                      " key " + key + " up\n";
+            script += "at " + std::to_string(pass) + " key " + key + " down\nat " +
+                      std::to_string(pass + hold) + " key " + key + " up\n";
         return script;
+    }
+
+    // A race paused at `pass` (Escape is START) and quit from the pause
+    // menu: down to "quit", Return, up to "yes", Return.
+    static std::string QuitFromPause(int pass)
+    {
+        return Keys({{pass, "escape"},
+                     {pass + 20, "down"},
+                     {pass + 40, "return"},
+                     {pass + 60, "up"},
+                     {pass + 80, "return"}},
+                    4);
     }
 
     // The frame count at the first line holding `text` said at or after
@@ -103,8 +116,9 @@ protected:
     // The lines that change screens, with their frames (for failure messages).
     std::string Screens() const
     {
-        static const char* const kScreenWords[] = {"menu page", "cut-scene",   "game mode",  "page ",
-                                                   "race",      "message box", "saved data", "loaded data"};
+        static const char* const kScreenWords[] = {"menu page",  "cut-scene",   "game mode",  "page ",
+                                                   "race",       "message box", "saved data", "loaded data",
+                                                   "name entry", "cheat word"};
         std::ostringstream out;
         for (const LogLine& line : log_)
             for (const char* word : kScreenWords)

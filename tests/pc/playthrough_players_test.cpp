@@ -4,6 +4,7 @@
 // dialog.
 #include "tests/pc/playthrough.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,39 @@ TEST_F(playthrough, character_rider)
         {"options: progress code entry", "message box 198", "game mode 1", "bikes chosen: 1 players",
          "race set-up: track 0, game mode 1, 1 players of 1 bikes, grid start, 1 rider characters"});
     ExpectShotMatches(shot, "playthrough_character_rider");
+}
+
+// The tournament through its test hook (the multi-player page in the main
+// menu's place, as no menu leads there): three entrants added through the
+// name entry with their given names, then the first match on the bracket.
+TEST_F(playthrough, tournament)
+{
+    // Right twice to the tournament; Return opens its roster. Add (the name
+    // entry opens on "Player<n>") and accept the name, three times; then the
+    // start item, confirmed.
+    std::string script = kPastTheOpening + Press(500, "right") + Press(540, "right") + Press(600, "return");
+    for (int pass = 760; pass <= 1260; pass += 100)
+        script += Press(pass, "return");
+    script += Press(1360, "left") + Press(1420, "return");
+    extraEnv_ = " QUARNEL_TEST_MULTI=1";
+    Play(900, script, {670, 900});
+    const long bracket =
+        ExpectInOrder({"page tournament roster", "name entry 93", "name entry 93", "name entry 93",
+                       "tournament: 3 entrants", "page tournament bracket"});
+    ASSERT_GT(bracket, 0);
+    EXPECT_EQ(Count("name entry 93"), 3) << Screens();
+    ExpectShotMatches(670, "tournament_roster");
+    ExpectShotMatches(900, "tournament_bracket");
+    // Each name entry is a brighter screen; once the last has closed, the
+    // roster is as dark as before the first opened: nothing of the entries
+    // stays on screen. The bracket then stays as it came in.
+    const long roster = FrameOf("page tournament roster");
+    const long firstEntry = FrameOf("name entry 93");
+    const Span before = LumaOver(roster + 40, firstEntry);
+    const Span after = LumaOver(670, 700);
+    EXPECT_LT(std::abs(after.mean - before.mean), 1.5) << Screens();
+    const Span shown = LumaOver(bracket + 60, 900);
+    EXPECT_LT(shown.most - shown.least, 3.0) << Screens();
 }
 
 // F4 in the window opens the display mode dialog; Down and Return take the

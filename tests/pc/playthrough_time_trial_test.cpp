@@ -1,0 +1,95 @@
+// Play-through of the time trial through its test hook (the computer rides
+// the player's bike): the first lap kept as the ghost of the second, the
+// record named and the ghost saved, and the next start of the program
+// replaying the saved ghost; and a cheat word typed at that name entry,
+// after which the next time trial's faster lap stores no record.
+#include "tests/pc/playthrough.h"
+
+namespace {
+
+TEST_F(playthrough, time_trial_ghost)
+{
+    // Paused just after the first lap. On the record's name entry Return
+    // takes the name as it stands, on the results right and Return choose
+    // "continue", and Return answers yes to saving the ghost.
+    const std::string script =
+        QuitFromPause(3240) + Keys({{3500, "return"}, {3700, "right"}, {3760, "return"}, {3900, "return"}});
+    extraEnv_ = " QUARNEL_TEST_TRIAL=1";
+    // Just into the second lap, where the ghost still rides near the player.
+    Play(1990, script, {1615});
+    const long kept = ExpectInOrder({"test time trial: 1 laps", "Requesting tcache flush", "ghost: lap 1 of ",
+                                     "ghost: replay from lap 2"});
+    ASSERT_GT(kept, 0);
+    ExpectCaptionDarkAndSteady(FrameOf("Requesting tcache flush"));
+    // The first lap beats the record to beat: the announcer says so. Only
+    // the kept lap is replayed: no ghost rode the first lap.
+    EXPECT_GT(FrameOf(", announcer line 114"), 0) << Screens();
+    EXPECT_EQ(FrameOf("ghost: replay from lap 1"), -1) << Screens();
+    ASSERT_LT(kept, 1615) << Screens();
+    ExpectShotMatches(1615, "time_trial_ghost");
+    // Quit, the record's name entry, the results, the save question, saved.
+    ExpectInOrder(
+        {"ghost: replay from lap 2", "name entry 206", "menu page 123", "menu page 111", "saved data.."});
+    EXPECT_EQ(Count("name entry"), 1) << Screens();
+
+    // The next start: the same course races the saved ghost from the start,
+    // with no lap of its own kept yet.
+    keepUser_ = true;
+    Play(540);
+    ExpectInOrder({"loaded data from cpak..", "test time trial: 1 laps", "ghost: replay from lap 0"});
+    EXPECT_EQ(FrameOf("ghost: lap "), -1) << Screens();
+    ExpectCaptionDarkAndSteady(FrameOf("Requesting tcache flush"));
+    ExpectScreenshotMatches("time_trial_saved_ghost");
+}
+
+// A cheat word typed as a name turns its cheat on; with a cheat on, a lap
+// that beats the record stores no record and opens no name entry.
+TEST_F(playthrough, cheat_then_race)
+{
+    // On the record's name entry of the first time trial the name is rubbed
+    // out and "qzq" typed from the wheel (it opens on 9; to the right come
+    // the lower digits, then Z down to A), then Return.
+    std::vector<std::pair<int, const char*>> keys;
+    int pass = 3500;
+    auto press = [&](const char* key, int times, int step) {
+        for (int i = 0; i < times; ++i, pass += step)
+            keys.push_back({pass, key});
+    };
+    press("backspace", 8, 8);
+    press("right", 19, 10);
+    press("space", 1, 10);
+    press("left", 9, 10);
+    press("space", 1, 10);
+    press("right", 9, 10);
+    press("space", 1, 10);
+    // The results: Return is next event, Return answers yes to saving the
+    // ghost, and the same course starts again.
+    press("return", 1, 150);
+    press("return", 1, 150);
+    press("return", 1, 0);
+    // The cheat doubles the thrust: the computer's first full lap of the
+    // second time trial ends about 1220 frames after that Return; quit just
+    // after it.
+    const int quit = pass + 2 * 1230;
+    const int frames = quit / 2 + 160;
+    extraEnv_ = " QUARNEL_TEST_TRIAL=1";
+    Play(frames, QuitFromPause(3240) + Keys(keys) + QuitFromPause(quit), {frames});
+    const long on =
+        ExpectInOrder({"test time trial: 1 laps", "lap record: ", "name entry 206", "cheat word 11 on",
+                       "menu page 123", "menu page 111", "saved data..", "Requesting tcache flush"});
+    ASSERT_GT(on, 0) << Screens();
+    // The second time trial's lap beats the record (the race says so and
+    // keeps it as the ghost), yet its results open without a name entry.
+    const long beaten = FrameOf("lap record: ", on);
+    ASSERT_GT(beaten, 0) << "the lap under the cheat must beat the record\n" << Screens();
+    ASSERT_LT(beaten, quit / 2) << Screens();
+    EXPECT_EQ(Count("name entry"), 1) << Screens();
+    const long results = FrameOf("menu page 123", beaten);
+    ASSERT_GT(results, 0) << Screens();
+    // The results stay on screen: no entry opens over them later.
+    const Span shown = LumaOver(results + 60, frames);
+    EXPECT_LT(shown.most - shown.least, 3.0) << Screens();
+    ExpectShotMatches(frames, "playthrough_cheat_results");
+}
+
+}  // namespace
