@@ -269,13 +269,10 @@ TEST(DataSetTest, EveryTrackLoads)
 
 TEST(DataSetTest, ReadsBackTheSetItWrote)
 {
-    // Built afresh here; the copy the build wrote for the tests must equal it.
+    // The copy the build wrote for the tests must equal a set built afresh.
     const char* shared = std::getenv("QUARNEL_TEST_DATA_SET");
     const std::string sharedDir = shared ? shared : "";
-    unsetenv("QUARNEL_TEST_DATA_SET");
-    const testdata::DataSet set = testdata::BuildDataSet();
-    if (!sharedDir.empty())
-        setenv("QUARNEL_TEST_DATA_SET", sharedDir.c_str(), 1);
+    const testdata::DataSet set = testdata::BuildFreshDataSet();
     TempDataDir dir(set);
     testdata::DataSet read;
     std::string error;

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <system_error>
 
 #include "frontend/menu_floor.h"
 #include "frontend/race_results.h"
@@ -317,8 +315,6 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     return BuildPackedDirectory(items);
 }
 
-namespace {
-
 DataSet BuildFreshDataSet()
 {
     DataSet set;
@@ -331,45 +327,6 @@ DataSet BuildFreshDataSet()
     for (const auto& [name, bytes] : MusicTrackFiles())
         set.files["music/" + name] = bytes;
     return set;
-}
-
-}  // namespace
-
-DataSet BuildDataSet()
-{
-    // The test run writes one set before the tests start; reading it back
-    // costs a fraction of building it again in every test process.
-    if (const char* shared = std::getenv("QUARNEL_TEST_DATA_SET"); shared && *shared) {
-        DataSet set;
-        if (ReadDataSet(shared, &set, nullptr))
-            return set;
-    }
-    return BuildFreshDataSet();
-}
-
-bool ReadDataSet(const std::string& dir, DataSet* set, std::string* error)
-{
-    namespace fs = std::filesystem;
-    std::error_code code;
-    DataSet read;
-    for (fs::recursive_directory_iterator it(dir, code), end; !code && it != end; it.increment(code)) {
-        if (!it->is_regular_file(code))
-            continue;
-        std::ifstream file(it->path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (!file.good() && !file.eof()) {
-            code = std::make_error_code(std::errc::io_error);
-            break;
-        }
-        read.files[it->path().lexically_relative(dir).generic_string()] = std::move(bytes);
-    }
-    if (code || read.files.empty()) {
-        if (error)
-            *error = "cannot read the data set in " + dir;
-        return false;
-    }
-    *set = std::move(read);
-    return true;
 }
 
 bool WriteDataSet(const DataSet& set, const std::string& dir, std::string* error)

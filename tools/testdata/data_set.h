@@ -53,8 +53,9 @@ int CharacterOfFile(const std::string& name);
 
 // When QUARNEL_TEST_DATA_SET names a folder holding a set written by
 // WriteDataSet (the tests' runs name the one the build writes), that set is
-// read back instead of built again.
+// read back instead of built again; BuildFreshDataSet always builds it.
 DataSet BuildDataSet();
+DataSet BuildFreshDataSet();
 
 // Reads every file under dir into *set; false (with the reason in *error)
 // when the folder cannot be read or holds no file.
