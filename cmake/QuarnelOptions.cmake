@@ -17,3 +17,12 @@ if(QUARNEL_SANITIZE)
   target_link_options(quarnel_options INTERFACE ${QUARNEL_SAN_FLAGS})
   target_compile_definitions(quarnel_options INTERFACE QUARNEL_SANITIZED=1)
 endif()
+
+# lld links the program, the test binaries and the fuzz targets in a fraction
+# of the processor time the default linker takes; without it the default one
+# links.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QUARNEL_HAVE_LLD)
+if(QUARNEL_HAVE_LLD)
+  target_link_options(quarnel_options INTERFACE -fuse-ld=lld)
+endif()

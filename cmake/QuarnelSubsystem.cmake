@@ -49,7 +49,8 @@ function(quarnel_test folder)
   set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${QUARNEL_ENV_PROGRAM}
     QUARNEL_VIDEO=headless QUARNEL_AUDIO=none
     QUARNEL_CONFIG=${CMAKE_BINARY_DIR}/test-settings/settings
-    QUARNEL_USER_DATA=${CMAKE_BINARY_DIR}/test-user-data
+    QUARNEL_USER_DATA=${CMAKE_BINARY_DIR}/test-user-data QUARNEL_TEST_DATA_SET=${QUARNEL_TEST_DATA_SET}
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+  add_dependencies(${exe} quarnel_test_data_set)
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -128,11 +128,6 @@ const DxProbes kDefaultProbes = {
 
 }  // namespace
 
-const DxProbes& DxDefaultProbes()
-{
-    return kDefaultProbes;
-}
-
 void GetDXVersion(uint32_t* version, uint32_t* platform)
 {
     GetDXVersionWith(kDefaultProbes, version, platform);

@@ -36,9 +36,6 @@ struct DxProbes {
     void (*release)(void* object);
 };
 
-// Probes backed by the host's stand-ins.
-const DxProbes& DxDefaultProbes();
-
 // version: 0 (none or unusable), 0x100, 0x200, 0x300, 0x500 or 0x501;
 // platform: one of kDxPlatform*.
 void GetDXVersion(uint32_t* version, uint32_t* platform);

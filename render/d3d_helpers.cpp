@@ -332,11 +332,6 @@ D3DMATRIX ViewMatrixFromAxes(const D3DVECTOR& position, const D3DVECTOR& view, c
     return FromAxes(position, Normalise(right), Normalise(up), Normalise(view));
 }
 
-D3DVECTOR VectorSet(float x, float y, float z)
-{
-    return {x, y, z};
-}
-
 D3DVECTOR VectorDivide(const D3DVECTOR& v, float s)
 {
     return {v.x / s, v.y / s, v.z / s};

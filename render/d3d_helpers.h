@@ -67,6 +67,5 @@ D3DMATRIX ViewMatrix(const D3DVECTOR& from, const D3DVECTOR& at, const D3DVECTOR
 D3DMATRIX ViewMatrixFromAxes(const D3DVECTOR& position, const D3DVECTOR& view, const D3DVECTOR& right,
                              const D3DVECTOR& up);
 
-D3DVECTOR VectorSet(float x, float y, float z);
 D3DVECTOR VectorDivide(const D3DVECTOR& v, float s);
 float SquaredLength(const D3DVECTOR& v);

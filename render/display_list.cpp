@@ -324,11 +324,6 @@ void SetSegmentBase(uint32_t segment, uint32_t base)
     g_Gbi.segments[segment & 15] = base;
 }
 
-uint32_t SegmentAddress(uint32_t segment, uint32_t offset)
-{
-    return g_Gbi.segments[segment & 15] + offset;
-}
-
 // ---- Handlers ----
 
 GbiFlow GbiSkip(uint32_t, uint32_t, GbiCursor&)

@@ -163,7 +163,6 @@ void GetRenderStateChecked(uint32_t state, uint32_t* value);
 
 // The segment table by hand (the command loop sets it with G_MOVEWORD).
 void SetSegmentBase(uint32_t segment, uint32_t base);
-uint32_t SegmentAddress(uint32_t segment, uint32_t offset);
 
 // Copies the 16 words of a matrix; game code uses it to fill display-list
 // matrices.

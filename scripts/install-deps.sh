@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 # The format check runs this one clang-format (scripts/check-format.sh).
 format_package=$(sed -n 's/^clang_format=clang-format-\([0-9]*\)$/clang-format-\1/p' scripts/check-format.sh)
 
-# xvfb and x11-apps (xwd) give the full-screen test its X server and screenshot.
-packages=(git cmake ninja-build g++ clang pkg-config ccache "$format_package"
+# lld links faster than the default linker. xvfb and x11-apps (xwd) give the
+# full-screen test its X server and screenshot.
+packages=(git cmake ninja-build g++ clang lld pkg-config ccache "$format_package"
           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libclang-rt-dev libpng-dev libsndfile1-dev
           libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
           xvfb x11-apps)

@@ -731,11 +731,6 @@ int GalAttemptDefrag(uint32_t type)
     return 1;
 }
 
-void GalSetCheckAfterDefrag(int on)
-{
-    g_gal.checkAfterDefrag = on;
-}
-
 void GalSetGroup(uint16_t group)
 {
     g_gal.group = group;

@@ -101,7 +101,6 @@ uint32_t GalBestFit(uint32_t type, uint32_t size);
 int GalCheck(uint32_t type);  // 1 consistent, 0 with error 7, 8 or 4
 int GalDefrag(uint32_t type);
 int GalAttemptDefrag(uint32_t type);
-void GalSetCheckAfterDefrag(int on);
 
 void GalSetGroup(uint16_t group);
 uint16_t GalNextGroup();

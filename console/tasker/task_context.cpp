@@ -106,15 +106,6 @@ void ContextMake(TaskContext* context, void* stackBase, uint32_t stackSize, void
                 static_cast<unsigned>(bits & 0xFFFFFFFFu));
 }
 
-const void* ContextProcessStackBase()
-{
-    return g_processStackBase;
-}
-uint32_t ContextProcessStackSize()
-{
-    return static_cast<uint32_t>(g_processStackSize);
-}
-
 void ContextForgetStack(void* base, uint32_t size)
 {
 #if defined(QUARNEL_ASAN)

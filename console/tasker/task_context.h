@@ -28,9 +28,5 @@ void ContextArrived(TaskContext* self);
 void ContextMake(TaskContext* context, void* stackBase, uint32_t stackSize, void (*function)(void*),
                  void* argument);
 
-// The process stack's bounds, learnt on the first switch away from it.
-const void* ContextProcessStackBase();
-uint32_t ContextProcessStackSize();
-
 // Tells the sanitizer that a stack range holds no live frames any more.
 void ContextForgetStack(void* base, uint32_t size);

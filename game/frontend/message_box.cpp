@@ -122,9 +122,3 @@ void OpenMessageBox(uintptr_t text, uint32_t colour)
     b.under = FocusedPanel();
     InsertPanel(&MessageBoxPanel, kPanelTop, 1);
 }
-
-void CloseMessageBox()
-{
-    if (IsPanelOpen(&MessageBoxPanel) && g_MessageBox.step >= 0)
-        g_MessageBox.step = -kLevelStep;
-}

@@ -20,4 +20,3 @@ extern const PanelDescriptor MessageBoxPanel;
 // Shows a text: colour red in bits 16-23 (0xFF0000 is red). A box already
 // showing takes the new text.
 void OpenMessageBox(uintptr_t text, uint32_t colour);
-void CloseMessageBox();

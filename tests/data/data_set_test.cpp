@@ -267,4 +267,31 @@ TEST(DataSetTest, EveryTrackLoads)
     EXPECT_FALSE(LoadTrackGeometry(12));
 }
 
+TEST(DataSetTest, ReadsBackTheSetItWrote)
+{
+    // The copy the build wrote for the tests must equal a set built afresh.
+    const char* shared = std::getenv("QUARNEL_TEST_DATA_SET");
+    const std::string sharedDir = shared ? shared : "";
+    const testdata::DataSet set = testdata::BuildFreshDataSet();
+    TempDataDir dir(set);
+    testdata::DataSet read;
+    std::string error;
+    ASSERT_TRUE(testdata::ReadDataSet(dir.path(), &read, &error)) << error;
+    EXPECT_TRUE(read.files == set.files);
+    if (!sharedDir.empty()) {
+        ASSERT_TRUE(testdata::ReadDataSet(sharedDir, &read, &error)) << error;
+        ASSERT_EQ(read.files.size(), set.files.size()) << sharedDir;
+        for (const auto& [name, bytes] : set.files) {
+            ASSERT_TRUE(read.files.count(name)) << name;
+            // An Ogg stream's serial number is drawn at random each time.
+            if (name.ends_with(".ogg"))
+                EXPECT_EQ(read.files.at(name).size(), bytes.size()) << name;
+            else
+                EXPECT_TRUE(read.files.at(name) == bytes) << name << " of " << sharedDir << " is stale";
+        }
+    }
+    EXPECT_FALSE(testdata::ReadDataSet(dir.path() + "/missing", &read, &error));
+    EXPECT_NE(error.find("/missing"), std::string::npos) << error;
+}
+
 }  // namespace

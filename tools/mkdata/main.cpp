@@ -15,7 +15,7 @@ int main(int argc, char** argv)
                               &status);
     if (!dir)
         return status;
-    testdata::DataSet set = testdata::BuildDataSet();
+    testdata::DataSet set = testdata::BuildFreshDataSet();
     std::string error;
     if (!testdata::WriteDataSet(set, dir, &error)) {
         std::fprintf(stderr, "quarnel-mkdata: %s\n", error.c_str());

@@ -319,7 +319,7 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     return BuildPackedDirectory(items);
 }
 
-DataSet BuildDataSet()
+DataSet BuildFreshDataSet()
 {
     DataSet set;
     for (const char* name : kImageFileNames)

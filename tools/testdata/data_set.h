@@ -51,7 +51,15 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
 // The character slot (0 to 12) of a character model file of the image.
 int CharacterOfFile(const std::string& name);
 
+// When QUARNEL_TEST_DATA_SET names a folder holding a set written by
+// WriteDataSet (the tests' runs name the one the build writes), that set is
+// read back instead of built again; BuildFreshDataSet always builds it.
 DataSet BuildDataSet();
+DataSet BuildFreshDataSet();
+
+// Reads every file under dir into *set; false (with the reason in *error)
+// when the folder cannot be read or holds no file.
+bool ReadDataSet(const std::string& dir, DataSet* set, std::string* error);
 
 // Writes every file under dir, creating folders; false (with the reason in
 // *error) when a file cannot be written.

@@ -192,11 +192,6 @@ bool UseFontBank(const uint8_t* bank, uint32_t size)
     return true;
 }
 
-bool FontLoaded()
-{
-    return g_FontBank != nullptr;
-}
-
 void LinkTextSetup()
 {
     for (uint32_t p = 0; p < 16; ++p)

@@ -61,7 +61,6 @@ void LoadFont();
 bool UseFontBank(const uint8_t* bank, uint32_t size);
 // True when every count and offset of the bank lies inside size.
 bool FontBankIsSound(const uint8_t* bank, uint32_t size);
-bool FontLoaded();
 
 // The glyph of a character (null for a space or a character without one),
 // its scale (16.16: printer size / pixel size) and, when asked, the accent

@@ -477,12 +477,6 @@ const GbiCommand* EffectGlowTexList()
     return g_BlastGlowTexDL;
 }
 
-const GbiCommand* EffectSphereList()
-{
-    BuildBlastLists();
-    return g_BlastSphereDL;
-}
-
 const GbiCommand* EffectGlowQuadList()
 {
     BuildBlastLists();

@@ -78,5 +78,3 @@ void WriteGlowTexList(GbiCommand list[kGlowTexListLength], uint32_t texels);
 // them (both in console memory).
 inline constexpr int kSpriteQuadListLength = 4;
 void WriteSpriteQuad(Vtx vertices[4], GbiCommand list[kSpriteQuadListLength], int16_t half);
-// The blasts' sphere, 50 units in radius, its texture wrapped once around.
-const GbiCommand* EffectSphereList();
