@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "host/png_writer.h"
+#include "host/text_boxes.h"
 
 namespace host {
 namespace {
@@ -186,7 +187,14 @@ void Presenter::Present(const uint16_t* pixels, int width, int height, int pitch
         const std::string& path =
             shots.size() == 1 ? config_.screenshotPath : ScreenshotPathFor(config_.screenshotPath, frame);
         shotsWritten_ = WriteScreenshot(path) && shotsWritten_;
+        if (TextBoxesWanted()) {
+            std::fprintf(stderr, "frame %ld text boxes:", frames_);
+            for (const TextBox& b : TakeTextBoxes())
+                std::fprintf(stderr, " %.0f %.0f %.0f %.0f;", b.x0, b.y0, b.x1, b.y1);
+            std::fprintf(stderr, "\n");
+        }
     }
+    TakeTextBoxes();
     PumpEvents();
     Pace();
 }

@@ -26,6 +26,9 @@
 //   QUARNEL_FRAME_LOG   "1": each presented frame says on standard error
 //                       "frame N luma L", L the picture's mean brightness
 //                       (0-255), among the game's own log lines.
+//   QUARNEL_TEST_TEXT_BOXES  "1": each screenshot frame also says where its
+//                       text lies, "frame N text boxes: x0 y0 x1 y1; ..."
+//                       in display pixels (host/text_boxes.h).
 //
 //   QUARNEL_WINDOW      "1": the picture stays in a window even where the
 //                       display asks for full screen.

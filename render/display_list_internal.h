@@ -215,6 +215,7 @@ struct CurrentTexture {
     float inverseHeight = 1.0f / 32;
     float uOffset;
     float vOffset;
+    bool text = false;  // texels of the text's glyphs (SetTextTextureRange)
 };
 extern CurrentTexture g_CurrentTexture;
 

@@ -14,6 +14,7 @@
 #include "render/d3d_device.h"
 #include "render/display_globals.h"
 #include "render/display_list_internal.h"
+#include "render/text_texels.h"
 #include "render/texture_cache.h"
 
 PresetState g_Presets;
@@ -52,9 +53,8 @@ void DropTexture()
     g_CurrentTexture = CurrentTexture{};
 }
 
-void SelectTexture(uint32_t w0, uint32_t w1)
+void SelectTexels(uint32_t w0, console::Addr texels)
 {
-    console::Addr texels = ResolveSegmented(w1);
     uint32_t height = GbiTexHeight::Get(w0);
     uint32_t width = GbiTexWidth::Get(w0);
     uint32_t size = GbiTexSize::Get(w0);
@@ -83,6 +83,16 @@ void SelectTexture(uint32_t w0, uint32_t w1)
         return;
     }
     DropTexture();
+}
+
+uint32_t g_TextTexelsFirst = 0;
+uint32_t g_TextTexelsBytes = 0;
+
+void SelectTexture(uint32_t w0, uint32_t w1)
+{
+    console::Addr texels = ResolveSegmented(w1);
+    SelectTexels(w0, texels);
+    g_CurrentTexture.text = g_CurrentTexture.slot >= 0 && texels - g_TextTexelsFirst < g_TextTexelsBytes;
 }
 
 void DebugTintStep()
@@ -252,6 +262,12 @@ GbiFlow SetPendingTlut(const char* command, uint32_t w1, uint32_t entries)
 }
 
 }  // namespace
+
+void SetTextTextureRange(uint32_t first, uint32_t bytes)
+{
+    g_TextTexelsFirst = first;
+    g_TextTexelsBytes = bytes;
+}
 
 uint32_t SlotHandle(int32_t slot)
 {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "console/debug_print.h"
+#include "host/text_boxes.h"
 #include "render/d3d_device.h"
 #include "render/display_list_internal.h"
 #include "render/texture_cache.h"
@@ -60,6 +61,18 @@ void FillVertex(D3DTLVERTEX& out, const VertexRecord& v, float uOffset, float vO
         out.specular = 0xFF000000;
     out.tu = v.s * g_CurrentTexture.inverseWidth + uOffset;
     out.tv = v.t * g_CurrentTexture.inverseHeight + vOffset;
+}
+
+// Whether the test hook wants text boxes and the device draws with a glyph
+// texture now (lists unbind the texture in several ways without selecting
+// another).
+bool DrawsText()
+{
+    if (!g_CurrentTexture.text || g_Presets.textureSuppressed || !host::TextBoxesWanted())
+        return false;
+    uint32_t handle = 0;
+    GetRenderStateChecked(D3DRENDERSTATE_TEXTUREHANDLE, &handle);
+    return handle != 0 && handle == SlotHandle(g_CurrentTexture.slot);
 }
 
 // Projection, screen-space culling, shading and the device vertices; false
@@ -133,8 +146,17 @@ void DrawTriangle(VertexRecord* a, VertexRecord* b, VertexRecord* c)
         ClipTriangleNear(a, b, c);
         return;
     }
-    if (SetUpTriangle(a, b, c))
+    if (SetUpTriangle(a, b, c)) {
+        // A glyph spans texels; a quad drawn on one texel of a texture left
+        // bound (the results' bars) is not text.
+        const bool spans = a->s != b->s || a->s != c->s || a->t != b->t || a->t != c->t;
+        if (spans && DrawsText())
+            host::NoteTextBox({std::min({a->screenX, b->screenX, c->screenX}),
+                               std::min({a->screenY, b->screenY, c->screenY}),
+                               std::max({a->screenX, b->screenX, c->screenX}),
+                               std::max({a->screenY, b->screenY, c->screenY})});
         Draw(ClipFlags(a, b, c));
+    }
 }
 
 void DrawTriangleTwoPass(VertexRecord* a, VertexRecord* b, VertexRecord* c)
@@ -296,6 +318,12 @@ void DrawScreenRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, float tu
     float X1 = static_cast<float>(static_cast<int32_t>(static_cast<float>(x1) * FrameToDisplayX()));
     float Y0 = static_cast<float>(static_cast<int32_t>(static_cast<float>(y0) * FrameToDisplayY()));
     float Y1 = static_cast<float>(static_cast<int32_t>(static_cast<float>(y1) * FrameToDisplayY()));
+    // A glyph's rectangle reaches twice its advance; only the first half
+    // holds the glyph.
+    if (DrawsText()) {
+        const float left = std::min(X0, X1), top = std::min(Y0, Y1);
+        host::NoteTextBox({left, top, left + std::abs(X1 - X0) / 2, std::max(Y0, Y1)});
+    }
     const GbiState& s = g_Gbi;
     bool clip = X0 < s.clipX0 || X1 < s.clipX0 || X0 > s.clipX1 || X1 >= s.clipX1 || Y0 < s.clipY0 ||
                 Y1 < s.clipY0 || Y0 > s.clipY1 || Y1 >= s.clipY1;

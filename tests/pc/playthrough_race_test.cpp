@@ -2,6 +2,7 @@
 // one-lap race on the first track from the title (the computer riding the
 // player's bike), so each run reaches the results by itself.
 #include "tests/pc/playthrough.h"
+#include "tests/pc/screen_texts.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ TEST_F(playthrough, race_again)
     // On the results (from frame 1668, two passes a frame): right twice to
     // "race again", Return; Return takes the track and then the course, which
     // come back to the results; Return on "next event" saves and starts it.
-    extraEnv_ = " QUARNEL_TEST_RACE=1";
+    extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TEXT_BOXES=1";
     Play(2480,
          Keys({{3700, "right"},
                {3800, "right"},
@@ -30,6 +31,7 @@ TEST_F(playthrough, race_again)
                                                                        << Screens();
     ASSERT_LT(again, 2200) << Screens();
     ExpectShotMatches(2200, "playthrough_results_again");
+    screen_texts::ExpectOnScreen(errors_, 2200, "results");
     // Next event: saved, the menu screen's own exit (its ring flown out and
     // darkened), then the next race's caption.
     const long saved =

@@ -8,13 +8,17 @@ namespace {
 constexpr uint32_t kTrackNameIds[19] = {241, 245, 269, 273, 277, 281, 253, 257, 261, 265,
                                         285, 289, 249, 2,   3,   4,   5,   6,   7};
 
+// The track and course pages print a name as the floating label at the top
+// right and a course on the hub, both at size 16: a name of more than ten
+// characters is written on two lines (the label lifts its box for them), and
+// a course name fits the hub in eight.
 const char16_t* const kTrackNames[19] = {
-    u"Aqua Falls", u"Aqua Deep",   u"Farron Ridge", u"Farron Peak",  u"Forge Works",
-    u"Forge Core", u"Canous Côte", u"Canous Reef",  u"Earth Canyon", u"Earth Rim",
-    u"Tart Alley", u"Tart Spire",  u"The Arena",    u"Stunt Bowl",   u"Drag Strip",
-    u"High Loop",  u"Pit Lane",    u"Sky Ramp",     u"Last Stand",
+    u"Aqua Falls", u"Aqua Deep",    u"Farron\nRidge", u"Farron\nPeak",  u"Forge\nWorks",
+    u"Forge Core", u"Canous\nCôte", u"Canous\nReef",  u"Earth\nCanyon", u"Earth Rim",
+    u"Tart Alley", u"Tart Spire",   u"The Arena",     u"Stunt Bowl",    u"Drag Strip",
+    u"High Loop",  u"Pit Lane",     u"Sky Ramp",      u"Last Stand",
 };
-const char16_t* const kSubtitles[3] = {u"Short Course", u"Long Course", u"Full Circuit"};
+const char16_t* const kSubtitles[3] = {u"Sprint", u"Long Run", u"Full Lap"};
 const char16_t* const kBikes[13] = {u"Raptor",  u"Comet", u"Hornet", u"Mantis", u"Nova",   u"Blaze", u"Razor",
                                     u"Specter", u"Titan", u"Vortex", u"Wraith", u"Zephyr", u"Quasar"};
 const char16_t* const kRiders[13] = {u"Ash",    u"Brix", u"Cora", u"Dex",  u"Elke", u"Fenn", u"Gale",
@@ -54,14 +58,15 @@ std::vector<std::u16string> BuildGameTexts()
     texts[73] = u"Please release START";
     texts[107] = u"COMBAT RACING ON TWO WHEELS";
     texts[118] = u"MAIN MENU";
-    // The main menu's pages and the help line of each of its items.
+    // The main menu's pages and the help line of each of its items (lines
+    // short enough for the hub at size 16).
     texts[117] = u"SERIES";
     texts[125] = u"SOLO";
     texts[122] = u"OPTIONS";
     texts[110] = u"QUIT?";
-    texts[163] = u"A series\nfor medals";
-    texts[183] = u"Race on\nyour own";
-    texts[178] = u"Sound and\nsettings";
+    texts[163] = u"Medal\nseries";
+    texts[183] = u"Race\nalone";
+    texts[178] = u"Sound,\noptions";
     // The menus below the main menu: titles, help lines and labels.
     texts[116] = u"SKILL";
     texts[121] = u"MUSIC VOLUME";
@@ -71,7 +76,6 @@ std::vector<std::u16string> BuildGameTexts()
     texts[129] = u"COURSE";
     texts[108] = u"ARENA";
     texts[50] = u"Back";
-    texts[51] = u"Leave the game?";
     texts[157] = u"The first\ncup";
     texts[168] = u"Go on with\nthe saved\nseries";
     texts[161] = u"Easy";
@@ -118,7 +122,8 @@ std::vector<std::u16string> BuildGameTexts()
     texts[200] = u"PAUSED";
     texts[239] = u"Continue";
     texts[205] = u"Quit race";
-    texts[201] = u"QUIT THE RACE?";
+    // On the pause overlay's disc: short enough for its top.
+    texts[201] = u"QUIT?";
     texts[320] = u"Yes";
     texts[186] = u"No";
     texts[203] = u"FINISHED";
@@ -145,7 +150,9 @@ std::vector<std::u16string> BuildGameTexts()
     texts[111] = u"SAVE?";
     texts[50] = u"No";
     texts[240] = u"Save";
-    texts[51] = u"Leave this series for now?";
+    // The quit page and the question after a series race print it on the
+    // hub at size 11: short lines that stay inside the ring.
+    texts[51] = u"Leave\nfor now?";
     texts[52] = u"Save your progress?";
     texts[53] = u"Save your record and its ghost?";
     texts[138] = u"%a yes  %b no";

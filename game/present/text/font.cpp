@@ -8,6 +8,7 @@
 #include "present/text/text_printer.h"
 #include "present/text/text_state.h"
 #include "render/gbi_builders.h"
+#include "render/text_texels.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ bool UseFontBank(const uint8_t* bank, uint32_t size)
     ClearFontMemo();
     g_FontBank = nullptr;
     g_FontBankSize = 0;
+    SetTextTextureRange(0, 0);
     // mended: a missing bank (address 0, size 0) or one whose counts and
     // offsets run past its end was parsed anyway; it is now refused and the
     // printer finds no glyphs.
@@ -189,6 +191,7 @@ bool UseFontBank(const uint8_t* bank, uint32_t size)
     }
     g_FontBank = bank;
     g_FontBankSize = size;
+    SetTextTextureRange(console::ToConsole(bank), size);
     return true;
 }
 

@@ -1,0 +1,46 @@
+#include "host/text_boxes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+namespace {
+
+std::vector<TextBox> g_Boxes;
+
+bool Touch(const TextBox& a, const TextBox& b)
+{
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+}  // namespace
+
+bool TextBoxesWanted()
+{
+    static const bool wanted = [] {
+        const char* v = std::getenv("QUARNEL_TEST_TEXT_BOXES");
+        return v && std::strcmp(v, "0") != 0;
+    }();
+    return wanted;
+}
+
+void NoteTextBox(TextBox box)
+{
+    if (!g_Boxes.empty() && Touch(g_Boxes.back(), box)) {
+        TextBox& last = g_Boxes.back();
+        last = {std::min(last.x0, box.x0), std::min(last.y0, box.y0), std::max(last.x1, box.x1),
+                std::max(last.y1, box.y1)};
+        return;
+    }
+    g_Boxes.push_back(box);
+}
+
+std::vector<TextBox> TakeTextBoxes()
+{
+    std::vector<TextBox> boxes;
+    boxes.swap(g_Boxes);
+    return boxes;
+}
+
+}  // namespace host
