@@ -63,7 +63,8 @@ TEST_F(playthrough, cheat_then_race)
     press("right", 9, 10);
     press("space", 1, 10);
     // The results: Return is next event, Return answers yes to saving the
-    // ghost, and the same course starts again.
+    // ghost, and the same course starts again, the computer riding again
+    // (the hook's rider keeps the player's bike for the whole run).
     press("return", 1, 150);
     press("return", 1, 150);
     press("return", 1, 0);
