@@ -197,8 +197,8 @@ std::vector<uint8_t> BuildCutSceneAnim()
                          {
                              StaticChannel(1, {0, -1500, 200}, {0, 1, 0}, eye, {0, 0, 0, 255}),
                              StaticChannel(2, {0, 0, 100}, {0, 1, 0}, shown),
-                             StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {50, 50, 70, 0}),
-                             StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {220, 210, 190, 0}),
+                             StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {100, 100, 115, 0}),
+                             StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {200, 190, 170, 0}),
                              PathChannel(37, {{{-900, 400, 0}, {-300, 0, 400}, {300, 0, 400}, {900, 400, 0}}},
                                          {1, 0, 0}, keys, shipFrom, shipTo),
                              StaticChannel(55, {0, -600, 350}, {0, 1, 0}, shown),
@@ -375,12 +375,14 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t te
     // on by what was drawn before (presets 4 and 2 switch their modes on
     // whatever their argument; only the reset preset switches them off).
     list.push_back(dl::RenderPreset(kPresetAutoReset, 1));
-    const size_t commands = list.size() + 1 + kFaces + (texture ? 1 : 2);
+    const size_t commands = list.size() + 1 + kFaces + (texture && !lit ? 1 : 2);
     list.push_back(dl::Vertices(ModelVerticesAt(segment, commands), 4 * kFaces));
     for (uint32_t f = 0; f < kFaces; ++f)
         list.push_back(dl::Tri2(4 * f, 4 * f + 1, 4 * f + 2, 4 * f, 4 * f + 2, 4 * f + 3));
     if (!texture)
         list.push_back(dl::NoTexture(false));
+    else if (lit)
+        list.push_back(dl::SetOtherModeH(kModeTlut, kTlutRgba16));  // a scene's palette textures follow
     list.push_back(dl::End());
     std::vector<Vtx> vertices;
     ForBoxCorners({0, 0, 0}, half, [&](int axis, int sign, float su, float sv, const float p[3]) {
