@@ -289,9 +289,11 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     items[kCutSceneEntry] = {Packing::Lzss, BuildCutSceneAnim()};
     items[kTrademarkSceneEntry] = {Packing::Lzss, BuildTrademarkSceneAnim()};
     items[kOpeningSceneEntry] = {Packing::Lzss, BuildOpeningSceneAnim()};
+    for (uint32_t entry : kMainSceneEntries)
+        items[entry] = {Packing::Lzss, BuildMainScriptSceneAnim(entry)};
     items[kCutModelBankEntry] = {Packing::Lzss, BuildBoxModel({80, 80, 80}, kBankSegmentNumber)};
-    items[kCutTowerEntry] = {Packing::Lzss, BuildBoxModel({220, 120, 120}, kBankSegmentNumber)};
-    items[kCutTitleEntry] = {Packing::Lzss, BuildBoxModel({200, 10, 60}, kBankSegmentNumber)};
+    items[kCutTowerEntry] = {Packing::Lzss, BuildTexturedBankModel({220, 120, 120}, TowerTexels())};
+    items[kCutTitleEntry] = {Packing::Lzss, BuildTexturedBankModel({200, 10, 60}, TitleFrameTexels())};
     items[kCutPictureEntry] = {Packing::Lzss, BuildScreenPicture()};
     items[kRiderActionEntry] = {Packing::Lzss, BuildRiderActionRecord()};
     items[kCutGlowTextureEntry] = {Packing::Lzss, BuildGlowTexels()};

@@ -1,5 +1,6 @@
 #include "tools/testdata/scene_anims.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -177,7 +178,7 @@ std::vector<uint8_t> BuildFrontEndSceneAnim()
 
 std::vector<uint8_t> BuildCutSceneAnim()
 {
-    const uint32_t keys = 300;
+    const uint32_t keys = 160;
     AnimStateSpec eye;
     eye.value = 4096;
     AnimStateSpec shown;
@@ -196,7 +197,8 @@ std::vector<uint8_t> BuildCutSceneAnim()
                          {
                              StaticChannel(1, {0, -1500, 200}, {0, 1, 0}, eye, {0, 0, 0, 255}),
                              StaticChannel(2, {0, 0, 100}, {0, 1, 0}, shown),
-                             StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {255, 255, 255, 0}),
+                             StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {100, 100, 115, 0}),
+                             StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {200, 190, 170, 0}),
                              PathChannel(37, {{{-900, 400, 0}, {-300, 0, 400}, {300, 0, 400}, {900, 400, 0}}},
                                          {1, 0, 0}, keys, shipFrom, shipTo),
                              StaticChannel(55, {0, -600, 350}, {0, 1, 0}, shown),
@@ -224,12 +226,15 @@ std::vector<uint8_t> BuildTrademarkSceneAnim()
             PathChannel(1, {{{-600, -1600, 500}, {-200, -1500, 400}, {200, -1500, 300}, {600, -1600, 200}}},
                         {0, 1, 0}, keys, eye, eye, {0, 0, 0, 255}),
             StaticChannel(2, {0, 0, 100}, {0, 1, 0}, shown),
+            StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {80, 80, 100, 0}),
             StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {200, 200, 255, 0}),
             PathChannel(37, {{{0, 600, -200}, {0, 600, -200}, {0, 600, -200}, {0, 600, -200}}}, {1, 0, 0},
                         keys, turnFrom, turnTo),
-            StaticChannel(55, {0, -300, 420}, {0, 1, 0}, shown),
-            // The scene bike rides past under a flare.
-            PathChannel(13, {{{-450, -300, 250}, {-150, -300, 250}, {150, -300, 250}, {450, -300, 250}}},
+            // The title's plate above the lines and the scene bike riding
+            // past under a flare below them: the lines, drawn before the
+            // scene, lie clear of both.
+            StaticChannel(55, {0, -300, -330}, {0, 1, 0}, shown),
+            PathChannel(13, {{{-450, -300, 500}, {-150, -300, 500}, {150, -300, 500}, {450, -300, 500}}},
                         {1, 0, 0}, keys, shown, shown),
             StaticChannel(70, {400, 800, 600}, {0, -1, 0}, shown, {255, 220, 160, 0}),
         });
@@ -258,6 +263,58 @@ std::vector<uint8_t> BuildOpeningSceneAnim()
             // Sparks rising in front of the tower.
             StaticChannel(68, {0, -200, 0}, {0, 0, 1}, sparks, {255, 140, 40, 64}),
         });
+}
+
+std::vector<uint8_t> BuildMainScriptSceneAnim(uint32_t entry)
+{
+    const uint32_t keys = kMainScriptSceneKeys;
+    AnimStateSpec eye;
+    eye.value = 4096;
+    AnimStateSpec shown;
+    AnimStateSpec riding;
+    riding.eventId = 1;
+    AnimStateSpec turnFrom, turnTo;
+    turnTo.roll = 120 * 64;
+    AnimStateSpec sparks;
+    sparks.value = 3 * 4096;
+    AnimStateSpec spinning;
+    spinning.value = 4096 * 3 / 2;
+    // Each shot circles the tower from its own side while the scene bike and
+    // its rider ride across in front of it.
+    const float side = entry == kMainSceneEntries[1] ? -1.0f : 1.0f;
+    const float rise = entry == kMainSceneEntries[2] ? 500.0f : 0.0f;
+    std::vector<AnimChannelSpec> channels = {
+        PathChannel(1,
+                    {{{-700 * side, -1500, 250},
+                      {-300 * side, -1300, 250 + rise / 3},
+                      {300 * side, -1300, 300 + rise * 2 / 3},
+                      {700 * side, -1500, 300 + rise}}},
+                    {0, 1, 0}, keys, eye, eye, {8, 10, 24, 255}),
+        StaticChannel(2, {0, 200, 100}, {0, 1, 0}, shown),
+        StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {50, 50, 70, 0}),
+        StaticChannel(4, {0, 0, 0}, {-0.4f * side, 0.6f, -0.7f}, shown, {230, 210, 180, 0}),
+        PathChannel(37, {{{0, 700, -100}, {0, 700, -100}, {0, 700, -100}, {0, 700, -100}}}, {1, 0, 0}, keys,
+                    turnFrom, turnTo),
+        PathChannel(13,
+                    {{{-700 * side, -300, 300},
+                      {-250 * side, -350, 300},
+                      {250 * side, -350, 300},
+                      {700 * side, -300, 300}}},
+                    {side, 0, 0}, keys, shown, shown),
+        PathChannel(24,
+                    {{{-700 * side, -300, 300},
+                      {-250 * side, -350, 300},
+                      {250 * side, -350, 300},
+                      {700 * side, -300, 300}}},
+                    {side, 0, 0}, keys, riding, riding),
+    };
+    if (entry == kMainSceneEntries[0])
+        channels.push_back(StaticChannel(68, {-350, 500, -100}, {0, 0, 1}, sparks, {255, 140, 40, 64}));
+    if (entry == kMainSceneEntries[1])
+        channels.push_back(StaticChannel(71, {350, 900, 400}, {0, -1, 0}, spinning, {80, 160, 255, 32}));
+    if (entry == kMainSceneEntries[2])
+        channels.push_back(StaticChannel(70, {500, 1400, 900}, {0, -1, 0}, shown, {255, 220, 160, 0}));
+    return BuildAnimData(keys, channels);
 }
 
 std::vector<uint8_t> BuildTrackAnim(int track)
@@ -301,7 +358,7 @@ std::vector<uint8_t> PackModel(const std::vector<GbiCommand>& list, const std::v
     return out;
 }
 
-std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t texture)
+std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t texture, bool lit)
 {
     constexpr int kFaces = 6;
     std::vector<GbiCommand> list;
@@ -318,12 +375,14 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t te
     // on by what was drawn before (presets 4 and 2 switch their modes on
     // whatever their argument; only the reset preset switches them off).
     list.push_back(dl::RenderPreset(kPresetAutoReset, 1));
-    const size_t commands = list.size() + 1 + kFaces + (texture ? 1 : 2);
+    const size_t commands = list.size() + 1 + kFaces + (texture && !lit ? 1 : 2);
     list.push_back(dl::Vertices(ModelVerticesAt(segment, commands), 4 * kFaces));
     for (uint32_t f = 0; f < kFaces; ++f)
         list.push_back(dl::Tri2(4 * f, 4 * f + 1, 4 * f + 2, 4 * f, 4 * f + 2, 4 * f + 3));
     if (!texture)
         list.push_back(dl::NoTexture(false));
+    else if (lit)
+        list.push_back(dl::SetOtherModeH(kModeTlut, kTlutRgba16));  // a scene's palette textures follow
     list.push_back(dl::End());
     std::vector<Vtx> vertices;
     ForBoxCorners({0, 0, 0}, half, [&](int axis, int sign, float su, float sv, const float p[3]) {
@@ -335,6 +394,8 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t te
             // 32 texels at the lists' texture scale of one half.
             vtx.s = static_cast<int16_t>(su > 0 ? 2047 : 0);
             vtx.t = static_cast<int16_t>(sv > 0 ? 2047 : 0);
+        }
+        if (texture && !lit) {
             const auto shade = static_cast<uint8_t>(axis == 2 ? 255 : axis == 1 ? 200 : 160);
             vtx.rgba[0] = vtx.rgba[1] = vtx.rgba[2] = shade;
             vtx.rgba[3] = 255;
@@ -345,6 +406,49 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t te
         vertices.push_back(vtx);
     });
     return PackModel(list, vertices);
+}
+
+std::vector<uint8_t> BuildTexturedBankModel(AnimPoint half, const std::vector<uint16_t>& texels)
+{
+    // The texels follow the model in the bank, which segment 6 addresses.
+    const size_t at = BuildBoxModel(half, kBankSegmentNumber, kBankSegmentNumber << 24, true).size();
+    std::vector<uint8_t> out =
+        BuildBoxModel(half, kBankSegmentNumber, kBankSegmentNumber << 24 | static_cast<uint32_t>(at), true);
+    for (uint16_t texel : texels)
+        PutLe16(out, texel);
+    return out;
+}
+
+std::vector<uint16_t> TowerTexels()
+{
+    // Dark steel plates with lighter seams and rivets and an orange band.
+    std::vector<uint16_t> texels;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool seam = x % 16 == 0 || y % 16 == 0;
+            const bool rivet = (x % 16 == 3 || x % 16 == 12) && (y % 16 == 3 || y % 16 == 12);
+            const bool band = y >= 22 && y < 26;
+            const uint32_t grain = static_cast<uint32_t>((x * 7 + y * 13) % 5) * 4;
+            texels.push_back(band    ? Rgba5551(230, 120, 30)
+                             : seam  ? Rgba5551(150, 160, 175)
+                             : rivet ? Rgba5551(190, 190, 200)
+                                     : Rgba5551(70 + grain, 78 + grain, 92 + grain));
+        }
+    return texels;
+}
+
+std::vector<uint16_t> TitleFrameTexels()
+{
+    // A deep blue plate inside a bright double border.
+    std::vector<uint16_t> texels;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int edge = std::min({x, y, 31 - x, 31 - y});
+            texels.push_back(edge == 0 || edge == 3 ? Rgba5551(220, 230, 255)
+                             : edge < 3             ? Rgba5551(30, 40, 90)
+                                                    : Rgba5551(20 + 2 * static_cast<uint32_t>(y), 40, 120));
+        }
+    return texels;
 }
 
 std::vector<uint8_t> BuildScreenPicture()
@@ -367,12 +471,13 @@ std::vector<uint8_t> BuildScreenPicture()
 
 std::vector<uint8_t> BuildGlowTexels()
 {
-    // White, brightest along the middle row.
+    // Amber, brightest along the middle row, in bars along it.
     std::vector<uint8_t> out;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 64; ++x) {
-            const uint32_t level = static_cast<uint32_t>(255 - std::abs(2 * y - 7) * 30);
-            PutLe16(out, Rgba5551(level, level, level));
+            const uint32_t level =
+                static_cast<uint32_t>(255 - std::abs(2 * y - 7) * 30) * (x % 8 < 6 ? 4 : 2) / 4;
+            PutLe16(out, Rgba5551(level, level * 3 / 5, level / 4));
         }
     return out;
 }

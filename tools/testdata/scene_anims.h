@@ -69,6 +69,12 @@ inline constexpr uint32_t kOpeningSceneEntry = 0;
 inline constexpr uint32_t kOpeningSceneKeys = 25;
 std::vector<uint8_t> BuildOpeningSceneAnim();
 
+// The opening's main script after its first cut-scene: three short shots
+// around the tower, the last handing over to the demo race.
+inline constexpr uint32_t kMainSceneEntries[3] = {8, 9, 217};
+inline constexpr uint32_t kMainScriptSceneKeys = 110;
+std::vector<uint8_t> BuildMainScriptSceneAnim(uint32_t entry);
+
 // The track with an animated object, its entry in the track's bank (the
 // first of the object rows' resources) and the common-bank entry of its
 // scene model.
@@ -87,7 +93,16 @@ inline constexpr uint32_t kBankSegmentNumber = 6;
 // With a texture (the segmented address of 32 x 32 16-bit texels) every face
 // shows the whole texture and carries a grey shade instead of its normal, for
 // drawing unlit.
-std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t texture = 0);
+// `lit` keeps the normals of a textured box, so that a scene's lights shade
+// its texture.
+std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t texture = 0, bool lit = false);
+// A lit box as a display-list bank entry whose 32 x 32 texels follow the
+// model in the entry.
+std::vector<uint8_t> BuildTexturedBankModel(AnimPoint half, const std::vector<uint16_t>& texels);
+// The cut-scene models' textures: the tower's steel plates, the title's
+// framed plate.
+std::vector<uint16_t> TowerTexels();
+std::vector<uint16_t> TitleFrameTexels();
 // Calls put(axis, sign, su, sv, p) for the 24 corners of a box about
 // `centre`: four per face, in the order the face's triangles (0, 1, 2) and
 // (0, 2, 3) take them; the face lies on side `sign` (-1, 1) of axis `axis`
