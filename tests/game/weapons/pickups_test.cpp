@@ -104,7 +104,7 @@ TEST_F(PickupsTest, IconScriptsStepWrapJumpAndEnd)
     EXPECT_EQ(shown(loop), 6);
 }
 
-TEST_F(PickupsTest, OnlyHumansWithAnIdleLauncherAndNoCooldownAreCandidates)
+TEST_F(PickupsTest, RacingRidersWithAnIdleLauncherAndNoCooldownAreCandidates)
 {
     PickupRecord* p = Ready(1);
     BikeRecord& b = g_Bikes[0];
@@ -114,10 +114,12 @@ TEST_F(PickupsTest, OnlyHumansWithAnIdleLauncherAndNoCooldownAreCandidates)
         int16_t cooldown;
         uint16_t pickupState;
         bool candidate;
+        int32_t computerDriven = 0;  // a finished human's bike
     } cases[] = {
         {kRaceStateHuman, kBodyIdle, 0, kPickupReady, true},
         {kRaceStateHuman, kBodyThrown, 0, kPickupReady, true},
-        {kRaceStateComputer, kBodyIdle, 0, kPickupReady, false},
+        {kRaceStateComputer, kBodyIdle, 0, kPickupReady, true},
+        {kRaceStateHuman, kBodyIdle, 0, kPickupReady, false, 1},
         {kRaceStateHuman, kBodyHeld, 0, kPickupReady, false},
         {kRaceStateHuman, kBodyIdle, 5, kPickupReady, false},
         {kRaceStateHuman, kBodyIdle, 0, kPickupFlash, false},
@@ -125,6 +127,7 @@ TEST_F(PickupsTest, OnlyHumansWithAnIdleLauncherAndNoCooldownAreCandidates)
     };
     for (const Case& c : cases) {
         b.raceState = c.raceState;
+        b.computerDriven = c.computerDriven;
         launchers_[0].state = c.launcherState;
         p->cooldown[0] = c.cooldown;
         p->state = c.pickupState;

@@ -20,6 +20,7 @@
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "weapons/bike_hits.h"
+#include "weapons/pickups.h"
 #include "weapons/weapon_launcher.h"
 #include "weapons/weapon_resources.h"
 
@@ -48,6 +49,9 @@ protected:
     void Run(const BodyShot& shot)
     {
         ASSERT_TRUE(SetUpComputerRace(0, 0, 6, 1));
+        // Only the bodies handed out below: the riders take no pickups.
+        for (PickupRecord*& bucket : g_PickupBuckets)
+            bucket = nullptr;
         SetViewportScale(320, 240);
         Ticks(900);
         BikeRecord* rider = g_ViewCameras[0].followedBike;
