@@ -275,6 +275,8 @@ bool SetUpBikes()
     for (const BikeModelRoot*& entry : g_RiderModelCache)
         entry = nullptr;
     g_CharacterModelRecord = BikeModelRoot{};
+    // Its shadow kind (word 7): the first of the shadow shapes, as a bike's.
+    g_CharacterModelRecord.words7[0] = static_cast<uint32_t>(-1);
     int32_t count = g_ChallengeActive ? kMaxBikes : g_NumBikes;
     for (int32_t i = 0; i < count; ++i) {
         BikeRecord& bike = g_Bikes[i];

@@ -515,7 +515,8 @@ std::vector<uint8_t> BuildRiderModelBlock(int team)
     const uint32_t bike = block.Here();
     for (uint32_t list : order)
         block.AddPointer(list);
-    for (int i = 0; i < 6; ++i)
+    block.AddWord(static_cast<uint32_t>(kShadowKind));
+    for (int i = 1; i < 6; ++i)
         block.AddWord(0);
     for (float v : {0.0f, 0.0f, -kLength / 2, 0.0f, 0.0f, kLength / 2})
         block.AddWord(FloatBits(v));
