@@ -717,13 +717,35 @@ template <bool Fog> QUARNEL_ALWAYS_INLINE FloatLanes NextGroup(SpanValues& v, co
     return lanes;
 }
 
+// What stays the same along a span: a depth that does not step (screen
+// rectangles) is clamped once, a 1/w that does not step (rectangles, affine
+// mapping) inverted once. Only positive values count as staying: a step of
+// zero added to them gives them back bit for bit (-0 + 0 is +0), so each
+// lane still holds what the one-pixel loop computes.
+struct SpanConstants {
+    bool oneDepth = false, oneW = false;
+    F32x8 depth{}, w{};
+
+    SpanConstants(const SpanValues& v, const SpanValues& d, bool tex)
+    {
+        if (d.z == 0.0f && v.z > 0.0f) {
+            oneDepth = true;
+            depth = F32x8{} + ClampDepth(v.z);
+        }
+        if (tex && d.q == 0.0f && v.q > 0.0f) {
+            oneW = true;
+            w = F32x8{} + 1.0f / v.q;
+        }
+    }
+};
+
 // The group's pixels from their values: the lanes' z, 1/w and texture
 // coordinates, and the first pixel's fixed-point values with their steps.
 // Only the lanes in `active` are drawn.
 template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z, bool Gather>
 QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, float* depth,
                                       const FloatLanes& lanes, const SpanValues& first, const SpanValues& d,
-                                      I32x8 active)
+                                      const SpanConstants& same, I32x8 active)
 {
     const F32x8& z = lanes.z;
     const F32x8& q = lanes.q;
@@ -752,9 +774,13 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
     I32x8 pass = active;
     F32x8 zc{}, stored{};
     if constexpr (Z != ZMode::Off) {
-        zc = z;
-        zc = zc < 0.0f ? 0.0f : zc;
-        zc = zc > 1.0f ? 1.0f : zc;
+        if (same.oneDepth) {
+            zc = same.depth;
+        } else {
+            zc = z;
+            zc = zc < 0.0f ? 0.0f : zc;
+            zc = zc > 1.0f ? 1.0f : zc;
+        }
         std::memcpy(&stored, depth, sizeof(stored));
         I32x8 greater = zc > stored, equal = zc == stored;
         I32x8 less = ~(greater | equal);  // unordered counts as less, as in DepthPasses
@@ -770,7 +796,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
     }
     I32x8 keyed = {};
     if constexpr (Tex) {
-        F32x8 w = 1.0f / q;
+        F32x8 w = same.oneW ? same.w : 1.0f / q;
         U16x8 texel[4];
         if (!SampleWide<Linear, Gather>(c.sampler, s * w, t * w, active, texel, keyed)) {
             oneByOne(active);
@@ -821,12 +847,13 @@ template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z, bool Gather>
 QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, float* depth, int count,
                                         SpanValues v, const SpanValues& d)
 {
+    const SpanConstants same(v, d, Tex);
     int i = 0;
     for (; i + kLanes <= count; i += kLanes) {
         SpanValues first = v;
         FloatLanes lanes = NextGroup<Fog>(v, d);
         ShadeGroup<Tex, Linear, Fog, Blend, Z, Gather>(c, color + i, Z != ZMode::Off ? depth + i : nullptr,
-                                                       lanes, first, d, ~I32x8{});
+                                                       lanes, first, d, same, ~I32x8{});
     }
     int left = count - i;
     if (left < kPartGroup) {
@@ -845,7 +872,7 @@ QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, f
         }
         SpanValues first = v;
         FloatLanes lanes = NextGroup<Fog>(v, d);
-        ShadeGroup<Tex, Linear, Fog, Blend, Z, Gather>(c, colorLanes, depthLanes, lanes, first, d,
+        ShadeGroup<Tex, Linear, Fog, Blend, Z, Gather>(c, colorLanes, depthLanes, lanes, first, d, same,
                                                        kLaneIndex < static_cast<uint32_t>(left));
         std::memcpy(color + i, colorLanes, sizeof(uint16_t) * static_cast<size_t>(left));
         if constexpr (Z == ZMode::TestWrite) {

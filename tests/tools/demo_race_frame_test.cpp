@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -73,6 +74,62 @@ TEST_F(DemoRaceFrameTest, TheBenchmarksFrameIsTheScenesFrame)
     std::vector<uint16_t> colours = bench;
     std::sort(colours.begin(), colours.end());
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 100);
+}
+
+// The least of `runs` timings of `draw`, in milliseconds.
+template <class Draw> double LeastMs(int runs, Draw&& draw)
+{
+    double least = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        draw();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        least = std::min(least, took.count());
+    }
+    return least;
+}
+
+// What the benchmark times is what the program spends: one list drawn and
+// presented on the benchmark's device and by the program's own frame step
+// (the scene render and the flip) costs the same within 10%. Timed on one
+// thread, blocks of each in turn, the least of each kept, so a busy
+// machine slows both alike; a round outside the margin is measured again.
+TEST_F(DemoRaceFrameTest, TheBenchmarksFrameCostsWhatTheProgramsFrameCosts)
+{
+    host::raster::SetThreadCount(1);
+    constexpr int kRounds = 3, kRuns = 4;
+    GbiCommand* list = nullptr;
+    OpenWindow("DemoRaceFrameCost", DefWindowProcA);
+    ASSERT_EQ(object_->Create(window_, nullptr, 0, 0, 0, 0, nullptr, true), S_OK);
+    scene_ = std::make_unique<D3DScene>();
+    ASSERT_EQ(object_->AttachScene(scene_.get()), S_OK);
+    auto programFrame = [&] {
+        g_FrameDisplayList = list;
+        ASSERT_EQ(object_->DrawFrame(), S_OK);
+    };
+    double ratio = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        double bench = 1e30, program = 1e30;
+        for (int round = 0; round < kRounds; ++round) {
+            {
+                rig::DemoRaceDevice device;
+                ASSERT_EQ(device.Open(640, 480), nullptr);
+                if (list == nullptr) {
+                    device.Build();
+                    list = device.list();
+                }
+                device.Draw();  // its textures converted first
+                bench = std::min(bench, LeastMs(kRuns, [&device] { device.Draw(); }));
+            }
+            programFrame();
+            program = std::min(program, LeastMs(kRuns, programFrame));
+        }
+        ratio = bench / program;
+        if (ratio > 0.9 && ratio < 1.1)
+            break;
+    }
+    EXPECT_GT(ratio, 0.9);
+    EXPECT_LT(ratio, 1.1);
 }
 
 }  // namespace
