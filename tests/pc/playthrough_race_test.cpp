@@ -32,6 +32,7 @@ TEST_F(playthrough, race_again)
     ASSERT_LT(again, 2200) << Screens();
     ExpectShotMatches(2200, "playthrough_results_again");
     screen_texts::ExpectOnScreen(errors_, 2200, "results");
+    screen_texts::ExpectApart(errors_, 2200, "results");
     // Next event: saved, the menu screen's own exit (its ring flown out and
     // darkened), then the next race's caption.
     const long saved =

@@ -46,6 +46,25 @@ inline std::string Where(const char* screen, long frame, const Box& b)
     return where.str();
 }
 
+// No two lines of the screen shown at `frame` overlap. Glyphs of one line
+// may be noted out of order and then stay separate boxes that touch, so two
+// boxes of the same height at the same place count as one line.
+inline void ExpectApart(const std::string& errors, long frame, const char* screen)
+{
+    const std::vector<Box> boxes = BoxesOf(errors, frame);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t k = i + 1; k < boxes.size(); ++k) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[k];
+            if (std::abs(a.y0 - b.y0) <= 1 && std::abs(a.y1 - b.y1) <= 1)
+                continue;
+            const bool cross = std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 0.5f &&
+                               std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 0.5f;
+            EXPECT_FALSE(cross) << Where(screen, frame, a) << " overlaps the text at " << b.x0 << "," << b.y0
+                                << " to " << b.x1 << "," << b.y1;
+        }
+}
+
 // Each text of the screen shown at `frame` lies on the screen.
 inline void ExpectOnScreen(const std::string& errors, long frame, const char* screen)
 {

@@ -103,9 +103,11 @@ std::vector<std::u16string> BuildGameTexts()
     // The bike selection, key redefinition and name entry pages.
     texts[8] = u"READY";
     texts[104] = u"Press START to join";
-    texts[109] = u"CHOOSE YOUR BIKE";
+    // The bike selection's title: its ring, drawn after the title, covers
+    // the banner beyond its first seven characters.
+    texts[109] = u"BIKE";
     texts[112] = u"CONTROLS";
-    texts[127] = u"CHOOSE YOUR BIKE";
+    texts[127] = u"BIKE";
     texts[132] = u"START: ready  R: controls";
     texts[135] = u"More players: press START";
     texts[136] = u"START when ready";

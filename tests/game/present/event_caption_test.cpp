@@ -1,6 +1,7 @@
 // The event-start caption: its fade and slide, its texts and its arena.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "data/arena.h"
@@ -49,7 +50,9 @@ TEST_F(EventCaptionTest, TextsArePreparedIntoTheArenaAndTheCaptionEndsAtTick360)
     ASSERT_NE(g_CaptionTexts, nullptr);
     EXPECT_EQ(console::ToConsole(g_CaptionTexts), g_ArenaEnd + 512) << "after the quad batch's buffer";
     EXPECT_EQ(console::ToConsole(g_QuadBatchBuffer), g_ArenaEnd);
-    EXPECT_EQ(Str(SlotText(kCaptionTrackName)), Str(GetText(269)));
+    std::u16string name = Str(GetText(269));  // two lines on the track page, one here
+    std::replace(name.begin(), name.end(), u'\n', u' ');
+    EXPECT_EQ(Str(SlotText(kCaptionTrackName)), name);
     std::u16string subtitle = Str(GetText(271));  // 269 + 1 + 4 % 3
     subtitle.assign(subtitle.rbegin(), subtitle.rend());
     EXPECT_EQ(Str(SlotText(kCaptionSubtitle)), subtitle) << "reversed for the mirrored courses";
