@@ -1,7 +1,6 @@
 #include "render/frame_depth_image.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -17,19 +16,6 @@ constexpr uint32_t kFullDepth = 0x3FFFF;
 std::vector<uint16_t> g_samples;
 std::vector<uint32_t> g_columns;  // the display column under each frame column
 FrameDepthImage g_image = {nullptr, 0, 0};
-
-struct SamplePoint {
-    int32_t x, y;
-};
-// Two views of the race's flares; more points than this write the whole image.
-constexpr size_t kMaxPoints = 64;
-std::array<SamplePoint, kMaxPoints> g_wanted;
-size_t g_wantedCount = 0;
-bool g_tooManyPoints = false;
-// Where the image holds other than the far depth; all of it when whole.
-std::array<size_t, kMaxPoints> g_written;
-size_t g_writtenCount = 0;
-bool g_wholeWritten = false;
 
 // The console's compressed depth format: from each exponent on, the depth
 // range it covers starts here and its mantissa drops this many low bits.
@@ -48,24 +34,11 @@ uint16_t EncodeConsoleDepth(uint32_t depth)
     return static_cast<uint16_t>(e << 13 | mantissa << 2);
 }
 
-void WantFrameDepthSample(int32_t x, int32_t y)
-{
-    g_FrameDepthImageWanted = 1;
-    if (g_wantedCount < kMaxPoints)
-        g_wanted[g_wantedCount++] = {x, y};
-    else
-        g_tooManyPoints = true;
-}
-
 void CaptureFrameDepthImage(IDirectDrawSurface* zBuffer)
 {
     if (!g_FrameDepthImageWanted || !zBuffer)
         return;
     g_FrameDepthImageWanted = 0;
-    const bool whole = g_wantedCount == 0 || g_tooManyPoints;
-    const size_t points = g_wantedCount;
-    g_wantedCount = 0;
-    g_tooManyPoints = false;
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;
     if (zBuffer->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK)
@@ -79,57 +52,27 @@ void CaptureFrameDepthImage(IDirectDrawSurface* zBuffer)
         const float scale = g_Geometry.viewScaleZ != 0.0f ? g_Geometry.viewScaleZ : 511.0f / 4.0f;
         const float translation =
             g_Geometry.viewScaleZ != 0.0f ? g_Geometry.viewTransZ : 511.0f / 4.0f + 512.0f;
-        const size_t size = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+        g_samples.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+        g_columns.resize(static_cast<size_t>(frame.width));
         const float stepX = static_cast<float>(desc.dwWidth) / static_cast<float>(frame.width);
         const float stepY = static_cast<float>(desc.dwHeight) / static_cast<float>(frame.height);
-        // The display pixel under a console pixel's centre.
-        auto column = [&](int32_t x) {
-            return std::min(static_cast<DWORD>((static_cast<float>(x) + 0.5f) * stepX), desc.dwWidth - 1);
-        };
-        auto rowOf = [&](int32_t y) {
-            const auto row =
-                std::min(static_cast<DWORD>((static_cast<float>(y) + 0.5f) * stepY), desc.dwHeight - 1);
-            return reinterpret_cast<const float*>(static_cast<const uint8_t*>(desc.lpSurface) +
-                                                  static_cast<size_t>(row) * desc.lPitch);
-        };
+        // The display pixel under each console pixel's centre.
+        for (int32_t x = 0; x < frame.width; ++x)
+            g_columns[static_cast<size_t>(x)] =
+                std::min(static_cast<DWORD>((static_cast<float>(x) + 0.5f) * stepX), desc.dwWidth - 1);
         // depth × 1024 − translation, over the scale, to 18 bits in one step.
         const float full = static_cast<float>(kFullDepth);
         const float gain = 1024.0f / scale * full, offset = translation / scale * full;
-        auto encode = [&](float depth) {
-            return EncodeConsoleDepth(static_cast<uint32_t>(std::clamp(depth * gain - offset, 0.0f, full)));
-        };
-        const uint16_t far = EncodeConsoleDepth(kFullDepth);
-        if (whole) {
-            g_samples.resize(size);
-            g_columns.resize(static_cast<size_t>(frame.width));
-            for (int32_t x = 0; x < frame.width; ++x)
-                g_columns[static_cast<size_t>(x)] = column(x);
-            uint16_t* out = g_samples.data();
-            for (int32_t y = 0; y < frame.height; ++y) {
-                const float* depth = rowOf(y);
-                for (int32_t x = 0; x < frame.width; ++x)
-                    *out++ = encode(depth[g_columns[static_cast<size_t>(x)]]);
-            }
-            g_wholeWritten = true;
-            g_writtenCount = 0;
-        } else {
-            // The far depth but at the points asked for.
-            if (g_wholeWritten || g_samples.size() != size) {
-                g_samples.assign(size, far);
-                g_wholeWritten = false;
-            } else {
-                for (size_t i = 0; i < g_writtenCount; ++i)
-                    g_samples[g_written[i]] = far;
-            }
-            g_writtenCount = 0;
-            for (size_t i = 0; i < points; ++i) {
-                const SamplePoint p = g_wanted[i];
-                if (p.x < 0 || p.x >= frame.width || p.y < 0 || p.y >= frame.height)
-                    continue;
-                const size_t at =
-                    static_cast<size_t>(p.y) * static_cast<size_t>(frame.width) + static_cast<size_t>(p.x);
-                g_samples[at] = encode(rowOf(p.y)[column(p.x)]);
-                g_written[g_writtenCount++] = at;
+        const auto* bytes = static_cast<const uint8_t*>(desc.lpSurface);
+        uint16_t* out = g_samples.data();
+        for (int32_t y = 0; y < frame.height; ++y) {
+            const auto row =
+                std::min(static_cast<DWORD>((static_cast<float>(y) + 0.5f) * stepY), desc.dwHeight - 1);
+            const auto* depth =
+                reinterpret_cast<const float*>(bytes + static_cast<size_t>(row) * desc.lPitch);
+            for (int32_t x = 0; x < frame.width; ++x) {
+                const float z = depth[g_columns[static_cast<size_t>(x)]] * gain - offset;
+                *out++ = EncodeConsoleDepth(static_cast<uint32_t>(std::clamp(z, 0.0f, full)));
             }
         }
         g_image = {g_samples.data(), frame.width, frame.height};

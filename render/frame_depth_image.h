@@ -13,10 +13,8 @@
 // 11-bit mantissa in bits 2-12. That is the scale the flare test compares
 // a flare's own projected depth in.
 //
-// A frame whose builder asks for it (a flare in view) gets its image; the
-// flares read one sample each, so they name their points and only those are
-// written (the rest of the image holds the far depth), which spares a pass
-// over the whole frame.
+// Writing it costs a pass over the frame, so it is written only for a frame
+// whose builder asked for it (a flare in view).
 #pragma once
 
 #include <cstdint>
@@ -30,20 +28,15 @@ struct FrameDepthImage {
 };
 
 // Set while a frame is built when its depth image will be read; the next
-// capture writes the image and clears it. Set with no point named, the whole
-// image is written.
+// capture writes the image and clears it.
 extern int32_t g_FrameDepthImageWanted;
-
-// Asks the next capture for the sample at column x, row y of the frame (and
-// sets g_FrameDepthImageWanted). A point outside the frame reads nothing.
-void WantFrameDepthSample(int32_t x, int32_t y);
 
 // An 18-bit depth (above 0x3FFFF counts as 0x3FFFF) in the compressed form.
 uint16_t EncodeConsoleDepth(uint32_t depth);
 
 // After a frame's list has run: writes the image from the depth surface
-// when it was asked for, at the points named or else whole, and forgets the
-// points. A missing or unreadable surface leaves the image as it was.
+// when it was asked for. A missing or unreadable surface leaves the image
+// as it was.
 void CaptureFrameDepthImage(IDirectDrawSurface* zBuffer);
 
 // The image last written.

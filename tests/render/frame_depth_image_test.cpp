@@ -31,7 +31,7 @@ TEST(FrameDepthImage, HoldsTheFramesProjectedDepthWhenAskedFor)
     rig.FillDepth(1.0f);
     List list;
     // z 128 of the rig's scene projects to depth 0.5; the triangle covers the
-    // left firstSample of the frame's middle row.
+    // left half of the frame's middle row.
     list.Scene().Vertices({V(-160, -100, 128), V(0, 0, 128), V(-160, 100, 128)}).Tri1(0, 1, 2).End();
     rig.Run(list);
 
@@ -50,44 +50,6 @@ TEST(FrameDepthImage, HoldsTheFramesProjectedDepthWhenAskedFor)
     rig.FillDepth(0.5f);
     CaptureFrameDepthImage(rig.zbuffer());
     EXPECT_EQ(LastFrameDepthImage().samples[120 * 320 + 300], 0xFFFC);
-}
-
-// Points named: the image holds their samples, the far depth elsewhere (a
-// point of an earlier frame included), and a point off the frame is passed
-// over.
-TEST(FrameDepthImage, HoldsOnlyThePointsAskedFor)
-{
-    // Between the default viewport's nearest (0.5) and farthest (0.75) depths.
-    Rig rig;
-    rig.FillDepth(0.7f);
-    const auto at = [](int32_t x, int32_t y) {
-        return static_cast<size_t>(y) * 320 + static_cast<size_t>(x);
-    };
-
-    WantFrameDepthSample(20, 120);
-    CaptureFrameDepthImage(rig.zbuffer());
-    EXPECT_EQ(g_FrameDepthImageWanted, 0);
-    FrameDepthImage image = LastFrameDepthImage();
-    ASSERT_NE(image.samples, nullptr);
-    const uint16_t firstSample = image.samples[at(20, 120)];
-    EXPECT_GT(firstSample, 0);
-    EXPECT_LT(firstSample, 0xFFFC);
-    EXPECT_EQ(image.samples[at(21, 120)], 0xFFFC);
-
-    rig.FillDepth(0.6f);
-    WantFrameDepthSample(300, 10);
-    WantFrameDepthSample(320, 10);
-    WantFrameDepthSample(-1, 10);
-    CaptureFrameDepthImage(rig.zbuffer());
-    image = LastFrameDepthImage();
-    EXPECT_LT(image.samples[at(300, 10)], firstSample) << "nearer than the first frame's";
-    EXPECT_EQ(image.samples[at(20, 120)], 0xFFFC) << "the earlier frame's point cleared";
-    EXPECT_EQ(image.samples[at(0, 11)], 0xFFFC);
-
-    // The whole image asked for again: every sample written.
-    g_FrameDepthImageWanted = 1;
-    CaptureFrameDepthImage(rig.zbuffer());
-    EXPECT_EQ(LastFrameDepthImage().samples[at(20, 120)], LastFrameDepthImage().samples[at(300, 10)]);
 }
 
 }  // namespace

@@ -237,31 +237,6 @@ void DrawLensFlare(const LensFlare* flare, int32_t view, bool* setUp)
     }
 }
 
-// The depth-image sample under a view's projected flare: false when the
-// flare lies outside the view.
-bool FlareSamplePoint(const FlareViewState& state, int32_t view, int32_t& px, int32_t& py)
-{
-    const ViewLayout& l = g_ViewLayouts[view];
-    const auto sx = static_cast<int32_t>(state.x * l.halfWidth + l.centreX);
-    const auto sy = static_cast<int32_t>(l.centreY - state.y * l.halfHeight);
-    if (sx < l.x || sx >= l.x + l.width || sy < l.y || sy >= l.y + l.height)
-        return false;
-    // mended: the image is as large as the frame and its rows are the
-    // frame's width; read with rows of 320 at the screen scale, the
-    // index ran past the image above 320 × 240.
-    px = static_cast<int32_t>(static_cast<float>(sx) * g_ScreenScaleX);
-    py = static_cast<int32_t>(static_cast<float>(sy) * g_ScreenScaleY);
-    return true;
-}
-
-// The frame's depth image is written at the points the flares will read.
-void WantFlareSample(const FlareViewState& state, int32_t view)
-{
-    int32_t px = 0, py = 0;
-    if (FlareSamplePoint(state, view, px, py))
-        WantFrameDepthSample(px, py);
-}
-
 }  // namespace
 
 float FlareCentreDistance(float a, float b)
@@ -343,11 +318,12 @@ void DrawLensFlareObject(ViewCamera* camera, WorldObject* object, uint32_t parit
             ProjectPoint(&projection, offset, p);
             if (InWindow(p)) {
                 state->inView = 1;
+                g_FrameDepthImageWanted = 1;
                 state->x = p[0];
                 state->y = p[1];
                 state->z = p[2];
                 state->intensity = 1.0f - std::sqrt(d2) / range;
-                WantFlareSample(*state, static_cast<int32_t>(state - flare->views));
+                g_FrameDepthImageWanted = 1;
             }
         }
         return;
@@ -362,14 +338,12 @@ void DrawLensFlareObject(ViewCamera* camera, WorldObject* object, uint32_t parit
     state->x = p[0];
     state->y = p[1];
     state->z = p[2];
-    const int32_t view = static_cast<int32_t>(state - flare->views);
-    // Tested against this frame's depth image like a positional flare.
-    WantFlareSample(*state, view);
     const float unitUp[3] = {0.0f, 1.0f, 0.0f};
     TransformPoint(&projection, unitUp, state->up);
     state->up[1] = -state->up[1];
     state->intensity = 1.0f;
     state->scale = camera->fieldOfView > 0.0f ? 60.0f / camera->fieldOfView : 1.0f;
+    const int32_t view = static_cast<int32_t>(state - flare->views);
     const ViewLayout& l = g_ViewLayouts[view];
     const float sx = l.centreX + p[0] * l.halfWidth, sy = l.centreY - p[1] * l.halfHeight;
     if (sx <= static_cast<float>(l.x - 32) || sx >= static_cast<float>(l.x + l.width + 32) ||
@@ -401,8 +375,17 @@ void TestLensFlareOcclusion(const uint16_t* depth, int32_t width, int32_t height
             state.occluded = 0;
             if (!state.inView || !depth)
                 continue;
-            int32_t px = 0, py = 0;
-            if (!FlareSamplePoint(state, v, px, py) || px < 0 || px >= width || py < 0 || py >= height)
+            const ViewLayout& l = g_ViewLayouts[v];
+            const auto sx = static_cast<int32_t>(state.x * l.halfWidth + l.centreX);
+            const auto sy = static_cast<int32_t>(l.centreY - state.y * l.halfHeight);
+            if (sx < l.x || sx >= l.x + l.width || sy < l.y || sy >= l.y + l.height)
+                continue;
+            // mended: the image is as large as the frame and its rows are the
+            // frame's width; read with rows of 320 at the screen scale, the
+            // index ran past the image above 320 × 240.
+            const auto px = static_cast<int32_t>(static_cast<float>(sx) * g_ScreenScaleX);
+            const auto py = static_cast<int32_t>(static_cast<float>(sy) * g_ScreenScaleY);
+            if (px < 0 || px >= width || py < 0 || py >= height)
                 continue;
             // mended: a positional flare is hidden by what lies more than 1%
             // of its distance nearer. Taken as 0.99 of the projected depth,
