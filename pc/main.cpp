@@ -70,7 +70,8 @@ bool EnterDataDirectory()
 }
 
 // The test race of headless runs (QUARNEL_TEST_RACE, laps 1 to 7), or the
-// test time trial (QUARNEL_TEST_TRIAL, laps 1 to 7).
+// test time trial (QUARNEL_TEST_TRIAL, laps 1 to 7), or the test cup
+// (QUARNEL_TEST_CUP, laps 1 to 7 a round).
 bool ReadTestLaps(const char* name, int32_t mode)
 {
     const char* text = std::getenv(name);
@@ -89,7 +90,8 @@ bool ReadTestLaps(const char* name, int32_t mode)
 
 bool ReadTestRace()
 {
-    return ReadTestLaps("QUARNEL_TEST_RACE", 0) && ReadTestLaps("QUARNEL_TEST_TRIAL", kGameModeTimeTrial);
+    return ReadTestLaps("QUARNEL_TEST_RACE", 0) && ReadTestLaps("QUARNEL_TEST_TRIAL", kGameModeTimeTrial) &&
+           ReadTestLaps("QUARNEL_TEST_CUP", kGameModeCupFirst);
 }
 
 // The multi-player page in place of the first main menu (QUARNEL_TEST_MULTI).

@@ -175,9 +175,15 @@ void NextSeriesRound(int32_t mode)
             g.trackRecords[row.track].courseFlags[c] = 1;
     }
     g.raceOption = g.raceSetting;
-    if (round == 0) {
+    if (round == 0 && g_TestRaceLaps == 0) {
         OpenPage("bike selection", &BikeSelectPage);
     } else {
+        // The cup of the test hook takes the first player's bike as it
+        // stands, as the bike selection would, and races the hook's laps.
+        if (round == 0) {
+            AssignHumanProfiles(1, 0, 0, 0);
+            g_RaceLaps = g_TestRaceLaps;
+        }
         OpenRaceStartScreen(0);
     }
 }
@@ -484,6 +490,13 @@ void RestoreAfterDemo()
 void SetupTestRace()
 {
     GameData& g = g_GameData;
+    if (g_TestRaceMode == kGameModeCupFirst) {
+        g_ComputerRidesPlayers = 1;
+        DebugPrintf("test cup: %d laps\n", g_TestRaceLaps);
+        SetupGameMode(kGameModeCupFirst);
+        g_TestRaceLaps = 0;
+        return;
+    }
     const int32_t trial = g_TestRaceMode == kGameModeTimeTrial ? 1 : 0;
     SetupGameMode(trial ? kGameModeTimeTrial : 0);
     FillPresets(1, 0);

@@ -208,6 +208,10 @@ void SeriesRules(int32_t mode)
         row.profile->word0 += static_cast<uint32_t>(row.points);
         if (row.profile->placeCounts[i] < 255)
             ++row.profile->placeCounts[i];
+        // The player's points, so a scripted run can follow the series.
+        if (IsPlayer(&row))
+            DebugPrintf("series round %d: place %d, %d points, %u in all\n", g_SeriesRound, i + 1, row.points,
+                        row.profile->word0);
     }
     SortStandings(CompareSeriesStandings);
     const SeriesRound* round = SeriesRow(mode, g_SeriesRound);

@@ -96,6 +96,7 @@ void PlayTurnSound()
 
 void TurnTo(int32_t page, int32_t turn)
 {
+    DebugPrintf("results turn to page %d\n", page);
     g_ResultsPage = page;
     g_ResultsTurn = turn;
     g_ResultsTurning = 1;
