@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "host/raster.h"
@@ -81,10 +81,15 @@ template <class Draw> double LeastMs(int runs, Draw&& draw)
 {
     double least = 1e30;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        // The calling thread's own processor time: one drawing thread does
+        // all the work, and time spent waiting for a busy machine's cores
+        // does not count.
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
         draw();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        least = std::min(least, took.count());
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        const double took = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) * 1e-6;
+        least = std::min(least, took);
     }
     return least;
 }
