@@ -17,8 +17,12 @@
 
 namespace {
 
+#if defined(QUARNEL_ASAN)
+// The process's own stack, as the sanitizer reported it on the first switch
+// away from it: a switch back to the process names it.
 const void* g_processStackBase = nullptr;
 size_t g_processStackSize = 0;
+#endif
 
 void BeforeSwitch(void** fakeStackSave, const void* base, uint32_t size)
 {
