@@ -191,7 +191,10 @@ bool UseFontBank(const uint8_t* bank, uint32_t size)
     }
     g_FontBank = bank;
     g_FontBankSize = size;
-    SetTextTextureRange(console::ToConsole(bank), size);
+    // Only a bank in console memory can be told apart by the texture address
+    // the renderer sees.
+    if (console::IsAddressable(bank))
+        SetTextTextureRange(console::ToConsole(bank), size);
     return true;
 }
 
