@@ -75,9 +75,6 @@ enum MenuPageMessage : uint32_t {
 };
 
 // Every page of the program.
-// The track page's picture bank (packed entry).
-inline constexpr uint32_t kTrackPictureBank = 175;
-
 extern MenuPage MainMenuPage, QuitPage, SeriesPage, SoloPage, MultiPage, SkillPage, OptionsPage,
     EffectsVolumePage, MusicVolumePage, SpeechVolumePage, TrackPage, ArenaPage, CoursePage, LanguagePage,
     BikeSelectPage, BikeSelectMorePage, TournamentRosterPage, TournamentBracketPage, TournamentResultsPage,

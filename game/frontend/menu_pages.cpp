@@ -70,10 +70,9 @@ MenuPage OptionsPage = Page(OptionsPageHandler, 122, 140, g_OptionsItems, 9);
 MenuPage EffectsVolumePage = Page(EffectsVolumePageHandler, 124, 173, g_VolumeItems.items, 32);
 MenuPage MusicVolumePage = Page(MusicVolumePageHandler, 121, 173, g_VolumeItems.items, 32);
 MenuPage SpeechVolumePage = Page(SpeechVolumePageHandler, 126, 173, g_VolumeItems.items, 32);
-// mended: the track page named entry 171 for its pictures, which is the
-// event caption's round-icon sprite bank; read as a picture table it built a
-// ring whose lists called themselves. The page has a bank of its own.
-MenuPage TrackPage = Page(TrackPageHandler, 128, kTrackPictureBank, g_TrackItems, 13);
+// The track page's pictures are the series' round icons (a sprite bank whose
+// frames are picture records too), two for each track.
+MenuPage TrackPage = Page(TrackPageHandler, 128, 171, g_TrackItems, 13);
 MenuPage ArenaPage = Page(ArenaPageHandler, 108, 106, g_ArenaItems.items, 6);
 MenuPage CoursePage = Page(CoursePageHandler, 129, 172, g_CourseItems, 6);
 MenuPage LanguagePage = Page(LanguagePageHandler, 119, 127, g_LanguageItems, 1);

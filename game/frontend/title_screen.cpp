@@ -1,7 +1,6 @@
 #include "frontend/title_screen.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "common/byte_order.h"
 #include "console/debug_print.h"
@@ -9,7 +8,6 @@
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
 #include "frontend/cut_scene.h"
-#include "frontend/display_list_banks.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
@@ -31,9 +29,6 @@ namespace {
 
 constexpr int32_t kMaxDefaultRecord = 5400;
 constexpr uint32_t kGhostTimeOffset = 12;  // word 3 of a ghost record
-
-uint16_t g_PictureHandle;
-void* g_BannerBank;
 
 // Loaded as a 256-entry palette; the title uses its first 32.
 CONSOLE_STATIC uint16_t g_TitlePalette[256];
@@ -72,22 +67,12 @@ void TitleCreate()
         g_TitlePalette[i] = static_cast<uint16_t>(0xFF00 + 2 * i);
         g_TitlePalette[16 + i] = static_cast<uint16_t>(0xFF00 + 3 * i);
     }
-    // The backdrop and the banner are drawn when they load; a damaged one is
-    // reported by its loader and the title shows without it.
-    g_PictureHandle =
-        static_cast<uint16_t>(LoadStreamedPicture(PackedEntryAddress(kTitlePictureEntry), nullptr));
-    void* block = AllocPackedEntryBlock(kTitleBannerBankEntry);
-    g_BannerBank = block ? LoadDisplayListBank(kTitleBannerBankEntry, block) : nullptr;
 }
 
 void TitleDestroy()
 {
     // mended: the screen copied the hi-res option from a word no save ever
     // filled, switching it off; the save block's own value stays in force.
-    if (g_PictureHandle)
-        HandleFree(g_PictureHandle);
-    g_PictureHandle = 0;
-    g_BannerBank = nullptr;
 }
 
 void TitleUpdate()
@@ -165,21 +150,6 @@ void TitleUpdate()
 void TitleDraw()
 {
     GbiCommand** dl = &g_DisplayListPtr;
-    // The backdrop and the banner are shaded, untextured triangles. The
-    // screen clear before them leaves the colour modes on (a black primitive
-    // colour that would replace their vertex colours), so they are reset
-    // first, and switched off again at the end of each list.
-    AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
-    AppendGbi(dl::NoTexture(true));
-    if (g_PictureHandle)
-        AppendGbi(dl::Call(console::ToConsole(HandleToPointer(g_PictureHandle))));
-    if (g_BannerBank) {
-        uint32_t first;
-        std::memcpy(&first, g_BannerBank, 4);
-        if (first)
-            AppendGbi(dl::Call(first));
-    }
-    AppendGbi(dl::NoTexture(false));
     BeginText(dl);
     AppendGbi(dl::SetTlut256(console::ToConsole(g_TitlePalette)));
     if (g_Title.startHeld) {

@@ -1,4 +1,4 @@
-// The title screen: the first panel, shown over the backdrop picture while it
+// The title screen: the first panel, its text fading in on black while it
 // runs the start-up chores one per run (scene reset, default record times
 // from the built-in ghosts, the save file's load) and then waits three
 // seconds before leading on.
@@ -9,10 +9,6 @@
 #include "frontend/panels.h"
 
 extern const PanelDescriptor TitlePanel;
-
-// Data-image entries of the title's backdrop picture and its banner bank.
-inline constexpr uint32_t kTitlePictureEntry = 120;
-inline constexpr uint32_t kTitleBannerBankEntry = 121;
 
 // Retrace ticks the title waits once its chores are done.
 inline constexpr uint32_t kTitleWait = 180;

@@ -23,4 +23,21 @@ TEST_F(playthrough, options)
     ExpectShotMatches(840, "playthrough_options_laps");
 }
 
+// The controls page, opened from the bike selection (R is Space): its ring
+// shows the page's own pictures.
+TEST_F(playthrough, controls_page)
+{
+    const std::string script = Keys({{300, "space"},
+                                     {500, "right"},
+                                     {600, "return"},
+                                     {760, "return"},
+                                     {920, "return"},
+                                     {1080, "return"},
+                                     {1240, "space"}});
+    Play(700, script, {690});
+    ASSERT_GT(ExpectInOrder({"menu page 109", "menu page 112"}), 0);
+    EXPECT_EQ(Count("points outside it"), 0) << Screens();
+    ExpectShotMatches(690, "playthrough_controls_page");
+}
+
 }  // namespace

@@ -9,7 +9,6 @@
 #include "frontend/menu_floor.h"
 #include "frontend/race_results.h"
 #include "frontend/text_bank.h"
-#include "frontend/title_screen.h"
 #include "present/hud/hud_images.h"
 #include "present/lighting/track_lights.h"
 #include "present/text/screen_messages.h"
@@ -38,7 +37,6 @@
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/start_gantry.h"
 #include "tools/testdata/text_bank.h"
-#include "tools/testdata/title_art.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 #include "tools/testdata/weapon_icons.h"
@@ -280,8 +278,7 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     items[kArenaPortraitEntry] = {Packing::Lzss, BuildPortraitBank(false)};
     items[kAlternativePortraitEntry] = {Packing::Lzss, BuildPortraitBank(true)};
     items[kOpeningLogoEntry] = {Packing::Lzss, BuildOpeningLogoBank()};
-    items[kTitlePictureEntry] = {Packing::Stored, BuildTitlePicture()};
-    items[kTitleBannerBankEntry] = {Packing::Lzss, BuildTitleBannerBank()};
+    items[kSceneBadgeEntry] = {Packing::Lzss, BuildSceneBadgeBank()};
     for (uint32_t e = 0; e < kCaptionPictureEntries; ++e)
         items[kFirstCaptionPictureEntry + e] = {Packing::Lzss,
                                                 BuildCaptionPictureBank(kFirstCaptionPictureEntry + e)};

@@ -23,20 +23,19 @@ constexpr uint32_t kTextureSize = 32;
 const std::vector<MenuPictureBankEntry>& MenuPictureBanks()
 {
     // Main menu, quit/results, series, solo, multi, skill, options, volumes,
-    // course and arena pages; the track page (two pictures a track, the
-    // second its locked look); the name entry's wheel (digits, then letters);
-    // the language page's flag.
+    // course and arena pages; the name entry's wheel (digits, then letters);
+    // the language page's flag; the cut-scene and tournament pages (the
+    // roster's four items and their greyed looks); the controls page. The
+    // track page shows the series' round icons (sprite_bank.h).
     static const std::vector<MenuPictureBankEntry> banks = {
-        {128, 5, 40, 90, 200},  {144, 5, 150, 40, 40},  {174, 10, 200, 140, 30}, {147, 3, 40, 160, 90},
-        {132, 6, 160, 60, 170}, {124, 3, 60, 150, 160}, {140, 13, 90, 90, 110},  {173, 32, 200, 90, 40},
-        {172, 7, 70, 120, 60},  {106, 6, 120, 80, 50},  {175, 26, 50, 110, 140}, {115, 36, 110, 70, 150},
-        {127, 1, 40, 60, 170},
+        {128, 5, 40, 90, 200},  {144, 5, 150, 40, 40},   {174, 10, 200, 140, 30}, {147, 3, 40, 160, 90},
+        {132, 6, 160, 60, 170}, {124, 3, 60, 150, 160},  {140, 13, 90, 90, 110},  {173, 32, 200, 90, 40},
+        {172, 7, 70, 120, 60},  {106, 6, 120, 80, 50},   {115, 36, 110, 70, 150}, {127, 1, 40, 60, 170},
+        {120, 7, 150, 120, 60}, {121, 14, 60, 130, 120},
     };
     return banks;
 }
 
-// A bank of `count` pictures of width x height, texel (i, x, y) of picture i
-// from `texel`; `clamp` non-zero clamps both coordinates at the edges.
 std::vector<uint8_t> PictureBank(uint32_t count, uint32_t width, uint32_t height, uint32_t clamp,
                                  const std::function<uint16_t(uint32_t, uint32_t, uint32_t)>& texel)
 {
@@ -46,7 +45,8 @@ std::vector<uint8_t> PictureBank(uint32_t count, uint32_t width, uint32_t height
     std::vector<uint8_t> bank(records + count * (listBytes + imageBytes), 0);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t load = records + i * (listBytes + imageBytes), header = load + listBytes;
-        const uint32_t words[6] = {0, 0, 0, load, header, 0};
+        // As a sprite frame: its box, one 16-bit tile and no palette.
+        const uint32_t words[6] = {0, height << 16 | width, 16u << 16 | 1u, load, header, 0};
         std::memcpy(bank.data() + i * 24, words, sizeof(words));
         const uint16_t size[2] = {static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
         std::memcpy(bank.data() + header, size, sizeof(size));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace testdata {
@@ -15,6 +16,14 @@ struct MenuPictureBankEntry {
     uint32_t pictures;  // how many pictures the pages read from it
     uint8_t r, g, b;    // the cards' colour
 };
+
+// A bank of `count` pictures of width x height, texel (i, x, y) of picture i
+// from `texel`; `clamp` non-zero clamps both coordinates at the edges. Each
+// record is a sprite frame as well (its box, one 16-bit tile, no palette:
+// the fourth word, where a sprite's palette would be, locates the load
+// commands), so one entry serves a page's ring and the sprite draws.
+std::vector<uint8_t> PictureBank(uint32_t count, uint32_t width, uint32_t height, uint32_t clamp,
+                                 const std::function<uint16_t(uint32_t, uint32_t, uint32_t)>& texel);
 
 // The banks of the menu pages the data set carries.
 const std::vector<MenuPictureBankEntry>& MenuPictureBanks();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/testdata/font_bank.h"
+#include "tools/testdata/menu_pictures.h"
 #include "tools/testdata/packed_file.h"
 
 namespace testdata {
@@ -216,7 +217,18 @@ std::vector<uint8_t> BuildRoundIconBank()
             frames.push_back(frame);
         }
     }
-    return BuildSpriteBank(frames);
+    // Drawn in 16-bit colour as picture records: the track page shows the
+    // same entry on its ring.
+    return PictureBank(static_cast<uint32_t>(frames.size()), 32, 32, 0,
+                       [&](uint32_t i, uint32_t x, uint32_t y) {
+                           const SpriteFrameArt& frame = frames[i];
+                           return frame.palette[frame.tiles[0].texels[y * 32 + x]];
+                       });
+}
+
+std::vector<uint8_t> BuildSceneBadgeBank()
+{
+    return BuildSpriteBank({Plate(48, 24, 200, 60, 40, 'Q')});
 }
 
 std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry)

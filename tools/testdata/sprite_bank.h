@@ -3,8 +3,9 @@
 //
 // The banks of the data set: the button icons (packed entry 114) and small
 // icons (109) of the on-screen messages, the round icons of the series (171,
-// two forms for each of the 13 tracks) and one caption picture per track
-// (150 to 168), all drawn here in code.
+// two forms for each of the 13 tracks, also the track page's pictures), one
+// caption picture per track (150 to 168) and the opening scene's badge
+// (175), all drawn here in code.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +48,12 @@ std::vector<uint8_t> BuildButtonIconBank();
 // 6 frames of small round icons numbered 0 to 5.
 std::vector<uint8_t> BuildSmallIconBank();
 // 26 frames: each track's badge with its number (track + 1), bright and then
-// dim, at the frame pair the series gives the track.
+// dim, at the frame pair the series gives the track; 16-bit frames that are
+// the track page's picture records too (menu_pictures.h).
 std::vector<uint8_t> BuildRoundIconBank();
+// The opening scene's badge: one frame, a plate marked Q.
+inline constexpr uint32_t kSceneBadgeEntry = 175;
+std::vector<uint8_t> BuildSceneBadgeBank();
 // The caption picture of a packed entry (150 to 168): one 98 x 98 8-bit frame
 // of two tiles, a sky over ground in the track's own colours.
 std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry);

@@ -23,7 +23,7 @@
 #include "tests/game/present/text_fixture.h"
 #include "tools/testdata/ghost_file.h"
 #include "tools/testdata/lzhuf_encoder.h"
-#include "tools/testdata/title_art.h"
+#include "tools/testdata/picture_art.h"
 
 namespace {
 
@@ -193,7 +193,22 @@ std::vector<uint8_t> Block(int n)
     return b;
 }
 
-class PictureTest : public TextFixture {};
+// Two entries of the data set taken over for the sample art.
+constexpr uint32_t kSamplePictureEntry = 5, kSampleBankEntry = 6;
+
+class SampleArtTest : public TextFixture {
+protected:
+    void LoadSampleArt(const std::vector<uint8_t>& bank = testdata::BuildSampleListBank())
+    {
+        testdata::DataSet set = testdata::BuildDataSet();
+        set.files["bulk/data/bulk.bin"] = testdata::BuildBulkDirectoryFile(
+            {{kSamplePictureEntry, {testdata::Packing::Stored, testdata::BuildSamplePicture()}},
+             {kSampleBankEntry, {testdata::Packing::Stored, bank}}});
+        Load(set);
+    }
+};
+
+class PictureTest : public SampleArtTest {};
 
 TEST_F(PictureTest, TokensBecomeVertexLoadsAndTriangles)
 {
@@ -250,9 +265,10 @@ TEST_F(PictureTest, ADamagedPictureIsRefused)
         << "a picture larger than the buffer";
 }
 
-TEST_F(PictureTest, TheTitleBackdropLoadsIntoAHandle)
+TEST_F(PictureTest, APictureLoadsIntoAHandle)
 {
-    const uint32_t handle = LoadStreamedPicture(PackedEntryAddress(kTitlePictureEntry), nullptr);
+    LoadSampleArt();
+    const uint32_t handle = LoadStreamedPicture(PackedEntryAddress(kSamplePictureEntry), nullptr);
     ASSERT_NE(handle, 0u);
     GbiCommand first;
     std::memcpy(&first, HandleToPointer(static_cast<uint16_t>(handle)), sizeof(first));
@@ -261,13 +277,14 @@ TEST_F(PictureTest, TheTitleBackdropLoadsIntoAHandle)
 
 // ---- Display-list banks ----
 
-class BankTest : public TextFixture {};
+class BankTest : public SampleArtTest {};
 
 TEST_F(BankTest, ABankIsRelocatedAndPointsSegmentSixAtItself)
 {
-    auto* bank = static_cast<uint8_t*>(AllocPackedEntryBlock(kTitleBannerBankEntry));
+    LoadSampleArt();
+    auto* bank = static_cast<uint8_t*>(AllocPackedEntryBlock(kSampleBankEntry));
     ASSERT_NE(bank, nullptr);
-    ASSERT_EQ(LoadDisplayListBank(kTitleBannerBankEntry, bank), bank);
+    ASSERT_EQ(LoadDisplayListBank(kSampleBankEntry, bank), bank);
     uint32_t table[2];
     std::memcpy(table, bank, sizeof(table));
     const uint32_t base = console::ToConsole(bank);
@@ -298,14 +315,8 @@ TEST_F(BankTest, ADamagedBankIsRefused)
     for (const Case& c :
          {Case{"a list outside the bank", outside}, Case{"a table without its end", endless},
           Case{"a list over the table", intoTable}, Case{"two lists a word apart", wordApart}}) {
-        std::vector<uint8_t> copy = c.bytes;
-        Load([&] {
-            testdata::DataSet set = testdata::BuildDataSet();
-            set.files["bulk/data/bulk.bin"] = testdata::BuildBulkDirectoryFile(
-                {{kTitleBannerBankEntry, {testdata::Packing::Stored, copy}}});
-            return set;
-        }());
-        EXPECT_EQ(LoadDisplayListBank(kTitleBannerBankEntry, ConsoleBuffer(copy.size())), nullptr) << c.what;
+        LoadSampleArt(c.bytes);
+        EXPECT_EQ(LoadDisplayListBank(kSampleBankEntry, ConsoleBuffer(c.bytes.size())), nullptr) << c.what;
     }
 }
 

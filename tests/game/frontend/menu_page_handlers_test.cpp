@@ -216,14 +216,14 @@ struct TrackPageTest : TextFixture {
     }
 };
 
-TEST_F(TrackPageTest, ItsRingIsBuiltFromItsOwnPictures)
+TEST_F(TrackPageTest, ItsRingIsBuiltFromTheRoundIcons)
 {
     g_MenuScreen.current = &TrackPage;
     MenuScreenEnter();
     EXPECT_EQ(TrackPage.count, 12);
     EXPECT_EQ(TrackPage.items[TrackPage.cursor[0]].value, 9) << "the cursor starts on the chosen track";
     EXPECT_EQ(TrackPage.ring.itemCount, 12u);
-    EXPECT_EQ(TrackPage.ring.pictureWidth, 64u);
+    EXPECT_EQ(TrackPage.ring.pictureWidth, 32u);
     EXPECT_EQ(TrackPage.ring.pictureHeight, 32u);
     MenuScreenLeave();
     EXPECT_EQ(TrackPage.ring.list, nullptr);

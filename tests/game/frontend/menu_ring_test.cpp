@@ -7,8 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "data/handle_heap.h"
+#include "data/packed_directory.h"
+#include "frontend/menu_page.h"
 #include "frontend/menu_ring.h"
+#include "present/text/sprites.h"
+#include "render/gbi_builders.h"
 #include "tests/game/frontend/front_end_frame.h"
+#include "tools/testdata/sprite_bank.h"
 
 namespace {
 
@@ -225,6 +231,47 @@ TEST_F(MenuRingDrawTest, AFourItemRingAndItsHub)
     EXPECT_EQ(asked, (std::vector<uint32_t>{19, 21, 11, 6, 7, 8, 27, 10}));
     Finish("menu_ring");
     FreeMenuRing(&ring);
+}
+
+// Each page finds the pictures its items show in the bank the page names; the
+// track page shares the series' round icons with the event caption, so that
+// entry reads both as picture records and as sprite frames.
+TEST_F(MenuRingDrawTest, PagesFindTheirPicturesInTheirBanks)
+{
+    struct Case {
+        const MenuPage* page;
+        uint32_t pictures;  // how many the page shows, other looks included
+    };
+    const Case cases[] = {{&TrackPage, 26},           {&BikeSelectMorePage, 14},
+                          {&TournamentRosterPage, 7}, {&TournamentBracketPage, 1},
+                          {&CutScenePage, 1},         {&MainMenuPage, 4},
+                          {&CoursePage, 7},           {&ArenaPage, 6}};
+    for (const Case& c : cases) {
+        const uint16_t handle = PackedEntryLoad(c.page->pictureBank);
+        ASSERT_NE(handle, 0u) << "entry " << c.page->pictureBank;
+        const auto* bank = static_cast<const uint8_t*>(HandleToPointer(handle));
+        const uint32_t size = PackedEntrySize(c.page->pictureBank);
+        for (uint32_t i = 0; i < c.pictures; ++i) {
+            const MenuRingPicture picture = MenuRingPictureFromBank(bank, size, i);
+            ASSERT_NE(picture.loadList, 0u) << "entry " << c.page->pictureBank << " picture " << i;
+            EXPECT_GT(picture.width, 0u);
+            // The load commands name the picture's own texels.
+            uint32_t words[6];
+            std::memcpy(words, bank + i * 24, sizeof(words));
+            GbiCommand load;
+            std::memcpy(&load, bank + words[3] + 8, sizeof(load));
+            EXPECT_EQ(load.w0 >> 24, dl::SetTexture(0, 1, 1).w0 >> 24);
+            EXPECT_EQ(load.w1 & 0xFFFFFF, words[4] + 8)
+                << "entry " << c.page->pictureBank << " picture " << i;
+        }
+        if (c.page == &TrackPage) {
+            SpriteBank sprites{const_cast<uint8_t*>(bank), size};
+            for (uint32_t frame = 0; frame < c.pictures; ++frame)
+                EXPECT_TRUE(SpriteFrameIsSound(&sprites, frame)) << frame;
+        }
+        HandleFree(handle);
+    }
+    EXPECT_EQ(TrackPage.pictureBank, testdata::kRoundIconEntry);
 }
 
 }  // namespace

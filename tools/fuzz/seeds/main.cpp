@@ -17,13 +17,13 @@
 #include "tools/testdata/music_tracks.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_directory.h"
+#include "tools/testdata/picture_art.h"
 #include "tools/testdata/picture_files.h"
 #include "tools/testdata/relocatable_block.h"
 #include "tools/testdata/resource_bank.h"
 #include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sprite_bank.h"
 #include "tools/testdata/text_bank.h"
-#include "tools/testdata/title_art.h"
 #include "tools/testdata/track_file.h"
 #include "tools/testdata/wav_file.h"
 #include "tools/tool_usage.h"
@@ -421,17 +421,17 @@ int main(int argc, char** argv)
     Write(root / "anim-data", 0, Header({12}, testdata::BuildFrontEndSceneAnim()));
     Write(root / "anim-data", 1, Header({40}, testdata::BuildCutSceneAnim()));
     Write(root / "anim-data", 2, Header({8}, testdata::BuildTrackAnim(testdata::kAnimatedTrack)));
-    Write(root / "display-list-bank", 0, testdata::BuildTitleBannerBank());
+    Write(root / "display-list-bank", 0, testdata::BuildSampleListBank());
     Write(root / "display-list-bank", 1, {0, 0, 0, 0});
     Write(root / "data-lists", 0, Header({0}, testdata::BuildBikeModelFile()));
     Write(root / "data-lists", 1, Header({1}, testdata::BuildRiderModelFile()));
-    Write(root / "data-lists", 2, Header({2}, testdata::BuildTitleBannerBank()));
+    Write(root / "data-lists", 2, Header({2}, testdata::BuildSampleListBank()));
     const std::vector<uint8_t> floor = testdata::BuildMenuFloor();
     Write(root / "menu-floor", 0, floor);
     Write(root / "menu-floor", 1, std::vector<uint8_t>(floor.begin(), floor.begin() + 600));
     const std::vector<uint8_t> tokens = testdata::PictureTokens(
         {{{{0, 0, 0, 1, 2, 3}, {9, 0, 0, 4, 5, 6}, {0, 9, 0, 7, 8, 9}}, {{0, 1, 2}}}});
-    Write(root / "streamed-picture", 0, Header({0, 0}, testdata::BuildTitlePicture()));
+    Write(root / "streamed-picture", 0, Header({0, 0}, testdata::BuildSamplePicture()));
     Write(root / "streamed-picture", 1, Header({1, 0}, tokens));
     Write(root / "streamed-picture", 2, Header({3, 2}, tokens));
     // One picture record: load list at 24 (read 8 bytes on), header at 48.

@@ -1,6 +1,6 @@
-// The title screen's art: the backdrop as a streamed picture (its LZHUF
-// token stream, stored in the packed directory as it is) and a display-list
-// bank with the banner under the title text.
+// Sample art for the picture loaders' tests and fuzz seeds: a streamed
+// picture (its LZHUF token stream, stored in the packed directory as it is)
+// and a display-list bank of one list. The data set itself carries neither.
 #pragma once
 
 #include <array>
@@ -8,9 +8,6 @@
 #include <vector>
 
 namespace testdata {
-
-inline constexpr uint32_t kTitlePictureEntry = 120;
-inline constexpr uint32_t kTitleBannerBankEntry = 121;
 
 // One vertex of a picture: position on the 320 x 240 screen and its colour.
 struct PictureVertex {
@@ -26,10 +23,10 @@ struct PictureBlock {
 
 // The uncompressed token stream of a picture made of those blocks.
 std::vector<uint8_t> PictureTokens(const std::vector<PictureBlock>& blocks);
-// The backdrop's token stream, LZHUF-packed.
-std::vector<uint8_t> BuildTitlePicture();
-// A bank of one list: the banner, the name in block letters over a bright
-// band.
-std::vector<uint8_t> BuildTitleBannerBank();
+// A dusk backdrop's token stream, LZHUF-packed.
+std::vector<uint8_t> BuildSamplePicture();
+// A bank of one list: a banner, the game's name in block letters over a
+// bright band.
+std::vector<uint8_t> BuildSampleListBank();
 
 }  // namespace testdata

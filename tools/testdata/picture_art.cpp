@@ -1,4 +1,4 @@
-#include "tools/testdata/title_art.h"
+#include "tools/testdata/picture_art.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +27,7 @@ PictureVertex V(int x, int y, uint8_t r, uint8_t g, uint8_t b)
 
 // The backdrop: a dusk sky over a dark plain, a low sun on the horizon and a
 // road running to it.
-std::vector<PictureBlock> TitleBlocks()
+std::vector<PictureBlock> DuskBlocks()
 {
     PictureBlock sky{
         {V(0, 0, 8, 8, 40), V(320, 0, 8, 8, 40), V(320, 150, 200, 80, 60), V(0, 150, 200, 80, 60)},
@@ -87,12 +87,12 @@ std::vector<uint8_t> PictureTokens(const std::vector<PictureBlock>& blocks)
     return out;
 }
 
-std::vector<uint8_t> BuildTitlePicture()
+std::vector<uint8_t> BuildSamplePicture()
 {
-    return LzhufEncode(PictureTokens(TitleBlocks()));
+    return LzhufEncode(PictureTokens(DuskBlocks()));
 }
 
-std::vector<uint8_t> BuildTitleBannerBank()
+std::vector<uint8_t> BuildSampleListBank()
 {
     // The name in block letters, five cells by seven, and a band under it.
     static const char* const kLetters[7][7] = {
