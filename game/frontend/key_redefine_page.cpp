@@ -3,12 +3,16 @@
 #include <cstdio>
 
 #include "console/debug_print.h"
+#include "data/handle_heap.h"
+#include "data/packed_directory.h"
 #include "frontend/bike_select.h"
 #include "frontend/frontend_flags.h"
 #include "frontend/game_data.h"
 #include "frontend/menu_pads.h"
 #include "frontend/menu_page.h"
+#include "frontend/menu_page_handlers.h"
 #include "frontend/menu_screen.h"
+#include "frontend/message_box.h"
 #include "frontend/name_entry.h"
 #include "present/text/screen_messages.h"
 #include "sound/sound_calls.h"
@@ -23,6 +27,9 @@ constexpr int32_t kRenameItem = 0;
 constexpr int32_t kDefaultsItem = 12;
 constexpr int32_t kBackItem = 13;
 constexpr uint32_t kListeningBox = 100;
+constexpr uint32_t kListeningColour = 0xFFFFFF;
+// The button icons the page's on-screen help shows, held while it is open.
+constexpr uint32_t kPageResource = 114;
 constexpr uint32_t kProfileNameTitle = 208;
 
 struct KeyItem {
@@ -37,11 +44,7 @@ constexpr KeyItem kKeyItems[kItems] = {
 
 MenuItem g_KeyMenuItems[kItems];
 ProfileRecord* g_KeyProfile;
-
-uint32_t BoxTag(MenuPage* page)
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page)) + 1;
-}
+uint16_t g_PageResource;
 
 uint32_t HelpTag(MenuPage* page)
 {
@@ -69,7 +72,7 @@ void Listen(MenuPage* page)
 {
     const int32_t item = ItemOf(page, 0);
     const int8_t maskIndex = kKeyItems[item].mask;
-    PostScreenMessage(kListeningBox, BoxTag(page));
+    HoldMessageBox(kListeningBox, kListeningColour);
     DebugPrintf("polling..\n");
     const uint32_t mask =
         g_KeyProfile && maskIndex >= 0 ? g_KeyProfile->controlMasks[static_cast<int32_t>(maskIndex)] : 0;
@@ -81,7 +84,7 @@ void Listen(MenuPage* page)
     if (result == kKeyMatchBound) {
         SetState(0);
         Nudge();
-        DismissScreenMessages(kListeningBox, BoxTag(page), 1);
+        CloseMessageBox();
         SoundPlay(25, 1.0f, 0x10000, 64, 0);
         g_UnsavedChanges = 1;
     } else if (result == kKeyMatchCancelled) {
@@ -105,7 +108,7 @@ void Update(MenuPage* page)
     case -2:
         if (!k.escapeUp || k.escapeUp()) {
             SetState(0);
-            DismissScreenMessages(kListeningBox, BoxTag(page), 1);
+            CloseMessageBox();
         }
         break;
     default: {
@@ -145,7 +148,7 @@ void OpenKeyRedefinition(ProfileRecord* profile)
     OpenMenuPage(&BikeSelectMorePage, 0);
 }
 
-uint32_t KeyRedefinePage(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t, int32_t player)
+uint32_t KeyRedefinePage(MenuPadState*, MenuPage* page, uint32_t message, uintptr_t arg, int32_t player)
 {
     switch (message) {
     case kPageCreate:
@@ -155,12 +158,17 @@ uint32_t KeyRedefinePage(MenuPadState*, MenuPage* page, uint32_t message, uintpt
         page->count = kItems;
         page->cursor[0] = kBackItem;
         SetState(0);
+        g_PageResource = PackedEntryLoad(kPageResource);
         return 0;
     case kPageDestroy:
+        if (g_KeyBindingState != 0)
+            CloseMessageBox();
         SetState(0);
-        DismissScreenMessages(0, BoxTag(page), 1);
         if (g_KeyBindingServices.store)
             g_KeyBindingServices.store();
+        if (g_PageResource)
+            HandleFree(g_PageResource);
+        g_PageResource = 0;
         return 0;
     case kPageUpdate:
         Update(page);
@@ -169,6 +177,9 @@ uint32_t KeyRedefinePage(MenuPadState*, MenuPage* page, uint32_t message, uintpt
         return kKeyItems[ItemOf(page, 0)].title;
     case kPageHelp:
         PrintHelpText(kKeyItems[ItemOf(page, player)].help);
+        return 0;
+    case kPageLayout:
+        WidenLayout(arg, 1.4f, 1.0f, 4.0f, 4.0f);
         return 0;
     case kPageInput:
         // While a binding is being taken the pad belongs to the platform's

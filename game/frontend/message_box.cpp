@@ -32,6 +32,7 @@ void MessageBoxDestroy()
 {
     g_MessageBox.level = 0;
     g_MessageBox.step = 0;
+    g_MessageBox.held = 0;
 }
 
 void MessageBoxUpdate()
@@ -40,7 +41,7 @@ void MessageBoxUpdate()
     const MenuPadState& pad = g_MenuPadStates[g_ActiveMenuPad & 3];
     // Only a box fully shown is closed: the press that opened it (the box
     // is created in the same pass) must not close it again.
-    if (b.level >= 255 && b.step == 0 && PanelHasFocus() && (pad.pressed & kDismissButtons)) {
+    if (!b.held && b.level >= 255 && b.step == 0 && PanelHasFocus() && (pad.pressed & kDismissButtons)) {
         SoundPlay(25, 1.0f, 0x10000, 64, 0);
         b.step = -kLevelStep;
     }
@@ -114,6 +115,7 @@ void OpenMessageBox(uintptr_t text, uint32_t colour)
     MessageBoxState& b = g_MessageBox;
     b.text = text;
     b.colour = colour & 0xFFFFFF;
+    b.held = 0;
     DebugPrintf("message box %u\n", static_cast<uint32_t>(text));
     if (IsPanelOpen(&MessageBoxPanel)) {
         b.step = kLevelStep;
@@ -121,4 +123,20 @@ void OpenMessageBox(uintptr_t text, uint32_t colour)
     }
     b.under = FocusedPanel();
     InsertPanel(&MessageBoxPanel, kPanelTop, 1);
+}
+
+void HoldMessageBox(uintptr_t text, uint32_t colour)
+{
+    MessageBoxState& b = g_MessageBox;
+    if (!IsPanelOpen(&MessageBoxPanel) || b.text != text || b.step < 0)
+        OpenMessageBox(text, colour);
+    b.held = 1;
+}
+
+void CloseMessageBox()
+{
+    MessageBoxState& b = g_MessageBox;
+    b.held = 0;
+    if (IsPanelOpen(&MessageBoxPanel))
+        b.step = -kLevelStep;
 }

@@ -13,6 +13,7 @@ struct MessageBoxState {
     int32_t level;                 // 0..255
     int32_t step;                  // +32 opening, -32 closing, 0 steady
     const PanelDescriptor* under;  // the panel the pads go back to
+    uint32_t held;                 // set: no press closes it, only its opener
 };
 extern MessageBoxState g_MessageBox;
 extern const PanelDescriptor MessageBoxPanel;
@@ -20,3 +21,8 @@ extern const PanelDescriptor MessageBoxPanel;
 // Shows a text: colour red in bits 16-23 (0xFF0000 is red). A box already
 // showing takes the new text.
 void OpenMessageBox(uintptr_t text, uint32_t colour);
+// Shows a text that stays fully shown, whatever is pressed, until
+// CloseMessageBox; called again while it shows, it keeps it.
+void HoldMessageBox(uintptr_t text, uint32_t colour);
+// Fades the box out.
+void CloseMessageBox();

@@ -69,10 +69,10 @@ bool WaitFor(const std::string& path, const std::string& text, int seconds)
 }
 
 // The root window's picture from an xwd file (24-bit colour in 32-bit
-// pixels): how many pixels are pure black, of how many, and the size.
+// pixels): how many pixels are pure white, of how many, and the size.
 struct Root {
     uint32_t width = 0, height = 0;
-    uint64_t black = 0;
+    uint64_t white = 0;
 };
 
 uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
@@ -96,7 +96,7 @@ bool ReadRoot(const std::string& path, Root* root, std::string* why)
         *why = "not a 24-bit xwd picture in 4-byte pixels (" + std::to_string(b.size()) + " bytes)";
         return false;
     }
-    // Pixels in the file's byte order; black has none of the colour bits.
+    // Pixels in the file's byte order; white has all the colour bits.
     const bool lsbFirst = Be32(b, 28) == 0;
     const uint32_t colourBits = Be32(b, 56) | Be32(b, 60) | Be32(b, 64);
     for (uint32_t y = 0; y < root->height; ++y)
@@ -105,7 +105,7 @@ bool ReadRoot(const std::string& path, Root* root, std::string* why)
             uint32_t value =
                 lsbFirst ? uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24
                          : uint32_t{p[3]} | uint32_t{p[2]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[0]} << 24;
-            root->black += (value & colourBits) == 0;
+            root->white += (value & colourBits) == colourBits;
         }
     return true;
 }
@@ -121,7 +121,7 @@ TEST(FullScreen, ThePictureCoversTheScreenOfAnXServer)
     std::filesystem::create_directories(work);
     const std::string display = ":" + std::to_string(200 + getpid() % 700);
     const pid_t server =
-        Launch("Xvfb " + display + " -screen 0 1280x960x24 -br -nolisten tcp >/dev/null 2>&1");
+        Launch("Xvfb " + display + " -screen 0 1280x960x24 -wr -nolisten tcp >/dev/null 2>&1");
     const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
     for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -166,11 +166,13 @@ TEST(FullScreen, ThePictureCoversTheScreenOfAnXServer)
         ASSERT_TRUE(ReadRoot(work + "/root.xwd", &root, &why)) << why;
         ASSERT_EQ(root.width, 1280u);
         ASSERT_EQ(root.height, 960u);
-        const double black = double(root.black) / (double(root.width) * root.height);
+        // The desktop is white (the title's own picture is mostly black, its
+        // text too small to count): what shows of it lies outside the game's.
+        const double white = double(root.white) / (double(root.width) * root.height);
         if (c.covers)
-            EXPECT_LT(black, 0.02) << c.args << " " << c.env;
+            EXPECT_LT(white, 0.02) << c.args << " " << c.env;
         else
-            EXPECT_GT(black, 0.5) << c.args << " " << c.env;
+            EXPECT_GT(white, 0.5) << c.args << " " << c.env;
     }
     End(server);
     std::filesystem::remove_all(work);

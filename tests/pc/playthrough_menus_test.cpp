@@ -1,6 +1,7 @@
 // Play-throughs of the menus alone: pages reached with the keys a player
 // uses, the settings they change and the answers they give.
 #include "tests/pc/playthrough.h"
+#include "tests/pc/screen_texts.h"
 
 namespace {
 
@@ -24,20 +25,36 @@ TEST_F(playthrough, options)
 }
 
 // The controls page, opened from the bike selection (R is Space): its ring
-// shows the page's own pictures.
+// shows the page's own pictures and the hub names the control under the
+// cursor (two steps on from "back": the throttle); choosing it asks for the
+// new key in a box that a press does not close, and Escape leaves the
+// binding as it was.
 TEST_F(playthrough, controls_page)
 {
+    extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1";
     const std::string script = Keys({{300, "space"},
                                      {500, "right"},
                                      {600, "return"},
                                      {760, "return"},
                                      {920, "return"},
                                      {1080, "return"},
-                                     {1240, "space"}});
-    Play(700, script, {690});
-    ASSERT_GT(ExpectInOrder({"menu page 109", "menu page 112"}), 0);
+                                     {1240, "space"},
+                                     {1400, "right"},
+                                     {1440, "right"},
+                                     {1560, "return"},
+                                     {1660, "left"},
+                                     {1700, "escape"}});
+    Play(870, script, {770, 830});
+    ASSERT_GT(
+        ExpectInOrder({"menu page 109", "menu page 112", "got return up.", "message box 100", "polling.."}),
+        0);
     EXPECT_EQ(Count("points outside it"), 0) << Screens();
-    ExpectShotMatches(690, "playthrough_controls_page");
+    EXPECT_EQ(Count("no model"), 0) << "each item has its label";
+    EXPECT_EQ(Count("assigning"), 0) << "an arrow key is never taken, and Escape cancels";
+    screen_texts::ExpectHubTextsInside(errors_, 770, "controls page");
+    screen_texts::ExpectOnScreen(errors_, 830, "controls page's key box");
+    ExpectShotMatches(770, "playthrough_controls_page");
+    ExpectShotMatches(830, "playthrough_controls_key_box");
 }
 
 }  // namespace

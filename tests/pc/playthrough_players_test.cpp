@@ -152,12 +152,13 @@ TEST_F(playthrough, tournament)
     ExpectShotMatches(670, "tournament_roster");
     ExpectShotMatches(900, "tournament_bracket");
     // Each name entry is a brighter screen; once the last has closed, the
-    // roster is as dark as before the first opened: nothing of the entries
-    // stays on screen. The bracket then stays as it came in.
+    // roster is as dark as before the first opened (until the cursor moves
+    // at about frame 681 and turns the ring): nothing of the entries stays
+    // on screen. The bracket then stays as it came in.
     const long roster = FrameOf("page tournament roster");
     const long firstEntry = FrameOf("name entry 93");
     const Span before = LumaOver(roster + 40, firstEntry);
-    const Span after = LumaOver(670, 700);
+    const Span after = LumaOver(670, 680);
     EXPECT_LT(std::abs(after.mean - before.mean), 1.5) << Screens();
     const Span shown = LumaOver(bracket + 60, 900);
     EXPECT_LT(shown.most - shown.least, 3.0) << Screens();

@@ -43,6 +43,9 @@ TEST_F(HeadlessRaceFromMenus, BikeSelectionAndNameEntryShow)
 
     RunGame(790, kToBikes + kRename);
     ASSERT_NE(Said("menu page 112"), std::string::npos) << errors_;
+    // The controls page, still held while it retires, leaves room for the
+    // wheel's pictures.
+    EXPECT_EQ(Said("no picture bank"), std::string::npos) << errors_;
     ExpectScreenshotMatches("name_entry");
 }
 

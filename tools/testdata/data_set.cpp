@@ -300,7 +300,8 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
         for (int course = 0; course < 3; ++course)
             items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};
     for (const MenuPictureBankEntry& bank : MenuPictureBanks())
-        items[bank.entry] = {Packing::Lzss, BuildMenuPictureBank(bank.pictures, bank.r, bank.g, bank.b)};
+        items[bank.entry] = {Packing::Lzss,
+                             BuildMenuPictureBank(bank.pictures, bank.r, bank.g, bank.b, bank.width)};
     items[kBikeCardBankEntry] = {Packing::Lzss, BuildBikeCardBank()};
     for (uint32_t entry : MenuLabelEntries())
         items[entry] = {Packing::Lzss, BuildMenuLabelModel(entry)};

@@ -118,7 +118,27 @@ std::vector<std::u16string> BuildGameTexts()
     texts[88] = u"Ride the course\n\n";
     texts[89] = u"Collect the pickups\n\n";
     texts[91] = u"Beat the clock\n\n";
-    texts[150] = u"Pak ready: %a save, %b back";
+    // The on-screen help of a page whose item is not a control (a pak
+    // ready to save takes it too), and of a control on the controls page.
+    texts[150] = u"%a chooses, %b goes back";
+    texts[139] = u"%a then press the new key";
+    // The controls page: the hub's line for each item (a control's name,
+    // short enough for the hub at size 16), and the box shown while it
+    // listens for the new key.
+    texts[37] = u"Throttle";
+    texts[38] = u"Brake";
+    texts[45] = u"Slide";
+    texts[41] = u"Boost";
+    texts[42] = u"Early\nstart";
+    texts[44] = u"Fire";
+    texts[39] = u"Drop the\nweapon";
+    texts[47] = u"Camera\nfarther";
+    texts[46] = u"Camera\nnearer";
+    texts[48] = u"Camera\noption";
+    texts[49] = u"Look\nback";
+    texts[40] = u"Rename\nthe rider";
+    texts[43] = u"Default\nkeys";
+    texts[100] = u"Press the new key\nEscape keeps the old";
     texts[152] = u"No pak: %a to go on";
     // The pause overlay's two pages: heading and two options each.
     texts[200] = u"PAUSED";

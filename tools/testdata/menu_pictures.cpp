@@ -13,7 +13,7 @@
 namespace testdata {
 namespace {
 
-constexpr uint32_t kWidth = 64, kHeight = 32;
+constexpr uint32_t kHeight = 32;
 constexpr uint32_t kPictureSegment = 6;
 constexpr uint32_t kTextureSegment = 7;
 constexpr uint32_t kTextureSize = 32;
@@ -25,13 +25,15 @@ const std::vector<MenuPictureBankEntry>& MenuPictureBanks()
     // Main menu, quit/results, series, solo, multi, skill, options, volumes,
     // course and arena pages; the name entry's wheel (digits, then letters);
     // the language page's flag; the cut-scene and tournament pages (the
-    // roster's four items and their greyed looks); the controls page. The
-    // track page shows the series' round icons (sprite_bank.h).
+    // roster's four items and their greyed looks); the controls page (square
+    // cards: it is still held, retiring, while the name entry it opens
+    // loads its wheel, the largest bank). The track page shows the series'
+    // round icons (sprite_bank.h).
     static const std::vector<MenuPictureBankEntry> banks = {
-        {128, 5, 40, 90, 200},  {144, 5, 150, 40, 40},   {174, 10, 200, 140, 30}, {147, 3, 40, 160, 90},
-        {132, 6, 160, 60, 170}, {124, 3, 60, 150, 160},  {140, 13, 90, 90, 110},  {173, 32, 200, 90, 40},
-        {172, 7, 70, 120, 60},  {106, 6, 120, 80, 50},   {115, 36, 110, 70, 150}, {127, 1, 40, 60, 170},
-        {120, 7, 150, 120, 60}, {121, 14, 60, 130, 120},
+        {128, 5, 40, 90, 200},  {144, 5, 150, 40, 40},       {174, 10, 200, 140, 30}, {147, 3, 40, 160, 90},
+        {132, 6, 160, 60, 170}, {124, 3, 60, 150, 160},      {140, 13, 90, 90, 110},  {173, 32, 200, 90, 40},
+        {172, 7, 70, 120, 60},  {106, 6, 120, 80, 50},       {115, 36, 110, 70, 150}, {127, 1, 40, 60, 170},
+        {120, 7, 150, 120, 60}, {121, 14, 60, 130, 120, 32},
     };
     return banks;
 }
@@ -63,11 +65,11 @@ std::vector<uint8_t> PictureBank(uint32_t count, uint32_t width, uint32_t height
     return bank;
 }
 
-std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, uint8_t b)
+std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, uint8_t b, uint32_t width)
 {
-    return PictureBank(count, kWidth, kHeight, 0, [&](uint32_t i, uint32_t x, uint32_t y) {
-        const uint32_t bar = 4 + (kWidth - 8) * (i % 12 + 1) / 12;
-        const bool edge = x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2;
+    return PictureBank(count, width, kHeight, 0, [&](uint32_t i, uint32_t x, uint32_t y) {
+        const uint32_t bar = 4 + (width - 8) * (i % 12 + 1) / 12;
+        const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= kHeight - 2;
         const bool lit = y >= 12 && y < 20 && x >= 4 && x < bar;
         const uint32_t shade = 60 + 120 * y / kHeight;
         return edge  ? Rgba5551(240, 240, 240)
@@ -109,10 +111,12 @@ std::vector<uint8_t> BuildBikeCardBank()
 
 const std::vector<uint32_t>& MenuLabelEntries()
 {
-    // Main menu, series, solo, multi, skill, options and course labels.
+    // Main menu, series, solo, multi, skill, options, course and controls
+    // labels.
     static const std::vector<uint32_t> entries = {
-        72, 61, 54, 56, 46, 18, 28, 48, 31, 49, 66, 59, 55, 42, 19, 29, 45, 34, 47, 41, 58,
-        63, 51, 68, 60, 71, 67, 44, 43, 16, 17, 35, 36, 38, 39, 26, 27, 32, 33, 64, 65, 20,
+        72, 61, 54, 56, 46, 18, 28, 48, 31, 49, 66, 59, 55, 42, 19, 29, 45, 34,
+        47, 41, 58, 63, 51, 68, 60, 71, 67, 44, 43, 16, 17, 35, 36, 38, 39, 26,
+        27, 32, 33, 64, 65, 20, 52, 15, 21, 62, 53, 69, 70, 30, 23, 22, 24, 25,
     };
     return entries;
 }

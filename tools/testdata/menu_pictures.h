@@ -12,9 +12,10 @@
 namespace testdata {
 
 struct MenuPictureBankEntry {
-    uint32_t entry;     // packed directory entry
-    uint32_t pictures;  // how many pictures the pages read from it
-    uint8_t r, g, b;    // the cards' colour
+    uint32_t entry;       // packed directory entry
+    uint32_t pictures;    // how many pictures the pages read from it
+    uint8_t r, g, b;      // the cards' colour
+    uint32_t width = 64;  // texels across a card (32 high)
 };
 
 // A bank of `count` pictures of width x height, texel (i, x, y) of picture i
@@ -28,9 +29,10 @@ std::vector<uint8_t> PictureBank(uint32_t count, uint32_t width, uint32_t height
 // The banks of the menu pages the data set carries.
 const std::vector<MenuPictureBankEntry>& MenuPictureBanks();
 
-// A bank of `count` 64 x 32 cards in one colour, each with a bright bar whose
-// length counts the picture (picture 0 the shortest).
-std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, uint8_t b);
+// A bank of `count` width x 32 cards in one colour, each with a bright bar
+// whose length counts the picture (picture 0 the shortest).
+std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, uint8_t b,
+                                          uint32_t width = 64);
 
 // The bike selection's ring: 26 cards of 32 x 64 texels, one per bike (the
 // 13 models, then their alternative versions), clamped at their dark edges.

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "frontend/frontend_flags.h"
+#include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
+#include "frontend/message_box.h"
 #include "frontend/panels.h"
 
 namespace {
@@ -60,6 +62,7 @@ struct KeyRedefineTest : ::testing::Test {
                                 .store = Store};
         ResetPanels();
         InsertPanel(&MenuScreenPanel, kPanelTop, 1);
+        g_MessageBox = {};
         g_MenuScreen = {};
         g_MenuState = kMenuIdle;
         g_UnsavedChanges = 0;
@@ -95,12 +98,20 @@ TEST_F(KeyRedefineTest, ListensOnlyAfterReturnIsLetGoAndBindsTheItemsMask)
     Send(kPageUpdate);
     EXPECT_EQ(g_Fake.boundMask, 0u);
     EXPECT_EQ(Send(kPageInput), 1u) << "the pad does not move the cursor while binding";
+    EXPECT_FALSE(IsPanelOpen(&MessageBoxPanel));
     g_Fake.returnHeld = false;
+    g_Fake.keyHeld = 0;
     Send(kPageUpdate);
     EXPECT_EQ(g_KeyBindingState, 1);
     Send(kPageUpdate);
+    ASSERT_TRUE(IsPanelOpen(&MessageBoxPanel)) << "the player is asked for the key";
+    EXPECT_EQ(g_MessageBox.text, 100u);
+    EXPECT_EQ(g_MessageBox.held, 1u);
+    g_Fake.keyHeld = 1;
+    Send(kPageUpdate);
     EXPECT_EQ(g_Fake.boundMask, profile.controlMasks[1]);
     EXPECT_EQ(g_KeyBindingState, 0);
+    EXPECT_LT(g_MessageBox.step, 0) << "the box closes once the key is taken";
     EXPECT_EQ(g_KeyRedefineActive, 0u);
     EXPECT_EQ(g_UnsavedChanges, 1u);
 }
@@ -123,15 +134,27 @@ TEST_F(KeyRedefineTest, EscapeCancelsAndAMaskOfZeroNeverBinds)
     EXPECT_EQ(g_MenuScreen.pending, nullptr);
     Send(kPageUpdate);
     EXPECT_EQ(g_KeyBindingState, -2);
+    EXPECT_GE(g_MessageBox.step, 0) << "the box stays while Escape is held";
     g_Fake.escapeHeld = false;
     Send(kPageUpdate);
     EXPECT_EQ(g_KeyBindingState, 0);
+    EXPECT_LT(g_MessageBox.step, 0);
     Send(kPageBack);
     EXPECT_EQ(g_MenuScreen.pending, &BikeSelectPage);
 }
 
 TEST_F(KeyRedefineTest, DefaultsAndClosingReachTheInputLayer)
 {
+    MenuRingLayout layout{};
+    layout.texScaleOuter = 2;
+    layout.texScaleInner = 3;
+    KeyRedefinePage(g_MenuPadStates, &BikeSelectMorePage, kPageLayout, reinterpret_cast<uintptr_t>(&layout),
+                    -1);
+    EXPECT_FLOAT_EQ(layout.texScaleOuter, 2.8f);
+    EXPECT_FLOAT_EQ(layout.texScaleInner, 3.0f);
+    EXPECT_FLOAT_EQ(layout.texelsAbove, 4.0f);
+    EXPECT_FLOAT_EQ(layout.texelsBelow, 4.0f);
+
     Choose(12);
     EXPECT_EQ(g_Fake.defaults, 1);
     EXPECT_EQ(g_UnsavedChanges, 1u);

@@ -1,11 +1,13 @@
 // The message box: it takes the pads from the screen beneath, ignores the
-// press that opened it, closes on a press once shown and gives the pads
-// back; the progress code's answer is shown in it.
+// press that opened it, closes on a press once shown (unless its opener
+// holds it) and gives the pads back; the progress code's answer is shown in
+// it.
 #include "frontend/message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ios>
 
 #include "frontend/menu_pads.h"
 #include "frontend/menu_page_handlers.h"
@@ -71,6 +73,35 @@ TEST_F(MessageBoxTest, ItHoldsThePadsUntilAPressOnceShown)
     Settle();
     EXPECT_FALSE(IsPanelOpen(&MessageBoxPanel));
     EXPECT_EQ(FocusedPanel(), &MenuScreenPanel);
+}
+
+// A held box (the controls page listening for a key) stays fully shown
+// through any press; only its opener closes it.
+TEST_F(MessageBoxTest, AHeldBoxIgnoresPressesUntilItsOpenerClosesIt)
+{
+    HoldMessageBox(100, 0xFFFFFF);
+    MessageBoxPanel.create();
+    for (int i = 0; i < 10; ++i)
+        Run(0);
+    for (uint32_t press : {0x8000u, 0x4000u, 0x2000u, 0x1000u}) {
+        HoldMessageBox(100, 0xFFFFFF);  // the opener holds it every update
+        Run(press);
+        EXPECT_EQ(g_MessageBox.level, 255) << std::hex << press;
+    }
+    CloseMessageBox();
+    for (int i = 0; i < 10; ++i)
+        Run(0);
+    Settle();
+    EXPECT_FALSE(IsPanelOpen(&MessageBoxPanel));
+    EXPECT_EQ(FocusedPanel(), &MenuScreenPanel);
+
+    // An ordinary box opened after it closes on a press again.
+    OpenMessageBox(199, 0xFF0000);
+    MessageBoxPanel.create();
+    for (int i = 0; i < 10; ++i)
+        Run(0);
+    Run(0x4000);
+    EXPECT_LT(g_MessageBox.level, 255);
 }
 
 TEST_F(MessageBoxTest, ASecondTextReplacesTheFirstInTheSameBox)
