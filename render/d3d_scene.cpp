@@ -3,6 +3,7 @@
 #include "console/debug_print.h"
 #include "console/os/os_services.h"
 #include "host/d3d.h"
+#include "host/ddraw.h"
 #include "host/millisecond_clock.h"
 #include "render/d3d_device.h"
 #include "render/d3d_helpers.h"
@@ -214,6 +215,7 @@ HRESULT D3DScene::Render()
         g_redopalette = 0;
     }
     if (g_OneShotDisplayList) {
+        SettleFrameDepthImage(false);
         RunDisplayList(g_OneShotDisplayList);
         g_OneShotDisplayList = nullptr;
     }
@@ -224,6 +226,10 @@ HRESULT D3DScene::Render()
         g_DisplayListStats.culledLists = 0;
         g_DisplayListStats.vertices = 0;
         g_DisplayListStats.triangles = 0;
+        // The frame's own capture replaces the image held, so long as its
+        // surface can be read.
+        SettleFrameDepthImage(g_FrameDepthImageWanted != 0 && window->zBuffer &&
+                              window->zBuffer->IsLost() == DD_OK);
         // Left set: the window object clears it once the frame is presented.
         RunDisplayList(g_FrameDisplayList);
         CaptureFrameDepthImage(window->zBuffer);

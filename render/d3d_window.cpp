@@ -7,6 +7,7 @@
 #include "render/d3d_scene.h"
 #include "render/display_globals.h"
 #include "render/driver_list.h"
+#include "render/frame_depth_image.h"
 #include "render/scene_lists.h"
 #include "render/texture_cache.h"
 
@@ -408,6 +409,7 @@ HRESULT D3DWindow::FiniRender()
     if (g_D3DViewport == viewport)
         g_D3DViewport = nullptr;
     ReleaseInterface(device3D);
+    SettleFrameDepthImage(false);
     if (zBuffer && backBuffer)
         backBuffer->DeleteAttachedSurface(0, zBuffer);
     ReleaseInterface(zBuffer);
@@ -514,6 +516,10 @@ HRESULT D3DWindow::RestoreSurfaces()
         if (FAILED(hr))
             return hr;
     }
+    // A depth image held on a lost surface has nothing left to read; the
+    // restored surface comes back cleared, not with the frame's depth.
+    if (zBuffer && zBuffer->IsLost() == DDERR_SURFACELOST)
+        SettleFrameDepthImage(false);
     for (IDirectDrawSurface* surface : {zBuffer, backBuffer}) {
         if (surface && surface->IsLost() == DDERR_SURFACELOST) {
             HRESULT hr = surface->Restore();

@@ -297,8 +297,7 @@ void OnAudioPass()
 void OnDisplayDone()
 {
     if (IsPastSetUp(M.raceThread)) {
-        const FrameDepthImage image = LastFrameDepthImage();
-        TestLensFlareOcclusion(image.samples, image.width, image.height);
+        TestLensFlareOcclusion(LastFrameDepthImage());
     }
     // The buffer swap is left out: the PC presents in the window object, and
     // the colour-image words are console addresses no one maps.

@@ -124,6 +124,7 @@ public:
     void DrawInScene()
     {
         device_.device->BeginScene();
+        SettleFrameDepthImage(g_FrameDepthImageWanted != 0);
         RunDisplayList(task_->list);
         CaptureFrameDepthImage(device_.zbuffer);
         device_.device->EndScene();

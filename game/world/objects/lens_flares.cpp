@@ -366,14 +366,14 @@ uint32_t DecodeFlareDepth(uint16_t sample)
     return (mantissa << g_DepthFormatTable[e][0]) + g_DepthFormatTable[e][1];
 }
 
-void TestLensFlareOcclusion(const uint16_t* depth, int32_t width, int32_t height)
+void TestLensFlareOcclusion(const FrameDepthImage& depth)
 {
     for (int32_t f = 0; f < g_NumLensFlares; ++f) {
         LensFlare* flare = g_LensFlares[f];
         for (int32_t v = 0; v < g_NumViews && v < kFlareViews; ++v) {
             FlareViewState& state = flare->views[v];
             state.occluded = 0;
-            if (!state.inView || !depth)
+            if (!state.inView || !depth.Present())
                 continue;
             const ViewLayout& l = g_ViewLayouts[v];
             const auto sx = static_cast<int32_t>(state.x * l.halfWidth + l.centreX);
@@ -385,7 +385,7 @@ void TestLensFlareOcclusion(const uint16_t* depth, int32_t width, int32_t height
             // index ran past the image above 320 × 240.
             const auto px = static_cast<int32_t>(static_cast<float>(sx) * g_ScreenScaleX);
             const auto py = static_cast<int32_t>(static_cast<float>(sy) * g_ScreenScaleY);
-            if (px < 0 || px >= width || py < 0 || py >= height)
+            if (px < 0 || px >= depth.width || py < 0 || py >= depth.height)
                 continue;
             // mended: a positional flare is hidden by what lies more than 1%
             // of its distance nearer. Taken as 0.99 of the projected depth,
@@ -393,8 +393,7 @@ void TestLensFlareOcclusion(const uint16_t* depth, int32_t width, int32_t height
             // everything beyond about half way to a distant flare, so it
             // shone through the scenery in front of it.
             const float reference = flare->kind == 0 ? NearerDepth(state.z) * kFullDepth : kDirectionalDepth;
-            const uint32_t stored =
-                DecodeFlareDepth(depth[static_cast<size_t>(py) * static_cast<size_t>(width) + px]);
+            const uint32_t stored = DecodeFlareDepth(depth.At(px, py));
             if (static_cast<float>(stored) < reference)
                 state.occluded = 1;
         }

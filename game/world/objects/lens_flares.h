@@ -8,6 +8,7 @@
 
 #include "race/cameras.h"
 #include "race/world_objects.h"
+#include "render/frame_depth_image.h"
 
 struct TrackObjectRecord;
 
@@ -63,10 +64,9 @@ void KillFlareSlot(int32_t slot);
 void LoadLensFlareTextures(int32_t withGlow);
 
 // Tests the flares in view against the depth image of the frame just
-// displayed (render/frame_depth_image.h): width × height samples, one per
-// pixel of the frame, in the console's compressed 16-bit depth format. A
-// null image occludes nothing.
-void TestLensFlareOcclusion(const uint16_t* depth, int32_t width, int32_t height);
+// displayed: one sample per pixel of the frame, in the console's compressed
+// 16-bit depth format. No image occludes nothing.
+void TestLensFlareOcclusion(const FrameDepthImage& depth);
 // The console's compressed depth sample decoded to an 18-bit depth.
 uint32_t DecodeFlareDepth(uint16_t sample);
 

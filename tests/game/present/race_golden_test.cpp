@@ -200,16 +200,16 @@ protected:
         for (int32_t i = 0; i < frames; ++i) {
             Send(kMsgLogicTick);
             Send(kMsgTickBeforeFrame);
-            rig_->FillDepth(1.0f);
             BeginGameFrame(task_);
             Send(kMsgRender);
             // Closed as the game manager closes it, which starts the next
             // frame's matrices afresh.
             EndGameFrame();
+            SettleFrameDepthImage(g_FrameDepthImageWanted != 0);
+            rig_->FillDepth(1.0f);
             rig_->Run(task_->list);
             CaptureFrameDepthImage(rig_->zbuffer());
-            const FrameDepthImage image = LastFrameDepthImage();
-            TestLensFlareOcclusion(image.samples, image.width, image.height);
+            TestLensFlareOcclusion(LastFrameDepthImage());
         }
     }
 

@@ -202,13 +202,13 @@ TEST_F(LensFlareTest, AlphaFollowsSightOcclusionAndHiding)
         g_ScreenScaleX = static_cast<float>(c.width) / 320.0f;
         g_ScreenScaleY = static_cast<float>(c.height) / 240.0f;
         depth[(c.height / 2) * c.width + c.width / 2] = c.sample;
-        TestLensFlareOcclusion(c.image ? depth : nullptr, c.width, c.height);
+        TestLensFlareOcclusion({c.image ? depth : nullptr, c.width, c.height});
         EXPECT_EQ(flare->views[0].occluded != 0, c.occluded) << c.width << " " << c.sample << " " << c.image;
     }
     g_ScreenScaleX = scaleX;
     g_ScreenScaleY = scaleY;
     std::fill(depth, depth + 320 * 240, uint16_t{0});
-    TestLensFlareOcclusion(depth, 320, 240);
+    TestLensFlareOcclusion({depth, 320, 240});
     flare->head.update(&flare->head, nullptr);
     EXPECT_EQ(flare->views[0].alpha, 255 - 16);
 
