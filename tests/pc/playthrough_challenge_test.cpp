@@ -5,6 +5,8 @@
 // and the next start of the program showing that record as the best.
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/pc/playthrough.h"
 
