@@ -70,8 +70,9 @@ bool EnterDataDirectory()
 }
 
 // The test race of headless runs (QUARNEL_TEST_RACE, laps 1 to 7), or the
-// test time trial (QUARNEL_TEST_TRIAL, laps 1 to 7), or the test cup
-// (QUARNEL_TEST_CUP, laps 1 to 7 a round).
+// test time trial (QUARNEL_TEST_TRIAL, laps 1 to 7), or the test challenge
+// (QUARNEL_TEST_CHALLENGE, laps 1 to 7), or the test cup (QUARNEL_TEST_CUP,
+// laps 1 to 7 a round).
 bool ReadTestLaps(const char* name, int32_t mode)
 {
     const char* text = std::getenv(name);
@@ -91,6 +92,7 @@ bool ReadTestLaps(const char* name, int32_t mode)
 bool ReadTestRace()
 {
     return ReadTestLaps("QUARNEL_TEST_RACE", 0) && ReadTestLaps("QUARNEL_TEST_TRIAL", kGameModeTimeTrial) &&
+           ReadTestLaps("QUARNEL_TEST_CHALLENGE", kGameModeChallenge) &&
            ReadTestLaps("QUARNEL_TEST_CUP", kGameModeCupFirst);
 }
 

@@ -497,16 +497,22 @@ void SetupTestRace()
         g_TestRaceLaps = 0;
         return;
     }
-    const int32_t trial = g_TestRaceMode == kGameModeTimeTrial ? 1 : 0;
-    SetupGameMode(trial ? kGameModeTimeTrial : 0);
+    // The time trial and the challenge ride the first player alone.
+    const int32_t mode = g_TestRaceMode == kGameModeTimeTrial || g_TestRaceMode == kGameModeChallenge
+                             ? g_TestRaceMode
+                             : kGameModeRace;
+    SetupGameMode(mode);
     FillPresets(1, 0);
     g.humanCount = 1;
-    g.bikeCount = trial ? 1 : 4;
+    g.bikeCount = mode == kGameModeRace ? 4 : 1;
     g_ComputerRidesPlayers = 1;
     g.selectedTrack = 0;
     g.trackVariant = 0;
     g_RaceLaps = g_TestRaceLaps < 1 ? 1 : g_TestRaceLaps > 7 ? 7 : g_TestRaceLaps;
     g_TestRaceLaps = 0;
-    DebugPrintf(trial ? "test time trial: %d laps\n" : "test race: %d laps\n", g_RaceLaps);
+    DebugPrintf(mode == kGameModeTimeTrial   ? "test time trial: %d laps\n"
+                : mode == kGameModeChallenge ? "test challenge: %d laps\n"
+                                             : "test race: %d laps\n",
+                g_RaceLaps);
     OpenRaceStartScreen(0);
 }

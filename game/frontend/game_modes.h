@@ -48,8 +48,9 @@ struct MenuPage* PlacedStartTrackPage();
 // after a player's race.
 extern int32_t g_TestRaceLaps;
 // The game mode of that race: 0 a single race, 1 a time trial (the first
-// player alone, the laps recorded as the ghost), 6 the first cup (all its
-// rounds, at the hook's laps each, without the bike selection).
+// player alone, the laps recorded as the ghost), 2 a challenge (the first
+// player alone among the targets), 6 the first cup (all its rounds, at the
+// hook's laps each, without the bike selection).
 extern int32_t g_TestRaceMode;
 // Sets that race up and starts it; the hook is spent.
 void SetupTestRace();

@@ -144,6 +144,20 @@ void ParkTarget(ChallengeTarget& target)
     Set3(target.velocity, 0.0f, 0.0f, 0.0f);
 }
 
+// The target's bike out of the world, as a free target's is.
+void ParkTargetBike(int32_t t)
+{
+    BikeRecord& bike = TargetBike(t);
+    const float forward[3] = {0.0f, 0.0f, 1.0f};
+    for (int k = 0; k < 3; ++k) {
+        bike.position[k] = kParked;
+        bike.frontPoint[k] = kParked + forward[k] * kHalfLength;
+        bike.backPoint[k] = kParked - forward[k] * kHalfLength;
+    }
+    Copy3(forward, bike.axis);
+    Set3(bike.up, 0.0f, 1.0f, 0.0f);
+}
+
 // The offset of a pattern from the track's centre: lateral factor, height
 // and look-ahead.
 void PatternOffset(ChallengeTarget& target, float* lateral, float* height, float* ahead)
@@ -263,6 +277,8 @@ void KillTarget(int32_t t)
     }
     --c.remaining;
     ++c.waveKills;
+    DebugPrintf("challenge: target %d destroyed at tick %d, score %d\n", static_cast<int>(t),
+                static_cast<int>(g_FrameCounter), static_cast<int>(g_Bikes[0].raceScore));
     if (bonus) {
         S.queueAnnouncer(135, 0);
         StartChallengeTargetDeath(kTargetDyingBonus, t);
@@ -368,6 +384,7 @@ void CollectChallengeTargets()
         InitChallengeTarget(t);
         S.playBikeSoundEx(&bike, kCollectSound, 1.0f, 0x10000);
         const int32_t chain = g_ChallengeChain;
+        DebugPrintf("challenge: wreck collected, chain %d\n", static_cast<int>(chain));
         S.queueAnnouncer(chain >= 1 && chain <= 6 ? kChainLines[chain - 1] : 137, 0);
     }
 }
@@ -444,7 +461,11 @@ int32_t SpawnChallengeTarget(uint32_t state, float threshold, float phase, float
         Set3(target.forward, 0.0f, 0.0f, -1.0f);
     Set3(target.up, 0.0f, 1.0f, 0.0f);
     Set3(target.velocity, 0.0f, 0.0f, 0.0f);
-    PlaceChallengeTarget(t);
+    // The target's bike stays parked out of the world until the target's
+    // life begins and its flight places it: a wave waiting at the player's
+    // stretch of track would else be caught, unseen, by a blast there, and
+    // a whole wave fall to one blast the moment it is set up.
+    ParkTargetBike(t);
     TargetBike(t).energy = 100.0f;
     TargetBike(t).hitTick = 0;
     ++g_Challenge->remaining;
@@ -529,7 +550,10 @@ void ChallengeDifficulty()
         c = 6;
     }
     S.playBikeSoundEx(&bike, kRewardSound, 1.0f, 0x10000);
-    S.requestWeapon(&bike, ChallengeRewardWeapon(g_Bikes[0].raceScore, c));
+    const int32_t weapon = ChallengeRewardWeapon(g_Bikes[0].raceScore, c);
+    DebugPrintf("challenge: a chain of %d cashed in for weapon type %d\n", static_cast<int>(c),
+                static_cast<int>(weapon));
+    S.requestWeapon(&bike, weapon);
     c = 0;
 }
 

@@ -1,5 +1,10 @@
-// Play-throughs of the menus alone: pages reached with the keys a player
-// uses, the settings they change and the answers they give.
+// Play-throughs of the menus: pages reached with the keys a player uses, the
+// settings they change and the answers they give, and what a progress code
+// typed there opens.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/pc/playthrough.h"
 #include "tests/pc/screen_texts.h"
 
@@ -55,6 +60,52 @@ TEST_F(playthrough, controls_page)
     screen_texts::ExpectOnScreen(errors_, 830, "controls page's key box");
     ExpectShotMatches(770, "playthrough_controls_page");
     ExpectShotMatches(830, "playthrough_controls_key_box");
+}
+
+// The night track reached from the menus: a progress code that opens the
+// first course of track 11, typed on the options page, then a time trial
+// there, whose first crossing of the start line hands the player the
+// headlight that the track lends.
+TEST_F(playthrough, night_track_headlight)
+{
+    // The options' progress-code entry, as in the options test; the code's
+    // wheel opens on 9, to the right come the lower digits, then the
+    // consonants from Z down to B.
+    std::vector<std::pair<int, const char*>> typed = {
+        {300, "space"},   {500, "right"},  {540, "right"},  {600, "return"}, {1200, "right"},
+        {1250, "right"},  {1300, "right"}, {1350, "right"}, {1400, "right"}, {1450, "right"},
+        {1540, "return"}, {1700, "right"}, {1760, "return"}};
+    const std::string wheel = "987654321ZXWVTSRQPNMLKJHGFDCB";
+    int pass = 1960;
+    size_t at = 0;
+    for (const char c : std::string("PQVRN87GJGRH")) {
+        const size_t to = wheel.find(c);
+        for (; at < to; ++at, pass += 10)
+            typed.push_back({pass, "right"});
+        for (; at > to; --at, pass += 10)
+            typed.push_back({pass, "left"});
+        typed.push_back({pass, "space"});
+        pass += 10;
+    }
+    typed.push_back({pass + 20, "return"});
+    // Out of the answer and the options; the solo page's time trial; left
+    // from the first track to the one the code opened; its course, the bike,
+    // and the throttle held.
+    const std::string chosen = Keys({{3200, "escape"},
+                                     {3500, "escape"},
+                                     {3700, "left"},
+                                     {3800, "return"},
+                                     {3960, "return"},
+                                     {4160, "left"},
+                                     {4300, "return"},
+                                     {4460, "return"},
+                                     {4700, "return"}},
+                                    4);
+    Play(2980, Keys(typed) + chosen + "at 4800 key j down\n");
+    EXPECT_GT(ExpectInOrder({"options: progress code entry", "message box 198", "menu page 118",
+                             "game mode 1", "bikes chosen: 1 players", "race set-up: track 11, game mode 1",
+                             "weapon: rider 0 takes type 26"}),
+              0);
 }
 
 }  // namespace

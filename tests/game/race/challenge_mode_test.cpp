@@ -75,6 +75,11 @@ TEST_F(ChallengeRaceTest, FreeSlotsAreTakenFirstThenDyingOnesAndAWaveIsSeeded)
         EXPECT_FLOAT_EQ(g_Challenge->targets[t].threshold, 96.0f);
         EXPECT_FLOAT_EQ(g_Challenge->targets[t].rate, 1.0625f);
         EXPECT_LT(g_Challenge->targets[t].life, 0.0f);
+        // Waiting to start, its bike is out of the world, where no blast
+        // near the player reaches it.
+        float apart[3];
+        Sub3(g_Bikes[t + 1].position, g_Bikes[0].position, apart);
+        EXPECT_GT(Dot3(apart, apart), 1e10f) << "target " << t;
     }
     EXPECT_EQ(g_Challenge->targets[5].state, kTargetFree);
 }

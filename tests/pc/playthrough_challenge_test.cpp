@@ -1,0 +1,78 @@
+// Play-through of the challenge through its test hook (the computer rides
+// the player's bike, the player works the fire key): the score rising with
+// each target destroyed, a chain of wrecks cashed in for a weapon, the HUD's
+// best and score, the results' score and the score record named and saved,
+// and the next start of the program showing that record as the best.
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/pc/playthrough.h"
+
+namespace {
+
+TEST_F(playthrough, challenge_record)
+{
+    // Fire tapped every 20 passes; from pass 5300 a tap and a press held
+    // straight after it keep the gun firing by itself, so no press cashes in
+    // the wrecks collected meanwhile. The press at 6560 cashes them in, the
+    // one at 6700 fires the weapon they bought. Then the challenge is quit
+    // from the pause menu: Return takes the name on the record's name entry,
+    // right and Return on the results choose "continue", which saves.
+    std::vector<std::pair<int, const char*>> taps;
+    for (int pass = 600; pass <= 5300; pass += 20)
+        taps.push_back({pass, "f"});
+    taps.push_back({6560, "f"});
+    taps.push_back({6700, "f"});
+    const std::string held = "at 5310 key f down\nat 6540 key f up\n";
+    const int quit = 6760;
+    extraEnv_ = " QUARNEL_TEST_CHALLENGE=1";
+    Play(3740,
+         Keys(taps) + held + QuitFromPause(quit) +
+             Keys({{quit + 400, "return"}, {quit + 600, "right"}, {quit + 660, "return"}}),
+         {2700, 3650});
+    ASSERT_GT(ExpectInOrder({"test challenge: 1 laps", "Requesting tcache flush", "challenge: target"}), 0);
+
+    // Each target destroyed adds to the score, 100 or, for the last of a
+    // wave, 600; the score passes the stored record of 5000.
+    int score = 0, kills = 0;
+    for (const LogLine& line : log_) {
+        const size_t at = line.text.find(", score ");
+        if (line.text.rfind("challenge: target ", 0) != 0 || at == std::string::npos)
+            continue;
+        const int now = std::atoi(line.text.c_str() + at + 8);
+        EXPECT_TRUE(now == score + 100 || now == score + 600) << line.frame << ": " << line.text;
+        score = now;
+        ++kills;
+    }
+    EXPECT_GT(score, 5000) << Screens();
+    EXPECT_GE(kills, 20);
+
+    // Two wrecks collected with no press between them buy the first weapon
+    // of the lowest score band, which the player takes and fires.
+    EXPECT_GT(ExpectInOrder({"challenge: wreck collected, chain 2",
+                             "challenge: a chain of 2 cashed in for weapon type 0",
+                             "weapon: rider 0 takes type 0", "weapon: rider 0 fires type 0"}),
+              0);
+
+    // The HUD: the best on the left, the score on the right (0005000 and
+    // 0004000 here).
+    ExpectShotMatches(2700, "playthrough_challenge_hud");
+
+    // Quit: the score record's name entry, the results with the score and
+    // the old record, then saved on the way back to the menus.
+    const long results = ExpectInOrder({"name entry 207", "menu page 123", "saved data.."});
+    ASSERT_GT(results, 0);
+    EXPECT_EQ(Count("name entry"), 1) << Screens();
+    ASSERT_LT(FrameOf("menu page 123"), 3650) << Screens();
+    ExpectShotMatches(3650, "playthrough_challenge_results");
+
+    // The next start reads the record back: the HUD's best is the score.
+    keepUser_ = true;
+    Play(600);
+    EXPECT_GT(ExpectInOrder({"loaded data from cpak..", "test challenge: 1 laps"}), 0);
+    ExpectScreenshotMatches("playthrough_challenge_best");
+}
+
+}  // namespace
