@@ -534,6 +534,16 @@ void UpdateBackdrop()
     follow(&s.backdropBrightness, wanted.brightness);
 }
 
+// A page's log line names its banner's text id; a page whose banner is a
+// text of its own (the name entry's) has no id to name.
+void LogPageShown(const MenuPage& page)
+{
+    if (page.title < 0x10000)
+        DebugPrintf("menu page %u\n", static_cast<uint32_t>(page.title));
+    else
+        DebugPrintf("menu page with a title of its own\n");
+}
+
 int32_t TitleWidth(uintptr_t title)
 {
     const uint16_t* text = title ? GetText(title) : nullptr;
@@ -693,7 +703,7 @@ void SwitchMenuPage()
         s.pending = nullptr;
         BuildPageRing(pending);
     }
-    DebugPrintf("menu page %u\n", static_cast<uint32_t>(s.current->title));
+    LogPageShown(*s.current);
     if (s.instantSwitch) {
         g_MenuState = kMenuIdle;
         s.level = 1.0f;
@@ -764,7 +774,7 @@ void MenuScreenEnter()
     }
     if (s.current) {
         BuildPageRing(s.current);
-        DebugPrintf("menu page %u\n", static_cast<uint32_t>(s.current->title));
+        LogPageShown(*s.current);
     }
     g_MenuState = kMenuIdle;
     s.level = 1.0f;
