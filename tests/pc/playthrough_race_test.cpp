@@ -25,10 +25,10 @@ int RedPixelsBesideTheRatings(const golden::Picture& picture)
 // visits show the bike and its reflection in the panel.
 TEST_F(playthrough, bike_selection_twice)
 {
-    const std::vector<std::pair<int, const char*>> choose = {
-        {600, "space"}, {800, "right"}, {1000, "return"}, {1200, "return"}, {1400, "return"}, {1600, "return"}};
-    std::vector<std::pair<int, const char*>> keys = choose;
-    keys.push_back({1800, "return"});
+    // The main menu's time trial, the track, the course, the bike and go.
+    std::vector<std::pair<int, const char*>> keys = {{600, "space"},   {800, "right"},   {1000, "return"},
+                                                     {1200, "return"}, {1400, "return"}, {1600, "return"},
+                                                     {1800, "return"}};
     // On the results: left to "quit", Return; then the main menu's time
     // trial again (its cursor stays on it) down to the bike selection.
     keys.push_back({2600, "left"});
