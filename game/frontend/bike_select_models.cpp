@@ -39,6 +39,8 @@ constexpr uint32_t kArenaPortraitEntry = 149;
 constexpr uint32_t kSpecialModelCheat = 0x400;
 constexpr int32_t kSpecialModel = 14;
 constexpr uint32_t kOpaqueMode = 0xC8103078;
+constexpr uint32_t kClearDepthMode = 0x00504A50;  // translucent, no depth
+constexpr uint32_t kFarthestDepth = 0x3FFF;
 // Heights in model units: the middle of the bike, placed at the panel's
 // point, and the ground under its wheels, where the reflection meets it.
 constexpr float kBikeMiddle = 40.0f;
@@ -370,6 +372,15 @@ void DrawBikeSelectModel(int32_t position, int32_t fade)
     const float z = s.view.z2 + 80.0f;
     const float angle = b.attractAngle[position] + g_MenuScreen.motion[position].flipY + 90.0f;
     AppendGbi(dl, dl::PipeSync());
+    // mended: the menus' backdrop scene leaves its depth behind, and once a
+    // race has set up the view cameras its glows take their size and write
+    // near depth across the panel: the bike and its reflection failed the
+    // depth test and vanished on every visit after a race. The panel lies
+    // over everything drawn before it, so its models start from a clear
+    // depth; the clear draws its colour too, which a translucent mode keeps
+    // from darkening the frame.
+    AppendGbi(dl, dl::RenderMode(kClearDepthMode));
+    AppendGbi(dl, dl::ClearZBuffer(kFarthestDepth));
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndPerspective), kMtxProjection | kMtxLoad));
     AppendGbi(dl, dl::ClearGeometryMode(kGeomCullBack | kGeomCullFront | kGeomFog | kGeomTextureGen));
     AppendGbi(dl, dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomLighting));

@@ -297,8 +297,14 @@ void CutSceneUpdate(uint32_t focus)
         for (AnimChannel& slot : anim->slots)
             if (slot.bound && slot.type == 70 && slot.scene.object)
                 SetSceneFlareHidden(slot.scene.object);
-    if ((g_CutStep->flags & kCutLeaveAt550) && frame >= kLeaveFrame) {
+    // A step whose scene was refused has nothing to play: it ends at once.
+    // The closing scenes repeat themselves, so ending one would load the
+    // same refused scene again and hold a black screen; they leave instead.
+    const bool refused = length == 0.0f && NextStep(g_CutStep) == g_CutStep;
+    if (refused || ((g_CutStep->flags & kCutLeaveAt550) && frame >= kLeaveFrame)) {
         if (!g_MenuScreen.pending) {
+            if (refused)
+                DebugPrintf("cut-scene: scene %u has nothing to play, leaving\n", g_CutStep->scene);
             MusicBackToMenus();
             LeaveCutScene();
         }
@@ -387,6 +393,17 @@ void CutSceneRingSettings(MenuRingSettings* settings)
 void FillScreenColour(uint8_t r, uint8_t g, uint8_t b)
 {
     DrawFadeOverlay(255, r, g, b);
+}
+
+// The transition's overlay drawn at the nearest depth (primitive depth 0),
+// over whatever the scene has drawn.
+void DrawCutFadeRect(int32_t alpha, int32_t r, int32_t g, int32_t b)
+{
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::SetOtherModeL(kModeDepthSource, kDepthSourcePrimitive));
+    AppendGbi(dl::SetPrimDepth(0, 0));
+    DrawFadeOverlay(alpha, r, g, b);
+    AppendGbi(dl::SetOtherModeL(kModeDepthSource, 0));
 }
 
 void EmitClearDepth(uint32_t value)
@@ -505,11 +522,16 @@ void CutSceneDraw(uint32_t message)
         case 2:
         case 3: {
             const int32_t v = g_CutTransition == 3 ? 255 : 0;
-            DrawFadeOverlay(alpha, v, v, v);
+            if (steady)
+                DrawFadeOverlay(alpha, v, v, v);
+            else
+                DrawCutFadeRect(alpha, v, v, v);
             break;
         }
         case 6:
         case 7:
+            DrawCutFadeRect(alpha, 0, 0, 0);
+            break;
         case 8:
             DrawFadeOverlay(alpha, 0, 0, 0);
             break;

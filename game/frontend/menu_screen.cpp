@@ -7,6 +7,7 @@
 #include "common/float_matrix.h"
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
+#include "data/arena.h"
 #include "data/handle_heap.h"
 #include "data/packed_directory.h"
 #include "frontend/display_list_banks.h"
@@ -752,10 +753,12 @@ void SetMenuCursor(int32_t player, int32_t item)
 void MenuScreenEnter()
 {
     MenuScreenState& s = g_MenuScreen;
-    // The screen takes its memory from the handle heap only, so the arena is
-    // not marked here: its release on leaving would run after the next
-    // screen's creation and take that screen's memory back.
+    // What the pages take from the arena (the cut-scenes' scene blocks) is
+    // given back when the screen leaves. The screen leaves before the panel
+    // that follows it is created (a fade closes it first), or, towards a
+    // race, before anything of the race is set up.
     if (s.fullScreen) {
+        ArenaMark();
         MenuSceneLoad(kMenuSceneEntry);
         // Created at once: the first page posts its lines on its creation,
         // below, and a later creation would empty the queue again.
@@ -797,8 +800,10 @@ void MenuScreenLeave()
     g_MenuScreenPanel = nullptr;
     ClearLabelModels();
     MenuFloorRelease();
-    if (s.fullScreen)
+    if (s.fullScreen) {
         MenuSceneRelease();
+        ArenaRelease();
+    }
 }
 
 void MenuScreenUpdate()

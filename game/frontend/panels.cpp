@@ -6,11 +6,14 @@
 #include "common/float_matrix.h"
 #include "console/debug_print.h"
 #include "console/os/console_address.h"
+#include "data/handle_heap.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"
+#include "frontend/game_data.h"
 #include "frontend/menu_pads.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
+#include "frontend/text_bank.h"
 #include "present/frame/clear_screen.h"
 #include "present/frame/game_frame.h"
 #include "race/viewports.h"
@@ -27,6 +30,20 @@ uint32_t g_FrontEndClearScreen;
 namespace {
 
 constexpr int32_t kRaceStartSound = 15;
+
+// With nothing but the fade on the stack no page holds a text: the bank of
+// the language a loaded save names comes in here. Every tag loads the one
+// bank, which then calls itself English; the save's tag is taken as
+// switched to, or a save naming another language would reload the bank on
+// every fade.
+void SwitchToLoadedLanguage()
+{
+    HandleHeapNop();
+    if (g_LoadedLanguageTag == 0 || g_LoadedLanguageTag == TextBankLanguage())
+        return;
+    LoadTextBank(g_LoadedLanguageTag);
+    g_LoadedLanguageTag = TextBankLanguage();
+}
 
 int32_t ResolvePanelPosition(int32_t position)
 {
@@ -312,6 +329,8 @@ void FadeUpdate()
         if (PanelAt(kPanelBottom, nullptr) != &FadePanel)
             return;
         g_FrontEndClearScreen = 1;
+        if (PanelCount() == 1)
+            SwitchToLoadedLanguage();
         if (g_FadeTarget)
             InsertPanel(g_FadeTarget, kPanelRunningIndex, 1);
         else

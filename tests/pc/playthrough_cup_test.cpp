@@ -1,7 +1,7 @@
 // Play-through of the first cup through its test hook (one lap a round, the
 // computer riding the player's bike): each round's results, then its
 // standings, the save and the next round, and after the last round the
-// series' end: its last standings and the winner's closing scene.
+// series' end: its last standings and the winner's closing scene playing.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -24,11 +24,12 @@ TEST_F(playthrough, cup_series)
         keys.push_back({2 * results + 380, "return"});
     }
     keys.push_back({2 * kResults[1] + 560, "return"});
-    // The last standings at rest, and the hand-over to the closing scene.
+    // The last standings at rest, the hand-over to the closing scene and the
+    // scene come in.
     const long standings = 7675;
-    const int end = 7720;
+    const long closing = 7790;
     extraEnv_ = " QUARNEL_TEST_CUP=1";
-    Play(end, Keys(keys), {standings});
+    Play(static_cast<int>(closing), Keys(keys), {standings, closing});
 
     // The four rounds in the cup's order, each: its results, its standings,
     // saved, and the next round.
@@ -71,6 +72,14 @@ TEST_F(playthrough, cup_series)
     ASSERT_LT(last + 60, standings) << Screens();
     ASSERT_LT(standings, FrameOf("saved data..", last)) << Screens();
     ExpectShotMatches(standings, "playthrough_cup_final_standings");
+
+    // The winner's closing scene plays: the screen is not left black once
+    // the page has turned to it.
+    const long scene = FrameOf("cut-scene 6", last);
+    ASSERT_LT(scene + 50, closing) << Screens();
+    EXPECT_GT(LumaOver(scene + 50, closing).least, 10.0) << Screens();
+    EXPECT_EQ(FrameOf("has nothing to play"), -1) << Screens();
+    ExpectShotMatches(closing, "playthrough_cup_closing_scene");
 }
 
 }  // namespace

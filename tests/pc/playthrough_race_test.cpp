@@ -1,10 +1,54 @@
 // Play-throughs of races and what follows them: the test race hook starts a
 // one-lap race on the first track from the title (the computer riding the
-// player's bike), so each run reaches the results by itself.
+// player's bike), so each run reaches the results by itself; and a time trial
+// chosen in the menus, quit, and chosen again.
 #include "tests/pc/playthrough.h"
 #include "tests/pc/screen_texts.h"
 
 namespace {
+
+// Pixels of the bike selection's panel, right of its rating bars, where the
+// first bike (red and white) turns over its reflection.
+int RedPixelsBesideTheRatings(const golden::Picture& picture)
+{
+    int red = 0;
+    for (int y = 85; y < 150; ++y)
+        for (int x = 195; x < 265; ++x) {
+            const uint8_t* p = &picture.rgb[3 * static_cast<size_t>(y * picture.width + x)];
+            red += p[0] > 150 && p[1] < 100;
+        }
+    return red;
+}
+
+// Menus, a time trial on the first course, paused and quit, its results
+// quit to the main menu, and the same way back to the bike selection: both
+// visits show the bike and its reflection in the panel.
+TEST_F(playthrough, bike_selection_twice)
+{
+    // The main menu's time trial, the track, the course, the bike and go.
+    std::vector<std::pair<int, const char*>> keys = {{600, "space"},   {800, "right"},   {1000, "return"},
+                                                     {1200, "return"}, {1400, "return"}, {1600, "return"},
+                                                     {1800, "return"}};
+    // On the results: left to "quit", Return; then the main menu's time
+    // trial again (its cursor stays on it) down to the bike selection.
+    keys.push_back({2600, "left"});
+    for (int pass : {2700, 2960, 3160, 3360, 3560})
+        keys.push_back({pass, "return"});
+    Play(1885, Keys(keys) + QuitFromPause(2300), {900, 1880});
+    const long second = ExpectInOrder({"menu page 109", "Requesting tcache flush", "menu page 123",
+                                       "menu page 118", "menu page 125", "menu page 109"});
+    ASSERT_GT(second, 0);
+    const long first = FrameOf("menu page 109");
+    ASSERT_LT(first + 60, 900) << Screens();
+    ASSERT_LT(second + 60, 1880) << Screens();
+    for (long frame : {900L, 1880L}) {
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+        ASSERT_EQ(picture.width, 320);
+        EXPECT_GT(RedPixelsBesideTheRatings(picture), 200) << "no bike in the panel at frame " << frame;
+    }
+}
 
 TEST_F(playthrough, race_again)
 {

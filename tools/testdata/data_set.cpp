@@ -288,6 +288,7 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
     items[kOpeningSceneEntry] = {Packing::Lzss, BuildOpeningSceneAnim()};
     for (uint32_t entry : kMainSceneEntries)
         items[entry] = {Packing::Lzss, BuildMainScriptSceneAnim(entry)};
+    items[kClosingSceneEntry] = {Packing::Lzss, BuildClosingSceneAnim()};
     items[kCutModelBankEntry] = {Packing::Lzss, BuildBoxModel({80, 80, 80}, kBankSegmentNumber)};
     items[kCutTowerEntry] = {Packing::Lzss, BuildTexturedBankModel({220, 120, 120}, TowerTexels())};
     items[kCutTitleEntry] = {Packing::Lzss, BuildTexturedBankModel({200, 10, 60}, TitleFrameTexels())};

@@ -317,6 +317,36 @@ std::vector<uint8_t> BuildMainScriptSceneAnim(uint32_t entry)
     return BuildAnimData(keys, channels);
 }
 
+std::vector<uint8_t> BuildClosingSceneAnim()
+{
+    const uint32_t keys = kClosingSceneKeys;
+    AnimStateSpec eye;
+    eye.value = 4096;
+    AnimStateSpec shown;
+    AnimStateSpec riding;
+    riding.eventId = 1;
+    AnimStateSpec spinning;
+    spinning.value = 4096 * 3 / 2;
+    spinning.roll = 160 * 64;
+    AnimStateSpec turnFrom, turnTo;
+    turnTo.roll = 30 * 64;
+    return BuildAnimData(
+        keys,
+        {
+            PathChannel(1, {{{-900, -1300, 200}, {-500, -1200, 250}, {-100, -1100, 300}, {150, -1000, 320}}},
+                        {0, 1, 0}, keys, eye, eye, {8, 10, 24, 255}),
+            StaticChannel(2, {0, 0, 120}, {0, 1, 0}, shown),
+            StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {60, 60, 80, 0}),
+            StaticChannel(4, {0, 0, 0}, {0.3f, 0.6f, -0.7f}, shown, {255, 230, 190, 0}),
+            // The winner's bike and rider on their stand before the plate.
+            StaticChannel(13, {0, -300, 150}, {1, 0, 0}, shown),
+            StaticChannel(24, {0, -300, 150}, {1, 0, 0}, riding),
+            PathChannel(55, {{{0, 300, 380}, {0, 300, 380}, {0, 300, 380}, {0, 300, 380}}}, {0, 1, 0}, keys,
+                        turnFrom, turnTo),
+            StaticChannel(62, {0, 200, 120}, {0, -1, 0}, spinning, {255, 200, 60, 40}),
+        });
+}
+
 std::vector<uint8_t> BuildTrackAnim(int track)
 {
     const uint32_t keys = kTrackAnimKeys;

@@ -75,6 +75,13 @@ inline constexpr uint32_t kMainSceneEntries[3] = {8, 9, 217};
 inline constexpr uint32_t kMainScriptSceneKeys = 110;
 std::vector<uint8_t> BuildMainScriptSceneAnim(uint32_t entry);
 
+// The winner's closing scene after a cup or the tournament: the camera
+// comes round the scene bike and its rider, the spinner and the title's
+// plate behind them, and holds on them at its last key.
+inline constexpr uint32_t kClosingSceneEntry = 177;
+inline constexpr uint32_t kClosingSceneKeys = 160;
+std::vector<uint8_t> BuildClosingSceneAnim();
+
 // The track with an animated object, its entry in the track's bank (the
 // first of the object rows' resources) and the common-bank entry of its
 // scene model.

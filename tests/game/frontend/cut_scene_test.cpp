@@ -1,8 +1,8 @@
 // The cut-scene screen run message by message on scenes of known lengths:
-// skipping before and after the loader, the holding and self-ending endings,
-// the opening's tune, the step order with missing scenes, the hand-over to
-// the demo race, the menus' owner, the flares and prompts each scene keeps,
-// and a golden of the opening's credit.
+// skipping before and after the loader, the holding and self-ending endings
+// (and those with nothing to play), the opening's tune, the step order with
+// missing scenes, the hand-over to the demo race, the menus' owner, the
+// flares and prompts each scene keeps, and a golden of the opening's credit.
 #include "frontend/cut_scene.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +47,12 @@ protected:
     void SetUp() override
     {
         ConsoleMemorySetup(0x80000);
-        Load([] {
+        Load([this] {
             testdata::DataSet set = testdata::BuildDataSet();
             const auto lzss = testdata::Packing::Lzss;
             set.files["bulk/data/bulk.bin"] =
-                testdata::BuildBulkDirectoryFile({{kWonEntry, {lzss, CameraOnly(kWonKeys)}},
-                                                  {kLostEntry, {lzss, CameraOnly(kShortKeys)}},
+                testdata::BuildBulkDirectoryFile({{kWonEntry, {lzss, wonScene_}},
+                                                  {kLostEntry, {lzss, lostScene_}},
                                                   {8, {lzss, CameraOnly(kShortKeys)}},
                                                   {9, {lzss, CameraOnly(kShortKeys)}}});
             return set;
@@ -98,6 +98,19 @@ protected:
     }
 
     bool open_ = false;
+    // The closing scenes' data.
+    std::vector<uint8_t> wonScene_ = CameraOnly(kWonKeys);
+    std::vector<uint8_t> lostScene_ = CameraOnly(kShortKeys);
+};
+
+// The closing scenes without keys: their animations are refused.
+class CutSceneRefusedTest : public CutSceneTest {
+protected:
+    CutSceneRefusedTest()
+    {
+        wonScene_.assign(16, 0);
+        lostScene_.assign(16, 0);
+    }
 };
 
 TEST_F(CutSceneTest, AConfirmBeforeTheLoaderHasRunIsIgnoredAfterItLeaves)
@@ -181,6 +194,21 @@ TEST_F(CutSceneTest, TheEndingsLeaveByThemselvesAtFrame550OrAtTheirEnd)
         EXPECT_FALSE(LeftForTheMenus());
         Update(c.updatesAfter - c.updatesBefore);
         EXPECT_TRUE(LeftForTheMenus());
+        Send(kPageDestroy);
+        g_MenuScreen.pending = g_MenuScreen.current = nullptr;
+    }
+}
+
+TEST_F(CutSceneRefusedTest, AClosingSceneWithNothingToPlayLeavesForTheMenusAtOnce)
+{
+    for (int32_t mode : {5, 6, 7}) {
+        SCOPED_TRACE(mode);
+        Open(mode);
+        CutSceneLoaderThread(nullptr);
+        EXPECT_FLOAT_EQ(CutSceneLength(), 0.0f);
+        Update();
+        EXPECT_TRUE(LeftForTheMenus());
+        EXPECT_EQ(g_CutMusic, 0);  // the menu tune comes back
         Send(kPageDestroy);
         g_MenuScreen.pending = g_MenuScreen.current = nullptr;
     }

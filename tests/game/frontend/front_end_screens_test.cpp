@@ -15,6 +15,7 @@
 #include "frontend/name_entry.h"
 #include "frontend/panels.h"
 #include "frontend/save_file.h"
+#include "frontend/text_bank.h"
 #include "frontend/title_screen.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
@@ -148,6 +149,32 @@ TEST_F(PanelStackTest, AFadeDarkensClosesWhatIsBeneathAndShowsItsTarget)
         }
         EXPECT_EQ(runs, c.lightRuns) << "in step " << c.inStep;
     }
+}
+
+// A save naming another language: the first fade over an empty stack loads
+// the bank afresh, once; later fades keep the bank they find.
+TEST_F(PanelStackTest, AFadeOverAnEmptyStackSwitchesToTheSavedLanguageOnce)
+{
+    auto* text = const_cast<uint16_t*>(GetText(1));
+    ASSERT_NE(text, nullptr);
+    const uint16_t first = text[0];
+    const uint32_t saved = g_LoadedLanguageTag;
+    g_LoadedLanguageTag = 0x66724652;  // "frFR"
+    for (bool reloads : {true, false}) {
+        SCOPED_TRACE(reloads);
+        ResetPanels();
+        text = const_cast<uint16_t*>(GetText(1));
+        text[0] = u'#';
+        SetFadeParams(6, 256, 2, 256, 0);
+        FadeToPanel(&kB, nullptr);
+        for (int i = 0; i < 4; ++i)
+            Frame();
+        ASSERT_TRUE(IsPanelOpen(&kB));
+        EXPECT_EQ(GetText(1)[0], reloads ? first : u'#');
+        EXPECT_EQ(g_LoadedLanguageTag, kEnglishLanguageTag);
+    }
+    const_cast<uint16_t*>(GetText(1))[0] = first;
+    g_LoadedLanguageTag = saved;
 }
 
 TEST_F(PanelStackTest, TheFadeOverlayCoversTheScreen)

@@ -1,6 +1,6 @@
 // The menu screen: page changes through the history and the retiring list,
-// the scripted pad's effect in each screen state, and the label models'
-// cache.
+// the scripted pad's effect in each screen state, the arena its pages take,
+// and the label models' cache.
 #include "frontend/menu_screen.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/arena.h"
 #include "data/handle_heap.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/menu_state.h"
@@ -229,6 +230,26 @@ namespace {
 // The label models: eight kept, most recently shown first; the one shown
 // longest ago makes room; a model shown again comes from the cache.
 class MenuLabelTest : public FrontEndFrameTest {};
+
+// What the pages of a full-screen menu screen take from the arena (the
+// cut-scenes' scene blocks) is given back when the screen leaves; a screen
+// inside the menus leaves the arena alone.
+TEST_F(MenuLabelTest, TheFullScreenMenuScreenGivesItsPagesArenaBack)
+{
+    for (uint32_t fullScreen : {1u, 0u}) {
+        SCOPED_TRACE(fullScreen);
+        MenuPage page = MakePage(1, 4);
+        g_MenuScreen = {};
+        g_MenuScreen.fullScreen = fullScreen;
+        g_MenuScreen.current = &page;
+        const console::Addr before = g_ArenaPtr;
+        MenuScreenEnter();
+        ASSERT_NE(ArenaAlloc(4096), nullptr);
+        const console::Addr taken = g_ArenaPtr;
+        MenuScreenLeave();
+        EXPECT_EQ(g_ArenaPtr, fullScreen ? before : taken);
+    }
+}
 
 int CallsOf(const GbiCommand* from, uint32_t list)
 {
