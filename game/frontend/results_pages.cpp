@@ -208,14 +208,15 @@ void AnimateFlip()
     g_ResultsFlipScale = 1.0f;
 }
 
-// The ring opens out as the page comes in: it grows and tilts away round
-// the screen's edge, and the hub grows into the table's backing.
+// The ring opens out as the page comes in: it grows and slides down and to
+// the left, so that its upper right arc (the choices) runs round the
+// screen's corner, and the hub grows into the table's backing.
 void SpreadRingForTable(MenuRingSettings* settings)
 {
     const float p = std::clamp(g_MenuScreen.level, 0.0f, 1.0f);
     const float e = p < 0.5f ? 2.0f * p * p : 1.0f - 2.0f * (1.0f - p) * (1.0f - p);
-    settings->ringRotation[0] = -36.0f * e;
-    settings->ringRotation[1] = 32.0f * e;
+    settings->ringOffset[0] = -36.0f * e;
+    settings->ringOffset[1] = 32.0f * e;
     settings->ringScale *= 1.0f + 1.9f * e;
     settings->hubScale *= 1.0f + 1.15f * e;
 }

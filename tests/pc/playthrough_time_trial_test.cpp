@@ -4,6 +4,7 @@
 // replaying the saved ghost; and a cheat word typed at that name entry,
 // after which the next time trial's faster lap stores no record.
 #include "tests/pc/playthrough.h"
+#include "tests/pc/screen_texts.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(playthrough, cheat_then_race)
     // after it.
     const int quit = pass + 2 * 1230;
     const int frames = quit / 2 + 160;
-    extraEnv_ = " QUARNEL_TEST_TRIAL=1";
+    extraEnv_ = " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_TEXT_BOXES=1";
     Play(frames, QuitFromPause(3240) + Keys(keys) + QuitFromPause(quit), {frames});
     const long on =
         ExpectInOrder({"test time trial: 1 laps", "lap record: ", "name entry 206", "cheat word 11 on",
@@ -91,6 +92,9 @@ TEST_F(playthrough, cheat_then_race)
     const Span shown = LumaOver(results + 60, frames);
     EXPECT_LT(shown.most - shown.least, 3.0) << Screens();
     ExpectShotMatches(frames, "playthrough_cheat_results");
+    // The trial's results: title, rows, heading and prompt all readable.
+    screen_texts::ExpectOnScreen(errors_, frames, "trial results");
+    screen_texts::ExpectApart(errors_, frames, "trial results");
 }
 
 }  // namespace

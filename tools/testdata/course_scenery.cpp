@@ -23,6 +23,7 @@ constexpr uint8_t kEmitterType = 3;
 constexpr uint8_t kSwarmType = 10;
 constexpr uint8_t kLensFlareType = 6;
 constexpr uint8_t kSunFlareType = 7;
+constexpr double kSunAside = 60.0 * 3.14159265358979 / 180.0;
 constexpr uint8_t kPlacedSceneryType = 25;
 constexpr uint8_t kSoundZoneType = 26;
 constexpr uint8_t kSwingType = 24;
@@ -263,13 +264,17 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
     // their palettes, colours and motions taken in turn.
     std::vector<Frame> spots = SceneSpots(CourseSections(track));
     ObjectStreamBuilder stream;
-    // A low warm sun ahead of the start, in the group that tints the view.
+    // A low warm sun in the group that tints the view, 60 degrees to the
+    // side of the start straight: seen from the straight it stands outside
+    // the view, so the start is not washed out; a bend brings it round.
     if (!spots.empty()) {
         const Frame& f = spots.front();
+        const double c = std::cos(kSunAside), s = std::sin(kSunAside);
+        const double x = f.side[1] * c + f.side[0] * s, z = -f.side[0] * c + f.side[1] * s;
         stream.Add(kSunFlareType, 0xFF)
-            .S16(2, static_cast<int16_t>(f.side[1] * 3000.0))
+            .S16(2, static_cast<int16_t>(std::lround(x * 3000.0)))
             .S16(4, 900)
-            .S16(6, static_cast<int16_t>(-f.side[0] * 3000.0))
+            .S16(6, static_cast<int16_t>(std::lround(z * 3000.0)))
             .U8(24, 255)
             .U8(25, 220)
             .U8(26, 160);

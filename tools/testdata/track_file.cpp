@@ -763,8 +763,15 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
             int g = Grain(x, y, 2) * 4;
             return std::array<int, 3>{40 + g / 2, 120 + g, 40};
         }),
-        ColourTexture([](int, int y) {
-            return y < 4 ? std::array<int, 3>{220, 40, 40} : std::array<int, 3>{240, 240, 240};
+        // The barrier: dark panels with a red band along its foot, so that
+        // light texts and boxes in front of it stay readable. Its height
+        // spans two texels across, so the band is texel 0, blended into the
+        // dark texels beside it.
+        ColourTexture([](int x, int y) {
+            if (x == 0)
+                return std::array<int, 3>{200, 36, 36};
+            const int g = 44 + Grain(x, y, 3) + (y == 0 ? 16 : 0);
+            return std::array<int, 3>{g, g, g + 8};
         }),
     };
     piece.texCoords = {{0, 0}, {256, 0}, {0, 1024}, {256, 1024}, {0, 0}, {1280, 0}, {1280, 1280}, {0, 1280}};

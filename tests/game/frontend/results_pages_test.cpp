@@ -21,6 +21,8 @@
 #include "data/handle_heap.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
+#include "frontend/menu_page.h"
+#include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
@@ -283,6 +285,34 @@ TEST_F(ResultsPagesTest, TheGhostOfATimeTrialIsKeptWhenSaved)
     EXPECT_EQ(g_StoredGhost[0], 0x5A);
     EXPECT_EQ(g_StoredGhost[kGhostRecordSize - 1], 0x5A);
     EXPECT_EQ(SaveFlowMessage(), 143u);
+}
+
+TEST_F(ResultsPagesTest, TheRingSlidesDownLeftAndGrowsAsThePageComesIn)
+{
+    // The ring's draw settings at three points of the page's entry: the ring
+    // moves (it does not turn) and both it and the hub grow.
+    struct Case {
+        float level;
+        float x, y, ringScale, hubScale;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+        {0.5f, -18.0f, 16.0f, 1.95f, 1.575f},
+        {1.0f, -36.0f, 32.0f, 2.9f, 2.15f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        g_MenuScreen.level = c.level;
+        MenuRingSettings settings{};
+        settings.ringScale = settings.hubScale = 1.0f;
+        Send(&ResultsPage, kPageRingSettings, reinterpret_cast<uintptr_t>(&settings));
+        EXPECT_FLOAT_EQ(settings.ringOffset[0], c.x);
+        EXPECT_FLOAT_EQ(settings.ringOffset[1], c.y);
+        EXPECT_FLOAT_EQ(settings.ringOffset[2], 0.0f);
+        for (float turn : settings.ringRotation)
+            EXPECT_EQ(turn, 0.0f);
+        EXPECT_FLOAT_EQ(settings.ringScale, c.ringScale);
+        EXPECT_FLOAT_EQ(settings.hubScale, c.hubScale);
+    }
 }
 
 TEST(ResultsTables, LayoutTimesAndShading)
