@@ -22,7 +22,7 @@ endfunction()
 # quarnel_std_precompiled_headers(<target>)
 # Most of what a library source parses is the standard library's headers.
 # In the fuzz build (clang, whose precompiled headers load lazily) they are
-# parsed once per library, which takes about a tenth off its compile time.
+# parsed once per library, which takes about a fifth off its build.
 function(quarnel_std_precompiled_headers target)
   target_precompile_headers(${target} PRIVATE <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio>
     <cstdlib> <cstring> <memory> <string> <utility> <vector>)
