@@ -32,8 +32,8 @@ TEST_F(playthrough, options)
 // The controls page, opened from the bike selection (R is Space): its ring
 // shows the page's own pictures and the hub names the control under the
 // cursor (two steps on from "back": the throttle); choosing it asks for the
-// new key in a box that a press does not close, and Escape leaves the
-// binding as it was.
+// new key in a box that a press does not close, Escape leaves the binding
+// as it was, and a letter pressed in the box opened again is taken.
 TEST_F(playthrough, controls_page)
 {
     extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1";
@@ -48,14 +48,19 @@ TEST_F(playthrough, controls_page)
                                      {1440, "right"},
                                      {1560, "return"},
                                      {1660, "left"},
-                                     {1700, "escape"}});
-    Play(870, script, {770, 830});
+                                     {1700, "escape"},
+                                     {1760, "return"},
+                                     {1800, "k"}});
+    Play(920, script, {770, 830});
     ASSERT_GT(
         ExpectInOrder({"menu page 109", "menu page 112", "got return up.", "message box 100", "polling.."}),
         0);
     EXPECT_EQ(Count("points outside it"), 0) << Screens();
     EXPECT_EQ(Count("no model"), 0) << "each item has its label";
-    EXPECT_EQ(Count("assigning"), 0) << "an arrow key is never taken, and Escape cancels";
+    // An arrow key is never taken and Escape cancels; the box opened again
+    // takes K for the throttle, once.
+    EXPECT_EQ(Count("assigning"), 1) << Screens();
+    EXPECT_GT(ExpectInOrder({"message box 100", "message box 100", "assigning key 25 to pad button"}), 0);
     screen_texts::ExpectHubTextsInside(errors_, 770, "controls page");
     screen_texts::ExpectOnScreen(errors_, 830, "controls page's key box");
     ExpectShotMatches(770, "playthrough_controls_page");
