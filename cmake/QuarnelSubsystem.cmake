@@ -51,6 +51,13 @@ function(quarnel_test folder)
   # GoogleTest's headers are most of what a test source parses: they are
   # parsed once per test binary.
   target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # The game's own headers are most of the rest: test sources are compiled
+  # in batches of eight, each one compiler run, so each batch parses them once.
+  # A source's file-local names must therefore be specific to it; the few
+  # sources that cannot share a batch are listed in tests/CMakeLists.txt.
+  if(QUARNEL_UNITY_TESTS)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   # The tests' environment is given through env(1) run before each test
   # binary (a list in gtest_discover_tests' ENVIRONMENT property keeps only
   # its first item); it starts far faster than `cmake -E env`, and ctest
