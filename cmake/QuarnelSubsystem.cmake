@@ -51,10 +51,11 @@ function(quarnel_test folder)
   # GoogleTest's headers are most of what a test source parses: they are
   # parsed once per test binary.
   target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  # The game's own headers are most of the rest: test sources are compiled
-  # in batches of eight, each one compiler run, so each batch parses them once.
-  # A source's file-local names must therefore be specific to it; the few
-  # sources that cannot share a batch are listed in tests/CMakeLists.txt.
+  # The game's own headers are most of the rest: the test sources are
+  # compiled in batches of eight, one compiler run each, so a batch parses
+  # them once. File-local names in a test source must therefore be specific
+  # to it (a clash fails the build); a source that cannot share a batch would
+  # be marked SKIP_UNITY_BUILD_INCLUSION in tests/CMakeLists.txt, with why.
   if(QUARNEL_UNITY_TESTS)
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()

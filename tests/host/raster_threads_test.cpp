@@ -21,7 +21,8 @@ struct ThreadFrame {
     std::vector<uint16_t> color;
     std::vector<float> depth;
 
-    explicit ThreadFrame(uint32_t seed) : color(kThreadsWidth * kThreadsHeight), depth(kThreadsWidth * kThreadsHeight)
+    explicit ThreadFrame(uint32_t seed)
+        : color(kThreadsWidth * kThreadsHeight), depth(kThreadsWidth * kThreadsHeight)
     {
         std::mt19937 rng(seed);
         for (uint16_t& c : color) {

@@ -161,8 +161,8 @@ TEST_F(ItemListTest, DrawPassesSkipHiddenAndPutOnTopItemsLast)
     list[0].flags |= kItemOnTop;
     list[1].flags |= kItemHidden;
     DrawItemList(list);
-    EXPECT_EQ(g_ItemListLog, (std::vector<std::string>{"2:3", "2:4", "2:6", "2:5", "2:7", "0:3", "0:4", "0:6", "0:5",
-                                               "0:7"}));
+    EXPECT_EQ(g_ItemListLog, (std::vector<std::string>{"2:3", "2:4", "2:6", "2:5", "2:7", "0:3", "0:4", "0:6",
+                                                       "0:5", "0:7"}));
 }
 
 }  // namespace

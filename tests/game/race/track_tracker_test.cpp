@@ -248,7 +248,8 @@ std::vector<TrackSectionDesc> Forked(uint16_t branchRoutes)
     std::vector<TrackSectionDesc> s = Course();
     s[2].link = 11;
     for (int i = 0; i < 4; ++i)
-        s.push_back(TrackerSection(300, 2000 + 2000 * i, static_cast<uint16_t>(11 + i), 1, branchRoutes | 1 << 11));
+        s.push_back(
+            TrackerSection(300, 2000 + 2000 * i, static_cast<uint16_t>(11 + i), 1, branchRoutes | 1 << 11));
     s.push_back(TrackerLink(0x8000));
     return s;
 }
@@ -342,9 +343,10 @@ TEST_F(TrackTrackerTest, NextAndPreviousFollowTheRoute)
     // 1-6 on both routes except 3 and 4 (route 1 only), whose parallels on
     // route 2 are 8 and 9; 11 links outside the array, and the last
     // record is a section with nothing after it.
-    Load({TrackerLink(0x8000), TrackerSection(0, 0, 1), TrackerSection(0, 1, 2), TrackerSection(0, 2, 8, 1, kRoute1),
-          TrackerSection(0, 3, 9, 1, kRoute1), TrackerSection(0, 4, 5), TrackerSection(0, 5, 6), TrackerLink(0x8000),
-          TrackerSection(1, 2, 3, 1, kRoute2), TrackerSection(1, 3, 4, 1, kRoute2), TrackerLink(0x8000), TrackerSection(0, 9, 11),
+    Load({TrackerLink(0x8000), TrackerSection(0, 0, 1), TrackerSection(0, 1, 2),
+          TrackerSection(0, 2, 8, 1, kRoute1), TrackerSection(0, 3, 9, 1, kRoute1), TrackerSection(0, 4, 5),
+          TrackerSection(0, 5, 6), TrackerLink(0x8000), TrackerSection(1, 2, 3, 1, kRoute2),
+          TrackerSection(1, 3, 4, 1, kRoute2), TrackerLink(0x8000), TrackerSection(0, 9, 11),
           TrackerLink(0x8000 | 900), TrackerSection(0, 9, 13)});
     struct {
         uint32_t route;

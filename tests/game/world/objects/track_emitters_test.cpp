@@ -27,7 +27,7 @@ namespace {
 using namespace scenery_test;
 
 std::vector<uint8_t> EmitterRecordBytes(Point at, std::array<int16_t, 3> rise, int32_t width, uint8_t wind,
-                                   uint8_t route = 0xFF)
+                                        uint8_t route = 0xFF)
 {
     testdata::ObjectRecord r(3, route, 32);
     r.S16(2, rise[0]).S16(4, rise[1]).S16(6, rise[2]);
@@ -64,7 +64,8 @@ TEST_F(TrackEmitterTest, OnlyOneViewAndTheRouteMakeAnEmitterWithItsScales)
     // Two views or another route: nothing, and the record is left as it was.
     for (int views : {1, 2}) {
         g_NumViews = views;
-        std::vector<uint8_t> record = EmitterRecordBytes({10, 20, 30}, {0, 536, 0}, 0, 0, views == 1 ? 2 : 0xFF);
+        std::vector<uint8_t> record =
+            EmitterRecordBytes({10, 20, 30}, {0, 536, 0}, 0, 0, views == 1 ? 2 : 0xFF);
         const std::vector<uint8_t> before = record;
         EXPECT_EQ(Make(record), nullptr) << views;
         EXPECT_EQ(records_.back(), before) << views;
