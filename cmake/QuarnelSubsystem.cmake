@@ -51,6 +51,14 @@ function(quarnel_test folder)
   # GoogleTest's headers are most of what a test source parses: they are
   # parsed once per test binary.
   target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # The game's own headers are most of the rest: the test sources are
+  # compiled in batches of eight, one compiler run each, so a batch parses
+  # them once. File-local names in a test source must therefore be specific
+  # to it (a clash fails the build); a source that cannot share a batch would
+  # be marked SKIP_UNITY_BUILD_INCLUSION in tests/CMakeLists.txt, with why.
+  if(QUARNEL_UNITY_TESTS)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   # The tests' environment is given through env(1) run before each test
   # binary (a list in gtest_discover_tests' ENVIRONMENT property keeps only
   # its first item); it starts far faster than `cmake -E env`, and ctest

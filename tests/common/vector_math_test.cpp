@@ -10,20 +10,20 @@
 
 namespace {
 
-constexpr float kTol = 1e-5f;
+constexpr float kVecTol = 1e-5f;
 
-struct Vec3 {
+struct PointVec3 {
     float x, y, z;
 };
 
-Vec3 Apply(const Mtx& m, Vec3 p)
+PointVec3 Apply(const Mtx& m, PointVec3 p)
 {
     float in[3] = {p.x, p.y, p.z}, out[3];
     TransformPoint(&m, in, out);
     return {out[0], out[1], out[2]};
 }
 
-void ExpectNear(Vec3 got, Vec3 want, const std::string& what, float tol = kTol)
+void ExpectVecNear(PointVec3 got, PointVec3 want, const std::string& what, float tol = kVecTol)
 {
     EXPECT_NEAR(got.x, want.x, tol) << what;
     EXPECT_NEAR(got.y, want.y, tol) << what;
@@ -51,7 +51,7 @@ TEST(VectorMath, RotationsTurnCounterClockwise)
     struct Case {
         const char* name;
         Mtx* matrix;
-        Vec3 in, out;
+        PointVec3 in, out;
     };
     Mtx rx, ry, rz, raa;
     MakeRotX(&rx, 90);
@@ -65,7 +65,7 @@ TEST(VectorMath, RotationsTurnCounterClockwise)
         {"axis z: x to y", &raa, {1, 0, 0}, {0, 1, 0}},
     };
     for (const Case& c : cases) {
-        ExpectNear(Apply(*c.matrix, c.in), c.out, c.name);
+        ExpectVecNear(Apply(*c.matrix, c.in), c.out, c.name);
     }
     EXPECT_EQ(axisZ[2], 1.0f);  // the axis is normalised in place
     EXPECT_EQ(MakeRotX(&m, 10), &m);
@@ -89,9 +89,9 @@ TEST(VectorMath, RotXYZTurnsAboutXThenYThenZ)
     Mtx m;
     MakeRotXYZ(&m, 90, 90, 0);
     // x first takes y to z, then y takes z to x; the other order would leave z.
-    ExpectNear(Apply(m, {0, 1, 0}), {1, 0, 0}, "x then y");
+    ExpectVecNear(Apply(m, {0, 1, 0}), {1, 0, 0}, "x then y");
     MakeRotXYZ(&m, 0, 90, 90);
-    ExpectNear(Apply(m, {0, 0, 1}), {0, 1, 0}, "y then z");
+    ExpectVecNear(Apply(m, {0, 0, 1}), {0, 1, 0}, "y then z");
 
     Mtx rx, ry, rz, xy, want;
     MakeRotX(&rx, 20);
@@ -110,8 +110,8 @@ TEST(VectorMath, MatMulAppliesTheLeftMatrixFirstAndAllowsAliasing)
     MakeRotZ(&r, 90);
     MatMul(&t, &r, &tr);
     MatMul(&r, &t, &rt);
-    ExpectNear(Apply(tr, {0, 0, 0}), {0, 1, 0}, "translate then rotate");
-    ExpectNear(Apply(rt, {0, 0, 0}), {1, 0, 0}, "rotate then translate");
+    ExpectVecNear(Apply(tr, {0, 0, 0}), {0, 1, 0}, "translate then rotate");
+    ExpectVecNear(Apply(rt, {0, 0, 0}), {1, 0, 0}, "rotate then translate");
 
     Mtx a = t, b = r;
     MatMul(&a, &r, &a);
@@ -130,14 +130,14 @@ TEST(VectorMath, TranslateScaleOffsetAndCopy)
     MakeTranslate(&t, 1, 2, 3);
     MakeTranslateFast(&fast, 1, 2, 3);
     ExpectSame(t, fast, "fast translate");
-    ExpectNear(Apply(t, {1, 1, 1}), {2, 3, 4}, "translate");
+    ExpectVecNear(Apply(t, {1, 1, 1}), {2, 3, 4}, "translate");
     MakeScale(&s, 2, 3, 4);
-    ExpectNear(Apply(s, {1, 1, 1}), {2, 3, 4}, "scale");
+    ExpectVecNear(Apply(s, {1, 1, 1}), {2, 3, 4}, "scale");
 
     MakeRotZ(&r, 90);
     r.m[12] = 5;
     OffsetMatrix(&r, &moved, 1, 2, 3);
-    ExpectNear(Apply(moved, {1, 0, 0}), {6, 3, 3}, "offset");
+    ExpectVecNear(Apply(moved, {1, 0, 0}), {6, 3, 3}, "offset");
     Mtx copy = r;
     OffsetMatrix(&copy, &copy, 1, 2, 3);
     ExpectSame(copy, moved, "offset in place");
@@ -172,7 +172,7 @@ TEST(VectorMath, ProjectPointDividesByWholeW)
 {
     struct Case {
         float w;
-        Vec3 out;
+        PointVec3 out;
     };
     const Case cases[] = {
         {2.0f, {1, 2, 3}},      {1.0f, {2, 4, 6}},
@@ -184,7 +184,7 @@ TEST(VectorMath, ProjectPointDividesByWholeW)
         m.m[15] = c.w;
         float in[3] = {2, 4, 6}, out[3];
         ProjectPoint(&m, in, out);
-        ExpectNear({out[0], out[1], out[2]}, c.out, "w " + std::to_string(c.w));
+        ExpectVecNear({out[0], out[1], out[2]}, c.out, "w " + std::to_string(c.w));
     }
 }
 
@@ -194,7 +194,7 @@ TEST(VectorMath, NormaliseThresholds)
     struct Case {
         const char* name;
         Fn fn;
-        Vec3 in, out;
+        PointVec3 in, out;
     };
     const Case cases[] = {
         {"plain", Normalise3, {3, 0, 4}, {0.6f, 0, 0.8f}},
@@ -208,9 +208,9 @@ TEST(VectorMath, NormaliseThresholds)
         {"default z", Normalise3DefaultZ, {-3, 4, 0}, {-0.6f, 0.8f, 0}},
     };
     for (const Case& c : cases) {
-        Vec3 v = c.in;
+        PointVec3 v = c.in;
         c.fn(&v.x, &v.y, &v.z);
-        ExpectNear(v, c.out, c.name);
+        ExpectVecNear(v, c.out, c.name);
     }
     EXPECT_DOUBLE_EQ(Length3(2, 3, 6), 7.0);
     EXPECT_DOUBLE_EQ(Dot6F(1, 2, 3, 4, 5, 6), 32.0);
@@ -219,7 +219,7 @@ TEST(VectorMath, NormaliseThresholds)
 TEST(VectorMath, CrossProducts)
 {
     struct Case {
-        Vec3 a, b, out;
+        PointVec3 a, b, out;
     };
     const Case cases[] = {
         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
@@ -230,15 +230,15 @@ TEST(VectorMath, CrossProducts)
     for (const Case& c : cases) {
         float a[3] = {c.a.x, c.a.y, c.a.z}, b[3] = {c.b.x, c.b.y, c.b.z}, out[3];
         CrossProduct(a, b, out);
-        ExpectNear({out[0], out[1], out[2]}, c.out, "cross");
+        ExpectVecNear({out[0], out[1], out[2]}, c.out, "cross");
     }
-    Vec3 plain;
+    PointVec3 plain;
     CrossProduct6F(1, 2, 3, 2, 4, 6, &plain.x, &plain.y, &plain.z);
-    ExpectNear(plain, {0, 0, 0}, "6F keeps a zero result");
+    ExpectVecNear(plain, {0, 0, 0}, "6F keeps a zero result");
 
     float p0[3] = {1, 1, 1}, p1[3] = {3, 1, 1}, p2[3] = {1, 4, 1}, n[3];
     EXPECT_EQ(TriangleNormalF(p0, p1, p2, n), n);
-    ExpectNear({n[0], n[1], n[2]}, {0, 0, 6}, "triangle normal unnormalised");
+    ExpectVecNear({n[0], n[1], n[2]}, {0, 0, 6}, "triangle normal unnormalised");
 }
 
 TEST(VectorMath, TriangleNormal)
@@ -247,9 +247,9 @@ TEST(VectorMath, TriangleNormal)
         const char* name;
         int16_t p[3][3];
         int result;
-        Vec3 out;
+        PointVec3 out;
     };
-    const Vec3 untouched = {9, 9, 9};
+    const PointVec3 untouched = {9, 9, 9};
     const Case cases[] = {
         {"counter-clockwise", {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, 1, {0, 0, 1}},
         {"clockwise", {{0, 0, 0}, {0, 10, 0}, {10, 0, 0}}, 1, {0, 0, -1}},
@@ -261,7 +261,7 @@ TEST(VectorMath, TriangleNormal)
     for (const Case& c : cases) {
         float out[3] = {9, 9, 9};
         EXPECT_EQ(TriangleNormal(c.p[0], c.p[1], c.p[2], out), c.result) << c.name;
-        ExpectNear({out[0], out[1], out[2]}, c.out, c.name);
+        ExpectVecNear({out[0], out[1], out[2]}, c.out, c.name);
     }
 }
 
@@ -271,16 +271,16 @@ TEST(VectorMath, AlignBasisBuildsOrthonormalRows)
     AlignBasis(&m, 0, 0, 0, 0, 0, 0);
     AlignBasis(&want, 0, 0, -1, 0, -1, 0);
     ExpectSame(m, want, "zero inputs take forward z = 1 and up y = 1 after negation");
-    ExpectNear({m.m[8], m.m[9], m.m[10]}, {0, 0, 1}, "look row");
+    ExpectVecNear({m.m[8], m.m[9], m.m[10]}, {0, 0, 1}, "look row");
 
     AlignBasis(&m, 1, 2, 3, 0, 1, 0);
     const float f = 1.0f / std::sqrt(14.0f);
-    ExpectNear({m.m[8], m.m[9], m.m[10]}, {-f, -2 * f, -3 * f}, "look row is -forward");
+    ExpectVecNear({m.m[8], m.m[9], m.m[10]}, {-f, -2 * f, -3 * f}, "look row is -forward");
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             float dot =
                 m.m[i * 4] * m.m[j * 4] + m.m[i * 4 + 1] * m.m[j * 4 + 1] + m.m[i * 4 + 2] * m.m[j * 4 + 2];
-            EXPECT_NEAR(dot, i == j ? 1.0f : 0.0f, kTol) << i << "," << j;
+            EXPECT_NEAR(dot, i == j ? 1.0f : 0.0f, kVecTol) << i << "," << j;
         }
     }
     EXPECT_EQ(m.m[15], 1.0f);
@@ -301,7 +301,7 @@ TEST(VectorMath, KemAlignCameraIsAFloatBasisThenTheEye)
     KemAlignCamera(&m, 1, 2, 3, 1, 2, -7, 0, 1, 0);
     const float want[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
     for (int i = 0; i < 16; ++i) {
-        EXPECT_NEAR(m.m[i], want[i], kTol) << i;
+        EXPECT_NEAR(m.m[i], want[i], kVecTol) << i;
     }
 }
 

@@ -59,12 +59,12 @@ private:
     uint32_t r_ = testdata::kLzhufRingStart;
 };
 
-struct Case {
+struct LzhufCase {
     const char* name;
     std::vector<uint8_t> data;
 };
 
-std::vector<Case> RoundTripCases()
+std::vector<LzhufCase> RoundTripCases()
 {
     std::vector<uint8_t> far = fixtures::RandomBytes(4196, 8);
     std::copy(far.begin(), far.begin() + 100, far.end() - 100);
@@ -82,7 +82,7 @@ std::vector<Case> RoundTripCases()
 
 TEST(Lzhuf, EncodedDataDecodesExactlyOneShotStreamedAndFromTheImage)
 {
-    for (const Case& c : RoundTripCases()) {
+    for (const LzhufCase& c : RoundTripCases()) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> packed = testdata::LzhufEncode(c.data);
         uint32_t written = 0;

@@ -13,12 +13,12 @@ using testdata::LzssWriter;
 
 namespace {
 
-struct Case {
+struct LzssCase {
     const char* name;
     std::vector<uint8_t> data;
 };
 
-std::vector<Case> RoundTripCases()
+std::vector<LzssCase> LzssRoundTripCases()
 {
     std::vector<uint8_t> far = fixtures::RandomBytes(4196, 7);
     // The last 100 bytes repeat the first 100 from exactly 4,096 back, the
@@ -49,7 +49,7 @@ std::vector<uint8_t> DecodeBuffer(const std::vector<uint8_t>& packed, size_t out
 
 TEST(Lzss, EncodedDataDecodesExactlyFromBufferAndImage)
 {
-    for (const Case& c : RoundTripCases()) {
+    for (const LzssCase& c : LzssRoundTripCases()) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> packed = testdata::LzssEncode(c.data);
         uint32_t written = 0;

@@ -14,7 +14,7 @@
 
 namespace {
 
-uint32_t WordAt(const void* base, uint32_t offset)
+uint32_t BankWordAt(const void* base, uint32_t offset)
 {
     uint32_t word;
     std::memcpy(&word, static_cast<const uint8_t*>(base) + offset, 4);
@@ -156,17 +156,17 @@ TEST_F(ResourceBankTest, DisplayListResourcesPointSegmentFiveAtTheirCopy)
     ASSERT_NE(copy, nullptr);
     console::Addr base = console::ToConsole(copy);
     for (uint32_t i = 0; i < 2; ++i) {
-        uint32_t list = WordAt(copy, 4 * i);
+        uint32_t list = BankWordAt(copy, 4 * i);
         ASSERT_GT(list, base) << i;
         auto* commands = console::ToHostAs<uint32_t>(list);
         EXPECT_EQ(commands[0], 0xE7000000u) << i;
         EXPECT_EQ(commands[2], 0xBC001406u) << i;
         EXPECT_EQ(commands[3], base) << i;
     }
-    EXPECT_EQ(WordAt(copy, 8), 0u);
-    uint32_t first = WordAt(copy, 0);
+    EXPECT_EQ(BankWordAt(copy, 8), 0u);
+    uint32_t first = BankWordAt(copy, 0);
     EXPECT_EQ(GetDisplayListResource(0x10000), copy);
-    EXPECT_EQ(WordAt(copy, 0), first);  // relocated once only
+    EXPECT_EQ(BankWordAt(copy, 0), first);  // relocated once only
 }
 
 // Both getters keep their copy in one cache word, so a resource first taken
@@ -179,10 +179,10 @@ TEST_F(ResourceBankTest, QuirkAResourceCopiedPlainIsNotRelocatedLater)
 
     void* plain = GetResource(0x10000);
     ASSERT_NE(plain, nullptr);
-    uint32_t offset = WordAt(plain, 0);
+    uint32_t offset = BankWordAt(plain, 0);
     EXPECT_EQ(GetDisplayListResource(0x10000), plain);
-    EXPECT_EQ(WordAt(plain, 0), offset);
-    EXPECT_LT(WordAt(plain, 0), console::ToConsole(plain));
+    EXPECT_EQ(BankWordAt(plain, 0), offset);
+    EXPECT_LT(BankWordAt(plain, 0), console::ToConsole(plain));
 }
 
 TEST_F(ResourceBankTest, LoadResourceBanksUnpacksTheCommonAndTheTracksBankDownFromTheArenaEnd)
@@ -204,7 +204,7 @@ TEST_F(ResourceBankTest, LoadResourceBanksUnpacksTheCommonAndTheTracksBankDownFr
     EXPECT_EQ(stream[0], 0x00);  // the course's first pickup placement
     void* gantry = GetDisplayListResource(0x10047);
     ASSERT_NE(gantry, nullptr);
-    EXPECT_EQ(console::ToHostAs<uint32_t>(WordAt(gantry, 0))[2], 0xBC001406u);
+    EXPECT_EQ(console::ToHostAs<uint32_t>(BankWordAt(gantry, 0))[2], 0xBC001406u);
 
     g_TrackNumber = 14;  // a track without files: the common bank only
     LoadResourceBanks(0);

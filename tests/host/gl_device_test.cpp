@@ -71,7 +71,7 @@ std::vector<D3DTLVERTEX> Floor(float x0, float x1, D3DCOLOR left = 0xFFFF4020, D
     return {a, b, c, a, c, d};
 }
 
-struct Case {
+struct DeviceCase {
     const char* name;
     std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> states;
     int texture;  // 0 none, 1 keyed 5-6-5, 2 4-4-4-4 with alpha
@@ -84,7 +84,7 @@ TEST(GlDevice, DrawsWhatTheSoftwareDeviceDrawsUnderEachStateCombination)
     auto floor = [](DeviceRig& r) { r.Draw(Floor(3, 61)); };
     const DDPIXELFORMAT argb4444 = {
         sizeof(DDPIXELFORMAT), DDPF_RGB | DDPF_ALPHAPIXELS, 0, {16}, 0x0F00, 0x00F0, 0x000F, 0xF000};
-    const Case cases[] = {
+    const DeviceCase cases[] = {
         {"Gouraud, Z written", {}, 0, floor},
         {"bilinear keyed, fogged, perspective",
          {{D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR},
@@ -154,7 +154,7 @@ TEST(GlDevice, DrawsWhatTheSoftwareDeviceDrawsUnderEachStateCombination)
              r.Draw(Quad(8, 8, 24, 24, 0.4f, 0xFF00FF00));
          }},
     };
-    for (const Case& c : cases) {
+    for (const DeviceCase& c : cases) {
         DeviceRig soft, gl(true, true);
         for (DeviceRig* r : {&soft, &gl}) {
             r->Fill(rig::Rgb565(60, 90, 30));

@@ -14,7 +14,7 @@ using rig::Rgb565;
 using rig::Vertex;
 
 constexpr uint16_t kWhite = 0xFFFF;
-constexpr uint16_t kRed = Rgb565(255, 0, 0);
+constexpr uint16_t kTexelRed = Rgb565(255, 0, 0);
 constexpr uint16_t kGreen = Rgb565(0, 255, 0);
 constexpr uint16_t kBackground = Rgb565(0, 0, 255);
 
@@ -62,12 +62,12 @@ TEST(RasterTexture, ClampHoldsTheEdgeTexelWhereWrapRepeats)
         uint16_t want[8];
     };
     const Case cases[] = {
-        {D3DTADDRESS_WRAP, {kRed, kRed, kGreen, kGreen, kRed, kRed, kGreen, kGreen}},
-        {D3DTADDRESS_CLAMP, {kRed, kRed, kGreen, kGreen, kGreen, kGreen, kGreen, kGreen}},
+        {D3DTADDRESS_WRAP, {kTexelRed, kTexelRed, kGreen, kGreen, kTexelRed, kTexelRed, kGreen, kGreen}},
+        {D3DTADDRESS_CLAMP, {kTexelRed, kTexelRed, kGreen, kGreen, kGreen, kGreen, kGreen, kGreen}},
     };
     for (const Case& c : cases) {
         DeviceRig r;
-        D3DTEXTUREHANDLE t = r.MakeTexture(2, 1, {kRed, kGreen});
+        D3DTEXTUREHANDLE t = r.MakeTexture(2, 1, {kTexelRed, kGreen});
         Textured(r, t);
         r.State(D3DRENDERSTATE_TEXTUREADDRESSU, c.address);
         // u runs from 0 to 2 across eight pixels.
@@ -139,7 +139,7 @@ TEST(RasterTexture, TextureAlphaReplacesVertexAlphaAndColourModulates)
     r.State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
     // The vertices say red and transparent.
     r.Draw(Quad(0, 0, 8, 4, 0.5f, 0x00FF0000));
-    EXPECT_EQ(r.Pixel(1, 1), kRed);
+    EXPECT_EQ(r.Pixel(1, 1), kTexelRed);
     rig::Rgb mixed = rig::Expand(r.Pixel(6, 1));
     EXPECT_NEAR(mixed.r, 136, 8);  // 255 x 8/15 over blue
     EXPECT_EQ(mixed.g, 0);
@@ -156,7 +156,7 @@ TEST(RasterTexture, StaleHandleDrawsUntextured)
     r.textures.clear();
     Textured(r, t);
     r.Draw(Quad(0, 0, 4, 4, 0.5f, 0xFFFF0000));
-    EXPECT_EQ(r.Pixel(1, 1), kRed);
+    EXPECT_EQ(r.Pixel(1, 1), kTexelRed);
 }
 
 }  // namespace

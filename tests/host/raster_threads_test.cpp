@@ -14,14 +14,15 @@ namespace {
 using RasterSetup = host::raster::Setup;
 using host::raster::Target;
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 150;
+constexpr int kThreadsWidth = 200;
+constexpr int kThreadsHeight = 150;
 
-struct Frame {
+struct ThreadFrame {
     std::vector<uint16_t> color;
     std::vector<float> depth;
 
-    explicit Frame(uint32_t seed) : color(kWidth * kHeight), depth(kWidth * kHeight)
+    explicit ThreadFrame(uint32_t seed)
+        : color(kThreadsWidth * kThreadsHeight), depth(kThreadsWidth * kThreadsHeight)
     {
         std::mt19937 rng(seed);
         for (uint16_t& c : color) {
@@ -36,10 +37,10 @@ struct Frame {
     {
         Target t;
         t.color = color.data();
-        t.colorPitch = kWidth;
+        t.colorPitch = kThreadsWidth;
         t.depth = withDepth ? depth.data() : nullptr;
-        t.depthPitch = kWidth;
-        t.clip = {3, 2, kWidth - 5, kHeight - 1};
+        t.depthPitch = kThreadsWidth;
+        t.clip = {3, 2, kThreadsWidth - 5, kThreadsHeight - 1};
         return t;
     }
 };
@@ -52,13 +53,13 @@ std::vector<D3DTLVERTEX> Triangles(uint32_t seed, bool oneColourEach)
     std::vector<D3DTLVERTEX> v;
     for (int i = 0; i < 60; ++i) {
         float reach = i % 7 == 0 ? 3.0f : (i % 2 ? 1.0f : 0.15f);
-        float cx = coord(kWidth), cy = coord(kHeight);
+        float cx = coord(kThreadsWidth), cy = coord(kThreadsHeight);
         auto colour = static_cast<D3DCOLOR>(rng());
         auto fog = static_cast<D3DCOLOR>(rng()) & 0xFF000000;
         float z = coord(1.0f);
         for (int k = 0; k < 3; ++k) {
-            D3DTLVERTEX p{cx + (coord(kWidth) - kWidth / 2.0f) * reach,
-                          cy + (coord(kHeight) - kHeight / 2.0f) * reach,
+            D3DTLVERTEX p{cx + (coord(kThreadsWidth) - kThreadsWidth / 2.0f) * reach,
+                          cy + (coord(kThreadsHeight) - kThreadsHeight / 2.0f) * reach,
                           oneColourEach ? z : coord(1.2f) - 0.1f,
                           0.2f + coord(1.0f),
                           oneColourEach ? colour : static_cast<D3DCOLOR>(rng()),
@@ -109,11 +110,11 @@ TEST(RasterThreads, EveryThreadCountDrawsTheOneThreadPixels)
         std::vector<D3DTLVERTEX> v = Triangles(11, false);
 
         host::raster::SetThreadCount(1);
-        Frame want(3);
+        ThreadFrame want(3);
         host::raster::DrawTriangles(want.Of(true), s, v.data(), v.size());
         for (int threads : {2, 3, 8}) {
             host::raster::SetThreadCount(threads);
-            Frame got(3);
+            ThreadFrame got(3);
             host::raster::DrawTriangles(got.Of(true), s, v.data(), v.size());
             EXPECT_EQ(got.color, want.color) << c.name << ", " << threads << " threads";
             EXPECT_EQ(got.depth, want.depth) << c.name << ", " << threads << " threads";
@@ -131,7 +132,7 @@ TEST(RasterThreads, ManySmallBlendedTrianglesKeepTheirOrder)
     auto coord = [&](float span) { return static_cast<float>(rng() % 4000) / 4000.0f * span; };
     std::vector<D3DTLVERTEX> v;
     for (int i = 0; i < 4000; ++i) {
-        float cx = coord(kWidth), cy = coord(kHeight);
+        float cx = coord(kThreadsWidth), cy = coord(kThreadsHeight);
         for (int k = 0; k < 3; ++k) {
             v.push_back(D3DTLVERTEX{cx + coord(24.0f) - 12.0f, cy + coord(24.0f) - 12.0f, coord(1.0f), 1.0f,
                                     static_cast<D3DCOLOR>(rng()), 0, 0, 0});
@@ -143,11 +144,11 @@ TEST(RasterThreads, ManySmallBlendedTrianglesKeepTheirOrder)
     s.destBlend = D3DBLEND_INVSRCALPHA;
     int before = host::raster::ThreadCount();
     host::raster::SetThreadCount(1);
-    Frame want(5);
+    ThreadFrame want(5);
     host::raster::DrawTriangles(want.Of(false), s, v.data(), v.size());
     for (int threads : {3, 8}) {
         host::raster::SetThreadCount(threads);
-        Frame got(5);
+        ThreadFrame got(5);
         host::raster::DrawTriangles(got.Of(false), s, v.data(), v.size());
         EXPECT_EQ(got.color, want.color) << threads << " threads";
     }
@@ -166,11 +167,11 @@ TEST(RasterThreads, AFewLargeTrianglesDrawTheOneThreadPixels)
     s.zTest = true;
     int before = host::raster::ThreadCount();
     host::raster::SetThreadCount(1);
-    Frame want(8);
+    ThreadFrame want(8);
     host::raster::DrawTriangles(want.Of(true), s, v.data(), v.size());
     for (int threads : {3, 8}) {
         host::raster::SetThreadCount(threads);
-        Frame got(8);
+        ThreadFrame got(8);
         host::raster::DrawTriangles(got.Of(true), s, v.data(), v.size());
         EXPECT_EQ(got.color, want.color) << threads << " threads";
         EXPECT_EQ(got.depth, want.depth) << threads << " threads";
@@ -210,14 +211,14 @@ TEST(RasterThreads, FlatFillsMatchTheGeneralSpanLoop)
         s.zFunc = c.zFunc;
         s.cull = D3DCULL_NONE;
         std::vector<D3DTLVERTEX> v = Triangles(5, true);
-        Frame fill(9);
+        ThreadFrame fill(9);
         host::raster::DrawTriangles(fill.Of(true), s, v.data(), v.size());
         s.texture = {&white, nullptr, 1, 1, false};
-        Frame general(9);
+        ThreadFrame general(9);
         host::raster::DrawTriangles(general.Of(true), s, v.data(), v.size());
         EXPECT_EQ(fill.color, general.color) << c.name;
         EXPECT_EQ(fill.depth, general.depth) << c.name;
-        EXPECT_NE(fill.color, Frame(9).color) << c.name << ": nothing drawn";
+        EXPECT_NE(fill.color, ThreadFrame(9).color) << c.name << ": nothing drawn";
     }
 }
 
@@ -252,7 +253,7 @@ TEST(RasterThreads, QueuedSmallCallsDrawTheOneThreadPixels)
     std::vector<D3DTLVERTEX> v = Triangles(29, false);
     const std::vector<D3DTLVERTEX> flat = Triangles(5, true);
     v.insert(v.end(), flat.begin(), flat.end());
-    auto drawAll = [&](Frame& frame, bool queued) {
+    auto drawAll = [&](ThreadFrame& frame, bool queued) {
         for (size_t first = 0, call = 0; first < v.size() / 3; ++call) {
             size_t count = std::min<size_t>(1 + call % 3, v.size() / 3 - first);
             const RasterSetup& s = setups[call % 4];
@@ -267,11 +268,11 @@ TEST(RasterThreads, QueuedSmallCallsDrawTheOneThreadPixels)
     };
     int before = host::raster::ThreadCount();
     host::raster::SetThreadCount(1);
-    Frame want(4);
+    ThreadFrame want(4);
     drawAll(want, false);
     for (int threads : {2, 8}) {
         host::raster::SetThreadCount(threads);
-        Frame got(4);
+        ThreadFrame got(4);
         drawAll(got, true);
         EXPECT_EQ(got.color, want.color) << threads << " threads";
         EXPECT_EQ(got.depth, want.depth) << threads << " threads";

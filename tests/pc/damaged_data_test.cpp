@@ -39,7 +39,7 @@ constexpr int kDamageKinds = sizeof kDamages / sizeof kDamages[0];
 constexpr int kFrames = 170;
 constexpr int kRunsAtOnce = 4;
 
-struct Case {
+struct DamageCase {
     std::string file;
     Damage damage;
     // Byte changes for Flips: offset, XOR mask (offsets past the end wrap).
@@ -48,7 +48,7 @@ struct Case {
     bool refused;
 };
 
-std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, const Case& c)
+std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, const DamageCase& c)
 {
     switch (c.damage) {
     case Damage::Missing:
@@ -72,12 +72,13 @@ std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, const Case& c)
 }
 
 // One damage a file; flips at spots that move with the file.
-std::vector<Case> Table()
+std::vector<DamageCase> Table()
 {
-    std::vector<Case> cases;
+    std::vector<DamageCase> cases;
     for (int i = 0; i < kRomFileCount; ++i) {
         const Damage d = kDamages[i % kDamageKinds];
-        Case c{kRomFileNames[i], d, {}, d == Damage::Missing || d == Damage::Empty || d == Damage::Oversized};
+        DamageCase c{
+            kRomFileNames[i], d, {}, d == Damage::Missing || d == Damage::Empty || d == Damage::Oversized};
         if (d == Damage::Flips) {
             for (size_t j = 0; j < 4; ++j)
                 c.flips.emplace_back(24 + 97 * (i + 1) * (j + 1), static_cast<uint8_t>(1u << ((i + j) % 8)));
@@ -90,7 +91,7 @@ std::vector<Case> Table()
     return cases;
 }
 
-std::string Describe(const Case& c)
+std::string Describe(const DamageCase& c)
 {
     static const char* const kNames[] = {"missing",        "empty",        "cut to half",
                                          "cut to 7 bytes", "bits flipped", "too large"};
@@ -122,7 +123,7 @@ protected:
 
     // The case's data folder: the pristine one linked, the damaged file
     // written anew (or left out); then one headless run on it.
-    static Outcome Run(const Case& c, int n)
+    static Outcome Run(const DamageCase& c, int n)
     {
         const fs::path dir = root_ / std::to_string(n);
         fs::create_directories(dir);
@@ -162,14 +163,14 @@ TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
     // The bytes the two flips below were found on.
     const std::vector<uint8_t>& bike = set_->files.at("bikes/bike1.cmp");
     ASSERT_TRUE(bike.size() > 1708 && bike[725] == 0x9d && bike[1708] == 0xc8) << "the test bike changed";
-    const std::vector<Case> cases = Table();
+    const std::vector<DamageCase> cases = Table();
     std::vector<std::future<Outcome>> running(cases.size());
     for (size_t first = 0; first < cases.size(); first += kRunsAtOnce) {
         const size_t last = std::min(cases.size(), first + kRunsAtOnce);
         for (size_t i = first; i < last; ++i)
             running[i] = std::async(std::launch::async, Run, cases[i], static_cast<int>(i));
         for (size_t i = first; i < last; ++i) {
-            const Case& c = cases[i];
+            const DamageCase& c = cases[i];
             const Outcome o = running[i].get();
             SCOPED_TRACE(Describe(c));
             const bool named = o.errors.find("\"" + c.file + "\"") != std::string::npos;

@@ -90,14 +90,14 @@ const DxProbes kProbes = {
     [](void*) { ++g_machine.released; },
 };
 
-struct Case {
+struct VersionCase {
     const char* what;
     void (*set)(Machine&);
     uint32_t version;
     uint32_t platform;
 };
 
-const Case kCases[] = {
+const VersionCase kCases[] = {
     {"version unknown", [](Machine& m) { m.versionKnown = false; }, 0, kDxPlatformUnknown},
     {"NT 3", [](Machine& m) { m.platformId = kDxPlatformNt, m.major = 3, m.dinput = true; }, 0,
      kDxPlatformNt},
@@ -128,7 +128,7 @@ const Case kCases[] = {
 
 TEST(DxVersion, DecisionTable)
 {
-    for (const Case& c : kCases) {
+    for (const VersionCase& c : kCases) {
         g_machine = Machine{};
         c.set(g_machine);
         uint32_t version = 0xBAD, platform = 0xBAD;
@@ -142,7 +142,7 @@ TEST(DxVersion, DecisionTable)
 
 TEST(DxVersion, LaterSystemsLoadNoLibrary)
 {
-    for (const Case& c : kCases) {
+    for (const VersionCase& c : kCases) {
         if (c.version != 0x501)
             continue;
         g_machine = Machine{};

@@ -13,7 +13,7 @@ using gbi::InRam;
 using gbi::Rgb565;
 using gbi::Rig;
 
-constexpr TexturePixelLayout k565 = {11, 5, 0, 31, 63, 31, 1};
+constexpr TexturePixelLayout kTexel565 = {11, 5, 0, 31, 63, 31, 1};
 constexpr TexturePixelLayout k555 = {10, 5, 0, 31, 31, 31, 0};
 
 struct Caps {
@@ -58,7 +58,7 @@ TEST(TexelConversion, EveryFormatWithAndWithoutAPalette)
     };
     const Case cases[] = {
         {"4-bit grey, high nibble first",
-         k565,
+         kTexel565,
          0,
          3,
          kTlutNone,
@@ -71,28 +71,34 @@ TEST(TexelConversion, EveryFormatWithAndWithoutAPalette)
          kTlutNone,
          {0xF0},
          {30 << 10 | 30 << 5 | 30, 0}},
-        {"4-bit through the palette", k565, 0, 0, kTlutRgba16, {0x3A}, {0x1003, 0x100A}},
-        {"4-bit through an intensity palette", k565, 0, 0, kTlutIa16, {0xF1}, {0x100F, 0x1001}},
+        {"4-bit through the palette", kTexel565, 0, 0, kTlutRgba16, {0x3A}, {0x1003, 0x100A}},
+        {"4-bit through an intensity palette", kTexel565, 0, 0, kTlutIa16, {0xF1}, {0x100F, 0x1001}},
         {"8-bit grey scales by 256",
-         k565,
+         kTexel565,
          1,
          1,
          kTlutNone,
          {0, 4, 8, 255},
          {0, 0, 1 << 5, 30 << 11 | 62 << 5 | 30}},
-        {"8-bit through the palette", k565, 1, 1, kTlutRgba16, {0xC8, 0}, {0x10C8, 0x1000}},
-        {"16-bit alpha clear is the key", k565, 2, 2, kTlutNone, {0xFE, 0xFF}, {0}},
-        {"16-bit red", k565, 2, 2, kTlutNone, {0x01, 0xF8}, {31 << 11}},
-        {"16-bit green widened", k565, 2, 2, kTlutNone, {0xC1, 0x07}, {62 << 5}},
-        {"16-bit opaque black gets blue 1", k565, 2, 2, kTlutNone, {0x01, 0x00}, {1}},
-        {"16-bit ignores the palette", k565, 2, 0, kTlutRgba16, {0x3F, 0x00}, {31}},
-        {"intensity 0 is the key", k565, 2, 3, kTlutNone, {0x00, 0x7F}, {0}},
-        {"intensity 32 is half, green too", k565, 2, 3, kTlutNone, {0x20, 0x00}, {15 << 11 | 31 << 5 | 15}},
-        {"intensity 64 saturates", k565, 2, 3, kTlutRgba16, {0x40, 0x00}, {0xFFFF}},
-        {"intensity 255 saturates", k565, 2, 3, kTlutNone, {0xFF, 0x00}, {0xFFFF}},
-        {"intensity 1 is not the key", k565, 2, 3, kTlutNone, {0x01, 0x00}, {1}},
-        {"format 3 converts nothing", k565, 3, 0, kTlutNone, {}, {0, 0}},
-        {"an unknown TLUT mode converts nothing", k565, 1, 1, 0x4000, {}, {0, 0}},
+        {"8-bit through the palette", kTexel565, 1, 1, kTlutRgba16, {0xC8, 0}, {0x10C8, 0x1000}},
+        {"16-bit alpha clear is the key", kTexel565, 2, 2, kTlutNone, {0xFE, 0xFF}, {0}},
+        {"16-bit red", kTexel565, 2, 2, kTlutNone, {0x01, 0xF8}, {31 << 11}},
+        {"16-bit green widened", kTexel565, 2, 2, kTlutNone, {0xC1, 0x07}, {62 << 5}},
+        {"16-bit opaque black gets blue 1", kTexel565, 2, 2, kTlutNone, {0x01, 0x00}, {1}},
+        {"16-bit ignores the palette", kTexel565, 2, 0, kTlutRgba16, {0x3F, 0x00}, {31}},
+        {"intensity 0 is the key", kTexel565, 2, 3, kTlutNone, {0x00, 0x7F}, {0}},
+        {"intensity 32 is half, green too",
+         kTexel565,
+         2,
+         3,
+         kTlutNone,
+         {0x20, 0x00},
+         {15 << 11 | 31 << 5 | 15}},
+        {"intensity 64 saturates", kTexel565, 2, 3, kTlutRgba16, {0x40, 0x00}, {0xFFFF}},
+        {"intensity 255 saturates", kTexel565, 2, 3, kTlutNone, {0xFF, 0x00}, {0xFFFF}},
+        {"intensity 1 is not the key", kTexel565, 2, 3, kTlutNone, {0x01, 0x00}, {1}},
+        {"format 3 converts nothing", kTexel565, 3, 0, kTlutNone, {}, {0, 0}},
+        {"an unknown TLUT mode converts nothing", kTexel565, 1, 1, 0x4000, {}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +115,7 @@ TEST(TexelConversion, EveryFormatWithAndWithoutAPalette)
 
 TEST(TexelConversion, AnOddWidthStartsTheNextRowOnTheNibbleItEndedOn)
 {
-    g_TexturePixelLayout = k565;
+    g_TexturePixelLayout = kTexel565;
     // Three 4-bit texels per row: row 0 reads 1, 2, 3; the pointer stops on
     // the byte holding 3, so row 1 reads 3, 4, 5.
     const uint8_t source[] = {0x12, 0x34, 0x56};

@@ -23,7 +23,7 @@ constexpr uint32_t kRed = 0xFF0000FF;
 constexpr uint32_t kGreen = 0x00FF00FF;
 
 // A slot of the texture cache filled as a texture build would fill it.
-void InstallSlot(int32_t slot, const TextureKey& key, uint32_t handle, uint32_t width, uint32_t height)
+void InstallDrawSlot(int32_t slot, const TextureKey& key, uint32_t handle, uint32_t width, uint32_t height)
 {
     TextureCacheSlot& s = g_TextureCache[slot];
     s = {};
@@ -290,7 +290,7 @@ TEST(TriangleDraw, TexRectMapsTheTextureAndRestoresBlending)
         rig.recorder.Clear();
         if (c.width) {
             const GbiCommand texture = dl::SetTexture(0x00345678, c.width, c.width);
-            InstallSlot(1, gbi::CommandKey(texture), 0, c.width, c.width);
+            InstallDrawSlot(1, gbi::CommandKey(texture), 0, c.width, c.width);
             List select;
             select.Cmd(texture).End();
             rig.Run(select);
@@ -394,8 +394,8 @@ TEST(TriangleDraw, TwoPassAddsTheOverlayTextureAndRestoresStates)
 {
     Rig rig;
     const GbiCommand base = dl::SetTexture(0x00200000, 32, 32), overlay = dl::SetTexture(0x00300000, 32, 32);
-    InstallSlot(1, gbi::CommandKey(base), 77, 32, 32);
-    InstallSlot(2, gbi::CommandKey(overlay), 88, 32, 32);
+    InstallDrawSlot(1, gbi::CommandKey(base), 77, 32, 32);
+    InstallDrawSlot(2, gbi::CommandKey(overlay), 88, 32, 32);
     g_TextureCache[2].uOffset = 0.25f;
     List list;
     list.Scene()

@@ -12,13 +12,13 @@
 
 namespace {
 
-std::vector<std::string> g_Log;
+std::vector<std::string> g_ItemListLog;
 uint32_t g_RightResult;      // what item 0 answers to a right bit
 int32_t g_UpdateFires = -1;  // the item whose update reports activation
 
 uint32_t RecordingHandler(ScreenItem*, int32_t index, uint32_t message, uint32_t arg, uint32_t)
 {
-    g_Log.push_back(std::to_string(index) + ":" + std::to_string(message));
+    g_ItemListLog.push_back(std::to_string(index) + ":" + std::to_string(message));
     if (message == kItemUpdate)
         return index == g_UpdateFires ? 1u : 0u;
     if (message == kItemPressed && arg == 0x8000)
@@ -34,7 +34,7 @@ struct ItemListTest : ::testing::Test {
 
     void SetUp() override
     {
-        g_Log.clear();
+        g_ItemListLog.clear();
         g_RightResult = 0;
         g_UpdateFires = -1;
         g_ActiveMenuPad = 0;
@@ -91,7 +91,7 @@ TEST_F(ItemListTest, InitGivesTheFocusToOneEnabledItem)
     InitItemList(list);
     EXPECT_EQ(FindFocusedItem(list), 2);
     EXPECT_FALSE(list[4].flags & kItemFocused);
-    EXPECT_EQ(g_Log.front(), "0:0");
+    EXPECT_EQ(g_ItemListLog.front(), "0:0");
 
     list[2].flags &= ~kItemFocused;
     InitItemList(list);
@@ -161,8 +161,8 @@ TEST_F(ItemListTest, DrawPassesSkipHiddenAndPutOnTopItemsLast)
     list[0].flags |= kItemOnTop;
     list[1].flags |= kItemHidden;
     DrawItemList(list);
-    EXPECT_EQ(g_Log, (std::vector<std::string>{"2:3", "2:4", "2:6", "2:5", "2:7", "0:3", "0:4", "0:6", "0:5",
-                                               "0:7"}));
+    EXPECT_EQ(g_ItemListLog, (std::vector<std::string>{"2:3", "2:4", "2:6", "2:5", "2:7", "0:3", "0:4", "0:6",
+                                                       "0:5", "0:7"}));
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ RaceThreadServices RecordingServices()
     return s;
 }
 
-OSMesg g_mainSlots[32];
+OSMesg g_raceThreadMainSlots[32];
 
 class RaceThreadTest : public ::testing::Test {
 protected:
@@ -127,7 +127,7 @@ protected:
         g_RetraceTicks = 0.0f;  // no retraces: the test sends every message
         for (int32_t code = 1; code < kGameMessageRecords; ++code)
             GameMessageRecord(code)->type = code;
-        OSCreateMesgQueue(&g_MainMesgQueue, g_mainSlots, 32);
+        OSCreateMesgQueue(&g_MainMesgQueue, g_raceThreadMainSlots, 32);
         g_RaceThreadServices = RecordingServices();
         StartRaceThread(&g_MainMesgQueue);
         TaskSchedulerPass();  // the thread seeds the generator and waits

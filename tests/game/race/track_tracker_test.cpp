@@ -27,7 +27,7 @@ using testdata::TrackSectionDesc;
 constexpr uint16_t kRoute1 = 0x04;
 constexpr uint16_t kRoute2 = 0x08;
 
-TrackSectionDesc Section(int32_t x, int32_t z, uint16_t link, uint16_t lap = 1, uint16_t flags = 0x1C)
+TrackSectionDesc TrackerSection(int32_t x, int32_t z, uint16_t link, uint16_t lap = 1, uint16_t flags = 0x1C)
 {
     TrackSectionDesc s;
     s.position = {x, 0, z};
@@ -37,7 +37,7 @@ TrackSectionDesc Section(int32_t x, int32_t z, uint16_t link, uint16_t lap = 1, 
     return s;
 }
 
-TrackSectionDesc Link(uint16_t link)
+TrackSectionDesc TrackerLink(uint16_t link)
 {
     TrackSectionDesc s;
     s.link = link;
@@ -50,17 +50,17 @@ TrackSectionDesc Link(uint16_t link)
 // record 9 at 1, so the walk runs round in both directions.
 std::vector<TrackSectionDesc> Course()
 {
-    return {Link(0x8008),
-            Section(0, 0, 1, 0),
-            Section(0, 2000, 2, 8192),
-            Section(0, 4000, 3, 16384),
-            Section(0, 6000, 4, 24576),
-            Section(-4000, 6000, 5, 32768),
-            Section(-4000, 4000, 6, 40960),
-            Section(-4000, 2000, 7, 49152),
-            Section(-4000, 0, 8, 57344),
-            Link(0x8001),
-            Link(0x8000)};
+    return {TrackerLink(0x8008),
+            TrackerSection(0, 0, 1, 0),
+            TrackerSection(0, 2000, 2, 8192),
+            TrackerSection(0, 4000, 3, 16384),
+            TrackerSection(0, 6000, 4, 24576),
+            TrackerSection(-4000, 6000, 5, 32768),
+            TrackerSection(-4000, 4000, 6, 40960),
+            TrackerSection(-4000, 2000, 7, 49152),
+            TrackerSection(-4000, 0, 8, 57344),
+            TrackerLink(0x8001),
+            TrackerLink(0x8000)};
 }
 
 class TrackTrackerTest : public ::testing::Test {
@@ -248,8 +248,9 @@ std::vector<TrackSectionDesc> Forked(uint16_t branchRoutes)
     std::vector<TrackSectionDesc> s = Course();
     s[2].link = 11;
     for (int i = 0; i < 4; ++i)
-        s.push_back(Section(300, 2000 + 2000 * i, static_cast<uint16_t>(11 + i), 1, branchRoutes | 1 << 11));
-    s.push_back(Link(0x8000));
+        s.push_back(
+            TrackerSection(300, 2000 + 2000 * i, static_cast<uint16_t>(11 + i), 1, branchRoutes | 1 << 11));
+    s.push_back(TrackerLink(0x8000));
     return s;
 }
 
@@ -288,15 +289,15 @@ TEST_F(TrackTrackerTest, AForkIsFollowedInTwoLanesAndTheNearerWins)
 std::vector<TrackSectionDesc> TwinCourses()
 {
     std::vector<TrackSectionDesc> s = Course();
-    s.push_back(Link(0x8000 | 19));
+    s.push_back(TrackerLink(0x8000 | 19));
     for (int i = 1; i <= 8; ++i) {
         TrackSectionDesc twin = s[i];
         twin.position[0] += 50;
         twin.link = static_cast<uint16_t>(11 + i);
         s.push_back(twin);
     }
-    s.push_back(Link(0x8000 | 12));
-    s.push_back(Link(0x8000));
+    s.push_back(TrackerLink(0x8000 | 12));
+    s.push_back(TrackerLink(0x8000));
     return s;
 }
 
@@ -325,8 +326,8 @@ TEST_F(TrackTrackerTest, QuirkTheOtherLanesStartLineCountsALap)
     sections[1].link = 11;
     for (int i = 0; i < 4; ++i)
         sections.push_back(
-            Section(300, 2000 * i, static_cast<uint16_t>(11 + i), i == 1 ? 0 : 1, kRoute1 | 1 << 11));
-    sections.push_back(Link(0x8000));
+            TrackerSection(300, 2000 * i, static_cast<uint16_t>(11 + i), i == 1 ? 0 : 1, kRoute1 | 1 << 11));
+    sections.push_back(TrackerLink(0x8000));
     Load(sections);
     TrackTracker t = At(1);
     Move(t, 100, 500);
@@ -342,10 +343,11 @@ TEST_F(TrackTrackerTest, NextAndPreviousFollowTheRoute)
     // 1-6 on both routes except 3 and 4 (route 1 only), whose parallels on
     // route 2 are 8 and 9; 11 links outside the array, and the last
     // record is a section with nothing after it.
-    Load({Link(0x8000), Section(0, 0, 1), Section(0, 1, 2), Section(0, 2, 8, 1, kRoute1),
-          Section(0, 3, 9, 1, kRoute1), Section(0, 4, 5), Section(0, 5, 6), Link(0x8000),
-          Section(1, 2, 3, 1, kRoute2), Section(1, 3, 4, 1, kRoute2), Link(0x8000), Section(0, 9, 11),
-          Link(0x8000 | 900), Section(0, 9, 13)});
+    Load({TrackerLink(0x8000), TrackerSection(0, 0, 1), TrackerSection(0, 1, 2),
+          TrackerSection(0, 2, 8, 1, kRoute1), TrackerSection(0, 3, 9, 1, kRoute1), TrackerSection(0, 4, 5),
+          TrackerSection(0, 5, 6), TrackerLink(0x8000), TrackerSection(1, 2, 3, 1, kRoute2),
+          TrackerSection(1, 3, 4, 1, kRoute2), TrackerLink(0x8000), TrackerSection(0, 9, 11),
+          TrackerLink(0x8000 | 900), TrackerSection(0, 9, 13)});
     struct {
         uint32_t route;
         int32_t index, next, prev;

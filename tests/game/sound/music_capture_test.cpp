@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kPassMs = 15;
+constexpr int kCapturePassMs = 15;
 
 class MusicCapture : public SoundLayerTest {
 protected:
@@ -31,7 +31,7 @@ protected:
             host::ClockPass();
         }
     }
-    static int PassesOf(int ms) { return ms / kPassMs; }
+    static int PassesOf(int ms) { return ms / kCapturePassMs; }
 };
 
 // Tune 8 plays track 4 at once (no fades); at half the music volume it is

@@ -19,25 +19,25 @@
 
 namespace {
 
-enum class Damage { kNone, kShort, kOddAddress, kMissing };
+enum class SparkDamage { kNone, kShort, kOddAddress, kMissing };
 
 // A common bank holding the builder's spark texture, damaged as asked.
-std::vector<uint8_t> SparkBank(Damage damage)
+std::vector<uint8_t> SparkBank(SparkDamage damage)
 {
     testdata::BankBuilder bank;
     while (bank.Count() < kSparkTextureFormat.entry)
         bank.Add({});
-    if (damage == Damage::kMissing)
+    if (damage == SparkDamage::kMissing)
         return bank.Build();
     bank.Add(testdata::BuildSparkTexture());
     bank.Add(std::vector<uint8_t>(16, 0));  // room for the entry moved on a byte
     std::vector<uint8_t> out = bank.Build();
     // An entry's offset, then its size.
     const size_t field =
-        kSparkTextureFormat.entry * sizeof(ResourceEntry) + (damage == Damage::kShort ? 4 : 0);
+        kSparkTextureFormat.entry * sizeof(ResourceEntry) + (damage == SparkDamage::kShort ? 4 : 0);
     uint32_t word = 0;
     std::memcpy(&word, out.data() + field, 4);
-    word += damage == Damage::kShort ? ~0u : damage == Damage::kOddAddress ? 1u : 0u;
+    word += damage == SparkDamage::kShort ? ~0u : damage == SparkDamage::kOddAddress ? 1u : 0u;
     std::memcpy(out.data() + field, &word, 4);
     return out;
 }
@@ -129,14 +129,14 @@ TEST_F(BikeSparksTest, SparksDrawOnlyFromTheirWholeTextureInTheCommonBank)
 {
     struct Case {
         const char* what;
-        Damage damage;
+        SparkDamage damage;
         bool drawn;
     };
     const Case cases[] = {
-        {"a whole texture", Damage::kNone, true},
-        {"a short texture", Damage::kShort, false},
-        {"a texture at an odd address", Damage::kOddAddress, false},
-        {"a bank ending before the texture", Damage::kMissing, false},
+        {"a whole texture", SparkDamage::kNone, true},
+        {"a short texture", SparkDamage::kShort, false},
+        {"a texture at an odd address", SparkDamage::kOddAddress, false},
+        {"a bank ending before the texture", SparkDamage::kMissing, false},
     };
     auto* pool = static_cast<GbiCommand*>(ArenaAlloc(4096));
     auto* matrices = static_cast<MatrixSlot*>(ArenaAlloc(kBikeSparks * sizeof(MatrixSlot)));

@@ -22,7 +22,7 @@ void Record(BikeRecord*, int32_t wav)
     g_played.push_back(wav);
 }
 
-struct Case {
+struct AnimCase {
     const char* what;
     int32_t start;    // g_StartSequenceState
     float speed;      // forward speed
@@ -36,7 +36,7 @@ struct Case {
 // Lengths of the test bank: 16, 16, 12, 8, 16, 8, 24, 16 frames.
 TEST(RiderAnimation, TheCascadeChoosesByStateSpeedContactAndTime)
 {
-    const Case cases[] = {
+    const AnimCase cases[] = {
         {"the start holds every rider waiting", 3, 30, 10, 0, 1, 500, 6, 0, {}},
         {"waiting keeps its time", 3, 0, 10, 0, 6, 100, 6, 164, {}},
         {"the first tick after the start resets", 0, 30, 10, 0, 6, 100, 1, 0, {}},
@@ -64,7 +64,7 @@ TEST(RiderAnimation, TheCascadeChoosesByStateSpeedContactAndTime)
     g_RacerProfiles[0] = &profile;
     g_FrameCounter = 100;
     g_PlacedStartMode = 0;
-    for (const Case& c : cases) {
+    for (const AnimCase& c : cases) {
         auto bike = std::make_unique<BikeRecord>();
         bike->forwardSpeed = c.speed;
         bike->contactCounter = c.contact;

@@ -279,7 +279,7 @@ TEST_F(GlowingSceneryTest, ABillboardWithoutItsTextureIsSkipped)
 
 // ---- Track lights ----
 
-std::vector<uint8_t> LightRecord(uint8_t flags, int16_t on, int16_t off, int16_t fadeIn, int16_t fadeOut)
+std::vector<uint8_t> LightRecordBytes(uint8_t flags, int16_t on, int16_t off, int16_t fadeIn, int16_t fadeOut)
 {
     testdata::ObjectRecord r(21, 0xFF, 56);
     r.S32(4, 0).S32(8, 300).S32(12, 0).U8(24, 200).U8(25, 0).U8(26, 0).U8(40, 0).U8(41, 0).U8(42, 200);
@@ -289,7 +289,7 @@ std::vector<uint8_t> LightRecord(uint8_t flags, int16_t on, int16_t off, int16_t
 
 TEST_F(GlowingSceneryTest, ABlinkingLightComesOnTheTickAfterItsFirstAndKeepsItsTimes)
 {
-    auto light = LightRecord(kLightBlink, 2, 3, 0, 0);
+    auto light = LightRecordBytes(kLightBlink, 2, 3, 0, 0);
     ASSERT_EQ(CreateTrackLight(AsRecord(light)), 56u);
     auto* node = Last<TrackLightNode>();
     EXPECT_FLOAT_EQ(node->light.limit, 1000.0f * 1000.0f);
@@ -304,7 +304,7 @@ TEST_F(GlowingSceneryTest, ABlinkingLightComesOnTheTickAfterItsFirstAndKeepsItsT
 
 TEST_F(GlowingSceneryTest, AFadingLightSwingsBetweenItsColours)
 {
-    auto light = LightRecord(kLightFade, 0, 0, 4, 2);
+    auto light = LightRecordBytes(kLightFade, 0, 0, 4, 2);
     CreateTrackLight(AsRecord(light));
     auto* node = Last<TrackLightNode>();
     Tick(&node->head);
@@ -320,7 +320,7 @@ TEST_F(GlowingSceneryTest, AFadingLightSwingsBetweenItsColours)
 
 TEST_F(GlowingSceneryTest, AFadeTimeOfZeroFadesAtOnce)
 {
-    auto light = LightRecord(kLightFade, 0, 0, 0, 0);
+    auto light = LightRecordBytes(kLightFade, 0, 0, 0, 0);
     CreateTrackLight(AsRecord(light));
     auto* node = Last<TrackLightNode>();
     Tick(&node->head, 2);

@@ -26,8 +26,8 @@ namespace {
 
 using namespace scenery_test;
 
-std::vector<uint8_t> EmitterRecord(Point at, std::array<int16_t, 3> rise, int32_t width, uint8_t wind,
-                                   uint8_t route = 0xFF)
+std::vector<uint8_t> EmitterRecordBytes(Point at, std::array<int16_t, 3> rise, int32_t width, uint8_t wind,
+                                        uint8_t route = 0xFF)
 {
     testdata::ObjectRecord r(3, route, 32);
     r.S16(2, rise[0]).S16(4, rise[1]).S16(6, rise[2]);
@@ -64,7 +64,8 @@ TEST_F(TrackEmitterTest, OnlyOneViewAndTheRouteMakeAnEmitterWithItsScales)
     // Two views or another route: nothing, and the record is left as it was.
     for (int views : {1, 2}) {
         g_NumViews = views;
-        std::vector<uint8_t> record = EmitterRecord({10, 20, 30}, {0, 536, 0}, 0, 0, views == 1 ? 2 : 0xFF);
+        std::vector<uint8_t> record =
+            EmitterRecordBytes({10, 20, 30}, {0, 536, 0}, 0, 0, views == 1 ? 2 : 0xFF);
         const std::vector<uint8_t> before = record;
         EXPECT_EQ(Make(record), nullptr) << views;
         EXPECT_EQ(records_.back(), before) << views;
@@ -85,7 +86,7 @@ TEST_F(TrackEmitterTest, OnlyOneViewAndTheRouteMakeAnEmitterWithItsScales)
     };
     for (const Case& c : cases) {
         g_MirrorTrack = c.mirror;
-        EmitterObject* e = Make(EmitterRecord({100, 0, 0}, c.rise, c.width, 51));
+        EmitterObject* e = Make(EmitterRecordBytes({100, 0, 0}, c.rise, c.width, 51));
         ASSERT_NE(e, nullptr) << c.what;
         EXPECT_FLOAT_EQ(e->widthScale, c.widthScale) << c.what;
         EXPECT_FLOAT_EQ(e->depthScale, c.widthScale) << c.what;
@@ -106,7 +107,7 @@ TEST_F(TrackEmitterTest, OnlyOneViewAndTheRouteMakeAnEmitterWithItsScales)
 
 TEST_F(TrackEmitterTest, APuffFadesInRisesFadesOutAndStartsAgain)
 {
-    EmitterObject* e = Make(EmitterRecord({0, 0, 0}, {0, 536, 0}, 0x10000, 0));
+    EmitterObject* e = Make(EmitterRecordBytes({0, 0, 0}, {0, 536, 0}, 0x10000, 0));
     ASSERT_NE(e, nullptr);
     // The wind blows hard, but this emitter does not feel it.
     Set3(g_WindVector, 5.0f, 0.0f, 0.0f);
@@ -139,7 +140,7 @@ TEST_F(TrackEmitterTest, APuffFadesInRisesFadesOutAndStartsAgain)
     EXPECT_EQ(runUntil(kPuffFadingIn), 1);
 
     // Two ticks a frame step twice, and a windy emitter drifts with the wind.
-    EmitterObject* windy = Make(EmitterRecord({0, 0, 0}, {0, 536, 0}, 0x10000, 255));
+    EmitterObject* windy = Make(EmitterRecordBytes({0, 0, 0}, {0, 536, 0}, 0x10000, 255));
     ASSERT_NE(windy, nullptr);
     EmitterParticle& q = windy->particles[0];
     q.state = kPuffRising;
@@ -198,7 +199,7 @@ TEST_F(TrackEmitterTest, TheDrawWritesTheSevenFirstPuffsThatAreNotWaiting)
     ViewCamera& camera = g_ViewCameras[0];
     camera.target[2] = 100.0f;
     camera.up[1] = 1.0f;
-    EmitterObject* e = Make(EmitterRecord({0, 0, 500}, {0, 536, 0}, 0x10000, 0));
+    EmitterObject* e = Make(EmitterRecordBytes({0, 0, 500}, {0, 536, 0}, 0x10000, 0));
     ASSERT_NE(e, nullptr);
     // Puffs 1, 4 and 7 are out; the eighth is never drawn.
     for (int i : {1, 4, 7}) {
