@@ -120,19 +120,25 @@ BikeRecord& TargetBike(int32_t t)
     return g_Bikes[t + 1];
 }
 
-// The target bike's pose from the target's: its two points either side of
-// the position along the forward axis.
+// A target bike's pose: its two points either side of the position along
+// the forward axis.
+void PoseTargetBike(BikeRecord& bike, const float* position, const float* forward, const float* up)
+{
+    for (int k = 0; k < 3; ++k) {
+        bike.frontPoint[k] = position[k] + forward[k] * kHalfLength;
+        bike.backPoint[k] = position[k] - forward[k] * kHalfLength;
+        bike.position[k] = position[k];
+    }
+    Copy3(forward, bike.axis);
+    Copy3(up, bike.up);
+}
+
+// The target bike's pose from the target's.
 void PlaceChallengeTarget(int32_t t)
 {
     ChallengeTarget& target = g_Challenge->targets[t];
     BikeRecord& bike = TargetBike(t);
-    for (int k = 0; k < 3; ++k) {
-        bike.frontPoint[k] = target.position[k] + target.forward[k] * kHalfLength;
-        bike.backPoint[k] = target.position[k] - target.forward[k] * kHalfLength;
-        bike.position[k] = target.position[k];
-    }
-    Copy3(target.forward, bike.axis);
-    Copy3(target.up, bike.up);
+    PoseTargetBike(bike, target.position, target.forward, target.up);
     bike.tracker = target.tracker;
 }
 
@@ -147,15 +153,10 @@ void ParkTarget(ChallengeTarget& target)
 // The target's bike out of the world, as a free target's is.
 void ParkTargetBike(int32_t t)
 {
-    BikeRecord& bike = TargetBike(t);
+    const float parked[3] = {kParked, kParked, kParked};
     const float forward[3] = {0.0f, 0.0f, 1.0f};
-    for (int k = 0; k < 3; ++k) {
-        bike.position[k] = kParked;
-        bike.frontPoint[k] = kParked + forward[k] * kHalfLength;
-        bike.backPoint[k] = kParked - forward[k] * kHalfLength;
-    }
-    Copy3(forward, bike.axis);
-    Set3(bike.up, 0.0f, 1.0f, 0.0f);
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    PoseTargetBike(TargetBike(t), parked, forward, up);
 }
 
 // The offset of a pattern from the track's centre: lateral factor, height
