@@ -323,7 +323,6 @@ void DrawLensFlareObject(ViewCamera* camera, WorldObject* object, uint32_t parit
                 state->y = p[1];
                 state->z = p[2];
                 state->intensity = 1.0f - std::sqrt(d2) / range;
-                g_FrameDepthImageWanted = 1;
             }
         }
         return;
