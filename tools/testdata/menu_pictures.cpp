@@ -4,9 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "common/gbi_types.h"
 #include "render/gbi_builders.h"
+#include "tools/testdata/font_bank.h"
+#include "tools/testdata/game_texts.h"
 #include "tools/testdata/scene_anims.h"
 #include "tools/testdata/sprite_bank.h"
 
@@ -17,6 +22,115 @@ constexpr uint32_t kHeight = 32;
 constexpr uint32_t kPictureSegment = 6;
 constexpr uint32_t kTextureSegment = 7;
 constexpr uint32_t kTextureSize = 32;
+
+// A label's word: capitals of the test font in 4-bit grey, one texture per
+// word. Rows 0 to 8 are the font's cell rows 1 to 9 (the seven rows of a
+// capital and the blank rows above and below it); a blank column leads and
+// ends the word.
+constexpr uint8_t kWordInk = 15, kWordGround = 4;
+constexpr uint32_t kWordFirstCellRow = 1;
+// The slab a word is shown on: its front and back faces show the whole
+// word, as tall as this and as long as the word's width asks; the ends, top
+// and bottom show its ground.
+constexpr float kLabelHalfHeight = 120.0f, kLabelHalfDepth = 40.0f;
+
+// The word of each label: what its item is called on its page (a control's
+// name on the controls page, the title of the page an item opens, a
+// setting's name). The course page labels the chosen track by its name;
+// the main menu's quit item and the controls page's way back share one.
+struct LabelWordSource {
+    uint32_t entry;
+    const char16_t* word;
+};
+constexpr LabelWordSource kLabelWords[] = {
+    {72, u"Series"},     {61, u"Solo"},      {54, u"Options"}, {56, u"Exit"},   {46, u"Resume"},
+    {18, u"Cup 1"},      {28, u"Cup 2"},     {48, u"Cup 3"},   {31, u"Duels"},  {49, u"Cup 4"},
+    {66, u"Time trial"}, {59, u"Challenge"}, {55, u"Race"},    {42, u"Race"},   {19, u"Arena"},
+    {29, u"Tournament"}, {45, u"Resume"},    {34, u"Easy"},    {47, u"Normal"}, {41, u"Hard"},
+    {58, u"Effects"},    {63, u"Speech"},    {51, u"Music"},   {68, u"Tune"},   {60, u"Race"},
+    {71, u"Pickups"},    {67, u"Laps"},      {44, u"Code"},    {43, u"Detail"}, {52, u"Rename"},
+    {15, u"Throttle"},   {21, u"Brake"},     {62, u"Slide"},   {53, u"Boost"},  {69, u"Early start"},
+    {70, u"Fire"},       {30, u"Drop"},      {23, u"Farther"}, {22, u"Nearer"}, {24, u"Camera"},
+    {25, u"Look back"},
+};
+// The course page's labels, by track 0 to 12.
+constexpr uint32_t kCourseLabels[13] = {16, 17, 35, 36, 38, 39, 26, 27, 32, 33, 64, 65, 20};
+
+// The capital drawn for a letter of the texts; an accented Latin-1 letter
+// is drawn as its plain capital (a capital fills the word's rows).
+uint16_t Capital(char16_t c)
+{
+    static constexpr char kPlain[] = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUY";  // U+00C0 to U+00DD
+    if (c >= u'a' && c <= u'z')
+        return static_cast<uint16_t>(c - 0x20);
+    if (c >= 0xE0 && c <= 0xFD)
+        c = static_cast<char16_t>(c - 0x20);
+    if (c >= 0xC0 && c <= 0xDD)
+        return static_cast<uint16_t>(kPlain[c - 0xC0]);
+    return c;
+}
+
+struct WordImage {
+    uint32_t width = 0;
+    std::vector<uint8_t> texels;  // one 4-bit value per texel, kMenuLabelRows rows
+};
+
+WordImage DrawWord(const std::u16string& word)
+{
+    // The ink by column, then the image around it.
+    std::vector<std::vector<bool>> columns(1, std::vector<bool>(kMenuLabelRows, false));
+    size_t x = 1;
+    for (const char16_t c : word) {
+        if (c == u' ' || c == u'\n') {
+            x += 3;
+            continue;
+        }
+        const auto ink = FontGlyphInk(Capital(c));
+        const size_t width = ink.empty() ? 0 : ink[0].size();
+        columns.resize(x + width, std::vector<bool>(kMenuLabelRows, false));
+        for (size_t i = 0; i < width; ++i)
+            for (uint32_t r = 0; r < kMenuLabelRows; ++r)
+                columns[x + i][r] = ink[kWordFirstCellRow + r][i];
+        x += width + 1;
+    }
+    WordImage image;
+    image.width = static_cast<uint32_t>(x + 1) & ~1u;
+    columns.resize(image.width, std::vector<bool>(kMenuLabelRows, false));
+    image.texels.resize(image.width * kMenuLabelRows);
+    for (uint32_t r = 0; r < kMenuLabelRows; ++r)
+        for (uint32_t c = 0; c < image.width; ++c)
+            image.texels[r * image.width + c] = columns[c][r] ? kWordInk : kWordGround;
+    return image;
+}
+
+// Where each word lies in the texture bank: after the floor's texture, one
+// word after another in the order the labels first use them, each on an
+// 8-byte boundary.
+struct WordLayout {
+    std::map<std::u16string, MenuLabelTexture> places;
+    std::vector<std::pair<MenuLabelTexture, WordImage>> images;
+    uint32_t end = 0;
+};
+
+const WordLayout& Words()
+{
+    static const WordLayout layout = [] {
+        WordLayout l;
+        l.end = kTextureSize * kTextureSize * 2;
+        for (const uint32_t entry : MenuLabelEntries()) {
+            const std::u16string word = MenuLabelWord(entry);
+            if (word.empty() || l.places.count(word))
+                continue;
+            WordImage image = DrawWord(word);
+            const MenuLabelTexture place{l.end, image.width};
+            l.places[word] = place;
+            l.end = (l.end + image.width * kMenuLabelRows / 2 + 7) & ~7u;
+            l.images.emplace_back(place, std::move(image));
+        }
+        return l;
+    }();
+    return layout;
+}
 
 }  // namespace
 
@@ -121,13 +235,59 @@ const std::vector<uint32_t>& MenuLabelEntries()
     return entries;
 }
 
+std::u16string MenuLabelWord(uint32_t entry)
+{
+    for (const LabelWordSource& w : kLabelWords)
+        if (w.entry == entry)
+            return w.word;
+    static const std::vector<std::u16string> texts = BuildGameTexts();
+    for (int track = 0; track < 13; ++track)
+        if (kCourseLabels[track] == entry) {
+            std::u16string name = texts[TrackNameTextId(track)];
+            std::replace(name.begin(), name.end(), u'\n', u' ');
+            return name;
+        }
+    return {};
+}
+
+MenuLabelTexture MenuLabelTextureOf(uint32_t entry)
+{
+    const WordLayout& words = Words();
+    const auto found = words.places.find(MenuLabelWord(entry));
+    return found == words.places.end() ? MenuLabelTexture{} : found->second;
+}
+
 std::vector<uint8_t> BuildMenuLabelModel(uint32_t entry)
 {
-    // Drawn at a tenth of its size: a slab 50 to 90 units long.
-    const auto length = static_cast<float>(280 + entry % 8 * 30);
-    const uint32_t plate = 1 + entry % kMenuLabelTextures;
-    return BuildBoxModel({length, 90, 40}, kBankSegmentNumber,
-                         kTextureSegment << 24 | plate * kTextureSize * kTextureSize * 2);
+    const MenuLabelTexture texture = MenuLabelTextureOf(entry);
+    const auto width = static_cast<float>(texture.width);
+    const float halfLength = kLabelHalfHeight * width / static_cast<float>(kMenuLabelRows);
+    // One of four colours by the entry, shaded by the face as a lit box
+    // would be: the word in the colour, its ground dark.
+    static constexpr uint8_t kTints[4][3] = {{230, 180, 40}, {60, 200, 230}, {220, 70, 160}, {120, 220, 90}};
+    const uint8_t* tint = kTints[entry % 4];
+    const GbiCommand setTexture =
+        dl::SetTexture(kTextureSegment << 24 | texture.offset, texture.width, kMenuLabelRows, 0, 0);
+    return BuildUnlitBoxModel(
+        {halfLength, kLabelHalfHeight, kLabelHalfDepth}, kBankSegmentNumber, setTexture,
+        [&](Vtx& v, int axis, int sign, float, float) {
+            // The front and back read left to right and upright as the
+            // label turns (its y runs up the screen); the other faces take
+            // the middle of the blank first texel.
+            float s = 0.5f, t = 0.5f;
+            if (axis == 2) {
+                const float x = static_cast<float>(v.x), y = static_cast<float>(v.y);
+                s = (sign > 0 ? halfLength + x : halfLength - x) / (2.0f * halfLength) * width;
+                t = (kLabelHalfHeight - y) / (2.0f * kLabelHalfHeight) * static_cast<float>(kMenuLabelRows);
+            }
+            // A texel is 64 at the lists' texture scale of one half.
+            v.s = static_cast<int16_t>(std::lround(s * 64.0f));
+            v.t = static_cast<int16_t>(std::lround(t * 64.0f));
+            const uint32_t shade = axis == 2 ? 255 : axis == 1 ? 200 : 160;
+            for (int c = 0; c < 3; ++c)
+                v.rgba[c] = static_cast<uint8_t>(tint[c] * shade / 255);
+            v.rgba[3] = 255;
+        });
 }
 
 std::vector<uint8_t> BuildMenuTextureBank()
@@ -150,18 +310,12 @@ std::vector<uint8_t> BuildMenuTextureBank()
             put(Rgba5551(static_cast<uint32_t>(r * fade), static_cast<uint32_t>(g * fade),
                          static_cast<uint32_t>(b * fade)));
         }
-    // The label plates: a frame around diagonal stripes, one colour each.
-    static constexpr uint8_t kPlates[kMenuLabelTextures][3] = {
-        {230, 180, 40}, {60, 200, 230}, {220, 70, 160}, {120, 220, 90}};
-    for (const auto& colour : kPlates)
-        for (uint32_t t = 0; t < kTextureSize; ++t)
-            for (uint32_t s = 0; s < kTextureSize; ++s) {
-                const bool frame = s < 3 || t < 3 || s >= kTextureSize - 3 || t >= kTextureSize - 3;
-                const bool stripe = (s + t) / 4 % 2 == 0;
-                put(frame    ? Rgba5551(250, 250, 250)
-                    : stripe ? Rgba5551(colour[0], colour[1], colour[2])
-                             : Rgba5551(colour[0] / 3u, colour[1] / 3u, colour[2] / 3u));
-            }
+    // The labels' words, two texels a byte, the left one in the high half.
+    const WordLayout& words = Words();
+    bank.resize(words.end, 0);
+    for (const auto& [place, image] : words.images)
+        for (size_t i = 0; i < image.texels.size(); i += 2)
+            bank[place.offset + i / 2] = static_cast<uint8_t>(image.texels[i] << 4 | image.texels[i + 1]);
     return bank;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace testdata {
@@ -41,17 +42,27 @@ std::vector<uint8_t> BuildBikeCardBank();
 
 // The packed entries of the menu items' label models.
 const std::vector<uint32_t>& MenuLabelEntries();
-// A label model: a display-list bank of one slab whose length follows the
-// entry, its faces showing one of the texture bank's label textures, chosen
-// by the entry (the menus draw it unlit).
+// The word a label model shows (empty for an entry that is not a label).
+std::u16string MenuLabelWord(uint32_t entry);
+// A label model: a display-list bank of one slab, drawn unlit, whose front
+// and back show its word from the texture bank and whose length follows the
+// word (the model's size is the same for every word).
 std::vector<uint8_t> BuildMenuLabelModel(uint32_t entry);
 
-// The menu screen's texture bank: 32 x 32 16-bit textures one after another,
-// the floor's first, then kMenuLabelTextures label plates; lists reach it
-// through segment 7.
+// The menu screen's texture bank: the floor's 32 x 32 16-bit texels first,
+// then each word of the labels once, kMenuLabelRows rows of 4-bit grey
+// texels (format 0, no palette), capitals in the brightest grey on a dark
+// ground; lists reach it through segment 7.
 inline constexpr uint32_t kMenuTextureBankEntry = 129;
-inline constexpr uint32_t kMenuLabelTextures = 4;
+inline constexpr uint32_t kMenuLabelRows = 9;
 std::vector<uint8_t> BuildMenuTextureBank();
+// Where a label's word lies in the texture bank: its byte offset and its
+// width in texels (even); {0, 0} for an entry that is not a label.
+struct MenuLabelTexture {
+    uint32_t offset = 0;
+    uint32_t width = 0;
+};
+MenuLabelTexture MenuLabelTextureOf(uint32_t entry);
 
 // The menu screen's floor: a display-list bank of one list over 23 rows of
 // 12 vertices (276), each row at one y (261 to 459, the middle row at 360)

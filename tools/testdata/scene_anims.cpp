@@ -388,16 +388,22 @@ std::vector<uint8_t> PackModel(const std::vector<GbiCommand>& list, const std::v
     return out;
 }
 
-std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t texture, bool lit)
+namespace {
+
+// The box's list and vertices: `setTexture` (none when its first word is 0)
+// selects the texture; `corner` finishes each vertex after its position.
+std::vector<uint8_t> PackBoxModel(AnimPoint half, uint32_t segment, const GbiCommand& setTexture, bool lit,
+                                  const BoxCorner& corner)
 {
     constexpr int kFaces = 6;
+    const bool textured = setTexture.w0 != 0;
     std::vector<GbiCommand> list;
     list.push_back(dl::PipeSync());
     list.push_back(dl::PipeSync());  // the loader points the segment at the data here
-    if (texture) {
+    if (textured) {
         list.push_back(dl::Texture(0x8000, 0x8000));
         list.push_back(dl::SetOtherModeH(kModeTlut, kTlutNone));
-        list.push_back(dl::SetTexture(texture, 32, 32, 2, 2));
+        list.push_back(setTexture);
     } else {
         list.push_back(dl::NoTexture(true));
     }
@@ -405,11 +411,11 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t te
     // on by what was drawn before (presets 4 and 2 switch their modes on
     // whatever their argument; only the reset preset switches them off).
     list.push_back(dl::RenderPreset(kPresetAutoReset, 1));
-    const size_t commands = list.size() + 1 + kFaces + (texture && !lit ? 1 : 2);
+    const size_t commands = list.size() + 1 + kFaces + (textured && !lit ? 1 : 2);
     list.push_back(dl::Vertices(ModelVerticesAt(segment, commands), 4 * kFaces));
     for (uint32_t f = 0; f < kFaces; ++f)
         list.push_back(dl::Tri2(4 * f, 4 * f + 1, 4 * f + 2, 4 * f, 4 * f + 2, 4 * f + 3));
-    if (!texture)
+    if (!textured)
         list.push_back(dl::NoTexture(false));
     else if (lit)
         list.push_back(dl::SetOtherModeH(kModeTlut, kTlutRgba16));  // a scene's palette textures follow
@@ -420,22 +426,39 @@ std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t te
         vtx.x = static_cast<int16_t>(p[0]);
         vtx.y = static_cast<int16_t>(p[1]);
         vtx.z = static_cast<int16_t>(p[2]);
-        if (texture) {
-            // 32 texels at the lists' texture scale of one half.
-            vtx.s = static_cast<int16_t>(su > 0 ? 2047 : 0);
-            vtx.t = static_cast<int16_t>(sv > 0 ? 2047 : 0);
-        }
-        if (texture && !lit) {
-            const auto shade = static_cast<uint8_t>(axis == 2 ? 255 : axis == 1 ? 200 : 160);
-            vtx.rgba[0] = vtx.rgba[1] = vtx.rgba[2] = shade;
-            vtx.rgba[3] = 255;
-        } else {
-            vtx.normal[axis] = static_cast<int8_t>(sign * 127);
-            vtx.normal[3] = -1;
-        }
+        corner(vtx, axis, sign, su, sv);
         vertices.push_back(vtx);
     });
     return PackModel(list, vertices);
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t texture, bool lit)
+{
+    const GbiCommand setTexture = texture ? dl::SetTexture(texture, 32, 32, 2, 2) : GbiCommand{};
+    return PackBoxModel(
+        half, segment, setTexture, lit, [&](Vtx& vtx, int axis, int sign, float su, float sv) {
+            if (texture) {
+                // 32 texels at the lists' texture scale of one half.
+                vtx.s = static_cast<int16_t>(su > 0 ? 2047 : 0);
+                vtx.t = static_cast<int16_t>(sv > 0 ? 2047 : 0);
+            }
+            if (texture && !lit) {
+                const auto shade = static_cast<uint8_t>(axis == 2 ? 255 : axis == 1 ? 200 : 160);
+                vtx.rgba[0] = vtx.rgba[1] = vtx.rgba[2] = shade;
+                vtx.rgba[3] = 255;
+            } else {
+                vtx.normal[axis] = static_cast<int8_t>(sign * 127);
+                vtx.normal[3] = -1;
+            }
+        });
+}
+
+std::vector<uint8_t> BuildUnlitBoxModel(AnimPoint half, uint32_t segment, const GbiCommand& setTexture,
+                                        const BoxCorner& corner)
+{
+    return PackBoxModel(half, segment, setTexture, false, corner);
 }
 
 std::vector<uint8_t> BuildTexturedBankModel(AnimPoint half, const std::vector<uint16_t>& texels)

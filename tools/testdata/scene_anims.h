@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/gbi_types.h"
@@ -103,6 +104,14 @@ inline constexpr uint32_t kBankSegmentNumber = 6;
 // `lit` keeps the normals of a textured box, so that a scene's lights shade
 // its texture.
 std::vector<uint8_t> BuildBoxModel(AnimPoint half, uint32_t segment, uint32_t texture = 0, bool lit = false);
+// Finishes a box corner after its position: its texture coordinates and
+// colour (or normal). axis, sign, su and sv as ForBoxCorners gives them.
+using BoxCorner = std::function<void(Vtx& vertex, int axis, int sign, float su, float sv)>;
+// A box drawn unlit with a texture of any size and format: `setTexture` is
+// its G_SETTEXTURE command, `corner` gives each corner's s, t and colour.
+// The list has the same commands as a textured BuildBoxModel's.
+std::vector<uint8_t> BuildUnlitBoxModel(AnimPoint half, uint32_t segment, const GbiCommand& setTexture,
+                                        const BoxCorner& corner);
 // A lit box as a display-list bank entry whose 32 x 32 texels follow the
 // model in the entry.
 std::vector<uint8_t> BuildTexturedBankModel(AnimPoint half, const std::vector<uint16_t>& texels);

@@ -1,5 +1,6 @@
 #include "tools/testdata/sprite_bank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -125,6 +126,46 @@ uint16_t Rgba5551(uint32_t r, uint32_t g, uint32_t b)
     return static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | 1);
 }
 
+namespace {
+
+void PutTile(std::vector<uint8_t>& out, const SpriteTileArt& tile, uint16_t bits)
+{
+    PutLe16(out, tile.width);
+    PutLe16(out, tile.height);
+    PutLe16(out, static_cast<uint16_t>(tile.dx));
+    PutLe16(out, static_cast<uint16_t>(tile.dy));
+    PutTexels(out, tile, bits);
+}
+
+// A frame record: its box (from the origin to the tiles' farthest reach),
+// tile count, bits, palette and first tile offsets.
+void PutFrame(std::vector<uint8_t>& bank, const std::vector<SpriteTileArt>& tiles, uint16_t bits,
+              uint32_t palette, uint32_t firstTile)
+{
+    uint16_t width = 0, height = 0;
+    for (const SpriteTileArt& tile : tiles) {
+        width = std::max<uint16_t>(width, static_cast<uint16_t>(tile.dx + tile.width));
+        height = std::max<uint16_t>(height, static_cast<uint16_t>(tile.dy + tile.height));
+    }
+    PutLe16(bank, 0);
+    PutLe16(bank, 0);
+    PutLe16(bank, width);
+    PutLe16(bank, height);
+    PutLe16(bank, static_cast<uint16_t>(tiles.size()));
+    PutLe16(bank, bits);
+    PutLe32(bank, palette);
+    PutLe32(bank, firstTile);
+    PutLe32(bank, 0);
+}
+
+void AlignTo4(std::vector<uint8_t>& out)
+{
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+}
+
+}  // namespace
+
 std::vector<uint8_t> BuildSpriteBank(const std::vector<SpriteFrameArt>& frames)
 {
     // Frames first, then each frame's palette (after its 8 unread bytes) and
@@ -139,33 +180,12 @@ std::vector<uint8_t> BuildSpriteBank(const std::vector<SpriteFrameArt>& frames)
         for (uint16_t colour : frame.palette)
             PutLe16(body, colour);
         tiles.push_back(static_cast<uint32_t>(header + body.size()));
-        for (const SpriteTileArt& tile : frame.tiles) {
-            PutLe16(body, tile.width);
-            PutLe16(body, tile.height);
-            PutLe16(body, static_cast<uint16_t>(tile.dx));
-            PutLe16(body, static_cast<uint16_t>(tile.dy));
-            PutTexels(body, tile, frame.bitsPerTexel);
-        }
-        while (body.size() % 4 != 0)
-            body.push_back(0);
+        for (const SpriteTileArt& tile : frame.tiles)
+            PutTile(body, tile, frame.bitsPerTexel);
+        AlignTo4(body);
     }
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const SpriteFrameArt& frame = frames[i];
-        uint16_t width = 0, height = 0;
-        for (const SpriteTileArt& tile : frame.tiles) {
-            width = std::max<uint16_t>(width, static_cast<uint16_t>(tile.dx + tile.width));
-            height = std::max<uint16_t>(height, static_cast<uint16_t>(tile.dy + tile.height));
-        }
-        PutLe16(bank, 0);
-        PutLe16(bank, 0);
-        PutLe16(bank, width);
-        PutLe16(bank, height);
-        PutLe16(bank, static_cast<uint16_t>(frame.tiles.size()));
-        PutLe16(bank, frame.bitsPerTexel);
-        PutLe32(bank, palettes[i]);
-        PutLe32(bank, tiles[i]);
-        PutLe32(bank, 0);
-    }
+    for (size_t i = 0; i < frames.size(); ++i)
+        PutFrame(bank, frames[i].tiles, frames[i].bitsPerTexel, palettes[i], tiles[i]);
     bank.insert(bank.end(), body.begin(), body.end());
     return bank;
 }
@@ -268,20 +288,132 @@ std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry)
     return BuildSpriteBank({frame});
 }
 
+namespace {
+
+// The logo banks' colour indices (8 bits a texel). Letter j of the 13 is
+// drawn in index kLogoLetter - j; the fill and rim of the plate and the
+// legend's colours follow, each index kLogoModels past the last.
+constexpr uint32_t kLogoModels = 13;
+constexpr uint8_t kLogoLetter = 13, kLogoFill = 26, kLogoRim = 39, kLogoLegend = 52, kLogoLegendGround = 117;
+
+// The rating bars from the top, named in the colours the bars start with.
+// The bike selection draws the logo at two thirds of its size: the legend
+// is drawn at one and a half texels a pixel so that its letters come out
+// at the font's own size. Its lines (words by bar) start 20 pixels right
+// of the logo's middle and 7 above it, clear of the plate and above the
+// bars.
+struct LegendWord {
+    const char* name;
+    uint8_t r, g, b;
+};
+constexpr LegendWord kLegendWords[5] = {{"SPEED", 40, 200, 255},
+                                        {"ACCEL", 60, 255, 160},
+                                        {"TURN", 255, 220, 60},
+                                        {"GRIP", 255, 120, 200},
+                                        {"ARMOUR", 200, 200, 255}};
+constexpr int kLegendLines[3][2] = {{0, 1}, {2, 3}, {4, -1}};
+constexpr int kLegendLinePitch = 9, kLegendLeft = 20, kLegendTop = -7;
+
+SpriteTileArt LegendTile()
+{
+    // The legend in pixels, then sampled at one and a half texels a pixel:
+    // texel t takes pixel (2t + 1) / 3, which keeps the two texels the
+    // filter blends for each drawn pixel within that pixel (thin strokes
+    // stay whole), on a ground of its own that the filter cannot key out.
+    std::vector<std::vector<uint8_t>> pixels(3 * kLegendLinePitch - 2);
+    for (int line = 0; line < 3; ++line) {
+        size_t x = 0;
+        for (const int word : kLegendLines[line]) {
+            if (word < 0)
+                continue;
+            if (x > 0)
+                x += 3;
+            for (const char* c = kLegendWords[word].name; *c; ++c) {
+                const auto ink = FontGlyphInk(static_cast<uint16_t>(*c));
+                for (size_t row = 0; row < 7; ++row) {
+                    auto& out = pixels[static_cast<size_t>(line * kLegendLinePitch) + row];
+                    out.resize(std::max(out.size(), x + ink[0].size()), kLogoLegendGround);
+                    for (size_t col = 0; col < ink[0].size(); ++col)
+                        if (ink[2 + row][col])
+                            out[x + col] = static_cast<uint8_t>(kLogoLegend + kLogoModels * word);
+                }
+                x += ink[0].size() + 1;
+            }
+        }
+    }
+    size_t width = 0;
+    for (const auto& row : pixels)
+        width = std::max(width, row.size());
+    SpriteTileArt tile;
+    tile.width = static_cast<uint16_t>((width * 3 / 2 + 1) & ~size_t{1});
+    tile.height = static_cast<uint16_t>((pixels.size() * 3 + 1) / 2);
+    tile.dx = static_cast<int16_t>(kLegendLeft * 3 / 2);
+    tile.dy = static_cast<int16_t>(kLegendTop * 3 / 2);
+    tile.texels.assign(size_t{tile.width} * tile.height, kLogoLegendGround);
+    for (size_t y = 0; y < tile.height; ++y)
+        for (size_t x = 0; x < tile.width; ++x) {
+            const size_t py = (y * 2 + 1) / 3, px = (x * 2 + 1) / 3;
+            if (py < pixels.size() && px < pixels[py].size())
+                tile.texels[y * tile.width + x] = pixels[py][px];
+        }
+    return tile;
+}
+
+}  // namespace
+
 std::vector<uint8_t> BuildBikeLogoBank(bool alternative)
 {
     static constexpr char kLetters[14] = "RSTVWXYZKLMNP";
-    std::vector<SpriteFrameArt> frames;
-    for (int model = 0; model < 13; ++model) {
-        const uint32_t shade = 60 + 12 * static_cast<uint32_t>(model);
-        SpriteFrameArt frame = alternative
-                                   ? Plate(44, 22, 200, shade, 60, static_cast<uint16_t>(kLetters[model]))
-                                   : Plate(44, 22, 40, shade, 200, static_cast<uint16_t>(kLetters[model]));
-        if (alternative)
-            frame.palette[2] = Rgba5551(255, 255, 255);
-        frames.push_back(frame);
+    // The tiles every frame draws: the legend, a plate rimmed in its own
+    // colour, then each model's letter at twice the font's size, centred.
+    std::vector<SpriteTileArt> tiles = {LegendTile()};
+    SpriteTileArt plate{44, 22, -22, -11, std::vector<uint8_t>(44 * 22, kLogoFill)};
+    for (int y = 0; y < plate.height; ++y)
+        for (int x = 0; x < plate.width; ++x)
+            if (x == 0 || y == 0 || x == plate.width - 1 || y == plate.height - 1)
+                plate.texels[static_cast<size_t>(y * plate.width + x)] = kLogoRim;
+    tiles.push_back(plate);
+    for (uint32_t model = 0; model < kLogoModels; ++model) {
+        const auto ink = FontGlyphInk(static_cast<uint16_t>(kLetters[model]));
+        const auto glyphWidth = static_cast<uint16_t>(ink[0].size());
+        SpriteTileArt letter{static_cast<uint16_t>(2 * glyphWidth), 14, static_cast<int16_t>(-glyphWidth), -7,
+                             std::vector<uint8_t>(size_t{28} * glyphWidth, 0)};
+        for (size_t y = 0; y < letter.height; ++y)
+            for (size_t x = 0; x < letter.width; ++x)
+                if (ink[2 + y / 2][x / 2])
+                    letter.texels[y * letter.width + x] = static_cast<uint8_t>(kLogoLetter - model);
+        tiles.push_back(letter);
     }
-    return BuildSpriteBank(frames);
+
+    // One colour list for all the frames' palettes: frame k's 256 colours
+    // start k colours into it. So index kLogoLetter - k falls on the list's
+    // one white for frame k and every other letter's index on a transparent
+    // colour, while the runs of 13 give the fill and rim of model k and
+    // the legend's colours in every frame.
+    std::vector<uint16_t> colours(256 + kLogoModels - 1, 0);
+    colours[kLogoLetter] = Rgba5551(255, 255, 255);
+    for (uint32_t k = 0; k < kLogoModels; ++k) {
+        const uint32_t shade = 60 + 12 * k;
+        colours[kLogoFill + k] = alternative ? Rgba5551(200, shade, 60) : Rgba5551(40, shade, 200);
+        colours[kLogoRim + k] = alternative ? Rgba5551(255, 255, 255) : Rgba5551(20, shade / 2, 100);
+        for (uint32_t w = 0; w < 5; ++w)
+            colours[kLogoLegend + kLogoModels * w + k] =
+                Rgba5551(kLegendWords[w].r, kLegendWords[w].g, kLegendWords[w].b);
+        colours[kLogoLegendGround + k] = Rgba5551(16, 12, 28);
+    }
+
+    // The frames, the colour list (after its 8 unread bytes), the tiles.
+    const uint32_t palette = 24 * kLogoModels;
+    const auto firstTile = static_cast<uint32_t>(palette + 8 + 2 * colours.size());
+    std::vector<uint8_t> bank;
+    for (uint32_t k = 0; k < kLogoModels; ++k)
+        PutFrame(bank, tiles, 8, palette + 2 * k, firstTile);
+    bank.resize(palette + 8, 0);
+    for (const uint16_t colour : colours)
+        PutLe16(bank, colour);
+    for (const SpriteTileArt& tile : tiles)
+        PutTile(bank, tile, 8);
+    return bank;
 }
 
 std::vector<uint8_t> BuildCloseUpFrameBank()

@@ -64,10 +64,13 @@ std::vector<uint8_t> BuildCaptionPictureBank(uint32_t entry);
 std::vector<uint8_t> BuildPortraitBank(bool alternative);
 // The opening's logo: one frame, a red disc marked Q.
 std::vector<uint8_t> BuildOpeningLogoBank();
-// The bike selection's logos: 13 plates, one per bike model, each with its
-// letter; `alternative` gives the alternative versions' (warm, ringed
-// white). And the close-up's frame: five bars (bottom right, bottom left,
-// top, left, right).
+// The bike selection's logos: 13 8-bit frames, one per bike model, each a
+// plate with the model's letter and, right of it, the legend of the rating
+// bars (their names in their colours); `alternative` gives the alternative
+// versions' (warm, ringed white). The frames share one run of tiles and
+// one list of colours, each frame's palette a window into it that shows
+// only its own letter, so the legend is stored once. And the close-up's
+// frame: five bars (bottom right, bottom left, top, left, right).
 inline constexpr uint32_t kBikeLogoEntry = 112;
 inline constexpr uint32_t kAlternativeBikeLogoEntry = 113;
 inline constexpr uint32_t kCloseUpFrameEntry = 148;

@@ -1,10 +1,14 @@
 // The bike selection page: which bikes may be chosen, the bike a profile
-// opens on, joining and backing out, the split-screen cycle and the start.
+// opens on, joining and backing out, the split-screen cycle and the start;
+// its logos and their legend of the ratings.
 #include "frontend/bike_select.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <set>
+#include <vector>
 
 #include "frontend/bike_select_models.h"
 #include "frontend/frontend_thread.h"
@@ -19,9 +23,11 @@
 #include "frontend/zoom_caption.h"
 #include "present/characters/character_models.h"
 #include "present/frame/game_frame.h"
+#include "present/text/sprites.h"
 #include "race/race_world.h"
 #include "render/gbi_builders.h"
 #include "tests/game/present/text_fixture.h"
+#include "tools/testdata/sprite_bank.h"
 
 namespace {
 
@@ -358,6 +364,52 @@ TEST_F(BikeSelectRiderTest, WithRingsBuiltThePanelsAreDrawnAfterTheLastRing)
     EXPECT_EQ(CountCommand(drawn(kPageRingEnd, 1), dl::Call(g_CharacterModels[3].list)), 2u)
         << "the first player's rider and its reflection, after the last ring";
     BikeSelectPage.ring.list = nullptr;
+}
+
+// A logo bank's 13 frames draw one stored run of tiles (the legend of the
+// ratings, the plate, every model's letter), each through its own window of
+// one colour list: a frame shows whole tiles, three of them, and no two
+// frames the same three.
+TEST(BikeSelectLogos, EachFrameShowsItsOwnLetterOverTheOneStoredLegend)
+{
+    for (const bool alternative : {false, true}) {
+        SCOPED_TRACE(alternative ? "alternative" : "standard");
+        const std::vector<uint8_t> bank = testdata::BuildBikeLogoBank(alternative);
+        ASSERT_GE(bank.size(), sizeof(SpriteFrame) * kBikeModels);
+        std::vector<SpriteFrame> frames(kBikeModels);
+        std::memcpy(frames.data(), bank.data(), sizeof(SpriteFrame) * kBikeModels);
+        std::set<std::vector<size_t>> shown;
+        for (const SpriteFrame& f : frames) {
+            EXPECT_EQ(f.firstTile, frames[0].firstTile);
+            EXPECT_EQ(f.tileCount, frames[0].tileCount);
+            ASSERT_EQ(f.bitsPerTexel, 8);
+            ASSERT_LE(f.palette + 8 + 512, bank.size());
+            auto opaque = [&](uint8_t index) { return (bank[f.palette + 8 + 2 * index] & 1) != 0; };
+            std::vector<size_t> visible;
+            size_t at = f.firstTile;
+            for (size_t t = 0; t < f.tileCount; ++t) {
+                SpriteTile tile;
+                ASSERT_LE(at + sizeof tile, bank.size());
+                std::memcpy(&tile, bank.data() + at, sizeof tile);
+                const size_t texels = size_t{tile.width} * tile.height;
+                ASSERT_LE(at + sizeof tile + texels, bank.size());
+                size_t seen = 0, inked = 0;
+                for (size_t i = 0; i < texels; ++i)
+                    if (const uint8_t index = bank[at + sizeof tile + i]) {
+                        ++inked;
+                        seen += opaque(index);
+                    }
+                if (seen > 0) {
+                    EXPECT_EQ(seen, inked) << "tile " << t << " shows whole";
+                    visible.push_back(t);
+                }
+                at += sizeof tile + texels;
+            }
+            EXPECT_EQ(visible.size(), 3u) << "the legend, the plate and one letter";
+            shown.insert(visible);
+        }
+        EXPECT_EQ(shown.size(), static_cast<size_t>(kBikeModels)) << "each frame its own letter";
+    }
 }
 
 TEST(BikeSelectRatings, EachBarFillsItsShareOfThePaletteAndTheRestIsGrey)

@@ -1,18 +1,21 @@
 // The menu screen's floor: its vertex alphas fixed from their rows, damaged
 // floor banks refused, its texture scrolling and its moving lights; the label
-// models reach the texture bank.
+// models reach the texture bank and each shows its word from it.
 #include "frontend/menu_floor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/gbi_types.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/menu_screen.h"
+#include "render/gbi_builders.h"
+#include "render/gbi_fields.h"
 #include "tests/game/frontend/front_end_frame.h"
 #include "tools/testdata/menu_pictures.h"
 #include "tools/testdata/scene_anims.h"
@@ -25,6 +28,102 @@ Vtx VertexAt(const std::vector<uint8_t>& bank, uint32_t index)
     const size_t commands = 2 + (testdata::kMenuFloorRows - 1) * testdata::kMenuFloorColumns + 1;
     std::memcpy(&v, bank.data() + testdata::kModelListOffset + commands * 8 + index * sizeof(Vtx), sizeof v);
     return v;
+}
+
+// A label model's texture command and its vertices.
+struct LabelModel {
+    GbiCommand texture{};
+    std::vector<Vtx> vertices;
+};
+
+LabelModel ReadLabelModel(const std::vector<uint8_t>& model)
+{
+    LabelModel out;
+    uint32_t list = 0;
+    std::memcpy(&list, model.data(), 4);
+    for (size_t at = list; at + 8 <= model.size(); at += 8) {
+        GbiCommand c;
+        std::memcpy(&c, model.data() + at, 8);
+        if (c.w0 >> 24 == G_SETTEXTURE)
+            out.texture = c;
+        if (c.w0 >> 24 == G_ENDDL) {
+            for (at += 8; at + sizeof(Vtx) <= model.size(); at += sizeof(Vtx)) {
+                Vtx v;
+                std::memcpy(&v, model.data() + at, sizeof v);
+                out.vertices.push_back(v);
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+// Every label shows its word from the one texture bank: the model keeps the
+// plain box's commands and size (the screen caches eight of them in the
+// handle heap), its texture is kMenuLabelRows rows of 4-bit texels inside
+// the bank past the floor's, with ink between blank edges (the ends of the
+// slab show the first texel), each word stored once; the front and back
+// both read left to right, top to bottom.
+TEST(MenuLabelWords, EachLabelShowsItsWordStoredOnceInTheTextureBank)
+{
+    const std::vector<uint8_t> bank = testdata::BuildMenuTextureBank();
+    const size_t boxSize = testdata::BuildBoxModel({1, 1, 1}, 6, 7u << 24).size();
+    std::map<std::u16string, uint32_t> placeOfWord;
+    std::map<uint32_t, std::u16string> wordAtPlace;
+    for (const uint32_t entry : testdata::MenuLabelEntries()) {
+        SCOPED_TRACE(entry);
+        const std::vector<uint8_t> model = testdata::BuildMenuLabelModel(entry);
+        EXPECT_EQ(model.size(), boxSize);
+        const LabelModel label = ReadLabelModel(model);
+        const uint32_t w0 = label.texture.w0, width = GbiTexWidth::Get(w0);
+        ASSERT_EQ(label.texture.w1 >> 24, 7u);
+        EXPECT_EQ(GbiTexFormat::Get(w0), 0u) << "4-bit texels";
+        ASSERT_EQ(GbiTexHeight::Get(w0), testdata::kMenuLabelRows);
+        ASSERT_TRUE(width > 0 && width % 2 == 0);
+        const uint32_t offset = label.texture.w1 & 0xFFFFFF, bytes = width * testdata::kMenuLabelRows / 2;
+        ASSERT_GE(offset, 32u * 32u * 2u) << "past the floor's texels";
+        ASSERT_LE(offset + bytes, bank.size());
+
+        const std::u16string word = testdata::MenuLabelWord(entry);
+        ASSERT_FALSE(word.empty());
+        EXPECT_EQ(placeOfWord.emplace(word, offset).first->second, offset) << "one word, one place";
+        EXPECT_EQ(wordAtPlace.emplace(offset, word).first->second, word) << "one place, one word";
+        auto texel = [&](uint32_t x, uint32_t y) {
+            const uint8_t pair = bank[offset + (y * width + x) / 2];
+            return x % 2 ? pair & 15 : pair >> 4;
+        };
+        int ink = 0;
+        for (uint32_t y = 0; y < testdata::kMenuLabelRows; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                ink += texel(x, y) == 15;
+                if (x == 0 || x == width - 1 || y == 0 || y == testdata::kMenuLabelRows - 1) {
+                    EXPECT_NE(texel(x, y), 15) << "edge texel " << x << ", " << y;
+                }
+            }
+        EXPECT_GT(ink, 10);
+
+        // The faces are four corners each; the front and back lie across z.
+        ASSERT_EQ(label.vertices.size(), 24u);
+        int wordFaces = 0;
+        for (size_t face = 0; face < 6; ++face) {
+            const Vtx* v = &label.vertices[4 * face];
+            if (v[0].z != v[1].z || v[0].z != v[2].z || v[0].z != v[3].z)
+                continue;
+            ++wordFaces;
+            const int facing = v[0].z > 0 ? 1 : -1;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) {
+                    if (v[i].x < v[j].x) {
+                        EXPECT_GT(facing * (v[j].s - v[i].s), 0) << "s runs along the word as seen";
+                    }
+                    if (v[i].y < v[j].y) {
+                        EXPECT_GT(v[i].t, v[j].t) << "t runs down the screen";
+                    }
+                }
+        }
+        EXPECT_EQ(wordFaces, 2);
+    }
+    EXPECT_LT(placeOfWord.size(), testdata::MenuLabelEntries().size()) << "some words serve two labels";
 }
 
 TEST(MenuFloorTest, EachRowFadesWithItsDistanceFromTheMiddleRow)
