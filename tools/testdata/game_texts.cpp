@@ -216,13 +216,15 @@ std::vector<std::u16string> BuildGameTexts()
     texts[113] = u"TOURNAMENT";
     texts[114] = u"NEXT MATCH";
     texts[115] = u"TOURNAMENT OVER";
-    texts[92] = u"Add a rider";
+    // The roster's help lines, on the hub at size 16: nine characters a
+    // line at most.
+    texts[92] = u"Add a\nrider";
     texts[93] = u"NEW RIDER";
-    texts[94] = u"Remove the\nlast rider";
-    texts[95] = u"Start the\ntournament";
-    texts[96] = u"Tracks:\nfirst set";
-    texts[97] = u"Tracks:\nsecond set";
-    texts[98] = u"Tracks:\nthird set";
+    texts[94] = u"Remove a\nrider";
+    texts[95] = u"Start\nracing";
+    texts[96] = u"Tracks:\nset one";
+    texts[97] = u"Tracks:\nset two";
+    texts[98] = u"Tracks:\nset three";
     texts[99] = u"Arenas";
     texts[130] = u"Both riders: START when ready";
     texts[146] = u"START to go on";
