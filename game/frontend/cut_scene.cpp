@@ -439,7 +439,9 @@ void RevealLine(const char* text, int32_t y, int32_t spacing, int32_t xShift, in
 }
 
 constexpr const char* kCompanyLine = "A QUARNEL PRODUCTION";
-constexpr const char* kTrademarkLine = "QUARNEL IS A TRADEMARK";
+// The trademark shot's ring, grown round the screen, leaves a hole whose
+// width at the line's height (about 262 pixels) bounds the line.
+constexpr const char* kTrademarkLine = "A QUARNEL TRADEMARK";
 
 // The logo above the company line, frame 0 of the screen's logo bank,
 // fading in with the line.

@@ -37,6 +37,10 @@ constexpr float kHalfSpacing[4] = {10.0f, 20.0f, 40.0f, 80.0f};
 constexpr int16_t kBoxWidth = 52, kBoxHeight = 28;
 constexpr float kCentreX = 140.0f, kCentreY = 120.0f;
 constexpr int32_t kWinnerText = 237, kNoWinnerText = 225, kStageTexts = 216;
+// The roster's column, right of the ring (whose outer edge reaches x 226),
+// tall enough for sixteen names above the message line.
+constexpr int32_t kRosterX = 232, kRosterWidth = 80;
+constexpr int32_t kRosterCountY = 26, kRosterFirstNameY = 44;
 
 TournamentRoster& Roster()
 {
@@ -46,6 +50,21 @@ TournamentRoster& Roster()
 uint32_t PageTag(MenuPage* page)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page));
+}
+
+// The pages print after their ring, which would otherwise cover what lies
+// under it (the bracket and the results sit about its middle); a page whose
+// ring has no picture never reaches the ring's hooks and prints first.
+bool PrintsNow(const MenuPage* page, uint32_t message, int32_t player)
+{
+    return message == kPageRingEnd ? player == 0 : player < 0 && !page->ring.list;
+}
+
+// The front end's own camera, in place of the ring's.
+void AtFrontEndCamera(GbiCommand** dl)
+{
+    AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
+    AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
 }
 
 void Play(int32_t sound)
@@ -113,22 +132,23 @@ void RosterUpdate(MenuPage* page)
     SetPicture(page, kRosterStart, RosterItemGreyed(kRosterStart) ? 6 : 3);
 }
 
-// The entrants in a column left of the hub, closer together as it fills.
+// The entrants in a column right of the ring, closer together as it fills.
 void RosterDraw()
 {
     const int32_t count = TournamentEntrantCount();
     const auto alpha = static_cast<uint32_t>(std::clamp(g_MenuScreen.level * 255.0f, 0.0f, 255.0f));
     GbiCommand** dl = &g_DisplayListPtr;
+    AtFrontEndCamera(dl);
     BeginText(dl);
     SetTextQuadMode(dl, 0);
-    PrintText(dl, "/mzclr", 2, 13, 0xFFFFFF, alpha, 12, 56, 120, 20);
+    PrintText(dl, "/mzclr", 2, 13, 0xFFFFFF, alpha, kRosterX, kRosterCountY, kRosterWidth, 20);
     PrintText(dl, "d", count);
     PrintText(dl, "a", " / 16");
     for (int32_t i = 0; i < count; ++i) {
         uint16_t name[sizeof(ProfileRecord::name)];
         WidenName(Roster().entrants[i].name, name);
-        PrintText(dl, "/mzphcglr", 2, 11, 0, 19 - count / 2, 0x8040A0, 0xA04020, alpha, 12,
-                  76 + i * (19 - count / 2), 120, 16);
+        PrintText(dl, "/mzphcglr", 2, 11, 0, 19 - count / 2, 0x8040A0, 0xA04020, alpha, kRosterX,
+                  kRosterFirstNameY + i * (19 - count / 2), kRosterWidth, 16);
         PrintText(dl, "s", name);
     }
     EndText(dl);
@@ -233,7 +253,7 @@ void BracketDraw()
     const auto h = static_cast<int16_t>(kBoxHeight * s);
     const auto alpha = static_cast<uint32_t>(s * 255.0f);
     GbiCommand** dl = &g_DisplayListPtr;
-    AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
+    AtFrontEndCamera(dl);
     SetQuadBatchState(dl, 0, 0, 0, 0, 0, 0);
     const uint32_t line = alpha << 24 | 0xFFA0C0u;
     for (int32_t m = 0; m <= n - 2; ++m) {
@@ -308,6 +328,7 @@ void ResultsDraw()
     GbiCommand** dl = &g_DisplayListPtr;
     static uint16_t text[256];
     uint16_t name[sizeof(ProfileRecord::name)] = {};
+    AtFrontEndCamera(dl);
     BeginText(dl);
     SetTextQuadMode(dl, 0);
     if (winner >= 0)
@@ -424,7 +445,8 @@ uint32_t TournamentRosterHandler(MenuPadState*, MenuPage* page, uint32_t message
         RosterUpdate(page);
         return 0;
     case kPageDraw:
-        if (player < 0)
+    case kPageRingEnd:
+        if (PrintsNow(page, message, player))
             RosterDraw();
         return 0;
     case kPageHelp: {
@@ -447,7 +469,8 @@ uint32_t TournamentRosterHandler(MenuPadState*, MenuPage* page, uint32_t message
     }
 }
 
-uint32_t TournamentBracketHandler(MenuPadState* pads, MenuPage*, uint32_t message, uintptr_t, int32_t player)
+uint32_t TournamentBracketHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t,
+                                  int32_t player)
 {
     switch (message) {
     case kPageCreate:
@@ -457,7 +480,8 @@ uint32_t TournamentBracketHandler(MenuPadState* pads, MenuPage*, uint32_t messag
         BracketUpdate();
         return 0;
     case kPageDraw:
-        if (player < 0)
+    case kPageRingEnd:
+        if (PrintsNow(page, message, player))
             BracketDraw();
         return 0;
     case kPageInput:
@@ -484,7 +508,8 @@ uint32_t TournamentResultsHandler(MenuPadState*, MenuPage* page, uint32_t messag
         PostScreenMessage(kResultsMessage, PageTag(page));
         return 0;
     case kPageDraw:
-        if (player < 0)
+    case kPageRingEnd:
+        if (PrintsNow(page, message, player))
             ResultsDraw();
         return 0;
     case kPageConfirm:

@@ -30,10 +30,11 @@ TEST_F(playthrough, options)
 }
 
 // The controls page, opened from the bike selection (R is Space): its ring
-// shows the page's own pictures and the hub names the control under the
-// cursor (two steps on from "back": the throttle); choosing it asks for the
-// new key in a box that a press does not close, Escape leaves the binding
-// as it was, and a letter pressed in the box opened again is taken.
+// shows the page's own pictures and the hub names the way back, then the
+// control under the cursor (two steps on from "back": the throttle), over
+// the message line's button icons; choosing it asks for the new key in a box
+// that a press does not close, Escape leaves the binding as it was, and a
+// letter pressed in the box opened again is taken.
 TEST_F(playthrough, controls_page)
 {
     extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1";
@@ -51,7 +52,7 @@ TEST_F(playthrough, controls_page)
                                      {1700, "escape"},
                                      {1760, "return"},
                                      {1800, "k"}});
-    Play(920, script, {770, 830});
+    Play(920, script, {695, 770, 830});
     ASSERT_GT(
         ExpectInOrder({"menu page 109", "menu page 112", "got return up.", "message box 100", "polling.."}),
         0);
@@ -61,8 +62,10 @@ TEST_F(playthrough, controls_page)
     // takes K for the throttle, once.
     EXPECT_EQ(Count("assigning"), 1) << Screens();
     EXPECT_GT(ExpectInOrder({"message box 100", "message box 100", "assigning key 25 to pad button"}), 0);
+    screen_texts::ExpectHubTextsInside(errors_, 695, "controls page's way back");
     screen_texts::ExpectHubTextsInside(errors_, 770, "controls page");
     screen_texts::ExpectOnScreen(errors_, 830, "controls page's key box");
+    ExpectShotMatches(695, "playthrough_controls_back");
     ExpectShotMatches(770, "playthrough_controls_page");
     ExpectShotMatches(830, "playthrough_controls_key_box");
 }

@@ -3,6 +3,7 @@
 // unlocked by a progress code, and the display mode changed in the window's
 // dialog.
 #include "tests/pc/playthrough.h"
+#include "tests/pc/screen_texts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -142,7 +143,7 @@ TEST_F(playthrough, tournament)
     for (int pass = 760; pass <= 1260; pass += 100)
         script += Press(pass, "return");
     script += Press(1360, "left") + Press(1420, "return");
-    extraEnv_ = " QUARNEL_TEST_MULTI=1";
+    extraEnv_ = " QUARNEL_TEST_MULTI=1 QUARNEL_TEST_TEXT_BOXES=1";
     Play(900, script, {670, 900});
     const long bracket =
         ExpectInOrder({"page tournament roster", "name entry 93", "name entry 93", "name entry 93",
@@ -151,6 +152,11 @@ TEST_F(playthrough, tournament)
     EXPECT_EQ(Count("name entry 93"), 3) << Screens();
     ExpectShotMatches(670, "tournament_roster");
     ExpectShotMatches(900, "tournament_bracket");
+    // The roster's names stand clear of the ring; the bracket, laid out about
+    // the ring's middle, is printed over it.
+    screen_texts::ExpectHubTextsInside(errors_, 670, "tournament roster");
+    screen_texts::ExpectClearOfTheRing(errors_, 670, "tournament roster");
+    screen_texts::ExpectOnScreen(errors_, 900, "tournament bracket");
     // Each name entry is a brighter screen; once the last has closed, the
     // roster is as dark as before the first opened (until the cursor moves
     // at about frame 681 and turns the ring): nothing of the entries stays

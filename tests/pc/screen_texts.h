@@ -90,15 +90,35 @@ inline void ExpectHubTextsInside(const std::string& errors, long frame, const ch
     }
 }
 
+// The texts beside the hub's (those whose middle lies outside the ring at
+// rest) keep clear of the ring's outer edge.
+inline void ExpectClearOfTheRing(const std::string& errors, long frame, const char* screen)
+{
+    constexpr float kCx = 140, kCy = 122, kOuter = 88 * 0.975f;
+    for (const Box& b : BoxesOf(errors, frame)) {
+        if (std::hypot((b.x0 + b.x1) / 2 - kCx, (b.y0 + b.y1) / 2 - kCy) < kOuter)
+            continue;
+        const float nx = std::clamp(kCx, b.x0, b.x1) - kCx, ny = std::clamp(kCy, b.y0, b.y1) - kCy;
+        EXPECT_GE(std::hypot(nx, ny), kOuter) << Where(screen, frame, b) << " runs under the ring";
+    }
+}
+
+// Each text lies inside the circle of radius r around (cx, cy).
+inline void ExpectInsideCircle(const std::string& errors, long frame, const char* screen, float cx, float cy,
+                               float r, const char* circle)
+{
+    for (const Box& b : BoxesOf(errors, frame)) {
+        const float fx = std::max(std::abs(b.x0 - cx), std::abs(b.x1 - cx));
+        const float fy = std::max(std::abs(b.y0 - cy), std::abs(b.y1 - cy));
+        EXPECT_LE(std::hypot(fx, fy), r) << Where(screen, frame, b) << " runs off " << circle;
+    }
+}
+
 // Each text lies inside the pause overlay's disc at rest: radius 64 around
 // the screen's centre.
 inline void ExpectInsideTheDisc(const std::string& errors, long frame, const char* screen)
 {
-    for (const Box& b : BoxesOf(errors, frame)) {
-        const float fx = std::max(std::abs(b.x0 - 160), std::abs(b.x1 - 160));
-        const float fy = std::max(std::abs(b.y0 - 120), std::abs(b.y1 - 120));
-        EXPECT_LE(std::hypot(fx, fy), 65.0f) << Where(screen, frame, b) << " runs off the disc";
-    }
+    ExpectInsideCircle(errors, frame, screen, 160, 120, 65.0f, "the disc");
 }
 
 }  // namespace screen_texts

@@ -2,6 +2,7 @@
 // the title screen, and START pressed through an input script leading on
 // from it.
 #include "tests/pc/headless_run.h"
+#include "tests/pc/screen_texts.h"
 
 namespace {
 
@@ -33,11 +34,17 @@ TEST_F(HeadlessTitleRun, StartPressedOnceTheTitleHasWaitedLeadsToTheMenus)
 
 TEST_F(HeadlessTitleRun, GoldenOpeningTrademarkLinesOverTheirScene)
 {
+    extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1 QUARNEL_SCREENSHOT_FRAME=275";
     RunGame(275);
     ASSERT_NE(Said("cut-scene 0"), std::string::npos) << errors_;
     // The opening's own first scene plays before it.
     EXPECT_EQ(Said("not playable"), std::string::npos) << errors_;
     ExpectScreenshotMatches("cut_scene_trademark");
+    // The page's ring at rest, grown 2.6 times (0.975 the screen's own) and
+    // raised 24 pixels, leaves a hole of radius 142 about (140, 98): the
+    // lines stay in it, clear of the ring.
+    screen_texts::ExpectInsideCircle(errors_, 275, "trademark shot", 140, 98, 56 * 2.6f * 0.975f - 1,
+                                     "the ring's hole");
 }
 
 TEST_F(HeadlessTitleRun, WithoutInputTheOpeningEndsInTheDemoRaceFilmedFromTheTrackside)

@@ -75,7 +75,6 @@ std::vector<std::u16string> BuildGameTexts()
     texts[128] = u"TRACK";
     texts[129] = u"COURSE";
     texts[108] = u"ARENA";
-    texts[50] = u"Back";
     texts[157] = u"The first\ncup";
     texts[168] = u"Go on with\nthe saved\nseries";
     texts[161] = u"Easy";
@@ -140,10 +139,13 @@ std::vector<std::u16string> BuildGameTexts()
     texts[43] = u"Default\nkeys";
     texts[100] = u"Press the new key\nEscape keeps the old";
     texts[152] = u"No pak: %a to go on";
-    // The pause overlay's two pages: heading and two options each.
+    // The pause overlay's two pages: heading and two options each. The
+    // first page's second option is shared: the main menu's help for its
+    // quit item, the quit page's and the continue question's label for
+    // leaving, and the controls page's help for its way back print it too.
     texts[200] = u"PAUSED";
     texts[239] = u"Continue";
-    texts[205] = u"Quit race";
+    texts[205] = u"Exit";
     // On the pause overlay's disc: short enough for its top.
     texts[201] = u"QUIT?";
     texts[320] = u"Yes";
@@ -214,13 +216,15 @@ std::vector<std::u16string> BuildGameTexts()
     texts[113] = u"TOURNAMENT";
     texts[114] = u"NEXT MATCH";
     texts[115] = u"TOURNAMENT OVER";
-    texts[92] = u"Add a rider";
+    // The roster's help lines, on the hub at size 16: nine characters a
+    // line at most.
+    texts[92] = u"Add a\nrider";
     texts[93] = u"NEW RIDER";
-    texts[94] = u"Remove the\nlast rider";
-    texts[95] = u"Start the\ntournament";
-    texts[96] = u"Tracks:\nfirst set";
-    texts[97] = u"Tracks:\nsecond set";
-    texts[98] = u"Tracks:\nthird set";
+    texts[94] = u"Remove a\nrider";
+    texts[95] = u"Start\nracing";
+    texts[96] = u"Tracks:\nset one";
+    texts[97] = u"Tracks:\nset two";
+    texts[98] = u"Tracks:\nset three";
     texts[99] = u"Arenas";
     texts[130] = u"Both riders: START when ready";
     texts[146] = u"START to go on";

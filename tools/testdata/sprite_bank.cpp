@@ -104,6 +104,18 @@ SpriteFrameArt Plate(uint16_t w, uint16_t h, uint32_t r, uint32_t g, uint32_t b,
     return frame;
 }
 
+// The on-screen messages give an icon 18 pixels of the line and draw it
+// 10 pixels in: an icon hung a pixel left of its centre keeps within its
+// place, clear of the character after it (a button icon of 16 keeps a pixel
+// free on either side, a small one drawn at 0.75 more).
+std::vector<SpriteFrameArt> PlacedInMessageLine(std::vector<SpriteFrameArt> icons)
+{
+    for (SpriteFrameArt& icon : icons)
+        for (SpriteTileArt& tile : icon.tiles)
+            tile.dx = static_cast<int16_t>(-tile.width / 2 - 1);
+    return icons;
+}
+
 void PutTexels(std::vector<uint8_t>& out, const SpriteTileArt& tile, uint16_t bits)
 {
     if (bits == 4) {
@@ -203,7 +215,7 @@ std::vector<uint8_t> BuildButtonIconBank()
     frames.push_back(LabelledDisc(16, 'R', 150, 150, 150));  // 9
     for (int d = 0; d < 4; ++d)
         frames.push_back(ArrowDisc(16, d, 110, 110, 120));  // 10-13: the pad
-    return BuildSpriteBank(frames);
+    return BuildSpriteBank(PlacedInMessageLine(frames));
 }
 
 std::vector<uint8_t> BuildSmallIconBank()
@@ -211,7 +223,7 @@ std::vector<uint8_t> BuildSmallIconBank()
     std::vector<SpriteFrameArt> frames;
     for (uint16_t i = 0; i < 6; ++i)
         frames.push_back(LabelledDisc(14, static_cast<uint16_t>('0' + i), 200, 120, 40));
-    return BuildSpriteBank(frames);
+    return BuildSpriteBank(PlacedInMessageLine(frames));
 }
 
 std::vector<uint8_t> BuildRoundIconBank()

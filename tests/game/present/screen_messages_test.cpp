@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
@@ -168,6 +169,33 @@ TEST_F(ScreenMessagesTest, MeasuringALineLeavesThePrinterAsItWas)
     UpdateScreenMessages();
     EXPECT_EQ(DrawMessageBox(&dl, &Newest(), 0, 255, &scrolls), 8 * 18);
     EXPECT_EQ(scrolls, 0u);
+}
+
+// Every icon of the data set's two banks, drawn as a message line draws it,
+// covers no more than the 18 pixels the line gives it: the character after
+// an icon stays in sight.
+TEST_F(ScreenMessagesTest, EachIconStaysWithinItsPlaceOnTheLine)
+{
+    for (const std::string line : {"%a%b%cu%cd%cl%cr%s%z", "%l%r%du%dd%dl%dr%0%1", "%2%3%4%5"}) {
+        PostScreenMessage(Text(std::u16string(line.begin(), line.end())), 1);
+        UpdateScreenMessages();
+        ASSERT_EQ(Newest().scrollWidth, 0) << "a line that stays at x 40";
+        Rewind();
+        const int32_t width = DrawMessageBox(&dl, &Newest(), 1, 255, nullptr);
+        std::vector<GbiCommand> rects;
+        for (const GbiCommand& c : Written())
+            if ((c.w0 >> 24) == 0xE4)  // a sprite's rectangle: the line holds no letter
+                rects.push_back(c);
+        ASSERT_EQ(static_cast<int32_t>(rects.size()) * 18, width) << "one rectangle per icon";
+        for (size_t k = 0; k < rects.size(); ++k) {
+            // Quarter pixels: upper left in the second word, lower right in the first.
+            const uint32_t left = (rects[k].w1 >> 12) & 0xFFF, right = (rects[k].w0 >> 12) & 0xFFF;
+            const uint32_t from = 4 * (40 + 18 * static_cast<uint32_t>(k));
+            EXPECT_GE(left, from) << "icon " << k << " of " << line;
+            EXPECT_LE(right, from + 4 * 18)
+                << "icon " << k << " of " << line << " runs under the next character";
+        }
+    }
 }
 
 }  // namespace
