@@ -13,7 +13,11 @@ target_include_directories(quarnel_options INTERFACE ${PROJECT_SOURCE_DIR} ${PRO
 
 if(QUARNEL_SANITIZE)
   set(QUARNEL_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_compile_options(quarnel_options INTERFACE ${QUARNEL_SAN_FLAGS})
+  # A target whose QUARNEL_NO_UB_CHECKS property is set (the test binaries)
+  # compiles its own sources with the address checks only.
+  set(ub_checks $<NOT:$<BOOL:$<TARGET_PROPERTY:QUARNEL_NO_UB_CHECKS>>>)
+  target_compile_options(quarnel_options INTERFACE -fsanitize=address -fno-omit-frame-pointer
+    $<${ub_checks}:-fsanitize=undefined> $<${ub_checks}:-fno-sanitize-recover=undefined>)
   target_link_options(quarnel_options INTERFACE ${QUARNEL_SAN_FLAGS})
   target_compile_definitions(quarnel_options INTERFACE QUARNEL_SANITIZED=1)
   # The tests start a sanitizer-built program for each test case. Linked

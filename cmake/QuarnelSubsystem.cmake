@@ -28,11 +28,13 @@ function(quarnel_std_precompiled_headers target)
     <cstdlib> <cstring> <memory> <string> <utility> <vector>)
 endfunction()
 
-# quarnel_test(<folder> [DEPS <targets>...])
+# quarnel_test(<folder> [COST <n>] [DEPS <targets>...])
 # One gtest executable per tested folder; every test case runs in its own
-# process under ctest, so process-wide state starts fresh for each.
+# process under ctest, so process-wide state starts fresh for each. ctest
+# starts tests of a higher COST first, so that a folder of long runs does not
+# leave one core working alone at the end.
 function(quarnel_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
@@ -45,12 +47,24 @@ function(quarnel_test folder)
   # Under the sanitizers the tests' own code is built without optimisation:
   # the code under test keeps its flags, and the test sources, mostly gtest's
   # macros, then compile in less than half the time.
+  # The undefined-behaviour checks stay on the code under test; in the test
+  # sources they would check gtest's macros, take two fifths of their
+  # compile and give each test binary megabytes of check records that the
+  # leak check scans at every test's exit. Memory errors in a test are still
+  # caught there.
   if(QUARNEL_SANITIZE)
     target_compile_options(${exe} PRIVATE -O0)
+    set_target_properties(${exe} PROPERTIES QUARNEL_NO_UB_CHECKS ON)
   endif()
   # GoogleTest's headers are most of what a test source parses: they are
-  # parsed once per test binary.
-  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # parsed once for all the test binaries, which share their flags.
+  get_property(pch_owner GLOBAL PROPERTY QUARNEL_TEST_PCH_OWNER)
+  if(pch_owner)
+    target_precompile_headers(${exe} REUSE_FROM ${pch_owner})
+  else()
+    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    set_property(GLOBAL PROPERTY QUARNEL_TEST_PCH_OWNER ${exe})
+  endif()
   # The game's own headers are most of the rest: the test sources are
   # compiled in batches of eight, one compiler run each, so a batch parses
   # them once. File-local names in a test source must therefore be specific
@@ -70,5 +84,9 @@ function(quarnel_test folder)
     QUARNEL_USER_DATA=${CMAKE_BINARY_DIR}/test-user-data QUARNEL_TEST_DATA_SET=${QUARNEL_TEST_DATA_SET}
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
   add_dependencies(${exe} quarnel_test_data_set)
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+  set(properties)
+  if(ARG_COST)
+    set(properties PROPERTIES COST ${ARG_COST})
+  endif()
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 ${properties})
 endfunction()

@@ -994,8 +994,6 @@ SpecialObject* DropMine(BikeRecord* bike)
     return SpawnProjectile29(bike, a, b);
 }
 
-}  // namespace
-
 // The launcher drops exactly one mine, from both barrels, on the tick it has
 // tipped forward, whether or not a view sees it; then it tips back and goes.
 TEST_F(BodyRace, TheMineLauncherDropsOneMineFromBothBarrelsAsItTips)
@@ -1108,3 +1106,5 @@ TEST_F(BodyRace, AMineOffTheTrackVanishesAndAFullPoolTakesNone)
     }
     EXPECT_EQ(DropMine(bike_), nullptr);
 }
+
+}  // namespace
