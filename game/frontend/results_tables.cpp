@@ -36,10 +36,12 @@ constexpr uint32_t kSecondGrey = 0xC0C0C0;
 constexpr uint32_t kHighlight = 0x00FFFF;
 constexpr int32_t kRowSize = 12;
 // Where the table sits on the design screen, and how much larger than its
-// row layout it is drawn there.
-constexpr float kTableX = 140.0f;
-constexpr float kTableY = 100.0f;
-constexpr float kTableZoom = 2.8f;
+// row layout it is drawn there: eight rows and their heading fit between
+// the page's title and the help line, and the last column stays left of the
+// rider standing at the screen's right.
+constexpr float kTableX = 112.0f;
+constexpr float kTableY = 110.0f;
+constexpr float kTableZoom = 2.1f;
 // The table stands before the hub it is printed on and the ring around
 // it, so neither hides it even while the ring tilts; it is drawn smaller
 // and nearer the screen's middle by as much as the menu camera enlarges it
