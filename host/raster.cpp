@@ -939,6 +939,9 @@ constexpr std::array<SpanTable, 3> kSpans = {kSpansOf<SpanWidth::OnePixel>, kSpa
 // channel below.
 class FlatFill {
 public:
+    // The table was built for another call's blending.
+    void Forget() { built_ = false; }
+
     void Span(const SpanContext& c, bool fog, bool blend, bool writeZ, uint16_t* color, float* depth,
               int count, const SpanValues& v)
     {
@@ -1490,7 +1493,7 @@ int BandRowsFor(int rows, int threads)
 
 class SharedBatch {
 public:
-    SharedBatch() : chunks_(kMaxChunks), job_([this](int share) { Work(share); }) {}
+    SharedBatch() : job_([this](int share) { Work(share); }), chunks_(kMaxChunks) {}
 
     bool Empty() const { return used_ == 0; }
     const Target& LastTarget() const { return lastTarget_; }
@@ -1856,7 +1859,7 @@ private:
                 const Walk& w = c.walks[c.order[i]];
                 const ChunkCall& call = c.calls[w.call];
                 if (call.serial != flatSerial) {
-                    flat = FlatFill{};
+                    flat.Forget();
                     flatSerial = call.serial;
                 }
                 WalkRows(call.state, w, first, end, flat);
@@ -1873,9 +1876,11 @@ private:
     static constexpr int kIdleScans = 128;
     static constexpr int kPausesPerScan = 16;
 
+    // Each group below has cache lines of its own, so that what one side
+    // writes often does not keep taking lines from the others.
+
     // The queueing side, under the drawing lock.
-    std::vector<std::unique_ptr<Chunk>> chunks_;  // kMaxChunks slots, made when first used
-    uint32_t used_ = 0;                           // chunks holding triangles, the last one being filled
+    uint32_t used_ = 0;  // chunks holding triangles, the last one being filled
     Chunk* filling_ = nullptr;
     Target lastTarget_{};
     uint32_t serial_ = 0;
@@ -1884,19 +1889,24 @@ private:
     WorkerPool* pool_ = nullptr;
     const std::function<void(int)> job_;
 
-    // Set when a batch opens, read by every thread.
+    // Set when a batch opens (the band count also as it grows), read by
+    // every thread.
+    alignas(64) std::vector<std::unique_ptr<Chunk>> chunks_;  // kMaxChunks slots, made when first used
     int threads_ = 1;
     int origin_ = 0;  // the first band's first row
     int bandRows_ = 16;
-
     std::atomic<int> bandCount_{0};
-    std::array<BandState, kMaxBands> bands_;
-    std::atomic<uint32_t> published_{0};  // chunks handed over
-    std::atomic<uint32_t> nextToFile_{0};
-    std::atomic<bool> closed_{false};  // every chunk is handed over
+
+    // Set by the queueing side as it hands chunks over.
+    alignas(64) std::atomic<uint32_t> published_{0};  // chunks handed over
+    std::atomic<bool> closed_{false};                 // every chunk is handed over
+
+    // Taken by the drawing threads.
+    alignas(64) std::atomic<uint32_t> nextToFile_{0};
     // Sleepers wait for `progress_` to change.
     std::atomic<int> sleepers_{0};
     std::atomic<uint32_t> progress_{0};
+    alignas(64) std::array<BandState, kMaxBands> bands_;
 };
 
 struct Threads {
