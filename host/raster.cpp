@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <sched.h>
 
 #include "host/raster_queue.h"
 #include "host/worker_pool.h"
@@ -416,6 +419,7 @@ thread_local PixelCounts t_counts;
 std::atomic<int64_t> g_spanPixels{0};
 std::atomic<int64_t> g_keyedFiltered{0};
 std::atomic<int64_t> g_oneByOne{0};
+std::atomic<int64_t> g_byWorkers{0};
 
 void PublishPixelCounts()
 {
@@ -935,6 +939,9 @@ constexpr std::array<SpanTable, 3> kSpans = {kSpansOf<SpanWidth::OnePixel>, kSpa
 // channel below.
 class FlatFill {
 public:
+    // The table was built for another call's blending.
+    void Forget() { built_ = false; }
+
     void Span(const SpanContext& c, bool fog, bool blend, bool writeZ, uint16_t* color, float* depth,
               int count, const SpanValues& v)
     {
@@ -1394,213 +1401,9 @@ int64_t PixelsAtLeast(const ClipRect& clip, const D3DTLVERTEX* vertices, size_t 
     return pixels;
 }
 
-// Draws shared among the drawing threads: one call's triangles, or a
-// batch of calls queued over a frame, with the call of each triangle.
-struct Batch {
-    const CallState* calls = nullptr;
-    const D3DTLVERTEX* vertices = nullptr;
-    const uint32_t* callOf = nullptr;  // per triangle; null: all of the first call
-    size_t triangles = 0;
-
-    uint32_t CallOf(size_t triangle) const { return callOf ? callOf[triangle] : 0; }
-};
-
-// A batch shared among the drawing threads in two steps, each taking its
-// work from a common counter so a thread the system is slow to schedule
-// only does less: first chunks of triangles are prepared once and filed
-// under the bands of rows they cover; then each band draws its chunks'
-// walks in order, so every pixel sees the same draws in the same order as
-// on one thread.
-class Bins {
-public:
-    // Bands over the rows [y0, y1).
-    void Begin(int y0, int y1, size_t triangles, int threads)
-    {
-        clipY0_ = y0;
-        int rows = y1 - y0;
-        // Bands of 8 to 16 rows in a number that shares out evenly.
-        int best = 0, bestLoad = 0;
-        for (int bandRows = 16; bandRows >= 8; --bandRows) {
-            int bands = (rows + bandRows - 1) / bandRows;
-            int load = (bands + threads - 1) / threads * bandRows;
-            if (best == 0 || load < bestLoad) {
-                best = bandRows;
-                bestLoad = load;
-            }
-        }
-        bandRows_ = best;
-        bands_ = (rows + best - 1) / best;
-        triangles_ = triangles;
-        // Small chunks, so a thread waiting for the last of them to be
-        // filed waits briefly.
-        size_t perChunk = triangles / (16 * static_cast<size_t>(threads));
-        chunkSize_ = std::clamp<size_t>(perChunk, 64, 1024);
-        chunks_ = static_cast<uint32_t>((triangles + chunkSize_ - 1) / chunkSize_);
-        if (chunkStore_.size() < chunks_) {
-            chunkStore_.resize(chunks_);
-        }
-        nextChunk_.store(0, std::memory_order_relaxed);
-        chunksFiled_.store(0, std::memory_order_relaxed);
-        nextBand_.store(0, std::memory_order_relaxed);
-    }
-
-    void Share(const Batch& batch)
-    {
-        if (triangles_ <= kSetUpPerBand) {
-            ShareWithoutFiling(batch);
-            return;
-        }
-        for (uint32_t chunk; (chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed)) < chunks_;) {
-            File(batch, chunkStore_[chunk], chunk);
-            if (chunksFiled_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks_) {
-                chunksFiled_.notify_all();
-            }
-        }
-        // Sleeping rather than spinning long leaves the processor to a
-        // thread still filing, which on a busy machine may be waiting for it.
-        uint32_t filed = chunksFiled_.load(std::memory_order_acquire);
-        for (int spin = 0; filed < chunks_ && spin < 200; ++spin) {
-            SpinPause();
-            filed = chunksFiled_.load(std::memory_order_acquire);
-        }
-        while (filed < chunks_) {
-            chunksFiled_.wait(filed, std::memory_order_acquire);
-            filed = chunksFiled_.load(std::memory_order_acquire);
-        }
-        for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
-            int64_t first = clipY0_ + int64_t{band} * bandRows_;
-            int64_t end = first + bandRows_;
-            // A fill's table is kept while the call stays the same.
-            FlatFill flat;
-            uint32_t flatCall = 0;
-            for (uint32_t chunk = 0; chunk < chunks_; ++chunk) {
-                const Chunk& c = chunkStore_[chunk];
-                for (uint32_t k = c.bandStart[static_cast<size_t>(band)];
-                     k < c.bandStart[static_cast<size_t>(band) + 1]; ++k) {
-                    const Walk& w = c.walks[c.order[k]];
-                    if (w.call != flatCall) {
-                        flat = FlatFill{};
-                        flatCall = w.call;
-                    }
-                    WalkRows(batch.calls[w.call], w, first, end, flat);
-                }
-            }
-        }
-        PublishPixelCounts();
-    }
-
-private:
-    // Calls of a few triangles, the game's usual, are set up again by each
-    // band they touch: cheaper than every thread waiting for them to be filed.
-    static constexpr size_t kSetUpPerBand = 16;
-
-    void ShareWithoutFiling(const Batch& batch)
-    {
-        for (int band; (band = nextBand_.fetch_add(1, std::memory_order_relaxed)) < bands_;) {
-            int64_t first = clipY0_ + int64_t{band} * bandRows_;
-            int64_t end = first + bandRows_;
-            FlatFill flat;
-            uint32_t flatCall = 0;
-            for (size_t i = 0; i < triangles_; ++i) {
-                const D3DTLVERTEX* v = batch.vertices + 3 * i;
-                uint32_t callIndex = batch.CallOf(i);
-                const CallState& call = batch.calls[callIndex];
-                RowSpan rows = RowsOf(call.target->clip, v);
-                if (rows.last < first || rows.first >= end) {
-                    continue;
-                }
-                if (callIndex != flatCall) {
-                    flat = FlatFill{};
-                    flatCall = callIndex;
-                }
-                PrepareTriangle(call, v[0], v[1], v[2],
-                                [&](const Walk& w) { WalkRows(call, w, first, end, flat); });
-            }
-        }
-        PublishPixelCounts();
-    }
-
-    // A chunk's walks, and their indices listed band by band.
-    struct Chunk {
-        std::vector<Walk> walks;
-        std::vector<uint32_t> order;
-        std::vector<uint32_t> bandStart;  // band b's indices: order[bandStart[b] .. bandStart[b + 1])
-    };
-
-    int BandOf(int64_t row) const { return static_cast<int>((row - clipY0_) / bandRows_); }
-
-    void File(const Batch& batch, Chunk& c, uint32_t chunk)
-    {
-        c.walks.clear();
-        size_t end = std::min(triangles_, (chunk + size_t{1}) * chunkSize_);
-        for (size_t i = chunk * chunkSize_; i < end; ++i) {
-            const D3DTLVERTEX* v = batch.vertices + 3 * i;
-            uint32_t callIndex = batch.CallOf(i);
-            PrepareTriangle(batch.calls[callIndex], v[0], v[1], v[2], [&c, callIndex](const Walk& w) {
-                c.walks.push_back(w);
-                c.walks.back().call = callIndex;
-            });
-        }
-        c.bandStart.assign(static_cast<size_t>(bands_) + 1, 0);
-        for (const Walk& w : c.walks) {
-            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
-                ++c.bandStart[static_cast<size_t>(band) + 1];
-            }
-        }
-        for (size_t band = 0; band < static_cast<size_t>(bands_); ++band) {
-            c.bandStart[band + 1] += c.bandStart[band];
-        }
-        c.order.resize(c.bandStart.back());
-        // Counted up again while placing; back to the starts after.
-        for (uint32_t index = 0; index < c.walks.size(); ++index) {
-            const Walk& w = c.walks[index];
-            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
-                c.order[c.bandStart[static_cast<size_t>(band)]++] = index;
-            }
-        }
-        for (size_t band = static_cast<size_t>(bands_); band > 0; --band) {
-            c.bandStart[band] = c.bandStart[band - 1];
-        }
-        c.bandStart[0] = 0;
-    }
-
-    int clipY0_ = 0;
-    int bandRows_ = 16;
-    int bands_ = 0;
-    size_t triangles_ = 0;
-    size_t chunkSize_ = 1;
-    uint32_t chunks_ = 0;
-    std::vector<Chunk> chunkStore_;
-    std::atomic<uint32_t> nextChunk_{0};
-    std::atomic<uint32_t> chunksFiled_{0};
-    std::atomic<int> nextBand_{0};
-};
-
-// Draws queued until the frame's end or a look at the pixels: their
-// targets and set-ups as given, their vertices copied, one call's index per
-// triangle.
-struct Queue {
-    std::vector<Target> targets;
-    std::vector<Setup> setups;
-    std::vector<D3DTLVERTEX> vertices;
-    std::vector<uint32_t> callOf;
-    std::vector<CallState> calls;
-
-    bool Empty() const { return callOf.empty(); }
-    void Clear()
-    {
-        targets.clear();
-        setups.clear();
-        vertices.clear();
-        callOf.clear();
-        calls.clear();
-    }
-};
-
 int ThreadsFromEnvironment()
 {
-    unsigned cores = std::thread::hardware_concurrency();
-    int fallback = cores == 0 ? 1 : static_cast<int>(std::min(cores, unsigned{kMaxThreads}));
+    int fallback = CoreCount();
     const char* text = std::getenv("QUARNEL_THREADS");
     if (!text || !*text) {
         return fallback;
@@ -1615,15 +1418,504 @@ int ThreadsFromEnvironment()
     return static_cast<int>(n);
 }
 
+WorkerPool& Pool();
+
+// How a batch of draws is shared among the drawing threads while it is still
+// being queued. Triangles are copied into chunks as they come. Once the draws
+// held reach enough pixels to be worth sharing, the workers are woken and
+// every full chunk is handed to them; from then on the threads take their
+// work from common counters, so a thread the system is slow to schedule only
+// does less:
+// - a chunk handed over is filed once, by whichever thread takes it: its
+//   triangles prepared into walks, listed by the band of rows they cover;
+// - a band draws the chunks in order, as far as they are filed without a
+//   gap, and notes where it stopped. One thread at a time draws a band, so
+//   every pixel sees its draws in the order they were queued, exactly as on
+//   one thread.
+// The workers thus draw the first chunks while the caller is still queueing
+// the rest. Finishing the batch hands over the last chunk, and the caller
+// joins in until every band has drawn every chunk.
+
+constexpr uint32_t kChunkTriangles = 64;
+// A batch this long is finished and another begun.
+constexpr uint32_t kMaxChunks = 512;
+constexpr int kMaxBands = 512;
+
+// A call's triangles within one chunk (a call may span chunks).
+struct ChunkCall {
+    Target target;
+    Setup setup;
+    CallState state{};    // made by the chunk's filer
+    uint32_t serial = 0;  // the call's number in its batch
+    uint32_t first = 0;   // its triangles in the chunk: [first, first + count)
+    uint32_t count = 0;
+};
+
+struct Chunk {
+    // Written by the queueing thread before the chunk is handed over.
+    std::array<D3DTLVERTEX, 3 * kChunkTriangles> vertices;
+    uint32_t triangles = 0;
+    std::vector<ChunkCall> calls;
+    // Written by its filer: the walks, their indices listed band by band
+    // (band b's: order[bandStart[b] .. bandStart[b + 1])) for the bands
+    // below `bands`, then `filed` set.
+    std::vector<Walk> walks;  // Walk::call indexes `calls`
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> bandStart;
+    std::vector<int64_t> bandCost;  // the pixels its walks may cover in each band
+    int bands = 0;
+    std::atomic<bool> filed{false};
+};
+
+// A band's progress: the chunks it has drawn, whether a thread is drawing
+// it, and the pixels the chunks filed but not drawn may cover.
+struct BandState {
+    std::atomic<uint32_t> drawn{0};
+    std::atomic<bool> busy{false};
+    std::atomic<int64_t> pending{0};
+};
+
+// Rows per band: 8 to 16 in a number that shares `rows` out evenly, more
+// where that would make too many bands.
+int BandRowsFor(int rows, int threads)
+{
+    int best = 0, bestLoad = 0;
+    for (int bandRows = 16; bandRows >= 8; --bandRows) {
+        int bands = (rows + bandRows - 1) / bandRows;
+        int load = (bands + threads - 1) / threads * bandRows;
+        if (best == 0 || load < bestLoad) {
+            best = bandRows;
+            bestLoad = load;
+        }
+    }
+    return std::max(best, (rows + kMaxBands - 1) / kMaxBands);
+}
+
+class SharedBatch {
+public:
+    SharedBatch() : job_([this](int share) { Work(share); }), chunks_(kMaxChunks) {}
+
+    bool Empty() const { return used_ == 0; }
+    const Target& LastTarget() const { return lastTarget_; }
+
+    // Holds a call's triangles, first drawing those held when its clip
+    // rectangle lies above the batch's bands or far below them. The caller
+    // holds the drawing lock.
+    void Add(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t triangles)
+    {
+        const ClipRect& clip = target.clip;
+        if (used_ != 0 && !Reaches(clip)) {
+            Finish();
+        }
+        if (used_ == 0) {
+            Open(clip);
+        }
+        lastTarget_ = target;
+        ++serial_;
+        for (size_t done = 0; done < triangles;) {
+            if (!filling_ || filling_->triangles == kChunkTriangles) {
+                if (used_ == kMaxChunks) {
+                    // Full in mid-call: draw what is held, then the rest.
+                    Finish();
+                    Open(clip);
+                    ++serial_;
+                }
+                NextChunk();
+            }
+            Chunk& c = *filling_;
+            uint32_t take =
+                static_cast<uint32_t>(std::min<size_t>(kChunkTriangles - c.triangles, triangles - done));
+            ChunkCall& call = c.calls.emplace_back();
+            call.target = target;
+            call.setup = setup;
+            call.serial = serial_;
+            call.first = c.triangles;
+            call.count = take;
+            std::copy_n(vertices + 3 * done, 3 * take, c.vertices.begin() + 3 * c.triangles);
+            c.triangles += take;
+            done += take;
+        }
+        if (!sharing_) {
+            pixels_ += PixelsAtLeast(clip, vertices, triangles, kThreadedPixels - pixels_);
+            if (pixels_ >= kThreadedPixels) {
+                Share();
+            }
+        }
+    }
+
+    // Draws everything held and returns when it is drawn. The caller holds
+    // the drawing lock.
+    void Finish()
+    {
+        if (used_ == 0) {
+            return;
+        }
+        if (sharing_) {
+            HandOver(used_);
+            closed_.store(true, std::memory_order_release);
+            Signal();
+            Work(0);
+            pool_->Finish();
+        } else {
+            DrawAlone();
+        }
+        Reset();
+    }
+
+private:
+    void Open(const ClipRect& clip)
+    {
+        threads_ = ThreadCount();
+        origin_ = clip.y0;
+        bandRows_ = BandRowsFor(clip.y1 - clip.y0, threads_);
+        bandCount_.store(0, std::memory_order_relaxed);
+        Reaches(clip);
+    }
+
+    // Whether the bands reach over `clip`, adding bands below as needed.
+    bool Reaches(const ClipRect& clip)
+    {
+        if (clip.y0 < origin_) {
+            return false;
+        }
+        int64_t needed = (int64_t{clip.y1} - origin_ + bandRows_ - 1) / bandRows_;
+        if (needed > kMaxBands) {
+            return false;
+        }
+        int count = bandCount_.load(std::memory_order_relaxed);
+        if (needed > count) {
+            for (int b = count; b < needed; ++b) {
+                bands_[b].drawn.store(0, std::memory_order_relaxed);
+                bands_[b].busy.store(false, std::memory_order_relaxed);
+                bands_[b].pending.store(0, std::memory_order_relaxed);
+            }
+            bandCount_.store(static_cast<int>(needed), std::memory_order_release);
+        }
+        return true;
+    }
+
+    void NextChunk()
+    {
+        if (filling_ && sharing_) {
+            HandOver(used_);
+        }
+        std::unique_ptr<Chunk>& slot = chunks_[used_++];
+        if (!slot) {
+            slot = std::make_unique<Chunk>();
+        }
+        filling_ = slot.get();
+    }
+
+    void Share()
+    {
+        sharing_ = true;
+        pool_ = &Pool();
+        pool_->Start(job_);
+        // Every chunk but the one being filled.
+        HandOver(filling_->triangles == kChunkTriangles ? used_ : used_ - 1);
+    }
+
+    void HandOver(uint32_t chunks)
+    {
+        published_.store(chunks, std::memory_order_release);
+        Signal();
+    }
+
+    void DrawAlone()
+    {
+        for (uint32_t i = 0; i < used_; ++i) {
+            Chunk& c = *chunks_[i];
+            for (ChunkCall& call : c.calls) {
+                DrawOnThisThread(MakeCall(call.target, call.setup), c.vertices.data() + 3 * call.first,
+                                 call.count);
+            }
+        }
+    }
+
+    void Reset()
+    {
+        for (uint32_t i = 0; i < used_; ++i) {
+            Chunk& c = *chunks_[i];
+            c.triangles = 0;
+            c.calls.clear();
+            c.filed.store(false, std::memory_order_relaxed);
+        }
+        used_ = 0;
+        filling_ = nullptr;
+        serial_ = 0;
+        pixels_ = 0;
+        sharing_ = false;
+        pool_ = nullptr;
+        published_.store(0, std::memory_order_relaxed);
+        nextToFile_.store(0, std::memory_order_relaxed);
+        closed_.store(false, std::memory_order_relaxed);
+    }
+
+    enum class Step { Worked, Idle, Done };
+
+    // A share's work: filing and drawing until the batch is finished and
+    // every band has drawn every chunk.
+    void Work(int share)
+    {
+        int cursor = share * bandCount_.load(std::memory_order_acquire) / threads_;
+        // The caller waits longer before sleeping: its frame waits for it.
+        int spins = share == 0 ? 16 * kIdleScans : kIdleScans;
+        int idle = 0;
+        for (;;) {
+            Step step = TryWork(cursor);
+            if (step == Step::Done) {
+                break;
+            }
+            if (step == Step::Worked) {
+                idle = 0;
+                continue;
+            }
+            if (++idle < spins) {
+                for (int i = 0; i < kPausesPerScan; ++i) {
+                    SpinPause();
+                }
+                continue;
+            }
+            if (WaitForWork(cursor) == Step::Done) {
+                break;
+            }
+        }
+        if (share != 0) {
+            g_byWorkers.fetch_add(t_counts.spans, std::memory_order_relaxed);
+        }
+        PublishPixelCounts();
+    }
+
+    // Takes one piece of work and does it.
+    Step TryWork(int& cursor)
+    {
+        if (FileNext()) {
+            return Step::Worked;
+        }
+        // Read first: once closed, every chunk is handed over.
+        bool closed = closed_.load(std::memory_order_acquire);
+        uint32_t published = published_.load(std::memory_order_acquire);
+        int bands = bandCount_.load(std::memory_order_acquire);
+        bool allDrawn = true;
+        int chosen = -1;
+        int64_t most = -1;
+        for (int i = 0; i < bands; ++i) {
+            int band = (cursor + i) % bands;
+            BandState& s = bands_[band];
+            uint32_t drawn = s.drawn.load(std::memory_order_acquire);
+            if (drawn >= published) {
+                continue;
+            }
+            allDrawn = false;
+            if (s.busy.load(std::memory_order_relaxed) ||
+                !chunks_[drawn]->filed.load(std::memory_order_acquire)) {
+                continue;
+            }
+            // While draws are queued, the next band along; once every
+            // chunk is handed over, the band with most to draw, so the
+            // last bands drawn are short ones.
+            int64_t pending = s.pending.load(std::memory_order_relaxed);
+            if (pending > most) {
+                chosen = band;
+                most = pending;
+                if (!closed) {
+                    break;
+                }
+            }
+        }
+        if (chosen >= 0) {
+            if (!bands_[chosen].busy.exchange(true, std::memory_order_acquire)) {
+                DrawBand(chosen);
+                cursor = chosen + 1;
+            }
+            return Step::Worked;
+        }
+        return closed && allDrawn ? Step::Done : Step::Idle;
+    }
+
+    // Waits for others to make work or finish theirs.
+    Step WaitForWork(int& cursor)
+    {
+        sleepers_.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        uint32_t seen = progress_.load(std::memory_order_relaxed);
+        Step step = TryWork(cursor);
+        if (step == Step::Idle) {
+            progress_.wait(seen, std::memory_order_relaxed);
+        }
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+        return step;
+    }
+
+    // Wakes the sleepers after a change that may give them work: one
+    // seen by a sleeper's look for work or the sleeper seen here.
+    void Signal()
+    {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_relaxed) > 0) {
+            progress_.fetch_add(1, std::memory_order_relaxed);
+            progress_.notify_all();
+        }
+    }
+
+    bool FileNext()
+    {
+        uint32_t chunk = nextToFile_.load(std::memory_order_relaxed);
+        while (chunk < published_.load(std::memory_order_acquire)) {
+            if (nextToFile_.compare_exchange_weak(chunk, chunk + 1, std::memory_order_relaxed)) {
+                File(*chunks_[chunk]);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    int BandOf(int64_t row) const { return static_cast<int>((row - origin_) / bandRows_); }
+
+    void File(Chunk& c)
+    {
+        c.walks.clear();
+        for (uint32_t index = 0; index < c.calls.size(); ++index) {
+            ChunkCall& call = c.calls[index];
+            call.state = MakeCall(call.target, call.setup);
+            for (uint32_t i = call.first; i < call.first + call.count; ++i) {
+                const D3DTLVERTEX* v = c.vertices.data() + 3 * i;
+                PrepareTriangle(call.state, v[0], v[1], v[2], [&c, index](const Walk& w) {
+                    c.walks.push_back(w);
+                    c.walks.back().call = index;
+                });
+            }
+        }
+        c.bands = 0;
+        for (const Walk& w : c.walks) {
+            c.bands = std::max(c.bands, BandOf(w.yEnd - 1) + 1);
+        }
+        c.bandStart.assign(static_cast<size_t>(c.bands) + 1, 0);
+        for (const Walk& w : c.walks) {
+            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
+                ++c.bandStart[static_cast<size_t>(band) + 1];
+            }
+        }
+        for (size_t band = 0; band < static_cast<size_t>(c.bands); ++band) {
+            c.bandStart[band + 1] += c.bandStart[band];
+        }
+        c.order.resize(c.bandStart.back());
+        // Counted up again while placing; back to the starts after.
+        for (uint32_t index = 0; index < c.walks.size(); ++index) {
+            const Walk& w = c.walks[index];
+            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
+                c.order[c.bandStart[static_cast<size_t>(band)]++] = index;
+            }
+        }
+        for (size_t band = static_cast<size_t>(c.bands); band > 0; --band) {
+            c.bandStart[band] = c.bandStart[band - 1];
+        }
+        c.bandStart[0] = 0;
+        c.bandCost.assign(static_cast<size_t>(c.bands), 0);
+        for (const Walk& w : c.walks) {
+            const ClipRect& clip = c.calls[w.call].target.clip;
+            auto [left, right] = std::minmax({w.p[0].x, w.p[1].x, w.p[2].x});
+            int64_t width = std::min<int64_t>(right / kSubpixel + 1, clip.x1) -
+                            std::max<int64_t>(left / kSubpixel, clip.x0);
+            width = std::max<int64_t>(width, 0);
+            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
+                int64_t first = origin_ + int64_t{band} * bandRows_;
+                int64_t rows =
+                    std::min<int64_t>(w.yEnd, first + bandRows_) - std::max<int64_t>(w.yStart, first);
+                c.bandCost[static_cast<size_t>(band)] += rows * width;
+            }
+        }
+        for (size_t band = 0; band < c.bandCost.size(); ++band) {
+            if (c.bandCost[band] != 0) {
+                bands_[band].pending.fetch_add(c.bandCost[band], std::memory_order_relaxed);
+            }
+        }
+        c.filed.store(true, std::memory_order_release);
+        Signal();
+    }
+
+    // Draws the band's next chunks, as far as they are filed; the caller
+    // has marked it busy.
+    void DrawBand(int band)
+    {
+        BandState& s = bands_[band];
+        int64_t first = origin_ + int64_t{band} * bandRows_;
+        int64_t end = first + bandRows_;
+        // A fill's table is kept while the call stays the same.
+        FlatFill flat;
+        uint32_t flatSerial = 0;
+        uint32_t k = s.drawn.load(std::memory_order_relaxed);
+        int64_t drawnCost = 0;
+        for (; k < published_.load(std::memory_order_acquire) &&
+               chunks_[k]->filed.load(std::memory_order_acquire);
+             ++k) {
+            const Chunk& c = *chunks_[k];
+            if (band >= c.bands) {
+                continue;
+            }
+            drawnCost += c.bandCost[static_cast<size_t>(band)];
+            for (uint32_t i = c.bandStart[static_cast<size_t>(band)];
+                 i < c.bandStart[static_cast<size_t>(band) + 1]; ++i) {
+                const Walk& w = c.walks[c.order[i]];
+                const ChunkCall& call = c.calls[w.call];
+                if (call.serial != flatSerial) {
+                    flat.Forget();
+                    flatSerial = call.serial;
+                }
+                WalkRows(call.state, w, first, end, flat);
+            }
+        }
+        s.pending.fetch_sub(drawnCost, std::memory_order_relaxed);
+        s.drawn.store(k, std::memory_order_release);
+        s.busy.store(false, std::memory_order_release);
+        Signal();
+    }
+
+    // Looks for work this many times, kPausesPerScan pauses apart, before
+    // sleeping.
+    static constexpr int kIdleScans = 128;
+    static constexpr int kPausesPerScan = 16;
+
+    // Each group below has cache lines of its own, so that what one side
+    // writes often does not keep taking lines from the others.
+
+    // The queueing side, under the drawing lock.
+    uint32_t used_ = 0;  // chunks holding triangles, the last one being filled
+    Chunk* filling_ = nullptr;
+    Target lastTarget_{};
+    uint32_t serial_ = 0;
+    int64_t pixels_ = 0;  // at least, until it reaches kThreadedPixels
+    bool sharing_ = false;
+    WorkerPool* pool_ = nullptr;
+    const std::function<void(int)> job_;
+
+    // Set when a batch opens (the band count also as it grows), read by
+    // every thread.
+    alignas(64) std::vector<std::unique_ptr<Chunk>> chunks_;  // kMaxChunks slots, made when first used
+    int threads_ = 1;
+    int origin_ = 0;  // the first band's first row
+    int bandRows_ = 16;
+    std::atomic<int> bandCount_{0};
+
+    // Set by the queueing side as it hands chunks over.
+    alignas(64) std::atomic<uint32_t> published_{0};  // chunks handed over
+    std::atomic<bool> closed_{false};                 // every chunk is handed over
+
+    // Taken by the drawing threads.
+    alignas(64) std::atomic<uint32_t> nextToFile_{0};
+    // Sleepers wait for `progress_` to change.
+    std::atomic<int> sleepers_{0};
+    std::atomic<uint32_t> progress_{0};
+    alignas(64) std::array<BandState, kMaxBands> bands_;
+};
+
 struct Threads {
     std::mutex mutex;
     int wanted = 0;  // 0: not yet read from the environment
     std::unique_ptr<WorkerPool> pool;
-    // One batch at a time is shared out; this holds its bins.
+    // One batch at a time is queued and shared out.
     std::mutex drawing;
-    Bins bins;
-    // The draws queued for sharing, guarded by `drawing`.
-    Queue queue;
+    SharedBatch batch;  // guarded by `drawing`
 };
 
 Threads& TheThreads()
@@ -1645,62 +1937,6 @@ WorkerPool& Pool()
         t.pool = std::make_unique<WorkerPool>(t.wanted);
     }
     return *t.pool;
-}
-
-// Draws `batch` on this thread or shares it among `threads`; the caller
-// holds the drawing lock.
-void DrawBatch(Threads& t, const Batch& batch, int threads)
-{
-    int64_t pixels = 0;
-    int y0 = 0, y1 = 0;
-    for (size_t i = 0; i < batch.triangles && pixels < kThreadedPixels;) {
-        // Runs of one call at a time.
-        uint32_t callIndex = batch.CallOf(i);
-        size_t run = i + 1;
-        while (run < batch.triangles && batch.CallOf(run) == callIndex) {
-            ++run;
-        }
-        pixels += PixelsAtLeast(batch.calls[callIndex].target->clip, batch.vertices + 3 * i, run - i,
-                                kThreadedPixels - pixels);
-        i = run;
-    }
-    if (threads <= 1 || pixels < kThreadedPixels) {
-        for (size_t i = 0; i < batch.triangles;) {
-            uint32_t callIndex = batch.CallOf(i);
-            size_t run = i + 1;
-            while (run < batch.triangles && batch.CallOf(run) == callIndex) {
-                ++run;
-            }
-            DrawOnThisThread(batch.calls[callIndex], batch.vertices + 3 * i, run - i);
-            i = run;
-        }
-        return;
-    }
-    bool first = true;
-    for (size_t i = 0; i < batch.triangles; ++i) {
-        const ClipRect& clip = batch.calls[batch.CallOf(i)].target->clip;
-        y0 = first ? clip.y0 : std::min(y0, clip.y0);
-        y1 = first ? clip.y1 : std::max(y1, clip.y1);
-        first = false;
-    }
-    t.bins.Begin(y0, y1, batch.triangles, threads);
-    Pool().Run([&](int) { t.bins.Share(batch); });
-}
-
-// Draws the queued calls; the caller holds the drawing lock.
-void FinishQueue(Threads& t)
-{
-    Queue& q = t.queue;
-    if (q.Empty()) {
-        return;
-    }
-    q.calls.clear();
-    for (size_t i = 0; i < q.targets.size(); ++i) {
-        q.calls.push_back(MakeCall(q.targets[i], q.setups[i]));
-    }
-    Batch batch{q.calls.data(), q.vertices.data(), q.callOf.data(), q.callOf.size()};
-    DrawBatch(t, batch, ThreadCount());
-    q.Clear();
 }
 
 bool SameSurfaces(const Target& a, const Target& b)
@@ -1733,11 +1969,16 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
     if (triangles == 0) {
         return;
     }
+    if (ThreadCount() <= 1) {
+        FinishQueued();
+        DrawOnThisThread(MakeCall(target, setup), vertices, triangles);
+        return;
+    }
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
-    FinishQueue(t);
-    CallState call = MakeCall(target, setup);
-    DrawBatch(t, Batch{&call, vertices, nullptr, triangles}, ThreadCount());
+    t.batch.Finish();
+    t.batch.Add(target, setup, vertices, triangles);
+    t.batch.Finish();
 }
 
 void QueueTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
@@ -1752,23 +1993,17 @@ void QueueTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX*
     }
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
-    Queue& q = t.queue;
-    if (!q.Empty() && !SameSurfaces(q.targets.back(), target)) {
-        FinishQueue(t);
+    if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), target)) {
+        t.batch.Finish();
     }
-    auto index = static_cast<uint32_t>(q.targets.size());
-    q.targets.push_back(target);
-    q.setups.push_back(setup);
-    size_t triangles = count / 3;
-    q.vertices.insert(q.vertices.end(), vertices, vertices + 3 * triangles);
-    q.callOf.insert(q.callOf.end(), triangles, index);
+    t.batch.Add(target, setup, vertices, count / 3);
 }
 
 void FinishQueued()
 {
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
-    FinishQueue(t);
+    t.batch.Finish();
 }
 
 SpanWidth FastestSpanWidth()
@@ -1804,7 +2039,20 @@ PixelCounts TakePixelCounts()
 {
     return {g_spanPixels.exchange(0, std::memory_order_relaxed),
             g_keyedFiltered.exchange(0, std::memory_order_relaxed),
-            g_oneByOne.exchange(0, std::memory_order_relaxed)};
+            g_oneByOne.exchange(0, std::memory_order_relaxed),
+            g_byWorkers.exchange(0, std::memory_order_relaxed)};
+}
+
+int CoreCount()
+{
+    cpu_set_t cores;
+    int count = 0;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
+        count = CPU_COUNT(&cores);
+    } else {
+        count = static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return std::clamp(count, 1, kMaxThreads);
 }
 
 int ThreadCount()

@@ -75,19 +75,25 @@ SpanWidth CurrentSpanWidth();
 void SetSpanWidth(SpanWidth width);
 
 // Pixels the span loops were handed since the last call (those of fills
-// included); of them, those whose filter met a keyed texel, and those the
-// eight-pixel loops left to the one-pixel path. For benchmarks and tests.
+// included); of them, those whose filter met a keyed texel, those the
+// eight-pixel loops left to the one-pixel path, and those the worker threads
+// drew (the rest the thread that queued them drew). For benchmarks and tests.
 struct PixelCounts {
     int64_t spans = 0;
     int64_t keyedFiltered = 0;
     int64_t oneByOne = 0;
+    int64_t byWorkers = 0;
 };
 PixelCounts TakePixelCounts();
 
 inline constexpr int kMaxThreads = 64;
 
+// The cores this process may run on (its CPU affinity, which `taskset`
+// narrows), from 1 to kMaxThreads.
+int CoreCount();
+
 // The drawing threads, the caller included: QUARNEL_THREADS, else one per
-// core. SetThreadCount overrides it (tests and benchmarks).
+// core of CoreCount. SetThreadCount overrides it (tests and benchmarks).
 int ThreadCount();
 void SetThreadCount(int threads);
 

@@ -34,10 +34,9 @@ WorkerPool::~WorkerPool()
     }
 }
 
-void WorkerPool::Run(const std::function<void(int)>& job)
+void WorkerPool::Start(const std::function<void(int)>& job)
 {
     if (workers_.empty()) {
-        job(0);
         return;
     }
     job_ = &job;
@@ -45,7 +44,13 @@ void WorkerPool::Run(const std::function<void(int)>& job)
     entry_.store(EntryOf(generation), std::memory_order_release);
     generation_.store(generation, std::memory_order_release);
     generation_.notify_all();
-    job(0);
+}
+
+void WorkerPool::Finish()
+{
+    if (workers_.empty()) {
+        return;
+    }
     // The caller's share ends when the common store is empty: workers that
     // arrive from now on have nothing to do.
     entry_.fetch_or(kClosed, std::memory_order_acq_rel);

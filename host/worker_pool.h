@@ -34,12 +34,15 @@ public:
 
     int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-    // Runs job(0) on the caller and job(k) on each worker that wakes
-    // before the caller's own share is done, and returns when every share
-    // that began is done. Shares must take their work from a common store:
-    // a worker the system has not scheduled yet must not hold the caller up,
-    // so it may miss the run.
-    void Run(const std::function<void(int)>& job);
+    // Starts job(k) on each worker k that wakes before Finish, and returns
+    // at once; the caller does its own share, share 0, meanwhile. Shares
+    // must take their work from a common store: a worker the system has not
+    // scheduled yet must not hold the caller up, so it may miss the run.
+    // `job` must outlive the run.
+    void Start(const std::function<void(int)>& job);
+    // Closes the run to the workers that have not joined it and returns
+    // when every share that began is done.
+    void Finish();
 
 private:
     void Work(int share);

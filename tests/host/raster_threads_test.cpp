@@ -1,6 +1,7 @@
 // Batches shared among drawing threads, and the flat-colour fills: both
 // must give exactly the pixels of the plain one-thread span loop.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <random>
@@ -16,6 +17,7 @@ using host::raster::Target;
 
 constexpr int kThreadsWidth = 200;
 constexpr int kThreadsHeight = 150;
+constexpr host::raster::ClipRect kThreadsClip = {3, 2, kThreadsWidth - 5, kThreadsHeight - 1};
 
 struct ThreadFrame {
     std::vector<uint16_t> color;
@@ -40,7 +42,7 @@ struct ThreadFrame {
         t.colorPitch = kThreadsWidth;
         t.depth = withDepth ? depth.data() : nullptr;
         t.depthPitch = kThreadsWidth;
-        t.clip = {3, 2, kThreadsWidth - 5, kThreadsHeight - 1};
+        t.clip = kThreadsClip;
         return t;
     }
 };
@@ -125,38 +127,63 @@ TEST(RasterThreads, EveryThreadCountDrawsTheOneThreadPixels)
 
 // Thousands of small triangles piled on each other, blended without a
 // depth test, so every pixel's colour depends on the order of its draws:
-// a batch this large is prepared in many pieces by different threads.
+// one call prepared in many pieces by different threads, and a queue of
+// large calls longer than one held batch, drawn and another begun in the
+// middle of a call.
 TEST(RasterThreads, ManySmallBlendedTrianglesKeepTheirOrder)
 {
-    std::mt19937 rng(23);
-    auto coord = [&](float span) { return static_cast<float>(rng() % 4000) / 4000.0f * span; };
-    std::vector<D3DTLVERTEX> v;
-    for (int i = 0; i < 4000; ++i) {
-        float cx = coord(kThreadsWidth), cy = coord(kThreadsHeight);
-        for (int k = 0; k < 3; ++k) {
-            v.push_back(D3DTLVERTEX{cx + coord(24.0f) - 12.0f, cy + coord(24.0f) - 12.0f, coord(1.0f), 1.0f,
-                                    static_cast<D3DCOLOR>(rng()), 0, 0, 0});
-        }
-    }
+    struct Case {
+        const char* name;
+        uint32_t seed;
+        int triangles;
+        float size;
+        size_t perCall;  // 0: one call drawn at once, else calls queued
+    };
+    const Case cases[] = {
+        {"one call", 23, 4000, 24.0f, 0},
+        {"queued calls past a batch", 37, 40000, 16.0f, 1000},
+    };
     RasterSetup s;
     s.blend = true;
     s.srcBlend = D3DBLEND_SRCALPHA;
     s.destBlend = D3DBLEND_INVSRCALPHA;
     int before = host::raster::ThreadCount();
-    host::raster::SetThreadCount(1);
-    ThreadFrame want(5);
-    host::raster::DrawTriangles(want.Of(false), s, v.data(), v.size());
-    for (int threads : {3, 8}) {
-        host::raster::SetThreadCount(threads);
-        ThreadFrame got(5);
-        host::raster::DrawTriangles(got.Of(false), s, v.data(), v.size());
-        EXPECT_EQ(got.color, want.color) << threads << " threads";
+    for (const Case& c : cases) {
+        std::mt19937 rng(c.seed);
+        auto coord = [&](float span) { return static_cast<float>(rng() % 4000) / 4000.0f * span; };
+        std::vector<D3DTLVERTEX> v;
+        for (int i = 0; i < c.triangles; ++i) {
+            float cx = coord(kThreadsWidth), cy = coord(kThreadsHeight);
+            for (int k = 0; k < 3; ++k) {
+                v.push_back(D3DTLVERTEX{cx + coord(c.size) - c.size / 2, cy + coord(c.size) - c.size / 2,
+                                        coord(1.0f), 1.0f, static_cast<D3DCOLOR>(rng()), 0, 0, 0});
+            }
+        }
+        auto draw = [&](ThreadFrame& frame) {
+            if (c.perCall == 0) {
+                host::raster::DrawTriangles(frame.Of(false), s, v.data(), v.size());
+                return;
+            }
+            for (size_t first = 0; first < v.size() / 3; first += c.perCall) {
+                host::raster::QueueTriangles(frame.Of(false), s, v.data() + 3 * first, 3 * c.perCall);
+            }
+            host::raster::FinishQueued();
+        };
+        host::raster::SetThreadCount(1);
+        ThreadFrame want(5);
+        draw(want);
+        for (int threads : {3, 8}) {
+            host::raster::SetThreadCount(threads);
+            ThreadFrame got(5);
+            draw(got);
+            EXPECT_EQ(got.color, want.color) << c.name << ", " << threads << " threads";
+        }
     }
     host::raster::SetThreadCount(before);
 }
 
-// A call of a dozen triangles, most of them large: shared out without
-// first filing the triangles.
+// A call of a dozen triangles, most of them large: a single chunk, which
+// every band waits for one thread to file.
 TEST(RasterThreads, AFewLargeTrianglesDrawTheOneThreadPixels)
 {
     std::vector<D3DTLVERTEX> v = Triangles(17, false);
@@ -222,6 +249,47 @@ TEST(RasterThreads, FlatFillsMatchTheGeneralSpanLoop)
     }
 }
 
+// One draw call of a queue: its set-up, its viewport and its triangles.
+struct QueuedCall {
+    const RasterSetup* setup;
+    host::raster::ClipRect clip;
+    size_t first, count;
+};
+
+void DrawCalls(ThreadFrame& frame, const std::vector<D3DTLVERTEX>& v, const std::vector<QueuedCall>& calls,
+               bool queued)
+{
+    for (const QueuedCall& call : calls) {
+        Target t = frame.Of(true);
+        t.clip = call.clip;
+        const D3DTLVERTEX* first = v.data() + 3 * call.first;
+        if (queued) {
+            host::raster::QueueTriangles(t, *call.setup, first, 3 * call.count);
+        } else {
+            host::raster::DrawTriangles(t, *call.setup, first, 3 * call.count);
+        }
+    }
+    host::raster::FinishQueued();
+}
+
+// The calls drawn one by one on one thread, then queued on two and eight.
+void ExpectQueuedCallsDrawTheOneThreadPixels(const std::vector<D3DTLVERTEX>& v,
+                                             const std::vector<QueuedCall>& calls, uint32_t frameSeed)
+{
+    int before = host::raster::ThreadCount();
+    host::raster::SetThreadCount(1);
+    ThreadFrame want(frameSeed);
+    DrawCalls(want, v, calls, false);
+    for (int threads : {2, 8}) {
+        host::raster::SetThreadCount(threads);
+        ThreadFrame got(frameSeed);
+        DrawCalls(got, v, calls, true);
+        EXPECT_EQ(got.color, want.color) << threads << " threads";
+        EXPECT_EQ(got.depth, want.depth) << threads << " threads";
+    }
+    host::raster::SetThreadCount(before);
+}
+
 // Calls of one to three triangles in turn of four set-ups (a flat fill
 // blended over, a keyed filter, blended point samples, fogged Gouraud),
 // held back and drawn together: each pixel sees its draws in order, as one
@@ -253,31 +321,58 @@ TEST(RasterThreads, QueuedSmallCallsDrawTheOneThreadPixels)
     std::vector<D3DTLVERTEX> v = Triangles(29, false);
     const std::vector<D3DTLVERTEX> flat = Triangles(5, true);
     v.insert(v.end(), flat.begin(), flat.end());
-    auto drawAll = [&](ThreadFrame& frame, bool queued) {
-        for (size_t first = 0, call = 0; first < v.size() / 3; ++call) {
-            size_t count = std::min<size_t>(1 + call % 3, v.size() / 3 - first);
-            const RasterSetup& s = setups[call % 4];
-            if (queued) {
-                host::raster::QueueTriangles(frame.Of(true), s, v.data() + 3 * first, 3 * count);
-            } else {
-                host::raster::DrawTriangles(frame.Of(true), s, v.data() + 3 * first, 3 * count);
-            }
-            first += count;
-        }
-        host::raster::FinishQueued();
-    };
-    int before = host::raster::ThreadCount();
-    host::raster::SetThreadCount(1);
-    ThreadFrame want(4);
-    drawAll(want, false);
-    for (int threads : {2, 8}) {
-        host::raster::SetThreadCount(threads);
-        ThreadFrame got(4);
-        drawAll(got, true);
-        EXPECT_EQ(got.color, want.color) << threads << " threads";
-        EXPECT_EQ(got.depth, want.depth) << threads << " threads";
+    std::vector<QueuedCall> calls;
+    for (size_t first = 0, call = 0; first < v.size() / 3; ++call) {
+        size_t count = std::min<size_t>(1 + call % 3, v.size() / 3 - first);
+        calls.push_back({&setups[call % 4], kThreadsClip, first, count});
+        first += count;
     }
-    host::raster::SetThreadCount(before);
+    ExpectQueuedCallsDrawTheOneThreadPixels(v, calls, 4);
+}
+
+// Calls whose viewports differ, queued together: the bands grow downwards
+// while the threads are drawing, and a viewport above the first one's
+// starts the drawing afresh; each pixel still sees its draws in order.
+TEST(RasterThreads, QueuedCallsOfChangingViewportsDrawTheOneThreadPixels)
+{
+    const host::raster::ClipRect clips[] = {
+        {3, 40, 195, 100}, {3, 40, 195, 149}, {0, 0, kThreadsWidth, kThreadsHeight}, {20, 10, 180, 60}};
+    RasterSetup s;
+    s.blend = true;
+    s.srcBlend = D3DBLEND_SRCALPHA;
+    s.destBlend = D3DBLEND_INVSRCALPHA;
+    s.zTest = true;
+    std::vector<D3DTLVERTEX> v;
+    for (uint32_t seed = 40; seed < 47; ++seed) {
+        const std::vector<D3DTLVERTEX> more = Triangles(seed, false);
+        v.insert(v.end(), more.begin(), more.end());
+    }
+    std::vector<QueuedCall> calls;
+    size_t triangles = v.size() / 3;
+    for (size_t first = 0, call = 0; first < triangles; ++call) {
+        size_t count = std::min<size_t>(1 + call % 5, triangles - first);
+        calls.push_back({&s, clips[first * std::size(clips) / triangles], first, count});
+        first += count;
+    }
+    ExpectQueuedCallsDrawTheOneThreadPixels(v, calls, 6);
+}
+
+// The default thread count follows the cores the process may run on, which
+// `taskset` narrows, rather than every core of the machine.
+TEST(RasterThreads, CoresAreThoseThisProcessMayRunOn)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) {
+        ++first;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    EXPECT_EQ(host::raster::CoreCount(), 1);
+    sched_setaffinity(0, sizeof(all), &all);
 }
 
 }  // namespace

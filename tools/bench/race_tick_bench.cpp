@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
@@ -97,10 +96,12 @@ bool StartDemoRaceOnce()
 // ticks of a frame, the race frame's display list, its interpretation and
 // rasterisation on a device with the scene's render states, the depth image
 // and the flip that presents it. Arguments: display width, height, drawing
-// threads (0: one per core). Counters: the mean and least wall time of a
-// frame, `of_budget` (the mean as a share of the 30 ms budget), and the
-// shares of the pixels drawn whose filter met a keyed texel (`keyed_share`)
-// and that went through the one-pixel path (`one_by_one`).
+// threads (0: one per core the process may run on). Counters: the mean and
+// least wall time of a frame, `of_budget` (the mean as a share of the 30 ms
+// budget), and the shares of the pixels drawn whose filter met a keyed
+// texel (`keyed_share`), that went through the one-pixel path
+// (`one_by_one`) and that the calling thread drew itself rather than the
+// workers (`caller_share`; near 1 / threads when the workers take theirs).
 void BM_RaceFrame(benchmark::State& state)
 {
     if (!StartDemoRaceOnce()) {
@@ -113,8 +114,7 @@ void BM_RaceFrame(benchmark::State& state)
         state.SkipWithError(failure);
         return;
     }
-    unsigned cores = std::thread::hardware_concurrency();
-    int threads = state.range(2) > 0 ? static_cast<int>(state.range(2)) : static_cast<int>(cores ? cores : 1);
+    int threads = state.range(2) > 0 ? static_cast<int>(state.range(2)) : host::raster::CoreCount();
     int threadsBefore = host::raster::ThreadCount();
     host::raster::SetThreadCount(threads);
     // A frame first, so the textures are converted before the timing.
@@ -145,6 +145,7 @@ void BM_RaceFrame(benchmark::State& state)
     };
     state.counters["keyed_share"] = share(counts.keyedFiltered);
     state.counters["one_by_one"] = share(counts.oneByOne);
+    state.counters["caller_share"] = counts.spans > 0 ? 1.0 - share(counts.byWorkers) : 0.0;
 }
 BENCHMARK(BM_RaceFrame)
     ->ArgNames({"width", "height", "threads"})

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/d3d.h"
@@ -121,11 +120,10 @@ private:
     IDirect3DDevice2* device_ = nullptr;
 };
 
-// 0 threads: one per core.
+// 0 threads: one per core the process may run on.
 int ThreadsOf(int64_t arg)
 {
-    unsigned cores = std::thread::hardware_concurrency();
-    return arg > 0 ? static_cast<int>(arg) : static_cast<int>(cores ? cores : 1);
+    return arg > 0 ? static_cast<int>(arg) : host::raster::CoreCount();
 }
 
 // Arguments: width, height, tile size (the screen's width for two big
