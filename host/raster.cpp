@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1659,22 +1660,35 @@ private:
     {
         int cursor = share * bandCount_.load(std::memory_order_acquire) / threads_;
         // The caller waits longer before sleeping: its frame waits for it.
-        int spins = share == 0 ? 16 * kIdleScans : kIdleScans;
-        int idle = 0;
+        const auto spin = share == 0 ? 4 * kIdleSpin : kIdleSpin;
+        bool idle = false;
+        std::chrono::steady_clock::time_point idleSince;
         for (;;) {
             Step step = TryWork(cursor);
             if (step == Step::Done) {
                 break;
             }
             if (step == Step::Worked) {
-                idle = 0;
+                idle = false;
                 continue;
             }
-            if (++idle < spins) {
+            if (!idle) {
+                idle = true;
+                idleSince = std::chrono::steady_clock::now();
+            }
+            if (std::chrono::steady_clock::now() - idleSince < spin) {
                 for (int i = 0; i < kPausesPerScan; ++i) {
                     SpinPause();
                 }
                 continue;
+            }
+            // Once every chunk is handed over, a worker with nothing to take
+            // leaves rather than sleeps: the threads holding bands draw what
+            // is left of them and the caller stays to the end, so nothing is
+            // stranded, while a sleeper would hold the finish up until the
+            // system woke it.
+            if (share != 0 && closed_.load(std::memory_order_acquire)) {
+                break;
             }
             if (WaitForWork(cursor) == Step::Done) {
                 break;
@@ -1871,9 +1885,13 @@ private:
         Signal();
     }
 
-    // Looks for work this many times, kPausesPerScan pauses apart, before
-    // sleeping.
-    static constexpr int kIdleScans = 128;
+    // An idle thread looks for work kPausesPerScan pauses apart, for
+    // kIdleSpin before it sleeps. Waking a sleeper takes a system call at
+    // best and, on a virtual machine whose idle processors halt, from a
+    // tenth of a millisecond to several (measured: a median of 0.9 ms after
+    // 3 ms asleep), longer than a frame's drawing on many threads; the
+    // chunks of a batch come closer together than this.
+    static constexpr std::chrono::microseconds kIdleSpin{250};
     static constexpr int kPausesPerScan = 16;
 
     // Each group below has cache lines of its own, so that what one side
@@ -1912,7 +1930,9 @@ private:
 struct Threads {
     std::mutex mutex;
     int wanted = 0;  // 0: not yet read from the environment
-    std::unique_ptr<WorkerPool> pool;
+    // A pool for each count asked for, kept once made: a benchmark that
+    // compares counts frame by frame starts no threads while it times.
+    std::array<std::unique_ptr<WorkerPool>, kMaxThreads + 1> pools;
     // One batch at a time is queued and shared out.
     std::mutex drawing;
     SharedBatch batch;  // guarded by `drawing`
@@ -1932,11 +1952,11 @@ WorkerPool& Pool()
     if (t.wanted == 0) {
         t.wanted = ThreadsFromEnvironment();
     }
-    if (!t.pool || t.pool->Threads() != t.wanted) {
-        t.pool.reset();
-        t.pool = std::make_unique<WorkerPool>(t.wanted);
+    std::unique_ptr<WorkerPool>& pool = t.pools[static_cast<size_t>(t.wanted)];
+    if (!pool) {
+        pool = std::make_unique<WorkerPool>(t.wanted);
     }
-    return *t.pool;
+    return *pool;
 }
 
 bool SameSurfaces(const Target& a, const Target& b)

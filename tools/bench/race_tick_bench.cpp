@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
@@ -92,16 +94,51 @@ bool StartDemoRaceOnce()
     return started;
 }
 
+// Frames a row times: every run of the benchmark draws the same ones.
+constexpr int64_t kTimedFrames = 240;
+
+// The thread counts compared: 1, 2 and 4 where the cores allow more, and one
+// per core the process may run on.
+std::vector<int> ComparedThreadCounts()
+{
+    int all = host::raster::CoreCount();
+    std::vector<int> counts{1};
+    for (int n : {2, 4})
+        if (n < all)
+            counts.push_back(n);
+    if (all > 1)
+        counts.push_back(all);
+    return counts;
+}
+
+// What one thread count's draws of a row add up to.
+struct CountTimes {
+    double wall = 0, least = 1e30;
+    host::raster::PixelCounts pixels;
+};
+
 // A whole frame of the attract race as the game draws it: the two logic
 // ticks of a frame, the race frame's display list, its interpretation and
 // rasterisation on a device with the scene's render states, the depth image
-// and the flip that presents it. Arguments: display width, height, drawing
-// threads (0: one per core the process may run on). Counters: the mean and
-// least wall time of a frame, `of_budget` (the mean as a share of the 30 ms
-// budget), and the shares of the pixels drawn whose filter met a keyed
-// texel (`keyed_share`), that went through the one-pixel path
-// (`one_by_one`) and that the calling thread drew itself rather than the
-// workers (`caller_share`; near 1 / threads when the workers take theirs).
+// and the flip that presents it. Arguments: display width and height.
+//
+// Each frame is built once and drawn with each thread count in turn, the
+// count that goes first turning with every frame, so the counts are compared
+// on the same frames at the same moment, and every run times the same
+// kTimedFrames frames. Each count draws the frame twice and the second draw
+// is timed, with its workers awake as when the game's frames follow one
+// another: the first draw wakes them (a system may take milliseconds to,
+// after they have slept through the other counts' draws) while the last
+// count's workers, still looking for work, go to sleep.
+//
+// Time: the mean frame on one thread per core. Counters, for each count N
+// compared: `ms_N` and `least_N`, the mean and least frame (its build and
+// its drawing); `gain_N`, ms_1 over ms_N; `caller_share_N`, the share of
+// the pixels the calling thread drew itself (near 1 / N when the workers
+// take theirs). `of_budget_1` and `of_budget`:
+// the mean frame on one thread and on all, as a share of the 30 ms budget.
+// Over every draw: the shares of the pixels whose filter met a keyed texel
+// (`keyed_share`) and that went through the one-pixel path (`one_by_one`).
 void BM_RaceFrame(benchmark::State& state)
 {
     if (!StartDemoRaceOnce()) {
@@ -114,48 +151,76 @@ void BM_RaceFrame(benchmark::State& state)
         state.SkipWithError(failure);
         return;
     }
-    int threads = state.range(2) > 0 ? static_cast<int>(state.range(2)) : host::raster::CoreCount();
+    const std::vector<int> counts = ComparedThreadCounts();
+    const size_t n = counts.size();
     int threadsBefore = host::raster::ThreadCount();
-    host::raster::SetThreadCount(threads);
     // A frame first, so the textures are converted before the timing.
     device.BuildAndDraw();
     host::raster::TakePixelCounts();
-    double total = 0, least = 1e30;
+    std::vector<CountTimes> times(n);
     int64_t depthImages = 0;  // frames that wrote the lens flares' depth image
+    size_t frame = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         device.Build();
+        double build =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         depthImages += g_FrameDepthImageWanted != 0 ? 1 : 0;
-        device.Draw();
-        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        total += took.count();
-        least = std::min(least, took.count());
+        for (size_t k = 0; k < n; ++k) {
+            size_t i = (frame + k) % n;
+            host::raster::SetThreadCount(counts[i]);
+            // The same list drawn once untimed first.
+            device.Draw();
+            host::raster::TakePixelCounts();
+            start = std::chrono::steady_clock::now();
+            device.Draw();
+            double took =
+                build +
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            CountTimes& t = times[i];
+            t.wall += took;
+            t.least = std::min(t.least, took);
+            host::raster::PixelCounts p = host::raster::TakePixelCounts();
+            t.pixels.spans += p.spans;
+            t.pixels.keyedFiltered += p.keyedFiltered;
+            t.pixels.oneByOne += p.oneByOne;
+            t.pixels.byWorkers += p.byWorkers;
+            if (i == n - 1)
+                state.SetIterationTime(took / 1e3);
+        }
+        ++frame;
     }
-    host::raster::PixelCounts counts = host::raster::TakePixelCounts();
     host::raster::SetThreadCount(threadsBefore);
-    double mean = total / static_cast<double>(state.iterations());
-    state.counters["frame_ms"] = mean;
-    state.counters["least_ms"] = least;
-    state.counters["of_budget"] = mean / kFrameBudgetMs;
-    state.counters["threads"] = threads;
-    state.counters["depth_images"] =
-        static_cast<double>(depthImages) / static_cast<double>(state.iterations());
-    auto share = [&counts](int64_t pixels) {
-        return counts.spans > 0 ? static_cast<double>(pixels) / static_cast<double>(counts.spans) : 0.0;
+    auto frames = static_cast<double>(state.iterations());
+    auto share = [](int64_t part, int64_t whole) {
+        return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
     };
-    state.counters["keyed_share"] = share(counts.keyedFiltered);
-    state.counters["one_by_one"] = share(counts.oneByOne);
-    state.counters["caller_share"] = counts.spans > 0 ? 1.0 - share(counts.byWorkers) : 0.0;
+    int64_t spans = 0, keyed = 0, oneByOne = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const CountTimes& t = times[i];
+        std::string N = std::to_string(counts[i]);
+        state.counters["ms_" + N] = t.wall / frames;
+        state.counters["least_" + N] = t.least;
+        if (i > 0) {
+            state.counters["gain_" + N] = times[0].wall / t.wall;
+            state.counters["caller_share_" + N] = 1.0 - share(t.pixels.byWorkers, t.pixels.spans);
+        }
+        spans += t.pixels.spans;
+        keyed += t.pixels.keyedFiltered;
+        oneByOne += t.pixels.oneByOne;
+    }
+    state.counters["of_budget_1"] = times[0].wall / frames / kFrameBudgetMs;
+    state.counters["of_budget"] = times[n - 1].wall / frames / kFrameBudgetMs;
+    state.counters["depth_images"] = static_cast<double>(depthImages) / frames;
+    state.counters["keyed_share"] = share(keyed, spans);
+    state.counters["one_by_one"] = share(oneByOne, spans);
 }
 BENCHMARK(BM_RaceFrame)
-    ->ArgNames({"width", "height", "threads"})
-    ->Args({640, 480, 1})
-    ->Args({640, 480, 2})
-    ->Args({640, 480, 0})
-    ->Args({1920, 1080, 1})
-    ->Args({1920, 1080, 2})
-    ->Args({1920, 1080, 0})
-    ->UseRealTime()
+    ->ArgNames({"width", "height"})
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Iterations(kTimedFrames)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
