@@ -1672,11 +1672,12 @@ private:
                 idle = false;
                 continue;
             }
+            auto now = std::chrono::steady_clock::now();
             if (!idle) {
                 idle = true;
-                idleSince = std::chrono::steady_clock::now();
+                idleSince = now;
             }
-            if (std::chrono::steady_clock::now() - idleSince < spin) {
+            if (now - idleSince < spin) {
                 for (int i = 0; i < kPausesPerScan; ++i) {
                     SpinPause();
                 }
@@ -1804,10 +1805,21 @@ private:
         for (const Walk& w : c.walks) {
             c.bands = std::max(c.bands, BandOf(w.yEnd - 1) + 1);
         }
+        // Each band's walks counted, and the pixels they may cover in it.
         c.bandStart.assign(static_cast<size_t>(c.bands) + 1, 0);
+        c.bandCost.assign(static_cast<size_t>(c.bands), 0);
         for (const Walk& w : c.walks) {
+            const ClipRect& clip = c.calls[w.call].target.clip;
+            auto [left, right] = std::minmax({w.p[0].x, w.p[1].x, w.p[2].x});
+            int64_t width = std::min<int64_t>(right / kSubpixel + 1, clip.x1) -
+                            std::max<int64_t>(left / kSubpixel, clip.x0);
+            width = std::max<int64_t>(width, 0);
             for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
                 ++c.bandStart[static_cast<size_t>(band) + 1];
+                int64_t first = origin_ + int64_t{band} * bandRows_;
+                int64_t rows =
+                    std::min<int64_t>(w.yEnd, first + bandRows_) - std::max<int64_t>(w.yStart, first);
+                c.bandCost[static_cast<size_t>(band)] += rows * width;
             }
         }
         for (size_t band = 0; band < static_cast<size_t>(c.bands); ++band) {
@@ -1825,20 +1837,6 @@ private:
             c.bandStart[band] = c.bandStart[band - 1];
         }
         c.bandStart[0] = 0;
-        c.bandCost.assign(static_cast<size_t>(c.bands), 0);
-        for (const Walk& w : c.walks) {
-            const ClipRect& clip = c.calls[w.call].target.clip;
-            auto [left, right] = std::minmax({w.p[0].x, w.p[1].x, w.p[2].x});
-            int64_t width = std::min<int64_t>(right / kSubpixel + 1, clip.x1) -
-                            std::max<int64_t>(left / kSubpixel, clip.x0);
-            width = std::max<int64_t>(width, 0);
-            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
-                int64_t first = origin_ + int64_t{band} * bandRows_;
-                int64_t rows =
-                    std::min<int64_t>(w.yEnd, first + bandRows_) - std::max<int64_t>(w.yStart, first);
-                c.bandCost[static_cast<size_t>(band)] += rows * width;
-            }
-        }
         for (size_t band = 0; band < c.bandCost.size(); ++band) {
             if (c.bandCost[band] != 0) {
                 bands_[band].pending.fetch_add(c.bandCost[band], std::memory_order_relaxed);
