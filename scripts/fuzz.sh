@@ -57,9 +57,11 @@ run_target() {
   else
     echo failed >"$fuzz/logs/$name.result"
   fi
+  echo "fuzz: $name done"
 }
 
 # The targets run side by side, one a core.
+echo "fuzz: ${#targets[@]} targets to run"
 for name in "${targets[@]}"; do
   [ -x "$fuzz/tools/quarnel-fuzz-$name" ] || { echo "fuzz: no target \"$name\"" >&2; exit 2; }
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done

@@ -17,14 +17,41 @@ rm -rf "$logs"
 mkdir -p "$logs"
 started=$SECONDS
 
+# progress LOG: one short line of how far a running stage has got, read from
+# its log: ctest's finished tests, the fuzz targets done, or the build's step.
+progress() {
+  awk '
+    match($0, /^ *[0-9]+\/[0-9]+ Test +#/) { split($1, n, "/"); tests = n[1] + 0; of = n[2]; if (/\*\*\*|Failed/) failed++ }
+    /^fuzz: [0-9]+ targets to run/ { targets = $2 }
+    /^fuzz: [^ ]+ done$/ { fuzzed++ }
+    match($0, /^\[[0-9]+\/[0-9]+\]/) { step = substr($0, 2, RLENGTH - 2) }
+    END {
+      if (tests) printf "%d of %d tests done, %d failed", tests, of, failed
+      else if (targets) printf "%d of %d fuzz targets done", fuzzed, targets
+      else if (step != "") { split(step, s, "/"); printf "step %d of %d", s[1], s[2] }
+      else printf "started"
+    }' "$1" 2>/dev/null
+}
+
 # timed LOG COMMAND...: runs the command with its output in LOG and leaves
-# the processor seconds (user + system, all its processes) in $cpu.
+# the processor seconds (user + system, all its processes) in $cpu. While it
+# runs, a line every 30 seconds says how far it has got.
 TIMEFORMAT='%U %S'
 cpu_total=0
 timed() {
-  local log=$1 status=0 t
+  local log=$1 status=0 t pid t0=$SECONDS shown=$SECONDS
   shift
-  { time "$@" >"$log" 2>&1; } 2>"$log.cpu" || status=$?
+  { time "$@" >"$log" 2>&1; } 2>"$log.cpu" &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    if ((SECONDS - shown >= 30)) && kill -0 "$pid" 2>/dev/null; then
+      shown=$SECONDS
+      printf '\n  ... %s (%d s)' "$(progress "$log")" "$((SECONDS - t0))"
+    fi
+  done
+  wait "$pid" || status=$?
+  ((shown == t0)) || printf '\n%-16s ' "$(basename "$log" .log)"
   t=$(tail -n 1 "$log.cpu")
   rm -f "$log.cpu"
   cpu=$(awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%d", a[1] + a[2] }')
