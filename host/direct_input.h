@@ -188,9 +188,11 @@ inline constexpr BYTE DIK_N = 0x31;
 inline constexpr BYTE DIK_M = 0x32;
 inline constexpr BYTE DIK_SPACE = 0x39;
 inline constexpr BYTE DIK_UP = 0xC8;
+inline constexpr BYTE DIK_PRIOR = 0xC9;
 inline constexpr BYTE DIK_LEFT = 0xCB;
 inline constexpr BYTE DIK_RIGHT = 0xCD;
 inline constexpr BYTE DIK_DOWN = 0xD0;
+inline constexpr BYTE DIK_NEXT = 0xD1;
 
 class IDirectInputDevice {
 public:

@@ -1,6 +1,7 @@
 #include "host/text_boxes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,9 +10,11 @@ namespace {
 
 std::vector<TextBox> g_Boxes;
 
-bool Touch(const TextBox& a, const TextBox& b)
+// Glyphs of one line: the same height at the same place, side by side or
+// overlapping. Lines of one text touch at their cells' edges but stay apart.
+bool SameLine(const TextBox& a, const TextBox& b)
 {
-    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+    return std::abs(a.y0 - b.y0) <= 1 && std::abs(a.y1 - b.y1) <= 1 && a.x0 <= b.x1 && b.x0 <= a.x1;
 }
 
 }  // namespace
@@ -27,7 +30,7 @@ bool TextBoxesWanted()
 
 void NoteTextBox(TextBox box)
 {
-    if (!g_Boxes.empty() && Touch(g_Boxes.back(), box)) {
+    if (!g_Boxes.empty() && SameLine(g_Boxes.back(), box)) {
         TextBox& last = g_Boxes.back();
         last = {std::min(last.x0, box.x0), std::min(last.y0, box.y0), std::max(last.x1, box.x1),
                 std::max(last.y1, box.y1)};

@@ -1,9 +1,10 @@
 // The boxes a frame's text covers on the screen, for tests that check that
 // every text of a screen can be read (QUARNEL_TEST_TEXT_BOXES=1).
 //
-// The renderer notes each drawn glyph in display pixels; a glyph that
-// touches the box noted just before it joins that box, so the glyphs of a
-// line gather into the line's box. The presenter says the boxes of each
+// The renderer notes each drawn glyph in display pixels; a glyph of the
+// same height beside or over the box noted just before it joins that box,
+// so the glyphs of a line gather into the line's box while the lines of a
+// text, whose cells touch, stay boxes of their own. The presenter says the boxes of each
 // screenshot frame on standard error ("frame N text boxes: x0 y0 x1 y1; ...")
 // and forgets them after every presented frame.
 #pragma once

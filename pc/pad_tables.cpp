@@ -20,8 +20,11 @@ constexpr PadButtonTable kDefaultTable =
     Table({KeyCode(DIK_G), KeyCode(DIK_K), KeyCode(DIK_N), KeyCode(DIK_H), KeyCode(DIK_J),
            KeyCode(DIK_ESCAPE), KeyCode(DIK_I), 0, 0, KeyCode(DIK_O), KeyCode(DIK_M), KeyCode(DIK_D),
            KeyCode(DIK_F), KeyCode(DIK_SPACE)});
-constexpr PadButtonTable kMenuTable = Table({KeyCode(DIK_1), KeyCode(DIK_ESCAPE), 0, KeyCode(DIK_SPACE), 0,
-                                             KeyCode(DIK_RETURN), 0, 0, 0, 0, 0, 0, 0, 0});
+// mended: the menu table gave the C buttons no key, so from the keyboard the results' pages could never be
+// turned nor the bike on its selection page; Page Up and Page Down are C left and C right.
+constexpr PadButtonTable kMenuTable =
+    Table({KeyCode(DIK_1), KeyCode(DIK_ESCAPE), 0, KeyCode(DIK_SPACE), 0, KeyCode(DIK_RETURN), 0, 0, 0, 0, 0,
+           KeyCode(DIK_PRIOR), KeyCode(DIK_NEXT), 0});
 constexpr PadButtonTable kTextEntryTable =
     Table({KeyCode(DIK_SPACE), KeyCode(DIK_BACK), 0, 0, KeyCode(DIK_ESCAPE), KeyCode(DIK_RETURN), 0, 0, 0, 0,
            0, 0, 0, 0});

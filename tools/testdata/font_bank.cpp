@@ -117,6 +117,64 @@ const GlyphArt kGlyphArt[] = {
     {0xF011, {"..#..", "", "..#..", ".#...", "#....", "#...#", ".###."}},
 };
 
+// The smallest cut (pixel size 5, the title's line): capitals, digits and
+// the common signs drawn afresh three pixels wide and five high (M, N and W
+// wider), small letters in the capitals' art. Other codes take rows 2, 4, 5,
+// 6 and 8 of their 8-pixel art.
+const GlyphArt kTinyArt[] = {
+    {'A', {".#.", "#.#", "###", "#.#", "#.#"}},
+    {'B', {"##.", "#.#", "##.", "#.#", "##."}},
+    {'C', {".##", "#..", "#..", "#..", ".##"}},
+    {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
+    {'E', {"###", "#..", "##.", "#..", "###"}},
+    {'F', {"###", "#..", "##.", "#..", "#.."}},
+    {'G', {".##", "#..", "#.#", "#.#", ".##"}},
+    {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
+    {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+    {'J', {"..#", "..#", "..#", "#.#", ".#."}},
+    {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},
+    {'L', {"#..", "#..", "#..", "#..", "###"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
+    {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
+    {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},
+    {'P', {"##.", "#.#", "##.", "#..", "#.."}},
+    {'Q', {".#.", "#.#", "#.#", "##.", ".##"}},
+    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+    {'S', {".##", "#..", ".#.", "..#", "##."}},
+    {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
+    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
+    {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
+    {'W', {"#...#", "#...#", "#.#.#", "##.##", "#...#"}},
+    {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},
+    {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}},
+    {'Z', {"###", "..#", ".#.", "#..", "###"}},
+    {'0', {"###", "#.#", "#.#", "#.#", "###"}},
+    {'1', {".#.", "##.", ".#.", ".#.", "###"}},
+    {'2', {"##.", "..#", ".#.", "#..", "###"}},
+    {'3', {"##.", "..#", ".#.", "..#", "##."}},
+    {'4', {"#.#", "#.#", "###", "..#", "..#"}},
+    {'5', {"###", "#..", "##.", "..#", "##."}},
+    {'6', {".##", "#..", "###", "#.#", "###"}},
+    {'7', {"###", "..#", ".#.", ".#.", ".#."}},
+    {'8', {"###", "#.#", "###", "#.#", "###"}},
+    {'9', {"###", "#.#", "###", "..#", "##."}},
+    {'.', {"", "", "", "", "#"}},
+    {',', {"", "", "", "#", "#"}},
+    {'!', {"#", "#", "#", "", "#"}},
+    {'?', {"##.", "..#", ".#.", "", ".#."}},
+    {':', {"", "#", "", "#", ""}},
+    {'-', {"", "", "###", "", ""}},
+    {'\'', {"#", "#", "", "", ""}},
+    {'"', {"#.#", "#.#", "", "", ""}},
+    {'/', {"..#", "..#", ".#.", "#..", "#.."}},
+    {'(', {".#", "#.", "#.", "#.", ".#"}},
+    {')', {"#.", ".#", ".#", ".#", "#."}},
+    {'+', {"", ".#.", "###", ".#.", ""}},
+    {'%', {"#.#", "..#", ".#.", "#..", "#.#"}},
+    {'=', {"", "###", "", "###", ""}},
+};
+constexpr size_t kTinyRows = 7, kTinyBaseline = 6;
+
 // Accent marks: over capitals in cell rows 0-1, over small letters in rows
 // 2-3; the cedilla hangs below the baseline for both.
 const char* const kAccentArt[6][2] = {
@@ -176,8 +234,40 @@ struct Glyph {
     Ink ink;  // height rows
 };
 
+Glyph TinyCut(uint16_t code)
+{
+    const uint16_t art = code >= 'a' && code <= 'z' ? static_cast<uint16_t>(code - 'a' + 'A') : code;
+    Ink ink(kTinyRows, std::vector<bool>(5, false));
+    bool drawn = false;
+    for (const GlyphArt& tiny : kTinyArt) {
+        if (tiny.code != art)
+            continue;
+        size_t y = 1;
+        for (const char* row : tiny.rows)
+            Paint(ink, y++, row);
+        drawn = true;
+    }
+    if (!drawn) {
+        const Ink base = FontGlyphInk(code);
+        if (base.empty())
+            return {};
+        constexpr size_t kRows[5] = {2, 4, 5, 6, 8};
+        for (size_t y = 0; y < 5; ++y)
+            for (size_t x = 0; x < 5 && x < base[kRows[y]].size(); ++x)
+                ink[y + 1][x] = base[kRows[y]][x];
+    }
+    Glyph g;
+    g.width = static_cast<uint8_t>(InkWidth(ink) + 3);
+    g.height = static_cast<uint8_t>(kTinyRows);
+    g.rise = static_cast<uint8_t>(kTinyBaseline);
+    g.ink = ink;
+    return g;
+}
+
 Glyph Cut(uint16_t code, int typeface, int scale)
 {
+    if (scale == 0)
+        return TinyCut(code);
     Ink base = FontGlyphInk(code);
     Glyph g;
     if (base.empty())
@@ -218,7 +308,9 @@ struct SizeCut {
     uint8_t typeface, pixelSize;
     int scale;
 };
-constexpr SizeCut kSizes[] = {{0, 8, 1}, {0, 16, 2}, {1, 8, 1}};
+// Scale 0 is the tiny cut. It comes last, so a size as far from 5 as from 8
+// takes the 8-pixel glyphs.
+constexpr SizeCut kSizes[] = {{0, 8, 1}, {0, 16, 2}, {1, 8, 1}, {0, 5, 0}};
 struct RangeDef {
     uint16_t first, count;
 };

@@ -9,14 +9,15 @@ constexpr uint32_t kTrackNameIds[19] = {241, 245, 269, 273, 277, 281, 253, 257, 
                                         285, 289, 249, 2,   3,   4,   5,   6,   7};
 
 // The track and course pages print a name as the floating label at the top
-// right and a course on the hub, both at size 16: a name of more than ten
-// characters is written on two lines (the label lifts its box for them), and
-// a course name fits the hub in eight.
+// right and a course on the hub, both at size 16: the label starts about 60
+// pixels from the screen's right edge, so each word of a name has a line of
+// its own (the label lifts its box for them), and a course name fits the hub
+// in eight.
 const char16_t* const kTrackNames[19] = {
-    u"Aqua Falls", u"Aqua Deep",    u"Farron\nRidge", u"Farron\nPeak",  u"Forge\nWorks",
-    u"Forge Core", u"Canous\nCôte", u"Canous\nReef",  u"Earth\nCanyon", u"Earth Rim",
-    u"Tart Alley", u"Tart Spire",   u"The Arena",     u"Stunt Bowl",    u"Drag Strip",
-    u"High Loop",  u"Pit Lane",     u"Sky Ramp",      u"Last Stand",
+    u"Aqua\nFalls", u"Aqua\nDeep",   u"Farron\nRidge", u"Farron\nPeak",  u"Forge\nWorks",
+    u"Forge\nCore", u"Canous\nCôte", u"Canous\nReef",  u"Earth\nCanyon", u"Earth\nRim",
+    u"Tart\nAlley", u"Tart\nSpire",  u"The\nArena",    u"Stunt\nBowl",   u"Drag\nStrip",
+    u"High\nLoop",  u"Pit\nLane",    u"Sky\nRamp",     u"Last\nStand",
 };
 const char16_t* const kSubtitles[3] = {u"Sprint", u"Long Run", u"Full Lap"};
 const char16_t* const kBikes[13] = {u"Raptor",  u"Comet", u"Hornet", u"Mantis", u"Nova",   u"Blaze", u"Razor",
@@ -55,11 +56,12 @@ std::vector<std::u16string> BuildGameTexts()
     }
     texts[35] = u"Ready";
     texts[36] = u"Go!";
-    texts[73] = u"Please release START";
+    texts[73] = u"Please release Return";
     texts[107] = u"COMBAT RACING ON TWO WHEELS";
     texts[118] = u"MAIN MENU";
-    // The main menu's pages and the help line of each of its items (lines
-    // short enough for the hub at size 16).
+    // The main menu's pages and the help line of each of its items: on the
+    // hub at size 16 two lines of eight characters at most stay inside the
+    // ring's inner edge.
     texts[117] = u"SERIES";
     texts[125] = u"SOLO";
     texts[122] = u"OPTIONS";
@@ -75,18 +77,18 @@ std::vector<std::u16string> BuildGameTexts()
     texts[128] = u"TRACK";
     texts[129] = u"COURSE";
     texts[108] = u"ARENA";
-    texts[157] = u"The first\ncup";
-    texts[168] = u"Go on with\nthe saved\nseries";
+    texts[157] = u"First\ncup";
+    texts[168] = u"Saved\nseries";
     texts[161] = u"Easy";
     texts[169] = u"Normal";
     texts[165] = u"Hard";
-    texts[185] = u"Ride with\nthe best\nlap ghost";
-    texts[182] = u"Collect\nthe pickups";
+    texts[185] = u"Race a\nghost";
+    texts[182] = u"Collect\npickups";
     texts[179] = u"A single\nrace";
     texts[181] = u"Effects\nvolume";
     texts[184] = u"Speech\nvolume";
     texts[173] = u"Music\nvolume";
-    texts[174] = u"Music:\nthe track's\nown tune";
+    texts[174] = u"Track's\ntune";
     texts[175] = u"Music:\nrandom";
     texts[176] = u"Music:\ntune %1";
     texts[191] = u"Race:\nstandard";
@@ -95,21 +97,24 @@ std::vector<std::u16string> BuildGameTexts()
     texts[194] = u"Pickups\noff";
     texts[195] = u"Pickups\non";
     texts[190] = u"Laps: %1";
-    texts[162] = u"Enter a\nprogress\ncode";
+    texts[162] = u"Enter\ncode";
     texts[197] = u"PROGRESS CODE";
     texts[198] = u"Code accepted";
     texts[199] = u"Wrong code";
-    // The bike selection, key redefinition and name entry pages.
+    // The bike selection, key redefinition and name entry pages. Help lines
+    // name the keys of the keyboard's menu table (Return is START, 1 is A,
+    // Escape is B, Space is R, Page Up and Page Down the C buttons left and
+    // right); a second player's pad has its own.
     texts[8] = u"READY";
-    texts[104] = u"Press START to join";
+    texts[104] = u"Pad Start joins";
     // The bike selection's title: its ring, drawn after the title, covers
     // the banner beyond its first seven characters.
     texts[109] = u"BIKE";
     texts[112] = u"CONTROLS";
     texts[127] = u"BIKE";
-    texts[132] = u"START: ready  R: controls";
-    texts[135] = u"More players: press START";
-    texts[136] = u"START when ready";
+    texts[132] = u"Return: ready  Space: keys";
+    texts[135] = u"More players: pad Start";
+    texts[136] = u"Return when ready";
     texts[156] = u"SPACE adds, BACKSPACE removes";
     texts[206] = u"ENTER YOUR NAME: %1";
     texts[207] = u"ENTER YOUR NAME: %1";
@@ -119,8 +124,8 @@ std::vector<std::u16string> BuildGameTexts()
     texts[91] = u"Beat the clock\n\n";
     // The on-screen help of a page whose item is not a control (a pak
     // ready to save takes it too), and of a control on the controls page.
-    texts[150] = u"%a chooses, %b goes back";
-    texts[139] = u"%a then press the new key";
+    texts[150] = u"Return chooses, Escape goes back";
+    texts[139] = u"Return, then the new key";
     // The controls page: the hub's line for each item (a control's name,
     // short enough for the hub at size 16), and the box shown while it
     // listens for the new key.
@@ -135,10 +140,10 @@ std::vector<std::u16string> BuildGameTexts()
     texts[46] = u"Camera\nnearer";
     texts[48] = u"Camera\noption";
     texts[49] = u"Look\nback";
-    texts[40] = u"Rename\nthe rider";
+    texts[40] = u"Rename\nrider";
     texts[43] = u"Default\nkeys";
     texts[100] = u"Press the new key\nEscape keeps the old";
-    texts[152] = u"No pak: %a to go on";
+    texts[152] = u"No pak: Return goes on";
     // The pause overlay's two pages: heading and two options each. The
     // first page's second option is shared: the main menu's help for its
     // quit item, the quit page's and the continue question's label for
@@ -177,19 +182,19 @@ std::vector<std::u16string> BuildGameTexts()
     // The quit page and the question after a series race print it on the
     // hub at size 11: short lines that stay inside the ring.
     texts[51] = u"Leave\nfor now?";
-    texts[52] = u"Save your progress?";
-    texts[53] = u"Save your record and its ghost?";
-    texts[138] = u"%a yes  %b no";
+    texts[52] = u"Save your\nprogress?";
+    texts[53] = u"Save the\nrecord and\nits ghost?";
+    texts[138] = u"Return yes  Escape no";
     texts[141] = u"Saving...";
     texts[142] = u"Series saved";
     texts[143] = u"Record and ghost saved";
     texts[144] = u"Game saved";
-    texts[147] = u"Well ridden! A save point is reached";
-    texts[148] = u"A new record! Keep its ghost?";
+    texts[147] = u"Save point reached";
+    texts[148] = u"New record!";
     texts[149] = u"Race over";
-    texts[153] = u"Left and right choose, %a confirms";
-    texts[154] = u"C buttons turn the page";
-    texts[196] = u"Progress code";
+    texts[153] = u"Arrows choose, Return confirms";
+    texts[154] = u"PgUp, PgDn turn the page";
+    texts[196] = u"Code";
     texts[210] = u"Energy";
     texts[211] = u"Time";
     texts[212] = u"Still in";
@@ -198,12 +203,12 @@ std::vector<std::u16string> BuildGameTexts()
     texts[223] = u"point";
     texts[224] = u"points";
     texts[226] = u"New record!";
-    texts[227] = u"Total";
+    texts[227] = u"Sum";
     texts[228] = u"Points to qualify";
     texts[229] = u"Old record";
     texts[230] = u"Wins";
     texts[231] = u"Out";
-    texts[232] = u"Points";
+    texts[232] = u"Pts";
     texts[233] = u"Behind";
     texts[234] = u"First lap: ";
     texts[235] = u"No new record";
@@ -212,22 +217,22 @@ std::vector<std::u16string> BuildGameTexts()
     // The tournament's pages: titles, help lines, the new entrant's prompt,
     // the setting message and the results' lines.
     texts[120] = u"MULTI-PLAYER";
-    texts[160] = u"A knockout\nfor up to\n16 riders";
+    texts[160] = u"Knockout\nof 16";
     texts[113] = u"TOURNAMENT";
     texts[114] = u"NEXT MATCH";
     texts[115] = u"TOURNAMENT OVER";
-    // The roster's help lines, on the hub at size 16: nine characters a
+    // The roster's help lines, on the hub at size 16: eight characters a
     // line at most.
     texts[92] = u"Add a\nrider";
     texts[93] = u"NEW RIDER";
     texts[94] = u"Remove a\nrider";
     texts[95] = u"Start\nracing";
-    texts[96] = u"Tracks:\nset one";
-    texts[97] = u"Tracks:\nset two";
-    texts[98] = u"Tracks:\nset three";
+    texts[96] = u"Tracks 1";
+    texts[97] = u"Tracks 2";
+    texts[98] = u"Tracks 3";
     texts[99] = u"Arenas";
-    texts[130] = u"Both riders: START when ready";
-    texts[146] = u"START to go on";
+    texts[130] = u"Both riders: Start when ready";
+    texts[146] = u"Return to go on";
     texts[151] = u"Left and right change the setting";
     texts[213] = u"Beat %1 by a wheel";
     texts[214] = u"Beat %1 clearly";

@@ -196,15 +196,17 @@ void PaintEnergyGauge(Canvas& c)
         c.Fill(24 + i, 34, 25 + i, 40, 168 + i);
 }
 
-// The corner badge: a ring with a star-like cross, shaded by distance.
+// The corner badge: a ring with a star-like cross, shaded by distance. It
+// keeps to the image's lower right: the lap time is drawn over the image's
+// top rows (14 to 25) and the last lap beside it.
 void PaintBadge(Canvas& c)
 {
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
-            const int dx = x - 32, dy = y - 32, d2 = dx * dx + dy * dy;
+            const int dx = x - 44, dy = y - 46, d2 = dx * dx + dy * dy;
             int index = 0;
-            if (d2 < 18 * 18)
-                index = d2 > 14 * 14 ? 3 : 1 + (std::abs(dx) < 3 || std::abs(dy) < 3 ? 1 : 0);
+            if (d2 < 14 * 14)
+                index = d2 > 11 * 11 ? 3 : 1 + (std::abs(dx) < 2 || std::abs(dy) < 2 ? 1 : 0);
             c.Put(x, y, index);
         }
     }

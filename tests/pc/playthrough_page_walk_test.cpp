@@ -1,0 +1,152 @@
+// Play-throughs that walk the pages a player opens, as a player would, and
+// read where each text lies, at 320 x 240 and at 640 x 480: every text on
+// the screen and clear of every other, the hub's texts inside the ring and
+// the texts beside it clear of the ring. The results of the race modes, the
+// cup standings and the closing scene are read by their own play-throughs.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/pc/playthrough.h"
+#include "tests/pc/screen_texts.h"
+
+namespace {
+
+using screen_texts::ExpectApart;
+using screen_texts::ExpectApartBesideTheRing;
+using screen_texts::ExpectClearOfTheRing;
+using screen_texts::ExpectHubTextsInside;
+using screen_texts::ExpectInsideTheDisc;
+using screen_texts::ExpectOnScreen;
+
+enum class Layout {
+    kRing,  // the menu screen's ring at rest: a hub and texts beside it
+    kHub,   // the same ring whose items carry texts of their own
+    kFree,  // a page of its own layout
+    kDisc,  // the pause overlay's disc
+};
+
+struct PageShot {
+    long frame;
+    const char* page;
+    Layout layout;
+};
+
+void ExpectPageTexts(const std::string& errors, const PageShot& shot, float scale)
+{
+    ExpectOnScreen(errors, shot.frame, shot.page, scale);
+    if (shot.layout == Layout::kRing || shot.layout == Layout::kHub) {
+        ExpectHubTextsInside(errors, shot.frame, shot.page, scale);
+        ExpectApartBesideTheRing(errors, shot.frame, shot.page, scale);
+    } else {
+        ExpectApart(errors, shot.frame, shot.page, scale);
+    }
+    if (shot.layout == Layout::kRing)
+        ExpectClearOfTheRing(errors, shot.frame, shot.page, scale);
+    if (shot.layout == Layout::kDisc)
+        ExpectInsideTheDisc(errors, shot.frame, shot.page, scale);
+}
+
+// The window's size for a width of 320 or 640.
+std::string WindowArgs(int width)
+{
+    return "-w" + std::to_string(width) + " -h" + std::to_string(width * 3 / 4);
+}
+
+std::vector<long> Frames(const std::vector<PageShot>& shots)
+{
+    std::vector<long> frames;
+    for (const PageShot& shot : shots)
+        frames.push_back(shot.frame);
+    return frames;
+}
+
+void ExpectPagesTexts(const std::string& errors, const std::vector<PageShot>& shots, int width)
+{
+    for (const PageShot& shot : shots)
+        ExpectPageTexts(errors, shot, width / 320.0f);
+}
+
+// From the title through every page of the main menu: the series and its
+// skill page, the solo page, the options and their three volume pages, the
+// quit page, then a time trial's track, course, bike selection, controls
+// page and the rider's name entry.
+std::string MenuScript()
+{
+    const std::vector<std::pair<int, const char*>> keys = {
+        {600, "space"},   {800, "return"},  {1000, "return"}, {1200, "escape"}, {1400, "escape"},
+        {1600, "right"},  {1700, "return"}, {1900, "escape"}, {2100, "right"},  {2200, "return"},
+        {2400, "return"}, {2600, "escape"}, {2800, "right"},  {2900, "return"}, {3100, "escape"},
+        {3300, "right"},  {3400, "return"}, {3600, "escape"}, {3800, "escape"}, {4000, "left"},
+        {4100, "left"},   {4200, "left"},   {4300, "return"}, {4500, "escape"}, {4700, "right"},
+        {4800, "right"},  {4900, "return"}, {5100, "return"}, {5300, "return"}, {5500, "return"},
+        {5700, "space"},  {5900, "right"},  {6100, "return"}};
+    std::string script;
+    for (const auto& [pass, key] : keys)
+        script += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 2) +
+                  " key " + key + " up\n";
+    return script;
+}
+
+const std::vector<PageShot> kMenuShots = {
+    {411, "main menu", Layout::kRing},           {511, "series page", Layout::kRing},
+    {611, "skill page", Layout::kRing},          {961, "solo page", Layout::kRing},
+    {1211, "options page", Layout::kRing},       {1311, "effects volume page", Layout::kRing},
+    {1561, "speech volume page", Layout::kRing}, {1811, "music volume page", Layout::kRing},
+    {2261, "quit page", Layout::kRing},          {2561, "solo page again", Layout::kRing},
+    {2661, "track page", Layout::kHub},          {2761, "course page", Layout::kRing},
+    {2861, "bike selection", Layout::kFree},     {2961, "controls page", Layout::kFree},
+    {3200, "name entry", Layout::kFree}};
+
+const std::vector<std::string> kMenuPages = {
+    "menu page 118", "menu page 117", "menu page 116", "menu page 125", "menu page 122",
+    "menu page 124", "menu page 126", "menu page 121", "menu page 110", "menu page 125",
+    "menu page 128", "menu page 129", "menu page 109", "menu page 112", "name entry 208"};
+
+// A time trial through its test hook: paused after the first lap, its quit
+// question, the record's name entry, the results and the save question.
+std::string TrialScript()
+{
+    std::string script;
+    for (const auto& [pass, key] : std::vector<std::pair<int, const char*>>{
+             {3240, "escape"}, {3260, "down"}, {3280, "return"}, {3300, "up"}, {3320, "return"}})
+        script += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 4) +
+                  " key " + key + " up\n";
+    for (const auto& [pass, key] :
+         std::vector<std::pair<int, const char*>>{{3500, "return"}, {3700, "right"}, {3760, "return"}})
+        script += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 2) +
+                  " key " + key + " up\n";
+    return script;
+}
+
+const std::vector<PageShot> kTrialShots = {{1630, "pause menu", Layout::kDisc},
+                                           {1660, "pause menu's quit question", Layout::kDisc},
+                                           {1740, "record's name entry", Layout::kFree},
+                                           {1840, "time trial results", Layout::kFree},
+                                           {1940, "save question", Layout::kRing}};
+
+const std::vector<std::string> kTrialPages = {"name entry 206", "menu page 123", "menu page 111"};
+
+TEST_F(playthrough, page_texts_menus)
+{
+    for (int width : {320, 640}) {
+        gameArgs_ = WindowArgs(width);
+        extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1";
+        Play(static_cast<int>(kMenuShots.back().frame + 1), MenuScript(), Frames(kMenuShots));
+        ASSERT_GT(ExpectInOrder(kMenuPages), 0) << width;
+        ExpectPagesTexts(errors_, kMenuShots, width);
+    }
+}
+
+TEST_F(playthrough, page_texts_time_trial)
+{
+    for (int width : {320, 640}) {
+        gameArgs_ = WindowArgs(width);
+        extraEnv_ = " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_TEXT_BOXES=1";
+        Play(static_cast<int>(kTrialShots.back().frame + 1), TrialScript(), Frames(kTrialShots));
+        ASSERT_GT(ExpectInOrder(kTrialPages), 0) << width;
+        ExpectPagesTexts(errors_, kTrialShots, width);
+    }
+}
+
+}  // namespace
