@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "console/debug_print.h"
 #include "data/arena.h"
 #include "data/packed_header.h"
 #include "data/relocatable_file.h"
 #include "data/rom_image.h"
+#include "render/display_list_check.h"
 #include "render/gbi_builders.h"
 
 console::Addr g_ResourceBanks[kResourceBankSlots];
@@ -27,10 +29,27 @@ constexpr uint32_t kListCommandOffset = 8;  // the segment load inside each list
 // address: only a copy recorded here is handed out again.
 std::unordered_map<ResourceId, console::Addr> g_copies;
 
+// The display-list resources refused since their bank was loaded, so that
+// each is named once and copied no more.
+std::unordered_set<ResourceId> g_refused;
+
+// Where each slot's bank came from, for messages: the bank and the data-image
+// address of its file.
+struct BankOrigin {
+    console::Addr bank;
+    uint32_t romAddress;
+};
+BankOrigin g_origins[kResourceBankSlots];
+
+bool InSlot(ResourceId id, int slot)
+{
+    return static_cast<int>(id >> 16) == slot + 1;
+}
+
 void ForgetCopies(int slot)
 {
-    std::erase_if(g_copies,
-                  [slot](const auto& copy) { return static_cast<int>(copy.first >> 16) == slot + 1; });
+    std::erase_if(g_copies, [slot](const auto& copy) { return InSlot(copy.first, slot); });
+    std::erase_if(g_refused, [slot](ResourceId id) { return InSlot(id, slot); });
 }
 
 // The copy made for `id`, or 0 when none was made since its bank was loaded.
@@ -89,6 +108,15 @@ void LoadSlot(int slot, int file)
     ResourceBank* bank = UnpackBank(g_RomFileAddress[file], &size);
     g_ResourceBanks[slot] = console::ToConsole(bank);
     g_ResourceBankSizes[slot] = bank ? size : 0;
+    g_origins[slot] = {g_ResourceBanks[slot], g_RomFileAddress[file]};
+}
+
+// The file a slot's bank came from, for messages.
+const char* BankFileName(int slot)
+{
+    const BankOrigin& origin = g_origins[slot];
+    return origin.bank != 0 && origin.bank == g_ResourceBanks[slot] ? RomFileNameAt(origin.romAddress)
+                                                                    : "(a bank not loaded from a file)";
 }
 
 // The entry of an id, with its data checked to lie inside the bank.
@@ -117,27 +145,37 @@ uint8_t* MakeCopy(const ResourceEntry* entry, const uint8_t* data)
 
 // Each word of the list at the copy's start names a display list in the
 // copy; the list's second command becomes the load of segment 5 with the
-// copy's base.
-void RelocateDisplayLists(uint8_t* copy, uint32_t size)
+// copy's base. False when a list lies outside the copy, or runs or points
+// outside it (render/display_list_check.h).
+bool RelocateDisplayLists(uint8_t* copy, uint32_t size)
 {
-    console::Addr base = console::ToConsole(copy);
+    const console::Addr base = console::ToConsole(copy);
+    const DataListBlock block{base, size, kModelSegment};
     for (uint32_t at = 0; at + 4 <= size; at += 4) {
         uint32_t word;
         std::memcpy(&word, copy + at, 4);
         if (word == 0)
-            return;
+            break;
         uint32_t list = word & console::kOffsetMask;
-        // mended: a list whose segment command would lie outside the copy is
-        // not patched.
-        if (static_cast<uint64_t>(list) + kListCommandOffset + 8 > size) {
-            DebugPrintf("GetDisplayListResource: list at %u outside the resource\n", list);
-            continue;
-        }
+        // mended: a list whose segment command would lie outside the copy
+        // was left unpatched and still handed out.
+        if (static_cast<uint64_t>(list) + kListCommandOffset + 8 > size)
+            return false;
         uint32_t address = base + list;
         GbiCommand command = dl::Segment(kModelSegment, base);
         std::memcpy(copy + at, &address, 4);
         std::memcpy(copy + list + kListCommandOffset, &command, sizeof command);
     }
+    // Checked once all are patched: a list may call another of the table.
+    for (uint32_t at = 0; at + 4 <= size; at += 4) {
+        uint32_t list;
+        std::memcpy(&list, copy + at, 4);
+        if (list == 0)
+            break;
+        if (!CheckDataList(block, list))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -149,6 +187,7 @@ void LoadResourceBanks(uint32_t commonOnly)
         g_ResourceBankSizes[slot] = 0;
     }
     g_copies.clear();
+    g_refused.clear();
     g_BankTop = g_ArenaEnd;
     LoadSlot(kCommonBankSlot, kRomFileCommonBank);
     int file = RomTrackFileIndex(g_TrackNumber);
@@ -210,8 +249,21 @@ void* GetDisplayListResource(ResourceId id)
     // resource is fetched through one of the two, never both.
     if (console::Addr copy = MadeCopy(id))
         return console::ToHost(copy);
+    if (g_refused.contains(id))
+        return nullptr;
     uint8_t* copy = MakeCopy(entry, data);
-    RelocateDisplayLists(copy, entry->size);
+    // mended: the lists of a bank's entries ran unchecked, so a damaged one
+    // sent the interpreter on through whatever memory followed it; an entry
+    // whose lists leave it is named and not drawn.
+    if (!RelocateDisplayLists(copy, entry->size)) {
+        const int slot = static_cast<int>(id >> 16) - 1;
+        std::fprintf(stderr,
+                     "quarnel: data file \"%s\" is damaged (entry %u: a display list reaches outside it); "
+                     "the entry is not drawn\n",
+                     BankFileName(slot), id & 0xFFFF);
+        g_refused.insert(id);
+        return nullptr;
+    }
     return RememberCopy(id, entry, copy);
 }
 

@@ -1,16 +1,14 @@
 #include "host/input_script.h"
 
+#include "host/named_file.h"
 #include "host/scan_codes.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace host {
 namespace {
@@ -356,29 +354,21 @@ std::unique_ptr<ScriptInputSource> ParseInputScript(std::string_view text, std::
 
 std::unique_ptr<ScriptInputSource> LoadInputScript(const std::string& path)
 {
-    // mended: a folder opens as a stream that reads nothing, so it ran as an
-    // empty script in silence; it is reported like any unreadable script.
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
-        std::fprintf(stderr, "quarnel: cannot read the input script %s: %s\n", path.c_str(),
-                     std::strerror(EISDIR));
+    // mended: a folder opened as a stream that reads nothing and ran as an
+    // empty script, and a FIFO that nothing writes held the start for ever,
+    // both in silence; only a regular file is read, anything else reported.
+    std::string text, why;
+    switch (ReadNamedFile(path, kMaxScriptBytes, &text, &why)) {
+    case NamedFileRead::Read:
+        break;
+    case NamedFileRead::TooLarge:
+        std::fprintf(stderr, "quarnel: the input script %s is larger than %zu bytes\n", path.c_str(),
+                     kMaxScriptBytes);
         return nullptr;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "quarnel: cannot read the input script %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+    case NamedFileRead::Missing:
+    case NamedFileRead::Refused:
+        std::fprintf(stderr, "quarnel: cannot read the input script %s: %s\n", path.c_str(), why.c_str());
         return nullptr;
-    }
-    std::string text;
-    char buffer[65536];
-    while (file.read(buffer, sizeof(buffer)) || file.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(file.gcount()));
-        if (text.size() > kMaxScriptBytes) {
-            std::fprintf(stderr, "quarnel: the input script %s is larger than %zu bytes\n", path.c_str(),
-                         kMaxScriptBytes);
-            return nullptr;
-        }
     }
     std::vector<std::string> errors;
     auto source = ParseInputScript(text, path, &errors);

@@ -1,8 +1,6 @@
 #include "host/registry.h"
+#include "host/named_file.h"
 #include "host/replace_file.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -322,31 +320,20 @@ void Load()
         return;
     }
     host::RemoveLeftoverSideFiles(r.path);
-    int fd = open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            r.state = FileState::Writable;
-            return;
-        }
-        std::fprintf(stderr, "quarnel: cannot read the settings file %s: %s; settings will not be kept\n",
-                     r.path.c_str(), std::strerror(errno));
+    // mended: a FIFO that nothing writes held the start for ever in silence;
+    // only a regular file is read, and anything else is reported.
+    std::string text, why;
+    const host::NamedFileRead read = host::ReadNamedFile(r.path, kMaxFileBytes, &text, &why);
+    if (read == host::NamedFileRead::Missing) {
+        r.state = FileState::Writable;
         return;
     }
-    std::string text;
-    char buffer[16384];
-    ssize_t n = 0;
-    while (text.size() <= kMaxFileBytes &&
-           ((n = read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR)))
-        if (n > 0)
-            text.append(buffer, static_cast<size_t>(n));
-    int readError = n < 0 ? errno : 0;
-    close(fd);
-    if (readError) {
+    if (read == host::NamedFileRead::Refused) {
         std::fprintf(stderr, "quarnel: cannot read the settings file %s: %s; settings will not be kept\n",
-                     r.path.c_str(), std::strerror(readError));
+                     r.path.c_str(), why.c_str());
         return;
     }
-    std::string error = text.size() > kMaxFileBytes ? "larger than 1 MB" : "";
+    std::string error = read == host::NamedFileRead::TooLarge ? "larger than 1 MB" : "";
     Store store;
     if (error.empty() && Parse(text, store, error)) {
         r.store = std::move(store);

@@ -289,8 +289,14 @@ uint32_t ReadSaveBlock(const uint8_t* data, uint32_t length)
     }
     // A shorter block (an older or cut save) keeps what it holds: the fields
     // past its end read as 0 and pass through their limits like any other.
-    if (length < kSaveBlockSize)
+    uint32_t result = kSaveParsed;
+    if (length < kSaveBlockSize) {
         DebugPrintf("save data is %u bytes, expected %u: the rest reads as 0\n", length, kSaveBlockSize);
+        result |= kSaveParsedCut;
+    }
+    // A later version's block is read as this version's, field by field.
+    if (version > kSaveVersion)
+        result |= kSaveParsedNewer;
     // Parse into a scratch copy so that nothing is half-changed.
     static GameData g;
     MemMove(&g, &g_GameData, sizeof(g));
@@ -323,5 +329,5 @@ uint32_t ReadSaveBlock(const uint8_t* data, uint32_t length)
     SetMusicVolume(g_VolumeLevels.music);
     SetSfxVolume(g_VolumeLevels.effects);
     SetSpeechVolume(g_VolumeLevels.speech);
-    return 1;
+    return result;
 }

@@ -85,8 +85,9 @@ uint32_t WriteSaveBlock(uint8_t* buffer);
 uint32_t SaveBlockSize();
 // Clears g_UnsavedChanges, then writes the block into buffer; returns 1.
 uint32_t BuildSaveImage(uint8_t* buffer);
-// Parses a block into g_GameData (and its copy); 1 when accepted, 0 when
-// refused, in which case nothing changes.
+// Parses a block into g_GameData (and its copy); 0 when refused, in which
+// case nothing changes, else kSaveParsed with kSaveParsedCut for a block cut
+// short and kSaveParsedNewer for one of a later version (frontend/save_file.h).
 uint32_t ReadSaveBlock(const uint8_t* data, uint32_t length);
 
 void WriteProfileRecord(SaveWriter* w, const ProfileRecord* profile);

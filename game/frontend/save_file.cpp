@@ -38,6 +38,23 @@ void ReportRefusedSave(const std::string& path)
                  path.c_str());
 }
 
+// mended: a save cut short, or one marked with a later version, was read
+// without a word (a cut one is damaged all the same); each is named, and
+// what it holds is still taken.
+void ReportOddSave(const std::string& path, uint32_t parsed)
+{
+    if (parsed & kSaveParsedCut)
+        std::fprintf(stderr,
+                     "quarnel: the save file %s is damaged (cut short at %u bytes); what it holds is "
+                     "loaded and the rest reads as empty\n",
+                     path.c_str(), g_SaveSize);
+    if (parsed & kSaveParsedNewer)
+        std::fprintf(stderr,
+                     "quarnel: the save file %s was written by a later version of the game; it is read "
+                     "as this version's save\n",
+                     path.c_str());
+}
+
 // Writes the whole image to a side file, flushes it, then puts it in place.
 // mended: the side file had a fixed name, followed a link planted under that
 // name, and nothing reached the disk before the rename, so a power cut could
@@ -124,6 +141,11 @@ void SaveFileLoad()
     g_SaveSize = static_cast<uint32_t>(std::fread(buffer, 1, static_cast<size_t>(length), file));
     std::fclose(file);
     DebugPrintf("loaded data from cpak..\n");
-    if (g_SaveLoadParser && !g_SaveLoadParser(buffer, g_SaveSize))
+    if (!g_SaveLoadParser)
+        return;
+    const uint32_t parsed = g_SaveLoadParser(buffer, g_SaveSize);
+    if (!parsed)
         ReportRefusedSave(path);
+    else
+        ReportOddSave(path, parsed);
 }

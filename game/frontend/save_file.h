@@ -27,8 +27,13 @@ extern const uint8_t* g_PendingSave;
 // then keeps its previous contents.
 extern uint32_t g_LastSaveWritten;
 
-// Reads a loaded file (the save block's reader); its result is not examined.
+// Reads a loaded file (the save block's reader). It returns 0 when it
+// refused the file (nothing changed), else kSaveParsed with the marks below
+// for what was odd about a file it still read; each is named on stderr.
 using SaveBlockParser = uint32_t (*)(const uint8_t* data, uint32_t length);
+inline constexpr uint32_t kSaveParsed = 1;
+inline constexpr uint32_t kSaveParsedCut = 2;    // shorter than a whole block
+inline constexpr uint32_t kSaveParsedNewer = 4;  // marked with a later version
 // Builds the image to save into the buffer; sets g_SaveSize.
 using SaveImageBuilder = uint32_t (*)(uint8_t* buffer);
 // The reply a pak request names; nothing calls it on this platform.

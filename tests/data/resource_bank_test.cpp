@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "data/arena.h"
@@ -167,6 +168,52 @@ TEST_F(ResourceBankTest, DisplayListResourcesPointSegmentFiveAtTheirCopy)
     uint32_t first = BankWordAt(copy, 0);
     EXPECT_EQ(GetDisplayListResource(0x10000), copy);
     EXPECT_EQ(BankWordAt(copy, 0), first);  // relocated once only
+}
+
+// A display-list resource whose lists leave it is named once and handed out
+// as missing, so nothing draws it; its neighbours are untouched.
+TEST_F(ResourceBankTest, AListLeavingItsResourceIsNamedAndNotHandedOut)
+{
+    constexpr uint32_t kSegmentFive = 0x05000000;
+    const std::vector<uint8_t> good = testdata::BuildDisplayListResource({{dl::SetPrimColor(0xFF)}});
+    std::vector<uint8_t> endless = good;
+    endless.resize(endless.size() - sizeof(GbiCommand));  // its end cut off
+    std::vector<uint8_t> outside = good;
+    outside[0] = 0xF0;  // the table names a list past the resource
+    const struct {
+        const char* name;
+        std::vector<uint8_t> entry;
+        bool drawn;
+    } cases[] = {
+        {"whole", good, true},
+        {"a call past its end", testdata::BuildDisplayListResource({{dl::Call(kSegmentFive + 0x1000)}}),
+         false},
+        {"vertices past its end", testdata::BuildDisplayListResource({{dl::Vertices(kSegmentFive + 8, 16)}}),
+         false},
+        {"no end", endless, false},
+        {"a list outside it", outside, false},
+    };
+    int slot = 0;  // a bank of its own for each case
+    for (const auto& c : cases) {
+        testdata::BankBuilder bank;
+        bank.Add(good);
+        bank.Add(c.entry);
+        InstallBank(slot, bank.Build());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GetDisplayListResource(MakeResourceId(slot, 1)) != nullptr, c.drawn) << c.name;
+        EXPECT_EQ(GetDisplayListResource(MakeResourceId(slot, 1)) != nullptr, c.drawn) << c.name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(GetDisplayListResource(MakeResourceId(slot, 0)), nullptr) << c.name;
+        ++slot;
+        const std::string damaged =
+            "is damaged (entry 1: a display list reaches outside it); the entry is not drawn";
+        if (c.drawn) {
+            EXPECT_EQ(said, "") << c.name;
+        } else {
+            EXPECT_NE(said.find(damaged), std::string::npos) << c.name << ": " << said;
+            EXPECT_EQ(said.find(damaged), said.rfind(damaged)) << c.name << ": named once";
+        }
+    }
 }
 
 // Both getters keep their copy in one cache word, so a resource first taken

@@ -37,6 +37,9 @@ constexpr int kDamageKinds = sizeof kDamages / sizeof kDamages[0];
 // Frames enough for the title to set up the test race (near frame 130) and
 // run it a while.
 constexpr int kFrames = 170;
+// Frames enough for the race's models to be drawn: its start, near frame 315.
+constexpr int kRaceFrames = 340;
+constexpr const char kCommonBank[] = "bulk/data/general.bin";
 constexpr int kRunsAtOnce = 4;
 
 struct DamageCase {
@@ -46,6 +49,7 @@ struct DamageCase {
     std::vector<std::pair<size_t, uint8_t>> flips;
     // Whether the file must be refused by name (else a clean run will do).
     bool refused;
+    int frames = kFrames;
 };
 
 std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, const DamageCase& c)
@@ -72,7 +76,7 @@ std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, const DamageCase& c)
 }
 
 // One damage a file; flips at spots that move with the file.
-std::vector<DamageCase> Table()
+std::vector<DamageCase> Table(const testdata::DataSet& set)
 {
     std::vector<DamageCase> cases;
     for (int i = 0; i < kRomFileCount; ++i) {
@@ -88,6 +92,15 @@ std::vector<DamageCase> Table()
     // Damages once found to crash the race or run it on NaN.
     cases.push_back({"bikes/bike1.cmp", Damage::Flips, {{725, 0x9d ^ 0x9f}, {1708, 0xc8 ^ 0xcc}}, true});
     cases.push_back({"bikes/bike1.cmp", Damage::Half, {}, true});
+    // The common bank packs the race's models and textures in one stream, so
+    // one flip anywhere may damage every entry after it: a flip in each
+    // quarter, and one once found to run a model's list out of its entry.
+    for (size_t q = 0; q < 4; ++q) {
+        const size_t at = (2 * q + 1) * set.files.at(kCommonBank).size() / 8;
+        cases.push_back(
+            {kCommonBank, Damage::Flips, {{at, static_cast<uint8_t>(2u << (2 * q))}}, false, kRaceFrames});
+    }
+    cases.push_back({kCommonBank, Damage::Flips, {{9933, 4}}, true, kRaceFrames});
     return cases;
 }
 
@@ -95,7 +108,10 @@ std::string Describe(const DamageCase& c)
 {
     static const char* const kNames[] = {"missing",        "empty",        "cut to half",
                                          "cut to 7 bytes", "bits flipped", "too large"};
-    return c.file + " " + kNames[static_cast<int>(c.damage)];
+    std::string said = c.file + " " + kNames[static_cast<int>(c.damage)];
+    for (auto [at, mask] : c.flips)
+        said += " " + std::to_string(at) + "^" + std::to_string(mask);
+    return said;
 }
 
 class DamagedData : public ::testing::Test {
@@ -139,7 +155,7 @@ protected:
         std::ostringstream command;
         command
             << "env -u DISPLAY -u WAYLAND_DISPLAY -u QUARNEL_INPUT QUARNEL_VIDEO=headless QUARNEL_AUDIO=none"
-            << " QUARNEL_CLOCK=fixed QUARNEL_DEBUG=0 QUARNEL_TEST_RACE=1 QUARNEL_FRAMES=" << kFrames
+            << " QUARNEL_CLOCK=fixed QUARNEL_DEBUG=0 QUARNEL_TEST_RACE=1 QUARNEL_FRAMES=" << c.frames
             << " QUARNEL_DATA=" << (dir / "data").string() << " QUARNEL_USER_DATA=" << (dir / "user").string()
             << " QUARNEL_CONFIG=" << (dir / "settings").string() << " " << QUARNEL_BINARY
             << " -w320 -h240 >/dev/null 2>" << (dir / "errors").string();
@@ -163,7 +179,9 @@ TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
     // The bytes the two flips below were found on.
     const std::vector<uint8_t>& bike = set_->files.at("bikes/bike1.cmp");
     ASSERT_TRUE(bike.size() > 1708 && bike[725] == 0x9d && bike[1708] == 0xc8) << "the test bike changed";
-    const std::vector<DamageCase> cases = Table();
+    const std::vector<uint8_t>& bank = set_->files.at(kCommonBank);
+    ASSERT_TRUE(bank.size() > 9933 && bank[9933] == 34) << "the common bank changed";
+    const std::vector<DamageCase> cases = Table(*set_);
     std::vector<std::future<Outcome>> running(cases.size());
     for (size_t first = 0; first < cases.size(); first += kRunsAtOnce) {
         const size_t last = std::min(cases.size(), first + kRunsAtOnce);

@@ -167,6 +167,21 @@ expect("an input script" 0 "script:3:" "line skipped")
 run_game(ENV QUARNEL_INPUT=${WORK}/no-script)
 expect("a missing input script" 0 "cannot read the input script")
 
+# An input script or a settings file that is not a regular file (here a FIFO
+# that nothing writes, which would hold the start for ever) is refused with
+# a message; the game runs without it.
+execute_process(COMMAND mkfifo ${WORK}/fifo RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "mkfifo failed")
+endif()
+foreach(case "QUARNEL_INPUT;cannot read the input script" "QUARNEL_CONFIG;cannot read the settings file")
+  list(GET case 0 setting)
+  list(GET case 1 said)
+  run_game(ENV ${setting}=${WORK}/fifo)
+  expect("${setting} naming a FIFO" 0 "${said} ${WORK}/fifo: not a regular file")
+endforeach()
+file(REMOVE ${WORK}/fifo)
+
 # A damaged settings file is reported and left untouched.
 file(WRITE ${WORK}/settings "[Settings]\nvolume=3\n")
 run_game()

@@ -1,12 +1,14 @@
-// Display lists that come with data, run: a bike or rider model, or a
-// display-list bank, is loaded as the game loads it, and every list the load
-// accepts runs through the interpreter on a headless device, the draw's own
-// segments (reflection, texture and texture-end lists) pointing at an empty
-// list. A list that reads memory it does not own is a finding of the
-// sanitizer, or of the process.
+// Display lists that come with data, run: a bike or rider model, a
+// display-list bank, or the entries of a resource bank, is loaded as the game
+// loads it, and every list the load accepts runs through the interpreter on a
+// headless device, the draw's own segments (reflection, texture and
+// texture-end lists) pointing at an empty list. A list that reads memory it
+// does not own is a finding of the sanitizer, or of the process.
 //
-// Input: the kind (u8, modulo 3: a bike model file, a rider model file, a
-// display-list bank as unpacked), then the file.
+// Input: the kind (u8, modulo 4: a bike model file, a rider model file, a
+// display-list bank as unpacked, a resource bank as unpacked, put in the
+// common bank's slot, its first entries fetched as display-list resources),
+// then the file.
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +23,7 @@
 #include "render/d3d_device.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
+#include "tools/fuzz/fuzz_bank.h"
 #include "tools/fuzz/fuzz_input.h"
 #include "tools/testdata/device_rig.h"
 
@@ -28,6 +31,7 @@ namespace {
 
 constexpr uint32_t kBankSegment = 6;
 constexpr int kWrapperCommands = 6;
+constexpr uint32_t kBankEntriesRun = 64;
 
 struct Stage {
     rig::Device rig;
@@ -84,13 +88,40 @@ void RunModel(const BikeModelRoot* model)
     }
 }
 
+// Every list of each entry the bank hands out as a display-list resource.
+void RunBankEntries(const uint8_t* data, size_t size)
+{
+    fuzz::BankSpan span;
+    if (!fuzz::InstallCommonBank(data, size, &span))
+        return;
+    const console::Addr empty = console::ToConsole(TheStage().empty);
+    for (uint32_t index = 0; index < kBankEntriesRun; ++index) {
+        const ResourceId id = MakeResourceId(kCommonBankSlot, index);
+        // A copy that does not fit stops the program by design.
+        if (uint64_t{GetResourceSize(id)} + 15 > g_BankTop - g_ArenaPtr)
+            continue;
+        const auto* table = static_cast<const uint8_t*>(GetDisplayListResource(id));
+        for (uint32_t at = 0; table && at + 4 <= GetResourceSize(id); at += 4) {
+            uint32_t list;
+            std::memcpy(&list, table + at, 4);
+            if (list == 0)
+                break;
+            Run(list, empty);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
-    const int kind = in.U8() % 3;
+    const int kind = in.U8() % 4;
     TheStage();
+    if (kind == 3) {
+        RunBankEntries(in.Rest(), in.RestSize());
+        return 0;
+    }
     InitArenas();
     if (kind == 2) {
         if (in.RestSize() < 4 || in.RestSize() > g_BankTop - g_ArenaPtr)

@@ -176,7 +176,9 @@ std::vector<uint8_t> BuildTracksideCameraStream(int track)
     return stream.Build();
 }
 
-std::vector<uint8_t> BuildCommonBankFile()
+namespace {
+
+BankBuilder CommonBank()
 {
     BankBuilder bank;
     while (bank.Count() < kCommonBankEntries) {
@@ -237,7 +239,19 @@ std::vector<uint8_t> BuildCommonBankFile()
             entry = placed;
         bank.Add(entry);
     }
-    return bank.BuildFile(Packing::Lzss);
+    return bank;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildCommonBank()
+{
+    return CommonBank().Build();
+}
+
+std::vector<uint8_t> BuildCommonBankFile()
+{
+    return CommonBank().BuildFile(Packing::Lzss);
 }
 
 std::vector<uint8_t> BuildTrackBankFile(int track)

@@ -29,7 +29,8 @@ struct DataSet {
 
 // The common bank: the race's models and textures (the start gantry, the
 // weapons, the lamps, the HUD images...), placeholders of 16 zero bytes
-// between them.
+// between them; unpacked, and as its file.
+std::vector<uint8_t> BuildCommonBank();
 std::vector<uint8_t> BuildCommonBankFile();
 // Track t's bank: entry 0 its object stream, 1 its sky backdrop, 5 its
 // cloud grid, the animated track's animations, 11 its lights (the light grid

@@ -171,10 +171,10 @@ TEST_F(SaveBlockTest, TheHeaderDecidesAcceptance)
     };
     const Case cases[] = {
         {"as written", good, 1},
-        {"later version", with(2, {'0', '2'}), 1},
+        {"later version", with(2, {'0', '2'}), kSaveParsed | kSaveParsedNewer},
         {"version 00", with(2, {'0', '0'}), 0},
         {"wrong magic", with(0, {'Q', 'M'}), 0},
-        {"one byte short", Slice(good, 0, kSaveBlockSize - 1), 1},
+        {"one byte short", Slice(good, 0, kSaveBlockSize - 1), kSaveParsed | kSaveParsedCut},
         {"one byte long",
          [&] {
              Bytes b = good;
@@ -203,7 +203,7 @@ TEST_F(SaveBlockTest, AShortBlockKeepsTheRecordsItHoldsAndReadsTheRestAsZero)
     InitDefaultSaveData();
     g_GameData.cupLevel[1] = 3;
     g_GameData.volumeLevels.music = 0x4000;
-    ASSERT_EQ(Read(cut), 1u);
+    ASSERT_EQ(Read(cut), kSaveParsed | kSaveParsedCut);
     EXPECT_EQ(g_GameData.trackRecords[2].lapRecords[1].time, 1234u);
     EXPECT_STREQ(g_GameData.trackRecords[2].lapRecords[1].name, "Short");
     EXPECT_EQ(g_GameData.volumeLevels.music, 0);

@@ -270,4 +270,41 @@ TEST_F(SaveFileTest, ADamagedOrMissingFileKeepsTheDefaults)
         << said;
 }
 
+// A save the block reader still takes but finds odd is named all the same: a
+// file cut short (damaged) and one of a later version; a whole one of this
+// version says nothing.
+TEST_F(SaveFileTest, ACutOrLaterSaveIsLoadedAndNamed)
+{
+    InitDefaultSaveData();
+    g_SavedGameData.trackRecords[1].lapRecords[0].time = 4321;
+    std::vector<uint8_t> whole(kSaveBlockSize);
+    ASSERT_EQ(WriteSaveBlock(whole.data()), kSaveBlockSize);
+    std::vector<uint8_t> later = whole;
+    later[kSaveOffsetVersion + 1] = '2';
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* said;  // null: nothing said
+    } cases[] = {
+        {"whole", whole, nullptr},
+        {"cut short", std::vector<uint8_t>(whole.begin(), whole.begin() + 4000),
+         "newfile.dat is damaged (cut short at 4000 bytes)"},
+        {"later version", later, "newfile.dat was written by a later version of the game"},
+    };
+    for (const auto& c : cases) {
+        InitDefaultSaveData();
+        WriteFile(c.bytes);
+        RequestSaveLoad(nullptr, nullptr, 1, ReadSaveBlock);
+        testing::internal::CaptureStderr();
+        SaveFileLoad();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_GameData.trackRecords[1].lapRecords[0].time, 4321u)
+            << c.name << ": what it holds is taken";
+        if (c.said)
+            EXPECT_NE(said.find(c.said), std::string::npos) << c.name << ": " << said;
+        else
+            EXPECT_EQ(said, "") << c.name;
+    }
+}
+
 }  // namespace

@@ -426,6 +426,7 @@ int main(int argc, char** argv)
     Write(root / "data-lists", 0, Header({0}, testdata::BuildBikeModelFile()));
     Write(root / "data-lists", 1, Header({1}, testdata::BuildRiderModelFile()));
     Write(root / "data-lists", 2, Header({2}, testdata::BuildSampleListBank()));
+    Write(root / "data-lists", 3, Header({3}, testdata::BuildCommonBank()));
     const std::vector<uint8_t> floor = testdata::BuildMenuFloor();
     Write(root / "menu-floor", 0, floor);
     Write(root / "menu-floor", 1, std::vector<uint8_t>(floor.begin(), floor.begin() + 600));
