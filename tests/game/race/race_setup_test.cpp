@@ -103,6 +103,19 @@ TEST_F(RaceSetupTest, BikesOfOneTypeShareOneModel)
     EXPECT_EQ(g_Bikes[7].bikeType, &g_BikeTypeTable[kComputerKindBase]);
 }
 
+// A placed start looks for rider models, and none exists in the data: each
+// bike rides its own bike model instead, and the race is set up.
+TEST_F(RaceSetupTest, APlacedStartsBikesRideTheirOwnBikeModels)
+{
+    ChooseRace(0, 0, kGameModeArena);
+    RaceSetup();
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    ASSERT_EQ(g_PlacedStartMode, 1);
+    ASSERT_EQ(g_NumBikes, 8);
+    for (int32_t i = 0; i < g_NumBikes; ++i)
+        EXPECT_NE(g_Bikes[i].model, nullptr) << i;
+}
+
 class DamagedTrackTest : public RaceSetupTest {
 protected:
     static testdata::DataSet Damaged()
