@@ -83,9 +83,8 @@ void DrawVehicleRider(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights
 {
     const std::ptrdiff_t index = bike - g_Bikes;
     const BikeChassis* chassis = index >= 0 && index < kMaxBikes ? &g_BikeChassis[index] : nullptr;
-    // reading: a placed start's bike has no rider model (no such file
-    // exists) and rides its bike model, the set-up's stand-in; it is drawn as
-    // that bike.
+    // reading: a placed start's bike whose rider slot has no file rides its
+    // bike model, the set-up's stand-in; it is drawn as that bike.
     if (chassis == nullptr || chassis->riderModel == nullptr) {
         DrawRaceBike(bike, camera, fade, lights, lod);
         return;
