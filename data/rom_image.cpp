@@ -155,10 +155,12 @@ void FixupRomTables()
         int file = BikeSlotFile(slot);
         g_BikeModelRefs[slot] = {g_RomFileAddress[file], g_RomFileSize[file], 0, kModelSegment};
     }
-    // Each rider model slot has a file of its own, riderN for slot N - 1, as
-    // the bike files are numbered: a slot is a bike choice, so a placed
-    // start's rider rides the vehicle of its chosen bike (an empty slot still
-    // loads nothing).
+    // reading: the rider model references "belong to no file of the table
+    // and stay 0", yet placed starts load a rider model by bike choice and
+    // what stands in for them is left open. Each slot has a file of its own,
+    // riderN for slot N - 1, as the bike files are numbered, so a placed
+    // start's rider rides the vehicle of its chosen bike; a slot without its
+    // file loads nothing, and the set-up gives its bike the bike model.
     for (int slot = 0; slot < kRiderModelSlots; ++slot) {
         const int file = kRomFileRiderModel + slot;
         g_RiderModelRefs[slot] = {g_RomFileAddress[file], g_RomFileSize[file], 0, kModelSegment};

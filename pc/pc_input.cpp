@@ -137,10 +137,11 @@ void ReadPCInput(OSContPad* pads, uint32_t inputMode)
     const uint8_t* keys = CurrentKeys();
     for (int c = 0; c < kNumControllers; ++c) {
         OSContPad& pad = pads[c];
-        // mended: the fixed menu, text-entry and cut-scene tables are the first
-        // controller's alone; the others keep their own mappings there, or a
-        // second player could never join, confirm or type his name on the pages
-        // made for him.
+        // reading: the fixed menu, text-entry and cut-scene tables are the
+        // first controller's, "the others unassigned", yet the menus have
+        // pages where the second to fourth players join, confirm and type
+        // their names with their own pads; the others keep their own mappings
+        // in those modes.
         const PadButtonTable& buttons = c == 0 ? tables.buttons[c] : g_PadButtonMaps[c];
         for (const PadButtonMap& mapping : buttons.entries)
             if (mapping.code)

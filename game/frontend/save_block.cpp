@@ -164,9 +164,9 @@ void ReadOptions(SaveReader* r, GameData* g)
     g->threePlayerAlt = SaveGetU8(r);
     g->raceSetting = ClampRange(0, SaveGetU8(r), 2);
     g->lapCount = ClampRange(1, SaveGetU8(r), 7);
-    // mended: the hi-res byte was read past, so the wide screen a player
-    // chose was lost at every start; it is the option again (any non-zero
-    // byte is on).
+    // mended: "the hi-res byte is consumed and not restored" lost the wide
+    // screen a player chose at every start, though the block saves it; it is
+    // the option again (any non-zero byte is on).
     g->hiResOption = SaveGetU8(r) != 0 ? 1 : 0;
     for (int32_t& level : g->cupLevel) {
         // mended: levels above 4 were taken, and the progress code cannot
@@ -317,10 +317,10 @@ uint32_t ReadSaveBlock(const uint8_t* data, uint32_t length)
     g.selectedTrack = ClampRange(0, SaveGetU8(&r), 18);
     g.trackVariant = ClampRange(0, SaveGetU8(&r), 5);
     ApplyResumeMode(&g);
-    // mended: the kept ghost was written but never read back, so a saved
-    // ghost was lost at the next start; it is read in its stored form (a time
-    // trial checks it as it takes it), and a block cut short of it leaves
-    // the ghost in memory as it was.
+    // mended: "the trailing ghost record is not read back", so the best
+    // ghost the block saves was lost at the next start; it is read in its
+    // stored form (a time trial checks it as it takes it), and a block cut
+    // short of it leaves the ghost in memory as it was.
     if (r.remaining >= kGhostRecordSize)
         SaveGetBytes(&r, g_StoredGhost, kGhostRecordSize);
 

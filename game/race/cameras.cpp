@@ -149,7 +149,11 @@ void ChaseView(ViewCamera* camera, BikeRecord* bike, int32_t cut)
     if (!paused)
         camera->pauseWord = 0;
 
-    // The up the camera leans to is the bike's lane up.
+    // reading: the up the camera leans to is given as "u - bike up x 4, u
+    // being the chase reference vector", a vector defined nowhere; it is
+    // taken as the followed bike's lane up (its negated, normalised lane
+    // gravity), the up the high view and the object views lean to, so a
+    // leaning bike does not tip the camera.
     const TrackTracker& lane = bike->tracker;
     float laneUp[3] = {-lane.gravity[lane.lane & 1][0], -lane.gravity[lane.lane & 1][1],
                        -lane.gravity[lane.lane & 1][2]};

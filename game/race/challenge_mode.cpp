@@ -539,6 +539,9 @@ void ChallengeDifficulty()
     if (c == 1) {
         S.playBikeSoundEx(&bike, kRewardSound, 1.0f, 0x10000);
         S.queueAnnouncer(136, 0);
+        // reading: a chain of one also runs "the bike-0 reaction" of the
+        // rider update, which has none; the sound and the line are all it
+        // gives.
         c = 0;
         return;
     }

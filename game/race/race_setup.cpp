@@ -199,8 +199,9 @@ bool LoadModelFor(BikeRecord& bike, int32_t slot, int32_t choice, int32_t modelI
         } else {
             bike.model = nullptr;
             LoadRiderModel(modelIndex, &bike, &root);
-            // mended: no rider model file exists in the data image; such a
-            // bike rides its own bike model rather than no model at all.
+            // reading: a rider slot without its file (the references
+            // "belong to no file of the table" in the original image) rides
+            // its own bike model, the stand-in left to the set-up.
             if (!bike.model)
                 LoadBikeModel(modelIndex > kBikeModelLimit ? kBikeModelLimit : modelIndex, &bike);
             if (!bike.model) {

@@ -107,8 +107,10 @@ void RiderWeaponControl(const OSContPad* pad, BikeRecord* bike, uint16_t previou
     auto drop = static_cast<uint16_t>(map->word[kControlWeaponB]);
     if (bike->launcher != nullptr)
         bike->launcher->dropHeld = (pad->button & drop) != 0 ? 1 : 0;
-    // The map names no charge control of its own: the fire control charges
-    // the bike's gun while no weapon is held.
+    // reading: the weapon control charges the gun on "the charge button",
+    // but the rider's map of eleven controls names none beside the fire and
+    // drop buttons; the fire button charges the bike's gun while no weapon is
+    // held, so a press with a weapon fires it and charges nothing.
     if ((pad->button & fire) != 0 && bike->heldWeapon == kWeaponNone)
         Charge(bike);
     // A decoy that has run out asks for its second stage as a fire press.

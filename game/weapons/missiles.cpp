@@ -202,15 +202,16 @@ bool Tick(SpecialObject* object, MissilePayload* p)
                 if (hitNow)
                     Burst(object, p, true);
                 else
-                    // mended: t is the lane's gravity itself (the track
-                    // normal, scaled by the lane vector's length), the same
-                    // gravity the bikes ride on. A lift of 20 x t against the
-                    // pull of 2 x t turned a salvo missile up 4.8 degrees a
-                    // tick at a bike's gravity of 0.7: 870 units up and
-                    // climbing at 52 degrees after 13 ticks, so it passed far
-                    // above a rider 2,000 ahead, where the computer riders
-                    // aim it, and no gravity a bike can ride on keeps it
-                    // down. The lift now cancels the pull: the fan flies level.
+                    // mended: "with no hit, velocity -= 20 x t", where t is
+                    // the lane's gravity itself (the track normal scaled by
+                    // the lane vector's length), the gravity every bike rides
+                    // by. Against the pull of 2 x t that turns the fan up by
+                    // 18 x t a tick: at a bike's gravity of 0.7 it climbs some
+                    // 900 units in the 2,000 the computer riders fire it across
+                    // ("A with 500 < d < 2000"), far above the 80 within
+                    // which a bike makes it burst, and no gravity a bike can
+                    // ride on keeps it down. The lift cancels the pull: the
+                    // fan flies level at every strength.
                     for (int i = 0; i < 3; ++i)
                         p->velocity[i] -= 2.0f * t[i];
             } else if (IsHoming(p->kind) && p->target == nullptr) {

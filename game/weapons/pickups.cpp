@@ -474,8 +474,11 @@ void MarkPickupTaken(PickupRecord* p, BikeRecord* bike)
         return;
     if (bike->raceState != kRaceStateHuman && bike->raceState != kRaceStateComputer)
         return;
-    // Humans and computer riders alike take pickups; a finished human's bike
-    // is driven by the computer and takes none.
+    // reading: the marking takes race states 0 and 1 (human and computer
+    // riders) but says a bike that is "computerDriven" is not marked, while
+    // its edge cases say "a computer rider never collects a pickup". The
+    // computer riders fire the weapons they hold, so they collect: the bike
+    // refused is the one the computer drives for a finished human.
     if (bike->computerDriven != 0 || bike->playerIndex < 0 || bike->playerIndex >= 8)
         return;
     if (p->cooldown[bike->playerIndex] != 0)

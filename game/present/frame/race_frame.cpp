@@ -83,9 +83,8 @@ void DrawVehicleRider(BikeRecord* bike, ViewCamera* camera, int32_t fade, Lights
 {
     const std::ptrdiff_t index = bike - g_Bikes;
     const BikeChassis* chassis = index >= 0 && index < kMaxBikes ? &g_BikeChassis[index] : nullptr;
-    // mended: a placed start's bike whose rider model file is missing rides
-    // its bike model (the set-up's stand-in), so it is drawn as that bike
-    // rather than left out.
+    // reading: a placed start's bike whose rider slot has no file rides its
+    // bike model, the set-up's stand-in; it is drawn as that bike.
     if (chassis == nullptr || chassis->riderModel == nullptr) {
         DrawRaceBike(bike, camera, fade, lights, lod);
         return;

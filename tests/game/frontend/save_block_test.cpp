@@ -203,7 +203,10 @@ TEST_F(SaveBlockTest, AShortBlockKeepsTheRecordsItHoldsAndReadsTheRestAsZero)
     InitDefaultSaveData();
     g_GameData.cupLevel[1] = 3;
     g_GameData.volumeLevels.music = 0x4000;
+    std::memset(g_StoredGhost, 0x5A, kGhostRecordSize);
     ASSERT_EQ(Read(cut), kSaveParsed | kSaveParsedCut);
+    EXPECT_EQ(g_StoredGhost[0], 0x5A) << "a block without its ghost leaves the one in memory";
+    EXPECT_EQ(g_StoredGhost[kGhostRecordSize - 1], 0x5A);
     EXPECT_EQ(g_GameData.trackRecords[2].lapRecords[1].time, 1234u);
     EXPECT_STREQ(g_GameData.trackRecords[2].lapRecords[1].name, "Short");
     EXPECT_EQ(g_GameData.volumeLevels.music, 0);

@@ -231,6 +231,29 @@ TEST_F(CameraEvents, ChaseCameraFollowsABikeAlongAStraight)
     EXPECT_FLOAT_EQ(camera.target[2], 3042.0f);
 }
 
+// The chase camera's up leans to the followed bike's lane up (its negated,
+// normalised lane gravity), whatever way the bike itself leans: taken at
+// once on a cut, then 0.06 of the way each update.
+TEST_F(CameraEvents, ChaseUpLeansToTheLaneUpNotTheBikes)
+{
+    BikeRecord& bike = g_Bikes[0];
+    Set3(bike.tracker.gravity[0], 0.0f, -2.0f, 0.0f);
+    Set3(bike.up, 0.6f, 0.8f, 0.0f);  // leaning into a turn
+    Set(bike, 0.0f);
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.mode = 0;
+    camera.clearance = 500.0f;
+    UpdateCamera(&camera, 1);
+    EXPECT_FLOAT_EQ(camera.up[0], 0.0f);
+    EXPECT_FLOAT_EQ(camera.up[1], 1.0f);
+    EXPECT_FLOAT_EQ(camera.up[2], 0.0f);
+    Set3(bike.tracker.gravity[0], -0.5f, -0.5f, 0.0f);  // a banked lane
+    UpdateCamera(&camera, 0);
+    const float half = std::sqrt(0.5f);
+    EXPECT_FLOAT_EQ(camera.up[0], half * 0.06f);
+    EXPECT_FLOAT_EQ(camera.up[1], 1.0f + (half - 1.0f) * 0.06f);
+}
+
 // The chase spring step by step: the eye is pulled by 0.043 of its distance
 // from the spring point, its velocity then damped by 0.8 and drawn towards
 // the bike's motion (0.44 of motion - 0.85 velocity).

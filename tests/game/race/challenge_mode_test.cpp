@@ -126,6 +126,32 @@ TEST_F(ChallengeRaceTest, WavesComeAndDestroyedTargetsScore)
     EXPECT_GT(chain, 1);
 }
 
+// Cashing in: a chain of one is only praised (a sound and a line) and leaves
+// the rider as it was; from two on the chain buys a weapon, and past six the
+// rest tops up the energy.
+TEST_F(ChallengeRaceTest, AChainOfOneIsPraisedAndLongerChainsBuyWeapons)
+{
+    StartRace(2, 0, 1);
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    BikeRecord& bike = g_Bikes[0];
+    ASSERT_NE(bike.launcher, nullptr);
+    bike.raceScore = 0;
+    struct Case {
+        int32_t chain, request;
+        float energyAfter;
+    } cases[] = {{1, -1, 50.0f}, {2, 0, 50.0f}, {5, 17, 50.0f}, {8, 21, 80.0f}};
+    for (const Case& c : cases) {
+        bike.launcher->state = kBodyIdle;
+        bike.weaponRequest = -1;
+        bike.energy = 50.0f;
+        g_ChallengeChain = c.chain;
+        ChallengeDifficulty();
+        EXPECT_EQ(g_ChallengeChain, 0) << c.chain;
+        EXPECT_EQ(bike.weaponRequest, c.request) << c.chain;
+        EXPECT_FLOAT_EQ(bike.energy, c.energyAfter) << c.chain;
+    }
+}
+
 TEST_F(ChallengeRaceTest, WrecksNearThePlayerAddToTheChain)
 {
     StartRace(2, 0, 1);

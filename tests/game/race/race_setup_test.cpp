@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "common/random.h"
+#include "data/rom_image.h"
+#include "race/bike_chassis.h"
 #include "race/bike_record.h"
 #include "race/bike_types.h"
 #include "race/cameras.h"
@@ -101,6 +105,30 @@ TEST_F(RaceSetupTest, BikesOfOneTypeShareOneModel)
     EXPECT_EQ(g_Bikes[0].model, g_Bikes[6].model);
     EXPECT_NE(g_Bikes[0].model, g_Bikes[7].model);
     EXPECT_EQ(g_Bikes[7].bikeType, &g_BikeTypeTable[kComputerKindBase]);
+}
+
+// A placed start's bike rides the rider model of its slot, a file of the
+// data image; where the slot names no file (the rider table as the original
+// image left it, all zero) it rides its own bike model instead.
+TEST_F(RaceSetupTest, APlacedStartsBikesRideTheirRiderModelsOrElseTheirBikeModels)
+{
+    RomFileRef built[kRiderModelSlots];
+    std::copy(std::begin(g_RiderModelRefs), std::end(g_RiderModelRefs), built);
+    for (const int kind : {1, 0}) {
+        for (int32_t slot = 0; slot < kRiderModelSlots; ++slot)
+            g_RiderModelRefs[slot] = kind == 1 ? built[slot] : RomFileRef{};
+        InitArenas();
+        ChooseRace(0, 0, kGameModeArena);
+        RaceSetup();
+        ASSERT_EQ(g_RaceSetupFailed, 0) << kind;
+        ASSERT_EQ(g_PlacedStartMode, 1);
+        ASSERT_EQ(g_NumBikes, 8);
+        for (int32_t i = 0; i < g_NumBikes; ++i) {
+            EXPECT_NE(g_Bikes[i].model, nullptr) << kind << " bike " << i;
+            EXPECT_EQ(g_BikeChassis[i].riderModel != nullptr, kind == 1) << kind << " bike " << i;
+        }
+    }
+    std::copy(std::begin(built), std::end(built), g_RiderModelRefs);
 }
 
 class DamagedTrackTest : public RaceSetupTest {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "data/arena.h"
+#include "race/rider_dynamics.h"
+#include "race/rider_weapon_control.h"
 #include "race/world_objects.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "weapons/charge_glow.h"
@@ -103,6 +105,41 @@ TEST_F(ChargeGlowTest, AQuickSecondPressAutoFiresAtTheFirstLevelWhileHeld)
     EXPECT_GE(shots, 4);  // fires by itself again and again
     EXPECT_EQ(LastShotKind(), 1);
     EXPECT_EQ(glow->heldLevel, 1);
+}
+
+// The rider's map names no charge control: the fire button, held with no
+// weapon in hand, charges the gun while there is energy; with a weapon held
+// it charges nothing, nor does the drop button.
+TEST_F(ChargeGlowTest, TheFireButtonChargesTheGunOnlyEmptyHandedWithEnergy)
+{
+    ChargeGlow* glow = MakeGlow(0);
+    ASSERT_NE(glow, nullptr);
+    BikeRecord& bike = g_Bikes[0];
+    const RiderControlMap& map = kDefaultRiderControls;
+    const auto fire = static_cast<uint16_t>(map.word[kControlWeaponA]);
+    const auto drop = static_cast<uint16_t>(map.word[kControlWeaponB]);
+    struct Case {
+        uint16_t button;
+        int32_t held;
+        float energy;
+        uint32_t charges;
+    } cases[] = {
+        {fire, kWeaponNone, 100.0f, 1},
+        {fire, MissileSalvo2, 100.0f, 0},
+        {fire, kWeaponNone, 0.0f, 0},
+        {drop, kWeaponNone, 100.0f, 0},
+    };
+    for (const Case& c : cases) {
+        bike.heldWeapon = c.held;
+        bike.chargeEnergy = c.energy;
+        bike.actionFlags = 0;
+        glow->chargeRequest = 0;
+        OSContPad pad{};
+        pad.button = c.button;
+        RiderWeaponControl(&pad, &bike, c.button, &map);  // held, not a new press
+        EXPECT_EQ(glow->chargeRequest, c.charges) << c.button << " " << c.held << " " << c.energy;
+        EXPECT_EQ(bike.actionFlags & 2u, c.charges * 2u) << c.button << " " << c.held << " " << c.energy;
+    }
 }
 
 TEST_F(ChargeGlowTest, EveryBikeKindHasALevelCount)

@@ -3,6 +3,7 @@
 // what spacing, and how the shells and missiles they release behave.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
 #include "race/rider_weapon_control.h"
+#include "race/track_section.h"
 #include "race/tracked_object.h"
 #include "render/gbi_builders.h"
 #include "tests/data/data_dir.h"
@@ -298,26 +300,51 @@ TEST_F(BodyRace, TheSalvoFansOutAsItsVariantSays)
 }
 
 // A salvo missile keeps its height over the reach the computer riders fire
-// it at (a rider up to 2,000 ahead): the lift it gets cancels the pull of
-// the track's normal instead of outweighing it.
-TEST_F(BodyRace, ASalvoMissileFliesLevelOverItsReach)
+// it at (a rider up to 2,000 ahead) at every gravity a course may give: the
+// lift it gets cancels the pull of the track's normal instead of outweighing
+// it. A homing missile with nothing to chase feels the same pull unanswered
+// and drops by it, so the pull does grow with the gravity.
+TEST_F(BodyRace, ASalvoMissileFliesLevelOverItsReachAtEveryGravity)
 {
     for (int32_t i = 1; i < g_NumBikes; ++i)
-        g_Bikes[i].outOfBuckets = 1;  // nothing near to burst beside
-    bike_->heldWeapon = MissileSalvo2;
-    float from[3];
+        g_Bikes[i].outOfBuckets = 1;  // nothing near to burst beside or chase
+    TrackSection* sections = TrackSections();
+    ASSERT_NE(sections, nullptr);
+    std::vector<std::array<int16_t, 3>> course;
+    for (uint32_t s = 0; s < TrackSectionCount(); ++s)
+        course.push_back({sections[s].gravity[0], sections[s].gravity[1], sections[s].gravity[2]});
+    float from[3];  // high enough that the homing missile's drop clears the road
     for (int c = 0; c < 3; ++c)
-        from[c] = bike_->position[c] + 100.0f * bike_->up[c];
-    SpecialObject* object = SpawnSalvoMissile(bike_, from, 0, 0, 1);
-    ASSERT_NE(object, nullptr);
-    auto* m = SpecialObjectPayload<MissilePayload>(object);
-    for (int k = 0; k < 14; ++k)
-        UpdateSalvoMissile(object, nullptr);
-    ASSERT_NE(m->kind, kMissileBurst);
-    float flown[3];
-    Sub3(object->position, from, flown);
-    EXPECT_GT(Dot3(flown, bike_->forward), 2000.0f);
-    EXPECT_NEAR(Dot3(flown, bike_->up), 0.0f, 20.0f);
+        from[c] = bike_->position[c] + 300.0f * bike_->up[c];
+    // Where a missile of the type is after 14 ticks: along and up the bike.
+    auto fly = [&](int32_t type, float* along, float* rise) {
+        bike_->heldWeapon = static_cast<uint16_t>(type);
+        SpecialObject* object = SpawnSalvoMissile(bike_, from, 0, 0, 1);
+        ASSERT_NE(object, nullptr);
+        auto* m = SpecialObjectPayload<MissilePayload>(object);
+        for (int k = 0; k < 14; ++k)
+            UpdateSalvoMissile(object, nullptr);
+        ASSERT_NE(m->kind, kMissileBurst) << type;
+        float flown[3];
+        Sub3(object->position, from, flown);
+        *along = Dot3(flown, bike_->forward);
+        *rise = Dot3(flown, bike_->up);
+    };
+    for (const float strength : {0.35f, 0.7f, 1.05f}) {
+        for (uint32_t s = 0; s < TrackSectionCount(); ++s) {
+            const float length = std::sqrt(static_cast<float>(
+                course[s][0] * course[s][0] + course[s][1] * course[s][1] + course[s][2] * course[s][2]));
+            for (int c = 0; c < 3; ++c)
+                sections[s].gravity[c] =
+                    static_cast<int16_t>(std::lround(course[s][c] / length * strength * 4096.0f));
+        }
+        float along = 0.0f, rise = 0.0f;
+        fly(MissileSalvo2, &along, &rise);
+        EXPECT_GT(along, 2000.0f) << strength;
+        EXPECT_NEAR(rise, 0.0f, 20.0f) << "salvo at gravity " << strength;
+        fly(HomingMissile1, &along, &rise);
+        EXPECT_NEAR(-rise, 182.0f * strength, 30.0f * strength) << "homing at gravity " << strength;
+    }
 }
 
 TEST_F(BodyRace, AHomingMissileTakesABikeAheadAndDropsItWhenItSlipsAside)
