@@ -1,6 +1,6 @@
 // Play-throughs of the menus: pages reached with the keys a player uses, the
 // settings they change and the answers they give, and what a progress code
-// typed there opens.
+// typed there opens, and a cheat word taken as a name.
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,6 +114,41 @@ TEST_F(playthrough, night_track_headlight)
                              "game mode 1", "bikes chosen: 1 players", "race set-up: track 11, game mode 1",
                              "weapon: rider 0 takes type 26"}),
               0);
+}
+
+// A cheat word typed as the player's new name on the controls page, then a
+// time trial: the hover cheat's riders keep their restart states from the
+// set-up and float over the road on their own ride, the throttle held.
+TEST_F(playthrough, hover_cheat_ride)
+{
+    // The time trial's bike selection as in the menus' other runs; Space
+    // opens the controls, whose first item renames the player. The name is
+    // rubbed out and "9471" typed from the wheel (it opens on 9, to the right
+    // come the lower digits), then Return, out of the controls, and ready.
+    std::vector<std::pair<int, const char*>> keys = {{300, "space"},  {500, "right"},  {600, "return"},
+                                                     {760, "return"}, {920, "return"}, {1080, "return"},
+                                                     {1240, "space"}, {1340, "right"}, {1400, "return"}};
+    int pass = 1500;
+    auto press = [&](const char* key, int times, int step) {
+        for (int i = 0; i < times; ++i, pass += step)
+            keys.push_back({pass, key});
+    };
+    press("backspace", 8, 8);
+    pass = 1600;
+    for (const auto& [key, times] : std::vector<std::pair<const char*, int>>{
+             {"space", 1}, {"right", 5}, {"space", 1}, {"left", 3}, {"space", 1}, {"right", 6}, {"space", 1}})
+        press(key, times, 10);
+    keys.insert(keys.end(), {{1820, "return"}, {1920, "escape"}, {2020, "return"}});
+    const long shot = 1500;
+    Play(static_cast<int>(shot), Keys(keys) + "at 2400 key j down\n", {shot});
+    const long hover =
+        ExpectInOrder({"name entry 208", "cheat word 10 on", "bikes chosen: 1 players",
+                       "race set-up: hover rides for 1 bikes", "race set-up: track 0, game mode 1",
+                       "hover: rider 0 rides above the ground"});
+    ASSERT_GT(hover, 0);
+    ASSERT_LT(hover + 100, shot) << Screens();
+    // Over the road, its shadow on the ground below it.
+    ExpectShotMatches(shot, "playthrough_hover_ride");
 }
 
 }  // namespace
