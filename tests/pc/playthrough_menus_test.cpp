@@ -1,6 +1,7 @@
 // Play-throughs of the menus: pages reached with the keys a player uses, the
 // settings they change and the answers they give, and what a progress code
 // typed there opens, and a cheat word taken as a name.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,34 @@
 #include "tests/pc/screen_texts.h"
 
 namespace {
+
+// The keys from the title to the options' progress-code entry, as in the
+// options test, then `code` typed and Return: the code's wheel opens on 9, to
+// the right come the lower digits, then the consonants from Z down to B.
+// Returns the keys; `end` is set to the pass of the Return.
+std::vector<std::pair<int, const char*>> ProgressCodeTyped(const std::string& code, int* end = nullptr)
+{
+    std::vector<std::pair<int, const char*>> typed = {
+        {300, "space"},   {500, "right"},  {540, "right"},  {600, "return"}, {1200, "right"},
+        {1250, "right"},  {1300, "right"}, {1350, "right"}, {1400, "right"}, {1450, "right"},
+        {1540, "return"}, {1700, "right"}, {1760, "return"}};
+    const std::string wheel = "987654321ZXWVTSRQPNMLKJHGFDCB";
+    int pass = 1960;
+    size_t at = 0;
+    for (const char c : code) {
+        const size_t to = wheel.find(c);
+        for (; at < to; ++at, pass += 10)
+            typed.push_back({pass, "right"});
+        for (; at > to; --at, pass += 10)
+            typed.push_back({pass, "left"});
+        typed.push_back({pass, "space"});
+        pass += 10;
+    }
+    typed.push_back({pass + 20, "return"});
+    if (end)
+        *end = pass + 20;
+    return typed;
+}
 
 // The options: the effects volume page turned down and left, the laps
 // raised by one, then a progress code typed (three characters of the
@@ -76,26 +105,7 @@ TEST_F(playthrough, controls_page)
 // headlight that the track lends.
 TEST_F(playthrough, night_track_headlight)
 {
-    // The options' progress-code entry, as in the options test; the code's
-    // wheel opens on 9, to the right come the lower digits, then the
-    // consonants from Z down to B.
-    std::vector<std::pair<int, const char*>> typed = {
-        {300, "space"},   {500, "right"},  {540, "right"},  {600, "return"}, {1200, "right"},
-        {1250, "right"},  {1300, "right"}, {1350, "right"}, {1400, "right"}, {1450, "right"},
-        {1540, "return"}, {1700, "right"}, {1760, "return"}};
-    const std::string wheel = "987654321ZXWVTSRQPNMLKJHGFDCB";
-    int pass = 1960;
-    size_t at = 0;
-    for (const char c : std::string("PQVRN87GJGRH")) {
-        const size_t to = wheel.find(c);
-        for (; at < to; ++at, pass += 10)
-            typed.push_back({pass, "right"});
-        for (; at > to; --at, pass += 10)
-            typed.push_back({pass, "left"});
-        typed.push_back({pass, "space"});
-        pass += 10;
-    }
-    typed.push_back({pass + 20, "return"});
+    const std::vector<std::pair<int, const char*>> typed = ProgressCodeTyped("PQVRN87GJGRH");
     // Out of the answer and the options; the solo page's time trial; left
     // from the first track to the one the code opened; its course, the bike,
     // and the throttle held.
@@ -149,6 +159,49 @@ TEST_F(playthrough, hover_cheat_ride)
     ASSERT_LT(hover + 100, shot) << Screens();
     // Over the road, its shadow on the ground below it.
     ExpectShotMatches(shot, "playthrough_hover_ride");
+}
+
+// A progress code that opens every course of tracks 2, 6 and 8, then a time
+// trial on the sixth track's first mirrored course: the course is laid out
+// mirrored, and the track's jumpers and flock are placed (they move unseen).
+TEST_F(playthrough, mirrored_course_scenery)
+{
+    int typed = 0;
+    const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped("N7ZK1HH1G3QZ", &typed);
+    std::vector<std::pair<int, const char*>> chosen;
+    // Out of the answer and the options; the solo page's time trial; left
+    // from the first track to the sixth; three courses on to the first
+    // mirrored one; the bike, and the throttle held.
+    const int d = typed - 3070;
+    for (const auto& [pass, key] : std::vector<std::pair<int, const char*>>{{3200, "escape"},
+                                                                            {3500, "escape"},
+                                                                            {3700, "left"},
+                                                                            {3800, "return"},
+                                                                            {3960, "return"},
+                                                                            {4160, "left"},
+                                                                            {4300, "return"},
+                                                                            {4360, "right"},
+                                                                            {4380, "right"},
+                                                                            {4400, "right"},
+                                                                            {4460, "return"},
+                                                                            {4700, "return"}})
+        chosen.push_back({pass + d, key});
+    const long shot = 3150;
+    Play(static_cast<int>(shot),
+         Keys(code) + Keys(chosen, 4) + "at " + std::to_string(4800 + d) + " key j down\n", {shot});
+    const long set = ExpectInOrder({"options: progress code entry", "message box 198", "game mode 1",
+                                    "bikes chosen: 1 players", "scenery: jumpers placed", "scenery: flock ",
+                                    "race set-up: track 6, game mode 1"});
+    ASSERT_GT(set, 0);
+    ASSERT_LT(set + 300, shot) << Screens();
+    // The mirrored course: the start line's rails and stripes on the other
+    // hand from the first course's.
+    const auto setUp = std::find_if(log_.begin(), log_.end(), [](const LogLine& line) {
+        return line.text.find("race set-up: track 6,") != std::string::npos;
+    });
+    ASSERT_NE(setUp, log_.end());
+    EXPECT_NE(setUp->text.find(", mirrored course"), std::string::npos) << setUp->text;
+    ExpectShotMatches(shot, "playthrough_mirrored_course");
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ void TrackAnimsCreate(int32_t track)
         FindChannels(object);
         object->next = g_TrackAnimList;
         g_TrackAnimList = object;
+        DebugPrintf("track animation %x set up on track %d\n", row.resource, static_cast<int>(track));
     }
 }
 
