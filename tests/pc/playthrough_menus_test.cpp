@@ -39,6 +39,31 @@ std::vector<std::pair<int, const char*>> ProgressCodeTyped(const std::string& co
     return typed;
 }
 
+// The pass of the Return that ends the night track's code below.
+constexpr int kNightCodeEnd = 3070;
+
+// After a progress code's answer, `shift` passes later than the night
+// track's: out of the answer and the options; the solo page's time trial;
+// left from the first track; `courses` steps right on its courses; the bike.
+// The throttle is held by ThrottleFrom(shift).
+std::vector<std::pair<int, const char*>> TimeTrialChosen(int shift, int courses)
+{
+    std::vector<std::pair<int, const char*>> keys = {{3200, "escape"}, {3500, "escape"}, {3700, "left"},
+                                                     {3800, "return"}, {3960, "return"}, {4160, "left"},
+                                                     {4300, "return"}};
+    for (int i = 0; i < courses; ++i)
+        keys.push_back({4360 + 20 * i, "right"});
+    keys.insert(keys.end(), {{4460, "return"}, {4700, "return"}});
+    for (auto& key : keys)
+        key.first += shift;
+    return keys;
+}
+
+std::string ThrottleFrom(int shift)
+{
+    return "at " + std::to_string(4800 + shift) + " key j down\n";
+}
+
 // The options: the effects volume page turned down and left, the laps
 // raised by one, then a progress code typed (three characters of the
 // wheel) and refused.
@@ -106,20 +131,9 @@ TEST_F(playthrough, controls_page)
 TEST_F(playthrough, night_track_headlight)
 {
     const std::vector<std::pair<int, const char*>> typed = ProgressCodeTyped("PQVRN87GJGRH");
-    // Out of the answer and the options; the solo page's time trial; left
-    // from the first track to the one the code opened; its course, the bike,
-    // and the throttle held.
-    const std::string chosen = Keys({{3200, "escape"},
-                                     {3500, "escape"},
-                                     {3700, "left"},
-                                     {3800, "return"},
-                                     {3960, "return"},
-                                     {4160, "left"},
-                                     {4300, "return"},
-                                     {4460, "return"},
-                                     {4700, "return"}},
-                                    4);
-    Play(2980, Keys(typed) + chosen + "at 4800 key j down\n");
+    // A time trial on the track the code opened, one step left of the first,
+    // on its first course.
+    Play(2980, Keys(typed) + Keys(TimeTrialChosen(0, 0), 4) + ThrottleFrom(0));
     EXPECT_GT(ExpectInOrder({"options: progress code entry", "message box 198", "menu page 118",
                              "game mode 1", "bikes chosen: 1 players", "race set-up: track 11, game mode 1",
                              "weapon: rider 0 takes type 26"}),
@@ -168,27 +182,12 @@ TEST_F(playthrough, mirrored_course_scenery)
 {
     int typed = 0;
     const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped("N7ZK1HH1G3QZ", &typed);
-    std::vector<std::pair<int, const char*>> chosen;
-    // Out of the answer and the options; the solo page's time trial; left
-    // from the first track to the sixth; three courses on to the first
-    // mirrored one; the bike, and the throttle held.
-    const int d = typed - 3070;
-    for (const auto& [pass, key] : std::vector<std::pair<int, const char*>>{{3200, "escape"},
-                                                                            {3500, "escape"},
-                                                                            {3700, "left"},
-                                                                            {3800, "return"},
-                                                                            {3960, "return"},
-                                                                            {4160, "left"},
-                                                                            {4300, "return"},
-                                                                            {4360, "right"},
-                                                                            {4380, "right"},
-                                                                            {4400, "right"},
-                                                                            {4460, "return"},
-                                                                            {4700, "return"}})
-        chosen.push_back({pass + d, key});
+    // A time trial on the sixth track, one step left of the first, on its
+    // first mirrored course, three steps on.
     const long shot = 3150;
-    Play(static_cast<int>(shot),
-         Keys(code) + Keys(chosen, 4) + "at " + std::to_string(4800 + d) + " key j down\n", {shot});
+    const int shift = typed - kNightCodeEnd;
+    Play(static_cast<int>(shot), Keys(code) + Keys(TimeTrialChosen(shift, 3), 4) + ThrottleFrom(shift),
+         {shot});
     const long set = ExpectInOrder({"options: progress code entry", "message box 198", "game mode 1",
                                     "bikes chosen: 1 players", "scenery: jumpers placed", "scenery: flock ",
                                     "race set-up: track 6, game mode 1"});
