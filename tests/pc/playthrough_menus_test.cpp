@@ -44,12 +44,13 @@ constexpr int kNightCodeEnd = 3070;
 
 // After a progress code's answer, `shift` passes later than the night
 // track's: out of the answer and the options; the solo page's time trial;
-// left from the first track; `courses` steps right on its courses; the bike.
+// `track` (left or right) from the first track to the next one open;
+// `courses` steps right on its courses; the bike.
 // The throttle is held by ThrottleFrom(shift).
-std::vector<std::pair<int, const char*>> TimeTrialChosen(int shift, int courses)
+std::vector<std::pair<int, const char*>> TimeTrialChosen(int shift, const char* track, int courses)
 {
     std::vector<std::pair<int, const char*>> keys = {{3200, "escape"}, {3500, "escape"}, {3700, "left"},
-                                                     {3800, "return"}, {3960, "return"}, {4160, "left"},
+                                                     {3800, "return"}, {3960, "return"}, {4160, track},
                                                      {4300, "return"}};
     for (int i = 0; i < courses; ++i)
         keys.push_back({4360 + 20 * i, "right"});
@@ -133,7 +134,7 @@ TEST_F(playthrough, night_track_headlight)
     const std::vector<std::pair<int, const char*>> typed = ProgressCodeTyped("PQVRN87GJGRH");
     // A time trial on the track the code opened, one step left of the first,
     // on its first course.
-    Play(2980, Keys(typed) + Keys(TimeTrialChosen(0, 0), 4) + ThrottleFrom(0));
+    Play(2980, Keys(typed) + Keys(TimeTrialChosen(0, "left", 0), 4) + ThrottleFrom(0));
     EXPECT_GT(ExpectInOrder({"options: progress code entry", "message box 198", "menu page 118",
                              "game mode 1", "bikes chosen: 1 players", "race set-up: track 11, game mode 1",
                              "weapon: rider 0 takes type 26"}),
@@ -186,8 +187,8 @@ TEST_F(playthrough, mirrored_course_scenery)
     // first mirrored course, three steps on.
     const long shot = 3150;
     const int shift = typed - kNightCodeEnd;
-    Play(static_cast<int>(shot), Keys(code) + Keys(TimeTrialChosen(shift, 3), 4) + ThrottleFrom(shift),
-         {shot});
+    Play(static_cast<int>(shot),
+         Keys(code) + Keys(TimeTrialChosen(shift, "left", 3), 4) + ThrottleFrom(shift), {shot});
     const long set = ExpectInOrder({"options: progress code entry", "message box 198", "game mode 1",
                                     "bikes chosen: 1 players", "scenery: jumpers placed", "scenery: flock ",
                                     "race set-up: track 6, game mode 1"});
@@ -201,6 +202,26 @@ TEST_F(playthrough, mirrored_course_scenery)
     ASSERT_NE(setUp, log_.end());
     EXPECT_NE(setUp->text.find(", mirrored course"), std::string::npos) << setUp->text;
     ExpectShotMatches(shot, "playthrough_mirrored_course");
+}
+
+// The same code, then a time trial on the eighth track, one step right of
+// the first: the track's animations are set up with the race and play
+// through while the player rides.
+TEST_F(playthrough, track_animation)
+{
+    int typed = 0;
+    const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped("N7ZK1HH1G3QZ", &typed);
+    const int shift = typed - kNightCodeEnd;
+    const long shot = 3300;
+    Play(static_cast<int>(shot),
+         Keys(code) + Keys(TimeTrialChosen(shift, "right", 0), 4) + ThrottleFrom(shift), {shot});
+    const long played =
+        ExpectInOrder({"options: progress code entry", "message box 198", "bikes chosen: 1 players",
+                       "track animation a0007 set up on track 8", "race set-up: track 8, game mode 1",
+                       "track animation a0007 played through"});
+    ASSERT_GT(played, 0);
+    ASSERT_LT(played, shot) << Screens();
+    ExpectShotMatches(shot, "playthrough_track_animation");
 }
 
 }  // namespace
