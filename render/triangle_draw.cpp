@@ -167,6 +167,11 @@ void DrawTriangleTwoPass(VertexRecord* a, VertexRecord* b, VertexRecord* c)
     }
     if (!SetUpTriangle(a, b, c))
         return;
+    static bool s_said = false;
+    if (!s_said) {
+        s_said = true;
+        DebugPrintf("render: first two-pass triangle drawn\n");
+    }
     DWORD flags = ClipFlags(a, b, c);
     Draw(flags);
 

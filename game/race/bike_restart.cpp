@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "data/arena.h"
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
@@ -70,6 +71,7 @@ void InitBikeRestartStates()
         Copy(g, s->gravity);
         s->groundDone = 0;
     }
+    DebugPrintf("race set-up: hover rides for %d bikes\n", static_cast<int>(g_NumBikes));
 }
 
 void SnapBikeToTrack(BikeRecord* bike)

@@ -1,5 +1,6 @@
 #include "race/cameras.h"
 
+#include "console/debug_print.h"
 #include "race/track_node_lighting.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ int32_t g_NumCameras = 1;
 CameraEvent g_CameraEvents[kNumCameraEvents];
 int32_t g_CameraEventShown = -1;
 SpecialObject* g_CameraEventObject = nullptr;
-float g_InsetFade = 0.0f;
+float g_InsetScale = 0.0f;
 
 namespace {
 
@@ -653,7 +654,7 @@ void ClearCameraEvents()
         e = CameraEvent{};
     g_CameraEventShown = -1;
     g_CameraEventObject = nullptr;
-    g_InsetFade = 0.0f;
+    g_InsetScale = 0.0f;
 }
 
 int32_t CameraEventPriority(int32_t type)
@@ -694,16 +695,16 @@ void ChooseCameraEvent()
         else
             type = first.zoom >= 0.0f ? 0 : 1;
         inset.zoom = first.zoom;
-        g_InsetFade = 1.0f;
+        g_InsetScale = 1.0f;
     } else if (CameraOption(&g_Bikes[0]) != 0) {
         index = -3;
         type = 7;
     }
 
     if (index == -1) {
-        g_InsetFade -= 0.05f;
-        if (g_InsetFade <= 0.0f) {
-            g_InsetFade = 0.0f;
+        g_InsetScale -= 0.05f;
+        if (g_InsetScale <= 0.0f) {
+            g_InsetScale = 0.0f;
             g_NumCameras = 1;
         }
         g_CameraEventObject = nullptr;
@@ -711,7 +712,7 @@ void ChooseCameraEvent()
         return;
     }
 
-    g_InsetFade = std::min(g_InsetFade + 0.1f, 1.0f);
+    g_InsetScale = std::min(g_InsetScale + 0.1f, 1.0f);
     g_CameraEventObject = index >= 0 ? g_CameraEvents[index].object : nullptr;
     g_NumCameras = 2;
     inset.cut = 1;
@@ -783,6 +784,8 @@ void PostCameraEvent(const BikeRecord* bike, int32_t key, const TrackTracker* tr
     if (slot < 0)
         return;
     g_CameraEvents[slot] = CameraEvent{nullptr, key, tracker, type, -1, g_FrameCounter};
+    DebugPrintf("camera: inset event %d posted at tick %d\n", static_cast<int>(type),
+                static_cast<int>(g_FrameCounter));
 }
 
 void EndObjectCameraEvent(SpecialObject* object)

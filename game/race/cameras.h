@@ -100,7 +100,9 @@ inline constexpr int kNumCameraEvents = 6;
 extern CameraEvent g_CameraEvents[kNumCameraEvents];
 extern int32_t g_CameraEventShown;  // slot shown; -1 none, -2 look-back, -3 profile cut-away
 extern SpecialObject* g_CameraEventObject;
-extern float g_InsetFade;  // 0..1.0
+// The size of the camera-event inset, 0..1.0, which the frame renderer draws
+// it at: the event logic grows it while an event shows and shrinks it after.
+extern float g_InsetScale;
 
 // Per-tick smoothing: value × (1 - w) + target × w with w = min(ticks × k, 1).
 float CameraSmooth(float value, float target, int32_t ticks, float k);

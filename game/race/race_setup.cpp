@@ -503,7 +503,7 @@ void RaceSetup()
     for (int32_t p = 0; p < g_NumBikes; ++p)
         characters += BikeChoice(p) >= kCharacters ? 1 : 0;
     DebugPrintf(
-        "race set-up: track %d, game mode %d, %d players of %d bikes, %s start, %d rider characters\n",
+        "race set-up: track %d, game mode %d, %d players of %d bikes, %s start, %d rider characters%s\n",
         g_TrackNumber, g_GameMode, g_NumPlayers, g_NumBikes, g_PlacedStartMode ? "placed" : "grid",
-        characters);
+        characters, g_MirrorTrack ? ", mirrored course" : "");
 }

@@ -171,6 +171,12 @@ void UpdateHuman(BikeRecord& bike, int32_t i)
         OSContPad* cpuPad = &g_CpuPads[i];
         if (g_RenderTick != 0)
             S.cpuRiderDrive(cpuPad, &bike, map);
+        if (g_ComputerRidesPlayers != 0) {
+            // The test hook's rider leaves the camera keys to the player.
+            const uint32_t camera = map->word[kControlCameraA] | map->word[kControlCameraB] |
+                                    map->word[kControlCameraOption] | map->word[kControlLookBack];
+            cpuPad->button = static_cast<uint16_t>((cpuPad->button & ~camera) | (pad.button & camera));
+        }
         S.riderUpdate(cpuPad, i, i, g_LastButtons[i], map, g_RenderTick, g_RaceTickCount);
     } else {
         S.riderUpdate(&pad, i, i, g_LastButtons[i], map, g_RenderTick, g_RaceTickCount);

@@ -5,6 +5,7 @@
 
 #include "common/random.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "frontend/game_data.h"
 #include "race/bike_handling.h"
 #include "race/bike_record.h"
@@ -96,6 +97,9 @@ float Hover(BikeRecord* bike, BikeRestartState* s, int32_t renderTick, bool star
         // The ray keeps how far below the body it met the ground.
         for (int k = 0; k < 3; ++k)
             s->groundGap[k] = end[k] - s->position[k];
+        if (!s->groundDone)
+            DebugPrintf("hover: rider %d rides above the ground at tick %d\n",
+                        static_cast<int>(bike - g_Bikes), static_cast<int>(g_FrameCounter));
         s->groundDone = 1;
     }
     float blend = 0.025f;

@@ -6,6 +6,7 @@
 #include "common/float_matrix.h"
 #include "common/random.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "present/lighting/dynamic_lights.h"
@@ -184,6 +185,8 @@ int32_t LaunchTrackedObject(BikeRecord* bike, const float position[3], const flo
     g_FrameParity = parity;
 
     PostObjectCameraEvent(bike, object, &t->tracker);
+    DebugPrintf("weapon: rider %d drops a mine at tick %d\n", static_cast<int>(bike - g_Bikes),
+                static_cast<int>(g_FrameCounter));
     PlayBikeSoundEx(bike, 52, 1.2f + static_cast<float>(Random(100)) * 0.001f, 60000);
     return 1;
 }

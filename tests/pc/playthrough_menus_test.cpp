@@ -1,6 +1,7 @@
 // Play-throughs of the menus: pages reached with the keys a player uses, the
 // settings they change and the answers they give, and what a progress code
-// typed there opens.
+// typed there opens, and a cheat word taken as a name.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,60 @@
 #include "tests/pc/screen_texts.h"
 
 namespace {
+
+// The keys from the title to the options' progress-code entry, as in the
+// options test, then `code` typed and Return: the code's wheel opens on 9, to
+// the right come the lower digits, then the consonants from Z down to B.
+// Returns the keys; `end` is set to the pass of the Return.
+std::vector<std::pair<int, const char*>> ProgressCodeTyped(const std::string& code, int* end = nullptr)
+{
+    std::vector<std::pair<int, const char*>> typed = {
+        {300, "space"},   {500, "right"},  {540, "right"},  {600, "return"}, {1200, "right"},
+        {1250, "right"},  {1300, "right"}, {1350, "right"}, {1400, "right"}, {1450, "right"},
+        {1540, "return"}, {1700, "right"}, {1760, "return"}};
+    const std::string wheel = "987654321ZXWVTSRQPNMLKJHGFDCB";
+    int pass = 1960;
+    size_t at = 0;
+    for (const char c : code) {
+        const size_t to = wheel.find(c);
+        for (; at < to; ++at, pass += 10)
+            typed.push_back({pass, "right"});
+        for (; at > to; --at, pass += 10)
+            typed.push_back({pass, "left"});
+        typed.push_back({pass, "space"});
+        pass += 10;
+    }
+    typed.push_back({pass + 20, "return"});
+    if (end)
+        *end = pass + 20;
+    return typed;
+}
+
+// The pass of the Return that ends the night track's code below.
+constexpr int kNightCodeEnd = 3070;
+
+// After a progress code's answer, `shift` passes later than the night
+// track's: out of the answer and the options; the solo page's time trial;
+// `track` (left or right) from the first track to the next one open;
+// `courses` steps right on its courses; the bike.
+// The throttle is held by ThrottleFrom(shift).
+std::vector<std::pair<int, const char*>> TimeTrialChosen(int shift, const char* track, int courses)
+{
+    std::vector<std::pair<int, const char*>> keys = {{3200, "escape"}, {3500, "escape"}, {3700, "left"},
+                                                     {3800, "return"}, {3960, "return"}, {4160, track},
+                                                     {4300, "return"}};
+    for (int i = 0; i < courses; ++i)
+        keys.push_back({4360 + 20 * i, "right"});
+    keys.insert(keys.end(), {{4460, "return"}, {4700, "return"}});
+    for (auto& key : keys)
+        key.first += shift;
+    return keys;
+}
+
+std::string ThrottleFrom(int shift)
+{
+    return "at " + std::to_string(4800 + shift) + " key j down\n";
+}
 
 // The options: the effects volume page turned down and left, the laps
 // raised by one, then a progress code typed (three characters of the
@@ -76,44 +131,97 @@ TEST_F(playthrough, controls_page)
 // headlight that the track lends.
 TEST_F(playthrough, night_track_headlight)
 {
-    // The options' progress-code entry, as in the options test; the code's
-    // wheel opens on 9, to the right come the lower digits, then the
-    // consonants from Z down to B.
-    std::vector<std::pair<int, const char*>> typed = {
-        {300, "space"},   {500, "right"},  {540, "right"},  {600, "return"}, {1200, "right"},
-        {1250, "right"},  {1300, "right"}, {1350, "right"}, {1400, "right"}, {1450, "right"},
-        {1540, "return"}, {1700, "right"}, {1760, "return"}};
-    const std::string wheel = "987654321ZXWVTSRQPNMLKJHGFDCB";
-    int pass = 1960;
-    size_t at = 0;
-    for (const char c : std::string("PQVRN87GJGRH")) {
-        const size_t to = wheel.find(c);
-        for (; at < to; ++at, pass += 10)
-            typed.push_back({pass, "right"});
-        for (; at > to; --at, pass += 10)
-            typed.push_back({pass, "left"});
-        typed.push_back({pass, "space"});
-        pass += 10;
-    }
-    typed.push_back({pass + 20, "return"});
-    // Out of the answer and the options; the solo page's time trial; left
-    // from the first track to the one the code opened; its course, the bike,
-    // and the throttle held.
-    const std::string chosen = Keys({{3200, "escape"},
-                                     {3500, "escape"},
-                                     {3700, "left"},
-                                     {3800, "return"},
-                                     {3960, "return"},
-                                     {4160, "left"},
-                                     {4300, "return"},
-                                     {4460, "return"},
-                                     {4700, "return"}},
-                                    4);
-    Play(2980, Keys(typed) + chosen + "at 4800 key j down\n");
+    const std::vector<std::pair<int, const char*>> typed = ProgressCodeTyped("PQVRN87GJGRH");
+    // A time trial on the track the code opened, one step left of the first,
+    // on its first course.
+    Play(2980, Keys(typed) + Keys(TimeTrialChosen(0, "left", 0), 4) + ThrottleFrom(0));
     EXPECT_GT(ExpectInOrder({"options: progress code entry", "message box 198", "menu page 118",
                              "game mode 1", "bikes chosen: 1 players", "race set-up: track 11, game mode 1",
                              "weapon: rider 0 takes type 26"}),
               0);
+}
+
+// A cheat word typed as the player's new name on the controls page, then a
+// time trial: the hover cheat's riders keep their restart states from the
+// set-up and float over the road on their own ride, the throttle held.
+TEST_F(playthrough, hover_cheat_ride)
+{
+    // The time trial's bike selection as in the menus' other runs; Space
+    // opens the controls, whose first item renames the player. The name is
+    // rubbed out and "9471" typed from the wheel (it opens on 9, to the right
+    // come the lower digits), then Return, out of the controls, and ready.
+    std::vector<std::pair<int, const char*>> keys = {{300, "space"},  {500, "right"},  {600, "return"},
+                                                     {760, "return"}, {920, "return"}, {1080, "return"},
+                                                     {1240, "space"}, {1340, "right"}, {1400, "return"}};
+    int pass = 1500;
+    auto press = [&](const char* key, int times, int step) {
+        for (int i = 0; i < times; ++i, pass += step)
+            keys.push_back({pass, key});
+    };
+    press("backspace", 8, 8);
+    pass = 1600;
+    for (const auto& [key, times] : std::vector<std::pair<const char*, int>>{
+             {"space", 1}, {"right", 5}, {"space", 1}, {"left", 3}, {"space", 1}, {"right", 6}, {"space", 1}})
+        press(key, times, 10);
+    keys.insert(keys.end(), {{1820, "return"}, {1920, "escape"}, {2020, "return"}});
+    const long shot = 1500;
+    Play(static_cast<int>(shot), Keys(keys) + "at 2400 key j down\n", {shot});
+    const long hover =
+        ExpectInOrder({"name entry 208", "cheat word 10 on", "bikes chosen: 1 players",
+                       "race set-up: hover rides for 1 bikes", "race set-up: track 0, game mode 1",
+                       "hover: rider 0 rides above the ground"});
+    ASSERT_GT(hover, 0);
+    ASSERT_LT(hover + 100, shot) << Screens();
+    // Over the road, its shadow on the ground below it.
+    ExpectShotMatches(shot, "playthrough_hover_ride");
+}
+
+// A progress code that opens every course of tracks 2, 6 and 8, then a time
+// trial on the sixth track's first mirrored course: the course is laid out
+// mirrored, and the track's jumpers and flock are placed (they move unseen).
+TEST_F(playthrough, mirrored_course_scenery)
+{
+    int typed = 0;
+    const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped("N7ZK1HH1G3QZ", &typed);
+    // A time trial on the sixth track, one step left of the first, on its
+    // first mirrored course, three steps on.
+    const long shot = 3150;
+    const int shift = typed - kNightCodeEnd;
+    Play(static_cast<int>(shot),
+         Keys(code) + Keys(TimeTrialChosen(shift, "left", 3), 4) + ThrottleFrom(shift), {shot});
+    const long set = ExpectInOrder({"options: progress code entry", "message box 198", "game mode 1",
+                                    "bikes chosen: 1 players", "scenery: jumpers placed", "scenery: flock ",
+                                    "race set-up: track 6, game mode 1"});
+    ASSERT_GT(set, 0);
+    ASSERT_LT(set + 300, shot) << Screens();
+    // The mirrored course: the start line's rails and stripes on the other
+    // hand from the first course's.
+    const auto setUp = std::find_if(log_.begin(), log_.end(), [](const LogLine& line) {
+        return line.text.find("race set-up: track 6,") != std::string::npos;
+    });
+    ASSERT_NE(setUp, log_.end());
+    EXPECT_NE(setUp->text.find(", mirrored course"), std::string::npos) << setUp->text;
+    ExpectShotMatches(shot, "playthrough_mirrored_course");
+}
+
+// The same code, then a time trial on the eighth track, one step right of
+// the first: the track's animations are set up with the race and play
+// through while the player rides.
+TEST_F(playthrough, track_animation)
+{
+    int typed = 0;
+    const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped("N7ZK1HH1G3QZ", &typed);
+    const int shift = typed - kNightCodeEnd;
+    const long shot = 3300;
+    Play(static_cast<int>(shot),
+         Keys(code) + Keys(TimeTrialChosen(shift, "right", 0), 4) + ThrottleFrom(shift), {shot});
+    const long played =
+        ExpectInOrder({"options: progress code entry", "message box 198", "bikes chosen: 1 players",
+                       "track animation a0007 set up on track 8", "race set-up: track 8, game mode 1",
+                       "track animation a0007 played through"});
+    ASSERT_GT(played, 0);
+    ASSERT_LT(played, shot) << Screens();
+    ExpectShotMatches(shot, "playthrough_track_animation");
 }
 
 }  // namespace

@@ -33,7 +33,6 @@
 #include "world/objects/transform_scripts.h"
 
 uint32_t g_HudFade = 0;
-float g_InsetScale = 0.0f;
 int32_t g_ScreenOverlayLevel = 0;
 MatrixSlot* g_SecondMatrixPool = nullptr;
 MatrixSlot* g_MatrixPoolBase = nullptr;

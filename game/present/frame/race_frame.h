@@ -17,8 +17,6 @@ struct TrackTracker;
 
 // HUD opacity 0..255 of the frame; the frame renderer sets it before each HUD.
 extern uint32_t g_HudFade;
-// Size of the camera-event inset, 0..1 (the camera code ramps it).
-extern float g_InsetScale;
 // Full-screen overlay level; above 0 the overlay is drawn over the views.
 extern int32_t g_ScreenOverlayLevel;
 // The matrix pool of the third and fourth views (taken only when more than

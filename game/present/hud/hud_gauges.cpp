@@ -340,6 +340,7 @@ void DrawHeldWeaponIcon(BikeRecord* bike, ViewCamera* camera)
     const WeaponLauncher* launcher = bike->launcher;
     if (launcher == nullptr || launcher->state == 0) {
         s.angles[0] = s.angles[1] = s.angles[2] = 0.0f;
+        s.shownType = 0;
     } else {
         // Draw what exists: a type without an icon resource shows nothing.
         const int32_t type = static_cast<int32_t>(launcher->type);
@@ -350,6 +351,11 @@ void DrawHeldWeaponIcon(BikeRecord* bike, ViewCamera* camera)
         const uint32_t a =
             HeldIconStep(&s, *launcher, elapsed, iconSlot == kSpinningIconSlot && bike->weaponAmmo > 0);
         if (icon != nullptr) {
+            if (s.shownType != type + 1) {
+                s.shownType = type + 1;
+                DebugPrintf("hud: rider %d's held weapon icon of type %d shown\n",
+                            static_cast<int>(bike - g_Bikes), static_cast<int>(type));
+            }
             // mended: as for the blips, the quad's texture scale is set here
             // instead of taken from the time readout, which showed one corner.
             AppendGbi(HudQuadTextureScale());

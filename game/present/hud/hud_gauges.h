@@ -18,6 +18,7 @@ extern GaugeFillCache g_GaugeFillCache;
 struct HeldIconState {
     float angles[3];
     int32_t lastFrame;
+    int32_t shownType = 0;  // the weapon type whose icon was drawn last, plus one; 0 for none
 };
 extern HeldIconState g_HeldIconState[kHudPlayers];
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "present/frame/game_frame.h"
 #include "present/frame/race_frame.h"
 #include "present/lighting/object_lights.h"
@@ -128,6 +129,7 @@ void Fly(SpecialObject* object, DelayedBlastObject* d)
     if (Solid(hit)) {
         if (hit.topType == kSurfaceRoad) {
             d->attached = 1;
+            DebugPrintf("weapon: bomb clings to the road at tick %d\n", static_cast<int>(g_FrameCounter));
             LaneUp(t, d->normal);
             Copy3(t.forward[t.lane & 1], d->direction);
             for (int i = 0; i < 3; ++i)
@@ -216,6 +218,8 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     InitObjectLights(&d->lights);
     TrackNodeLights(&d->lights, &spawner->tracker);
     PostObjectCameraEvent(spawner, object, nullptr);
+    DebugPrintf("weapon: rider %d sets a bomb at tick %d%s\n", static_cast<int>(spawner - g_Bikes),
+                static_cast<int>(g_FrameCounter), d->attached ? ", clinging to the road" : "");
     PlayBikeSound(spawner, 51);
     return object;
 }

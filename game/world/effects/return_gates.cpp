@@ -5,6 +5,7 @@
 
 #include "common/interpolation.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "frontend/game_data.h"
 #include "present/frame/game_frame.h"
 #include "present/lighting/object_lights.h"
@@ -209,6 +210,8 @@ void Warp(BikeRecord* bike, SpecialObject* gate, float a)
     if ((g_RaceCheatFlags & kCheatHover) != 0)
         SnapBikeToTrack(bike);
     SetBikeViewFlash(bike, 1.0f, 1.0f, kYellowFlash);
+    DebugPrintf("weapon: rider %d sent back through the gates at tick %d\n", static_cast<int>(bike - g_Bikes),
+                static_cast<int>(g_FrameCounter));
 
     for (GatePayload* both : {g, f}) {
         both->state = kFadeOut;
@@ -317,6 +320,8 @@ uint32_t CreateRiderSnapshotPair(BikeRecord* bike)
     Gate(first)->timer = kGateArmTicks;
     Fill(second, bike, first, kRiding, 1);
     bike->decoyMark = -1;
+    DebugPrintf("weapon: rider %d sets return gates at tick %d\n", static_cast<int>(bike - g_Bikes),
+                static_cast<int>(g_FrameCounter));
     return PlayBikeSound(bike, kGateSound);
 }
 

@@ -6,6 +6,7 @@
 #include "common/interpolation.h"
 #include "common/sine_table.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "race/bike_record.h"
@@ -157,6 +158,8 @@ SpecialObject* SpawnRiderParticleBurst(BikeRecord* bike, const BurstSource* sour
     if (bike == nullptr) {
         p->source = source;
         p->sourceKind = source->object->kind;
+        DebugPrintf("effect: stream behind an object of kind %d at tick %d\n",
+                    static_cast<int>(p->sourceKind), static_cast<int>(g_FrameCounter));
     } else {
         // quirk: the knocked-out pair is spawned after the state is set, so
         // both of its members take the second lamp.

@@ -432,6 +432,7 @@ void CreateJumperScenery(const PlacementBox& box)
     if (!node)
         return;
     node->head.flags = kObjectNotDrawn;
+    DebugPrintf("scenery: jumpers placed\n");
     auto* jumpers = reinterpret_cast<JumperNode*>(node);
     for (Jumper& j : jumpers->jumpers) {
         j = Jumper{};
@@ -447,6 +448,7 @@ void CreateFlockScenery(const PlacementBox& box, int32_t variant)
         return;
     node->head.flags = kObjectNotDrawn;
     node->variant = variant;
+    DebugPrintf("scenery: flock %d placed\n", static_cast<int>(variant));
     auto* flock = reinterpret_cast<FlockNode*>(node);
     for (FlockMember& m : flock->members) {
         float at[3];

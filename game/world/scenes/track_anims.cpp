@@ -102,6 +102,7 @@ void TrackAnimsCreate(int32_t track)
         FindChannels(object);
         object->next = g_TrackAnimList;
         g_TrackAnimList = object;
+        DebugPrintf("track animation %x set up on track %d\n", row.resource, static_cast<int>(track));
     }
 }
 
@@ -112,6 +113,8 @@ void TrackAnimsUpdate()
             if (!Waiting(*object, LapOf(g_Bikes[0]))) {
                 AnimAdvance(&object->anim, static_cast<float>(g_FrameTicks) / 4.0f);
                 if (object->anim.key >= object->anim.keyCount - 1) {
+                    DebugPrintf("track animation %x played through at tick %d\n", object->row->resource,
+                                static_cast<int>(g_FrameCounter));
                     if (object->row->loop == 0)
                         object->playing = 0;
                     AnimSeek(&object->anim, 0, 1);

@@ -135,9 +135,9 @@ TEST_F(CameraEvents, InsetFadesInOverTenTicksAndOutOverTwenty)
     PostCameraEvent(&g_Bikes[0], 7, nullptr, 9);
     for (int t = 0; t < 9; ++t)
         ChooseCameraEvent();
-    EXPECT_LT(g_InsetFade, 1.0f);
+    EXPECT_LT(g_InsetScale, 1.0f);
     ChooseCameraEvent();
-    EXPECT_FLOAT_EQ(g_InsetFade, 1.0f);
+    EXPECT_FLOAT_EQ(g_InsetScale, 1.0f);
 
     EndCameraEvent(7);  // hold 1: gone at the next choice
     int ticks = 0;
@@ -146,7 +146,7 @@ TEST_F(CameraEvents, InsetFadesInOverTenTicksAndOutOverTwenty)
         ++ticks;
     }
     EXPECT_EQ(ticks, 20);
-    EXPECT_FLOAT_EQ(g_InsetFade, 0.0f);
+    EXPECT_FLOAT_EQ(g_InsetScale, 0.0f);
 }
 
 TEST_F(CameraEvents, LookingBackShowsTheChaseViewInTheInset)
@@ -157,7 +157,7 @@ TEST_F(CameraEvents, LookingBackShowsTheChaseViewInTheInset)
     EXPECT_EQ(g_CameraEventShown, -2);
     EXPECT_EQ(g_ViewCameras[1].mode, 1u);
     EXPECT_FLOAT_EQ(g_ViewCameras[1].zoom, -0.5f);
-    EXPECT_FLOAT_EQ(g_InsetFade, 1.0f);
+    EXPECT_FLOAT_EQ(g_InsetScale, 1.0f);
 }
 
 TEST_F(CameraEvents, RiderMarkerFadesInAndResetsAfterLongHiding)
