@@ -110,6 +110,7 @@ struct BikeRecord {
     int32_t weaponRequest;  // -1: none
     int32_t fireLatch;
     float chargeEnergy;
+    int32_t rearFire;  // non-zero: the charge gun's discharge also fires a shot backwards
     float shieldEnergy;
     int32_t fadeLevel;
     int32_t stunTime;       // weapons refused for this many ticks from stunStartTime

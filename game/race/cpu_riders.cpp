@@ -282,9 +282,19 @@ void Weapons(Drive& r, int32_t ahead, int32_t behind)
         const BikeRecord* o = &g_Bikes[ahead];
         return Dot3(bike->tracker.forward[r.lane], o->tracker.forward[o->tracker.lane & 1]) > limit;
     };
+    int32_t type = bike->heldWeapon;
+    // The salvo held with 20 in the word after its type narrows the band onto
+    // the rider ahead when that rider lies inside it. The word after the type
+    // is read as `weaponRequest`, the field that follows `heldWeapon` in the
+    // rider's weapon fields.
+    if (type == MissileSalvo2 && bike->weaponRequest == 20 && a) {
+        const BikeRecord* o = &g_Bikes[ahead];
+        float l = o->tracker.lateral[o->tracker.lane & 1];
+        if (l >= r.low && l <= r.high)
+            r.low = r.high = l;
+    }
     bool fire = false;
     int32_t aim = ahead;  // the rider fired at
-    int32_t type = bike->heldWeapon;
     if (type >= Mortar2 && type <= Mortar8)
         fire = a && da > 500 && da < 1000 && aligned(0.999f);
     else if (type >= MissileSalvo2 && type <= MissileSalvo6)
@@ -381,11 +391,13 @@ void CpuRiderDrive(OSContPad* pad, BikeRecord* bike, const RiderControlMap* map)
     int32_t back = Neighbour(bike, -1);
     PassRiderAhead(r, front);
     RivalCountdown(bike);
+    // The weapon step may narrow the band, so it runs before the error is
+    // taken; finished humans use their weapons as computer riders do.
+    if (g_StartSequenceState == 0)
+        Weapons(r, front, back);
     float e = SteeringError(r);
     Buttons(r, e);
     Boost(r);
-    if (g_StartSequenceState == 0 && !bike->computerDriven)
-        Weapons(r, front, back);
     bool dazzled = bike->effectLevel >= 0.4f && bike->effectBytes[0] == 255 && bike->effectBytes[1] == 255 &&
                    bike->effectBytes[2] == 255;
     if (!dazzled)

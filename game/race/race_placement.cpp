@@ -81,6 +81,7 @@ void ResetBikeState(BikeRecord* bike)
     bike->weaponRequest = -1;
     bike->fireLatch = 0;
     bike->chargeEnergy = 100.0f;
+    bike->rearFire = 0;
     bike->shieldEnergy = 100.0f;
     bike->fadeLevel = 0;
     bike->stunTime = 0;

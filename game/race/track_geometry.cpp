@@ -981,6 +981,12 @@ bool LoadTrackGeometry(int32_t track)
     return true;
 }
 
+CollisionMesh* MovingPiece(CollisionMesh* mesh)
+{
+    const CollisionMesh* track = g_Track != nullptr ? g_Track->mesh.get() : nullptr;
+    return mesh == track ? nullptr : mesh;
+}
+
 void RemoveMarkedPiece(const CollisionMesh* mesh)
 {
     TrackPieceNode* previous = nullptr;

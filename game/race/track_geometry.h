@@ -163,3 +163,10 @@ bool ComputeTrackNormals(CollisionMesh* mesh, uint8_t* block, uint32_t blockSize
 
 // Unlinks the piece whose collision mesh is `mesh` from g_TrackPieces.
 void RemoveMarkedPiece(const CollisionMesh* mesh);
+
+// The piece a contact touched when it is one that carries what rests on it:
+// the first piece is the track itself, tested where it lies, the others move
+// by their scripts. Null for the track's own mesh or none. A piece's mesh
+// lives as long as the track is loaded (unlinking a marked piece at load
+// leaves it in place).
+CollisionMesh* MovingPiece(CollisionMesh* mesh);

@@ -192,6 +192,10 @@ void StepState(BikeShield* e, int32_t ticks)
 void Sounds(BikeShield* e)
 {
     BikeRecord* b = e->bike;
+    // mended: the sounds are not kept to bikes whose control word is non-zero:
+    // that word reads 0 for a human, so "for a bike with a view ... whose
+    // control word is non-zero" would leave every player's own shield silent,
+    // and only the players' bikes have views in a race.
     const bool heard = b->camera != nullptr && b->raceState < 2;
     const auto ticks = static_cast<float>(g_FrameTicks);
     if (heard && (e->state == kShieldGround || (e->state == kShieldContact && e->mode == kShieldHit))) {

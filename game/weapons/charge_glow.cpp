@@ -106,6 +106,8 @@ void ChargeTick(ChargeGlow* g)
         if (g->chargeRequest == 0 || fire) {
             g->state = kGlowDischarging;
             FireShot(owner, nullptr, g->level, 0);
+            if (owner->rearFire != 0)
+                FireShot(owner, nullptr, g->level, 1);
         }
         break;
     }

@@ -10,12 +10,18 @@
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "present/frame/race_frame.h"
+#include "present/lighting/object_lights.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/collision.h"
+#include "race/collision_mesh.h"
 #include "race/object_pool.h"
 #include "race/race_order.h"
 #include "race/race_thread.h"
+#include "race/race_world.h"
+#include "race/track_geometry.h"
+#include "race/track_node_lighting.h"
+#include "race/track_section.h"
 #include "race/track_tracker.h"
 #include "race/world_objects.h"
 #include "render/gbi_builders.h"
@@ -42,6 +48,9 @@ constexpr int32_t kSoundLaunch = 51;
 constexpr int32_t kSoundOpen = 52;
 constexpr int32_t kSoundHum = 73;
 constexpr float kFieldOffset[2][3] = {{22.6983f, 16.7782f, 0.015181f}, {-22.5333f, 16.7782f, 0.015181f}};
+// The two lanes' points are compared this far above the road, so that the
+// road under them is not taken for a wall between the lanes.
+constexpr float kLaneGapLift = 50.0f;
 
 void Kill(SpecialObject* object)
 {
@@ -110,6 +119,34 @@ void Fall(SpecialObject* object, MagneticMinePayload* p)
     }
     p->landed = 1;
     p->state = kMineUnfolding;
+    // On a moving piece the halves open in its frame, so that it carries them.
+    CollisionMesh* piece = MovingPiece(hit.mesh);
+    p->surface.set(piece);
+    if (piece != nullptr) {
+        for (float* point : {p->starts[0], p->starts[1], p->targets[0], p->targets[1]}) {
+            float world[3];
+            Copy3(point, world);
+            TransformPoint(&piece->worldToInstance, world, point);
+        }
+    }
+}
+
+// Landed on a moving piece: the halves' world points from their places in
+// its frame, and the mine between them.
+void Carry(SpecialObject* object, MagneticMinePayload* p)
+{
+    const CollisionMesh* piece = p->surface.get();
+    if (piece == nullptr || p->state == kMineFalling)
+        return;
+    for (int k = 0; k < 2; ++k) {
+        float local[3];
+        for (int i = 0; i < 3; ++i)
+            local[i] = p->state == kMineUnfolding ? LerpF4096(p->starts[k][i], p->targets[k][i], p->scale)
+                                                  : p->targets[k][i];
+        TransformPoint(&piece->instanceToWorld, local, p->points[k]);
+    }
+    for (int i = 0; i < 3; ++i)
+        object->position[i] = (p->points[0][i] + p->points[1][i]) / 2.0f;
 }
 
 // Marks the bikes between the two halves, within the field's width across
@@ -183,6 +220,7 @@ void Step(SpecialObject* object, MagneticMinePayload* p)
     default:
         break;
     }
+    Carry(object, p);
     if (p->state >= kMineUnfolding && p->state <= kMineFolding && p->scale < 4096.0f) {
         p->bodySize = LerpF4096(1.0f, 3.0f, p->scale);
         p->fieldSize = LerpF4096(0.01f, p->fullSize, p->scale);
@@ -203,6 +241,60 @@ void Hum(const SpecialObject* object, MagneticMinePayload* p)
     const auto volume = static_cast<int32_t>(p->scale * 65536.0f / 4096.0f);
     for (int k = 0; k < 2; ++k)
         UpdateLoopSound3D(p->points[k], kStill, kSoundHum, 1.0f, volume, &p->hum[k]);
+}
+
+// The track's widths either side of the launch lane at the mine: across the
+// other lane as well when the two lanes are open to each other (no wall
+// between their points), so that the halves reach the outer edges.
+void DeployWidths(const TrackTracker& t, const float position[3], const float side[3], float* a, float* b)
+{
+    *a = t.extent2;
+    *b = t.extent1;
+    const int lane = t.lane & 1, other = lane ^ 1;
+    TrackSection* sections = TrackSections();
+    if (sections == nullptr || t.node[other] < 0 ||
+        static_cast<uint32_t>(t.node[other]) >= TrackSectionCount())
+        return;
+    float from[3], to[3], up[3];
+    Copy3(t.gravity[lane], up);
+    SafeNormalise3(&up[0], &up[1], &up[2]);
+    for (int i = 0; i < 3; ++i) {
+        from[i] = t.centre[lane][i] - up[i] * kLaneGapLift;
+        to[i] = t.centre[other][i] - up[i] * kLaneGapLift;
+    }
+    CollisionHit hit{};
+    hit.topType = -1;
+    CollideSweptSphere(from, to, 1, &hit);
+    if (hit.topType >= 0)
+        return;
+    // A copy of the tracker laid on the other lane at the mine measures it.
+    TrackTracker copy = t;
+    const int32_t node = t.node[other];
+    const int32_t next = TrackNodeNext(sections, node);
+    const int32_t after = next >= 0 ? TrackNodeNext(sections, next) : -1;
+    if (next < 0 || after < 0)
+        return;
+    TrackSegmentLocate(&copy, position, &sections[node], &sections[next], &sections[after], other, 0);
+    float edge[2][3];
+    for (int i = 0; i < 3; ++i) {
+        edge[0][i] = copy.centre[other][i] - copy.extent2 * copy.side[other][i] - position[i];
+        edge[1][i] = copy.centre[other][i] + copy.extent1 * copy.side[other][i] - position[i];
+    }
+    for (const float* e : edge) {
+        const float across = Dot3(e, side);
+        *a = std::max(*a, -across);
+        *b = std::max(*b, across);
+    }
+}
+
+// The light block takes the track's colour where the mine is dropped, for
+// both frame parities.
+void LightFromTrack(ObjectLights* lights, const TrackTracker& t)
+{
+    InitObjectLights(lights);
+    TrackNodeLights(lights, &t);
+    const uint32_t now = g_FrameParity & 1;
+    lights->parity[now ^ 1].ambient = lights->parity[now].ambient;
 }
 
 }  // namespace
@@ -233,7 +325,8 @@ SpecialObject* SpawnProjectile29(BikeRecord* bike, const float point1[3], const 
     Copy3(t.side[lane], p->side);
     Copy3(t.forward[lane], p->laneDirection);
     // The field reaches the track's two edges across the launch point.
-    const float a = t.extent2, b = t.extent1;
+    float a = 0.0f, b = 0.0f;
+    DeployWidths(t, object->position, p->side, &a, &b);
     for (int i = 0; i < 3; ++i) {
         p->targets[0][i] = object->position[i] - a * p->side[i];
         p->targets[1][i] = object->position[i] + b * p->side[i];
@@ -245,7 +338,9 @@ SpecialObject* SpawnProjectile29(BikeRecord* bike, const float point1[3], const 
     p->activeTicks = kActiveTicks;
     p->state = kMineFalling;
     SavePlace(t, &p->place);
-    PostObjectCameraEvent(bike, object, &bike->tracker);
+    LightFromTrack(&p->lights, t);
+    // The inset films the mine itself, not the dropper's place on the track.
+    PostObjectCameraEvent(bike, object, nullptr);
     PlayBikeSound(bike, kSoundLaunch);
     return object;
 }
@@ -278,6 +373,8 @@ void DrawMineProjectile(ViewCamera* camera, SpecialObject* object, uint32_t pari
     auto* p = SpecialObjectPayload<MagneticMinePayload>(object);
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = console::ToConsole(dl);
+    ComputeObjectLights(&p->lights, object->position[0], object->position[1], object->position[2]);
+    AppendLightLoads(&dl, &p->lights.parity[parity & 1]);
     if (g_ObjectSetupDL != nullptr)
         *dl++ = dl::Call(console::ToConsole(g_ObjectSetupDL));
     // The two halves at their points, then the field pieces once landed.

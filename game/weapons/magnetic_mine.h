@@ -4,7 +4,11 @@
 #include <cstdint>
 
 #include "common/gbi_types.h"
+#include "console/os/console_address.h"
+#include "present/lighting/object_lights.h"
 #include "weapons/projectile_common.h"
+
+struct CollisionMesh;
 
 enum MagneticMineState : int16_t {
     kMineFalling = 0,
@@ -14,13 +18,14 @@ enum MagneticMineState : int16_t {
 };
 
 struct MagneticMinePayload {
+    ObjectLights lights;  // the track's colour where it was dropped, lit at the mine when drawn
     Mtx body;
     Mtx field[2];
     float velocity[3];
-    float gravity[3];  // the track's up at the launch lane
-    float starts[2][3];
+    float gravity[3];     // the track's up at the launch lane
+    float starts[2][3];   // in the frame of `surface` once landed on one
     float points[2][3];   // the halves
-    float targets[2][3];  // the track's two edges across the launch point
+    float targets[2][3];  // the track's two edges across the launch point; as `starts`
     float side[3];
     float laneDirection[3];
     float bodySize;
@@ -32,6 +37,9 @@ struct MagneticMinePayload {
     uint32_t marked;         // bit per bike this mine marked
     float markedEnds[2][3];  // the field ends it gave them
     uint32_t hum[2];
+    // The moving piece it landed on, which carries it; none on the track
+    // itself. Held as a console address to keep the record in its pool slot.
+    ConsolePtr<CollisionMesh> surface;
     int16_t landed;
     int16_t state;  // MagneticMineState
     int16_t activeTicks;

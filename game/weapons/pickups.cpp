@@ -212,14 +212,6 @@ void NoteNearbyPickup(BikeRecord* bike, PickupRecord* p, float dist)
     }
 }
 
-// The first piece is the track itself, tested where it lies; the others
-// move and carry what rests on them.
-CollisionMesh* MovingPiece(CollisionMesh* mesh)
-{
-    const CollisionMesh* track = g_Track != nullptr ? g_Track->mesh.get() : nullptr;
-    return mesh == track ? nullptr : mesh;
-}
-
 void Collect(PickupManager* m, PickupRecord* p)
 {
     float point[3];

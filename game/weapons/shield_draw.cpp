@@ -27,6 +27,12 @@ constexpr uint32_t kTexelRgba16 = 2;
 
 // The shell: an ellipsoid of rings about the bike's length, finer when near.
 // Half-extents across, up and along; the bike's centre is lifted by `kRise`.
+// quirk: the shimmer and the bubble are drawn over these shells, three
+// levels picked by the camera's table, not over "one of the three
+// level-of-detail shape lists of the bike's model": the part lists of the
+// bike models the data tool writes set their own paint, colour modes and
+// texture switch, which would replace the shimmer's texture, colour and
+// alpha with the bike's own paint.
 constexpr float kShellHalf[3] = {52.0f, 62.0f, 112.0f};
 constexpr float kRise = 18.0f;
 constexpr int kAround = 8;

@@ -5,6 +5,7 @@
 #include "race/bike_types.h"
 #include "race/vec3.h"
 #include "tests/game/race/rider_fixture.h"
+#include "weapons/weapon_types.h"
 
 namespace rider_test {
 namespace {
@@ -156,6 +157,65 @@ TEST_F(CpuTest, ShotsAtAHumanAreHeldBackBySkillLevel)
         EXPECT_NEAR(held, c.heldOf2560, 100) << "level " << c.level;
     }
     g_DifficultyParams = &g_DifficultyTable[1];
+    g_TicksSinceFrame = 0;
+}
+
+// The salvo held with 20 in the next word narrows the band onto the lateral
+// offset of a rider ahead inside it: the rider steers exactly as for a target
+// there. Outside the band, or with another weapon or word, it steers as with
+// no weapon at all.
+TEST_F(CpuTest, TheSalvoWithTwentyInItsNextWordSteersOntoTheRiderAheadInsideTheBand)
+{
+    LoadRing();
+    struct {
+        float aheadLateral;
+        int32_t type, next;
+        bool collapses;
+    } cases[] = {
+        {250.0f, MissileSalvo2, 20, true},   {-250.0f, MissileSalvo2, 20, true},
+        {1000.0f, MissileSalvo2, 20, false}, {250.0f, MissileSalvo2, 19, false},
+        {250.0f, MissileSalvo4, 20, false},  {-250.0f, kWeaponNone, 20, false},
+    };
+    for (const auto& c : cases) {
+        const BikeRecord* ahead =
+            Moving(0, 60.0f, c.aheadLateral, 40.0f);  // far enough that no pass side is chosen
+        const float l = ahead->tracker.lateral[ahead->tracker.lane & 1];
+        auto stick = [&](int32_t type, int32_t next, const SteerTarget* target) {
+            BikeRecord* bike = Moving(1, 30.0f, 0.0f, 40.0f);
+            g_RaceOrderByFraction[0] = 1;
+            g_RaceOrderByFraction[1] = 0;
+            bike->heldWeapon = type;
+            bike->weaponRequest = next;
+            bike->targetCount = target != nullptr ? 1 : 0;
+            bike->targets[0] = target;
+            bike->targetKey[0] = 0.0f;
+            const int8_t x = Drive(bike).stickX;
+            EXPECT_EQ(bike->passSide, 0);
+            return x;
+        };
+        const SteerTarget there{l};
+        const int8_t plain = stick(kWeaponNone, -1, nullptr);
+        const int8_t steered = stick(kWeaponNone, -1, &there);
+        if (c.collapses) {
+            EXPECT_NE(steered, plain) << "the rider ahead at " << l << " lies outside the band";
+        }
+        EXPECT_EQ(stick(c.type, c.next, nullptr), c.collapses ? steered : plain)
+            << "ahead at " << l << ", type " << c.type << ", next word " << c.next;
+    }
+}
+
+// A finished human is driven by the computer and uses its weapon as the
+// computer riders do.
+TEST_F(CpuTest, AFinishedHumanDrivenByTheComputerStillFires)
+{
+    LoadRing();
+    BikeRecord* bike = Moving(0, 30.0f, 0.0f, 40.0f, 0.0f);
+    bike->raceState = kRaceStateHuman;
+    bike->computerDriven = 1;
+    bike->heldWeapon = 24;
+    g_FrameCounter = 128;
+    g_TicksSinceFrame = 1;
+    EXPECT_NE(Drive(bike).button & kDefaultRiderControls.word[kControlWeaponA], 0u);
     g_TicksSinceFrame = 0;
 }
 

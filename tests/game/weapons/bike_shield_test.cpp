@@ -116,6 +116,44 @@ TEST_F(ShieldTest, AHitShimmersFadesAndEndsAndTheBubbleOpensHoldsAndCloses)
     EXPECT_EQ(b.bikeState, 0);
 }
 
+// The scrape of a hit and the recharge hum are heard from every bike with a
+// view still racing, the player's own as much as a computer rider's; a bike
+// without a view, or one out of the race, stays silent.
+TEST_F(ShieldTest, AHitScrapesAndAPadHumsForEveryBikeWithAView)
+{
+    BikeRecord& b = g_Bikes[0];
+    struct {
+        int32_t raceState;
+        bool view, heard;
+    } cases[] = {{kRaceStateHuman, true, true},
+                 {kRaceStateComputer, true, true},
+                 {kRaceStateHuman, false, false},
+                 {kRaceStateKnockedOut, true, false}};
+    for (const auto& c : cases) {
+        b.raceState = c.raceState;
+        b.camera = c.view ? &g_ViewCameras[0] : nullptr;
+        shield_.state = kShieldIdle;
+        shield_.scrapePitch = 1.0f;
+        shield_.rechargeVolume = 0;
+        Hit();
+        UpdateBikeShield(&shield_.header, nullptr);
+        ASSERT_EQ(shield_.state, kShieldContact);
+        EXPECT_EQ(shield_.scrapePitch < 1.0f, c.heard) << "race state " << c.raceState << " view " << c.view;
+        RunOut(2000);
+        while (shield_.state != kShieldIdle)
+            UpdateBikeShield(&shield_.header, nullptr);
+        b.shieldEnergy = 50.0f;
+        b.backHit.typeMask |= 1u << 2;  // a shield pad
+        UpdateBikeShield(&shield_.header, nullptr);
+        UpdateBikeShield(&shield_.header, nullptr);
+        b.backHit.typeMask &= ~(1u << 2);
+        EXPECT_EQ(shield_.rechargeVolume == 65536, c.heard)
+            << "race state " << c.raceState << " view " << c.view;
+    }
+    b.camera = nullptr;
+    b.raceState = kRaceStateHuman;
+}
+
 TEST_F(ShieldTest, InvulnerabilityFiredWhileAHitFadesIsKept)
 {
     BikeRecord& b = g_Bikes[0];

@@ -142,6 +142,33 @@ TEST_F(ChargeGlowTest, TheFireButtonChargesTheGunOnlyEmptyHandedWithEnergy)
     }
 }
 
+// With the rear-fire word set a discharge fires a second shot of the same
+// kind backwards; without it only the forward one.
+TEST_F(ChargeGlowTest, TheRearFireWordAddsABackwardShotToEachDischarge)
+{
+    for (int32_t rear : {0, 1}) {
+        ChargeGlow* glow = MakeGlow(0);
+        ASSERT_NE(glow, nullptr);
+        ResetShots();
+        g_Bikes[0].rearFire = rear;
+        for (int i = 0; i < 20; ++i)
+            Tick(glow, true);  // level 1
+        ASSERT_EQ(Tick(glow, false), 1 + rear);
+        int forward = 0, backward = 0;
+        for (const ShotRecord& shot : g_ShotPool.shots) {
+            if (shot.state == kShotFree)
+                continue;
+            EXPECT_EQ(shot.kind, 1);
+            float along = Dot3(shot.velocity, g_Bikes[0].axis);
+            forward += along > 0.0f;
+            backward += along < 0.0f;
+        }
+        EXPECT_EQ(forward, 1) << "rear fire " << rear;
+        EXPECT_EQ(backward, rear) << "rear fire " << rear;
+    }
+    g_Bikes[0].rearFire = 0;
+}
+
 TEST_F(ChargeGlowTest, EveryBikeKindHasALevelCount)
 {
     EXPECT_EQ(ChargeLevelsOf(0), 3);

@@ -12,6 +12,7 @@
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/game_message.h"
+#include "race/race_order.h"
 #include "race/viewports.h"
 #include "render/display_globals.h"
 #include "tests/data/data_dir.h"
@@ -28,10 +29,11 @@ namespace {
 
 struct BodyShot {
     const char* name;
-    int32_t types[6];       // handed to riders 0..5 (the view follows rider 0)
-    int32_t fireAfter;      // ticks after the request at which rider 0 fires, -1 never
-    int32_t ticks;          // ticks run after the request
-    int32_t hitAfter = -1;  // ticks after the request at which rider 0 is hit, -1 never
+    int32_t types[6];         // handed to riders 0..5 (the view follows rider 0)
+    int32_t fireAfter;        // ticks after the request at which rider 0 fires, -1 never
+    int32_t ticks;            // ticks run after the request
+    int32_t hitAfter = -1;    // ticks after the request at which rider 0 is hit, -1 never
+    bool aheadFires = false;  // the rider just ahead of rider 0 fires instead
 };
 
 class WeaponBodiesGolden : public ::testing::TestWithParam<BodyShot> {
@@ -63,13 +65,22 @@ protected:
         }
         for (int32_t t = 0; t < shot.ticks; ++t) {
             if (t == shot.fireAfter)
-                rider->fireLatch = 1;
+                (shot.aheadFires ? RiderAhead(rider) : rider)->fireLatch = 1;
             if (t == shot.hitAfter) {
                 float from[3] = {1, 0, 0};
                 ApplyBikeHitImpulse(rider, from, 5.0f);
             }
             Ticks(1);
         }
+    }
+
+    // The rider just ahead on the track.
+    static BikeRecord* RiderAhead(BikeRecord* rider)
+    {
+        for (int32_t i = 0; i < g_NumBikes; ++i)
+            if (g_RaceOrderByFraction[i] == rider - g_Bikes)
+                return &g_Bikes[g_RaceOrderByFraction[(i + 1) % g_NumBikes]];
+        return rider;
     }
 
     RaceFrameRig frame_;
@@ -103,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyShot{"bodies_cloak", {28, 14, 14, 14, 14, 14}, 200, 290},
                       BodyShot{"bodies_smoke", {22, 14, 14, 14, 14, 14}, 60, 170},
                       BodyShot{"bodies_static_pulse", {17, 14, 14, 14, 14, 14}, 60, 70},
-                      BodyShot{"bodies_smoke_burst", {22, 14, 14, 14, 14, 14}, 150, 300}),
+                      BodyShot{"bodies_smoke_burst", {22, 14, 14, 14, 14, 14}, 150, 300},
+                      // The field across the track, caught by rider 0 coming up behind its dropper.
+                      BodyShot{"bodies_mine_field", {29, 29, 29, 29, 29, 29}, 30, 190, -1, true}),
     [](const ::testing::TestParamInfo<BodyShot>& shot) { return std::string(shot.param.name); });
 
 }  // namespace

@@ -16,14 +16,18 @@
 #include "present/lighting/dynamic_lights.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
+#include "race/collision_mesh.h"
 #include "race/game_message.h"
 #include "race/object_pool.h"
 #include "race/race_order.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
 #include "race/rider_weapon_control.h"
+#include "race/start_sequence.h"
 #include "race/track_section.h"
+#include "race/track_tracker.h"
 #include "race/tracked_object.h"
+#include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/data/data_dir.h"
 #include "tests/game/weapons/weapon_fixture.h"
@@ -1132,6 +1136,157 @@ TEST_F(BodyRace, AMineOffTheTrackVanishesAndAFullPoolTakesNone)
     while (AllocSpecialObject(1) != nullptr) {
     }
     EXPECT_EQ(DropMine(bike_), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Walks a copy of the rider's tracker along the main lane to half-way into
+// the segment from section `to`; the place reached.
+TrackTracker WalkTo(const BikeRecord& bike, int32_t to, float at[3])
+{
+    TrackTracker t = bike.tracker;
+    const TrackSection* sections = TrackSections();
+    float gravity[3];
+    int32_t s = t.node[t.lane & 1];
+    for (int steps = 0; s >= 0 && steps < 100; ++steps, s = TrackNodeNext(sections, s)) {
+        const int32_t next = TrackNodeNext(sections, s);
+        for (int k = 1; k <= (s == to ? 4 : 8) && next >= 0; ++k) {
+            for (int i = 0; i < 3; ++i)
+                at[i] = static_cast<float>(sections[s].position[i]) +
+                        static_cast<float>(sections[next].position[i] - sections[s].position[i]) * k / 8.0f;
+            TrackTrackerUpdate(&t, at, gravity);
+        }
+        if (s == to)
+            break;
+    }
+    return t;
+}
+
+// Dropped on the fork, where the second lane lies open beside the first, the
+// halves reach across both lanes; on a single lane they reach its edges.
+TEST_F(BodyRace, TheMineReachesAcrossAnOpenSecondLane)
+{
+    struct {
+        int32_t section;
+        bool twoLanes;
+    } cases[] = {{34, true}, {28, false}};
+    for (const auto& c : cases) {
+        float at[3];
+        const TrackTracker t = WalkTo(*bike_, c.section, at);
+        const int lane = t.lane & 1;
+        ASSERT_EQ(t.node[lane ^ 1] >= 0, c.twoLanes) << "section " << c.section;
+        bike_->tracker = t;
+        Copy3(at, bike_->position);
+        for (int i = 0; i < 3; ++i)
+            bike_->position[i] -= t.gravity[lane][i] * 20.0f;
+        SpecialObject* mine = DropMine(bike_);
+        ASSERT_NE(mine, nullptr);
+        const float laneWidth = t.extent1 + t.extent2;
+        if (c.twoLanes) {
+            // The second lane's centre and both its edges lie between the halves.
+            const MagneticMinePayload& m = *Mine(mine);
+            float across[2], other[3];
+            for (int k = 0; k < 2; ++k) {
+                Sub3(m.targets[k], mine->position, other);
+                across[k] = Dot3(other, m.side);
+            }
+            Sub3(t.centre[lane ^ 1], mine->position, other);
+            const float centre = Dot3(other, m.side);
+            EXPECT_GT(m.fieldWidth, laneWidth + 100.0f) << "second lane at " << centre;
+            EXPECT_LT(across[0], centre - 600.0f);
+            EXPECT_GT(across[1], centre + 600.0f);
+        } else {
+            EXPECT_FLOAT_EQ(Mine(mine)->fieldWidth, laneWidth);
+        }
+        mine->update = KillSpecialObject;
+        mine->update(mine, nullptr);
+    }
+}
+
+// The drop posts the inset's event on the mine itself, with no track place of
+// the dropper's; the mine is lit with the track's colour where it fell, in
+// both frame parities, and its draw loads its own lights.
+TEST_F(BodyRace, TheMineIsFilmedByItselfAndLitFromTheTrack)
+{
+    g_NumPlayers = 1;
+    g_LightFade = 1.0f;
+    for (CameraEvent& e : g_CameraEvents)
+        e = CameraEvent{};
+    SpecialObject* mine = DropMine(bike_);
+    ASSERT_NE(mine, nullptr);
+    int events = 0;
+    for (const CameraEvent& e : g_CameraEvents) {
+        if (e.object != mine)
+            continue;
+        ++events;
+        EXPECT_EQ(e.tracker, nullptr);
+        EXPECT_EQ(e.type, 13);
+    }
+    EXPECT_EQ(events, 1);
+    MagneticMinePayload& m = *Mine(mine);
+    for (const Lights7& block : m.lights.parity)
+        EXPECT_EQ(
+            (std::vector<int>{block.ambient.colour[0], block.ambient.colour[1], block.ambient.colour[2]}),
+            (std::vector<int>{200, 200, 190}));
+
+    AllocMatrixPool();
+    auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "mine frame"));
+    for (uint32_t parity : {0u, 1u}) {
+        g_FramePoolPtr = task->pool;
+        g_MatrixCount = 0;
+        mine->draw(&g_ViewCameras[0], mine, parity);
+        const auto* list = console::ToHostAs<GbiCommand>(mine->deferredList);
+        const GbiCommand ambient =
+            dl::MoveMem(MoveMemLight(7), console::ToConsole(&m.lights.parity[parity].ambient));
+        bool loaded = false;
+        for (const GbiCommand* c = list; c->w0 != dl::End().w0; ++c)
+            loaded = loaded || (c->w0 == ambient.w0 && c->w1 == ambient.w1);
+        EXPECT_TRUE(loaded) << "parity " << parity;
+    }
+}
+
+// Landed on a moving piece, the mine keeps its halves in the piece's frame:
+// as the piece moves, the halves, the mine and its field go with it.
+TEST_F(BodyRace, AMineOnAMovingPieceRidesWithIt)
+{
+    SpecialObject* mine = DropMine(bike_);
+    ASSERT_NE(mine, nullptr);
+    while (Mine(mine) != nullptr && Mine(mine)->state == kMineFalling)
+        mine->update(mine, nullptr);
+    ASSERT_NE(Mine(mine), nullptr);
+    MagneticMinePayload& m = *Mine(mine);
+    // A piece that stood still where it landed (its frame the world's) and
+    // has since moved 3000 along x.
+    auto* piece = static_cast<CollisionMesh*>(console::RamReserve(sizeof(CollisionMesh), 16, "piece"));
+    *piece = CollisionMesh{};
+    MakeTranslate(&piece->instanceToWorld, 3000, 0, 0);
+    m.surface.set(piece);
+    while (Mine(mine) != nullptr && Mine(mine)->state != kMineActive)
+        mine->update(mine, nullptr);
+    ASSERT_NE(Mine(mine), nullptr);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_FLOAT_EQ(m.points[k][0], m.targets[k][0] + 3000.0f) << k;
+        EXPECT_FLOAT_EQ(m.points[k][2], m.targets[k][2]) << k;
+    }
+    EXPECT_FLOAT_EQ(mine->position[0], (m.targets[0][0] + m.targets[1][0]) / 2.0f + 3000.0f);
+    // A bike in the carried field is marked; one where the field was is not.
+    BikeRecord& carried = g_Bikes[1];
+    BikeRecord& left = g_Bikes[2];
+    for (int i = 0; i < 3; ++i) {
+        carried.position[i] = m.points[0][i] + m.side[i] * m.fieldWidth / 2.0f;
+        left.position[i] = m.targets[0][i] + m.side[i] * m.fieldWidth / 2.0f;
+    }
+    for (BikeRecord* b : {&carried, &left}) {
+        b->tracker.progress = m.place.progress;
+        b->barrierActive = 0;
+    }
+    RebuildProximityBuckets();
+    mine->update(mine, nullptr);
+    EXPECT_EQ(carried.barrierActive, 1);
+    EXPECT_EQ(left.barrierActive, 0);
+    m.surface.set(nullptr);
 }
 
 }  // namespace
