@@ -62,7 +62,7 @@ struct TrackMissilePayload {
     int16_t state;
     int16_t countdown;
     int32_t locked;
-    int32_t* exhaustLife;       // the exhaust burst's life counter, null when it could not be made
+    SpecialObjectRef exhaust;   // the exhaust burst; none when it could not be made
     BurstSource exhaustSource;  // what the exhaust burst follows
     uint32_t travelSound;
     BikeRecord* owner;
