@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pool_poison.h"
 #include "common/vector_math.h"
 #include "data/resource_bank.h"
 #include "frontend/game_data.h"
@@ -802,6 +803,7 @@ TEST_F(BodyRace, WhatTheViewsSeeLeavesTheRacesRandomNumbersAlone)
         {"a shot's flash",
          [&] {
              ShotRecord& shot = g_ShotPool.shots[0];
+             UnpoisonTakenRecord(&shot, sizeof shot);  // taken by hand, as the pool takes a free shot
              shot = ShotRecord{};
              shot.state = kShotFlash;
              shot.life = 10;
