@@ -7,6 +7,7 @@
 #include "common/gbi_types.h"
 #include "present/lighting/dynamic_lights.h"
 #include "race/bike_record.h"
+#include "race/object_pool.h"
 #include "race/track_tracker.h"
 #include "weapons/projectile_common.h"
 #include "weapons/ribbon_trail.h"
