@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/pool_poison.h"
 #include "data/resource_bank.h"
 
 console::Addr g_ArenaPtr = 0;
@@ -19,6 +20,14 @@ namespace {
 
 console::Addr g_arenaStart = 0;
 console::Addr g_highArenaEnd = 0;
+
+// Memory the main arena takes back is readable again: a world object node
+// unlinked during a race is poisoned until the arena releases it.
+void UnpoisonReleased(console::Addr from, console::Addr to)
+{
+    if (from < to)
+        UnpoisonTakenRecord(console::ToHost(from), to - from);
+}
 
 uint64_t RoundUp16(uint32_t size)
 {
@@ -80,6 +89,7 @@ void* MainArenaAlloc(uint32_t size)
         ArenaCrossingFault(g_ArenaPtr, rounded, g_BankTop, 0);
     console::Addr block = g_ArenaPtr;
     g_ArenaPtr += static_cast<uint32_t>(rounded);
+    UnpoisonReleased(block, g_ArenaPtr);
     return console::ToHost(block);
 }
 
@@ -102,6 +112,7 @@ void ArenaMark()
 
 void ArenaRelease()
 {
+    UnpoisonReleased(g_ArenaMark, g_ArenaPtr);
     g_ArenaPtr = g_ArenaMark;
 }
 
@@ -109,7 +120,9 @@ void ArenaReset()
 {
     if (g_arenaStart == 0)
         InitArenas();
+    const console::Addr top = g_ArenaPtr;
     g_ArenaPtr = g_ArenaBase != 0 ? g_ArenaBase : g_arenaStart;
+    UnpoisonReleased(g_ArenaPtr, top);
 }
 
 void* ArenaTop()

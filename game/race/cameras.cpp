@@ -32,7 +32,10 @@ int32_t g_NumCameras = 1;
 
 CameraEvent g_CameraEvents[kNumCameraEvents];
 int32_t g_CameraEventShown = -1;
-SpecialObject* g_CameraEventObject = nullptr;
+// mended: the event object was remembered as a pointer once a tick and read
+// by every inset update, so an update after the pool had taken the object
+// back followed whatever took its slot; it is held by generation.
+SpecialObjectRef g_CameraEventObject;
 float g_InsetScale = 0.0f;
 
 namespace {
@@ -446,7 +449,7 @@ void LookBackView(ViewCamera* camera, const BikeRecord* bike)
 // Modes 8 to 10: following the event's object, placed by its kind.
 void ObjectView(ViewCamera* camera)
 {
-    const SpecialObject* object = g_CameraEventObject;
+    const SpecialObject* object = ResolveSpecialObject(g_CameraEventObject);
     if (object == nullptr)
         return;
     float p[3] = {object->position[0], object->position[1], object->position[2]};
@@ -492,9 +495,10 @@ void ObjectView(ViewCamera* camera)
 // Modes 11 to 13: a shot fixed at each new event, clipped against the world.
 void FixedShotView(ViewCamera* camera, int32_t cut)
 {
-    if (!cut || g_CameraEventObject == nullptr)
+    const SpecialObject* object = ResolveSpecialObject(g_CameraEventObject);
+    if (!cut || object == nullptr)
         return;
-    const float* objectPos = g_CameraEventObject->position;
+    const float* objectPos = object->position;
     float up[3];
     TrackUp(camera, objectPos, up);
     const TrackTracker& t = camera->tracker;
@@ -653,7 +657,7 @@ void ClearCameraEvents()
     for (CameraEvent& e : g_CameraEvents)
         e = CameraEvent{};
     g_CameraEventShown = -1;
-    g_CameraEventObject = nullptr;
+    g_CameraEventObject = SpecialObjectRef{};
     g_InsetScale = 0.0f;
 }
 
@@ -671,7 +675,7 @@ void ChooseCameraEvent()
         CameraEvent& e = g_CameraEvents[i];
         if (e.hold > 0)
             --e.hold;
-        if (e.hold == 0 || (e.object == nullptr && e.key == 0 && i != g_CameraEventShown))
+        if (e.hold == 0 || (e.object.slot < 0 && e.key == 0 && i != g_CameraEventShown))
             continue;
         if (best < 0) {
             best = i;
@@ -707,23 +711,28 @@ void ChooseCameraEvent()
             g_InsetScale = 0.0f;
             g_NumCameras = 1;
         }
-        g_CameraEventObject = nullptr;
+        g_CameraEventObject = SpecialObjectRef{};
         g_CameraEventShown = -1;
         return;
     }
 
     g_InsetScale = std::min(g_InsetScale + 0.1f, 1.0f);
-    g_CameraEventObject = index >= 0 ? g_CameraEvents[index].object : nullptr;
+    g_CameraEventObject = index >= 0 ? g_CameraEvents[index].object : SpecialObjectRef{};
     g_NumCameras = 2;
     inset.cut = 1;
     if (g_CameraEventShown == index && inset.mode == static_cast<uint32_t>(type))
         return;
     inset.mode = static_cast<uint32_t>(type);
-    if (index >= 0 && g_CameraEvents[index].tracker != nullptr) {
-        inset.tracker = *g_CameraEvents[index].tracker;
-    } else if (index >= 0 && (type == 9 || type == 10 || type == 12 || type == 13)) {
+    const CameraEvent* event = index >= 0 ? &g_CameraEvents[index] : nullptr;
+    const SpecialObject* object = event != nullptr ? ResolveSpecialObject(event->object) : nullptr;
+    // mended: an object lends the tracker in its own record, so an ended
+    // event's tracker was read from a freed record when the event was shown
+    // again; it is read only while its object or its key lives.
+    if (event != nullptr && event->tracker != nullptr && (object != nullptr || event->key != 0)) {
+        inset.tracker = *event->tracker;
+    } else if (event != nullptr && (type == 9 || type == 10 || type == 12 || type == 13)) {
         SpecialObjectCameraInfo info{};
-        if (QueryObject(g_CameraEvents[index].object, &info)) {
+        if (QueryObject(object, &info)) {
             inset.tracker.marker = info.sections[0];
             inset.tracker.node[0] = info.sections[1];
             inset.tracker.node[1] = info.sections[2];
@@ -773,7 +782,7 @@ void PostObjectCameraEvent(const BikeRecord* bike, SpecialObject* object, const 
     const int32_t slot = FreeEventSlot();
     if (slot < 0)
         return;
-    g_CameraEvents[slot] = CameraEvent{object, 0, tracker, type, hold, g_FrameCounter};
+    g_CameraEvents[slot] = CameraEvent{SpecialObjectRefOf(object), 0, tracker, type, hold, g_FrameCounter};
 }
 
 void PostCameraEvent(const BikeRecord* bike, int32_t key, const TrackTracker* tracker, int32_t type)
@@ -783,7 +792,7 @@ void PostCameraEvent(const BikeRecord* bike, int32_t key, const TrackTracker* tr
     const int32_t slot = FreeEventSlot();
     if (slot < 0)
         return;
-    g_CameraEvents[slot] = CameraEvent{nullptr, key, tracker, type, -1, g_FrameCounter};
+    g_CameraEvents[slot] = CameraEvent{SpecialObjectRef{}, key, tracker, type, -1, g_FrameCounter};
     DebugPrintf("camera: inset event %d posted at tick %d\n", static_cast<int>(type),
                 static_cast<int>(g_FrameCounter));
 }
@@ -793,10 +802,10 @@ void EndObjectCameraEvent(SpecialObject* object)
     if (object == nullptr)
         return;
     for (CameraEvent& e : g_CameraEvents) {
-        if (e.object != object || e.hold == 0)
+        if (ResolveSpecialObject(e.object) != object || e.hold == 0)
             continue;
         e.hold = e.type == 8 ? 90 : (e.type == 9 ? 30 : 1);
-        e.object = nullptr;
+        e.object = SpecialObjectRef{};
         return;
     }
 }
@@ -810,7 +819,7 @@ void SetSpecialObjectCameraQuery(uint16_t kind, SpecialObjectCameraQuery query)
 void EndCameraEvent(int32_t key)
 {
     for (CameraEvent& e : g_CameraEvents) {
-        if (e.key != key || e.hold == 0 || e.object != nullptr)
+        if (e.key != key || e.hold == 0 || e.object.slot >= 0)
             continue;
         e.hold = 1;
         e.key = 0;

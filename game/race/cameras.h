@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/gbi_types.h"
+#include "race/object_pool.h"
 #include "race/track_tracker.h"
 
 struct BikeRecord;
@@ -87,9 +88,9 @@ extern int32_t g_NumCameras;  // views plus the inset camera when there is one
 
 // A cut-away request for the inset camera of one-player races.
 struct CameraEvent {
-    SpecialObject* object;        // or null
+    SpecialObjectRef object;      // or none
     int32_t key;                  // the poster's own key, 0 with an object
-    const TrackTracker* tracker;  // copied into the inset camera, or null
+    const TrackTracker* tracker;  // copied into the inset camera while the poster lives, or null
     int32_t type;                 // camera mode 7..13
     int32_t hold;                 // ticks left; -1 until ended; 0 = slot free
     int32_t postTick;             // g_FrameCounter when posted
@@ -98,8 +99,8 @@ struct CameraEvent {
 inline constexpr int kNumCameraEvents = 6;
 
 extern CameraEvent g_CameraEvents[kNumCameraEvents];
-extern int32_t g_CameraEventShown;  // slot shown; -1 none, -2 look-back, -3 profile cut-away
-extern SpecialObject* g_CameraEventObject;
+extern int32_t g_CameraEventShown;            // slot shown; -1 none, -2 look-back, -3 profile cut-away
+extern SpecialObjectRef g_CameraEventObject;  // the shown event's object
 // The size of the camera-event inset, 0..1.0, which the frame renderer draws
 // it at: the event logic grows it while an event shows and shrinks it after.
 extern float g_InsetScale;

@@ -65,6 +65,10 @@ bool BestOfAll(int32_t time)
 
 void LapCrossed(BikeRecord* bike, int32_t lap)
 {
+    // Each crossing of the line, so a scripted run can tell a race ridden to
+    // its end from one cut short.
+    DebugPrintf("lap: rider %d reaches lap %d of %d at tick %d\n", static_cast<int>(bike - g_Bikes),
+                static_cast<int>(lap), static_cast<int>(g_RaceLaps), static_cast<int>(g_FrameCounter));
     if (bike->lapStartTime >= 0) {
         int32_t time = g_FrameCounter - bike->lapStartTime;
         bike->lastLapTime = time;

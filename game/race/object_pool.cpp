@@ -1,5 +1,8 @@
 #include "race/object_pool.h"
 
+#include <cstddef>
+
+#include "common/pool_poison.h"
 #include "console/os/console_address.h"
 #include "race/cameras.h"
 #include "race/world_object_services.h"
@@ -12,6 +15,8 @@ SpecialObject* g_ActiveSpecialObjects = nullptr;
 int32_t g_FreeSpecialObjectCount = 0;
 int32_t g_SpecialObjectKill = 0;
 
+static_assert(offsetof(SpecialObject, position) + 3 * sizeof(float) == kSpecialObjectPoisonedBytes);
+
 namespace {
 
 SpecialObject* TakeFree(uint16_t kind)
@@ -19,6 +24,7 @@ SpecialObject* TakeFree(uint16_t kind)
     SpecialObject* object = g_FreeSpecialObjects;
     if (!object)
         return nullptr;
+    UnpoisonTakenRecord(object, kSpecialObjectPoisonedBytes);
     g_FreeSpecialObjects = object->next;
     object->kind = kind;
     object->flags = 0;
@@ -61,6 +67,8 @@ void InitSpecialObjectPool()
         object.deferredList = 0;
         object.kind = kSpecialObjectFree;
         object.next = i + 1 < kSpecialObjects ? &g_SpecialObjectPool[i + 1] : nullptr;
+        ++object.generation;
+        PoisonFreeRecord(&object, kSpecialObjectPoisonedBytes);
     }
     g_FreeSpecialObjects = &g_SpecialObjectPool[0];
     g_ActiveSpecialObjects = nullptr;
@@ -91,6 +99,23 @@ SpecialObject* AllocSpecialObjectAfterHead(uint16_t kind)
     return object;
 }
 
+SpecialObjectRef SpecialObjectRefOf(const SpecialObject* object)
+{
+    if (object == nullptr)
+        return SpecialObjectRef{};
+    return SpecialObjectRef{static_cast<int16_t>(object - g_SpecialObjectPool), object->generation};
+}
+
+SpecialObject* ResolveSpecialObject(SpecialObjectRef ref)
+{
+    if (ref.slot < 0 || ref.slot >= kSpecialObjects)
+        return nullptr;
+    SpecialObject* object = &g_SpecialObjectPool[ref.slot];
+    if (object->kind == kSpecialObjectFree || object->generation != ref.generation)
+        return nullptr;
+    return object;
+}
+
 void UpdateSpecialObjects()
 {
     SpecialObject* previous = nullptr;
@@ -111,6 +136,8 @@ void UpdateSpecialObjects()
             g_FreeSpecialObjects = object;
             g_SpecialObjectKill = 0;
             ++g_FreeSpecialObjectCount;
+            ++object->generation;
+            PoisonFreeRecord(object, kSpecialObjectPoisonedBytes);
         } else {
             previous = object;
         }

@@ -13,6 +13,7 @@
 // bit it finds set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "race/world_objects.h"
@@ -40,6 +41,17 @@ struct alignas(16) SpecialObject {
     uint32_t sound;     // attached sound, 0 = none
     uint32_t viewMask;  // bit v: seen by view v
     float radius;
+    uint16_t generation;  // moves on each time the pool takes the record back
+};
+
+// The poisoned part of a free record: its payload and position.
+inline constexpr size_t kSpecialObjectPoisonedBytes = kSpecialObjectPayloadBytes + 3 * sizeof(float);
+static_assert(kSpecialObjectPoisonedBytes % 8 == 0);
+
+// A follower's hold on a special object: its slot and the generation it had.
+struct SpecialObjectRef {
+    int16_t slot = -1;  // -1: none
+    uint16_t generation = 0;
 };
 
 // The payload seen as a kind's own record.
@@ -64,6 +76,11 @@ void InitSpecialObjectPool();
 SpecialObject* AllocSpecialObject(uint16_t kind);
 // The same, linked second in the active list, after its current head.
 SpecialObject* AllocSpecialObjectAfterHead(uint16_t kind);
+
+// A hold on the record (none for null) and the record it holds, or null once
+// that record has gone back to the pool, whoever has the slot now.
+SpecialObjectRef SpecialObjectRefOf(const SpecialObject* object);
+SpecialObject* ResolveSpecialObject(SpecialObjectRef ref);
 
 // The per-tick pass over the active records; run by UpdateWorldObjects.
 void UpdateSpecialObjects();

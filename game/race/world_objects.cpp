@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/pool_poison.h"
 #include "data/arena.h"
 #include "present/frame/game_frame.h"
 #include "race/cameras.h"
@@ -168,9 +169,12 @@ void UpdateWorldObjects()
             // Read after the call: a node appended by it is reached in this
             // pass.
             WorldObject* next = current->next;
-            if (g_WorldObjectDeleted)
+            if (g_WorldObjectDeleted) {
                 previous->next = next;
-            else
+                // Nothing may read an unlinked node; its memory goes back
+                // with the arena's.
+                PoisonFreeRecord(current, sizeof(WorldObject));
+            } else
                 previous = current;
             current = next;
         }

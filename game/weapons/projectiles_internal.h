@@ -7,6 +7,7 @@
 #include "common/gbi_types.h"
 #include "present/lighting/dynamic_lights.h"
 #include "race/bike_record.h"
+#include "race/object_pool.h"
 #include "race/track_tracker.h"
 #include "weapons/projectile_common.h"
 #include "weapons/ribbon_trail.h"
@@ -62,7 +63,7 @@ struct TrackMissilePayload {
     int16_t state;
     int16_t countdown;
     int32_t locked;
-    int32_t* exhaustLife;       // the exhaust burst's life counter, null when it could not be made
+    SpecialObjectRef exhaust;   // the exhaust burst; none when it could not be made
     BurstSource exhaustSource;  // what the exhaust burst follows
     uint32_t travelSound;
     BikeRecord* owner;

@@ -1,10 +1,13 @@
 #include "weapons/shots.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
+#include "common/pool_poison.h"
 #include "common/random.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/collision.h"
@@ -65,13 +68,19 @@ bool IsBikeKind(int32_t kind)
     return (kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 9);
 }
 
+// The part of a free shot poisoned in sanitizer builds: all but the slot words
+// the pool and the draws scan (its streak slots, life, state and kind).
+constexpr size_t kShotPoisonedBytes = offsetof(ShotRecord, subSlots) / kPoisonGranule * kPoisonGranule;
+
 ShotRecord* FirstFreeShot()
 {
     if (g_ShotPool.count >= kShotPoolSize)
         return nullptr;
     for (ShotRecord& shot : g_ShotPool.shots)
-        if (shot.state == kShotFree)
+        if (shot.state == kShotFree) {
+            UnpoisonTakenRecord(&shot, kShotPoisonedBytes);
             return &shot;
+        }
     return nullptr;
 }
 
@@ -217,6 +226,7 @@ void FreeShot(ShotRecord* shot)
 {
     shot->state = kShotFree;
     --g_ShotPool.count;
+    PoisonFreeRecord(shot, kShotPoisonedBytes);
 }
 
 void EndShot(ShotRecord* shot)
@@ -247,6 +257,9 @@ bool HitsBikeInBucket(ShotRecord* shot, BikeRecord* first, const float start[3],
         float hit[3];
         if (ShotSweepHitsBike(bike, start, motion, hit, shot->hitStrength) != 0) {
             Copy3(hit, shot->position);
+            DebugPrintf("weapon: rider %d hit by a shot of rider %d at tick %d\n",
+                        static_cast<int>(bike - g_Bikes), static_cast<int>(shot->owner),
+                        static_cast<int>(g_FrameCounter));
             return true;
         }
     }
@@ -325,6 +338,7 @@ void ResetShots()
         for (uint16_t& slot : shot.subSlots)
             slot = kNoSubSlot;
         shot.subSlotCount = 0;
+        PoisonFreeRecord(&shot, kShotPoisonedBytes);
     }
     g_ShotPool.count = 0;
     std::memset(g_ShotPool.subSlotTaken, 0, sizeof g_ShotPool.subSlotTaken);

@@ -146,10 +146,10 @@ bool Tick(SpecialObject* object, TrackMissilePayload* p, const BikeRecord* targe
 
 void SetExhaust(TrackMissilePayload* p, int32_t life)
 {
-    // mended: an exhaust burst that could not be made leaves no record to
-    // keep alive; its life counter is written only when it exists.
-    if (p->exhaustLife != nullptr)
-        *p->exhaustLife = life;
+    // mended: an exhaust burst that could not be made, or has gone, leaves no
+    // record to keep alive; its life counter is written only while it lives.
+    if (SpecialObject* exhaust = ResolveSpecialObject(p->exhaust); exhaust != nullptr)
+        SpecialObjectPayload<RiderBurstPayload>(exhaust)->life = life;
 }
 
 }  // namespace
@@ -192,8 +192,7 @@ SpecialObject* SpawnTrackMissileObject(BikeRecord* bike, const float position[3]
     p->state = kArming;
     p->countdown = 10;
     p->exhaustSource = BurstSource{object, &p->tracker, &p->speed};
-    SpecialObject* exhaust = SpawnRiderParticleBurst(nullptr, &p->exhaustSource, 2);
-    p->exhaustLife = exhaust != nullptr ? &SpecialObjectPayload<RiderBurstPayload>(exhaust)->life : nullptr;
+    p->exhaust = SpecialObjectRefOf(SpawnRiderParticleBurst(nullptr, &p->exhaustSource, 2));
     return object;
 }
 

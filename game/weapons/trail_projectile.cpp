@@ -59,9 +59,13 @@ void StunAround(SpecialObject* object, const TrailProjectile& p, BikeRecord* fir
         float d[3];
         Sub3(b->position, object->position, d);
         if (std::sqrt(Dot3(d, d)) < p.reach) {
-            if (b->stunTime == 0)
+            if (b->stunTime == 0) {
+                DebugPrintf("weapon: rider %d hit by a pulse of rider %d at tick %d\n",
+                            static_cast<int>(b - g_Bikes), static_cast<int>(p.owner),
+                            static_cast<int>(g_FrameCounter));
                 DebugPrintf("weapon: rider %d stunned at tick %d\n", static_cast<int>(b - g_Bikes),
                             static_cast<int>(g_FrameCounter));
+            }
             b->stunTime = static_cast<int32_t>(kStunTicks);
             b->hitTimer = 10;
             b->stunStartTime = g_FrameCounter;

@@ -237,6 +237,9 @@ uint32_t CreateBlast(BlastSize size, BikeRecord* owner, const float position[3],
             CollideRay(position, bike->position, 1, &hit);
             if (hit.topType <= 0) {
                 const float f = (k.radius - d) / k.radius;
+                DebugPrintf("weapon: rider %d hit by a blast of rider %d at tick %d\n", i,
+                            owner != nullptr ? static_cast<int>(owner - g_Bikes) : -1,
+                            static_cast<int>(g_FrameCounter));
                 SlowBike(bike, 1.0f - k.slow * f, 1);
                 float push[3];
                 Sub3(position, bike->position, push);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "common/interpolation.h"
 #include "common/sine_table.h"
@@ -87,11 +88,19 @@ void EmissionPoint(const RiderBurstPayload* p, const float base[3], float out[3]
         out[i] += p->offset[0] * b->side[i] + p->offset[1] * b->up[i] - p->offset[2] * b->forward[i];
 }
 
+// Lays the head particle at base, drifting along the tracker's lane; without
+// a tracker (the followed object has gone) along the particle laid before it.
 void LayParticle(RiderBurstPayload* p, const TrackTracker* tracker, const float base[3])
 {
     BurstParticle& q = p->particles[p->head];
     EmissionPoint(p, base, q.position);
     q.state = 1;
+    if (tracker == nullptr) {
+        const BurstParticle& before = p->particles[p->head == kBurstParticles - 1 ? 0 : p->head + 1];
+        std::copy(std::begin(before.drift), std::end(before.drift), q.drift);
+        std::copy(std::begin(before.across), std::end(before.across), q.across);
+        return;
+    }
     const int lane = tracker->lane & 1;
     float drift[3];
     Copy3(tracker->forward[lane], drift);
@@ -102,16 +111,24 @@ void LayParticle(RiderBurstPayload* p, const TrackTracker* tracker, const float 
     }
 }
 
-const TrackTracker* Tracker(const RiderBurstPayload* p)
+// mended: the followed object is read for the burst's whole life, "position
+// = source position" and "the source's speed", though it is usually freed
+// before the burst has faded; the burst holds it by generation and reads
+// what it lends only while that object lives.
+const BurstSource* LiveSource(const RiderBurstPayload* p)
 {
-    return p->owner != nullptr ? &p->owner->tracker : p->source->tracker;
+    if (p->source == nullptr || ResolveSpecialObject(p->sourceRef) == nullptr)
+        return nullptr;
+    return p->source;
 }
 
-// mended: a followed object may be freed while its burst fades; the burst
-// then stays where it is instead of reading a freed (or reused) record.
-bool SourceAlive(const RiderBurstPayload* p)
+// The lane the particles drift along; null once a followed object has gone.
+const TrackTracker* Tracker(const RiderBurstPayload* p)
 {
-    return p->source != nullptr && p->phase != 2 && p->source->object->kind == p->sourceKind;
+    if (p->owner != nullptr)
+        return &p->owner->tracker;
+    const BurstSource* source = LiveSource(p);
+    return source != nullptr ? source->tracker : nullptr;
 }
 
 void FlashNearbyBikes(const RiderBurstPayload* p)
@@ -157,9 +174,10 @@ SpecialObject* SpawnRiderParticleBurst(BikeRecord* bike, const BurstSource* sour
     p->side = 1;
     if (bike == nullptr) {
         p->source = source;
-        p->sourceKind = source->object->kind;
+        p->sourceRef = SpecialObjectRefOf(source->object);
+        p->sourceSpeed = source->speed != nullptr ? *source->speed : 0.0f;
         DebugPrintf("effect: stream behind an object of kind %d at tick %d\n",
-                    static_cast<int>(p->sourceKind), static_cast<int>(g_FrameCounter));
+                    static_cast<int>(source->object->kind), static_cast<int>(g_FrameCounter));
     } else {
         // quirk: the knocked-out pair is spawned after the state is set, so
         // both of its members take the second lamp.
@@ -200,8 +218,11 @@ void UpdateRiderParticleBurst(SpecialObject* object, SpecialObject*)
         }
     } else if (p->owner != nullptr) {
         follow = p->owner->backPoint;
-    } else if (SourceAlive(p)) {
-        follow = p->source->object->position;
+    } else if (const BurstSource* source = LiveSource(p); source != nullptr) {
+        if (p->phase != 2)
+            follow = source->object->position;
+        if (source->speed != nullptr)
+            p->sourceSpeed = *source->speed;
     }
     if (follow != nullptr) {
         for (int i = 0; i < 3; ++i)
@@ -253,8 +274,8 @@ void DrawRiderParticleBurst(ViewCamera* camera, SpecialObject* object, uint32_t 
     if (p->owner != nullptr)
         speed =
             p->owner->raceState == kRaceStateOut ? 0.0f : std::sqrt(Dot3(p->owner->motion, p->owner->motion));
-    else if (p->source != nullptr && p->source->speed != nullptr)
-        speed = *p->source->speed;
+    else if (p->source != nullptr)
+        speed = p->sourceSpeed;
     speed = std::clamp(speed, 0.0f, 40.0f);
     const float sigma = LerpF4096(5.0f, 0.1f, speed * 102.4f);
 

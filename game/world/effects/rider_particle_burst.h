@@ -12,8 +12,9 @@
 inline constexpr uint16_t kRiderBurstKind = 22;
 inline constexpr int kBurstParticles = 30;
 
-// What a followed object lends the burst; kept alive by that object as long
-// as the object itself.
+// What a followed object lends the burst. It lies in the followed object's
+// own record, so the burst reads it only while its hold on that object
+// resolves.
 struct BurstSource {
     SpecialObject* object;
     const TrackTracker* tracker;
@@ -29,16 +30,18 @@ struct BurstParticle {
 
 struct RiderBurstPayload {
     BikeRecord* owner;          // null when following a source
-    const BurstSource* source;  // null when streaming from a bike
+    const BurstSource* source;  // null when streaming from a bike; read only while sourceRef resolves
     BurstParticle particles[kBurstParticles];
     float offset[3];    // model axes: x lateral, y up, z backwards
     float emission[3];  // world coordinates
     int32_t life;       // ticks of streaming left, then the fade level
     int32_t countdown;  // ticks until the next particle
     int32_t head;       // newest particle
-    int32_t side;       // +1 or -1
-    int32_t phase;      // 0 streaming, 2 fading
-    uint16_t sourceKind;
+    // side and phase are 16-bit so the hold and the last speed fit the payload.
+    int16_t side;                // +1 or -1
+    int16_t phase;               // 0 streaming, 2 fading
+    SpecialObjectRef sourceRef;  // the followed object
+    float sourceSpeed;           // its speed when the burst last saw it
 };
 
 // Modes 0 and 1 stream from the bike's first and second lamp; mode 2 follows

@@ -37,14 +37,17 @@ protected:
         g_NumBikes = 1;
         g_ViewCameras[0].followedBike = &g_Bikes[0];
         ClearCameraEvents();
-        for (SpecialObject& o : objects)
-            o = SpecialObject{};
+        InitSpecialObjectPool();
+        for (SpecialObject*& o : objects) {
+            o = AllocSpecialObject(0);
+            Set3(o->position, 0.0f, 0.0f, 0.0f);
+        }
     }
 
     SpecialObject* Object(int i, uint16_t kind)
     {
-        objects[i].kind = kind;
-        return &objects[i];
+        objects[i]->kind = kind;
+        return objects[i];
     }
 
     // A bike 100 long pointing along +z with its back point at z.
@@ -54,7 +57,7 @@ protected:
         bike.frontPoint[2] = z + 100.0f;
     }
 
-    SpecialObject objects[8];
+    SpecialObject* objects[8];  // from the pool, as the events hold them
 };
 
 TEST(CameraSmooth, BlendsByTicksAndClampsTheWeight)
@@ -97,7 +100,7 @@ TEST_F(CameraEvents, SeventhEventIsDroppedWhenAllSlotsAreBusy)
     for (int i = 0; i < 7; ++i)
         PostObjectCameraEvent(&g_Bikes[0], Object(i, 12), nullptr);
     for (int i = 0; i < kNumCameraEvents; ++i)
-        EXPECT_EQ(g_CameraEvents[i].object, &objects[i]);
+        EXPECT_EQ(ResolveSpecialObject(g_CameraEvents[i].object), objects[i]);
 }
 
 TEST_F(CameraEvents, PriorityThenLaterPostWins)
@@ -122,7 +125,7 @@ TEST_F(CameraEvents, EndedTypeNineKeepsTheInsetThirtyTicks)
 {
     PostObjectCameraEvent(&g_Bikes[0], Object(0, 12), nullptr);
     ChooseCameraEvent();
-    EndObjectCameraEvent(&objects[0]);
+    EndObjectCameraEvent(objects[0]);
     for (int t = 0; t < 29; ++t)
         ChooseCameraEvent();
     EXPECT_EQ(g_CameraEventShown, 0);
@@ -194,6 +197,29 @@ TEST_F(CameraEvents, LookBackSitsAheadOfTheBikeLookingBack)
     EXPECT_GT(camera.eye[1], 0.0f);
     EXPECT_LT(camera.target[2], camera.eye[2]);  // facing back towards the bike
     EXPECT_FALSE(std::isnan(camera.up[0]));
+}
+
+// The inset films an object through a hold on it: once the pool has taken
+// the object back, a camera update before the next choice does not follow
+// whatever has taken its slot, even an object of the same kind.
+TEST_F(CameraEvents, TheInsetLetsGoOfAFreedObjectWhoeverTakesItsSlot)
+{
+    SpecialObject* object = Object(0, 23);  // type 8: the inset follows the object
+    PostObjectCameraEvent(&g_Bikes[0], object, nullptr);
+    ChooseCameraEvent();
+    ViewCamera& inset = g_ViewCameras[1];
+    ASSERT_EQ(inset.mode, 8u);
+    float eye[3];
+    Copy3(inset.eye, eye);
+    object->update = KillSpecialObject;
+    UpdateSpecialObjects();  // the pool ends the object's event as it takes it back
+    SpecialObject* other = AllocSpecialObject(23);
+    ASSERT_EQ(other, object);
+    other->update = nullptr;
+    Set3(other->position, 5000.0f, 0.0f, 0.0f);
+    UpdateCamera(&inset, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(inset.eye[i], eye[i]) << i;
 }
 
 }  // namespace

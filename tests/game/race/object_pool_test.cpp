@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/pool_poison.h"
 #include "tests/game/race/world_object_fixture.h"
 
 namespace {
@@ -213,6 +214,39 @@ TEST_F(SpecialObjectPoolTest, EveryTrackLoadRebuildsThePool)
         EXPECT_EQ(object.kind, kSpecialObjectFree);
     // The draws load from the records by console address.
     EXPECT_NE(console::ToConsole(&g_SpecialObjectPool[kSpecialObjects - 1]), 0u);
+}
+
+// A hold on a record resolves while the record lives, and never again once
+// the pool has taken it back, even after the slot is handed out anew; in
+// sanitizer builds the free record's payload and position are poisoned and
+// its pool words are not.
+TEST_F(SpecialObjectPoolTest, AHoldLapsesWhenTheRecordGoesAndItsSlotIsPoisonedUntilReused)
+{
+    SpecialObject* object = AllocSpecialObject(5);
+    const SpecialObjectRef hold = SpecialObjectRefOf(object);
+    EXPECT_EQ(ResolveSpecialObject(hold), object);
+    EXPECT_EQ(ResolveSpecialObject(SpecialObjectRef{}), nullptr);
+    EXPECT_EQ(SpecialObjectRefOf(nullptr).slot, -1);
+    EXPECT_FALSE(RecordPoisoned(object->payload));
+
+    object->update = KillSpecialObject;
+    UpdateSpecialObjects();
+    EXPECT_EQ(ResolveSpecialObject(hold), nullptr);
+#if defined(QUARNEL_POOL_POISON)
+    EXPECT_TRUE(RecordPoisoned(object->payload));
+    EXPECT_TRUE(RecordPoisoned(&object->position[2]));
+    EXPECT_FALSE(RecordPoisoned(&object->kind));
+#endif
+
+    SpecialObject* reused = AllocSpecialObject(5);  // same slot, same kind
+    ASSERT_EQ(reused, object);
+    EXPECT_FALSE(RecordPoisoned(reused->payload));
+    EXPECT_EQ(ResolveSpecialObject(hold), nullptr);
+    EXPECT_EQ(ResolveSpecialObject(SpecialObjectRefOf(reused)), reused);
+
+    const SpecialObjectRef again = SpecialObjectRefOf(reused);
+    LoadTrackObjects();  // the rebuilt pool lets go of every hold
+    EXPECT_EQ(ResolveSpecialObject(again), nullptr);
 }
 
 }  // namespace

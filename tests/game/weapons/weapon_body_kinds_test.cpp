@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/pool_poison.h"
 #include "common/vector_math.h"
 #include "data/resource_bank.h"
 #include "frontend/game_data.h"
@@ -46,6 +48,7 @@
 #include "weapons/weapon_types.h"
 #include "world/effects/bike_sparks.h"
 #include "world/effects/blasts.h"
+#include "world/effects/rider_particle_burst.h"
 
 namespace {
 
@@ -831,6 +834,7 @@ TEST_F(BodyRace, WhatTheViewsSeeLeavesTheRacesRandomNumbersAlone)
         {"a shot's flash",
          [&] {
              ShotRecord& shot = g_ShotPool.shots[0];
+             UnpoisonTakenRecord(&shot, sizeof shot);  // taken by hand, as the pool takes a free shot
              shot = ShotRecord{};
              shot.state = kShotFlash;
              shot.life = 10;
@@ -1136,6 +1140,93 @@ TEST_F(BodyRace, AMineOffTheTrackVanishesAndAFullPoolTakesNone)
     while (AllocSpecialObject(1) != nullptr) {
     }
     EXPECT_EQ(DropMine(bike_), nullptr);
+}
+
+// A track missile's exhaust outlives the missile. Once the missile has burst
+// and the pool has handed its slot to another object, the exhaust fades out
+// and is drawn without reading whatever now lies in that slot: the frames it
+// draws are the same whatever the new record holds.
+TEST_F(BodyRace, ATrackMissilesExhaustFadesOutWithoutReadingTheSlotItsMissileLeft)
+{
+    g_NumPlayers = 1;
+    bike_->playerIndex = 0;
+    bike_->racePosition = 1;
+    for (int32_t i = 1; i < g_NumBikes; ++i)
+        g_Bikes[i].racePosition = i + 1;
+    bike_->heldWeapon = TrackMissile;
+    AllocMatrixPool();
+    auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "exhaust frame"));
+    ViewCamera& view = g_ViewCameras[0];
+    for (int i = 0; i < 3; ++i) {
+        view.eye[i] = bike_->position[i] - 300.0f * bike_->forward[i];
+        view.target[i] = bike_->position[i];
+    }
+    Set3(view.up, 0.0f, 1.0f, 0.0f);
+    // The bytes of every frame the exhaust draws after its missile's slot is
+    // taken by a record filled with `fill`.
+    auto fadeOut = [&](uint8_t fill, int* frames) {
+        std::vector<uint8_t> drawn;
+        *frames = 0;
+        InitSpecialObjectPool();
+        SpecialObject* missile = SpawnTrackMissileObject(bike_, bike_->position);
+        SpecialObject* exhaust = missile != nullptr ? missile->next : nullptr;
+        if (exhaust == nullptr || exhaust->kind != kRiderBurstKind)
+            return drawn;
+        const SpecialObjectRef hold = SpecialObjectRefOf(exhaust);
+        auto* m = SpecialObjectPayload<TrackMissilePayload>(missile);
+        m->state = kHoming;
+        Copy3(bike_->backPoint, missile->position);  // bursts on its first tick
+        bool taken = false;
+        for (int frame = 0; frame < 300 && ResolveSpecialObject(hold) != nullptr; ++frame) {
+            UpdateSpecialObjects();
+            if (!taken && missile->kind == kSpecialObjectFree) {
+                SpecialObject* other = AllocSpecialObject(TrackMissile);
+                EXPECT_EQ(other, missile);
+                std::memset(other->payload, fill, sizeof other->payload);
+                other->update = nullptr;
+                other->flags |= kObjectNotDrawn;
+                taken = true;
+            }
+            if (!taken || ResolveSpecialObject(hold) == nullptr)
+                continue;
+            g_FramePoolPtr = task->pool;
+            g_MatrixCount = 0;
+            DrawRiderParticleBurst(&view, exhaust, 0);
+            drawn.insert(drawn.end(), task->pool, g_FramePoolPtr);
+            ++*frames;
+        }
+        EXPECT_EQ(ResolveSpecialObject(hold), nullptr) << "the exhaust never went";
+        return drawn;
+    };
+    int framesA = 0, framesB = 0;
+    const std::vector<uint8_t> a = fadeOut(0x00, &framesA);
+    const std::vector<uint8_t> b = fadeOut(0xA5, &framesB);
+    EXPECT_GE(framesA, 60);  // the missile went first; its exhaust fades over 64 ticks
+    EXPECT_EQ(framesA, framesB);
+    EXPECT_TRUE(a == b) << "the exhaust drew what the reused slot holds";
+}
+
+// And the missile outlives its exhaust: once the exhaust has gone and its
+// slot is taken again, even by an exhaust of another missile, the missile no
+// longer keeps it alive by writing into that record.
+TEST_F(BodyRace, ATrackMissileLeavesTheSlotOfItsGoneExhaustAlone)
+{
+    bike_->heldWeapon = TrackMissile;
+    InitSpecialObjectPool();
+    SpecialObject* missile = SpawnTrackMissileObject(bike_, bike_->position);
+    ASSERT_NE(missile, nullptr);
+    SpecialObject* exhaust = missile->next;
+    ASSERT_NE(exhaust, nullptr);
+    exhaust->update = KillSpecialObject;
+    UpdateSpecialObjects();  // the missile is still arming: it writes nothing yet
+    SpecialObject* other = AllocSpecialObject(kRiderBurstKind);
+    ASSERT_EQ(other, exhaust);
+    std::memset(other->payload, 0x5A, sizeof other->payload);
+    other->update = nullptr;
+    for (int frame = 0; frame < 20; ++frame)
+        UpdateSpecialObjects();  // it homes, then bursts and ends
+    for (uint8_t byte : other->payload)
+        ASSERT_EQ(byte, 0x5A);
 }
 
 }  // namespace

@@ -167,7 +167,10 @@ TEST_F(BurstTest, AFollowingBurstDoesNotDriftAndLetsGoOfAFreedSource)
     source->update = KillSpecialObject;
     p->life = 0;  // the source ends its burst as it goes
     UpdateSpecialObjects();
-    source->position[0] = 9999.0f;  // the freed record is reused
+    SpecialObject* reused = AllocSpecialObject(7);  // the freed record is reused
+    ASSERT_EQ(reused, source);
+    reused->update = nullptr;  // it stays, of the same kind, somewhere else
+    reused->position[0] = 9999.0f;
     UpdateSpecialObjects();
     EXPECT_EQ(p->phase, 2);
     EXPECT_FLOAT_EQ(burst->position[0], 50.0f);

@@ -1,0 +1,89 @@
+// Play-through of a whole cup with weapons: the test cup (the computer
+// steering the player's bike) with the fire key pumped from the first menu to
+// the closing scene, as a player holding on to the trigger would, and Return
+// pressed now and then, which also takes the player through every results
+// page and save. Missiles, mines and guns go off among eight bikes round
+// after round, so records of the special-object pool are freed and taken
+// again while what followed them still lives; the sanitizer build poisons
+// the freed ones, so any read of a gone record stops the run.
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/pc/playthrough.h"
+
+namespace {
+
+// Three laps a round: the cup in which a held fire key once found a freed
+// record read; the series ends, and its closing scene comes, by frame 14160.
+constexpr int kLaps = 3;
+constexpr int kFrames = 14200;
+
+// Fire down for 2 passes in every 20 from pass 100, Return down for 4 passes
+// in every 200 from pass 111.
+std::string PumpFireAndReturn(int passes)
+{
+    std::string script;
+    for (int pass = 100; pass < passes; pass += 20) {
+        script +=
+            "at " + std::to_string(pass) + " key f down\nat " + std::to_string(pass + 2) + " key f up\n";
+        if (pass % 200 == 100)
+            script += "at " + std::to_string(pass + 11) + " key return down\nat " +
+                      std::to_string(pass + 15) + " key return up\n";
+    }
+    return script;
+}
+
+TEST_F(playthrough, weapons_cup)
+{
+    extraEnv_ = " QUARNEL_TEST_CUP=" + std::to_string(kLaps) + " QUARNEL_THREADS=2";
+    Play(kFrames, PumpFireAndReturn(2 * kFrames));
+
+    // The four rounds, each set up, scored and followed by the next, then
+    // the closing scene of the series.
+    std::vector<std::string> steps = {"test cup: " + std::to_string(kLaps) + " laps"};
+    for (const char* track : {"track 0,", "track 9,", "track 11,", "track 5,"}) {
+        steps.push_back(std::string("race set-up: ") + track);
+        steps.push_back("series round");
+    }
+    steps.push_back("cut-scene ");
+    EXPECT_GT(ExpectInOrder(steps), 0) << Screens();
+    EXPECT_EQ(Count("race set-up: "), 4) << Screens();
+
+    // No round ends before its time: a race is over once all riders but one
+    // have ridden every lap, so between each set-up and its results at least
+    // seven riders cross the line for the last time.
+    int round = -1;
+    std::vector<std::set<int>> finishers(4);
+    for (const LogLine& line : log_) {
+        if (line.text.rfind("race set-up: ", 0) == 0)
+            ++round;
+        int rider = 0, lap = 0, of = 0, tick = 0;
+        if (round >= 0 && round < 4 &&
+            std::sscanf(line.text.c_str(), "lap: rider %d reaches lap %d of %d at tick %d", &rider, &lap, &of,
+                        &tick) == 4 &&
+            lap > of)
+            finishers[round].insert(rider);
+    }
+    for (int r = 0; r < 4; ++r)
+        EXPECT_GE(finishers[r].size(), 7u) << "round " << r;
+
+    // The player's weapons hit rivals, and the rivals' weapons hit the player.
+    int playerHits = 0, hitsOnPlayer = 0;
+    for (const LogLine& line : log_) {
+        int victim = 0, shooter = 0, tick = 0;
+        char what[16] = {};
+        if (std::sscanf(line.text.c_str(), "weapon: rider %d hit by a %15s of rider %d at tick %d", &victim,
+                        what, &shooter, &tick) != 4)
+            continue;
+        playerHits += shooter == 0 && victim != 0 ? 1 : 0;
+        hitsOnPlayer += victim == 0 && shooter > 0 ? 1 : 0;
+    }
+    EXPECT_GT(playerHits, 0);
+    EXPECT_GT(hitsOnPlayer, 0);
+    // The player fired the track missile, whose exhaust outlives it.
+    EXPECT_GE(FrameOf("weapon: rider 0 fires type 23"), 0) << Screens();
+}
+
+}  // namespace
