@@ -196,7 +196,7 @@ void UpdateRiderParticleBurst(SpecialObject* object, SpecialObject*)
             p->life = kFadeStart;
         }
     } else if (p->owner != nullptr) {
-        follow = p->owner->backPoint;
+        follow = p->owner->backPointPrev;  // the copy of the back chassis point
     } else if (SourceAlive(p)) {
         follow = p->source->object->position;
     }
