@@ -86,11 +86,11 @@ uint16_t ConvertIntensity16(uint16_t texel)
     if (i == 0)
         return 0;
     const TexturePixelLayout& l = g_TexturePixelLayout;
-    // mended: green used to be doubled after scaling to its own maximum, so
-    // grey intensities came out green; it now scales like the other channels
-    // (as intensity palettes do).
-    uint16_t pixel = Place(std::min(l.redMax * i >> 6, l.redMax), std::min(l.greenMax * i >> 6, l.greenMax),
-                           std::min(l.blueMax * i >> 6, l.blueMax));
+    // Green is doubled after scaling to its own maximum, so mid intensities
+    // lean green; intensity palettes do not do this.
+    uint16_t pixel =
+        Place(std::min(l.redMax * i >> 6, l.redMax), std::min((l.greenMax * i >> 6) * 2, l.greenMax),
+              std::min(l.blueMax * i >> 6, l.blueMax));
     return pixel ? pixel : 1;
 }
 

@@ -89,7 +89,7 @@ uint16_t g_dataHandle[2];
 uint16_t g_logoBank, g_keptEntry;
 console::Addr g_CutSavedArena;
 console::Addr g_arenaAfterScenes;  // the arena pointer after the screen's last own block
-BikeModelRoot* g_savedBikes[kSceneBikes];
+BikeModelRoot* g_savedBikes[kFrontEndBikeSlots];
 uint8_t g_savedRiders[kSceneBikes];
 OSThreadRecord g_loaderThread;
 uint32_t g_loopSound, g_trademarkSound, g_openingSounds[2];

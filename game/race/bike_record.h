@@ -175,8 +175,10 @@ struct BikeRecord {
     float skidPitch;
     int32_t lastImpactSound;  // g_FrameCounter of the last crash or shove sound
     float condition;
-    float thrustFactor;    // 1 plus this tick's slipstream
-    uint32_t actionFlags;  // 1 boost, 8 hit, 0x20/0x40 lap marks, 0x80 sound barrier
+    float thrustFactor;  // 1 plus this tick's slipstream
+    // 1 boost, 2 weapon, 4 damaging ground, 8 hit, 0x10 pickup, 0x20/0x40 lap
+    // marks, 0x80 sound barrier (values, see bike_hits.cpp).
+    uint32_t actionFlags;
     int32_t stuckHold;
     int32_t stuckCount;
     int32_t shoveExempt;
@@ -233,7 +235,8 @@ struct BikeRecord {
     int32_t displayedSpeed;  // written by the HUD layout; a computer rider's is kept as it stands
     float secondMeter;       // the second plain bar beside the energy
 
-    // 255 while the re-placement effect holds the bike out of sight; 0 shown.
+    // 255 while the re-placement effect holds the bike, 0 once it lets go
+    // (the riders' draw does not read it).
     int32_t hideLevel;
 
     // The lamps: how hard they are driven (0..1), full beam, and a dimming

@@ -42,7 +42,9 @@ struct ViewCamera {
     TrackTracker tracker;
     uint32_t fogWord;  // first of the fog fields, 255 at set-up
     uint32_t mode;     // camera mode 0..13
-    uint32_t cut;      // 1: the next update snaps
+    // 1: the next update snaps. While non-zero the view also shows no lens
+    // flares, swarms or animated track objects.
+    uint32_t cut;
     uint32_t scratch;
     float lookAheadDirection[3];
     float lookAheadWeight;

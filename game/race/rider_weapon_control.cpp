@@ -55,7 +55,11 @@ void FirePress(BikeRecord* bike)
         bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
     } else if (held >= MissileSalvo2 && held <= RearMissile4) {
         RumbleSet(bike, 12, 0);
-        bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
+        // reading: the rear pods (12, 13) rumble but leave the fire time, as
+        // the weapons' own table has it; the race core's summary ("4-13 ...
+        // note the tick") lumps them with the forward launchers.
+        if (held < RearMissile2)
+            bike->weaponFireTime = static_cast<uint32_t>(g_FrameCounter);
     } else if (held == Decoy) {
         CreateRiderSnapshotPair(bike);
         bike->heldWeapon = DecoyActive;

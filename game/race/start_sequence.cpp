@@ -348,9 +348,12 @@ int32_t StartLampBrightness(int32_t tick)
     float lit = (tick >= 480 && !(tick >= 780)) ? 255.0f * Pulse(u) : 0.0f;
     int32_t floor = 0;
     if (tick < 480) {
-        // mended: the idle flicker no longer draws on the race's random
-        // numbers (each view draws the lamps, so the number of views changed
-        // the race); it comes from the tick itself.
+        // mended: drawing never steps the race. The floor is "Random with
+        // 24", but the lamps are worked out as each view draws them, once per
+        // drawn frame, and frames are drawn as the frame rate allows, not once
+        // per tick: drawn from the race's sequence, the flicker would make the
+        // race's later draws depend on how often it was drawn. The same 0..23
+        // comes from the tick instead.
         floor =
             static_cast<int32_t>((static_cast<uint32_t>(tick) * 1103515245u + 12345u) >> 16 & 0xFFFF) % 24;
         if (tick >= 421)

@@ -17,6 +17,11 @@ const uint8_t g_FemaleRiderByCharacter[13] = {1, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0
 
 namespace {
 
+// reading: "bit 8 of actionFlags" is the value 8, as "bit 2" of a fire press
+// is 2 and "bit 4" of damaging ground is 4: the pickup's mark is written as a
+// value ("bit 0x10"), and so read the marks 1, 2, 4, 8, 0x10 ... 0x80 each
+// take a bit of their own, where as bit indices the ground's (16) would fall
+// on the pickup's. Nothing reads the word back.
 constexpr uint32_t kHitFlag = 8;
 constexpr int32_t kBikeInvulnerable = 6;
 constexpr uint32_t kCheatNoDamage = 256;

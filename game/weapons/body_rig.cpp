@@ -219,6 +219,5 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
         }
         deferred = CloseWeaponSpritePass(deferred);
     }
-    *deferred++ = dl::End();
-    g_FramePoolPtr = reinterpret_cast<uint8_t*>(deferred);
+    g_FramePoolPtr = reinterpret_cast<uint8_t*>(CloseWeaponBodyList(launcher, deferred));
 }

@@ -186,11 +186,7 @@ void FieldLayer(BodyLayerDraw* d)
     *dl++ = dl::Call(part);
     *dl++ = dl::TexOffset(static_cast<uint32_t>(a->fieldSeed * 2) & 0xFFF, 0);
     *dl++ = dl::Call(part);
-    // mended: the blend presets are switched off again (the primitive-colour
-    // one only by the auto-reset); left on they tinted every deferred list
-    // drawn after the field.
-    *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
-    *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
+    // The body's list closes the presets (CloseWeaponBodyList).
     if (d->camera->mirrored != 0)
         *dl++ = dl::SetGeometryMode(kGeomLighting | kGeomCullFront);
     *dl++ = dl::SetGeometryMode(kGeomLighting | kGeomCullBack);

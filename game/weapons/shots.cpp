@@ -305,7 +305,8 @@ bool MeetWall(ShotRecord* shot, const float start[3])
     shot->trackLane = tracker->lane;
     shot->trackNodeA = tracker->node[0];
     shot->trackNodeB = tracker->node[1];
-    shot->progress = static_cast<uint32_t>(tracker->progress) & 0xFFFF;
+    // The progress stays the shooter's at firing: the buckets searched for
+    // bikes do not follow the shot, not even round a bounce.
     --shot->bounces;
     float m[3];
     Copy3(n, m);

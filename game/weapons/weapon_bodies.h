@@ -68,6 +68,9 @@ bool BeginWeaponBodyDraw(ViewCamera* view, WeaponLauncher* launcher, uint32_t pa
 void DrawWeaponBodyPart(WeaponBodyDrawing* drawing, int k, uint32_t partList);
 // Stores the cursor back and closes the deferred list.
 void EndWeaponBodyDraw(WeaponBodyDrawing* drawing);
+// Closes a body's deferred list at `cursor` (the force field first switches
+// its colour presets off); returns the cursor after.
+GbiCommand* CloseWeaponBodyList(const WeaponLauncher* launcher, GbiCommand* cursor);
 // The static lists of the draws' set-up and sprite passes.
 // The launcher's lights, lit at the body from the owner's track place, loaded
 // at the cursor.

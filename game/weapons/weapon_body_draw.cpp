@@ -14,6 +14,7 @@
 #include "weapons/weapon_art.h"
 #include "weapons/weapon_bodies.h"
 #include "weapons/weapon_launcher.h"
+#include "weapons/weapon_types.h"
 
 namespace {
 
@@ -133,6 +134,22 @@ GbiCommand* CloseWeaponSpritePass(GbiCommand* cursor)
     return cursor;
 }
 
+GbiCommand* CloseWeaponBodyList(const WeaponLauncher* launcher, GbiCommand* cursor)
+{
+    if (launcher->type == ForceField) {
+        // The field's closing presets, in every state, field drawn or not.
+        *cursor++ = dl::RenderPreset(kPresetPremultiply, 0);
+        *cursor++ = dl::RenderPreset(kPresetPrimColour, 0);
+        // mended: preset 4 switches the primitive colour on whatever its
+        // argument and stops the auto-reset, so the closing alone left every
+        // list drawn after a force field in its colour; the auto-reset puts
+        // the colour modes off again, as after a sprite pass.
+        *cursor++ = dl::RenderPreset(kPresetAutoReset, 1);
+    }
+    *cursor++ = dl::End();
+    return cursor;
+}
+
 void AppendWeaponBodyLights(GbiCommand** cursor, WeaponLauncher* launcher, uint32_t parity)
 {
     // The block lives in the launcher, in console memory, for the frame.
@@ -197,7 +214,6 @@ void EndWeaponBodyDraw(WeaponBodyDrawing* d)
     auto* end = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     if (!d->deferred)
         d->launcher->header.deferredList = console::ToConsole(end);
-    *end = dl::End();
-    g_FramePoolPtr += sizeof(GbiCommand);
+    g_FramePoolPtr = reinterpret_cast<uint8_t*>(CloseWeaponBodyList(d->launcher, end));
     d->cursor = nullptr;
 }

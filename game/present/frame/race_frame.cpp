@@ -192,12 +192,17 @@ void CallFullScreenList()
         AppendGbi(dl::Call(console::ToConsole(list)));
 }
 
-void RestoreFullScreen()
+// The full screen's viewport, then its view list; `listFirst` the other way
+// round (layout 4's first view does).
+void RestoreFullScreen(bool listFirst = false)
 {
     if (!FrameListHasRoom(2))
         return;
+    if (listFirst)
+        CallFullScreenList();
     AppendGbi(dl::MoveMem(kMoveMemViewport, console::ToConsole(&g_FullScreenViewport)));
-    CallFullScreenList();
+    if (!listFirst)
+        CallFullScreenList();
 }
 
 bool HudShown(bool splitLayout)
@@ -242,26 +247,20 @@ void WorldPass(int32_t view, const SplitView& v, bool restoreAfter)
         AppendGbi(dl::MoveMem(kMoveMemViewport, console::ToConsole(&g_FullScreenViewport)));
 }
 
-void ObjectPass(int32_t view, const SplitView& v)
+void ObjectPass(int32_t view, const SplitView& v, bool restoreListFirst = false)
 {
     EnterView(view, v.entry);
     g_RaceFrameDraws.viewObjects(view, v.farScale);
-    RestoreFullScreen();
+    RestoreFullScreen(restoreListFirst);
     ViewHud(view, v);
 }
 
-void BothPasses(int32_t view, const SplitView& v, bool callListFirst)
+void BothPasses(int32_t view, const SplitView& v)
 {
     EnterView(view, v.entry);
     g_RaceFrameDraws.viewWorld(view, v.farScale, ViewFov(v));
     g_RaceFrameDraws.viewObjects(view, v.farScale);
-    if (callListFirst) {
-        CallFullScreenList();
-        if (FrameListHasRoom(1))
-            AppendGbi(dl::MoveMem(kMoveMemViewport, console::ToConsole(&g_FullScreenViewport)));
-    } else {
-        RestoreFullScreen();
-    }
+    RestoreFullScreen();
     ViewHud(view, v);
 }
 
@@ -338,11 +337,12 @@ constexpr SplitView kLeftHalfThree[3] = {{kViewportLeftHalf, 0.9f, 65, 60, 1},
                                          {kViewportBottomRight, 0.6f, 40, 37, 2}};
 
 // Two world passes, then the two object passes.
-void PairOfViews(const SplitView* views, int32_t first, bool restoreAfterWorld)
+void PairOfViews(const SplitView* views, int32_t first, bool restoreAfterWorld,
+                 bool firstRestoresListFirst = false)
 {
     WorldPass(first, views[first], restoreAfterWorld);
     WorldPass(first + 1, views[first + 1], restoreAfterWorld);
-    ObjectPass(first, views[first]);
+    ObjectPass(first, views[first], firstRestoresListFirst);
     ObjectPass(first + 1, views[first + 1]);
 }
 
@@ -368,19 +368,19 @@ void DrawLayout(int32_t layout)
         EndLayout(FillBordersQuarters, second);
         return;
     case kLayoutThreeQuarters:
-        PairOfViews(kQuarters, 0, false);
+        PairOfViews(kQuarters, 0, false, true);
         second = UseSecondPool();
-        BothPasses(2, kQuarters[2], true);
+        BothPasses(2, kQuarters[2]);
         EndLayout(FillBordersThreeQuarters, second);
         return;
     case kLayoutTopHalfTwoQuarters:
-        BothPasses(0, kTopHalfThree[0], false);
+        BothPasses(0, kTopHalfThree[0]);
         second = UseSecondPool();
         PairOfViews(kTopHalfThree, 1, false);
         EndLayout(FillBordersTopHalf, second);
         return;
     case kLayoutLeftHalfTwoQuarters:
-        BothPasses(0, kLeftHalfThree[0], false);
+        BothPasses(0, kLeftHalfThree[0]);
         second = UseSecondPool();
         PairOfViews(kLeftHalfThree, 1, false);
         EndLayout(FillBordersLeftHalf, second);

@@ -28,9 +28,16 @@ extern const uint8_t* g_OverlayGridTextures[kOverlaySlots];
 extern int32_t g_OverlayGridSpeed[kOverlaySlots];
 // 1 when the last DrawOverlaySlot drew the textured backdrop.
 extern int32_t g_BackdropDrawn;
-// Set while the scenes' overlays compare depth (the front end clears it
-// around its backdrop scene); races draw with `on` and never read it.
+// Set while the scenes' overlays and the track's spinning discs and puffs
+// compare depth (the front end clears it around its backdrop scene).
 extern int32_t g_DepthCompareOn;
+
+// An effect's render mode: `compared` while g_DepthCompareOn is set, else the
+// fogged translucent blend that neither compares nor writes depth.
+inline uint32_t DepthComparedRenderMode(uint32_t compared)
+{
+    return g_DepthCompareOn != 0 ? compared : 0xC8104340u;
+}
 
 // Clears the overlay slots and loads the track's overlay graphics (0 for a
 // race, 1 for a front-end scene, which takes the common bank's pictures). A

@@ -204,9 +204,11 @@ void AnimateTrackLists()
     if (g_TileScrollDL != nullptr)
         g_TileScrollDL[0] = dl::SetTileSize(0, static_cast<uint32_t>(2 * c) & 0xFFF, 0, 0, 0);
     if (g_TileNoiseDL != nullptr) {
-        // mended: the noise was drawn from the race's random numbers once
-        // per view, so the number of views changed the race; it comes from
-        // the frame drawn now, the same for every view of it.
+        // mended: drawing never steps the race. The noise is three draws of
+        // "Random(256)", but this runs once per view of each drawn frame, and
+        // frames are drawn as the frame rate allows, not once per tick: drawn
+        // from the race's sequence, it would make the race depend on how often
+        // it was drawn. It comes from the frame drawn now instead.
         const auto frame = static_cast<uint32_t>(g_RenderFrameCount);
         const auto s = static_cast<uint32_t>(DrawNoise(frame, 0, 256));
         const auto t = static_cast<uint32_t>(DrawNoise(frame, 1, 256));
@@ -396,8 +398,9 @@ void DrawRiders(ViewCamera& cam, int32_t far)
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         BikeRecord& bike = g_Bikes[i];
         int32_t state = bike.raceState;
-        if (bike.outOfBuckets == 1 || state < 0 || state == 2 || state == 3 || state >= 5 ||
-            bike.hideLevel == 255)
+        // The hide level is not read: a bike the re-placement holds is drawn
+        // inside its shell.
+        if (bike.outOfBuckets == 1 || state < 0 || state == 2 || state == 3 || state >= 5)
             continue;
         float d[3] = {bike.position[0] - cam.eye[0], bike.position[1] - cam.eye[1],
                       bike.position[2] - cam.eye[2]};

@@ -52,9 +52,11 @@ bool RelightVertexGroup(const TrackColourEntry& entry, const TrackLightTables& t
     for (int k = 0; k < 4; ++k)
         sum[k] = g_LightFade < 1.0f ? static_cast<int32_t>(entry.base[k] * g_LightFade) : entry.base[k];
     // mended: the alpha fades with the colour and stays when lights add to
-    // it; it was 0 whenever the light was faded or a dynamic light reached
-    // the view, and the track's see-through groups, whose vertices take their
-    // alpha only from here, vanished.
+    // it. The rule was "faded r, g, b with alpha 0" and, under a light, "r,
+    // g, b with alpha 0"; but a track vertex is loaded with alpha 0 and takes
+    // its alpha only from its colour entry, and the see-through groups blend
+    // by that alpha, so they vanished whenever a light (a bike's own lamps)
+    // reached the view or the start's light was faded.
     v.rgba[3] = static_cast<uint8_t>(sum[3]);
     if (!g_ActiveViewLights) {
         for (int k = 0; k < 3; ++k)

@@ -160,9 +160,12 @@ void UpdateBikeSparks(WorldObject* object, WorldObject*)
 void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
     auto* sparks = reinterpret_cast<BikeSparks*>(object);
-    // mended: the sprites' random turns drew on the race's own numbers, so
-    // how many sparks a view saw changed the race that followed; they come
-    // from the frame drawn, the rider and the spark now.
+    // mended: drawing never steps the race. The turns and tile origins are
+    // "Random(360)" and "Random(1024)", but this runs once per view of each
+    // drawn frame, and frames are drawn as the frame rate allows, not once per
+    // tick: drawn from the race's sequence, they would make the race depend on
+    // how often it was drawn. They come from the frame drawn, the rider and
+    // the spark instead.
     const auto frame = static_cast<uint32_t>(g_RenderFrameCount);
     const uint32_t rider = sparks->bike != nullptr ? static_cast<uint32_t>(sparks->bike->playerIndex) : 0u;
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);

@@ -33,8 +33,7 @@ constexpr float kHitKeep = 100.0f * 0.99f / 100.0f;
 constexpr float kGlowScale = 0.5f;  // of the shared 100-unit glow quad
 constexpr uint32_t kFlameColour = 0xFFA040FFu;
 
-// Flame flicker without drawing on the race's random numbers: what a view
-// happens to see must not change the race.
+// Flame flicker 0..63 from a seed of the frame drawn.
 uint32_t Flicker(uint32_t seed)
 {
     seed = seed * 1103515245u + 12345u;
@@ -181,6 +180,11 @@ void DrawBikeTrailEffect(ViewCamera* camera, SpecialObject* object, uint32_t par
         Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
         OffsetMatrixCopy(&glow, slot, t->emission[k][0] - camera->eye[0], t->emission[k][1] - camera->eye[1],
                          t->emission[k][2] - camera->eye[2]);
+        // mended: drawing never steps the race. The glow is "192 + Random(64)"
+        // per channel, but this runs once per view of each drawn frame, and
+        // frames are drawn as the frame rate allows, not once per tick: drawn
+        // from the race's sequence, the flicker would make the race depend on
+        // how often it was drawn. It comes from the frame drawn instead.
         const uint32_t seed = static_cast<uint32_t>(g_RenderFrameCount) * 3u + static_cast<uint32_t>(k);
         const uint32_t r = 192 + Flicker(seed), g = 192 + Flicker(seed + 7), b = 192 + Flicker(seed + 13);
         fx::Put(&dl, dl::Matrix(Addr(slot), kMtxLoad));

@@ -178,16 +178,18 @@ void Warp(BikeRecord* bike, SpecialObject* gate, float a)
     // progress, so a rider on another lap than the gates' layer keeps its count.
     bike->lapsCounted -= static_cast<int16_t>((oldProgress >> 16) - (progress >> 16));
 
-    // quirk: the fallback points along gravity as the track's lane vectors
-    // do, so the bike stands above the gate like everywhere else.
+    // A lane without a lane vector counts as (0, 0.7, 0).
     float u[3], d[3];
     Copy3(there.gravity[lane], u);
-    UnitOr(u, 0.0f, -1.0f, 0.0f);
+    UnitOr(u, 0.0f, 0.7f, 0.0f);
     Copy3(there.forward[lane], d);
     UnitOr(d, 0.0f, 0.0f, 1.0f);
     for (int i = 0; i < 3; ++i) {
         bike->frontPoint[i] = there.centre[lane][i] - kWarpLift * u[i] + offset * there.side[lane][i];
-        // The bike faces along the first gate: its back trails the front.
+        // mended: "back chassis point = front + D' x the chassis length" put
+        // the back ahead of the front, the bike facing against the speed it
+        // keeps "now along the first gate's lane direction" D'; the back
+        // trails the front, so the bike faces the way it goes.
         bike->backPoint[i] = bike->frontPoint[i] - d[i] * bike->wheelbase;
         bike->position[i] = (bike->frontPoint[i] + bike->backPoint[i]) / 2.0f;
     }

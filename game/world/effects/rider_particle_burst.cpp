@@ -217,7 +217,7 @@ void UpdateRiderParticleBurst(SpecialObject* object, SpecialObject*)
             p->life = kFadeStart;
         }
     } else if (p->owner != nullptr) {
-        follow = p->owner->backPoint;
+        follow = p->owner->backPointPrev;  // the copy of the back chassis point
     } else if (const BurstSource* source = LiveSource(p); source != nullptr) {
         if (p->phase != 2)
             follow = source->object->position;

@@ -302,6 +302,8 @@ void UpdateLensFlare(WorldObject* object, WorldObject*)
 void DrawLensFlareObject(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
     auto* flare = reinterpret_cast<LensFlare*>(object);
+    if (camera->cut != 0)
+        return;
     FlareViewState* state = StateOf(flare, camera);
     if (!state)
         return;

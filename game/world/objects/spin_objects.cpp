@@ -80,7 +80,7 @@ uint32_t CreateSpinObject(TrackObjectRecord* record)
     return kRecordLength;
 }
 
-void SpinObjectInit(WorldObject* object, WorldObject* previous)
+void SpinObjectInit(WorldObject* object, WorldObject*)
 {
     auto* node = reinterpret_cast<SpinObject*>(object);
     object->update = SpinObjectThink;
@@ -98,7 +98,8 @@ void SpinObjectInit(WorldObject* object, WorldObject* previous)
             g_FrameParity ^= 1;
         }
     }
-    SpinObjectThink(object, previous);
+    // The first update only places and lights the object: it turns, and is
+    // seen, from the next one.
 }
 
 void SpinObjectThink(WorldObject* object, WorldObject*)

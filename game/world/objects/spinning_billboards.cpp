@@ -4,6 +4,7 @@
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
+#include "present/frame/screen_overlays.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
@@ -113,7 +114,7 @@ void DrawSpinningBillboard(ViewCamera* camera, WorldObject* object, uint32_t par
         // The effect set-up scales by the primitive colour: white, so the
         // disc does not take the colour the last effect left.
         AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
-        AppendGbi(dl::RenderMode(kDiscRenderMode));
+        AppendGbi(dl::RenderMode(DepthComparedRenderMode(kDiscRenderMode)));
         AppendGbi(dl::SetTextureTinted(console::ToConsole(g_SpinnerTexture), kSpinnerSide, kSpinnerSide));
         AppendGbi(dl::TexOffset(node->secondCounter & 0xFFFu, node->ticks & 0xFFFu));
         AppendGbi(dl::SetEnvColor(Scaled(node->colour[0], node->intensity[0]) << 24 |

@@ -247,7 +247,7 @@ void SwarmObjectDraw(ViewCamera* camera, WorldObject* object, uint32_t parity)
 {
     auto* swarm = reinterpret_cast<SwarmObject*>(object);
     const BikeRecord* bike = camera->followedBike;
-    if (bike == nullptr || swarm->variant >= kSwarmVariants || swarm->texture == nullptr)
+    if (bike == nullptr || camera->cut != 0 || swarm->variant >= kSwarmVariants || swarm->texture == nullptr)
         return;
     float offset[3], look[3];
     Sub3(object->position, camera->eye, offset);

@@ -9,6 +9,7 @@
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
+#include "present/frame/screen_overlays.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
@@ -304,7 +305,7 @@ void DrawTrackEmitter(ViewCamera* camera, WorldObject* object, uint32_t parity)
 
     AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
     AppendGbi(dl::Call(console::ToConsole(EmitterTexList())));
-    AppendGbi(dl::RenderMode(kPuffRenderMode));
+    AppendGbi(dl::RenderMode(DepthComparedRenderMode(kPuffRenderMode)));
     // The effect set-up scales by the primitive colour: white, so the puffs
     // keep their own colours.
     AppendGbi(dl::SetPrimColor(0xFFFFFFFF));

@@ -32,7 +32,7 @@
 uint32_t g_SceneBuildMode = 0;
 
 int32_t g_SceneBike = 0;
-BikeModelRoot* g_FrontEndBikeModels[kSceneBikes] = {};
+BikeModelRoot* g_FrontEndBikeModels[kFrontEndBikeSlots] = {};
 uint8_t g_FrontEndRiderReady[kSceneBikes] = {};
 uint8_t g_BikeRiderVariant[kSceneBikes] = {};
 uint16_t g_SceneTitleText[kSceneTitleUnits] = {};
@@ -243,8 +243,10 @@ void SetUpCutScene(int32_t scene)
         g_SceneResources.screenPictureSize = PackedEntrySize(kSceneEntryScreenPicture);
     if (g_SceneResources.screenTexture)
         g_SceneResources.screenTextureSize = PackedEntrySize(kSceneEntryScreenTexture);
-    if (g_SceneBike >= 0 && g_SceneBike < kSceneBikes && !g_FrontEndBikeModels[g_SceneBike])
-        g_FrontEndBikeModels[g_SceneBike] = GetBikeModel(g_SceneBike);
+    // A scene bike of 13 or more has no model of its own: it takes the null one.
+    if (g_SceneBike >= 0 && g_SceneBike < kFrontEndBikeSlots && !g_FrontEndBikeModels[g_SceneBike])
+        g_FrontEndBikeModels[g_SceneBike] =
+            g_SceneBike < kSceneBikes ? GetBikeModel(g_SceneBike) : GetNullBikeModel();
     const int32_t rider = ((g_SceneBike % kSceneBikes) + kSceneBikes) % kSceneBikes;
     if (!g_FrontEndRiderReady[rider]) {
         CharacterModelNoOp(rider);

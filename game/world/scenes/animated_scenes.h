@@ -19,13 +19,15 @@ inline constexpr int kSceneFrontEnd = 19;
 inline constexpr int kSceneFirstCut = 20;
 inline constexpr int kSceneLastCut = 22;
 inline constexpr int kSceneBikes = 13;
+// The bike model table's entries: the 13 bikes, then 13 that hold no model.
+inline constexpr int kFrontEndBikeSlots = 26;
 
 // What the front end tells the scenes: the rider shown, the bike models by
 // bike index (null until loaded), the riders prepared, the rider's voice
 // variant, the title text (16-bit, zero-terminated), the hook that sets the
 // clear colour and the cut-scene's shot kind 9 flag.
 extern int32_t g_SceneBike;
-extern BikeModelRoot* g_FrontEndBikeModels[kSceneBikes];
+extern BikeModelRoot* g_FrontEndBikeModels[kFrontEndBikeSlots];
 extern uint8_t g_FrontEndRiderReady[kSceneBikes];
 extern uint8_t g_BikeRiderVariant[kSceneBikes];
 inline constexpr int kSceneTitleUnits = 64;

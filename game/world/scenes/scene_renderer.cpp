@@ -293,7 +293,7 @@ const BikeModelRoot* BikeOfChannel(int32_t type)
         index = g_SceneBike;
     else if (type >= 14 && type <= 23)
         index = type - 14;
-    if (index < 0 || index >= kSceneBikes)
+    if (index < 0 || index >= kFrontEndBikeSlots)
         return nullptr;
     return g_FrontEndBikeModels[index];
 }

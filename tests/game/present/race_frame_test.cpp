@@ -156,6 +156,22 @@ TEST_F(RaceFrameTest, EachLayoutDrawsItsPassesInOrderAndTheLaterViewsInTheSecond
     g_MatrixCount = 0;
     RenderGameFrame();
     EXPECT_EQ(g_MatrixCount, 2);
+
+    // After each object pass the full screen comes back viewport first (V),
+    // but after layout 4's first view its view list comes first (L).
+    const auto restores = [](int32_t layout) {
+        g_ScreenLayout = layout;
+        g_MatrixCount = 0;
+        const GbiCommand* from = g_DisplayListPtr;
+        RenderGameFrame();
+        std::string order;
+        for (const GbiCommand* at = from + 1; at < g_DisplayListPtr; ++at)
+            if (at->w0 == dl::MoveMem(kMoveMemViewport, 0).w0)
+                order += (at[-1].w0 >> 24) == G_DL ? 'L' : 'V';
+        return order;
+    };
+    EXPECT_EQ(restores(3), "VVVV");
+    EXPECT_EQ(restores(4), "LVV");
 }
 
 TEST_F(RaceFrameTest, TheInsetViewIsDrawnOnlyWithASecondCameraAndTheHudFollowsTheCheats)
@@ -566,9 +582,12 @@ TEST_F(RaceFrameTest, ARiderIsDrawnByItsModelKindAndFainterWhereTheKindAsks)
         uint32_t kind;
         bool character, own;
         const char* drawn;
+        int32_t hideLevel = 0;
     } cases[] = {
-        {0, false, false, "bike 100"},    {0, false, true, "bike 75"},      {0, true, false, "character 100"},
-        {1, true, false, "character 75"}, {1, false, false, "vehicle 100"}, {1, false, true, "vehicle 75"},
+        {0, false, false, "bike 100"},      {0, false, true, "bike 75"},
+        {0, true, false, "character 100"},  {1, true, false, "character 75"},
+        {1, false, false, "vehicle 100"},   {1, false, true, "vehicle 75"},
+        {0, false, false, "bike 100", 255},  // the hide level of a re-placement is not read here
     };
     g_NumBikes = 1;
     for (const auto& c : cases) {
@@ -577,6 +596,7 @@ TEST_F(RaceFrameTest, ARiderIsDrawnByItsModelKindAndFainterWhereTheKindAsks)
         bike.model = c.character ? &character : &bikeModel;
         bike.modelKind = c.kind;
         bike.fadeLevel = 100;
+        bike.hideLevel = c.hideLevel;
         Set3(bike.position, 0, 0, 500);
         g_ViewCameras[0].followedBike = c.own ? &bike : nullptr;
         drawn.clear();

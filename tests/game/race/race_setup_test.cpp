@@ -177,7 +177,7 @@ TEST(StartSequenceTest, LightFadeAndGridDistances)
     for (const auto& l : lamps)
         EXPECT_EQ(StartLampIndex(l.tick), l.lamp) << l.tick;
     // The idle flicker before the countdown leaves the race's random numbers
-    // alone: every view draws the lamps.
+    // alone: the lamps are worked out with each view of each drawn frame.
     const RandomState before = g_RandomState;
     for (int32_t tick = 0; tick < 421; ++tick) {
         const int32_t b = StartLampBrightness(tick);

@@ -116,6 +116,44 @@ void ExpectCommands(const std::vector<GbiCommand>& got, const std::vector<GbiCom
     }
 }
 
+// The force field's deferred list ends by switching its colour presets off,
+// whatever its state and whether anything was drawn; other bodies' lists
+// just end.
+TEST_F(BodyDrawTest, TheForceFieldClosesItsColourPresetsInEveryState)
+{
+    const std::vector<GbiCommand> closing = {dl::RenderPreset(kPresetPremultiply, 0),
+                                             dl::RenderPreset(kPresetPrimColour, 0),
+                                             dl::RenderPreset(kPresetAutoReset, 1), dl::End()};
+    const auto tail = [](const std::vector<GbiCommand>& list) {
+        return std::vector<GbiCommand>(list.end() - std::min<std::ptrdiff_t>(4, std::ssize(list)),
+                                       list.end());
+    };
+    launcher_->type = ForceField;
+    const struct {
+        const char* what;
+        uint32_t state;
+        int32_t ownerFade;
+    } cases[] = {
+        {"held", kBodyHeld, 0}, {"flying in", kBodyFlyIn, 0}, {"cloaked: nothing drawn", kBodyHeld, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launcher_->state = c.state;
+        launcher_->counter = 16384;
+        g_Bikes[0].fadeLevel = c.ownerFade;
+        g_DisplayListPtr = task_->list;
+        DrawWeaponBody(&camera_, &launcher_->header, 0);
+        ExpectCommands(tail(Deferred()), closing);
+        const BodyPartDraw parts[] = {{0, 0}};
+        DrawBodyParts(&camera_, launcher_, 0, 0, parts, 1, nullptr, 0, 1.0f);
+        ExpectCommands(tail(Deferred()), closing);
+    }
+    g_Bikes[0].fadeLevel = 0;
+    launcher_->type = AutoGun;
+    launcher_->state = kBodyHeld;
+    DrawWeaponBody(&camera_, &launcher_->header, 0);
+    EXPECT_EQ(Deferred().size(), 1u);
+}
+
 TEST_F(BodyDrawTest, APartsDrawAndItsSpritePassFollowTheSharedLayout)
 {
     constexpr int kSlot = 21;

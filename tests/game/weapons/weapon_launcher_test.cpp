@@ -119,14 +119,23 @@ TEST_F(LauncherTest, StunsEndAndTheRiderFiresAgain)
     EXPECT_TRUE(pressAt(244));
     EXPECT_EQ(b.hitStun, 0);
 
-    // A bike out of the race presses nothing; rear pods note the firing.
+    // A bike out of the race presses nothing; the forward launchers note the
+    // firing, the rear pods do not.
     b.raceState = kRaceStateOut;
     EXPECT_FALSE(pressAt(245));
     b.raceState = kRaceStateComputer;
-    g_FrameCounter = 300;
-    b.heldWeapon = 13;
-    RiderWeaponControl(&pad, &b, 0, &map);
-    EXPECT_EQ(b.weaponFireTime, 300u);
+    const struct {
+        int32_t held;
+        uint32_t fireTime;
+    } notes[] = {{11, 300u}, {12, 0u}, {13, 0u}};
+    for (const auto& n : notes) {
+        b.weaponFireTime = 0;
+        g_FrameCounter = 300;
+        b.heldWeapon = n.held;
+        b.fireLatch = 0;
+        RiderWeaponControl(&pad, &b, 0, &map);
+        EXPECT_EQ(b.weaponFireTime, n.fireTime) << n.held;
+    }
 }
 
 TEST_F(LauncherTest, WeaponTableRowsMatchTheirTypes)

@@ -134,6 +134,10 @@ TEST_F(ReturnGatesTest, AHumanThroughTheSecondGateGoesBackThroughTheFirstAndComp
     }
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(d[i], first.forward[l1][i], 1e-3f) << i;
+    // It faces the way it goes: the back chassis point trails the front one.
+    float facing[3];
+    Sub3(rider.frontPoint, rider.backPoint, facing);
+    EXPECT_GT(Dot3(facing, rider.velocity), 0.0f);
     EXPECT_NEAR(std::sqrt(Dot3(rider.velocity, rider.velocity)), 40.0f, 1e-2f);
     EXPECT_NEAR(Dot3(off, first.side[l1]), a / width * width1, 0.5f);
     EXPECT_EQ(rider.tracker.node[l1], first.node[l1]);

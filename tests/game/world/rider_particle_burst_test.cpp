@@ -150,6 +150,16 @@ TEST_F(BurstTest, OtherBikesNearItsParticlesAreFlashedWhite)
     EXPECT_FLOAT_EQ(g_Bikes[1].viewFlashStrength, 0.0f);
 }
 
+TEST_F(BurstTest, ABikesBurstFollowsTheCopyOfItsBackChassisPoint)
+{
+    SpecialObject* own = SpawnRiderParticleBurst(&g_Bikes[0], nullptr, 0);
+    ASSERT_NE(own, nullptr);
+    g_Bikes[0].backPoint[0] = 10.0f;
+    g_Bikes[0].backPointPrev[0] = 20.0f;
+    UpdateSpecialObjects();
+    EXPECT_FLOAT_EQ(own->position[0], 20.0f);
+}
+
 TEST_F(BurstTest, AFollowingBurstDoesNotDriftAndLetsGoOfAFreedSource)
 {
     SpecialObject* source = AllocSpecialObject(7);

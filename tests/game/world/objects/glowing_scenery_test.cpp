@@ -7,11 +7,14 @@
 #include "common/float_matrix.h"
 #include "common/random.h"
 #include "common/vector_math.h"
+#include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
+#include "present/frame/screen_overlays.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/world_objects.h"
+#include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/scenery_records.h"
 #include "tools/testdata/object_stream.h"
@@ -267,6 +270,23 @@ TEST_F(GlowingSceneryTest, BillboardsTurnAtTheirRateAndNoneExistInTwoViews)
     node->ticks = 4094;
     Tick(&node->head);
     EXPECT_EQ(node->ticks & 0xFFF, 0);
+
+    // The disc compares depth only while the depth compare is on.
+    g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(4096));
+    g_FramePoolEnd = g_FramePoolPtr + 4096;
+    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(4 * sizeof(MatrixSlot)));
+    const uint32_t renderMode = dl::RenderMode(0).w0;
+    for (int32_t compare : {1, 0}) {
+        g_DepthCompareOn = compare;
+        g_MatrixCount = 0;
+        node->head.draw(&g_ViewCameras[0], &node->head, 0);
+        const auto* at = console::ToHostAs<GbiCommand>(node->head.deferredList);
+        while ((at->w0 >> 24) != G_ENDDL && at->w0 != renderMode)
+            ++at;
+        EXPECT_EQ(at->w0, renderMode) << compare;
+        EXPECT_EQ(at->w1, compare ? 0xC81049D8u : 0xC8104340u) << compare;
+    }
+    g_DepthCompareOn = 1;
 }
 
 TEST_F(GlowingSceneryTest, ABillboardWithoutItsTextureIsSkipped)

@@ -154,6 +154,13 @@ TEST_F(LensFlareTest, APositionalFlareIsInViewWithinRangeAndTheWindow)
         }
         EXPECT_EQ(g_DisplayListPtr, list_) << c.what;  // a positional flare draws nothing itself
     }
+    // A view that shows no flares leaves the state as it was.
+    flare->views[0].inView = 0;
+    Set3(flare->head.position, 0.0f, 0.0f, 1000.0f);
+    camera_->cut = 1;
+    flare->head.draw(camera_, &flare->head, 0);
+    EXPECT_EQ(flare->views[0].inView, 0);
+    camera_->cut = 0;
     // A bike without a player's view writes no state.
     BikeRecord bike{};
     bike.playerIndex = 6;

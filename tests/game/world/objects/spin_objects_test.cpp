@@ -77,12 +77,17 @@ TEST_F(SpinObjectTest, TheAngleGrowsUnwrappedAndTheMatrixIsBuiltOnlyWhileSeen)
     ASSERT_EQ(CreateSpinObject(AsRecord(record)), 40u);
     auto* node = reinterpret_cast<SpinObject*>(g_LastWorldObject);
     g_FrameTicks = 3;
-    for (int i = 0; i < 5; ++i) {
+    // The first update places the object and does not turn it.
+    node->head.viewMask = 0;
+    node->head.update(&node->head, nullptr);
+    EXPECT_FLOAT_EQ(node->angle, 0.0f);
+    EXPECT_EQ(node->head.viewMask, 0);
+    EXPECT_EQ(node->head.update, SpinObjectThink);
+    for (int i = 0; i < 4; ++i) {
         node->head.viewMask = 0;
         node->head.update(&node->head, nullptr);
     }
-    EXPECT_FLOAT_EQ(node->angle, 1350.0f);
-    EXPECT_EQ(node->head.update, SpinObjectThink);
+    EXPECT_FLOAT_EQ(node->angle, 1080.0f);
     // Seen by no view: the matrix stays as it was; seen, it is rebuilt.
     const Mtx kept = node->matrix;
     node->head.position[2] = -5000.0f;

@@ -204,8 +204,10 @@ TEST_F(SwarmTest, AViewDrawsTheActiveMembersAndKeepsTheSwarmGoingWithinReach)
         float z;  // of the swarm, the eye at the origin looking along +z
         int members;
         bool seen;
+        uint32_t noFlares = 0;  // the camera's word that keeps flares and swarms out
     } cases[] = {
         {"no bike followed", false, 800.0f, 0, false},
+        {"a view that shows no flares", true, 800.0f, 0, false, 1},
         {"near: drawn", true, 800.0f, 5, true},
         {"behind the eye", true, -800.0f, 0, false},
         {"beyond 1.5 far², within 2: seen, not drawn", true, 1300.0f, 0, true},
@@ -214,6 +216,7 @@ TEST_F(SwarmTest, AViewDrawsTheActiveMembersAndKeepsTheSwarmGoingWithinReach)
     };
     for (const Case& c : cases) {
         camera.followedBike = c.followsBike ? &bike : nullptr;
+        camera.cut = c.noFlares;
         circling->head.position[2] = c.z;
         circling->lastSeen = 0;
         g_DisplayListPtr = list;
