@@ -230,7 +230,7 @@ void NextMatch()
         const int32_t row = setting * 4 + g_TournamentRound;
         g.selectedTrack = kDuelTracks[row < kDuelRounds ? row : kDuelRounds - 1];
     } else {
-        g.selectedTrack = kFirstSpecialWorld + static_cast<int32_t>(g_RetraceCount % kSpecialWorlds);
+        g.selectedTrack = SpecialWorldTrack(g_RetraceCount);
     }
     g.trackVariant = 0;
     ProfileRecord* first = &g.tournament.entrants[entrant[0]];
@@ -254,6 +254,21 @@ MenuPage* PlacedStartTrackPage()
         if (RomTrackFileIndex(track) >= 0)
             return &ArenaPage;
     return &TrackPage;
+}
+
+// mended: a tournament match of the last setting picked one of the arena
+// tracks, which have no files, and never raced; like a placed start it races
+// a built track when no arena is built.
+int32_t SpecialWorldTrack(uint32_t pick)
+{
+    if (PlacedStartTrackPage() == &ArenaPage)
+        return kFirstSpecialWorld + static_cast<int32_t>(pick % kSpecialWorlds);
+    int32_t built[kFirstArenaTrack];
+    uint32_t count = 0;
+    for (int32_t track = 0; track < kFirstArenaTrack; ++track)
+        if (RomTrackFileIndex(track) >= 0)
+            built[count++] = track;
+    return count ? built[pick % count] : kFirstSpecialWorld + static_cast<int32_t>(pick % kSpecialWorlds);
 }
 
 bool HasNextEventOf(int32_t mode, int32_t round)
