@@ -232,6 +232,7 @@ void NextMatch()
     } else {
         g.selectedTrack = SpecialWorldTrack(g_RetraceCount);
     }
+    DebugPrintf("tournament match %d: setting %d, track %d\n", g_TournamentRound, setting, g.selectedTrack);
     g.trackVariant = 0;
     ProfileRecord* first = &g.tournament.entrants[entrant[0]];
     ProfileRecord* second = &g.tournament.entrants[entrant[1]];

@@ -170,6 +170,35 @@ TEST_F(playthrough, tournament)
     EXPECT_LT(shown.most - shown.least, 3.0) << Screens();
 }
 
+// The tournament's last setting: three entrants, the setting item confirmed
+// three times (0 to 3), start; the first match races on a built track with
+// the placed start's grid (the arena tracks it would pick have no files).
+TEST_F(playthrough, tournament_last_setting)
+{
+    std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
+    std::string script = "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "right") +
+                         Press(540, "right") + Press(600, "return");
+    for (int pass = 760; pass <= 1260; pass += 100)
+        script += Press(pass, "return");
+    script += Press(1360, "left") + Press(1420, "left");
+    for (int pass : {1480, 1520, 1560})
+        script += Press(pass, "return");
+    script += Press(1620, "right") + Press(1680, "return");
+    // The bracket, then the two entrants' bikes: the first on the keys, the
+    // second on his joystick.
+    script += Press(1900, "return") + Press(2100, "return") + Press(2200, "return") + PressButton(2300, 0) +
+              PressButton(2400, 0);
+    extraEnv_ = " QUARNEL_TEST_MULTI=1";
+    Play(1450, script, {1440});
+    const long raced = ExpectInOrder({"page tournament roster", "tournament: 3 entrants",
+                                      "tournament match 0: setting 3, track ", "page tournament bracket",
+                                      "race set-up: track "});
+    ASSERT_GT(raced, 0);
+    EXPECT_EQ(FrameOf("has no track files"), -1) << Screens();
+    ASSERT_LT(raced + 200, 1440) << Screens();
+    ExpectShotMatches(1440, "playthrough_tournament_race");
+}
+
 // F4 in the window opens the display mode dialog; Down and Return take the
 // next mode, and the picture changes its size.
 TEST_F(playthrough, display_mode_keys)
