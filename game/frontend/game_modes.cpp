@@ -34,6 +34,8 @@ constexpr int32_t kFirstSpecialWorld = 13;
 // lets a scripted run follow the path.
 constexpr int kFirstArenaTrack = 13;
 constexpr int kLastArenaTrack = 18;
+// The course tracks, each with its records.
+constexpr int32_t kCourseTracks = 12;
 
 void OpenPage(const char* name, MenuPage* page)
 {
@@ -258,18 +260,19 @@ MenuPage* PlacedStartTrackPage()
 }
 
 // mended: a tournament match of the last setting picked one of the arena
-// tracks, which have no files, and never raced; like a placed start it races
-// a built track when no arena is built.
+// tracks, which have no files, and the race start put it back to the first
+// track; like a placed start it now races a built course track when no arena
+// is built.
 int32_t SpecialWorldTrack(uint32_t pick)
 {
     if (PlacedStartTrackPage() == &ArenaPage)
         return kFirstSpecialWorld + static_cast<int32_t>(pick % kSpecialWorlds);
-    int32_t built[kFirstArenaTrack];
+    int32_t built[kCourseTracks];
     uint32_t count = 0;
-    for (int32_t track = 0; track < kFirstArenaTrack; ++track)
+    for (int32_t track = 0; track < kCourseTracks; ++track)
         if (RomTrackFileIndex(track) >= 0)
             built[count++] = track;
-    return count ? built[pick % count] : kFirstSpecialWorld + static_cast<int32_t>(pick % kSpecialWorlds);
+    return count ? built[pick % count] : 0;
 }
 
 bool HasNextEventOf(int32_t mode, int32_t round)

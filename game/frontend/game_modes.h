@@ -41,7 +41,8 @@ void RestoreAfterDemo();
 // from their placed-start records.
 struct MenuPage* PlacedStartTrackPage();
 // The track of a tournament match of the last setting for the pick `pick`:
-// an arena when the arenas are built, else one of the built course tracks.
+// an arena when the arenas are built, else one of the built course tracks
+// (0 to 11).
 int32_t SpecialWorldTrack(uint32_t pick);
 
 // A test hook for headless runs: laps (1 to 7) of one single race that the

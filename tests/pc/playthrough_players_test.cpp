@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -196,6 +197,18 @@ TEST_F(playthrough, tournament_last_setting)
     ASSERT_GT(raced, 0);
     EXPECT_EQ(FrameOf("has no track files"), -1) << Screens();
     ASSERT_LT(raced + 200, 1440) << Screens();
+    // The race is set up on the track the match picked, not put back to
+    // the first track for want of files.
+    const std::string picked = "tournament match 0: setting 3, track ", setUp = "race set-up: track ";
+    int matchTrack = -1, raceTrack = -1;
+    for (const LogLine& line : log_) {
+        if (const size_t at = line.text.find(picked); at != std::string::npos)
+            matchTrack = std::atoi(line.text.c_str() + at + picked.size());
+        if (const size_t at = line.text.find(setUp); at != std::string::npos)
+            raceTrack = std::atoi(line.text.c_str() + at + setUp.size());
+    }
+    EXPECT_GE(matchTrack, 0) << Screens();
+    EXPECT_EQ(raceTrack, matchTrack) << Screens();
     ExpectShotMatches(1440, "playthrough_tournament_race");
 }
 

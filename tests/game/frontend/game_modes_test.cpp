@@ -200,6 +200,7 @@ TEST_F(GameModes, ALastSettingMatchRacesABuiltTrack)
     for (uint32_t pick = 0; pick < 24; ++pick) {
         const int32_t track = SpecialWorldTrack(pick);
         EXPECT_GE(RomTrackFileIndex(track), 0) << "pick " << pick << ": track " << track;
+        EXPECT_LT(track, 12) << "a course track, with its records";
         tracks.insert(track);
     }
     EXPECT_GT(tracks.size(), 1u);
