@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "common/float_matrix.h"
 #include "console/debug_print.h"
@@ -24,6 +25,7 @@
 #include "race/race_world.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
+#include "render/texture_cache.h"
 
 BikeSelectModels g_BikeSelectModels;
 
@@ -202,6 +204,7 @@ void ResetBikeSelectModels()
     // The page's destroy freed the last page's handles; a heap rebuilt since
     // (after a race) has none of them.
     g_BikeSelectModels = BikeSelectModels{};
+    std::fill(std::begin(g_BikeSelectModels.lastShown), std::end(g_BikeSelectModels.lastShown), -1);
 }
 
 uint32_t RunBikeSelectLoader(const int32_t chosen[kMenuPagePlayers])
@@ -361,6 +364,12 @@ void DrawBikeSelectModel(int32_t position, int32_t fade)
     // both show the character alone.
     const BikeModelRoot* root = g_BikeSelectModels.models[model];
     const bool bikeShown = root && shown < kBikeModels;
+    // quirk: a new model sets the palette-rebuild word to 1, which the
+    // renderer takes as no request; kept as given, it changes nothing shown.
+    if (g_BikeSelectModels.lastShown[position] != model) {
+        g_BikeSelectModels.lastShown[position] = model;
+        g_redopalette = 1;
+    }
     GbiCommand** dl = &g_DisplayListPtr;
     // The bike stands on a line a quarter of the panel from its bottom, on
     // the panel's right, clear of the ratings; the panel is 110 x 70 at scale

@@ -10,11 +10,12 @@
 struct BikeModelRoot;
 
 struct BikeSelectModels {
-    BikeModelRoot* models[kBikeModels];  // null: none (or the null model of the restricted modes)
-    uint8_t prepared[kBikeModels];       // the model's slot has been looked at
-    uint8_t resourceTried[kBikeModels];  // its packed resource has been asked for
-    uint16_t resources[kBikeModels];     // handles, 0 = none
-    uint16_t pictures[6];                // the page's own resources (logos, close-up frame, ...), 0 = none
+    BikeModelRoot* models[kBikeModels];   // null: none (or the null model of the restricted modes)
+    uint8_t prepared[kBikeModels];        // the model's slot has been looked at
+    uint8_t resourceTried[kBikeModels];   // its packed resource has been asked for
+    uint16_t resources[kBikeModels];      // handles, 0 = none
+    uint16_t pictures[6];                 // the page's own resources (logos, close-up frame, ...), 0 = none
+    int32_t lastShown[kMenuPagePlayers];  // the model each panel drew last, -1 = none yet
 };
 extern BikeSelectModels g_BikeSelectModels;
 

@@ -54,6 +54,8 @@ uint32_t g_FrontEndDraws;
 uint32_t g_BackToMenu;
 FrontEndThreadState g_FrontEnd;
 
+void* g_FrontEndFramePools[2];
+
 namespace {
 
 constexpr int32_t kThreadId = 5;
@@ -62,7 +64,6 @@ constexpr int32_t kFadeBlack = 0x10000;
 constexpr int32_t kFadeOutStep = 0x888;
 constexpr int32_t kMenuFadeStep = 0x2492;
 constexpr int32_t kRaceFadeInStep = 0x444;
-constexpr uint32_t kFramePoolBytesEach = 0x20000;
 // With this cheat a quit race still shows its results.
 constexpr uint32_t kKeepResultsCheat = 0x2000;
 // The cheat that races a random open course, or a random arena.
@@ -82,7 +83,6 @@ struct FrontEndArgs {
 OSMesg g_frontEndSlots[kQueueSlots];
 FrontEndArgs g_frontEndArgs;
 OSThreadRecord g_frontEndThread;
-void* g_FrontEndFramePools[2];
 CONSOLE_STATIC GbiCommand g_TextureFlushList[2];
 
 void Send(int32_t code)
@@ -270,7 +270,7 @@ void InitFrontEnd(uint32_t firstTime)
 {
     KeepGhostAcrossReset(firstTime);
     for (void*& pool : g_FrontEndFramePools)
-        pool = ArenaAlloc(kFramePoolBytesEach);
+        pool = ArenaAlloc(kFrontEndPoolBytes);
     // The menus draw into one full screen again, whatever views the last
     // race was split into.
     g_ViewLayouts[0] = ViewLayout{0, 0, 320, 240, 160.0f, 120.0f, 160.0f, 120.0f};

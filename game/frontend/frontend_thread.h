@@ -19,6 +19,10 @@ extern uint32_t g_CaptionStart;
 extern uint32_t g_DemoRace;
 extern uint32_t g_FrontEndDraws;
 extern uint32_t g_BackToMenu;
+// Two vertex pools taken at each start of the front end, by frame parity;
+// the pak dialogs draw from them.
+inline constexpr uint32_t kFrontEndPoolBytes = 0x20000;
+extern void* g_FrontEndFramePools[2];
 
 // The thread's state (0 created, 1 race running, 2 fading the race out, 3
 // black, 4 menus, 5 race being set up, 6 race ready, 7 fading into the race)

@@ -34,6 +34,8 @@ constexpr int32_t kFirstSpecialWorld = 13;
 // lets a scripted run follow the path.
 constexpr int kFirstArenaTrack = 13;
 constexpr int kLastArenaTrack = 18;
+// The course tracks, each with its records.
+constexpr int32_t kCourseTracks = 12;
 
 void OpenPage(const char* name, MenuPage* page)
 {
@@ -230,8 +232,9 @@ void NextMatch()
         const int32_t row = setting * 4 + g_TournamentRound;
         g.selectedTrack = kDuelTracks[row < kDuelRounds ? row : kDuelRounds - 1];
     } else {
-        g.selectedTrack = kFirstSpecialWorld + static_cast<int32_t>(g_RetraceCount % kSpecialWorlds);
+        g.selectedTrack = SpecialWorldTrack(g_RetraceCount);
     }
+    DebugPrintf("tournament match %d: setting %d, track %d\n", g_TournamentRound, setting, g.selectedTrack);
     g.trackVariant = 0;
     ProfileRecord* first = &g.tournament.entrants[entrant[0]];
     ProfileRecord* second = &g.tournament.entrants[entrant[1]];
@@ -254,6 +257,22 @@ MenuPage* PlacedStartTrackPage()
         if (RomTrackFileIndex(track) >= 0)
             return &ArenaPage;
     return &TrackPage;
+}
+
+// mended: a tournament match of the last setting picked one of the arena
+// tracks, which have no files, and the race start put it back to the first
+// track; like a placed start it now races a built course track when no arena
+// is built.
+int32_t SpecialWorldTrack(uint32_t pick)
+{
+    if (PlacedStartTrackPage() == &ArenaPage)
+        return kFirstSpecialWorld + static_cast<int32_t>(pick % kSpecialWorlds);
+    int32_t built[kCourseTracks];
+    uint32_t count = 0;
+    for (int32_t track = 0; track < kCourseTracks; ++track)
+        if (RomTrackFileIndex(track) >= 0)
+            built[count++] = track;
+    return count ? built[pick % count] : 0;
 }
 
 bool HasNextEventOf(int32_t mode, int32_t round)

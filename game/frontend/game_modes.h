@@ -40,6 +40,10 @@ void RestoreAfterDemo();
 // table has none for them, so the track page, whose built tracks then start
 // from their placed-start records.
 struct MenuPage* PlacedStartTrackPage();
+// The track of a tournament match of the last setting for the pick `pick`:
+// an arena when the arenas are built, else one of the built course tracks
+// (0 to 11).
+int32_t SpecialWorldTrack(uint32_t pick);
 
 // A test hook for headless runs: laps (1 to 7) of one single race that the
 // opening starts instead of the demonstration, 0 for none. Its first rider

@@ -42,7 +42,9 @@ Items<1> g_BracketItems, g_TournamentResultsItems, g_CutSceneItems;
 Items<5> g_BikeSelectItems;
 Items<14> g_BikeSelectMoreItems;
 Items<4> g_RosterItems;
-Items<2> g_SaveQuestionItems, g_ContinueQuestionItems;
+// Yes and no show the quit page's pictures of the same answers.
+MenuItem g_SaveQuestionItems[] = {{0, 4}, {1, 2}};
+MenuItem g_ContinueQuestionItems[] = {{0, 4}, {1, 2}};
 
 constexpr MenuPage Page(MenuPageHandler handler, uintptr_t title, uint32_t bank, MenuItem* items,
                         int32_t count)
@@ -82,7 +84,7 @@ MenuPage TournamentRosterPage = Page(TournamentRosterHandler, 113, 120, g_Roster
 MenuPage TournamentBracketPage = Page(TournamentBracketHandler, 114, 120, g_BracketItems.items, 1);
 MenuPage TournamentResultsPage = Page(TournamentResultsHandler, 115, 120, g_TournamentResultsItems.items, 1);
 MenuPage ResultsPage = Page(ResultsPageHandler, 123, 144, nullptr, 0);
-MenuPage SaveQuestionPage = Page(SaveQuestionHandler, 111, 144, g_SaveQuestionItems.items, 2);
-MenuPage ContinueQuestionPage = Page(ContinueQuestionHandler, 110, 144, g_ContinueQuestionItems.items, 2);
+MenuPage SaveQuestionPage = Page(SaveQuestionHandler, 111, 144, g_SaveQuestionItems, 2);
+MenuPage ContinueQuestionPage = Page(ContinueQuestionHandler, 110, 144, g_ContinueQuestionItems, 2);
 MenuPage NameEntryPage = Page(NameEntryHandler, 0, 115, nullptr, 0);
 MenuPage CutScenePage = Page(CutSceneHandler, 0, 120, g_CutSceneItems.items, 1);

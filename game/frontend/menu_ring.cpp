@@ -419,24 +419,40 @@ void KickMenuRing(MenuRingMotion* player0, float k)
     player0->flipYVelocity -= k * std::max(0.0f, 4.0f - std::fabs(f) / 12.0f);
 }
 
-void RunMenuRingMotion(MenuRingMotion* m, uint32_t cursor, uint32_t* pointerItem, int turnDirection)
+void EaseMenuRing(MenuRingMotion* m)
 {
     SpringAngle(&m->tiltXVelocity, &m->tiltX, 0.0f, 1);
     SpringAngle(&m->tiltYVelocity, &m->tiltY, 0.0f, 1);
     EaseRingAngle(m);
+}
+
+void SettleMenuHub(MenuRingMotion* m)
+{
+    SpringAngle(&m->flipXVelocity, &m->flipX, 0.0f, 0);
+    SpringAngle(&m->flipYVelocity, &m->flipY, 0.0f, 0);
+    SpringAngle(&m->flipZVelocity, &m->flipZ, 0.0f, 0);
+}
+
+bool TurnMenuHub(MenuRingMotion* m, int turnDirection)
+{
+    const float target = turnDirection < 1 ? 90.0f : 270.0f;
+    if (!SpinAngle(&m->flipYVelocity, &m->flipY, target, static_cast<float>(-turnDirection)))
+        return false;
+    m->flipY += m->flipY >= 180.0f ? -180.0f : 180.0f;
+    return true;
+}
+
+void RunMenuRingMotion(MenuRingMotion* m, uint32_t cursor, uint32_t* pointerItem, int turnDirection)
+{
+    EaseMenuRing(m);
     if (cursor == *pointerItem) {
-        SpringAngle(&m->flipXVelocity, &m->flipX, 0.0f, 0);
-        SpringAngle(&m->flipYVelocity, &m->flipY, 0.0f, 0);
-        SpringAngle(&m->flipZVelocity, &m->flipZ, 0.0f, 0);
+        SettleMenuHub(m);
         return;
     }
     EaseAngle(&m->flipXVelocity, &m->flipX, 0.0f, true);
-    const float target = turnDirection < 1 ? 90.0f : 270.0f;
-    if (SpinAngle(&m->flipYVelocity, &m->flipY, target, static_cast<float>(-turnDirection))) {
-        // The hub is edge-on: it now shows the new item.
-        m->flipY += m->flipY >= 180.0f ? -180.0f : 180.0f;
+    // Once the hub is edge-on it shows the new item.
+    if (TurnMenuHub(m, turnDirection))
         *pointerItem = cursor;
-    }
     EaseAngle(&m->flipZVelocity, &m->flipZ, 0.0f, true);
 }
 

@@ -22,8 +22,11 @@ inline constexpr uint32_t kMenuRingVertexSegment = 9;
 // offsets from the bank's start.
 inline constexpr uint32_t kMenuPictureSegment = 6;
 
-// Offered to the page before the geometry is built; pages change the first
-// four words only. Lengths in model units.
+// Offered to the page before the geometry is built. Every page may scale the
+// two texture scales and set the two spacing words; a page may also set the
+// segment counts (segmentsWanted: the cut-scene, results and name-entry
+// pages; hubSegments and hubRounding: the bike selection and results pages).
+// No page changes the radii or the depths. Lengths in model units.
 struct MenuRingLayout {
     float texScaleOuter;  // texture scale across an item at the outer edge
     float texScaleInner;
@@ -159,6 +162,13 @@ void EaseAngle(float* velocity, float* angle, float target, bool wrap);
 bool SpinAngle(float* velocity, float* angle, float target, float direction);
 void EaseRingAngle(MenuRingMotion* motion);
 void KickMenuRing(MenuRingMotion* player0, float k);
+// The tilts spring back and the ring turns toward its target.
+void EaseMenuRing(MenuRingMotion* motion);
+// The hub's three flips spring back to rest.
+void SettleMenuHub(MenuRingMotion* motion);
+// Spins the hub's flip Y toward edge-on (270 degrees turning forward, 90
+// back); once there it jumps to the other side and true is returned.
+bool TurnMenuHub(MenuRingMotion* motion, int turnDirection);
 // The default per-update motion; may move *pointerItem to cursor when the hub
 // turns edge-on.
 void RunMenuRingMotion(MenuRingMotion* motion, uint32_t cursor, uint32_t* pointerItem, int turnDirection);

@@ -1,5 +1,6 @@
 #include "frontend/name_entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "present/frame/game_frame.h"
 #include "present/text/screen_messages.h"
 #include "present/text/text_printer.h"
+#include "render/texture_cache.h"
 #include "sound/sound_calls.h"
 
 char g_NameEntryText[kNameEntryLimit + 2];
@@ -268,6 +270,7 @@ uint32_t NameEntryHandler(MenuPadState* pads, MenuPage* page, uint32_t message, 
     case kPageCreate:
         PostScreenMessage(kNameEntryHelp, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page)));
         g_MenuRepeatScale = 0.5f;
+        g_ReleaseTexturesRequest = 1;
         return 0;
     case kPageDestroy:
         g_MenuRepeatScale = 1.0f;
@@ -301,6 +304,9 @@ uint32_t NameEntryHandler(MenuPadState* pads, MenuPage* page, uint32_t message, 
         return 0;
     case kPageLayout:
         WidenLayout(arg, 1.5f, 1.5f, 3.0f, 3.0f);
+        // Two segments to a character keep the long wheel round.
+        if (auto* layout = reinterpret_cast<MenuRingLayout*>(arg))
+            layout->segmentsWanted = 2 * static_cast<uint32_t>(std::max(page->count, 0));
         return 0;
     case kPageBackdrop:
         // The block is {level, tilt, brightness}: the backdrop dims behind

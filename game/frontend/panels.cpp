@@ -13,6 +13,7 @@
 #include "frontend/menu_pads.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
+#include "frontend/pak_dialogs.h"
 #include "frontend/text_bank.h"
 #include "present/frame/clear_screen.h"
 #include "present/frame/game_frame.h"
@@ -232,12 +233,45 @@ bool RunPanels()
     return g_PanelCount > 0;
 }
 
+namespace {
+
+// The pak dialogs draw their vertices from the front end's own pool of the
+// frame parity; the frame's pool is handed back after the pass.
+struct PoolSwitch {
+    bool made = false;
+    uint8_t* ptr = nullptr;
+    uint8_t* end = nullptr;
+
+    void For(const PanelDescriptor* panel)
+    {
+        auto* pool = static_cast<uint8_t*>(g_FrontEndFramePools[g_FrameParity & 1]);
+        if (made || !pool || (panel != &PakQuestionPanel && panel != &PakNotesPanel))
+            return;
+        made = true;
+        ptr = g_FramePoolPtr;
+        end = g_FramePoolEnd;
+        g_FramePoolPtr = pool;
+        g_FramePoolEnd = pool + kFrontEndPoolBytes;
+    }
+    ~PoolSwitch()
+    {
+        if (!made)
+            return;
+        g_FramePoolPtr = ptr;
+        g_FramePoolEnd = end;
+    }
+};
+
+}  // namespace
+
 void DrawPanels(bool clearIfNone)
 {
     bool drawn = false;
+    PoolSwitch pool;
     for (int32_t i = 0; i < static_cast<int32_t>(g_PanelCount); ++i) {
         if (g_PanelStack[i].flags & (kPanelNeedsCreate | kPanelClosing))
             continue;
+        pool.For(g_PanelStack[i].descriptor);
         AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));
         AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
         i = RunCallback(i, g_PanelStack[i].descriptor ? g_PanelStack[i].descriptor->draw : nullptr);

@@ -57,10 +57,6 @@ constexpr uint32_t kTextSaved = 144;
 constexpr uint32_t kTextQuestionHelp = 138;
 constexpr uint32_t kNextPageButtons = kPadCRight | kPadCDown;
 constexpr uint32_t kPreviousPageButtons = kPadCLeft | kPadCUp;
-// The page flip turns at this rate (degrees per update) and eases back at
-// this fraction of what is left.
-constexpr float kTurnStep = 12.0f;
-constexpr float kSettle = 0.25f;
 
 // The message for the states that show none: the overlay takes a first unit
 // of 0x2525 as an empty 8-bit text.
@@ -133,10 +129,8 @@ void RaceAgain()
 {
     BackToMenuTune();
     g_MenuResultsReturn = 1;
-    if (g_GameMode == 5)
-        OpenMenuPage(PlacedStartTrackPage(), 0);
-    else
-        OpenMenuPage(g_GameMode == 11 && g_TournamentSetting >= 3 ? &ArenaPage : &TrackPage, 0);
+    const bool placed = g_GameMode == 5 || (g_GameMode == 11 && g_TournamentSetting >= 3);
+    OpenMenuPage(placed ? PlacedStartTrackPage() : &TrackPage, 0);
 }
 
 void QuitToMenu()
@@ -184,28 +178,24 @@ void RunAction()
     }
 }
 
-// The flip of the tables between pages: edge-on toward the turn, the new
-// page swapped in there, then back to rest.
-void AnimateFlip()
+// The ring moves as on every page: it turns to the cursor's item. The hub,
+// the tables' backing, flips with the tables between pages instead of with
+// the cursor: edge-on toward the turn, the new page swapped in there, then
+// back to rest.
+void AnimateResultsRing(MenuRingMotion* m)
 {
+    EaseMenuRing(m);
     if (g_ResultsPageShown == g_ResultsPage) {
-        g_ResultsTurnAngle -= g_ResultsTurnAngle * kSettle;
-        if (std::fabs(g_ResultsTurnAngle) < 0.5f)
-            g_ResultsTurnAngle = 0.0f;
-    } else {
-        const float target = g_ResultsTurn >= 0 ? -90.0f : 90.0f;
-        const float left = target - g_ResultsTurnAngle;
-        g_ResultsTurnAngle += std::clamp(left, -kTurnStep, kTurnStep);
-        if (std::fabs(target - g_ResultsTurnAngle) < 0.01f) {
-            g_ResultsTurnAngle = -target;
-            g_ResultsPageShown = g_ResultsPage;
-            if (g_ResultsPage == 1)
-                g_ResultsPageSeen1 = 1;
-            if (g_ResultsPage == 2)
-                g_ResultsPageSeen2 = 1;
-        }
+        SettleMenuHub(m);
+    } else if (TurnMenuHub(m, g_ResultsTurn)) {
+        g_ResultsPageShown = g_ResultsPage;
+        if (g_ResultsPage == 1)
+            g_ResultsPageSeen1 = 1;
+        if (g_ResultsPage == 2)
+            g_ResultsPageSeen2 = 1;
     }
-    g_ResultsFlipScale = 1.0f;
+    g_ResultsFlipScale = m->angle;
+    g_ResultsTurnAngle = m->flipY;
 }
 
 // The ring opens out as the page comes in: it grows and slides down and to
@@ -511,11 +501,19 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
         return 0;
     }
     case kPageLayout:
-        // the choices spread wide round the ring, lifted above the pictures
+        // The choices spread wide round the ring, lifted above the pictures;
+        // the ring and the hub, drawn larger than on any other page, get
+        // more segments.
         WidenLayout(arg, 1.8666667f, 1.3333334f, 16.0f, 0.0f);
+        if (auto* layout = reinterpret_cast<MenuRingLayout*>(arg)) {
+            layout->segmentsWanted = 40;
+            layout->hubSegments = 30;
+        }
         return 0;
     case kPageAnimate:
-        AnimateFlip();
+        if (!arg)
+            return 0;
+        AnimateResultsRing(reinterpret_cast<MenuRingMotion*>(arg));
         return 1;
     case kPageBackdrop:
         if (arg)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -168,6 +169,47 @@ TEST_F(playthrough, tournament)
     EXPECT_LT(std::abs(after.mean - before.mean), 1.5) << Screens();
     const Span shown = LumaOver(bracket + 60, 900);
     EXPECT_LT(shown.most - shown.least, 3.0) << Screens();
+}
+
+// The tournament's last setting: three entrants, the setting item confirmed
+// three times (0 to 3), start; the first match races on a built track with
+// the placed start's grid (the arena tracks it would pick have no files).
+TEST_F(playthrough, tournament_last_setting)
+{
+    std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
+    std::string script = "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "right") +
+                         Press(540, "right") + Press(600, "return");
+    for (int pass = 760; pass <= 1260; pass += 100)
+        script += Press(pass, "return");
+    script += Press(1360, "left") + Press(1420, "left");
+    for (int pass : {1480, 1520, 1560})
+        script += Press(pass, "return");
+    script += Press(1620, "right") + Press(1680, "return");
+    // The bracket, then the two entrants' bikes: the first on the keys, the
+    // second on his joystick.
+    script += Press(1900, "return") + Press(2100, "return") + Press(2200, "return") + PressButton(2300, 0) +
+              PressButton(2400, 0);
+    extraEnv_ = " QUARNEL_TEST_MULTI=1";
+    Play(1450, script, {1440});
+    const long raced = ExpectInOrder({"page tournament roster", "tournament: 3 entrants",
+                                      "tournament match 0: setting 3, track ", "page tournament bracket",
+                                      "race set-up: track "});
+    ASSERT_GT(raced, 0);
+    EXPECT_EQ(FrameOf("has no track files"), -1) << Screens();
+    ASSERT_LT(raced + 200, 1440) << Screens();
+    // The race is set up on the track the match picked, not put back to
+    // the first track for want of files.
+    const std::string picked = "tournament match 0: setting 3, track ", setUp = "race set-up: track ";
+    int matchTrack = -1, raceTrack = -1;
+    for (const LogLine& line : log_) {
+        if (const size_t at = line.text.find(picked); at != std::string::npos)
+            matchTrack = std::atoi(line.text.c_str() + at + picked.size());
+        if (const size_t at = line.text.find(setUp); at != std::string::npos)
+            raceTrack = std::atoi(line.text.c_str() + at + setUp.size());
+    }
+    EXPECT_GE(matchTrack, 0) << Screens();
+    EXPECT_EQ(raceTrack, matchTrack) << Screens();
+    ExpectShotMatches(1440, "playthrough_tournament_race");
 }
 
 // F4 in the window opens the display mode dialog; Down and Return take the

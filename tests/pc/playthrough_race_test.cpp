@@ -5,6 +5,8 @@
 #include "tests/pc/playthrough.h"
 #include "tests/pc/screen_texts.h"
 
+#include <cstdlib>
+
 namespace {
 
 // Pixels of the bike selection's panel, right of its rating bars, where the
@@ -50,6 +52,22 @@ TEST_F(playthrough, bike_selection_twice)
     }
 }
 
+// How far two shots differ over the results ring's arc, round the upper
+// right corner of the screen where the choices turn in: the mean of the
+// absolute differences of the three colour values.
+double ArcDifference(const golden::Picture& a, const golden::Picture& b)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < 110; ++y)
+        for (int x = 220; x < 320; ++x) {
+            const size_t at = 3 * static_cast<size_t>(y * a.width + x);
+            for (int c = 0; c < 3; ++c, ++n)
+                sum += std::abs(static_cast<int>(a.rgb[at + c]) - static_cast<int>(b.rgb[at + c]));
+        }
+    return n ? sum / n : 0;
+}
+
 TEST_F(playthrough, race_again)
 {
     // On the results (from frame 1668, two passes a frame): right twice to
@@ -63,9 +81,20 @@ TEST_F(playthrough, race_again)
                {4100, "return"},
                {4300, "return"},
                {4500, "return"}}),
-         {2200, 2268, 2400});
+         {1845, 1895, 2200, 2268, 2400});
     const long results = ExpectInOrder({"test race: 1 laps", "Requesting tcache flush", "menu page 123"});
     ASSERT_GT(results, 0);
+    // Each move of the cursor turns the ring: the next choice comes round
+    // the arc ("Next", then "OK"; a ring that stands still differs by about
+    // 1.5 where the lights play on it).
+    ASSERT_LT(results + 60, 1845) << Screens();
+    golden::Picture before, after;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(ShotPath(1845), &before, &error)) << error;
+    ASSERT_TRUE(golden::ReadPngFile(ShotPath(1895), &after, &error)) << error;
+    ASSERT_EQ(before.width, 320);
+    EXPECT_GT(ArcDifference(before, after), 3.0) << "the ring stood still when the cursor moved";
+    ExpectShotMatches(1895, "playthrough_results_turned");
     ExpectCaptionDarkAndSteady(FrameOf("Requesting tcache flush"));
     // Race again: the track and course pages, then the same results again,
     // with their rows; leaving them is what saves.

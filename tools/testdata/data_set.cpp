@@ -184,6 +184,10 @@ BankBuilder CommonBank()
     while (bank.Count() < kCommonBankEntries) {
         const uint32_t index = bank.Count();
         std::vector<uint8_t> entry(16, 0);
+        if (index >= kCommonSkyEntry && index < kCommonSkyEntry + 4)
+            entry = BuildSkyBackdropOfSlot(kFrontEndSkies, static_cast<int>(index - kCommonSkyEntry));
+        if (index >= kCommonCloudGridEntry && index < kCommonCloudGridEntry + 2)
+            entry = BuildCloudGridOfSlot(kFrontEndSkies, static_cast<int>(index - kCommonCloudGridEntry));
         if (index == kGantryTowerEntry)
             entry = BuildGantryTower();
         if (index == kGantryLampEntry)
@@ -258,10 +262,10 @@ std::vector<uint8_t> BuildTrackBankFile(int track)
 {
     BankBuilder bank;
     bank.Add(BuildCourseObjectStream(track));
-    bank.Add(BuildSkyBackdrop(track));  // kTrackSkyEntry
-    while (bank.Count() < kTrackCloudGridEntry)
-        bank.Add(std::vector<uint8_t>(16, 0));
-    bank.Add(BuildCloudGrid(track));
+    for (uint32_t slot = 0; slot < kTrackSkies; ++slot)  // from kTrackSkyEntry
+        bank.Add(BuildSkyBackdropOfSlot(track, static_cast<int>(slot)));
+    for (uint32_t slot = 0; slot < kTrackCloudGrids; ++slot)  // from kTrackCloudGridEntry
+        bank.Add(BuildCloudGridOfSlot(track, static_cast<int>(slot)));
     if (track == kAnimatedTrack) {
         while (bank.Count() < kTrackAnimEntry)
             bank.Add(std::vector<uint8_t>(16, 0));
@@ -316,7 +320,9 @@ std::vector<uint8_t> BuildBulkDirectoryFile(const std::map<uint32_t, PackedDirIt
             items[BuiltInGhostEntry(track, course)] = {Packing::Lzhuf, BuildBuiltInGhost(track, course)};
     for (const MenuPictureBankEntry& bank : MenuPictureBanks())
         items[bank.entry] = {Packing::Lzss,
-                             BuildMenuPictureBank(bank.pictures, bank.r, bank.g, bank.b, bank.width)};
+                             bank.entry == kChoicePictureBankEntry
+                                 ? BuildChoicePictureBank(bank.r, bank.g, bank.b, bank.width)
+                                 : BuildMenuPictureBank(bank.pictures, bank.r, bank.g, bank.b, bank.width)};
     items[kBikeCardBankEntry] = {Packing::Lzss, BuildBikeCardBank()};
     for (uint32_t entry : MenuLabelEntries())
         items[entry] = {Packing::Lzss, BuildMenuLabelModel(entry)};

@@ -192,6 +192,35 @@ std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, 
     });
 }
 
+std::vector<uint8_t> BuildChoicePictureBank(uint8_t r, uint8_t g, uint8_t b, uint32_t width)
+{
+    static const char16_t* const kChoices[] = {u"Quit", u"Again", u"No", u"Next", u"OK"};
+    std::vector<WordImage> words;
+    for (const char16_t* word : kChoices)
+        words.push_back(DrawWord(word));
+    return PictureBank(
+        static_cast<uint32_t>(words.size()), width, kHeight, 0, [&](uint32_t i, uint32_t x, uint32_t y) {
+            // The word twice its size, centred: row 0 lies on the ring's outer
+            // edge, so the word reads upright where the ring shows its choice.
+            const WordImage& word = words[i];
+            const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= kHeight - 2;
+            const uint32_t shade = 60 + 120 * y / kHeight;
+            const uint16_t ground =
+                edge ? Rgba5551(240, 240, 240) : Rgba5551(r * shade / 180, g * shade / 180, b * shade / 180);
+            const int32_t left = (static_cast<int32_t>(width) - 2 * static_cast<int32_t>(word.width)) / 2;
+            const int32_t top =
+                (static_cast<int32_t>(kHeight) - 2 * static_cast<int32_t>(kMenuLabelRows)) / 2;
+            const int32_t col = (static_cast<int32_t>(x) - left) / 2;
+            const int32_t row = (static_cast<int32_t>(y) - top) / 2;
+            if (x < static_cast<uint32_t>(left) || col >= static_cast<int32_t>(word.width) ||
+                y < static_cast<uint32_t>(top) || row >= static_cast<int32_t>(kMenuLabelRows))
+                return ground;
+            return word.texels[static_cast<size_t>(row) * word.width + static_cast<size_t>(col)] == kWordInk
+                       ? Rgba5551(255, 250, 200)
+                       : ground;
+        });
+}
+
 std::vector<uint8_t> BuildBikeCardBank()
 {
     constexpr uint32_t kCards = 26, kModels = 13, kCardWidth = 32, kCardHeight = 64;

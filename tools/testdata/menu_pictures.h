@@ -35,6 +35,13 @@ const std::vector<MenuPictureBankEntry>& MenuPictureBanks();
 std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, uint8_t b,
                                           uint32_t width = 64);
 
+// The bank of the results page and the yes-or-no pages (its own entry of
+// MenuPictureBanks): the cards of BuildMenuPictureBank, each carrying the
+// word of its choice in large capitals (0 "Quit", 1 "Again", 2 "No",
+// 3 "Next", 4 "OK"), as the results page shows no label of its own.
+inline constexpr uint32_t kChoicePictureBankEntry = 144;
+std::vector<uint8_t> BuildChoicePictureBank(uint8_t r, uint8_t g, uint8_t b, uint32_t width = 64);
+
 // The bike selection's ring: 26 cards of 32 x 64 texels, one per bike (the
 // 13 models, then their alternative versions), clamped at their dark edges.
 inline constexpr uint32_t kBikeCardBankEntry = 110;

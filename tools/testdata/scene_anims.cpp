@@ -154,6 +154,9 @@ std::vector<uint8_t> BuildFrontEndSceneAnim()
             StaticChannel(2, {0, 0, 150}, {0, 1, 0}, shown),
             StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {90, 90, 110, 0}),
             StaticChannel(4, {0, 0, 0}, {-0.5f, 0.7f, -0.5f}, shown, {255, 230, 190, 0}),
+            // The sky behind it all and the clouds above (backdrop slot 0,
+            // grid slot 0), both dimmed to keep the pages' texts clear.
+            StaticChannel(11, {0, 0, 0}, {0, 1, 0}, shown, {0, 160, 0, 160}),
             PathChannel(14, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys,
                         shown, shown),
             // The scene bike's rider rides the bike's path in its riding

@@ -58,4 +58,16 @@ std::vector<uint8_t> BuildCloudGrid(int track)
     return out;
 }
 
+// The other slots take the pictures of tracks further on, so that each
+// differs from slot 0's; the front end's begin after the last track.
+std::vector<uint8_t> BuildSkyBackdropOfSlot(int track, int slot)
+{
+    return BuildSkyBackdrop(track + 17 * slot);
+}
+
+std::vector<uint8_t> BuildCloudGridOfSlot(int track, int slot)
+{
+    return BuildCloudGrid(track + 17 * slot);
+}
+
 }  // namespace testdata

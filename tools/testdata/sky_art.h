@@ -8,9 +8,21 @@
 
 namespace testdata {
 
-// The track-bank entries the game reads them from.
-inline constexpr uint32_t kTrackCloudGridEntry = 5;
+// The track-bank entries the game reads them from: four backdrops (slot 0
+// first) and two cloud grids.
 inline constexpr uint32_t kTrackSkyEntry = 1;
+inline constexpr uint32_t kTrackSkies = 4;
+inline constexpr uint32_t kTrackCloudGridEntry = 5;
+inline constexpr uint32_t kTrackCloudGrids = 2;
+// The common-bank entries of the front-end scenes' four backdrops and two
+// grids.
+inline constexpr uint32_t kCommonSkyEntry = 9;
+inline constexpr uint32_t kCommonCloudGridEntry = 13;
+// A backdrop or grid of slot `slot` of a track (0..12), or of the front end's
+// scenes (kFrontEndSkies): each its own tint and clouds.
+inline constexpr int kFrontEndSkies = 13;
+std::vector<uint8_t> BuildSkyBackdropOfSlot(int track, int slot);
+std::vector<uint8_t> BuildCloudGridOfSlot(int track, int slot);
 
 // 64 × 32 texels of 16-bit colour (5-5-5-1, the host's order): a blue sky
 // darkest at the top, pale at the horizon row (31), with soft clouds that

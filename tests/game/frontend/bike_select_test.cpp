@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "frontend/bike_select_models.h"
@@ -26,6 +27,7 @@
 #include "present/text/sprites.h"
 #include "race/race_world.h"
 #include "render/gbi_builders.h"
+#include "render/texture_cache.h"
 #include "tests/game/present/text_fixture.h"
 #include "tools/testdata/sprite_bank.h"
 
@@ -328,6 +330,20 @@ TEST_F(BikeSelectRiderTest, TheRiderSitsOnTheBikeAndInItsReflectionPosedByTheBik
     // The arena's bikes are the null model: the rider stands alone.
     EXPECT_EQ(RidersDrawn(5, 2), 2u);
     EXPECT_EQ(g_BikeSelectModels.models[2], nullptr);
+}
+
+TEST_F(BikeSelectRiderTest, ANewModelOnThePanelSetsThePaletteRebuildWord)
+{
+    RidersDrawn(1, 3);
+    EXPECT_EQ(g_redopalette, 1u) << "the first model shown";
+    for (const auto& [bike, set] : {std::pair{3u, 0u}, {16u, 0u}, {4u, 1u}}) {
+        SCOPED_TRACE(bike);
+        g_redopalette = 0;
+        g_MenuScreen.pointerItem[0] = bike;  // 16: the other version of model 3
+        Rewind();
+        Send(kPageDraw);
+        EXPECT_EQ(g_redopalette, set);
+    }
 }
 
 TEST_F(BikeSelectRiderTest, ThePagesPicturesLoadWithItAndTheCloseUpDrawsItsFrame)

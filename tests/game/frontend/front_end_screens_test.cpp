@@ -13,6 +13,7 @@
 #include "frontend/menu_pads.h"
 #include "frontend/menu_page.h"
 #include "frontend/name_entry.h"
+#include "frontend/pak_dialogs.h"
 #include "frontend/panels.h"
 #include "frontend/save_file.h"
 #include "frontend/text_bank.h"
@@ -149,6 +150,39 @@ TEST_F(PanelStackTest, AFadeDarkensClosesWhatIsBeneathAndShowsItsTarget)
         }
         EXPECT_EQ(runs, c.lightRuns) << "in step " << c.inStep;
     }
+}
+
+// The pak dialogs draw their boxes' vertices from the front end's pool of
+// the frame parity, and the frame's own pool is as it was after the pass.
+TEST_F(PanelStackTest, ThePakDialogsDrawFromTheFrontEndPoolOfTheFrameParity)
+{
+    uint8_t* pools[2];
+    for (int k = 0; k < 2; ++k) {
+        pools[k] = static_cast<uint8_t*>(console::RamReserve(kFrontEndPoolBytes, 16, "front-end pool"));
+        g_FrontEndFramePools[k] = pools[k];
+    }
+    PakRequest request{};
+    request.kind = 72;
+    request.result = -1;
+    ASSERT_TRUE(PushPakRequest(request));
+    for (const PanelDescriptor* dialog : {&PakQuestionPanel, &PakNotesPanel}) {
+        ResetPanels();
+        InsertPanel(dialog, kPanelTop, 1);
+        RunPanels();
+        for (uint32_t parity : {0u, 1u}) {
+            SCOPED_TRACE(parity);
+            g_FrameParity = parity;
+            Rewind();
+            DrawPanels(false);
+            EXPECT_EQ(g_FramePoolPtr, pool_) << "the frame's pool is handed back";
+            const uint32_t from = console::ToConsole(pools[parity]);
+            size_t inPool = 0;
+            for (const GbiCommand& c : WrittenAtFramePointer())
+                inPool += c.w1 >= from && c.w1 < from + kFrontEndPoolBytes ? 1 : 0;
+            EXPECT_GT(inPool, 0u) << "the box's vertices come from the front end's pool";
+        }
+    }
+    g_FrontEndFramePools[0] = g_FrontEndFramePools[1] = nullptr;
 }
 
 // A save naming another language: the first fade over an empty stack loads

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
+#include "data/rom_image.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
@@ -188,6 +190,26 @@ TEST_F(GameModes, TournamentMatchesPutTheWinnersOnTheBikes)
     EXPECT_EQ(g_RacerProfiles[1], &g_GameData.tournament.entrants[1]);
     EXPECT_EQ(g_RacerProfiles[1]->controllerPort, 1);
     EXPECT_EQ(HasNextEvent(), 0);
+}
+
+// The last setting's matches race on a track the data image holds, picked
+// among them by the clock, with the placed start's race option.
+TEST_F(GameModes, ALastSettingMatchRacesABuiltTrack)
+{
+    std::set<int32_t> tracks;
+    for (uint32_t pick = 0; pick < 24; ++pick) {
+        const int32_t track = SpecialWorldTrack(pick);
+        EXPECT_GE(RomTrackFileIndex(track), 0) << "pick " << pick << ": track " << track;
+        EXPECT_LT(track, 12) << "a course track, with its records";
+        tracks.insert(track);
+    }
+    EXPECT_GT(tracks.size(), 1u);
+    SetupGameMode(11);
+    g_GameData.tournament.count = 3;
+    g_TournamentSetting = 3;
+    AdvanceToNextEvent();
+    EXPECT_GE(RomTrackFileIndex(g_GameData.selectedTrack), 0) << g_GameData.selectedTrack;
+    EXPECT_EQ(g_GameData.raceOption, 1);
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "frontend/frontend_flags.h"
+#include "frontend/menu_ring.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
+#include "render/texture_cache.h"
 
 namespace {
 
@@ -191,6 +193,31 @@ TEST_F(NameEntryTest, BackCancelsAndKeysFollowTheMessages)
     EXPECT_EQ(g_DoneAccepted, 0);
     EXPECT_EQ(g_DoneContext, this);
     EXPECT_EQ(g_MenuScreen.pending, &from);
+}
+
+TEST_F(NameEntryTest, OpeningReleasesTexturesAndTheWheelGetsTwoSegmentsACharacter)
+{
+    // A name wheel of 36 characters and a code wheel of 29.
+    const struct {
+        uint32_t title, count;
+    } wheels[] = {{206, 36}, {197, 29}};
+    for (const auto& w : wheels) {
+        SCOPED_TRACE(w.title);
+        g_ReleaseTexturesRequest = 0;
+        Open("", 8, w.title);
+        NameEntryHandler(g_MenuPadStates, &NameEntryPage, kPageCreate, 0, 0);
+        EXPECT_NE(g_ReleaseTexturesRequest, 0u);
+        ASSERT_EQ(NameEntryPage.count, static_cast<int32_t>(w.count));
+        MenuRingLayout layout;
+        MenuRingDefaultLayout(&layout, w.count, 16, 16);
+        const float scale = layout.texScaleOuter;
+        NameEntryHandler(g_MenuPadStates, &NameEntryPage, kPageLayout, reinterpret_cast<uintptr_t>(&layout),
+                         0);
+        EXPECT_EQ(layout.segmentsWanted, 2 * w.count);
+        EXPECT_FLOAT_EQ(layout.texScaleOuter, 1.5f * scale);
+        EXPECT_EQ(layout.texelsAbove, 3.0f);
+        EXPECT_EQ(layout.texelsBelow, 3.0f);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,8 +137,9 @@ TEST_F(ResultsPagesTest, NextEventShowsTheStandingsPageOnceBeforeTheSaveFlowStar
         EXPECT_EQ(g_ResultsPage, c.page);
         EXPECT_EQ(g_ResultsAction, kActionNone);
         EXPECT_EQ(g_ResultsSaveState, kSaveWaiting);
+        MenuRingMotion motion{};
         for (int i = 0; i < 100 && g_ResultsPageShown != c.page; ++i)
-            Send(&ResultsPage, kPageAnimate);
+            Send(&ResultsPage, kPageAnimate, reinterpret_cast<uintptr_t>(&motion));
         EXPECT_EQ(g_ResultsPageShown, c.page) << "the flip arrives";
         EXPECT_NE(g_ResultsTurnAngle, 0.0f) << "and eases back from the other side";
 
@@ -313,6 +316,51 @@ TEST_F(ResultsPagesTest, TheRingSlidesDownLeftAndGrowsAsThePageComesIn)
         EXPECT_FLOAT_EQ(settings.ringScale, c.ringScale);
         EXPECT_FLOAT_EQ(settings.hubScale, c.hubScale);
     }
+}
+
+TEST_F(ResultsPagesTest, TheRingTurnsToTheCursorWhileTheHubFlipsOnlyWithThePage)
+{
+    Offer({kActionNextEvent, kActionContinue, kActionRaceAgain, kActionQuit}, 0, 0, 2);
+    MenuRingMotion motion{};
+    PlaceMenuRing(&motion, 0, 4);
+    const float from = motion.angle;
+    motion.target = MenuItemAngle(1, 4);  // the cursor moved on, as the menu screen aims it
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(Send(&ResultsPage, kPageAnimate, reinterpret_cast<uintptr_t>(&motion)), 1u);
+    EXPECT_NEAR(motion.angle, motion.target, 1.0f) << "from " << from;
+    EXPECT_EQ(motion.flipY, 0.0f) << "a cursor move leaves the hub at rest";
+    EXPECT_EQ(g_ResultsFlipScale, motion.angle);
+
+    // A page turn spins the hub (the tables' backing) edge-on and back; the
+    // tables take its angle.
+    g_MenuPadStates[0] = {};
+    g_MenuPadStates[0].pressed = 0x1;  // C-right
+    ASSERT_EQ(Send(&ResultsPage, kPageInput), 1u);
+    float widest = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        Send(&ResultsPage, kPageAnimate, reinterpret_cast<uintptr_t>(&motion));
+        EXPECT_EQ(g_ResultsTurnAngle, motion.flipY);
+        const float off = std::fabs(std::remainder(motion.flipY, 360.0f));
+        widest = std::max(widest, off);
+    }
+    EXPECT_EQ(g_ResultsPageShown, 1);
+    EXPECT_GT(widest, 80.0f) << "the hub turned edge-on";
+}
+
+TEST_F(ResultsPagesTest, TheLayoutWidensThePicturesAndGivesTheLargeRingMoreSegments)
+{
+    MenuRingLayout layout;
+    MenuRingDefaultLayout(&layout, 4, 64, 32);
+    const MenuRingLayout before = layout;
+    Send(&ResultsPage, kPageLayout, reinterpret_cast<uintptr_t>(&layout));
+    EXPECT_FLOAT_EQ(layout.texScaleOuter, before.texScaleOuter * 1.8666667f);
+    EXPECT_FLOAT_EQ(layout.texScaleInner, before.texScaleInner * 1.3333334f);
+    EXPECT_EQ(layout.texelsAbove, 16.0f);
+    EXPECT_EQ(layout.texelsBelow, 0.0f);
+    EXPECT_EQ(layout.segmentsWanted, 40u);
+    EXPECT_EQ(layout.hubSegments, 30u);
+    EXPECT_EQ(layout.innerRadius, before.innerRadius);
+    EXPECT_EQ(layout.outerRadius, before.outerRadius);
 }
 
 TEST(ResultsTables, LayoutTimesAndShading)
