@@ -94,13 +94,14 @@ std::vector<DamageCase> Table(const testdata::DataSet& set)
     cases.push_back({"bikes/bike1.cmp", Damage::Half, {}, true});
     // The common bank packs the race's models and textures in one stream, so
     // one flip anywhere may damage every entry after it: a flip in each
-    // quarter, and one once found to run a model's list out of its entry.
+    // quarter, and one found to run a model's list out of its entry (the
+    // entries it damages are refused by name).
     for (size_t q = 0; q < 4; ++q) {
         const size_t at = (2 * q + 1) * set.files.at(kCommonBank).size() / 8;
         cases.push_back(
             {kCommonBank, Damage::Flips, {{at, static_cast<uint8_t>(2u << (2 * q))}}, false, kRaceFrames});
     }
-    cases.push_back({kCommonBank, Damage::Flips, {{9933, 4}}, true, kRaceFrames});
+    cases.push_back({kCommonBank, Damage::Flips, {{12000, 4}}, true, kRaceFrames});
     return cases;
 }
 
@@ -180,7 +181,7 @@ TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
     const std::vector<uint8_t>& bike = set_->files.at("bikes/bike1.cmp");
     ASSERT_TRUE(bike.size() > 1708 && bike[725] == 0x9d && bike[1708] == 0xc8) << "the test bike changed";
     const std::vector<uint8_t>& bank = set_->files.at(kCommonBank);
-    ASSERT_TRUE(bank.size() > 9933 && bank[9933] == 34) << "the common bank changed";
+    ASSERT_TRUE(bank.size() > 12000 && bank[12000] == 161) << "the common bank changed";
     const std::vector<DamageCase> cases = Table(*set_);
     std::vector<std::future<Outcome>> running(cases.size());
     for (size_t first = 0; first < cases.size(); first += kRunsAtOnce) {

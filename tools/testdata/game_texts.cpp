@@ -124,7 +124,7 @@ std::vector<std::u16string> BuildGameTexts()
     texts[91] = u"Beat the clock\n\n";
     // The on-screen help of a page whose item is not a control (a pak
     // ready to save takes it too), and of a control on the controls page.
-    texts[150] = u"Return chooses, Escape goes back";
+    texts[150] = u"Return chooses, Esc: back";
     texts[139] = u"Return, then the new key";
     // The controls page: the hub's line for each item (a control's name,
     // short enough for the hub at size 16), and the box shown while it

@@ -61,7 +61,9 @@ TEST_F(EventCaptionTest, TextsArePreparedIntoTheArenaAndTheCaptionEndsAtTick360)
     g_SelectedTrack = 15;
     PrepareEventCaptionTexts();
     EXPECT_EQ(TextLength16(SlotText(kCaptionSubtitle)), 0) << "the extra tracks have no subtitle";
-    EXPECT_EQ(Str(SlotText(kCaptionTrackName)), Str(GetText(4)));
+    std::u16string extra = Str(GetText(4));
+    std::replace(extra.begin(), extra.end(), u'\n', u' ');
+    EXPECT_EQ(Str(SlotText(kCaptionTrackName)), extra);
 
     g_DisplayListPtr = list_;
     EXPECT_EQ(DrawEventCaption(10), 1);

@@ -110,9 +110,10 @@ TEST_F(TextGoldenTest, APageOfTextInSeveralSizesAndAlignments)
 
 TEST_F(TextGoldenTest, AMessageBoxWithButtonIcons)
 {
+    static const std::u16string text = u"%a chooses, %b goes back";
     ASSERT_TRUE(OpenPanel(&g_ScreenMessageModule));
     g_MessageLevel = 255;
-    PostScreenMessage(kPakReadyText, 1);
+    PostScreenMessage(console::ToConsole(InRam(text)), 1);
     for (int frame = 0; frame < 40; ++frame)
         UpdateScreenMessages();
     Begin(gbi::Rgb565(30, 30, 40));

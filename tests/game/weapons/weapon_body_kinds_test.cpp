@@ -1309,7 +1309,7 @@ TEST_F(BodyRace, TheMineIsFilmedByItselfAndLitFromTheTrack)
     ASSERT_NE(mine, nullptr);
     int events = 0;
     for (const CameraEvent& e : g_CameraEvents) {
-        if (e.object != mine)
+        if (ResolveSpecialObject(e.object) != mine)
             continue;
         ++events;
         EXPECT_EQ(e.tracker, nullptr);
