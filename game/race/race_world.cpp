@@ -54,7 +54,10 @@ bool InsideBlock(const RelocatableBlock* block, uint32_t blockSize, uint32_t add
 bool ListsKeepToBlock(const RelocatableBlock* block, const RomFileRef& ref, const BikeModelRoot* model)
 {
     const DataListBlock data{console::ToConsole(block), ModelFileSize(ref), ref.segment};
-    for (uint32_t list : model->displayLists) {
+    uint32_t lists[10];
+    std::memcpy(lists, model->displayLists, sizeof model->displayLists);
+    std::memcpy(lists + 7, model->shieldShapes, sizeof model->shieldShapes);
+    for (uint32_t list : lists) {
         if (list != 0 && !CheckDataList(data, list)) {
             std::fprintf(
                 stderr,

@@ -27,7 +27,7 @@ struct BikeModelRoot {
     float rearReference[3];    // +64 the rear point in model space
     uint32_t words19[2];       // +76
     float lampPoints[2][3];    // +84 the two lamp points in model axes (x lateral, y up, z backwards)
-    uint32_t words27[3];       // +108
+    uint32_t shieldShapes[3];  // +108 the bike's shapes by level of detail, in its own axes, uncoloured
     float pivotX;              // +120 the third part's pivot, x and z in the first part's axes
     uint32_t word31;           // +124
     float pivotZ;              // +128

@@ -55,6 +55,7 @@ inline constexpr int32_t kBikeInvulnerable = 6;  // bikeState while the bubble h
 int32_t BikeHitHandler(BikeRecord* bike, BikeShield* shield);
 void UpdateBikeShield(WorldObject* object, WorldObject* previous);
 void DrawBikeShield(ViewCamera* camera, WorldObject* object, uint32_t parity);
-// The shell the shield is drawn over, by the view's distance to the bike and
-// its camera's levels of detail; 0 at a level that has none.
+// The shape of the bike's model the shield is drawn over, by the view's
+// distance to the bike and its camera's levels of detail; 0 at a level, or
+// for a model, that has none.
 uint32_t BikeShieldShape(const ViewCamera& camera, const BikeRecord& bike);

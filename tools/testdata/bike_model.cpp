@@ -62,6 +62,10 @@ struct Batch {
 // texel per unit of length.
 constexpr uint16_t kBeltTextureScale = 0x8000;
 constexpr float kTexelsPerUnit = 64;
+// Texture coordinates of the shield's shapes per unit of the bike's size.
+constexpr float kShapeTexels = 20;
+// How far the shield's shapes lie outside the bike's surface.
+constexpr float kShapeSwell = 6;
 
 // A part of the bike: batches drawn with the lights' shading times a colour.
 class Part {
@@ -251,15 +255,7 @@ public:
                 block.AddCommand(dl::SetOtherModeH(kModeTlut, kTlutRgba16));
                 block.AddCommand(dl::Call(b.textureSegment << 24));
             }
-            block.AddCommand(
-                dl::Vertices(kModelSegment << 24 | vertices[i], static_cast<uint32_t>(b.vertices.size())));
-            size_t t = 0;
-            for (; t + 1 < b.triangles.size(); t += 2) {
-                const auto &p = b.triangles[t], &q = b.triangles[t + 1];
-                block.AddCommand(dl::Tri2(p[0], p[1], p[2], q[0], q[1], q[2]));
-            }
-            if (t < b.triangles.size())
-                block.AddCommand(dl::Tri1(b.triangles[t][0], b.triangles[t][1], b.triangles[t][2]));
+            AddGeometry(block, b, vertices[i]);
             if (b.textureSegment != 0) {
                 block.AddCommand(dl::SetOtherModeH(kModeTlut, kTlutNone));
                 block.AddCommand(dl::NoTexture(true));
@@ -271,7 +267,52 @@ public:
         return list;
     }
 
+    // Appends the commands of the part's shape alone: each batch's load and
+    // triangles, in no colour and no texture of its own, so whoever calls it
+    // draws it in theirs.
+    void AddShape(RelocatableBlockBuilder& block, const std::vector<uint32_t>& vertices) const
+    {
+        for (size_t i = 0; i < batches_.size(); ++i)
+            AddGeometry(block, batches_[i], vertices[i]);
+    }
+
+    // The same part swelled along its normals to lie just over its surface,
+    // turned half round about its up axis (x and z reversed) when `turn` is
+    // set, moved `dz` along z, its vertices given texture coordinates spread
+    // along its length and height for the caller's texture.
+    Part Placed(bool turn, float dz) const
+    {
+        const float k = turn ? -1.0f : 1.0f;
+        Part placed;
+        for (Batch b : batches_) {
+            b.texCoords.clear();
+            b.textureSegment = 0;
+            for (auto& [p, n] : b.vertices) {
+                p = {k * (p.x + n.x * kShapeSwell), p.y + n.y * kShapeSwell,
+                     k * (p.z + n.z * kShapeSwell) + dz};
+                n = {k * n.x, n.y, k * n.z};
+                b.texCoords.push_back({static_cast<int16_t>(std::lround((p.z + p.x) * kShapeTexels)),
+                                       static_cast<int16_t>(std::lround(p.y * kShapeTexels))});
+            }
+            placed.batches_.push_back(std::move(b));
+        }
+        return placed;
+    }
+
 private:
+    static void AddGeometry(RelocatableBlockBuilder& block, const Batch& b, uint32_t vertices)
+    {
+        block.AddCommand(
+            dl::Vertices(kModelSegment << 24 | vertices, static_cast<uint32_t>(b.vertices.size())));
+        size_t t = 0;
+        for (; t + 1 < b.triangles.size(); t += 2) {
+            const auto &p = b.triangles[t], &q = b.triangles[t + 1];
+            block.AddCommand(dl::Tri2(p[0], p[1], p[2], q[0], q[1], q[2]));
+        }
+        if (t < b.triangles.size())
+            block.AddCommand(dl::Tri1(b.triangles[t][0], b.triangles[t][1], b.triangles[t][2]));
+    }
+
     // Every triangle is turned to face the way its vertices' normals point,
     // so that the back faces are the ones culled.
     void Add(Batch b)
@@ -439,6 +480,29 @@ std::vector<uint8_t> BeltFrames()
 constexpr uint32_t kTeamColours[] = {0xD02020FF, 0x2050E0FF, 0xF0C020FF, 0x20A040FF, 0xF07010FF,
                                      0x9030C0FF, 0x20C0D0FF, 0xE0E0E0FF, 0xE040A0FF};
 
+// The bike's three level-of-detail shapes, in the bike's own axes (the
+// rider's: between the wheels, +z ahead), with no colour of their own: the
+// whole bike near and at the middle distance, without its rider far away.
+std::array<uint32_t, 3> WriteShieldShapes(RelocatableBlockBuilder& block, const Part (&parts)[3],
+                                          float wheelbase)
+{
+    const Part placed[3] = {parts[0].Placed(true, -wheelbase / 2), parts[1].Placed(true, wheelbase / 2),
+                            parts[2].Placed(false, 0)};
+    std::vector<uint32_t> vertices[3];
+    for (int i = 0; i < 3; ++i)
+        vertices[i] = placed[i].WriteVertices(block);
+    std::array<uint32_t, 3> shapes{};
+    for (int level = 0; level < 3; ++level) {
+        block.Align(8);
+        shapes[static_cast<size_t>(level)] = block.AddCommand(dl::PipeSync());
+        block.AddSegmentLoad();
+        for (int i = 0; i < (level < 2 ? 3 : 2); ++i)
+            placed[i].AddShape(block, vertices[i]);
+        block.AddCommand(dl::End());
+    }
+    return shapes;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<float, 3> rear, int team)
@@ -458,6 +522,7 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
     for (int i = 0; i < 3; ++i)
         reduced[i] = parts[i].WriteList(block, vertices[i]);
     const uint32_t order[7] = {lists[0], lists[1], lists[2], reduced[0], reduced[1], reduced[2], lists[0]};
+    const std::array<uint32_t, 3> shapes = WriteShieldShapes(block, parts, wheelbase);
     block.Align(8);
     uint32_t root = block.Here();
     for (uint32_t list : order)
@@ -471,14 +536,16 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
     for (float v : rear)
         block.AddWord(FloatBits(v));
     // Words 19 to 32: two spare words, the two lamp points (21 to 26, x
-    // lateral, y up, z backwards) and the third part's pivot x at 30 and z
-    // at 32, at the origin.
+    // lateral, y up, z backwards), the shield's three shapes (27 to 29) and
+    // the third part's pivot x at 30 and z at 32, at the origin.
     for (int word = 19; word <= 20; ++word)
         block.AddWord(0);
     for (const auto& point : kLampPoints)
         for (float v : point)
             block.AddWord(FloatBits(v));
-    for (int word = 27; word <= 32; ++word)
+    for (uint32_t shape : shapes)
+        block.AddPointer(shape);
+    for (int word = 30; word <= 32; ++word)
         block.AddWord(0);
     block.SetRoot(root);
     return block.Build();

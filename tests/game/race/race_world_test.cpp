@@ -390,8 +390,9 @@ TEST(BikeModelTest, ARootOutsideItsFileOrOffItsWordsIsRefused)
     }
 }
 
-// A model whose display list runs off its end, or whose reference point is
-// not a number, is refused by name; the other models still load.
+// A model whose display list or shield shape runs off its end, or whose
+// reference point is not a number, is refused by name; the other models
+// still load.
 TEST(BikeModelTest, AModelWhoseListLeavesItOrWhoseNumbersAreNotNumbersIsRefused)
 {
     const std::vector<uint8_t> good = testdata::BuildBikeModelBlock();
@@ -403,6 +404,8 @@ TEST(BikeModelTest, AModelWhoseListLeavesItOrWhoseNumbersAreNotNumbersIsRefused)
         uint32_t at, word;
     } cases[] = {
         {"the second part's list in the last command, unended", root + 4, unended},
+        {"the shield's finest shape in the last command, unended",
+         root + static_cast<uint32_t>(offsetof(BikeModelRoot, shieldShapes)), unended},
         {"the front reference point not a number",
          root + static_cast<uint32_t>(offsetof(BikeModelRoot, frontReference)), notANumber},
     };

@@ -34,6 +34,16 @@ protected:
         g_MatrixCount = 0;
         Set3(camera_.eye, 0, 100, -500);
         shield_.bike = &g_Bikes[0];
+        keptModel_ = g_Bikes[0].model;
+        model_.shieldShapes[0] = 0x1000;
+        model_.shieldShapes[1] = 0x2000;
+        model_.shieldShapes[2] = 0x3000;
+        g_Bikes[0].model = &model_;
+    }
+    void TearDown() override
+    {
+        g_Bikes[0].model = keptModel_;
+        WeaponFixture::TearDown();
     }
     static std::vector<GbiCommand> Listed(uint32_t list) { return ListedCommands(list); }
     static int Count(const std::vector<GbiCommand>& list, GbiCommand command)
@@ -47,12 +57,14 @@ protected:
     }
 
     FrameTask* task_ = nullptr;
+    BikeModelRoot model_{};
+    const BikeModelRoot* keptModel_ = nullptr;
     ViewCamera camera_{};
     BikeShield shield_{};
 };
 
 // Idle and scraping shields draw nothing; a shimmer takes its colour from
-// what the shield is doing; the bubble lays its shell three times.
+// what the shield is doing; the bubble lays its shape three times.
 TEST_F(MarkerDrawTest, TheShieldDrawsItsShellByState)
 {
     for (int16_t state : {kShieldIdle, kShieldGround}) {
@@ -79,11 +91,11 @@ TEST_F(MarkerDrawTest, TheShieldDrawsItsShellByState)
     EXPECT_EQ(DrawShield().size(), 1u);
 }
 
-// The shell's level comes from the camera's table by the distance (below
-// 830, below 2700, beyond): one view {0, 2, 3}, split views {1, 2, 3}, a
-// fixed lens {2, 3, 3}; level 3 has no shell. Placed-start races always take
-// the finest.
-TEST_F(MarkerDrawTest, TheShellsLevelFollowsTheCamerasTable)
+// The shape is the bike model's own of the level the camera's table gives
+// by the distance (below 830, below 2700, beyond): one view {0, 2, 3}, split
+// views {1, 2, 3}, a fixed lens {2, 3, 3}; level 3 has none, nor has a bike
+// without a model. Placed-start races always take the finest.
+TEST_F(MarkerDrawTest, TheModelsShapeFollowsTheCamerasTable)
 {
     const int32_t keptViews = g_NumViews;
     auto at = [&](float d, int32_t views, uint32_t fixedLens) {
@@ -92,17 +104,18 @@ TEST_F(MarkerDrawTest, TheShellsLevelFollowsTheCamerasTable)
         Set3(camera_.eye, 0, 0, -d);
         return BikeShieldShape(camera_, g_Bikes[0]);
     };
-    const uint32_t finest = at(829, 1, 0), middle = at(829, 2, 0), coarse = at(831, 1, 0);
-    EXPECT_NE(finest, 0u);
-    EXPECT_NE(finest, middle);
-    EXPECT_NE(middle, coarse);
-    EXPECT_EQ(at(2699, 2, 0), coarse);
-    EXPECT_EQ(at(829, 1, 1), coarse);
+    EXPECT_EQ(at(829, 1, 0), 0x1000u);
+    EXPECT_EQ(at(829, 2, 0), 0x2000u);
+    EXPECT_EQ(at(831, 1, 0), 0x3000u);
+    EXPECT_EQ(at(2699, 2, 0), 0x3000u);
+    EXPECT_EQ(at(829, 1, 1), 0x3000u);
     EXPECT_EQ(at(831, 1, 1), 0u);
     EXPECT_EQ(at(2701, 1, 0), 0u);
     g_PlacedStartMode = 1;
-    EXPECT_EQ(at(5000, 2, 0), finest);
+    EXPECT_EQ(at(5000, 2, 0), 0x1000u);
     g_PlacedStartMode = 0;
+    g_Bikes[0].model = nullptr;
+    EXPECT_EQ(at(829, 1, 0), 0u);
     camera_.fixedLens = 0;
     g_NumViews = keptViews;
 }
