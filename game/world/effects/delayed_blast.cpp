@@ -167,7 +167,8 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     SavePlace(d, t);
     float up[3];
     LaneUp(t, up);
-    Copy3(up, d->velocity);
+    // It sets off along the lane vector, down onto the road.
+    Copy3(t.gravity[t.lane & 1], d->velocity);
     // quirk: the body's normal points away from the ground it stands on, so
     // its muzzle rises above the road rather than into it.
     Copy3(up, d->normal);

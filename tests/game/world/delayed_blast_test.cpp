@@ -8,6 +8,7 @@
 
 #include "race/bike_record.h"
 #include "race/object_pool.h"
+#include "race/race_thread.h"
 #include "tests/game/world/effect_race_fixture.h"
 #include "weapons/weapon_types.h"
 #include "world/effects/blasts.h"
@@ -70,6 +71,13 @@ TEST_F(DelayedBlastTest, WithNoSurfaceBelowItFallsUntilItLands)
     auto* d = SpecialObjectPayload<DelayedBlastObject>(bomb);
     EXPECT_EQ(d->attached, 0);
     const float height = bomb->position[1];
+    const float* lane = g_Bikes[0].tracker.gravity[g_Bikes[0].tracker.lane & 1];
+    float before[3];
+    Copy3(bomb->position, before);
+    UpdateSpecialObjects();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(bomb->position[i] - before[i], lane[i] * static_cast<float>(g_FrameTicks), 0.01f)
+            << "its first step is the lane vector";
     for (int tick = 0; tick < 200 && d->attached == 0 && bomb->kind == TimedBomb; ++tick)
         UpdateSpecialObjects();
     EXPECT_EQ(d->attached, 1);

@@ -121,6 +121,8 @@ TEST_F(RiderModelDraw, DetailFadeAndTexturesChooseWhatIsDrawn)
     DrawRiderModel(&rider, camera.get(), 0, &lights, 0, 0);
     const std::vector<GbiCommand> dl = Written();
     EXPECT_EQ(dl[13].w0, 0xBC001006u);
+    EXPECT_EQ(dl[14].w0, 0xBC001806u);
+    EXPECT_EQ(dl[15].w0, 0xBC002006u);
     EXPECT_EQ(dl[13].w1, dl[14].w1);
     EXPECT_EQ(dl[15].w1, dl[14].w1);
     EXPECT_EQ(console::ToHostAs<GbiCommand>(dl[13].w1)->w0, dl::End().w0);
