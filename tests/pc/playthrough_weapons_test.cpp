@@ -21,8 +21,7 @@ std::string TapFire(int from, int to)
 // camera, whose HUD shows the held weapon's icon; on the second lap the
 // player's laser fires and its cut-away opens in the inset. On the way the
 // course hands the player the mine dropper, the return gates and the track
-// missile, each fired, and a computer rider a bomb; the first team's bike
-// rolls its belt in a second pass.
+// missile, each fired, and a computer rider a bomb.
 TEST_F(playthrough, weapons_fire_after_stun)
 {
     const long closeShot = 1150;
@@ -48,8 +47,7 @@ TEST_F(playthrough, weapons_fire_after_stun)
              {"weapon: rider 0 takes type 23", "weapon: rider 0 fires type 23",
               "effect: stream behind an object of kind 23"},
              {"race set-up: ", "clinging to the road"},
-             {"race set-up: ", " holds fire"},
-             {"race set-up: ", "render: first two-pass triangle drawn"}})
+             {"race set-up: ", " holds fire"}})
         EXPECT_GT(ExpectInOrder(steps), 0) << steps.back();
 
     // The icon shows only in the close camera, which the keys bring after

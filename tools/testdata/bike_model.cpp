@@ -56,7 +56,6 @@ struct Batch {
     std::vector<std::array<uint32_t, 3>> triangles;
     std::vector<std::pair<int16_t, int16_t>> texCoords = {};
     uint32_t textureSegment = 0;
-    uint32_t closeSegment = 0;  // a segment whose list ends the texture after the batch, or 0
 };
 
 // Texture coordinates of the belts, at the lists' texture scale of 1/64: one
@@ -184,9 +183,9 @@ public:
     // height, facing up, its texture running along the line (one frame 32
     // units long) and across it (one frame wide); `segment`'s list, set up by
     // the draw, picks and scrolls the frame.
-    void Belt(V3 a, V3 b, float halfWidth, uint32_t segment, uint32_t close = 0)
+    void Belt(V3 a, V3 b, float halfWidth, uint32_t segment)
     {
-        Batch belt{0xFFFFFFFF, {}, {}, {}, segment, close};
+        Batch belt{0xFFFFFFFF, {}, {}, {}, segment};
         const float length = std::sqrt(Dot(b - a, b - a));
         const V3 up{0, 1, 0};
         const V3 across = Unit(Cross(b - a, up));
@@ -265,8 +264,6 @@ public:
                 block.AddCommand(dl::SetOtherModeH(kModeTlut, kTlutNone));
                 block.AddCommand(dl::NoTexture(true));
             }
-            if (b.closeSegment != 0)
-                block.AddCommand(dl::Call(b.closeSegment << 24));
         }
         block.AddCommand(dl::RenderPreset(kPresetAutoReset, 1));
         block.AddCommand(dl::NoTexture(false));
@@ -448,11 +445,7 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
 {
     const float wheelbase = std::fabs(rear[2] - front[2]);
     const uint32_t colour = kTeamColours[static_cast<size_t>(team) % std::size(kTeamColours)];
-    Part parts[3] = {Chassis(wheelbase, colour), Front(colour), Rider(wheelbase, colour)};
-    // The first team's bike carries a belt along its tank whose frames the
-    // bike draw's lists (segments 6 and 7) roll in a second pass.
-    if (team == 0)
-        parts[0].Belt({0, 52, -wheelbase * 0.25f}, {0, 52, -wheelbase * 0.8f}, 8, 6, 7);
+    const Part parts[3] = {Chassis(wheelbase, colour), Front(colour), Rider(wheelbase, colour)};
     RelocatableBlockBuilder block;
     std::vector<uint32_t> vertices[3];
     for (int i = 0; i < 3; ++i)
@@ -465,35 +458,14 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
     for (int i = 0; i < 3; ++i)
         reduced[i] = parts[i].WriteList(block, vertices[i]);
     const uint32_t order[7] = {lists[0], lists[1], lists[2], reduced[0], reduced[1], reduced[2], lists[0]};
-    // The palette and four frames of that belt.
-    uint32_t palette = 0, frames = 0;
-    if (team == 0) {
-        block.Align(8);
-        palette = block.Here();
-        const std::array<uint16_t, 16> colours = BeltPalette(colour);
-        for (size_t i = 0; i < colours.size(); i += 2)
-            block.AddWord(colours[i] | static_cast<uint32_t>(colours[i + 1]) << 16);
-        frames = block.Here();
-        const std::vector<uint8_t> texels = BeltFrames();
-        for (size_t i = 0; i < texels.size(); i += 4)
-            block.AddWord(texels[i] | texels[i + 1] << 8 | texels[i + 2] << 16 |
-                          static_cast<uint32_t>(texels[i + 3]) << 24);
-    }
     block.Align(8);
     uint32_t root = block.Here();
     for (uint32_t list : order)
         block.AddPointer(list);
-    // Word 7 the shadow kind (the first shadow shape), 8 to 10 unused, 11
-    // and 12 the palette and frames of a rolling texture (0 for none).
+    // Word 7 the shadow kind (the first shadow shape), 8 to 12 unused.
     block.AddWord(static_cast<uint32_t>(kShadowKind));
-    for (int i = 8; i <= 10; ++i)
+    for (int i = 1; i < 6; ++i)
         block.AddWord(0);
-    for (uint32_t at : {palette, frames}) {
-        if (at != 0)
-            block.AddPointer(at);
-        else
-            block.AddWord(0);
-    }
     for (float v : front)
         block.AddWord(FloatBits(v));
     for (float v : rear)

@@ -13,8 +13,7 @@ namespace testdata {
 // reference point (+52) and the rear reference point (+64), three f32 each,
 // then words 19 to 32 (the pivot x at word 30, z at 32). Each part's list
 // loads the file's segment and draws lit, untextured faces in its colours;
-// `team` picks the paint; the first team's bike also has a rolling
-// texture, a palette at word 11 and four frames at word 12.
+// `team` picks the paint.
 std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front = {0, 0, -60},
                                          std::array<float, 3> rear = {0, 0, 60}, int team = 0);
 
