@@ -18,6 +18,7 @@
 #include "frontend/game_data.h"
 #include "frontend/series_tables.h"
 #include "present/characters/rider_animation.h"
+#include "present/frame/game_frame.h"
 #include "present/lighting/dynamic_lights.h"
 #include "present/lighting/object_lights.h"
 #include "present/models/bike_model_draw.h"
@@ -30,6 +31,8 @@
 #include "race/race_world.h"
 #include "race/track_section.h"
 #include "race/track_tracker.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
 
 GhostRecord* g_GhostRecording;
 GhostRecord* g_GhostPlayback;
@@ -556,5 +559,10 @@ void DrawGhost(ViewCamera* camera)
     lights = Lights7{};
     for (int k = 0; k < 3; ++k)
         lights.ambient.colour[k] = lights.ambient.colourCopy[k] = info.tint[k];
+    // mended: the HUD leaves the environment-alpha mode on (nothing switches
+    // it off), and under it the HUD's opaque environment alpha replaced the
+    // ghost's own, so the ghost came out solid; its alpha is given there too.
+    if (FrameListHasRoom(1))
+        AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(255 - kGhostFade)));
     DrawBikeModel(&ghost, camera, kGhostFade, &lights, 0.0f, 0.0f, 1, -1);
 }

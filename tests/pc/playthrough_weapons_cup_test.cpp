@@ -16,7 +16,9 @@
 namespace {
 
 // Three laps a round: the cup in which a held fire key once found a freed
-// record read; the series ends, and its closing scene comes, by frame 14160.
+// record read. The series ends after the third round when the player has
+// not qualified, after the fourth when he has, and its closing scene comes
+// by frame 14160.
 constexpr int kLaps = 3;
 constexpr int kFrames = 14200;
 
@@ -40,33 +42,36 @@ TEST_F(playthrough, weapons_cup)
     extraEnv_ = " QUARNEL_TEST_CUP=" + std::to_string(kLaps) + " QUARNEL_THREADS=2";
     Play(kFrames, PumpFireAndReturn(2 * kFrames));
 
-    // The four rounds, each set up, scored and followed by the next, then
-    // the closing scene of the series.
-    std::vector<std::string> steps = {"test cup: " + std::to_string(kLaps) + " laps"};
-    for (const char* track : {"track 0,", "track 9,", "track 11,", "track 5,"}) {
-        steps.push_back(std::string("race set-up: ") + track);
-        steps.push_back("series round");
-    }
-    steps.push_back("cut-scene ");
-    EXPECT_GT(ExpectInOrder(steps), 0) << Screens();
-    EXPECT_EQ(Count("race set-up: "), 4) << Screens();
+    // The rounds, each set up, scored and followed by the next, then the
+    // closing scene of the series: at least three rounds, in the cup's order.
+    const long closing = ExpectInOrder(
+        {"test cup: " + std::to_string(kLaps) + " laps", "race set-up: track 0,", "series round",
+         "race set-up: track 9,", "series round", "race set-up: track 11,", "series round", "cut-scene "});
+    ASSERT_GT(closing, 0) << Screens();
+    std::vector<long> setUps;
+    for (const LogLine& line : log_)
+        if (line.frame < closing && line.text.rfind("race set-up: ", 0) == 0)
+            setUps.push_back(line.frame);
+    ASSERT_GE(setUps.size(), 3u) << Screens();
+    ASSERT_LE(setUps.size(), 4u) << Screens();
 
     // No round ends before its time: a race is over once all riders but one
     // have ridden every lap, so between each set-up and its results at least
     // seven riders cross the line for the last time.
-    int round = -1;
-    std::vector<std::set<int>> finishers(4);
+    std::vector<std::set<int>> finishers(setUps.size());
     for (const LogLine& line : log_) {
-        if (line.text.rfind("race set-up: ", 0) == 0)
-            ++round;
         int rider = 0, lap = 0, of = 0, tick = 0;
-        if (round >= 0 && round < 4 &&
+        if (line.frame >= closing ||
             std::sscanf(line.text.c_str(), "lap: rider %d reaches lap %d of %d at tick %d", &rider, &lap, &of,
-                        &tick) == 4 &&
-            lap > of)
-            finishers[round].insert(rider);
+                        &tick) != 4 ||
+            lap <= of)
+            continue;
+        size_t round = 0;
+        while (round + 1 < setUps.size() && setUps[round + 1] <= line.frame)
+            ++round;
+        finishers[round].insert(rider);
     }
-    for (int r = 0; r < 4; ++r)
+    for (size_t r = 0; r < finishers.size(); ++r)
         EXPECT_GE(finishers[r].size(), 7u) << "round " << r;
 
     // The player's weapons hit rivals, and the rivals' weapons hit the player.
