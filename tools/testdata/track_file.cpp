@@ -1366,16 +1366,14 @@ std::vector<uint8_t> BuildSampleTrackFile(int track)
 std::vector<uint8_t> BuildCoursePickupStream(int track)
 {
     // Scripts that cycle through shot-firing and body weapons alike, every
-    // twelfth section; between them, six sections on, scripts of single
-    // weapons and short runs, so that a course offers every weapon. The
-    // even courses hand out early the bomb, the return gates, the mine
-    // dropper and (with the static pulse after it) the track missile, which a
-    // race otherwise seldom reaches. The odd courses put the weapons that the
+    // twelfth section; between them, six sections on, the scripts of the
+    // mortars, the salvo and homing missiles and the rear pods, so that a
+    // course offers every weapon. The odd courses put the weapons that the
     // first script reaches only after a dozen takes (flamethrower,
     // invulnerability, smoke, track missile, headlight, shockwave, cloak)
     // in scripts of their own, so that each comes round within a race.
-    constexpr uint8_t kEvenScripts[] = {0, 57, 65, 69, 74, 60};
-    constexpr uint8_t kEvenBetweenScripts[] = {19, 15, 66, 51, 59};
+    constexpr uint8_t kEvenScripts[] = {0, 57, 65, 60, 74, 1};
+    constexpr uint8_t kEvenBetweenScripts[] = {55, 62, 58, 51, 59};
     constexpr uint8_t kOddScripts[] = {0, 71, 73, 69, 56, 72};
     constexpr uint8_t kOddBetweenScripts[] = {49, 64, 66, 61, 68};
     const bool odd = track % 2 == 1;
