@@ -89,8 +89,9 @@ std::vector<DamageCase> Table(const testdata::DataSet& set)
         }
         cases.push_back(c);
     }
-    // Damages once found to crash the race or run it on NaN.
-    cases.push_back({"bikes/bike1.cmp", Damage::Flips, {{725, 0x9d ^ 0x9f}, {1708, 0xc8 ^ 0xcc}}, true});
+    // Flips in the bike's lists, which its load refuses by name (damages of
+    // this kind once crashed the race or ran it on NaN).
+    cases.push_back({"bikes/bike1.cmp", Damage::Flips, {{1708, 2}, {4500, 2}}, true});
     cases.push_back({"bikes/bike1.cmp", Damage::Half, {}, true});
     // The common bank packs the race's models and textures in one stream, so
     // one flip anywhere may damage every entry after it: a flip in each
@@ -179,7 +180,7 @@ TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
 {
     // The bytes the two flips below were found on.
     const std::vector<uint8_t>& bike = set_->files.at("bikes/bike1.cmp");
-    ASSERT_TRUE(bike.size() > 1708 && bike[725] == 0x9d && bike[1708] == 0xc8) << "the test bike changed";
+    ASSERT_TRUE(bike.size() > 4500 && bike[1708] == 0x77 && bike[4500] == 0x60) << "the test bike changed";
     const std::vector<uint8_t>& bank = set_->files.at(kCommonBank);
     ASSERT_TRUE(bank.size() > 12000 && bank[12000] == 161) << "the common bank changed";
     const std::vector<DamageCase> cases = Table(*set_);
