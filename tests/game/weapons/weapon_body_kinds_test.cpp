@@ -422,14 +422,21 @@ struct LockCase {
     bool locks;
 };
 
-TEST_F(BodyRace, TheTrackMissileTargetsTheLeadingHumanAndLocksOnInItsWindow)
+// The one human leads the race, the others behind in order, holding a track
+// missile.
+void LeadTheRaceWithATrackMissile(BikeRecord* bike)
 {
     g_NumPlayers = 1;
-    bike_->playerIndex = 0;
-    bike_->racePosition = 1;
+    bike->playerIndex = 0;
+    bike->racePosition = 1;
     for (int32_t i = 1; i < g_NumBikes; ++i)
         g_Bikes[i].racePosition = i + 1;
-    bike_->heldWeapon = TrackMissile;
+    bike->heldWeapon = TrackMissile;
+}
+
+TEST_F(BodyRace, TheTrackMissileTargetsTheLeadingHumanAndLocksOnInItsWindow)
+{
+    LeadTheRaceWithATrackMissile(bike_);
     for (const LockCase& c :
          {LockCase{0, 1000.0f, true}, LockCase{99, 1000.0f, true}, LockCase{100, 1000.0f, false},
           LockCase{-1999, 1000.0f, true}, LockCase{-2000, 1000.0f, false}, LockCase{0, 4100.0f, false}}) {
@@ -1148,12 +1155,7 @@ TEST_F(BodyRace, AMineOffTheTrackVanishesAndAFullPoolTakesNone)
 // draws are the same whatever the new record holds.
 TEST_F(BodyRace, ATrackMissilesExhaustFadesOutWithoutReadingTheSlotItsMissileLeft)
 {
-    g_NumPlayers = 1;
-    bike_->playerIndex = 0;
-    bike_->racePosition = 1;
-    for (int32_t i = 1; i < g_NumBikes; ++i)
-        g_Bikes[i].racePosition = i + 1;
-    bike_->heldWeapon = TrackMissile;
+    LeadTheRaceWithATrackMissile(bike_);
     AllocMatrixPool();
     auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "exhaust frame"));
     ViewCamera& view = g_ViewCameras[0];
