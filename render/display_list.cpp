@@ -17,6 +17,14 @@ namespace {
 int s_listDepth;   // lists running, the outermost included
 bool s_unwinding;  // a call went too deep: the lists it ran in are ending
 
+// A frame's lists run some tens of thousands of commands. Lists that call
+// each other many times over at every level (damaged data, checked for
+// bounds but not for cost) could run for minutes; a run that reaches this
+// many commands is ended, every list in it.
+constexpr uint32_t kMaxRunCommands = 1u << 20;
+uint32_t s_runCommands;  // commands taken since the outermost list started
+bool s_exhausted;        // the run reached kMaxRunCommands: every list ends
+
 // One entry per command the interpreter knows; every other opcode is skipped.
 constexpr GbiCommandInfo kGbiCommands[] = {
     // w0[16:23] 1 projection, 2 load, 4 push; w1 Mtx address
@@ -124,6 +132,16 @@ void RunCommands(GbiCursor& cursor)
 {
     uint32_t w0, w1;
     while (TakeCommand(cursor, w0, w1)) {
+        ++g_DisplayListStats.commands;
+        if (++s_runCommands > kMaxRunCommands) {
+            // mended: nothing bounded a run's cost, so a damaged list
+            // calling a long list over and over at each level of nesting
+            // held the frame for as long as that took.
+            if (!s_exhausted)
+                StopList("list", "ran %u commands without ending", kMaxRunCommands);
+            s_exhausted = true;
+            return;
+        }
         if (kDispatch[GbiOpcodeOf(w0)].handler(w0, w1, cursor) != GbiFlow::Next)
             return;
     }
@@ -314,6 +332,10 @@ void ExecuteDisplayList(const GbiCommand* list)
     }
     console::Addr address = console::ToConsole(list);
     s_unwinding = false;
+    if (s_listDepth == 0) {
+        s_runCommands = 0;
+        s_exhausted = false;
+    }
     if (!RunListAt(address))
         StopList("list", "list address 0x%08X is outside console memory", address);
     s_unwinding = false;
@@ -342,6 +364,8 @@ GbiFlow GbiDl(uint32_t, uint32_t w1, GbiCursor&)
     console::Addr address = ResolveSegmented(w1);
     if (!RunListAt(address))
         return StopList("G_DL", "list address 0x%08X outside console memory", address);
+    if (s_exhausted)
+        return GbiFlow::Stop;
     // mended: a list calling itself more than once ran every branch down to
     // the deepest level, twice as often per level (minutes a frame); once a
     // call goes too deep every list in that chain ends, up to the outermost,

@@ -181,6 +181,7 @@ struct DisplayListStats {
     uint32_t triangles;
     uint32_t renderStateChanges;
     uint32_t stoppedLists;  // lists ended because a command reached out of bounds
+    uint32_t commands;      // commands taken, never cleared
 };
 extern DisplayListStats g_DisplayListStats;
 

@@ -414,6 +414,36 @@ TEST(DisplayList, AListCallingItselfTwiceStopsOnceAndTheOutermostGoesOn)
     EXPECT_EQ(EnvWord(), kMarkB);
 }
 
+// Six levels, each calling the next 64 times: over two billion commands,
+// which would hold the frame for minutes. The run ends after its limit, the
+// commands after the calls included, and the next run goes on as usual.
+TEST(DisplayList, ListsCallingEachOtherOverAndOverEndTheWholeRun)
+{
+    Rig rig(640, 480, false);
+    std::vector<List> levels(6);
+    levels[5].Env(kMarkA).End();
+    for (int level = 4; level >= 0; --level) {
+        for (int i = 0; i < 64; ++i)
+            levels[level].Call(levels[level + 1].addr());
+        if (level == 0)
+            levels[level].Prim(kMarkB);
+        levels[level].End();
+    }
+    g_Gbi.primColour = {};
+    const uint32_t stopped = g_DisplayListStats.stoppedLists;
+    const uint32_t before = g_DisplayListStats.commands;
+    rig.Run(levels[0]);
+    EXPECT_EQ(g_DisplayListStats.stoppedLists, stopped + 1);
+    EXPECT_LE(g_DisplayListStats.commands - before, 1u << 21);
+    EXPECT_NE(PrimWord(), kMarkB);
+
+    List plain;
+    plain.Prim(kMarkB).End();
+    rig.Run(plain);
+    EXPECT_EQ(PrimWord(), kMarkB);
+    EXPECT_EQ(g_DisplayListStats.stoppedLists, stopped + 1);
+}
+
 TEST(DisplayList, SelfCallingListAndMissingEndStopSafely)
 {
     Rig rig(640, 480, false);

@@ -32,6 +32,11 @@ namespace {
 constexpr uint32_t kBankSegment = 6;
 constexpr int kWrapperCommands = 6;
 constexpr uint32_t kBankEntriesRun = 64;
+// The game ends a run of lists after about a million commands; an input
+// whose lists all run that long is not run further once it has taken this
+// many, so that every input ends in time.
+constexpr uint32_t kInputCommands = 1u << 21;
+uint32_t s_inputStart;  // the command count when the input began
 
 struct Stage {
     rig::Device rig;
@@ -65,6 +70,8 @@ Stage& TheStage()
 // Runs the list at `list` as a draw calls it, segment 6 at `six`.
 void Run(uint32_t list, console::Addr six)
 {
+    if (g_DisplayListStats.commands - s_inputStart > kInputCommands)
+        return;
     Stage& stage = TheStage();
     const console::Addr empty = console::ToConsole(stage.empty);
     GbiCommand* at = stage.wrapper;
@@ -118,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Input in(data, size);
     const int kind = in.U8() % 4;
     TheStage();
+    s_inputStart = g_DisplayListStats.commands;
     if (kind == 3) {
         RunBankEntries(in.Rest(), in.RestSize());
         return 0;
