@@ -49,6 +49,7 @@ protected:
         Parse();
     }
 
+public:
     // An input script pressing each key for `hold` passes from its pass (the
     // main loop makes about two passes a frame). In a race the arrows move a
     // stick that needs four passes to leave its dead zone.
@@ -61,6 +62,7 @@ protected:
         return script;
     }
 
+protected:
     // A race paused at `pass` (Escape is START) and quit from the pause
     // menu: down to "quit", Return, up to "yes", Return.
     static std::string QuitFromPause(int pass)

@@ -44,14 +44,17 @@ constexpr int kNightCodeEnd = 3070;
 
 // After a progress code's answer, `shift` passes later than the night
 // track's: out of the answer and the options; the solo page's time trial;
-// `track` (left or right) from the first track to the next one open;
-// `courses` steps right on its courses; the bike.
+// `tracks` (left or right each) from the first track on to the tracks
+// open; `courses` steps right on its courses; the bike.
 // The throttle is held by ThrottleFrom(shift).
-std::vector<std::pair<int, const char*>> TimeTrialChosen(int shift, const char* track, int courses)
+std::vector<std::pair<int, const char*>> TimeTrialChosen(int shift, std::vector<const char*> tracks,
+                                                         int courses)
 {
-    std::vector<std::pair<int, const char*>> keys = {{3200, "escape"}, {3500, "escape"}, {3700, "left"},
-                                                     {3800, "return"}, {3960, "return"}, {4160, track},
-                                                     {4300, "return"}};
+    std::vector<std::pair<int, const char*>> keys = {
+        {3200, "escape"}, {3500, "escape"}, {3700, "left"}, {3800, "return"}, {3960, "return"}};
+    for (size_t i = 0; i < tracks.size(); ++i)
+        keys.push_back({4160 + 40 * static_cast<int>(i), tracks[i]});
+    keys.push_back({4300, "return"});
     for (int i = 0; i < courses; ++i)
         keys.push_back({4360 + 20 * i, "right"});
     keys.insert(keys.end(), {{4460, "return"}, {4700, "return"}});
@@ -134,7 +137,7 @@ TEST_F(playthrough, night_track_headlight)
     const std::vector<std::pair<int, const char*>> typed = ProgressCodeTyped("PQVRN87GJGRH");
     // A time trial on the track the code opened, one step left of the first,
     // on its first course.
-    Play(2980, Keys(typed) + Keys(TimeTrialChosen(0, "left", 0), 4) + ThrottleFrom(0));
+    Play(2980, Keys(typed) + Keys(TimeTrialChosen(0, {"left"}, 0), 4) + ThrottleFrom(0));
     EXPECT_GT(ExpectInOrder({"options: progress code entry", "message box 198", "menu page 118",
                              "game mode 1", "bikes chosen: 1 players", "race set-up: track 11, game mode 1",
                              "weapon: rider 0 takes type 26"}),
@@ -177,23 +180,38 @@ TEST_F(playthrough, hover_cheat_ride)
 }
 
 // A progress code that opens every course of tracks 2, 6 and 8, then a time
-// trial on the sixth track's first mirrored course: the course is laid out
-// mirrored, and the track's jumpers and flock are placed (they move unseen).
-TEST_F(playthrough, mirrored_course_scenery)
+// trial on one of them: the keys, with `tracks` and `courses` as for
+// TimeTrialChosen, and the picture taken a while after the set-up.
+constexpr long kShowcaseShot = 3150;
+std::string ShowcaseTrial(std::vector<const char*> tracks, int courses)
 {
     int typed = 0;
     const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped("N7ZK1HH1G3QZ", &typed);
-    // A time trial on the sixth track, one step left of the first, on its
-    // first mirrored course, three steps on.
-    const long shot = 3150;
     const int shift = typed - kNightCodeEnd;
-    Play(static_cast<int>(shot),
-         Keys(code) + Keys(TimeTrialChosen(shift, "left", 3), 4) + ThrottleFrom(shift), {shot});
-    const long set = ExpectInOrder({"options: progress code entry", "message box 198", "game mode 1",
-                                    "bikes chosen: 1 players", "scenery: jumpers placed", "scenery: flock ",
-                                    "race set-up: track 6, game mode 1"});
+    return PlayThrough::Keys(code) +
+           PlayThrough::Keys(TimeTrialChosen(shift, std::move(tracks), courses), 4) + ThrottleFrom(shift);
+}
+// The log of a showcase track's race: its jumpers and flock are placed with
+// the race (they move unseen).
+std::vector<std::string> ShowcaseSteps(int track)
+{
+    return {"options: progress code entry",
+            "message box 198",
+            "game mode 1",
+            "bikes chosen: 1 players",
+            "scenery: jumpers placed",
+            "scenery: flock ",
+            "race set-up: track " + std::to_string(track) + ", game mode 1"};
+}
+
+// The sixth track, one step left of the first, on its first mirrored course,
+// three steps on: the course is laid out mirrored.
+TEST_F(playthrough, mirrored_course_scenery)
+{
+    Play(static_cast<int>(kShowcaseShot), ShowcaseTrial({"left"}, 3), {kShowcaseShot});
+    const long set = ExpectInOrder(ShowcaseSteps(6));
     ASSERT_GT(set, 0);
-    ASSERT_LT(set + 300, shot) << Screens();
+    ASSERT_LT(set + 300, kShowcaseShot) << Screens();
     // The mirrored course: the start line's rails and stripes on the other
     // hand from the first course's.
     const auto setUp = std::find_if(log_.begin(), log_.end(), [](const LogLine& line) {
@@ -201,7 +219,17 @@ TEST_F(playthrough, mirrored_course_scenery)
     });
     ASSERT_NE(setUp, log_.end());
     EXPECT_NE(setUp->text.find(", mirrored course"), std::string::npos) << setUp->text;
-    ExpectShotMatches(shot, "playthrough_mirrored_course");
+    ExpectShotMatches(kShowcaseShot, "playthrough_mirrored_course");
+}
+
+// The second track, two steps right of the first, on its first course.
+TEST_F(playthrough, second_track_scenery)
+{
+    Play(static_cast<int>(kShowcaseShot), ShowcaseTrial({"right", "right"}, 0), {kShowcaseShot});
+    const long set = ExpectInOrder(ShowcaseSteps(2));
+    ASSERT_GT(set, 0);
+    ASSERT_LT(set + 300, kShowcaseShot) << Screens();
+    ExpectShotMatches(kShowcaseShot, "playthrough_second_track");
 }
 
 // The same code, then a time trial on the eighth track, one step right of
@@ -214,7 +242,7 @@ TEST_F(playthrough, track_animation)
     const int shift = typed - kNightCodeEnd;
     const long shot = 3300;
     Play(static_cast<int>(shot),
-         Keys(code) + Keys(TimeTrialChosen(shift, "right", 0), 4) + ThrottleFrom(shift), {shot});
+         Keys(code) + Keys(TimeTrialChosen(shift, {"right"}, 0), 4) + ThrottleFrom(shift), {shot});
     const long played =
         ExpectInOrder({"options: progress code entry", "message box 198", "bikes chosen: 1 players",
                        "track animation a0007 set up on track 8", "race set-up: track 8, game mode 1",
