@@ -89,6 +89,18 @@ TEST_F(playthrough, weapons_cup)
     EXPECT_GT(hitsOnPlayer, 0);
     // The player fired the track missile, whose exhaust outlives it.
     EXPECT_GE(FrameOf("weapon: rider 0 fires type 23"), 0) << Screens();
+
+    // What the courses' pickups hand out does its work, each at least once
+    // in the cup: the mine dropper lays its mines, the return gates are set,
+    // a bomb clings to the road, the track missile trails its stream, and a
+    // computer rider with the player in its sights holds its fire.
+    for (const std::vector<std::string>& steps : std::vector<std::vector<std::string>>{
+             {"fires type 18", "drops a mine"},
+             {"fires type 15", "sets return gates"},
+             {"fires type 24", "clinging to the road"},
+             {"fires type 23", "effect: stream behind an object of kind 23"},
+             {"race set-up: ", "holds fire"}})
+        EXPECT_GT(ExpectInOrder(steps), 0) << steps.back();
 }
 
 }  // namespace
