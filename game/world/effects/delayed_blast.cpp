@@ -30,8 +30,8 @@ namespace {
 constexpr uint16_t kBombKind = TimedBomb;
 constexpr float kWalkStep = 100.0f;
 constexpr int kWalkSteps = 10;
-constexpr float kDropReach = 200.0f;
-constexpr float kRestLift = 18.547226f;
+constexpr float kClingReach = 200.0f;  // times the lane vector
+constexpr float kHangDrop = 18.547226f;
 constexpr float kLandLift = 27.820839f;
 constexpr float kMuzzleLift = 11.914634f;
 constexpr float kMuzzleTip[3] = {-0.002417f, 11.914330f, 32.293858f};
@@ -204,14 +204,17 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     d->fireCountdown = kDelayedBlastFireTicks;
     d->life = kDelayedBlastLife;
 
-    float below[3];
+    // It looks for a surface behind its flight, against the lane vector: a
+    // roof over it within reach is where it clings, hanging from it. With
+    // none it sets off flying and clings where it lands.
+    float behind[3];
     for (int i = 0; i < 3; ++i)
-        below[i] = position[i] - up[i] * kDropReach;
+        behind[i] = position[i] - d->velocity[i] * kClingReach;
     CollisionHit hit{};
-    CollideSweptSphere(position, below, 1, &hit);
+    CollideSweptSphere(position, behind, 1, &hit);
     if (Solid(hit)) {
         for (int i = 0; i < 3; ++i)
-            object->position[i] = below[i] + up[i] * kRestLift;
+            object->position[i] = behind[i] - up[i] * kHangDrop;
         d->attached = 1;
     }
     Copy3(object->position, d->mirror);
@@ -220,7 +223,7 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     TrackNodeLights(&d->lights, &spawner->tracker);
     PostObjectCameraEvent(spawner, object, nullptr);
     DebugPrintf("weapon: rider %d sets a bomb at tick %d%s\n", static_cast<int>(spawner - g_Bikes),
-                static_cast<int>(g_FrameCounter), d->attached ? ", clinging to the road" : "");
+                static_cast<int>(g_FrameCounter), d->attached ? ", clinging overhead" : "");
     PlayBikeSound(spawner, 51);
     return object;
 }
