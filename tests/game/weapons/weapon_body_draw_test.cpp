@@ -13,10 +13,10 @@
 #include "render/gbi_builders.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "weapons/body_rig.h"
+#include "weapons/trail_projectile.h"
 #include "weapons/weapon_bodies.h"
 #include "weapons/weapon_launcher.h"
 #include "weapons/weapon_resources.h"
-#include "weapons/trail_projectile.h"
 #include "weapons/weapon_types.h"
 
 namespace {
