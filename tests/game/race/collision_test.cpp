@@ -316,9 +316,9 @@ TEST_F(CollisionTest, MovedInstanceIsTestedInItsOwnSpace)
     EXPECT_NEAR(out[0], -1, 1e-5);
 }
 
-TEST_F(CollisionTest, ATurningPieceLeavesAnEndItDidNotTouchExactlyWhereItWas)
+TEST_F(CollisionTest, ATurningInstanceLeavesAnEndItDidNotTouchExactlyWhereItWas)
 {
-    // A second piece turned about z, its slab reaching the queries: each end
+    // A second instance turned about z, its slab reaching the queries: each end
     // has a coordinate inside it, though both pass far from its floor.
     CollisionMesh* ground = BuildMesh(FloorPoints(0), FloorTris());
     CollisionMesh* turning = BuildMesh(FloorPoints(0), FloorTris());
