@@ -169,8 +169,7 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     LaneUp(t, up);
     // It sets off along the lane vector, down onto the road.
     Copy3(t.gravity[t.lane & 1], d->velocity);
-    // quirk: the body's normal points away from the ground it stands on, so
-    // its muzzle rises above the road rather than into it.
+    // The body's normal is the lane vector negated: the lane's way up.
     Copy3(up, d->normal);
     Copy3(t.forward[t.lane & 1], d->direction);
 
