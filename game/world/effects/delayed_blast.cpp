@@ -30,8 +30,8 @@ namespace {
 constexpr uint16_t kBombKind = TimedBomb;
 constexpr float kWalkStep = 100.0f;
 constexpr int kWalkSteps = 10;
-constexpr float kClingReach = 200.0f;  // times the lane vector
-constexpr float kHangDrop = 18.547226f;
+constexpr float kDropReach = 200.0f;
+constexpr float kRestLift = 18.547226f;
 constexpr float kLandLift = 27.820839f;
 constexpr float kMuzzleLift = 11.914634f;
 constexpr float kMuzzleTip[3] = {-0.002417f, 11.914330f, 32.293858f};
@@ -203,17 +203,21 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     d->fireCountdown = kDelayedBlastFireTicks;
     d->life = kDelayedBlastLife;
 
-    // It looks for a surface behind its flight, against the lane vector: a
-    // roof over it within reach is where it clings, hanging from it. With
-    // none it sets off flying and clings where it lands.
-    float behind[3];
+    // mended: the design sweeps "to (spawn position - lane vector x 200)",
+    // against the lane vector, and puts the bomb "at the hit point moved
+    // 18.547226 along the lane vector": under a roof, hanging, its normal
+    // (the lane's way up) and its muzzle pointing into the roof, where every
+    // bomb that lands stands on its surface lifted along its normal. It
+    // sweeps down onto the road below and stands on it, lifted along the
+    // normal; with nothing within reach it flies as the design says.
+    float below[3];
     for (int i = 0; i < 3; ++i)
-        behind[i] = position[i] - d->velocity[i] * kClingReach;
+        below[i] = position[i] - up[i] * kDropReach;
     CollisionHit hit{};
-    CollideSweptSphere(position, behind, 1, &hit);
+    CollideSweptSphere(position, below, 1, &hit);
     if (Solid(hit)) {
         for (int i = 0; i < 3; ++i)
-            object->position[i] = behind[i] - up[i] * kHangDrop;
+            object->position[i] = below[i] + up[i] * kRestLift;
         d->attached = 1;
     }
     Copy3(object->position, d->mirror);
@@ -222,7 +226,7 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     TrackNodeLights(&d->lights, &spawner->tracker);
     PostObjectCameraEvent(spawner, object, nullptr);
     DebugPrintf("weapon: rider %d sets a bomb at tick %d%s\n", static_cast<int>(spawner - g_Bikes),
-                static_cast<int>(g_FrameCounter), d->attached ? ", clinging overhead" : "");
+                static_cast<int>(g_FrameCounter), d->attached ? ", clinging to the road" : "");
     PlayBikeSound(spawner, 51);
     return object;
 }

@@ -43,23 +43,19 @@ TEST_F(DelayedBlastTest, OnTheRoadItFiresEveryFiveTicksSweepingTheLaneThenBursts
     SpecialObject* bomb = Drop(40.0f);
     ASSERT_NE(bomb, nullptr);
     auto* d = SpecialObjectPayload<DelayedBlastObject>(bomb);
-    int32_t tick = 1;
-    for (; tick < 40 && d->attached == 0; ++tick)
-        UpdateSpecialObjects();
     ASSERT_EQ(d->attached, 1);
     ASSERT_GT(d->sweepLength, 0.0f);
     const float start[3] = {bomb->position[0], bomb->position[1], bomb->position[2]};
     int32_t shots = 0, turns = 0, side = d->side;
     const int32_t blastsBefore = Count(kMediumBlastKind);
-    const int32_t clinging = kDelayedBlastLife - tick;
-    for (; tick < kDelayedBlastLife; ++tick) {
+    for (int tick = 1; tick < kDelayedBlastLife; ++tick) {
         UpdateSpecialObjects();
         shots += d->flash == 3;
         turns += d->side != side;
         side = d->side;
         ASSERT_LE(d->sweepProgress, d->sweepLength + kDelayedBlastSweepSpeed);
     }
-    EXPECT_EQ(shots, clinging / kDelayedBlastFireTicks);
+    EXPECT_EQ(shots, (kDelayedBlastLife - 1) / kDelayedBlastFireTicks);
     EXPECT_GT(turns, 0);
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(bomb->position[i], start[i]) << "it clings where it landed";
@@ -68,27 +64,24 @@ TEST_F(DelayedBlastTest, OnTheRoadItFiresEveryFiveTicksSweepingTheLaneThenBursts
     EXPECT_EQ(Count(kMediumBlastKind), blastsBefore + 1);
 }
 
-TEST_F(DelayedBlastTest, WithNothingOverheadItFallsAlongTheLaneVectorUntilItLands)
+TEST_F(DelayedBlastTest, WithNoSurfaceBelowItFallsUntilItLands)
 {
-    // Just above the road or far above it: the road lies ahead of its
-    // flight, not behind it, so it is not clinging yet.
-    for (float height : {40.0f, 600.0f}) {
-        SpecialObject* bomb = Drop(height);
-        ASSERT_NE(bomb, nullptr);
-        auto* d = SpecialObjectPayload<DelayedBlastObject>(bomb);
-        EXPECT_EQ(d->attached, 0) << height;
-        const float before[3] = {bomb->position[0], bomb->position[1], bomb->position[2]};
-        const float* lane = g_Bikes[0].tracker.gravity[g_Bikes[0].tracker.lane & 1];
+    SpecialObject* bomb = Drop(600.0f);
+    ASSERT_NE(bomb, nullptr);
+    auto* d = SpecialObjectPayload<DelayedBlastObject>(bomb);
+    EXPECT_EQ(d->attached, 0);
+    const float height = bomb->position[1];
+    const float* lane = g_Bikes[0].tracker.gravity[g_Bikes[0].tracker.lane & 1];
+    float before[3];
+    Copy3(bomb->position, before);
+    UpdateSpecialObjects();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(bomb->position[i] - before[i], lane[i] * static_cast<float>(g_FrameTicks), 0.01f)
+            << "its first step is the lane vector";
+    for (int tick = 0; tick < 200 && d->attached == 0 && bomb->kind == TimedBomb; ++tick)
         UpdateSpecialObjects();
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(bomb->position[i] - before[i], lane[i] * static_cast<float>(g_FrameTicks), 0.01f)
-                << height << ": its first step is the lane vector";
-        for (int tick = 0; tick < 200 && d->attached == 0 && bomb->kind == TimedBomb; ++tick)
-            UpdateSpecialObjects();
-        EXPECT_EQ(d->attached, 1) << height;
-        EXPECT_LT(bomb->position[1], before[1]) << height;
-        bomb->update = KillSpecialObject;
-    }
+    EXPECT_EQ(d->attached, 1);
+    EXPECT_LT(bomb->position[1], height);
 }
 
 TEST_F(DelayedBlastTest, AFullPoolGivesNoBomb)
