@@ -381,13 +381,12 @@ void DrawBikeSelectModel(int32_t position, int32_t fade)
     const float z = s.view.z2 + 80.0f;
     const float angle = b.attractAngle[position] + g_MenuScreen.motion[position].flipY + 90.0f;
     AppendGbi(dl, dl::PipeSync());
-    // mended: the menus' backdrop scene leaves its depth behind, and once a
-    // race has set up the view cameras its glows take their size and write
-    // near depth across the panel: the bike and its reflection failed the
-    // depth test and vanished on every visit after a race. The panel lies
-    // over everything drawn before it, so its models start from a clear
-    // depth; the clear draws its colour too, which a translucent mode keeps
-    // from darkening the frame.
+    // The menus' backdrop scene leaves its depth behind, and once a race has
+    // set up the view cameras its glows take their size and write near depth
+    // across the panel, where the bike and its reflection would fail the
+    // depth test. The panel lies over everything drawn before it, so its
+    // models start from a clear depth; the clear draws its colour too, which
+    // a translucent mode keeps from darkening the frame.
     AppendGbi(dl, dl::RenderMode(kClearDepthMode));
     AppendGbi(dl, dl::ClearZBuffer(kFarthestDepth));
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndPerspective), kMtxProjection | kMtxLoad));

@@ -222,9 +222,10 @@ void CopySeries(GameData& live, GameData& saved)
     live.seriesOptions = options;
     saved.seriesOptions = options;
     std::memcpy(saved.raceOrder, live.raceOrder, sizeof(saved.raceOrder));
-    // mended: a resumed series races on the series copies themselves; copying
-    // the human profiles over them threw away the points of every race since
-    // the resume.
+    // mended: a resumed series rebuilds the racer slots from the series
+    // copies and races on them, so "the four human ProfileRecords are copied
+    // into the live block's series profile copies" threw away the points of
+    // every race since the resume; the copies are kept while raced on.
     const bool racingOnCopies = g_RacerProfiles[0] >= &live.seriesProfiles[0] &&
                                 g_RacerProfiles[0] < &live.seriesProfiles[kHumanProfiles];
     for (int32_t k = 0; k < kHumanProfiles; ++k) {

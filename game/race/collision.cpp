@@ -517,8 +517,8 @@ void RunInstances(const float a[3], float b[3])
             TransformPoint(&mesh->worldToInstance, b, localB);
             Copy3(localB, before);
             TestInstance(mesh, localA, localB);
-            // mended: the end point goes back to the world only when the
-            // piece moved it; the round trip through a turning piece's two
+            // mended: "move the rewritten B back" goes only for an end the
+            // piece moved; the round trip through a turning piece's two
             // matrices shifted every query's end by rounding, far from the
             // piece too, and the riders drifted.
             if (localB[0] != before[0] || localB[1] != before[1] || localB[2] != before[2])

@@ -125,8 +125,9 @@ void InitViewCamera(ViewCamera* camera, BikeRecord* bike)
     camera->farDistance = 6000;
     camera->nearValue = 920;
     camera->visible = 1;
-    // mended: the distance scale was left 0, which shrank the reach of every
-    // weapon body, projectile and effect to nothing, so none was ever drawn.
+    // mended: the view masks reach "(far distance + 500) x the camera's range
+    // scale", which the camera's set-up never gives; left 0, no object, weapon
+    // body or effect was ever in view. It is 1.
     camera->rangeScale = 1.0f;
     // The sky and the cloud grid of the track's first slots, fully shown.
     camera->backdropSlot = camera->gridSlot = 0;

@@ -151,8 +151,11 @@ int32_t BikeChoice(int32_t slot)
 
 bool AnyRiderCharacter()
 {
-    // mended: only the players were asked, so computer riders on a character
-    // choice raced without their animations.
+    // mended: the animation bank loads "when any player's bike choice is 13
+    // or more", yet every racer slot with such a choice rides as a rider
+    // character (all eight in the demo and the fixed-round series), so
+    // computer riders on a character choice raced without their animations;
+    // every slot is asked.
     for (int32_t p = 0; p < g_NumBikes; ++p) {
         if (BikeChoice(p) >= kCharacters)
             return true;
@@ -167,12 +170,12 @@ bool LoadModelFor(BikeRecord& bike, int32_t slot, int32_t choice, int32_t modelI
     KeepRiderModel(slot, 0);
     if (choice >= kCharacters) {
         // A rider character: its bike is the fixed character record.
-        // mended: the reference points' heights and reaches are 16 and 12
-        // on a placed start, -48 and 52 otherwise; taken with one sign for
-        // both ends, the front and rear points would fall on one spot, a
-        // chassis of no length (the wheelbase between them divides), so the
-        // front point reaches forward (+z, where a bike's front wheel is) and
-        // the rear point as far back.
+        // mended: the four coordinates "16.0, 16.0, 12.0, 12.0" (placed
+        // start) and "-48.0, -48.0, -52.0, -52.0" are the reference points'
+        // heights and reaches; taken with one sign for both ends, the front
+        // and rear points fall on one spot, a chassis of no length (the
+        // wheelbase between them divides), so the front point reaches forward
+        // (+z, where a bike's front wheel is) and the rear point as far back.
         if (g_PlacedStartMode) {
             console::Addr root = 0;
             LoadRiderModel(modelIndex, &bike, &root);
@@ -414,10 +417,6 @@ bool LoadRace()
     ArenaReset();
     // The states lived in the arena just given back.
     g_BikeRestartStates = nullptr;
-    // mended: the weapons' resource slots kept pointing into the last race's
-    // banks and arena, and a slot already filled is not loaded again, so a
-    // weapon drew whatever the new race had put there.
-    ForgetWeaponResources();
     ClearSlotTable();
     if (g_GameMode == kGameModeDemo)
         SplitCaptionText();

@@ -277,16 +277,14 @@ void DrawTrackedObject(ViewCamera* camera, SpecialObject* object, uint32_t parit
     const int32_t count = t->lights.lightCount[parity & 1];
     const auto n = static_cast<uint32_t>(count < 1 ? 1 : (count > 7 ? 7 : count));
     AppendGbi(dl::NumLights(n));
-    // mended: the lights take the first slots and the ambient the slot after
-    // them, where the renderer reads it; the light went to the second slot
-    // and the ambient to the third, so the object was lit by stale slots.
+    // The lights take the first slots and the ambient the slot after them,
+    // where the renderer reads it.
     for (uint32_t i = 0; i < n; ++i)
         AppendGbi(dl::MoveMem(MoveMemLight(i), console::ToConsole(&block->light[i])));
     AppendGbi(dl::MoveMem(MoveMemLight(n), console::ToConsole(&block->ambient)));
     OffsetMatrixCopy(&t->matrix, slot, object->position[0] - camera->eye[0],
                      object->position[1] - camera->eye[1], object->position[2] - camera->eye[2]);
-    // mended: the matrix is loaded; pushed, it was multiplied onto whatever
-    // the last object drawn had left and the object was drawn out of place.
+    // The matrix is loaded, not multiplied onto what the last object left.
     AppendGbi(dl::Matrix(console::ToConsole(slot), kMtxLoad));
     AppendGbi(dl::Call(list));
 }

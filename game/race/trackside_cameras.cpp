@@ -95,9 +95,10 @@ void GravityUp(float out[3], const float g[3], const float target[3], const floa
 
 void FollowNewRider(ViewCamera* camera, int32_t followed)
 {
-    // mended: the inset camera, set up on bike 0 before the view, took the
-    // camera link of the rider it cut to, so the view lost its rider and
-    // froze; only the view cuts between riders.
+    // mended: at a new point "the followed bike loses its camera link" and
+    // the chosen rider takes it; the inset camera, set up on bike 0 before
+    // the view, cut first and took the link, so the view lost its rider and
+    // froze. Only the view cuts between riders.
     if (g_GameMode != kGameModeDemo || g_NumViews != 1 || camera != &g_ViewCameras[0])
         return;
     int32_t candidates[kTracksideRiders];

@@ -81,9 +81,10 @@ bool BucketNear(BikeRecord* first, const SpecialObject* object, const MissilePay
     return false;
 }
 
-// mended: the proximity search looks in the missile's own bucket (by its own
-// progress) and its neighbour; searched by the owner's progress, a missile
-// far ahead of its owner never burst beside a bike.
+// mended: "any bike of the owner's proximity bucket or its neighbour" is
+// looked for in the missile's own bucket (by its own progress) and its
+// neighbour; by the owner's, a missile fired at a rider a bucket or more
+// ahead (the homing kinds look 4096 ahead) never burst beside it.
 bool BikeNear(const SpecialObject* object, const MissilePayload* p)
 {
     const float reach = g_PlacedStartMode != 0 ? 160.0f : 80.0f;

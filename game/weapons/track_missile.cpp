@@ -287,8 +287,7 @@ void DrawTrackMissileObject(ViewCamera* camera, SpecialObject* object, uint32_t 
         AppendGbi(&dl, dl::SetPrimColor(0xFFFFFF60u));
         AppendGbi(&dl, dl::Call(console::ToConsole(EffectGlowQuadList())));
     }
-    // mended: the flame was drawn facing the camera at its place, so its turn
-    // and size never showed; it is drawn with its own matrix.
+    // The flame is drawn with its own matrix: its turn and size show.
     const uint32_t flame = NextWeaponMatrix(p->flame, offset, parity);
     if (flame != 0) {
         AppendGbi(&dl, dl::Matrix(flame, kMtxLoad));

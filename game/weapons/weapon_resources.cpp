@@ -108,14 +108,6 @@ void Load(const ResourceListEntry& e)
 
 }  // namespace
 
-void ForgetWeaponResources()
-{
-    for (void*& slot : g_ResourceSlots)
-        slot = nullptr;
-    for (void*& slot : g_DisplayListSlots)
-        slot = nullptr;
-}
-
 int32_t PreloadResourceList(int32_t type)
 {
     if (!IsWeaponType(type))

@@ -12,9 +12,6 @@ extern void* g_DisplayListSlots[kDisplayListSlots];
 // Loads every resource of a weapon type's list (0..30) into the slots; 1 when
 // the type has no list.
 int32_t PreloadResourceList(int32_t type);
-// Empties every slot: the banks and the arena they point into are loaded
-// again for each race.
-void ForgetWeaponResources();
 
 // The part list address of a weapon model slot (g_DisplayListSlots); 0 when
 // the model or the part is missing.

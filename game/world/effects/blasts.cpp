@@ -91,8 +91,11 @@ void PutVtx(Vtx* v, float x, float y, float z, int s, int t, int8_t nx, int8_t n
     v->normal[0] = nx;
     v->normal[1] = ny;
     v->normal[2] = nz;
-    // mended: the colour is white, not black; the effects scale it by their
-    // primitive colour, so black vertices drew nothing.
+    // mended: the sphere's "vertex colour bytes carry the outward normal",
+    // but the effects draw unlit, where those bytes are the colour (and the
+    // glow sheets' are 0, black); the effects scale the vertex colour by
+    // their white primitive colour, so the sphere drew in the colours of its
+    // directions and the sheets drew nothing. The colour is white.
     v->rgba[0] = v->rgba[1] = v->rgba[2] = 255;
     v->rgba[3] = a;
 }
@@ -107,9 +110,8 @@ void MakeTexture(uint16_t* texels, int tone)
             level = level < 0 ? 0 : (level > 31 ? 31 : level);
             const int r = level, g = level * (2 + tone % 2) / 4 + 4, b = level / (3 + tone);
             const uint16_t rgba = static_cast<uint16_t>(r << 11 | (g > 31 ? 31 : g) << 6 | b << 1 | 1);
-            // mended: stored in the order the texture converter reads 16-bit
-            // texels (first byte low), and selected below as 5-5-5-1 colour;
-            // swapped and selected as 4-bit grey they drew as noise.
+            // Stored in the order the texture converter reads 16-bit texels
+            // (first byte low), and selected below as 5-5-5-1 colour.
             texels[y * 32 + x] = rgba;
         }
 }
@@ -440,8 +442,10 @@ void SlowBike(BikeRecord* bike, float factor, int32_t mode)
 
 void WriteGlowTexList(GbiCommand list[kGlowTexListLength], uint32_t texels)
 {
-    // mended: the sprites set their own additive mode; drawn after an opaque
-    // model (a weapon body's glows) their black texels showed as squares.
+    // mended: the glow lists ("G_RDPPIPESYNC; G_TEXTURE; G_SETTEXTURE_TINTED;
+    // G_ENDDL") set no render mode, so drawn after an opaque model (a weapon
+    // body's glows) their black texels showed as squares; they set their own
+    // additive mode.
     list[0] = dl::PipeSync();
     list[1] = dl::RenderMode(kSheetRenderMode);
     list[2] = dl::Texture(0x4000, 0x4000);

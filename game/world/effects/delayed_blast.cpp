@@ -169,8 +169,7 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     LaneUp(t, up);
     // It sets off along the lane vector, down onto the road.
     Copy3(t.gravity[t.lane & 1], d->velocity);
-    // quirk: the body's normal points away from the ground it stands on, so
-    // its muzzle rises above the road rather than into it.
+    // The body's normal is the lane vector negated: the lane's way up.
     Copy3(up, d->normal);
     Copy3(t.forward[t.lane & 1], d->direction);
 
@@ -204,6 +203,13 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     d->fireCountdown = kDelayedBlastFireTicks;
     d->life = kDelayedBlastLife;
 
+    // mended: the design sweeps "to (spawn position - lane vector x 200)",
+    // against the lane vector, and puts the bomb "at the hit point moved
+    // 18.547226 along the lane vector": under a roof, hanging, its normal
+    // (the lane's way up) and its muzzle pointing into the roof, where every
+    // bomb that lands stands on its surface lifted along its normal. It
+    // sweeps down onto the road below and stands on it, lifted along the
+    // normal; with nothing within reach it flies as the design says.
     float below[3];
     for (int i = 0; i < 3; ++i)
         below[i] = position[i] - up[i] * kDropReach;

@@ -213,6 +213,29 @@ TEST_F(ResultsPagesTest, TheSaveQuestionDeclinedSkipsTheWholeSaveAndAcceptedKeep
     }
 }
 
+TEST_F(ResultsPagesTest, AResumedSeriesSavesThePointsItsRacesEarned)
+{
+    // A fresh series races on the human profiles and saves them as its
+    // copies; a resumed one races on the copies themselves.
+    ProfileRecord* const kept = g_RacerProfiles[0];
+    for (const bool resumed : {false, true}) {
+        SCOPED_TRACE(resumed);
+        SetUp();
+        Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
+        g_SeriesRound = 2;
+        g_SaveSeries = 1;
+        g_GameData.humanProfiles[0].word0 = 5;
+        g_GameData.seriesProfiles[0].word0 = 40;
+        g_RacerProfiles[0] = resumed ? &g_GameData.seriesProfiles[0] : &g_GameData.humanProfiles[0];
+        Send(&ResultsPage, kPageConfirm);
+        UpdateUntil(&ResultsPage, kSaveWriting);
+        const uint32_t points = resumed ? 40u : 5u;
+        EXPECT_EQ(g_GameData.seriesProfiles[0].word0, points);
+        EXPECT_EQ(g_SavedGameData.seriesProfiles[0].word0, points);
+    }
+    g_RacerProfiles[0] = kept;
+}
+
 TEST_F(ResultsPagesTest, AFailedWriteIsShownKeepsTheOldFileAndIsNotCountedAsSaved)
 {
     {

@@ -316,6 +316,28 @@ TEST_F(CollisionTest, MovedInstanceIsTestedInItsOwnSpace)
     EXPECT_NEAR(out[0], -1, 1e-5);
 }
 
+TEST_F(CollisionTest, ATurningInstanceLeavesAnEndItDidNotTouchExactlyWhereItWas)
+{
+    // A second instance turned about z, its slab reaching the queries: each end
+    // has a coordinate inside it, though both pass far from its floor.
+    CollisionMesh* ground = BuildMesh(FloorPoints(0), FloorTris());
+    CollisionMesh* turning = BuildMesh(FloorPoints(0), FloorTris());
+    MakeRotZ(&turning->worldToInstance, 37);
+    MakeRotZ(&turning->worldToInstancePrev, 37);
+    MakeRotZ(&turning->instanceToWorld, -37);
+    MakeRotZ(&turning->vectorToWorld, -37);
+    SetPieces({ground, turning});
+    const float ends[][3] = {{10.3f, 700.7f, 4321.9f}, {-77.1f, 333.3f, -2500.6f}, {91.9f, 512.25f, 1234.5f}};
+    for (const auto& end : ends) {
+        float a[3] = {end[0], end[1], end[2] - 20.0f}, b[3] = {end[0], end[1], end[2]};
+        CollisionHit hit;
+        CollideSweptSphere(a, b, 16, &hit);
+        EXPECT_EQ(hit.triangle, -1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(b[i], end[i]) << "axis " << i << " of the end at z " << end[2];
+    }
+}
+
 TEST_F(CollisionTest, CachedSphereWalksToTheNeighbourAcrossTheEdge)
 {
     struct Case {

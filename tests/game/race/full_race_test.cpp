@@ -173,6 +173,10 @@ TEST_P(FullRaceTest, EightComputerRidersFinishAndTheRaceRepeatsExactly)
     PrintResults(track, first);
     for (const RiderResult& r : first.riders)
         EXPECT_GT(r.lapTimes[0], 0) << "rider " << r.bike;
+    // The race ended between frames, its last ticks counted towards a frame
+    // that never came: the next race starts as the first did all the same.
+    for (int32_t tick = 0; tick < 3; ++tick)
+        SendRaceMessage(kMsgLogicTick);
     RaceResult second = RunRace(track);
     EXPECT_TRUE(first == second) << "track " << track << ": the second race differs";
 }

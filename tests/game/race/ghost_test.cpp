@@ -25,6 +25,7 @@
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
+#include "race/track_geometry.h"
 #include "tests/data/data_dir.h"
 #include "tests/game/race/race_thread_fixture.h"
 #include "tools/testdata/data_set.h"
@@ -234,6 +235,9 @@ TEST_F(GhostRaceTest, KeptLapRacesAsTheGhostNextTime)
     std::memcpy(g_StoredGhost, HandleToPointer(handle), kGhostRecordSize);
     HandleFree(handle);
 
+    // As at the first race of a run, no track is loaded before the set-up:
+    // the kept ghost's places are checked against the track it races on.
+    g_Track = nullptr;
     StartRace(1, 0, 1);
     ASSERT_EQ(g_GhostPresent, 1);
     EXPECT_EQ(g_GhostPlayback->lapTime, lapTime);

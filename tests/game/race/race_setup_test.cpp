@@ -6,6 +6,7 @@
 
 #include "common/random.h"
 #include "data/rom_image.h"
+#include "present/characters/skeletal_animation.h"
 #include "race/bike_chassis.h"
 #include "race/bike_record.h"
 #include "race/bike_types.h"
@@ -105,6 +106,29 @@ TEST_F(RaceSetupTest, BikesOfOneTypeShareOneModel)
     EXPECT_EQ(g_Bikes[0].model, g_Bikes[6].model);
     EXPECT_NE(g_Bikes[0].model, g_Bikes[7].model);
     EXPECT_EQ(g_Bikes[7].bikeType, &g_BikeTypeTable[kComputerKindBase]);
+}
+
+// A computer rider on a character choice (every slot takes its profile's
+// choice in the demo) rides as a character: the animations are loaded for
+// it, and its chassis has a length on the grid and on a placed start.
+TEST_F(RaceSetupTest, ARiderCharacterInAnySlotLoadsTheAnimationsAndRidesAChassisOfLength)
+{
+    for (const int32_t mode : {kGameModeDemo, kGameModeArena}) {
+        SCOPED_TRACE(mode);
+        InitArenas();
+        g_AnimationBank = nullptr;
+        ChooseRace(0, 0, mode);
+        for (ProfileRecord* profile : g_RacerProfiles)
+            profile->bikeChoice = 4;
+        g_RacerProfiles[5]->bikeChoice = 13 + 2;
+        RaceSetup();
+        ASSERT_EQ(g_RaceSetupFailed, 0);
+        EXPECT_NE(g_AnimationBank, nullptr);
+        const BikeRecord& rider = g_Bikes[5];
+        ASSERT_NE(rider.model, nullptr);
+        EXPECT_NE(rider.model, g_Bikes[4].model) << "a character, not bike 4";
+        EXPECT_GT(rider.wheelbase, 1.0f);
+    }
 }
 
 // A placed start's bike rides the rider model of its slot, a file of the

@@ -329,6 +329,19 @@ TEST_F(RiderTest, BikesSideBySideArePushedApartAndShoved)
     EXPECT_EQ(Count("bike 0 sound 29 volume 0"), 1);
 }
 
+TEST_F(RiderTest, ABikePlacedJustBehindTheLineStartsOnLapZero)
+{
+    LoadRing();
+    // Near the line the nearest section is the start section itself, from
+    // which the tracker backs over the line.
+    for (float angle : {-0.5f, -2.0f, -10.0f}) {
+        BikeRecord* bike = Place(0, angle);
+        EXPECT_EQ(bike->tracker.progress >> 16, 0) << angle;
+        RideTo(bike, 5.0f);
+        EXPECT_EQ(bike->lapsCounted, 1) << angle << ": the first crossing counts";
+    }
+}
+
 TEST(RiderRules, TheBrakesDragFallsWithSpeedAndNeverPushes)
 {
     const struct {

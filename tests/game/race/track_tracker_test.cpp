@@ -341,19 +341,23 @@ TEST_F(TrackTrackerTest, QuirkTheOtherLanesStartLineCountsALap)
 TEST_F(TrackTrackerTest, NextAndPreviousFollowTheRoute)
 {
     // 1-6 on both routes except 3 and 4 (route 1 only), whose parallels on
-    // route 2 are 8 and 9; 11 links outside the array, and the last
-    // record is a section with nothing after it.
+    // route 2 are 8 and 9; 11 links outside the array; 14, off route 1,
+    // carries a continuation link to 5, which its neighbours follow there
+    // as they would a parallel; the last record is a section with nothing
+    // after it.
     Load({TrackerLink(0x8000), TrackerSection(0, 0, 1), TrackerSection(0, 1, 2),
           TrackerSection(0, 2, 8, 1, kRoute1), TrackerSection(0, 3, 9, 1, kRoute1), TrackerSection(0, 4, 5),
           TrackerSection(0, 5, 6), TrackerLink(0x8000), TrackerSection(1, 2, 3, 1, kRoute2),
           TrackerSection(1, 3, 4, 1, kRoute2), TrackerLink(0x8000), TrackerSection(0, 9, 11),
-          TrackerLink(0x8000 | 900), TrackerSection(0, 9, 13)});
+          TrackerLink(0x8000 | 900), TrackerSection(0, 9, 13), TrackerSection(1, 9, 0x8000 | 5, 1, kRoute2),
+          TrackerSection(0, 9, 15)});
     struct {
         uint32_t route;
         int32_t index, next, prev;
     } cases[] = {
-        {1, 1, 2, -1}, {1, 2, 3, 1}, {1, 4, 5, 3},    {1, 6, -1, 5},   {2, 2, 8, 1},    {2, 8, 9, 2},
-        {2, 9, 5, 8},  {2, 5, 6, 9}, {1, 11, -1, -1}, {1, 13, -1, -1}, {1, -1, -1, -1}, {1, 500, -1, -1},
+        {1, 1, 2, -1},  {1, 2, 3, 1},    {1, 4, 5, 3},     {1, 6, -1, 5},   {2, 2, 8, 1},
+        {2, 8, 9, 2},   {2, 9, 5, 8},    {2, 5, 6, 9},     {1, 11, -1, -1}, {1, 13, 5, -1},
+        {1, 15, -1, 5}, {1, -1, -1, -1}, {1, 500, -1, -1},
     };
     for (const auto& c : cases) {
         g_RouteMask = c.route;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/arena.h"
+#include "tests/game/race/collision_fixture.h"
 #include "tests/game/weapons/weapon_fixture.h"
 
 namespace {
@@ -100,6 +102,35 @@ TEST_F(ShotsTest, ShotAimsAtABikeInTheConeAndFliesStraightWithoutOne)
     Set3(g_Bikes[1].position, 0, 0, 1000);
     ASSERT_EQ(FireShot(&g_Bikes[0], nullptr, 0, 1), 1);
     EXPECT_FLOAT_EQ(g_ShotPool.shots[3].velocity[2], -50.0f);
+}
+
+TEST_F(ShotsTest, ABounceOffAWallTurnsTheShotAndKeepsTheShootersProgress)
+{
+    using namespace collision_fixture;
+    InitArenas();
+    g_RouteMask = 7;
+    // A wall across the shot's way at z = 700, of a surface that bounces
+    // shots; the bikes stand at 0 and 1000, clear of the shot's line.
+    SetPieces({BuildMesh(
+        {Point{-100, -100, 700}, Point{-100, 100, 700}, Point{100, 100, 700}, Point{100, -100, 700}},
+        {Tri{0, 1, 2, 1}, Tri{0, 2, 3, 1}})});
+    ShotLaunch launch{};
+    Set3(launch.direction, 0, 0, 1);
+    Set3(launch.upSeed, 0, 1, 0);
+    Set3(launch.position, 0, 0, 400);
+    launch.nodeA = launch.nodeB = -1;
+    launch.progress = 0x1234;
+    launch.owner = 0;
+    launch.baseSpeed = 30.0f;
+    ASSERT_EQ(FireShot(&launch, launch.position, 5, 0), 1);
+    ShotRecord& shot = g_ShotPool.shots[0];
+    for (int tick = 0; tick < 20 && shot.state == kShotFlying && shot.bounces > 0; ++tick)
+        UpdateShots();
+    ASSERT_EQ(shot.state, kShotFlying);
+    ASSERT_EQ(shot.bounces, 0) << "it met the wall";
+    EXPECT_LT(shot.velocity[2], 0.0f) << "and turned back";
+    EXPECT_EQ(shot.progress, 0x1234u) << "the buckets it searches stay the shooter's";
+    g_TrackPieces = nullptr;
 }
 
 }  // namespace

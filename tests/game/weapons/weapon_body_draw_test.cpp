@@ -8,10 +8,12 @@
 #include "present/lighting/object_lights.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
+#include "race/object_pool.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "weapons/body_rig.h"
+#include "weapons/trail_projectile.h"
 #include "weapons/weapon_bodies.h"
 #include "weapons/weapon_launcher.h"
 #include "weapons/weapon_resources.h"
@@ -152,6 +154,23 @@ TEST_F(BodyDrawTest, TheForceFieldClosesItsColourPresetsInEveryState)
     launcher_->state = kBodyHeld;
     DrawWeaponBody(&camera_, &launcher_->header, 0);
     EXPECT_EQ(Deferred().size(), 1u);
+}
+
+TEST_F(BodyDrawTest, TheStaticPulseClosesItsColourPresets)
+{
+    InitSpecialObjectPool();
+    TrackTracker& t = g_Bikes[0].tracker;
+    Set3(t.forward[0], 0, 0, 1);
+    t.extent1 = t.extent2 = 400.0f;
+    CreateTrailProjectile(&g_Bikes[0]);
+    SpecialObject* pulse = g_ActiveSpecialObjects;
+    ASSERT_NE(pulse, nullptr);
+    DrawTrailProjectile(&camera_, pulse, 0);
+    const std::vector<GbiCommand> list = ListedCommands(pulse->deferredList);
+    ASSERT_GE(list.size(), 4u);
+    ExpectCommands(std::vector<GbiCommand>(list.end() - 4, list.end()),
+                   {dl::RenderPreset(kPresetPrimColour, 0), dl::RenderPreset(kPresetPremultiply, 0),
+                    dl::RenderPreset(kPresetAutoReset, 1), dl::End()});
 }
 
 TEST_F(BodyDrawTest, APartsDrawAndItsSpritePassFollowTheSharedLayout)

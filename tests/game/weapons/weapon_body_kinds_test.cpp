@@ -306,6 +306,32 @@ TEST_F(BodyRace, TheSalvoFansOutAsItsVariantSays)
     }
 }
 
+// The missile looks for bikes to burst beside round its own place on the
+// track: a rider far ahead of the missile's owner, where the salvo is fired,
+// sets it off as one beside the owner would.
+TEST_F(BodyRace, ASalvoMissileBurstsBesideABikeFarAheadOfItsOwner)
+{
+    BikeRecord& ahead = g_Bikes[3];
+    for (int32_t i = 1; i < g_NumBikes; ++i)
+        g_Bikes[i].outOfBuckets = &g_Bikes[i] == &ahead ? 0 : 1;
+    float from[3];
+    for (int c = 0; c < 3; ++c)
+        from[c] = bike_->position[c] + 300.0f * bike_->up[c];
+    bike_->heldWeapon = MissileSalvo2;
+    SpecialObject* object = SpawnSalvoMissile(bike_, from, 0, 0, 1);
+    ASSERT_NE(object, nullptr);
+    auto* m = SpecialObjectPayload<MissilePayload>(object);
+    // The rider waits where the missile's first step takes it, on the
+    // missile's stretch of track; the owner is four buckets behind.
+    ahead.tracker = bike_->tracker;
+    for (int c = 0; c < 3; ++c)
+        ahead.position[c] = from[c] + m->velocity[c] + 30.0f * bike_->up[c];
+    bike_->tracker.progress -= 4 * 2048;
+    RebuildProximityBuckets();
+    UpdateSalvoMissile(object, nullptr);
+    EXPECT_EQ(m->kind, kMissileBurst);
+}
+
 // A salvo missile keeps its height over the reach the computer riders fire
 // it at (a rider up to 2,000 ahead) at every gravity a course may give: the
 // lift it gets cancels the pull of the track's normal instead of outweighing

@@ -3,6 +3,7 @@
 #include "race/bike_record.h"
 #include "race/object_pool.h"
 #include "race/race_order.h"
+#include "race/track_section.h"
 #include "race/track_tracker.h"
 #include "world/effects/return_gates.h"
 
@@ -150,6 +151,56 @@ TEST_F(ReturnGatesTest, AHumanThroughTheSecondGateGoesBackThroughTheFirstAndComp
     EXPECT_EQ(rider.position[0], at[0]);
     Update(31);
     EXPECT_EQ(g_FreeSpecialObjectCount, kSpecialObjects);
+}
+
+TEST_F(ReturnGatesTest, TheWarpTakesTheRidersOwnLapsAndALaneWithoutAVectorStandsItBelowTheGate)
+{
+    BikeRecord& layer = g_Bikes[0];
+    BikeRecord& rider = g_Bikes[2];
+    const TrackTracker first = Settled(layer.tracker);
+    const TrackTracker second = Settled(g_Bikes[3].tracker);
+    ASSERT_NE(first.progress >> 16, (second.progress + 0x10000) >> 16);
+    struct {
+        const char* name;
+        int32_t lapsAhead;  // of the rider over the gates' layer
+        bool laneVectors;
+    } cases[] = {{"a rider a lap ahead of the layer", 1, true}, {"lanes without a lane vector", 0, false}};
+    for (const auto& c : cases) {
+        InitSpecialObjectPool();
+        layer.tracker = first;
+        layer.decoyMark = -1;
+        ASSERT_NE(CreateRiderSnapshotPair(&layer), 0u) << c.name;
+        layer.tracker = second;
+        layer.decoyMark = layer.tracker.progress;
+        if (!c.laneVectors) {
+            for (uint32_t s = 0; s < TrackSectionCount(); ++s)
+                for (int16_t& g : TrackSections()[s].gravity)
+                    g = 0;
+        }
+        Update(33 + 32);
+        const int l = second.lane & 1, l1 = first.lane & 1;
+        float at[3];
+        for (int i = 0; i < 3; ++i)
+            at[i] = second.centre[l][i] + 50.0f * second.forward[l][i] + 30.0f * (i == 1 ? 1.0f : 0.0f);
+        rider.raceState = kRaceStateHuman;
+        for (int i = 0; i < 3; ++i) {
+            rider.position[i] = at[i];
+            rider.motion[i] = i == 0 ? 40.0f : 0.0f;
+        }
+        rider.tracker = second;
+        rider.tracker.progress += c.lapsAhead << 16;
+        rider.lapsCounted = 5;
+        RebuildProximityBuckets();
+        Update(1);
+        ASSERT_EQ(rider.tracker.node[l1], first.node[l1]) << c.name << ": warped";
+        EXPECT_EQ(rider.lapsCounted, 5 - ((second.progress >> 16) - (first.progress >> 16))) << c.name;
+        if (!c.laneVectors) {
+            // (0, 0.7, 0) stands in for the lane vector: 40 of it is 28 down.
+            float off[3];
+            Sub3(rider.frontPoint, first.centre[l1], off);
+            EXPECT_NEAR(off[1], -28.0f, 1.0f) << c.name;
+        }
+    }
 }
 
 TEST_F(ReturnGatesTest, APoolWithOneRecordLeftGivesNoGateAndKeepsTheRecord)
