@@ -13,6 +13,7 @@
 #include "frontend/frontend_thread.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
+#include "frontend/menu_floor.h"
 #include "frontend/menu_page.h"
 #include "frontend/menu_screen.h"
 #include "frontend/name_entry.h"
@@ -21,6 +22,7 @@
 #include "present/characters/skeletal_animation.h"
 #include "present/frame/game_frame.h"
 #include "present/lighting/object_lights.h"
+#include "present/models/bike_model_draw.h"
 #include "present/text/sprites.h"
 #include "race/race_world.h"
 #include "render/display_list.h"
@@ -393,6 +395,14 @@ void DrawBikeSelectModel(int32_t position, int32_t fade)
     AppendGbi(dl, dl::ClearGeometryMode(kGeomCullBack | kGeomCullFront | kGeomFog | kGeomTextureGen));
     AppendGbi(dl, dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomLighting));
     AppendGbi(dl, dl::RenderMode(kOpaqueMode));
+    // The model's lists call segments 6 and 7 round the faces of its rolling
+    // texture (its two-pass draw); left as the front end has them (segment 6
+    // addresses a picture bank) they would run the bank's lists, with their
+    // own matrices and modes, in their place, and lose the bike and the rest
+    // of the frame. They are pointed as a race's bike draw points them, the
+    // texture standing still.
+    if (bikeShown)
+        AppendBikeTextureSegments(*root, 0.0f, 0.0f);
     ShownBike bike{root, bikeShown, shown, static_cast<uint8_t>(std::clamp(fade, 0, 255)), {}, {}};
     // The reflection: mirrored under the wheels, half as tall, dim.
     PanelMatrixF(bike.mirrored, root, angle, scale, -0.5f, x,
@@ -402,6 +412,10 @@ void DrawBikeSelectModel(int32_t position, int32_t fade)
     DrawBikeCharacterReflection(dl, bike);
     DrawSelectedBikeModel(dl, bike);
     DrawBikeCharacter(dl, shown, bike.upright);
+    // A model's textured faces leave their texture scale behind, which
+    // would draw the panel's texts after it from the wrong texels: the
+    // menus' texture state is put back, as after a label's list.
+    RestoreMenuTextureState();
     AppendGbi(dl, dl::PipeSync());
     AppendGbi(dl, dl::ClearGeometryMode(kGeomLighting | kGeomZBuffer));
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndOrtho), kMtxProjection | kMtxLoad));

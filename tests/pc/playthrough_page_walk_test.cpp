@@ -149,4 +149,42 @@ TEST_F(playthrough, page_texts_time_trial)
     }
 }
 
+// The screens after a race at 640 x 480, each reached through its test hook
+// and read once it has come (its log line well before the shot): a single
+// race's results, a challenge quit at once and its results, the first cup
+// round's standings (Return on its results turns to them), and the
+// opening's first cut-scene with its lines. The time trial's results are
+// read above.
+struct AfterRaceRun {
+    const char* env;
+    std::string script;
+    std::string arrived;  // the log line of the screen read
+    PageShot shot;
+};
+
+TEST_F(playthrough, page_texts_after_races_640)
+{
+    const std::vector<AfterRaceRun> runs = {
+        {" QUARNEL_TEST_RACE=1", "", "menu page 123", {2000, "race results", Layout::kFree}},
+        {" QUARNEL_TEST_CHALLENGE=1",
+         QuitFromPause(1400),
+         "menu page 123",
+         {1000, "challenge results", Layout::kFree}},
+        {" QUARNEL_TEST_CUP=1",
+         Keys({{3800, "return"}}),
+         "results turn to page 2",
+         {2000, "cup standings", Layout::kFree}},
+        {"", "", "cut-scene 0", {275, "opening lines", Layout::kFree}},
+    };
+    for (const AfterRaceRun& run : runs) {
+        gameArgs_ = WindowArgs(640);
+        extraEnv_ = std::string(run.env) + " QUARNEL_TEST_TEXT_BOXES=1";
+        Play(static_cast<int>(run.shot.frame + 1), run.script, {run.shot.frame});
+        const long arrived = FrameOf(run.arrived);
+        ASSERT_GT(arrived, 0) << run.shot.page << "\n" << Screens();
+        ASSERT_LT(arrived + 40, run.shot.frame) << run.shot.page << "\n" << Screens();
+        ExpectPageTexts(errors_, run.shot, 2.0f);
+    }
+}
+
 }  // namespace

@@ -52,6 +52,30 @@ TEST_F(playthrough, bike_selection_twice)
     }
 }
 
+// The last bike rolls a belt along its tank in a second, additive pass:
+// chosen in the bike selection (Left from the first bike) it shows in the
+// panel with the panel's texts after it, and on the time trial's grid.
+TEST_F(playthrough, belted_bike_in_panel_and_race)
+{
+    Play(1750,
+         Keys({{600, "space"},
+               {800, "right"},
+               {1000, "return"},
+               {1200, "return"},
+               {1400, "return"},
+               {1600, "return"},
+               {1900, "left"},
+               {2200, "return"}}),
+         {1095, 1750});
+    const long race = ExpectInOrder({"menu page 109", "render: first two-pass triangle drawn",
+                                     "bikes chosen: 1 players", "Requesting tcache flush"});
+    ASSERT_GT(race, 0);
+    ASSERT_LT(FrameOf("render: first two-pass triangle drawn"), 1095) << Screens();
+    ASSERT_LT(race + 60, 1750) << Screens();
+    ExpectShotMatches(1095, "playthrough_belted_bike_panel");
+    ExpectShotMatches(1750, "playthrough_belted_bike_grid");
+}
+
 // How far two shots differ over the results ring's arc, round the upper
 // right corner of the screen where the choices turn in: the mean of the
 // absolute differences of the three colour values.

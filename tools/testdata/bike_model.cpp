@@ -56,6 +56,7 @@ struct Batch {
     std::vector<std::array<uint32_t, 3>> triangles;
     std::vector<std::pair<int16_t, int16_t>> texCoords = {};
     uint32_t textureSegment = 0;
+    uint32_t closeSegment = 0;  // a segment whose list ends the texture after the batch, or 0
 };
 
 // Texture coordinates of the belts, at the lists' texture scale of 1/64: one
@@ -187,9 +188,9 @@ public:
     // height, facing up, its texture running along the line (one frame 32
     // units long) and across it (one frame wide); `segment`'s list, set up by
     // the draw, picks and scrolls the frame.
-    void Belt(V3 a, V3 b, float halfWidth, uint32_t segment)
+    void Belt(V3 a, V3 b, float halfWidth, uint32_t segment, uint32_t close = 0)
     {
-        Batch belt{0xFFFFFFFF, {}, {}, {}, segment};
+        Batch belt{0xFFFFFFFF, {}, {}, {}, segment, close};
         const float length = std::sqrt(Dot(b - a, b - a));
         const V3 up{0, 1, 0};
         const V3 across = Unit(Cross(b - a, up));
@@ -260,6 +261,8 @@ public:
                 block.AddCommand(dl::SetOtherModeH(kModeTlut, kTlutNone));
                 block.AddCommand(dl::NoTexture(true));
             }
+            if (b.closeSegment != 0)
+                block.AddCommand(dl::Call(b.closeSegment << 24));
         }
         block.AddCommand(dl::RenderPreset(kPresetAutoReset, 1));
         block.AddCommand(dl::NoTexture(false));
@@ -280,7 +283,7 @@ public:
     // turned half round about its up axis (x and z reversed) when `turn` is
     // set, moved `dz` along z, its vertices given texture coordinates spread
     // along its length and height for the caller's texture.
-    Part Placed(bool turn, float dz) const
+    Part Placed(bool turn, float dz, float dx = 0) const
     {
         const float k = turn ? -1.0f : 1.0f;
         Part placed;
@@ -288,7 +291,7 @@ public:
             b.texCoords.clear();
             b.textureSegment = 0;
             for (auto& [p, n] : b.vertices) {
-                p = {k * (p.x + n.x * kShapeSwell), p.y + n.y * kShapeSwell,
+                p = {k * (p.x + n.x * kShapeSwell) + dx, p.y + n.y * kShapeSwell,
                      k * (p.z + n.z * kShapeSwell) + dz};
                 n = {k * n.x, n.y, k * n.z};
                 b.texCoords.push_back({static_cast<int16_t>(std::lround((p.z + p.x) * kShapeTexels)),
@@ -476,18 +479,21 @@ std::vector<uint8_t> BeltFrames()
     return texels;
 }
 
+// The team whose bike carries the rolling belt: the tenth bike, which no
+// rider takes unless a player chooses it (Left from the first bike while
+// the last three are locked).
+constexpr int kBeltedTeam = 9;
+
 // Team colours of the bike files, one per file.
 constexpr uint32_t kTeamColours[] = {0xD02020FF, 0x2050E0FF, 0xF0C020FF, 0x20A040FF, 0xF07010FF,
                                      0x9030C0FF, 0x20C0D0FF, 0xE0E0E0FF, 0xE040A0FF};
 
-// The bike's three level-of-detail shapes, in the bike's own axes (the
-// rider's: between the wheels, +z ahead), with no colour of their own: the
-// whole bike near and at the middle distance, without its rider far away.
-std::array<uint32_t, 3> WriteShieldShapes(RelocatableBlockBuilder& block, const Part (&parts)[3],
-                                          float wheelbase)
+// A model's three level-of-detail shield shapes from its three parts placed
+// in the bike's own axes (the rider's: between the wheels, +z ahead), with
+// no colour of their own: all three parts near and at the middle distance,
+// the first two far away.
+std::array<uint32_t, 3> WriteShieldShapes(RelocatableBlockBuilder& block, const Part (&placed)[3])
 {
-    const Part placed[3] = {parts[0].Placed(true, -wheelbase / 2), parts[1].Placed(true, wheelbase / 2),
-                            parts[2].Placed(false, 0)};
     std::vector<uint32_t> vertices[3];
     for (int i = 0; i < 3; ++i)
         vertices[i] = placed[i].WriteVertices(block);
@@ -509,7 +515,12 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
 {
     const float wheelbase = std::fabs(rear[2] - front[2]);
     const uint32_t colour = kTeamColours[static_cast<size_t>(team) % std::size(kTeamColours)];
-    const Part parts[3] = {Chassis(wheelbase, colour), Front(colour), Rider(wheelbase, colour)};
+    Part parts[3] = {Chassis(wheelbase, colour), Front(colour), Rider(wheelbase, colour)};
+    // One team's bike carries a belt along its tank whose frames the bike
+    // draw's lists (segments 6 and 7) roll in a second pass.
+    const bool belted = team == kBeltedTeam;
+    if (belted)
+        parts[0].Belt({0, 52, -wheelbase * 0.25f}, {0, 52, -wheelbase * 0.8f}, 8, 6, 7);
     RelocatableBlockBuilder block;
     std::vector<uint32_t> vertices[3];
     for (int i = 0; i < 3; ++i)
@@ -522,15 +533,38 @@ std::vector<uint8_t> BuildBikeModelBlock(std::array<float, 3> front, std::array<
     for (int i = 0; i < 3; ++i)
         reduced[i] = parts[i].WriteList(block, vertices[i]);
     const uint32_t order[7] = {lists[0], lists[1], lists[2], reduced[0], reduced[1], reduced[2], lists[0]};
-    const std::array<uint32_t, 3> shapes = WriteShieldShapes(block, parts, wheelbase);
+    const Part placed[3] = {parts[0].Placed(true, -wheelbase / 2), parts[1].Placed(true, wheelbase / 2),
+                            parts[2].Placed(false, 0)};
+    const std::array<uint32_t, 3> shapes = WriteShieldShapes(block, placed);
+    // The palette and four frames of the belt.
+    uint32_t palette = 0, frames = 0;
+    if (belted) {
+        block.Align(8);
+        palette = block.Here();
+        const std::array<uint16_t, 16> colours = BeltPalette(colour);
+        for (size_t i = 0; i < colours.size(); i += 2)
+            block.AddWord(colours[i] | static_cast<uint32_t>(colours[i + 1]) << 16);
+        frames = block.Here();
+        const std::vector<uint8_t> texels = BeltFrames();
+        for (size_t i = 0; i < texels.size(); i += 4)
+            block.AddWord(texels[i] | texels[i + 1] << 8 | texels[i + 2] << 16 |
+                          static_cast<uint32_t>(texels[i + 3]) << 24);
+    }
     block.Align(8);
     uint32_t root = block.Here();
     for (uint32_t list : order)
         block.AddPointer(list);
-    // Word 7 the shadow kind (the first shadow shape), 8 to 12 unused.
+    // Word 7 the shadow kind (the first shadow shape), 8 to 10 unused, 11
+    // and 12 the palette and frames of a rolling texture (0 for none).
     block.AddWord(static_cast<uint32_t>(kShadowKind));
-    for (int i = 1; i < 6; ++i)
+    for (int word = 8; word <= 10; ++word)
         block.AddWord(0);
+    for (uint32_t at : {palette, frames}) {
+        if (at != 0)
+            block.AddPointer(at);
+        else
+            block.AddWord(0);
+    }
     for (float v : front)
         block.AddWord(FloatBits(v));
     for (float v : rear)
@@ -562,7 +596,7 @@ std::vector<uint8_t> BuildRiderModelBlock(int team)
     // size of the race's four-point chassis (100 long, 40 wide, wheels of 16).
     // The first side's belt takes the first animated texture (the front
     // axle's roll), the second side's the second (the rear axle's).
-    constexpr float kLength = 100, kRadius = 16;
+    constexpr float kLength = 100, kRadius = 16, kHalfWidth = 20;
     const uint32_t colour = kTeamColours[static_cast<size_t>(team) % std::size(kTeamColours)];
     const Part parts[3] = {VehicleBody(kLength, colour), VehicleSide(kLength, kRadius, 6),
                            VehicleSide(kLength, kRadius, 8)};
@@ -576,8 +610,16 @@ std::vector<uint8_t> BuildRiderModelBlock(int team)
     // Every level of detail draws the full parts; the single low model is
     // the body.
     const uint32_t order[7] = {lists[0], lists[1], lists[2], lists[0], lists[1], lists[2], lists[0]};
+    // The shield's shapes: the body and its two sides (the sides half the
+    // chassis's width apart), turned to face +z and centred between the
+    // axles; far away the body and one side.
+    const Part placed[3] = {parts[0].Placed(true, -kLength / 2),
+                            parts[1].Placed(true, -kLength / 2, -kHalfWidth),
+                            parts[2].Placed(true, -kLength / 2, kHalfWidth)};
+    const std::array<uint32_t, 3> shapes = WriteShieldShapes(block, placed);
     // The bike record the race rides it as: the same parts, its wheel
-    // reference points at the chassis's two axles.
+    // reference points at the chassis's two axles, the shield's shapes at
+    // words 27 to 29.
     block.Align(8);
     const uint32_t bike = block.Here();
     for (uint32_t list : order)
@@ -587,7 +629,11 @@ std::vector<uint8_t> BuildRiderModelBlock(int team)
         block.AddWord(0);
     for (float v : {0.0f, 0.0f, -kLength / 2, 0.0f, 0.0f, kLength / 2})
         block.AddWord(FloatBits(v));
-    for (int word = 19; word <= 32; ++word)
+    for (int word = 19; word <= 26; ++word)
+        block.AddWord(0);
+    for (uint32_t shape : shapes)
+        block.AddPointer(shape);
+    for (int word = 30; word <= 32; ++word)
         block.AddWord(0);
     // The belts' palette and frames.
     block.Align(8);

@@ -202,22 +202,33 @@ std::vector<uint8_t> BuildChoicePictureBank(uint8_t r, uint8_t g, uint8_t b, uin
         static_cast<uint32_t>(words.size()), width, kHeight, 0, [&](uint32_t i, uint32_t x, uint32_t y) {
             // The word twice its size, centred: row 0 lies on the ring's outer
             // edge, so the word reads upright where the ring shows its choice.
+            // White letters edged in black on a dark ground: the ring is lit
+            // dimly where no light sweeps it (the results).
             const WordImage& word = words[i];
             const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= kHeight - 2;
             const uint32_t shade = 60 + 120 * y / kHeight;
             const uint16_t ground =
-                edge ? Rgba5551(240, 240, 240) : Rgba5551(r * shade / 180, g * shade / 180, b * shade / 180);
+                edge ? Rgba5551(240, 240, 240) : Rgba5551(r * shade / 300, g * shade / 300, b * shade / 300);
             const int32_t left = (static_cast<int32_t>(width) - 2 * static_cast<int32_t>(word.width)) / 2;
             const int32_t top =
                 (static_cast<int32_t>(kHeight) - 2 * static_cast<int32_t>(kMenuLabelRows)) / 2;
-            const int32_t col = (static_cast<int32_t>(x) - left) / 2;
-            const int32_t row = (static_cast<int32_t>(y) - top) / 2;
-            if (x < static_cast<uint32_t>(left) || col >= static_cast<int32_t>(word.width) ||
-                y < static_cast<uint32_t>(top) || row >= static_cast<int32_t>(kMenuLabelRows))
+            auto ink = [&](int32_t px, int32_t py) {
+                const int32_t col = (px - left) / 2, row = (py - top) / 2;
+                return px >= left && py >= top && col < static_cast<int32_t>(word.width) &&
+                       row < static_cast<int32_t>(kMenuLabelRows) &&
+                       word.texels[static_cast<size_t>(row) * word.width + static_cast<size_t>(col)] ==
+                           kWordInk;
+            };
+            const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+            if (ink(px, py))
+                return Rgba5551(255, 255, 255);
+            if (edge)
                 return ground;
-            return word.texels[static_cast<size_t>(row) * word.width + static_cast<size_t>(col)] == kWordInk
-                       ? Rgba5551(255, 250, 200)
-                       : ground;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx)
+                    if (ink(px + dx, py + dy))
+                        return Rgba5551(16, 8, 8);
+            return ground;
         });
 }
 

@@ -76,6 +76,12 @@ uint32_t BuildTextureEndList()
 
 }  // namespace
 
+void AppendBikeTextureSegments(const BikeModelRoot& root, float scroll, float frameSelector)
+{
+    AppendGbi(dl::Segment(6, BuildTextureList(root, scroll, frameSelector)));
+    AppendGbi(dl::Segment(7, BuildTextureEndList()));
+}
+
 void DrawBikeModel(BikeRecord* bike, const ViewCamera* camera, int32_t fade, const Lights7* lights,
                    float scroll, float frameSelector, int32_t lod, int32_t player)
 {
@@ -117,8 +123,7 @@ void DrawBikeModel(BikeRecord* bike, const ViewCamera* camera, int32_t fade, con
         return;
     }
     AppendGbi(dl::Segment(4, BuildReflectionList(bike, camera)));
-    AppendGbi(dl::Segment(6, BuildTextureList(root, scroll, frameSelector)));
-    AppendGbi(dl::Segment(7, BuildTextureEndList()));
+    AppendBikeTextureSegments(root, scroll, frameSelector);
 
     lod = lod < 0 ? 0 : (lod > 2 ? 2 : lod);
     if (lod == 2 && ModelWord(root, kPartFirstLow) == 0)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct BikeModelRoot;
 struct BikeRecord;
 struct Lights7;
 struct ViewCamera;
@@ -21,3 +22,10 @@ inline constexpr int kBikeDrawPoolBytes = 512;
 // frame's list or its pool has no room left, or the bike has no model.
 void DrawBikeModel(BikeRecord* bike, const ViewCamera* camera, int32_t fade, const Lights7* lights,
                    float scroll, float frameSelector, int32_t lod, int32_t player);
+
+// Points segments 6 and 7, which the model's lists call around the faces of
+// its rolling texture, at the lists that set up the texture's frame (picked
+// by `frameSelector`, scrolled by `scroll`) and end it. Every draw of a bike
+// model's lists sets them first: whatever else a frame left in those
+// segments would run in their place.
+void AppendBikeTextureSegments(const BikeModelRoot& root, float scroll, float frameSelector);

@@ -307,6 +307,11 @@ TEST_F(PlacementTest, BikeModelsComeFromTheirSlots)
     // Its animated textures: the palette (word 10) and frames (word 11).
     EXPECT_NE(riderRoot->words7[3], 0u);
     EXPECT_NE(riderRoot->words7[4], 0u);
+    // The bike record's three shield shapes (words 27 to 29), checked with
+    // its parts, one for each level of detail of the shimmer and bubble.
+    const uint32_t* shapes = bike.model->shieldShapes;
+    EXPECT_TRUE(shapes[0] != 0 && shapes[1] != 0 && shapes[2] != 0);
+    EXPECT_TRUE(shapes[0] != shapes[1] && shapes[1] != shapes[2] && shapes[0] != shapes[2]);
     bike = BikeRecord{};
 
     g_SlotTable[17] = 5;
