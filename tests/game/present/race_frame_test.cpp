@@ -339,6 +339,37 @@ TEST_F(RaceFrameTest, AViewTintWashesItsViewOnceAndTheNextWorldPassClearsIt)
     g_ScreenLayout = 0;
 }
 
+// The objects cull by their camera's range scale; the world pass sets it to
+// the far factor it draws the view with, so an object within that share of
+// the far distance is seen, and one beyond it is not.
+TEST_F(RaceFrameTest, TheWorldPassGivesItsFarFactorToTheObjectsReach)
+{
+    g_ScreenLayout = 1;
+    SetViewLayout();
+    ViewCamera& cam = g_ViewCameras[1];
+    const float reach = static_cast<float>(cam.farDistance) + 500.0f;
+    WorldObject object{};
+    object.flags = kObjectNoFacingTest;
+    const int32_t cameras = g_NumCameras;
+    g_NumCameras = 2;
+    const struct {
+        float farScale, distance;
+        bool seen;
+    } cases[] = {{1.0f, 0.9f, true}, {0.5f, 0.4f, true}, {0.5f, 0.6f, false}};
+    for (const auto& c : cases) {
+        cam.rangeScale = 0.0f;
+        g_DisplayListPtr = task->list;
+        RenderViewWorld(1, c.farScale, 60.0f);
+        Copy3(cam.eye, object.position);
+        object.position[0] += c.distance * reach;
+        object.viewMask = 0;
+        ComputeObjectViewMask(&object);
+        EXPECT_EQ((object.viewMask & 2) != 0, c.seen) << c.farScale << " " << c.distance;
+    }
+    g_NumCameras = cameras;
+    g_ScreenLayout = 0;
+}
+
 TEST_F(RaceFrameTest, AViewFlashVeilsTheFollowedRidersViewInItsColourUntilItFades)
 {
     g_ScreenLayout = 1;
