@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "race/viewports.h"
 #include "race/world_objects.h"
 #include "render/display_list.h"
+#include "render/display_list_internal.h"
 #include "render/gbi_builders.h"
 #include "world/objects/bike_lights.h"
 #include "world/objects/transform_scripts.h"
@@ -367,6 +369,31 @@ TEST_F(RaceFrameTest, TheWorldPassGivesItsFarFactorToTheObjectsReach)
         EXPECT_EQ((object.viewMask & 2) != 0, c.seen) << c.farScale << " " << c.distance;
     }
     g_NumCameras = cameras;
+    g_ScreenLayout = 0;
+}
+
+// The HUD of the view before leaves its colour modes on, the environment
+// colour among them, which darkened every rider of the next view: the object
+// pass starts with none, before it places anything.
+TEST_F(RaceFrameTest, TheObjectPassStartsWithTheColourModesOff)
+{
+    g_ScreenLayout = 1;
+    SetViewLayout();
+    g_DisplayListPtr = task->list;
+    RenderViewObjects(1, 1.0f);
+    std::vector<GbiCommand> presets;
+    for (const GbiCommand* c = task->list; c < g_DisplayListPtr && GbiCommandOpcode(*c) != G_MTX; ++c)
+        if (GbiCommandOpcode(*c) == GbiCommandOpcode(dl::RenderPreset(0, 0)))
+            presets.push_back(*c);
+    presets.push_back(dl::End());
+    GbiCommand* run = g_DisplayListPtr;
+    std::copy(presets.begin(), presets.end(), run);
+    g_Presets = PresetState{};
+    g_Presets.envColourMode = g_Presets.primColourMode = g_Presets.modulateMode = true;
+    RunDisplayList(run);
+    EXPECT_FALSE(g_Presets.envColourMode);
+    EXPECT_FALSE(g_Presets.primColourMode);
+    EXPECT_FALSE(g_Presets.modulateMode);
     g_ScreenLayout = 0;
 }
 
