@@ -38,6 +38,15 @@ protected:
         WorldObjectTest::SetUp();
         InstallPlacedModels();
     }
+
+    // A wanderer of the first variant in the world box, at one tick a frame.
+    static SceneryNode* SpawnWanderer()
+    {
+        auto bytes = PlacedRecord(kTrackObjectPlaced, kWorldBox, 2);
+        SpawnPlacedObject(AsRecord(bytes));
+        g_FrameTicks = 1;
+        return reinterpret_cast<SceneryNode*>(g_WorldObjectList->next);
+    }
 };
 
 TEST_F(PlacedObjectsTest, RecordIsDecodedOnceAndMirroredByCornerAndAxisX)
@@ -138,11 +147,8 @@ TEST_F(PlacedObjectsTest, CirclingAndGliderFollowTheirPaths)
 
 TEST_F(PlacedObjectsTest, WanderersStepTowardsTargetsOnTheFloorAndDrawTheirChancesEachTick)
 {
-    auto bytes = PlacedRecord(kTrackObjectPlaced, kWorldBox, 2);
-    SpawnPlacedObject(AsRecord(bytes));
-    auto* node = reinterpret_cast<SceneryNode*>(g_WorldObjectList->next);
+    SceneryNode* node = SpawnWanderer();
     ASSERT_NE(node, nullptr);
-    g_FrameTicks = 1;
     g_RandomState = RandomState{0x1234, 0x5678};
     int moves = 0;
     for (g_FrameCounter = 1; g_FrameCounter < 600; ++g_FrameCounter) {
@@ -187,11 +193,8 @@ TEST_F(PlacedObjectsTest, WanderersStepTowardsTargetsOnTheFloorAndDrawTheirChanc
 // opaque mode back and leaves the blend presets off.
 TEST_F(PlacedObjectsTest, AWanderersSeeThroughWingsLeaveTheNextObjectOpaque)
 {
-    auto bytes = PlacedRecord(kTrackObjectPlaced, kWorldBox, 2);
-    SpawnPlacedObject(AsRecord(bytes));
-    auto* node = reinterpret_cast<SceneryNode*>(g_WorldObjectList->next);
+    SceneryNode* node = SpawnWanderer();
     ASSERT_NE(node, nullptr);
-    g_FrameTicks = 1;
     node->head.update(&node->head, nullptr);
     auto* list = static_cast<GbiCommand*>(ArenaAlloc(512 * sizeof(GbiCommand)));
     g_DisplayListPtr = list;
