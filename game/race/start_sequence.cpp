@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/random.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "frontend/game_data.h"
@@ -353,9 +354,8 @@ int32_t StartLampBrightness(int32_t tick)
         // drawn frame, and frames are drawn as the frame rate allows, not once
         // per tick: drawn from the race's sequence, the flicker would make the
         // race's later draws depend on how often it was drawn. The same 0..23
-        // comes from the tick instead.
-        floor =
-            static_cast<int32_t>((static_cast<uint32_t>(tick) * 1103515245u + 12345u) >> 16 & 0xFFFF) % 24;
+        // comes from the draw noise of the tick instead.
+        floor = DrawNoise(static_cast<uint32_t>(tick), 0, 24);
         if (tick >= 421)
             floor = std::max(floor, (tick - 420) * 64 / 60);
     } else if (tick < 540 && u < 1.0f / 16.0f) {

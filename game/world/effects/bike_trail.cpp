@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/random.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
@@ -32,13 +33,6 @@ constexpr float kHitStrength = 0.8333333f;
 constexpr float kHitKeep = 100.0f * 0.99f / 100.0f;
 constexpr float kGlowScale = 0.5f;  // of the shared 100-unit glow quad
 constexpr uint32_t kFlameColour = 0xFFA040FFu;
-
-// Flame flicker 0..63 from a seed of the frame drawn.
-uint32_t Flicker(uint32_t seed)
-{
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 63;
-}
 
 void Axes(const BikeRecord& b, float side[3], float up[3], float forward[3], float across[3])
 {
@@ -185,8 +179,11 @@ void DrawBikeTrailEffect(ViewCamera* camera, SpecialObject* object, uint32_t par
         // frames are drawn as the frame rate allows, not once per tick: drawn
         // from the race's sequence, the flicker would make the race depend on
         // how often it was drawn. It comes from the frame drawn instead.
-        const uint32_t seed = static_cast<uint32_t>(g_RenderFrameCount) * 3u + static_cast<uint32_t>(k);
-        const uint32_t r = 192 + Flicker(seed), g = 192 + Flicker(seed + 7), b = 192 + Flicker(seed + 13);
+        const auto frame = static_cast<uint32_t>(g_RenderFrameCount);
+        const auto salt = 3u * static_cast<uint32_t>(k);
+        const auto r = static_cast<uint32_t>(192 + DrawNoise(frame, salt, 64));
+        const auto g = static_cast<uint32_t>(192 + DrawNoise(frame, salt + 1, 64));
+        const auto b = static_cast<uint32_t>(192 + DrawNoise(frame, salt + 2, 64));
         fx::Put(&dl, dl::Matrix(Addr(slot), kMtxLoad));
         fx::Put(&dl, dl::SetPrimColor(r << 24 | g << 16 | b << 8 | 255u));
         fx::Put(&dl, dl::Call(Addr(EffectGlowQuadList())));

@@ -71,8 +71,8 @@ const GbiCommand* LinkedFlameQuad()
             {-50, 0, 128, 3968}, {50, 0, 3968, 3968}, {50, -70, 3968, 128}, {-50, -70, 128, 128}};
         PutFlatVertices(g_LinkedFlameVtx, corners, 4);
         g_LinkedFlameQuadDL[0] = dl::Vertices(console::ToConsole(g_LinkedFlameVtx), 4);
-        // mended: wound to face the view; the other way the culling left
-        // every bound flame out.
+        // Wound to face the view through the glow's basis; the other way
+        // the culling left every bound flame out.
         g_LinkedFlameQuadDL[1] = dl::Tri2(0, 2, 1, 0, 3, 2);
         g_LinkedFlameQuadDL[2] = dl::End();
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "race/viewports.h"
 #include "race/world_objects.h"
 #include "render/display_list.h"
+#include "render/display_list_internal.h"
 #include "render/gbi_builders.h"
 #include "world/objects/bike_lights.h"
 #include "world/objects/transform_scripts.h"
@@ -336,6 +338,62 @@ TEST_F(RaceFrameTest, AViewTintWashesItsViewOnceAndTheNextWorldPassClearsIt)
     RenderViewWorld(1, 1.0f, 60.0f);
     RenderViewObjects(1, 1.0f);
     EXPECT_TRUE(tintRects().empty());
+    g_ScreenLayout = 0;
+}
+
+// The objects cull by their camera's range scale; the world pass sets it to
+// the far factor it draws the view with, so an object within that share of
+// the far distance is seen, and one beyond it is not.
+TEST_F(RaceFrameTest, TheWorldPassGivesItsFarFactorToTheObjectsReach)
+{
+    g_ScreenLayout = 1;
+    SetViewLayout();
+    ViewCamera& cam = g_ViewCameras[1];
+    const float reach = static_cast<float>(cam.farDistance) + 500.0f;
+    WorldObject object{};
+    object.flags = kObjectNoFacingTest;
+    const int32_t cameras = g_NumCameras;
+    g_NumCameras = 2;
+    const struct {
+        float farScale, distance;
+        bool seen;
+    } cases[] = {{1.0f, 0.9f, true}, {0.5f, 0.4f, true}, {0.5f, 0.6f, false}};
+    for (const auto& c : cases) {
+        cam.rangeScale = 0.0f;
+        g_DisplayListPtr = task->list;
+        RenderViewWorld(1, c.farScale, 60.0f);
+        Copy3(cam.eye, object.position);
+        object.position[0] += c.distance * reach;
+        object.viewMask = 0;
+        ComputeObjectViewMask(&object);
+        EXPECT_EQ((object.viewMask & 2) != 0, c.seen) << c.farScale << " " << c.distance;
+    }
+    g_NumCameras = cameras;
+    g_ScreenLayout = 0;
+}
+
+// The HUD of the view before leaves its colour modes on, the environment
+// colour among them, which darkened every rider of the next view: the object
+// pass starts with none, before it places anything.
+TEST_F(RaceFrameTest, TheObjectPassStartsWithTheColourModesOff)
+{
+    g_ScreenLayout = 1;
+    SetViewLayout();
+    g_DisplayListPtr = task->list;
+    RenderViewObjects(1, 1.0f);
+    std::vector<GbiCommand> presets;
+    for (const GbiCommand* c = task->list; c < g_DisplayListPtr && GbiCommandOpcode(*c) != G_MTX; ++c)
+        if (GbiCommandOpcode(*c) == GbiCommandOpcode(dl::RenderPreset(0, 0)))
+            presets.push_back(*c);
+    presets.push_back(dl::End());
+    GbiCommand* run = g_DisplayListPtr;
+    std::copy(presets.begin(), presets.end(), run);
+    g_Presets = PresetState{};
+    g_Presets.envColourMode = g_Presets.primColourMode = g_Presets.modulateMode = true;
+    RunDisplayList(run);
+    EXPECT_FALSE(g_Presets.envColourMode);
+    EXPECT_FALSE(g_Presets.primColourMode);
+    EXPECT_FALSE(g_Presets.modulateMode);
     g_ScreenLayout = 0;
 }
 

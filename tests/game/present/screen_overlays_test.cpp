@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "console/console_memory_setup.h"
@@ -10,6 +11,9 @@
 #include "present/frame/game_frame.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
+#include "render/display_list.h"
+#include "render/display_list_internal.h"
+#include "render/gbi_builders.h"
 #include "render/gbi_command.h"
 
 namespace {
@@ -138,6 +142,42 @@ TEST_F(ScreenOverlaysTest, TheCloudGridFadesToBlackAtItsRimAndHangsLowerWithoutA
     DrawOverlayGrid(1, 255, camera_, 60.0f, fog_, 0, 1);
     DrawOverlayGrid(0, 0, camera_, 60.0f, fog_, 0, 1);
     EXPECT_EQ(FirstVertices(), nullptr);
+}
+
+// Presets 2, 4 and 6 switch their colour modes on whatever their argument,
+// so switching them "off" after the sky left the environment colour scaling
+// the whole world drawn after it. The sky and the grid leave the modes off.
+TEST_F(ScreenOverlaysTest, TheSkyAndTheGridLeaveTheColourModesOff)
+{
+    g_OverlayGraphics[0] = g_OverlayGridTextures[0] = picture_;
+    const struct {
+        const char* what;
+        void (*draw)(const ViewCamera&, const uint8_t*);
+    } draws[] = {
+        {"the backdrop",
+         [](const ViewCamera& c, const uint8_t* f) { DrawOverlaySlot(0, 255, c, 60.0f, f, 0, 1); }},
+        {"the cloud grid",
+         [](const ViewCamera& c, const uint8_t* f) { DrawOverlayGrid(0, 255, c, 60.0f, f, 0, 1); }},
+    };
+    for (const auto& d : draws) {
+        SCOPED_TRACE(d.what);
+        BeginGameFrame(task_);
+        d.draw(camera_, fog_);
+        std::vector<GbiCommand> presets;
+        for (const GbiCommand* c = g_FrameListStart; c < g_DisplayListPtr; ++c)
+            if (GbiCommandOpcode(*c) == GbiCommandOpcode(dl::RenderPreset(0, 0)))
+                presets.push_back(*c);
+        ASSERT_FALSE(presets.empty());
+        presets.push_back(dl::End());
+        auto* run = static_cast<GbiCommand*>(
+            console::RamReserve(presets.size() * sizeof(GbiCommand), 16, "overlay presets"));
+        std::copy(presets.begin(), presets.end(), run);
+        g_Presets = PresetState{};
+        RunDisplayList(run);
+        EXPECT_FALSE(g_Presets.envColourMode);
+        EXPECT_FALSE(g_Presets.primColourMode);
+        EXPECT_FALSE(g_Presets.modulateMode);
+    }
 }
 
 }  // namespace

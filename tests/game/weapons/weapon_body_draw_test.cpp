@@ -10,6 +10,7 @@
 #include "race/cameras.h"
 #include "race/object_pool.h"
 #include "render/display_list.h"
+#include "render/display_list_internal.h"
 #include "render/gbi_builders.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "weapons/body_rig.h"
@@ -319,6 +320,37 @@ TEST_F(BodyDrawTest, TheLightBlockLoadsIntoTheSlotsTheLightCountNames)
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(loaded[i], expected[i]) << "slot " << i;
     }
+}
+
+// Colour modes outlive the lists that set them, and presets 2 and 6 switch
+// theirs on whatever their argument: after the track's puffs the
+// environment-colour and modulate modes were still on when a body's layer
+// pass drew, and the ion beams came out black. The layer starts from none.
+TEST_F(BodyDrawTest, ALayerPassStartsWithTheColourModesOff)
+{
+    static constexpr GbiCommand kLayerMark = {0xFB000000u, 0x12345678u};
+    launcher_->state = kBodyHeld;
+    const BodyPartDraw parts[] = {{0, 0}};
+    DrawBodyParts(&camera_, launcher_, 0, 0, parts, 1, nullptr, 0, 1.0f,
+                  [](BodyLayerDraw* d) { *d->cursor++ = kLayerMark; });
+    auto* presets = static_cast<GbiCommand*>(console::RamReserve(64 * sizeof(GbiCommand), 16, "presets"));
+    GbiCommand* out = presets;
+    bool marked = false;
+    for (const GbiCommand& c : Deferred()) {
+        if (c.w0 == kLayerMark.w0 && c.w1 == kLayerMark.w1) {
+            marked = true;
+            break;
+        }
+        if (GbiCommandOpcode(c) == GbiCommandOpcode(dl::RenderPreset(0, 0)) && out < presets + 63)
+            *out++ = c;
+    }
+    ASSERT_TRUE(marked);
+    *out = dl::End();
+    g_Presets = PresetState{};
+    g_Presets.envColourMode = g_Presets.modulateMode = true;  // as the puffs leave them
+    RunDisplayList(presets);
+    EXPECT_FALSE(g_Presets.envColourMode);
+    EXPECT_FALSE(g_Presets.modulateMode);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "data/arena.h"
+#include "present/frame/race_frame.h"
 #include "present/hud/hud_captions.h"
 #include "present/hud/hud_elements.h"
 #include "race/bike_record.h"
@@ -71,6 +72,29 @@ TEST_F(HudCaptionsTest, PauseOptionColourBrightensWithItsLight)
     EXPECT_EQ(PauseOptionColour(0), 170u | 169u << 8 | 169u << 16);
     EXPECT_EQ(PauseOptionColour(255), 0u | 254u << 8 | 254u << 16);
     EXPECT_EQ(PauseOptionColour(128), 85u | 211u << 8 | 211u << 16);
+}
+
+// The pause disc flies in from the eye as the overlay rises and comes to
+// rest on the screen plane at full level, where its texts have their own
+// size; with the level itself as the flight the paused menu sat 18 times too
+// large and off the screen.
+TEST_F(HudCaptionsTest, ThePauseDiscRestsOnTheScreenPlaneAtFullLevel)
+{
+    AllocMatrixPool();
+    g_RacePaused = 0;
+    const struct {
+        int32_t level;
+        float z;
+    } cases[] = {{255, 0.0f}, {0, -384.0f}};
+    for (const auto& c : cases) {
+        g_ScreenOverlayLevel = c.level;
+        g_MatrixCount = 0;
+        Rewind();
+        DrawScreenOverlay();
+        ASSERT_EQ(g_MatrixCount, 1) << c.level;
+        EXPECT_NEAR(g_MatrixPool[0].parity[g_FrameParity].m[14], c.z, 1e-3) << c.level;
+    }
+    g_ScreenOverlayLevel = 0;
 }
 
 }  // namespace

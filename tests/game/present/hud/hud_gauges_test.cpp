@@ -10,6 +10,8 @@
 #include "render/texture_cache.h"
 #include "tests/game/present/hud/hud_fixture.h"
 #include "weapons/weapon_launcher.h"
+#include "weapons/weapon_resources.h"
+#include "weapons/weapon_types.h"
 
 namespace {
 
@@ -107,6 +109,44 @@ TEST_F(HudGaugesTest, EmptyTokenSlotsKeepTheirPlaceAndFaceAway)
         EXPECT_FLOAT_EQ(m.m[12], 34.0f);
         EXPECT_FLOAT_EQ(m.m[13], 116.0f + 24.0f * static_cast<float>(i));
     }
+}
+
+// Without the blips before it (the split-view HUDs), the held icon came
+// right after the time readout, whose texture scale is a sixteenth of what
+// the icon quad's corners need: only a corner of the icon showed.
+TEST_F(HudGaugesTest, TheHeldIconSetsItsQuadsTextureScale)
+{
+    static HudRect rect = {22, 298, 16, 224, 0, 0};
+    g_HudLayout.rect = &rect;
+    g_HudLayout.iconScale = 1.0f;
+    g_PlacedStartMode = 1;
+    AllocMatrixPool();
+    g_MatrixCount = 0;
+    const int32_t slot = g_WeaponTable[AutoGun].iconSlot;
+    ASSERT_GE(slot, 0);
+    void* kept = g_ResourceSlots[slot];
+    g_ResourceSlots[slot] = console::RamReserve(32 + 64 * 64 / 2, 16, "icon");
+    WeaponLauncher launcher{};
+    launcher.type = AutoGun;
+    launcher.state = 2;
+    g_Bikes[0].launcher = &launcher;
+    Rewind();
+    AppendGbi(dl::Texture(0x0400, 0x0400));  // as the time readout leaves it
+    DrawHeldWeaponIcon(&g_Bikes[0], nullptr);
+    uint32_t scale = 0;
+    bool drawn = false;
+    for (const GbiCommand& c : Written()) {
+        if (GbiCommandOpcode(c) == G_VTX) {
+            drawn = true;
+            break;
+        }
+        if (GbiCommandOpcode(c) == G_TEXTURE)
+            scale = c.w1;
+    }
+    g_ResourceSlots[slot] = kept;
+    g_Bikes[0].launcher = nullptr;
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(scale, dl::Texture(0x4000, 0x4000).w1);
 }
 
 }  // namespace

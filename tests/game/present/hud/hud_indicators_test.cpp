@@ -176,4 +176,39 @@ TEST_F(HudIndicatorsTest, RadarBlipsDropTheEnvironmentColourAnEffectLeftOn)
     EXPECT_TRUE(g_Presets.modulateMode);
 }
 
+// The time readout drawn before them leaves the texture scale at a sixteenth
+// of what the quads' corners (texels × 4) need, so only a corner of the blip
+// showed: the blips and the markers set their own scale.
+TEST_F(HudIndicatorsTest, TheQuadsSetTheTextureScaleTheirCornersNeed)
+{
+    const HudView view = {0, 0, 320, 120};
+    HudRect rect = {10, 310, 4, 116, 0, 0};
+    const struct {
+        const char* what;
+        void (*draw)(BikeRecord*);
+    } draws[] = {{"the radar", [](BikeRecord* b) { DrawRadar(b); }},
+                 {"the rival markers", [](BikeRecord* b) { DrawRivalMarkers(b, nullptr); }}};
+    for (const auto& d : draws) {
+        SCOPED_TRACE(d.what);
+        RidersAlongZ(2, 0.0f, 0.0f);
+        Set3(g_Bikes[1].position, 0.0f, 0.0f, -500.0f);  // right behind the viewer
+        ComputeHudLayout(&g_Bikes[0], &view, &rect, kHudUpperHalf, &g_HudLayout);
+        Rewind();
+        AppendGbi(dl::Texture(0x0400, 0x0400));  // as the time readout leaves it
+        d.draw(&g_Bikes[0]);
+        uint32_t scale = 0;
+        bool drawn = false;
+        for (const GbiCommand& c : Written()) {
+            if (GbiCommandOpcode(c) == G_VTX) {
+                drawn = true;
+                break;
+            }
+            if (GbiCommandOpcode(c) == G_TEXTURE)
+                scale = c.w1;
+        }
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(scale, dl::Texture(0x4000, 0x4000).w1);
+    }
+}
+
 }  // namespace

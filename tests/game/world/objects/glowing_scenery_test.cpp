@@ -2,7 +2,9 @@
 // make of a record and how they move from tick to tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "common/float_matrix.h"
 #include "common/random.h"
@@ -14,6 +16,8 @@
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/world_objects.h"
+#include "render/display_list.h"
+#include "render/display_list_internal.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/scenery_records.h"
@@ -239,6 +243,27 @@ TEST_F(GlowingSceneryTest, ABoundFlameRidesTheGentleBobPieceAndFlickersApartFrom
     EXPECT_NEAR(m[12], 10.0f, 0.01f);
     EXPECT_NEAR(m[13], 50.0f, 0.01f);
     EXPECT_NEAR(m[14], 110.0f, 0.01f);
+    // The flame blends by the glow's presets; without them its tinted
+    // texture was an opaque dark block. They are on when its quad is called
+    // (the list's last call).
+    std::vector<GbiCommand> presets;
+    std::vector<GbiCommand> pending;
+    for (const auto* at = console::ToHostAs<GbiCommand>(node->head.deferredList); (at->w0 >> 24) != G_ENDDL;
+         ++at) {
+        if ((at->w0 >> 24) == G_DL)
+            presets.insert(presets.end(), pending.begin(), pending.end()), pending.clear();
+        if (GbiCommandOpcode(*at) == GbiCommandOpcode(dl::RenderPreset(0, 0)))
+            pending.push_back(*at);
+    }
+    presets.push_back(dl::End());
+    auto* run =
+        static_cast<GbiCommand*>(ArenaAlloc(static_cast<uint32_t>(presets.size() * sizeof(GbiCommand))));
+    std::copy(presets.begin(), presets.end(), run);
+    g_Presets = PresetState{};
+    RunDisplayList(run);
+    EXPECT_TRUE(g_Presets.premultiplyMode);
+    EXPECT_TRUE(g_Presets.primColourMode);
+    EXPECT_TRUE(g_Presets.modulateMode);
     g_ScriptedPieces = nullptr;
     g_ScriptedPieceCount = 0;
 }

@@ -8,7 +8,12 @@
 
 #include "common/random.h"
 #include "common/vector_math.h"
+#include "data/arena.h"
+#include "present/frame/game_frame.h"
 #include "race/race_thread.h"
+#include "render/display_list.h"
+#include "render/display_list_internal.h"
+#include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/placed_record.h"
 #include "world/objects/placed_objects_internal.h"
@@ -32,6 +37,15 @@ protected:
     {
         WorldObjectTest::SetUp();
         InstallPlacedModels();
+    }
+
+    // A wanderer of the first variant in the world box, at one tick a frame.
+    static SceneryNode* SpawnWanderer()
+    {
+        auto bytes = PlacedRecord(kTrackObjectPlaced, kWorldBox, 2);
+        SpawnPlacedObject(AsRecord(bytes));
+        g_FrameTicks = 1;
+        return reinterpret_cast<SceneryNode*>(g_WorldObjectList->next);
     }
 };
 
@@ -133,11 +147,8 @@ TEST_F(PlacedObjectsTest, CirclingAndGliderFollowTheirPaths)
 
 TEST_F(PlacedObjectsTest, WanderersStepTowardsTargetsOnTheFloorAndDrawTheirChancesEachTick)
 {
-    auto bytes = PlacedRecord(kTrackObjectPlaced, kWorldBox, 2);
-    SpawnPlacedObject(AsRecord(bytes));
-    auto* node = reinterpret_cast<SceneryNode*>(g_WorldObjectList->next);
+    SceneryNode* node = SpawnWanderer();
     ASSERT_NE(node, nullptr);
-    g_FrameTicks = 1;
     g_RandomState = RandomState{0x1234, 0x5678};
     int moves = 0;
     for (g_FrameCounter = 1; g_FrameCounter < 600; ++g_FrameCounter) {
@@ -174,6 +185,37 @@ TEST_F(PlacedObjectsTest, WanderersStepTowardsTargetsOnTheFloorAndDrawTheirChanc
         EXPECT_NEAR(node->head.position[2], node->current[2] + lift, 1e-2);
     }
     EXPECT_GT(moves, 100);
+}
+
+// A wanderer's wings are drawn see-through with an environment alpha of 128;
+// the next object that sets no mode of its own (a spin object draws only its
+// set-up lists and model) came out see-through after one. The draw puts the
+// opaque mode back and leaves the blend presets off.
+TEST_F(PlacedObjectsTest, AWanderersSeeThroughWingsLeaveTheNextObjectOpaque)
+{
+    SceneryNode* node = SpawnWanderer();
+    ASSERT_NE(node, nullptr);
+    node->head.update(&node->head, nullptr);
+    auto* list = static_cast<GbiCommand*>(ArenaAlloc(512 * sizeof(GbiCommand)));
+    g_DisplayListPtr = list;
+    g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(8192));
+    g_FramePoolEnd = g_FramePoolPtr + 8192;
+    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(16 * sizeof(MatrixSlot)));
+    g_MatrixCount = 0;
+    node->head.draw(&g_ViewCameras[0], &node->head, 0);
+    uint32_t mode = 0;
+    bool seeThrough = false;
+    for (const GbiCommand* c = list; c < g_DisplayListPtr; ++c)
+        if (c->w0 == dl::RenderMode(0).w0) {
+            mode = c->w1;
+            seeThrough = seeThrough || mode == 0xC81049D8u;
+        }
+    EXPECT_TRUE(seeThrough);  // the wings
+    EXPECT_EQ(mode, 0xC8103078u);
+    *g_DisplayListPtr = dl::End();
+    g_Presets = PresetState{};
+    RunDisplayList(list);
+    EXPECT_FALSE(g_Presets.premultiplyMode);
 }
 
 TEST_F(PlacedObjectsTest, FlyByStartsAPassOnItsFirstTickAndRestartsEveryHundredTicks)

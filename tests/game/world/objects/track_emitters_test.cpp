@@ -10,11 +10,13 @@
 #include "console/os/console_address.h"
 #include "data/arena.h"
 #include "present/frame/game_frame.h"
+#include "present/frame/screen_overlays.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/world_objects.h"
 #include "render/display_list.h"
+#include "render/gbi_builders.h"
 #include "render/gbi_command.h"
 #include "render/gbi_fields.h"
 #include "tests/game/race/world_object_fixture.h"
@@ -230,6 +232,35 @@ TEST_F(TrackEmitterTest, TheDrawWritesTheSevenFirstPuffsThatAreNotWaiting)
     g_FramePoolEnd = g_FramePoolPtr + 16;
     e->head.draw(&camera, &e->head, 1);
     EXPECT_EQ(g_MatrixCount, 1);
+}
+
+// The puffs compare depth only while the depth compare is on; with it off
+// they draw over whatever lies in front of them.
+TEST_F(TrackEmitterTest, ThePuffsCompareDepthOnlyWhileTheDepthCompareIsOn)
+{
+    g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(8192));
+    g_FramePoolEnd = g_FramePoolPtr + 8192;
+    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(8 * sizeof(MatrixSlot)));
+    ViewCamera& camera = g_ViewCameras[0];
+    camera.target[2] = 100.0f;
+    camera.up[1] = 1.0f;
+    EmitterObject* e = Make(EmitterRecordBytes({0, 0, 500}, {0, 536, 0}, 0x10000, 0));
+    ASSERT_NE(e, nullptr);
+    e->particles[0].state = kPuffRising;
+    e->particles[0].alpha = 200;
+    e->particles[0].phase = 2048;
+    const uint32_t renderMode = dl::RenderMode(0).w0;
+    for (int32_t compare : {1, 0}) {
+        g_DepthCompareOn = compare;
+        g_MatrixCount = 0;
+        e->head.draw(&camera, &e->head, 0);
+        const auto* at = static_cast<const GbiCommand*>(console::ToHost(e->head.deferredList));
+        while ((at->w0 >> 24) != G_ENDDL && at->w0 != renderMode)
+            ++at;
+        EXPECT_EQ(at->w0, renderMode) << compare;
+        EXPECT_EQ(at->w1, compare ? 0xC8104B50u : 0xC8104340u) << compare;
+    }
+    g_DepthCompareOn = 1;
 }
 
 }  // namespace

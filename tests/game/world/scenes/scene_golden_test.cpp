@@ -386,7 +386,9 @@ TEST_F(FrontEndSceneGoldenTest, EmitterAndFlareChannelsSetTheirObjectsEachFrame)
                  testdata::StaticChannel(c.type, {10, 20, 30}, {0, 0.6f, 0.8f}, state, {200, 100, 50, 64})});
         AnimInstance scene{};
         AnimInit(&scene);
+        g_NumPlayers = 2;  // as after a two-player race; the set-up's scene left 0
         AnimBind(data.data(), static_cast<uint32_t>(data.size()), &scene);
+        EXPECT_EQ(g_NumPlayers, 2);
         g_MatrixCount = 0;
         BeginGameFrame(task_);
         AnimEvaluate(&scene);
