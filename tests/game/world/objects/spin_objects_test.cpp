@@ -3,8 +3,10 @@
 
 #include "race/race_setup.h"
 #include "race/race_thread.h"
+#include "race/start_sequence.h"
 #include "race/world_objects.h"
 #include "tests/game/race/world_object_fixture.h"
+#include "tests/game/world/objects/lit_track.h"
 #include "tests/game/world/objects/scenery_records.h"
 #include "tools/testdata/resource_bank.h"
 #include "world/objects/spin_objects.h"
@@ -99,6 +101,30 @@ TEST_F(SpinObjectTest, TheAngleGrowsUnwrappedAndTheMatrixIsBuiltOnlyWhileSeen)
     node->head.update(&node->head, nullptr);
     ASSERT_NE(node->head.viewMask, 0);
     EXPECT_NE(std::memcmp(&kept, &node->matrix, sizeof(Mtx)), 0);
+}
+
+// Made while the start lamps hold the track dark, the object takes the
+// faded-out colour of the track under it; seen once the lights are up, it
+// takes the sections' colour, not the start's black for the whole race.
+TEST_F(SpinObjectTest, SeenAfterTheStartItIsLitByTheTrackUnderIt)
+{
+    const scenery_test::LitTrack track({200, 160, 120});
+    auto record = SpinRecord(0xFF, {0, 0, 4096}, {0, 0, 600}, 1 << 16, 1 << 16, 1 << 16, 0);
+    g_LightFade = 0.0f;
+    ASSERT_EQ(CreateSpinObject(AsRecord(record)), 40u);
+    auto* node = reinterpret_cast<SpinObject*>(g_LastWorldObject);
+    node->head.update(&node->head, nullptr);
+    ASSERT_TRUE(node->tracked);
+    EXPECT_EQ(node->lights.parity[g_FrameParity].ambient.colour[0], 0);
+
+    g_LightFade = 1.0f;
+    node->head.viewMask = 0;
+    node->head.update(&node->head, nullptr);
+    ASSERT_NE(node->head.viewMask, 0);
+    const uint8_t* lit = node->lights.parity[g_FrameParity].ambient.colour;
+    EXPECT_EQ(lit[0], 200);
+    EXPECT_EQ(lit[1], 160);
+    EXPECT_EQ(lit[2], 120);
 }
 
 TEST_F(SpinObjectTest, AModelIndexOutsideAnyTableIsNeverDrawn)

@@ -16,6 +16,7 @@
 #include "console/os/console_address.h"
 #include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
+#include "tests/game/world/objects/lit_track.h"
 #include "tests/game/world/objects/placed_record.h"
 
 namespace {
@@ -162,6 +163,47 @@ TEST_F(SwingingSceneryTest, BothPiecesAreLitByTheTracksPlacedLights)
         EXPECT_GE(g_MatrixCount, 2);
     }
     g_TrackLightGrid = nullptr;
+}
+
+// Made while the start lamps hold the track dark, a piece takes the faded-out
+// colour of the track under it; once the lights are up it is drawn in the
+// sections' colour, not the start's black for the whole race.
+TEST_F(SwingingSceneryTest, BothPiecesAreLitByTheTrackUnderThemOnceTheStartIsOver)
+{
+    const scenery_test::LitTrack track({200, 160, 120});
+    g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(8192));
+    g_FramePoolEnd = g_FramePoolPtr + 8192;
+    auto* list = static_cast<GbiCommand*>(ArenaAlloc(256 * sizeof(GbiCommand)));
+    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(16 * sizeof(MatrixSlot)));
+    g_FrameTicks = 1;
+    for (uint8_t kind : {0, 1}) {
+        SCOPED_TRACE(kind == 0 ? "swinging piece" : "rotor piece");
+        auto r = SwingRecord(kind);
+        r[8] = r[9] = r[10] = r[11] = 0;
+        r[18] = 0x02, r[19] = 0x58;  // z 600, over the first section
+        g_LightFade = 0.0f;
+        CreateSwingObject(reinterpret_cast<TrackObjectRecord*>(r.data()));
+        WorldObject* node = g_LastWorldObject;
+        ASSERT_NE(node, nullptr);
+        node->update(node, g_WorldObjectList);
+        g_LightFade = 1.0f;
+        node->viewMask = 0;
+        node->update(node, g_WorldObjectList);
+        ++g_FrameCounter;
+        g_DisplayListPtr = list;
+        g_MatrixCount = 0;
+        node->draw(&g_ViewCameras[0], node, 0);
+        bool lit = false;
+        for (GbiCommand* at = list; at < g_DisplayListPtr; ++at) {
+            for (uint32_t n = 0; n < 8; ++n) {
+                if (at->w0 != dl::MoveMem(MoveMemLight(n), 0).w0)
+                    continue;
+                const auto* light = console::ToHostAs<ConsoleLight>(at->w1);
+                lit = lit || (light->colour[0] == 200 && light->colour[1] == 160 && light->colour[2] == 120);
+            }
+        }
+        EXPECT_TRUE(lit);
+    }
 }
 
 }  // namespace
