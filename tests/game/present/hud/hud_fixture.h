@@ -108,6 +108,22 @@ protected:
         return out;
     }
 
+    // The texture scale in force at the first vertices written since the
+    // last Rewind (0 when no G_TEXTURE came before them); the test fails if
+    // no vertices came.
+    uint32_t TextureScaleAtFirstVertices() const
+    {
+        uint32_t scale = 0;
+        for (const GbiCommand& c : Written()) {
+            if (GbiCommandOpcode(c) == G_VTX)
+                return scale;
+            if (GbiCommandOpcode(c) == G_TEXTURE)
+                scale = c.w1;
+        }
+        ADD_FAILURE() << "no vertices were written";
+        return 0;
+    }
+
     // The colour modes a spinning disc among the world's effects leaves on:
     // presets 2 and 6 switch theirs on whatever their argument.
     static void LeaveEffectModesOn()

@@ -133,19 +133,9 @@ TEST_F(HudGaugesTest, TheHeldIconSetsItsQuadsTextureScale)
     Rewind();
     AppendGbi(dl::Texture(0x0400, 0x0400));  // as the time readout leaves it
     DrawHeldWeaponIcon(&g_Bikes[0], nullptr);
-    uint32_t scale = 0;
-    bool drawn = false;
-    for (const GbiCommand& c : Written()) {
-        if (GbiCommandOpcode(c) == G_VTX) {
-            drawn = true;
-            break;
-        }
-        if (GbiCommandOpcode(c) == G_TEXTURE)
-            scale = c.w1;
-    }
+    const uint32_t scale = TextureScaleAtFirstVertices();
     g_ResourceSlots[slot] = kept;
     g_Bikes[0].launcher = nullptr;
-    ASSERT_TRUE(drawn);
     EXPECT_EQ(scale, dl::Texture(0x4000, 0x4000).w1);
 }
 

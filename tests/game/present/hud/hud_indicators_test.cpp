@@ -196,18 +196,7 @@ TEST_F(HudIndicatorsTest, TheQuadsSetTheTextureScaleTheirCornersNeed)
         Rewind();
         AppendGbi(dl::Texture(0x0400, 0x0400));  // as the time readout leaves it
         d.draw(&g_Bikes[0]);
-        uint32_t scale = 0;
-        bool drawn = false;
-        for (const GbiCommand& c : Written()) {
-            if (GbiCommandOpcode(c) == G_VTX) {
-                drawn = true;
-                break;
-            }
-            if (GbiCommandOpcode(c) == G_TEXTURE)
-                scale = c.w1;
-        }
-        ASSERT_TRUE(drawn);
-        EXPECT_EQ(scale, dl::Texture(0x4000, 0x4000).w1);
+        EXPECT_EQ(TextureScaleAtFirstVertices(), dl::Texture(0x4000, 0x4000).w1);
     }
 }
 
