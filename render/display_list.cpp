@@ -22,8 +22,8 @@ bool s_unwinding;  // a call went too deep: the lists it ran in are ending
 // bounds but not for cost) could run for minutes; a run that reaches this
 // many commands is ended, every list in it.
 constexpr uint32_t kMaxRunCommands = 1u << 20;
-uint32_t s_runCommands;  // commands taken since the outermost list started
-bool s_exhausted;        // the run reached kMaxRunCommands: every list ends
+uint32_t s_runStart;  // the command count when the outermost list started
+bool s_exhausted;     // the run reached kMaxRunCommands: every list ends
 
 // One entry per command the interpreter knows; every other opcode is skipped.
 constexpr GbiCommandInfo kGbiCommands[] = {
@@ -132,8 +132,7 @@ void RunCommands(GbiCursor& cursor)
 {
     uint32_t w0, w1;
     while (TakeCommand(cursor, w0, w1)) {
-        ++g_DisplayListStats.commands;
-        if (++s_runCommands > kMaxRunCommands) {
+        if (++g_DisplayListStats.commands - s_runStart > kMaxRunCommands) {
             // mended: nothing bounded a run's cost, so a damaged list
             // calling a long list over and over at each level of nesting
             // held the frame for as long as that took.
@@ -333,7 +332,7 @@ void ExecuteDisplayList(const GbiCommand* list)
     console::Addr address = console::ToConsole(list);
     s_unwinding = false;
     if (s_listDepth == 0) {
-        s_runCommands = 0;
+        s_runStart = g_DisplayListStats.commands;
         s_exhausted = false;
     }
     if (!RunListAt(address))
