@@ -69,6 +69,8 @@ bool EnterDataDirectory()
     return true;
 }
 
+constexpr int kTestTracks = 13;  // the tracks a race can be set up on
+
 // The test race of headless runs (QUARNEL_TEST_RACE, laps 1 to 7), or the
 // test time trial (QUARNEL_TEST_TRIAL, laps 1 to 7), or the test challenge
 // (QUARNEL_TEST_CHALLENGE, laps 1 to 7), or the test cup (QUARNEL_TEST_CUP,
@@ -89,11 +91,29 @@ bool ReadTestLaps(const char* name, int32_t mode)
     return true;
 }
 
+// The track of the test race (QUARNEL_TEST_TRACK, 1 to 13; the first when
+// not set).
+bool ReadTestTrack()
+{
+    const char* text = std::getenv("QUARNEL_TEST_TRACK");
+    if (!text || !*text)
+        return true;
+    char* end = nullptr;
+    const long track = std::strtol(text, &end, 10);
+    if (*end != 0 || track < 1 || track > kTestTracks) {
+        std::fprintf(stderr, "quarnel: QUARNEL_TEST_TRACK \"%s\" is not a track from 1 to %d\n", text,
+                     kTestTracks);
+        return false;
+    }
+    g_TestRaceTrack = static_cast<int32_t>(track - 1);
+    return true;
+}
+
 bool ReadTestRace()
 {
     return ReadTestLaps("QUARNEL_TEST_RACE", 0) && ReadTestLaps("QUARNEL_TEST_TRIAL", kGameModeTimeTrial) &&
            ReadTestLaps("QUARNEL_TEST_CHALLENGE", kGameModeChallenge) &&
-           ReadTestLaps("QUARNEL_TEST_CUP", kGameModeCupFirst);
+           ReadTestLaps("QUARNEL_TEST_CUP", kGameModeCupFirst) && ReadTestTrack();
 }
 
 // The multi-player page in place of the first main menu (QUARNEL_TEST_MULTI).

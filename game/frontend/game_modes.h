@@ -56,6 +56,9 @@ extern int32_t g_TestRaceLaps;
 // player alone among the targets), 6 the first cup (all its rounds, at the
 // hook's laps each, without the bike selection).
 extern int32_t g_TestRaceMode;
+// The track of the test single race, time trial or challenge (0 the first,
+// the default; set with the laps).
+extern int32_t g_TestRaceTrack;
 // Sets that race up and starts it; the hook is spent.
 void SetupTestRace();
 // Test hook of headless runs: the first main menu opens as the multi-player

@@ -1,8 +1,10 @@
-// Play-through of a lap ridden with the keyboard as a person rides it: the
-// menus to a time trial on the first track, the throttle held, the bends
-// taken by tapping the steering key in a steady rhythm, a touch of the brake
-// before the second bend. The lap must not take more than twice as long as
-// the computer takes riding the same bike.
+// Play-through of laps ridden with the keyboard as a person rides them: the
+// menus to a time trial, the throttle held, and each bend taken with a few
+// steady presses of the steering key, each held 60 passes (900 ms; 200 ms is
+// 14 passes of the fixed clock) and let go as long. On two tracks the lap
+// must take no more than 1.3 times as long as the computer takes on the same
+// bike; on the first, the same ride with the throttle alone must not manage
+// that, so the lap is made by the steering and not by the barriers.
 #include "tests/pc/playthrough.h"
 
 #include <algorithm>
@@ -21,15 +23,35 @@ long FirstLapTicks(const std::string& errors)
     return at == std::string::npos ? -1 : std::atol(errors.c_str() + at + said.size());
 }
 
-// Key `key` tapped from pass `from` to `to`: held 4 passes, let go for 2. A
-// tap moves the stick to 40 and lets it fall back to the centre, so the bike
-// turns at about the rate the bends of the first track ask for.
-std::string Taps(const char* key, int from, int to)
+// Space leaves the title, then the solo page, the time trial, the skill,
+// the track (Right on its page for the next track), the course and the bike
+// are chosen and the player made ready; the race starts on its grid at about
+// pass 3000, and the throttle is held from before the start to the end.
+std::string ToTheGrid(bool nextTrack)
 {
+    std::string script = "at 600 key space down\nat 606 key space up\n"
+                         "at 900 key right down\nat 906 key right up\n";
+    for (int pass = 1100; pass <= 2300; pass += 200)
+        script += "at " + std::to_string(pass) + " key return down\nat " + std::to_string(pass + 6) +
+                  " key return up\n";
+    if (nextTrack)
+        script += "at 1400 key right down\nat 1406 key right up\n";
+    return script + "at 2400 key j down\n";
+}
+
+// Each bend from its first pass: the steering key held 60 passes, then let
+// go 60, five times over.
+std::string Presses(const std::vector<int>& bends)
+{
+    constexpr int kHeld = 60, kPresses = 5;
+    static_assert(kHeld >= 14, "a press of 200 ms or more");
     std::string lines;
-    for (int pass = from; pass < to; pass += 6)
-        lines += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 4) +
-                 " key " + key + " up\n";
+    for (int bend : bends)
+        for (int k = 0; k < kPresses; ++k) {
+            const int down = bend + 2 * kHeld * k;
+            lines += "at " + std::to_string(down) + " key right down\nat " + std::to_string(down + kHeld) +
+                     " key right up\n";
+        }
     return lines;
 }
 
@@ -50,45 +72,58 @@ std::vector<double> LumaIn(const golden::Picture& p, int x0, int y0, int x1, int
 
 TEST_F(playthrough, keyboard_lap)
 {
-    // The computer riding the player's bike in the same time trial.
-    extraEnv_ = " QUARNEL_TEST_TRIAL=2";
-    Play(1700);
-    const long computer = FirstLapTicks(errors_);
-    ASSERT_GT(computer, 0) << "the computer did not finish its lap\n" << Screens();
-    extraEnv_.clear();
+    struct Track {
+        const char* number;  // for QUARNEL_TEST_TRACK
+        bool nextOnThePage;
+        std::vector<int> bends;  // the first pass of the presses through each bend
+        bool throttleAlone;      // the control ride too
+    };
+    const Track tracks[] = {
+        {"1", false, {3440, 4360}, true},
+        {"9", true, {3535, 4620}, false},
+    };
+    for (const Track& track : tracks) {
+        SCOPED_TRACE(std::string("track ") + track.number);
+        // The computer riding the player's bike in the same time trial.
+        extraEnv_ = std::string(" QUARNEL_TEST_TRIAL=2 QUARNEL_TEST_TRACK=") + track.number;
+        Play(2000);
+        const long computer = FirstLapTicks(errors_);
+        ASSERT_GT(computer, 0) << "the computer did not finish its lap\n" << Screens();
+        extraEnv_.clear();
+        const long bound = computer * 13 / 10;
 
-    // Space leaves the title, then the solo page, the time trial, the skill,
-    // the track, the course and the bike are chosen and the player made
-    // ready; the race starts on its grid at about pass 3000.
-    std::string script = "at 600 key space down\nat 606 key space up\n"
-                         "at 900 key right down\nat 906 key right up\n";
-    for (int pass = 1100; pass <= 2300; pass += 200)
-        script += "at " + std::to_string(pass) + " key return down\nat " + std::to_string(pass + 6) +
-                  " key return up\n";
-    script += "at 2400 key j down\n";     // the throttle, held to the end
-    script += Taps("right", 3425, 3950);  // the first bend
-    script += "at 4300 key k down\nat 4310 key k up\n";
-    script += Taps("right", 4320, 4850);  // the second bend
-    std::vector<long> shots;
-    for (long frame = 1800; frame <= 2700; frame += 60)
-        shots.push_back(frame);
-    Play(2700, script, shots);
-    ExpectInOrder({"game mode 1", "bikes chosen: 1 players"});
-    const long ridden = FirstLapTicks(errors_);
-    ASSERT_GT(ridden, 0) << "no lap was finished by hand\n" << Screens();
-    EXPECT_LT(ridden, 2 * computer) << "by hand " << ridden << " ticks, the computer " << computer;
+        // 3000 frames reach about 3400 ticks into the race, the first lap and
+        // the bound with it.
+        std::vector<long> shots;
+        if (track.throttleAlone)
+            for (long frame = 1800; frame <= 2700; frame += 60)
+                shots.push_back(frame);
+        Play(3000, ToTheGrid(track.nextOnThePage) + Presses(track.bends), shots);
+        ExpectInOrder({"game mode 1", "bikes chosen: 1 players"});
+        const long ridden = FirstLapTicks(errors_);
+        ASSERT_GT(ridden, 0) << "no lap was finished by hand\n" << Screens();
+        EXPECT_LE(ridden, bound) << "by hand " << ridden << " ticks, the computer " << computer;
 
-    // All the way round, often close to a barrier, the marks of the HUD's
-    // speed gauge stand out of what lies beside the gauge (sky, road or
-    // barrier): a light barrier there swallows them.
-    for (long frame : shots) {
-        golden::Picture picture;
-        std::string error;
-        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
-        const std::vector<double> gauge = LumaIn(picture, 276, 66, 296, 170);
-        const std::vector<double> beside = LumaIn(picture, 300, 66, 318, 170);
-        EXPECT_GT(gauge[gauge.size() * 95 / 100] - beside[beside.size() / 2], 60.0)
-            << "frame " << frame << ": the gauge's marks are lost against what lies beside it";
+        // All the way round, often close to a barrier, the marks of the HUD's
+        // speed gauge stand out of what lies beside the gauge (sky, road or
+        // barrier): a light barrier there swallows them.
+        for (long frame : shots) {
+            golden::Picture picture;
+            std::string error;
+            ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+            const std::vector<double> gauge = LumaIn(picture, 276, 66, 296, 170);
+            const std::vector<double> beside = LumaIn(picture, 300, 66, 318, 170);
+            EXPECT_GT(gauge[gauge.size() * 95 / 100] - beside[beside.size() / 2], 60.0)
+                << "frame " << frame << ": the gauge's marks are lost against what lies beside it";
+        }
+
+        if (track.throttleAlone) {
+            // Pressed along the barriers instead, the bike loses its speed.
+            Play(3000, ToTheGrid(track.nextOnThePage));
+            const long alone = FirstLapTicks(errors_);
+            EXPECT_TRUE(alone < 0 || alone > bound)
+                << "with the throttle alone a lap in " << alone << " ticks, the computer " << computer;
+        }
     }
 }
 

@@ -560,7 +560,7 @@ constexpr uint16_t kRespawnPoint = 1 << 1;
 constexpr uint16_t kEveryRoute = 0x1C;
 constexpr uint16_t kShadedSection = 1 << 7;
 constexpr int16_t kCourseGravity = -2867;  // 0.7
-constexpr uint8_t kCourseExtent = 40;      // 640 units either side
+constexpr uint8_t kCourseExtent = 62;      // 992 units either side, the road
 
 TrackSectionDesc CourseSection(std::array<int32_t, 3> at, uint16_t lap, uint16_t link, uint16_t group)
 {
@@ -669,8 +669,10 @@ int Grain(int x, int y, int seed)
 enum CourseTexture : uint8_t { kAsphalt, kGrass, kBarrier, kGlass, kPlate };
 enum CourseCoordinate : uint8_t { kAcross0, kAcross1, kAlong0, kAlong1, kGround0 };
 
-constexpr int16_t kRoadHalfWidth = 640;
-constexpr int16_t kBarrierOffset = 760;
+// A road 2000 wide: room for a rider who takes a bend with a few firm presses
+// of the steering key to run wide or tight between them.
+constexpr int16_t kRoadHalfWidth = 1000;
+constexpr int16_t kBarrierOffset = 1120;
 constexpr int16_t kBarrierHeight = 260;
 constexpr int kSectionsPerGroup = 4;
 // Both triangles of a pair drawn, on every route.
