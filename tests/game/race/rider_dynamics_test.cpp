@@ -1,9 +1,11 @@
 #include "race/rider_dynamics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frontend/game_data.h"
 #include "race/bike_handling.h"
+#include "race/bike_types.h"
 #include "race/collision_mesh.h"
 #include "race/rider_dynamics_internal.h"
 #include "race/vec3.h"
@@ -102,6 +104,61 @@ TEST_F(RiderTest, TheStickTurnsAndLeansTheBikeTheWayItIsPushed)
         const float sign = stick > 0 ? 1.0f : -1.0f;
         EXPECT_GT(sign * Dot3(bike->axis, side), 0.05f) << "stick " << stick;
         EXPECT_GT(sign * Dot3(bike->up, side), 0.05f) << "stick " << stick;
+    }
+}
+
+// A steering key held right over, on the first bike, with the throttle held
+// from a steady speed: at racing speed the bike turns on a radius a little
+// tighter than the courses' bends (8,000), so a rider holding the key
+// through a bend is not thrown against its inner barrier in a moment; at a
+// crawl it comes round slowly enough to be stopped before it faces the
+// wrong way.
+TEST_F(RiderTest, AHeldSteeringKeyTurnsGentlyAtRacingSpeedAndSlowlyAtACrawl)
+{
+    LoadRing();
+    InstallBikeTypes();
+    struct {
+        float speed;
+        float leastRadius, mostRadius;  // over the first 60 ticks held
+        float mostDegrees;              // turned in those ticks
+    } cases[] = {
+        {45.0f, 3000.0f, 7000.0f, 60.0f},
+        {30.0f, 2500.0f, 7000.0f, 60.0f},
+        {8.0f, 0.0f, 3000.0f, 45.0f},
+    };
+    for (const auto& c : cases) {
+        for (BikeRecord& b : g_Bikes)
+            b = BikeRecord{};
+        g_NumBikes = 0;
+        BikeRecord* bike = Place(0, 0.0f, 0.0f, kRaceStateHuman);
+        bike->bikeType = g_BikeTypes[0];
+        bike->started = 1;
+        for (float* v : {bike->velocity, bike->frontVelocity, bike->backVelocity, bike->frontBodyVelocity,
+                         bike->backBodyVelocity})
+            for (int i = 0; i < 3; ++i)
+                v[i] = bike->axis[i] * c.speed;
+        bike->revLevel = c.speed;
+        OSContPad pad{};
+        pad.button = static_cast<uint16_t>(kDefaultRiderControls.word[kControlThrottle]);
+        pad.stickX = 70;  // a held key's stick
+        float heading[3], from[3];
+        Copy3(bike->axis, heading);
+        Copy3(bike->position, from);
+        float ridden = 0.0f;
+        for (int k = 0; k < 60; ++k) {
+            RiderUpdate(&pad, 0, 0, pad.button, &kDefaultRiderControls, 1, 0);
+            float step[3];
+            Sub3(bike->position, from, step);
+            ridden += Len3(step);
+            Copy3(bike->position, from);
+        }
+        const float turned = std::acos(std::clamp(Dot3(heading, bike->axis), -1.0f, 1.0f));
+        const float radius = ridden / turned;
+        SCOPED_TRACE("from " + std::to_string(c.speed) + ": radius " + std::to_string(radius) + ", " +
+                     std::to_string(turned * 180.0f / M_PI) + " degrees");
+        EXPECT_GE(radius, c.leastRadius);
+        EXPECT_LE(radius, c.mostRadius);
+        EXPECT_LE(turned * 180.0f / M_PI, c.mostDegrees);
     }
 }
 
