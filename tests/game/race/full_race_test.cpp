@@ -36,8 +36,8 @@ namespace {
 // rider who no longer moves along the course.
 constexpr int32_t kTickLimit = 20000;
 // A rider farther than this from its lane's centre line has left the course:
-// the barriers stand 760 either side (wider beside the fork's second lane).
-constexpr float kCourseReach = 1000.0f;
+// the barriers stand 1120 either side (wider beside the fork's second lane).
+constexpr float kCourseReach = 2000.0f;
 // The first section of the courses' second lane at the fork.
 constexpr int16_t kSecondLaneFirst = 73;
 
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(EveryBuiltTrack, FullRaceTest, ::testing::Range(0, kTra
 // (the query a rider far from the views makes three frames in four).
 TEST(CourseBarriers, StopAWheelRidingAtThemOnEveryQuery)
 {
-    constexpr float kBarrier = 760.0f;
+    constexpr float kBarrier = 1120.0f;
     constexpr int32_t kRadius = 40;
     TempDataDir dir{testdata::BuildDataSet()};
     ASSERT_TRUE(StartRaceThreadForTest());
