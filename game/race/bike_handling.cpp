@@ -8,19 +8,19 @@
 
 const BikeTypeRecord* g_BikeTypes[kBikeKinds];
 
-// A bike that reaches about 60 units a tick on the road. Its steering barely
-// falls with speed (steer B is 100 times steer A): held full over, the key
-// turns it on a radius of about 3,500 at 40 units a tick, so a few firm
-// presses take the courses' bends (8,000), and at a crawl it turns at about
-// 40 degrees a second.
+// A bike that reaches about 60 units a tick on the road. Its steering hardly
+// falls with speed (steer B is 1,000 times steer A): held full over, the key
+// turns it on a radius of about 3,000 at 45 units a tick, so two firm presses
+// take the courses' bends (4,000), and at a crawl it turns through about 50
+// degrees a second.
 const BikeTypeRecord g_DefaultHandling = {
-    1.0f, 0.025f, 0.02f, 2.0f, 80.0f, 0.8f, 1.0f, 0, 0, 0, 20.0f, 7.0f, 60.0f, 0,
+    1.0f, 0.025f, 0.03f, 30.0f, 80.0f, 0.8f, 1.0f, 0, 0, 0, 20.0f, 7.0f, 60.0f, 0,
 };
 
 RideTables g_RideTables = {
     // road, rough, the two marks, solid (the barriers: a wheel scraping one
     // loses speed fast), 5-11, boost strips, 14, 15
-    {1.0f, 3.0f, 1.0f, 1.0f, 8.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f, 1.0f},
+    {1.0f, 3.0f, 1.0f, 1.0f, 16.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f, 1.0f},
     {0.92f, 0.96f, 1.0f, 1.0f},
     1.0f,
 };

@@ -5,13 +5,15 @@ namespace {
 // The bikes trade top speed for grip and steering around the default ride;
 // the computer versions ride the same machines with a little less lateral
 // grip, so they slide wider in the corners than a careful player. A bike's
-// steering falls only a little with speed (steer B is 100 times steer A), so
-// a held key turns as gently at racing speed as at a crawl.
+// steering hardly falls with speed (steer B is 1,000 times steer A), so full
+// lock turns the bike at about the same rate at any speed: a held key turns
+// it on a radius of about 3,000 at racing speed, a little tighter than the
+// courses' bends (4,000), and through about 50 degrees a second at a crawl.
 constexpr BikeTypeRecord Bike(float accel, float grip, float steer, float friction, float mass, int32_t model,
                               float friction_scale = 1.0f)
 {
-    return {accel, grip,  steer, 100.0f * steer, 80.0f, friction * friction_scale, mass, 0, model,
-            0,     20.0f, 7.0f,  60.0f,          0};
+    return {accel, grip,  steer, 1000.0f * steer, 80.0f, friction * friction_scale, mass, 0, model,
+            0,     20.0f, 7.0f,  60.0f,           0};
 }
 
 // accel, grip, steer A, lateral friction, mass, model.
@@ -19,13 +21,13 @@ struct Ride {
     float accel, grip, steer, friction, mass;
 };
 constexpr Ride kRides[13] = {
-    {1.00f, 0.025f, 0.0200f, 0.800f, 1.0f}, {1.04f, 0.024f, 0.0187f, 0.768f, 1.1f},
-    {0.96f, 0.026f, 0.0213f, 0.832f, 0.9f}, {1.02f, 0.025f, 0.0200f, 0.800f, 1.0f},
-    {0.98f, 0.026f, 0.0207f, 0.816f, 0.9f}, {1.06f, 0.023f, 0.0180f, 0.752f, 1.2f},
-    {1.00f, 0.025f, 0.0200f, 0.800f, 1.0f}, {0.94f, 0.027f, 0.0220f, 0.864f, 0.8f},
-    {1.08f, 0.023f, 0.0173f, 0.736f, 1.3f}, {1.03f, 0.025f, 0.0193f, 0.784f, 1.0f},
-    {1.05f, 0.024f, 0.0187f, 0.768f, 1.1f}, {1.07f, 0.024f, 0.0180f, 0.752f, 1.2f},
-    {1.10f, 0.023f, 0.0173f, 0.736f, 1.3f},
+    {1.00f, 0.025f, 0.030f, 0.800f, 1.0f}, {1.04f, 0.024f, 0.028f, 0.768f, 1.1f},
+    {0.96f, 0.026f, 0.032f, 0.832f, 0.9f}, {1.02f, 0.025f, 0.030f, 0.800f, 1.0f},
+    {0.98f, 0.026f, 0.031f, 0.816f, 0.9f}, {1.06f, 0.023f, 0.027f, 0.752f, 1.2f},
+    {1.00f, 0.025f, 0.030f, 0.800f, 1.0f}, {0.94f, 0.027f, 0.033f, 0.864f, 0.8f},
+    {1.08f, 0.023f, 0.026f, 0.736f, 1.3f}, {1.03f, 0.025f, 0.029f, 0.784f, 1.0f},
+    {1.05f, 0.024f, 0.028f, 0.768f, 1.1f}, {1.07f, 0.024f, 0.027f, 0.752f, 1.2f},
+    {1.10f, 0.023f, 0.026f, 0.736f, 1.3f},
 };
 
 constexpr BikeTypeRecord Kind(int kind)

@@ -1,10 +1,10 @@
 // Play-through of laps ridden with the keyboard as a person rides them: the
-// menus to a time trial, the throttle held, and each bend taken with a few
-// steady presses of the steering key, each held 60 passes (900 ms; 200 ms is
-// 14 passes of the fixed clock) and let go as long. On two tracks the lap
-// must take no more than 1.3 times as long as the computer takes on the same
-// bike; on the first, the same ride with the throttle alone must not manage
-// that, so the lap is made by the steering and not by the barriers.
+// menus to a time trial, the throttle held, and each bend taken with two firm
+// presses of the steering key of about a second and a half each (200 ms is
+// 14 passes of the fixed clock). On two tracks the lap must take no more than
+// 1.3 times as long as the computer takes on the same bike; on the first, the
+// same ride with the throttle alone must not manage that, so the lap is made
+// by the steering and not by the barriers.
 #include "tests/pc/playthrough.h"
 
 #include <algorithm>
@@ -39,19 +39,17 @@ std::string ToTheGrid(bool nextTrack)
     return script + "at 2400 key j down\n";
 }
 
-// Each bend from its first pass: the steering key held 60 passes, then let
-// go 60, five times over.
-std::string Presses(const std::vector<int>& bends)
+// A press of the steering key: the pass it goes down and how many it is held.
+struct Press {
+    int down, held;
+};
+
+std::string Presses(const std::vector<Press>& presses)
 {
-    constexpr int kHeld = 60, kPresses = 5;
-    static_assert(kHeld >= 14, "a press of 200 ms or more");
     std::string lines;
-    for (int bend : bends)
-        for (int k = 0; k < kPresses; ++k) {
-            const int down = bend + 2 * kHeld * k;
-            lines += "at " + std::to_string(down) + " key right down\nat " + std::to_string(down + kHeld) +
-                     " key right up\n";
-        }
+    for (const Press& p : presses)
+        lines += "at " + std::to_string(p.down) + " key right down\nat " + std::to_string(p.down + p.held) +
+                 " key right up\n";
     return lines;
 }
 
@@ -75,12 +73,12 @@ TEST_F(playthrough, keyboard_lap)
     struct Track {
         const char* number;  // for QUARNEL_TEST_TRACK
         bool nextOnThePage;
-        std::vector<int> bends;  // the first pass of the presses through each bend
-        bool throttleAlone;      // the control ride too
+        std::vector<Press> presses;  // two through each bend
+        bool throttleAlone;          // the control ride too
     };
     const Track tracks[] = {
-        {"1", false, {3440, 4360}, true},
-        {"9", true, {3535, 4620}, false},
+        {"1", false, {{3700, 90}, {3855, 96}, {4630, 90}, {4785, 96}}, true},
+        {"9", true, {{3776, 90}, {3931, 96}, {4735, 90}, {4880, 100}}, false},
     };
     for (const Track& track : tracks) {
         SCOPED_TRACE(std::string("track ") + track.number);
@@ -98,7 +96,9 @@ TEST_F(playthrough, keyboard_lap)
         if (track.throttleAlone)
             for (long frame = 1800; frame <= 2700; frame += 60)
                 shots.push_back(frame);
-        Play(3000, ToTheGrid(track.nextOnThePage) + Presses(track.bends), shots);
+        for (const Press& p : track.presses)
+            ASSERT_GE(p.held, 14) << "a press of 200 ms or more";
+        Play(3000, ToTheGrid(track.nextOnThePage) + Presses(track.presses), shots);
         ExpectInOrder({"game mode 1", "bikes chosen: 1 players"});
         const long ridden = FirstLapTicks(errors_);
         ASSERT_GT(ridden, 0) << "no lap was finished by hand\n" << Screens();

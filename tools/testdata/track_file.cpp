@@ -586,7 +586,10 @@ TrackSectionDesc Link(uint16_t link)
 
 std::vector<TrackSectionDesc> CourseSections(int track)
 {
-    Stadium course{14000.0 + 500.0 * track, 8000.0};
+    // Bends of radius 4,000, a little wider than a bike's full lock at racing
+    // speed; the straights are long enough to keep a lap 78,265 + 1,000 x the
+    // track long.
+    Stadium course{26566.0 + 500.0 * track, 4000.0};
     double step = course.Length() / kCourseSections;
     auto lapAt = [](int i) { return static_cast<uint16_t>((i - 1) * 65536 / kCourseSections); };
     constexpr int kBranchStart = kCourseSections + 3;
@@ -669,7 +672,7 @@ int Grain(int x, int y, int seed)
 enum CourseTexture : uint8_t { kAsphalt, kGrass, kBarrier, kGlass, kPlate };
 enum CourseCoordinate : uint8_t { kAcross0, kAcross1, kAlong0, kAlong1, kGround0 };
 
-// A road 2000 wide: room for a rider who takes a bend with a few firm presses
+// A road 2000 wide: room for a rider who takes a bend with two firm presses
 // of the steering key to run wide or tight between them.
 constexpr int16_t kRoadHalfWidth = 1000;
 constexpr int16_t kBarrierOffset = 1120;

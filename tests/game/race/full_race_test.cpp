@@ -186,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(EveryBuiltTrack, FullRaceTest, ::testing::Range(0, kTra
 // A wheel driven at either barrier, halfway between two sections of a
 // straight and of a bend, stops a wheel's radius short of it: in the full
 // query, and in the cached one that starts from the road under the wheel
-// (the query a rider far from the views makes three frames in four).
+// (the query a rider far from the views makes three frames in four). The
+// barrier runs straight from section to section, each end set out square to
+// the course there, so in a bend it passes a little nearer the chord's
+// middle.
 TEST(CourseBarriers, StopAWheelRidingAtThemOnEveryQuery)
 {
     constexpr float kBarrier = 1120.0f;
@@ -205,6 +208,10 @@ TEST(CourseBarriers, StopAWheelRidingAtThemOnEveryQuery)
             Normalise3InPlace(along);
             const float across[3] = {-along[2] * side, 0, along[0] * side};
             const float mid[3] = {(p[0] + q[0]) / 2.0f, 0, (p[2] + q[2]) / 2.0f};
+            const int32_t* o = sections[section - 1].position;
+            float course[3] = {float(q[0] - o[0]), 0, float(q[2] - o[2])};
+            Normalise3InPlace(course);
+            const float barrier = kBarrier * Dot3(course, along);
             auto at = [&](float out, float v[3]) {
                 for (int k = 0; k < 3; ++k)
                     v[k] = mid[k] + across[k] * out;
@@ -215,23 +222,23 @@ TEST(CourseBarriers, StopAWheelRidingAtThemOnEveryQuery)
             };
 
             float a[3], b[3];
-            at(kBarrier - 200, a);
-            at(kBarrier + 200, b);
+            at(barrier - 200, a);
+            at(barrier + 200, b);
             CollisionHit hit;
             CollideSweptSphere(a, b, kRadius, &hit);
-            EXPECT_NEAR(reach(b), kBarrier - kRadius, 5.0f) << "full query";
+            EXPECT_NEAR(reach(b), barrier - kRadius, 5.0f) << "full query";
 
             // At rest on the road, then on towards the barrier.
-            at(kBarrier - 150, a);
+            at(barrier - 150, a);
             Copy3(a, b);
             CollideSweptSphere(a, b, kRadius, &hit);
             ASSERT_GE(hit.triangle, 0);
             Copy3(b, a);
-            at(kBarrier + 100, b);
+            at(barrier + 100, b);
             b[1] = a[1];
             EXPECT_EQ(CollideSweptSphereCached(a, b, kRadius, &hit), 0u)
                 << "the road's walk reaches the barrier";
-            EXPECT_NEAR(reach(b), kBarrier - kRadius, 5.0f) << "cached query";
+            EXPECT_NEAR(reach(b), barrier - kRadius, 5.0f) << "cached query";
         }
     }
 }

@@ -144,7 +144,7 @@ TEST_F(PlacementTest, APlacedBikeStandsOnItsTwoWheelPoints)
     g_GameMode = 4;
     g_PlacedStartMode = 1;
     const float direction[3] = {1, 0, 0};
-    const float position[3] = {8000, 10, -882};
+    const float position[3] = {4000, 10, -7165};  // beside the first course's second section
     PlaceRider(&bike, direction, position, 1);
 
     // The model's points lie 60 either side of its centre.

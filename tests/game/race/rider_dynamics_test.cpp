@@ -107,30 +107,39 @@ TEST_F(RiderTest, TheStickTurnsAndLeansTheBikeTheWayItIsPushed)
     }
 }
 
-// A steering key held right over, on the first bike, with the throttle held
-// from a steady speed: at racing speed the bike turns on a radius a little
-// tighter than the courses' bends (8,000), so a rider holding the key
-// through a bend is not thrown against its inner barrier in a moment; at a
-// crawl it comes round slowly enough to be stopped before it faces the
-// wrong way.
-TEST_F(RiderTest, AHeldSteeringKeyTurnsGentlyAtRacingSpeedAndSlowlyAtACrawl)
+// The keyboard's stick on the fixed clock: a held key steps it by 10 a pass
+// up to full lock, a released one lets it fall back by 27 a pass.
+int8_t KeyStick(int8_t stick, bool held)
+{
+    return static_cast<int8_t>(held ? std::min(stick + 10, 70) : std::max(stick - 27, 0));
+}
+
+// The first bike ridden from a steady speed with the throttle held and the
+// steering key held for a second (60 ticks, a tick a pass), then let go for
+// a second. At racing speed it turns on a radius a little tighter than the
+// courses' bends (4,000), so two firm presses take a bend without throwing
+// the bike against its inner barrier; at a crawl it comes round slowly
+// enough to be stopped before it faces the wrong way, and once the key is
+// let go it stops turning at any speed.
+TEST_F(RiderTest, AHeldSteeringKeyTurnsOnARadiusNearTheBendsAndStopsWhenLetGo)
 {
     LoadRing();
     InstallBikeTypes();
     struct {
         float speed;
-        float leastRadius, mostRadius;  // over the first 60 ticks held
-        float mostDegrees;              // turned in those ticks
+        float leastRadius, mostRadius;    // over the second held
+        float leastDegrees, mostDegrees;  // turned in it
     } cases[] = {
-        {45.0f, 3000.0f, 7000.0f, 60.0f},
-        {30.0f, 2500.0f, 7000.0f, 60.0f},
-        {8.0f, 0.0f, 3000.0f, 45.0f},
+        {8.0f, 0.0f, 1500.0f, 30.0f, 65.0f},
+        {30.0f, 1500.0f, 3000.0f, 30.0f, 65.0f},
+        {45.0f, 2000.0f, 3500.0f, 30.0f, 65.0f},
+        {60.0f, 2500.0f, 4000.0f, 30.0f, 65.0f},
     };
     for (const auto& c : cases) {
         for (BikeRecord& b : g_Bikes)
             b = BikeRecord{};
         g_NumBikes = 0;
-        BikeRecord* bike = Place(0, 0.0f, 0.0f, kRaceStateHuman);
+        BikeRecord* bike = Place(0, 0.0f, -8000.0f, kRaceStateHuman);
         bike->bikeType = g_BikeTypes[0];
         bike->started = 1;
         for (float* v : {bike->velocity, bike->frontVelocity, bike->backVelocity, bike->frontBodyVelocity,
@@ -140,25 +149,30 @@ TEST_F(RiderTest, AHeldSteeringKeyTurnsGentlyAtRacingSpeedAndSlowlyAtACrawl)
         bike->revLevel = c.speed;
         OSContPad pad{};
         pad.button = static_cast<uint16_t>(kDefaultRiderControls.word[kControlThrottle]);
-        pad.stickX = 70;  // a held key's stick
         float heading[3], from[3];
         Copy3(bike->axis, heading);
         Copy3(bike->position, from);
-        float ridden = 0.0f;
-        for (int k = 0; k < 60; ++k) {
+        float ridden = 0.0f, held = 0.0f, letGo = 0.0f;
+        for (int k = 0; k < 120; ++k) {
+            pad.stickX = KeyStick(pad.stickX, k < 60);
             RiderUpdate(&pad, 0, 0, pad.button, &kDefaultRiderControls, 1, 0);
             float step[3];
             Sub3(bike->position, from, step);
-            ridden += Len3(step);
+            ridden += k < 60 ? Len3(step) : 0.0f;
             Copy3(bike->position, from);
+            const float turned = std::acos(std::clamp(Dot3(heading, bike->axis), -1.0f, 1.0f));
+            (k < 60 ? held : letGo) = turned;
         }
-        const float turned = std::acos(std::clamp(Dot3(heading, bike->axis), -1.0f, 1.0f));
-        const float radius = ridden / turned;
+        const float radius = ridden / held;
+        const float degrees = held * 180.0f / M_PI;
+        const float after = (letGo - held) * 180.0f / M_PI;
         SCOPED_TRACE("from " + std::to_string(c.speed) + ": radius " + std::to_string(radius) + ", " +
-                     std::to_string(turned * 180.0f / M_PI) + " degrees");
+                     std::to_string(degrees) + " degrees held, " + std::to_string(after) + " after");
         EXPECT_GE(radius, c.leastRadius);
         EXPECT_LE(radius, c.mostRadius);
-        EXPECT_LE(turned * 180.0f / M_PI, c.mostDegrees);
+        EXPECT_GE(degrees, c.leastDegrees);
+        EXPECT_LE(degrees, c.mostDegrees);
+        EXPECT_LE(after, 10.0f);
     }
 }
 
