@@ -109,21 +109,21 @@ std::string TrialScript()
 {
     std::string script;
     for (const auto& [pass, key] : std::vector<std::pair<int, const char*>>{
-             {3240, "escape"}, {3260, "down"}, {3280, "return"}, {3300, "up"}, {3320, "return"}})
+             {3350, "escape"}, {3370, "down"}, {3390, "return"}, {3410, "up"}, {3430, "return"}})
         script += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 4) +
                   " key " + key + " up\n";
     for (const auto& [pass, key] :
-         std::vector<std::pair<int, const char*>>{{3500, "return"}, {3700, "right"}, {3760, "return"}})
+         std::vector<std::pair<int, const char*>>{{3610, "return"}, {3810, "right"}, {3870, "return"}})
         script += "at " + std::to_string(pass) + " key " + key + " down\nat " + std::to_string(pass + 2) +
                   " key " + key + " up\n";
     return script;
 }
 
-const std::vector<PageShot> kTrialShots = {{1630, "pause menu", Layout::kDisc},
-                                           {1660, "pause menu's quit question", Layout::kDisc},
-                                           {1740, "record's name entry", Layout::kFree},
-                                           {1840, "time trial results", Layout::kFree},
-                                           {1940, "save question", Layout::kRing}};
+const std::vector<PageShot> kTrialShots = {{1685, "pause menu", Layout::kDisc},
+                                           {1715, "pause menu's quit question", Layout::kDisc},
+                                           {1795, "record's name entry", Layout::kFree},
+                                           {1895, "time trial results", Layout::kFree},
+                                           {1995, "save question", Layout::kRing}};
 
 const std::vector<std::string> kTrialPages = {"name entry 206", "menu page 123", "menu page 111"};
 

@@ -14,10 +14,10 @@ TEST_F(playthrough, time_trial_ghost)
     // takes the name as it stands, on the results right and Return choose
     // "continue", and Return answers yes to saving the ghost.
     const std::string script =
-        QuitFromPause(3240) + Keys({{3500, "return"}, {3700, "right"}, {3760, "return"}, {3900, "return"}});
+        QuitFromPause(3350) + Keys({{3610, "return"}, {3810, "right"}, {3870, "return"}, {4010, "return"}});
     extraEnv_ = " QUARNEL_TEST_TRIAL=1";
     // Just into the second lap, where the ghost still rides near the player.
-    Play(1990, script, {1615});
+    Play(2045, script, {1670});
     const long kept = ExpectInOrder({"test time trial: 1 laps", "Requesting tcache flush", "ghost: lap 1 of ",
                                      "ghost: replay from lap 2"});
     ASSERT_GT(kept, 0);
@@ -26,8 +26,8 @@ TEST_F(playthrough, time_trial_ghost)
     // the kept lap is replayed: no ghost rode the first lap.
     EXPECT_GT(FrameOf(", announcer line 114"), 0) << Screens();
     EXPECT_EQ(FrameOf("ghost: replay from lap 1"), -1) << Screens();
-    ASSERT_LT(kept, 1615) << Screens();
-    ExpectShotMatches(1615, "time_trial_ghost");
+    ASSERT_LT(kept, 1670) << Screens();
+    ExpectShotMatches(1670, "time_trial_ghost");
     // Quit, the record's name entry, the results, the save question, saved.
     ExpectInOrder(
         {"ghost: replay from lap 2", "name entry 206", "menu page 123", "menu page 111", "saved data.."});
@@ -51,7 +51,7 @@ TEST_F(playthrough, cheat_then_race)
     // out and "qzq" typed from the wheel (it opens on 9; to the right come
     // the lower digits, then Z down to A), then Return.
     std::vector<std::pair<int, const char*>> keys;
-    int pass = 3500;
+    int pass = 3610;
     auto press = [&](const char* key, int times, int step) {
         for (int i = 0; i < times; ++i, pass += step)
             keys.push_back({pass, key});
@@ -70,12 +70,12 @@ TEST_F(playthrough, cheat_then_race)
     press("return", 1, 150);
     press("return", 1, 0);
     // The cheat doubles the thrust: the computer's first full lap of the
-    // second time trial ends about 1220 frames after that Return; quit just
+    // second time trial ends about 1275 frames after that Return; quit just
     // after it.
-    const int quit = pass + 2 * 1230;
+    const int quit = pass + 2 * 1285;
     const int frames = quit / 2 + 160;
     extraEnv_ = " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_TEXT_BOXES=1";
-    Play(frames, QuitFromPause(3240) + Keys(keys) + QuitFromPause(quit), {frames});
+    Play(frames, QuitFromPause(3350) + Keys(keys) + QuitFromPause(quit), {frames});
     const long on =
         ExpectInOrder({"test time trial: 1 laps", "lap record: ", "name entry 206", "cheat word 11 on",
                        "menu page 123", "menu page 111", "saved data..", "Requesting tcache flush"});

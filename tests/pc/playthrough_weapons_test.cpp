@@ -23,7 +23,7 @@ std::string TapFire(int from, int to)
 TEST_F(playthrough, weapons_fire_after_stun)
 {
     const long closeShot = 1150;
-    const long insetShot = 2510;
+    const long insetShot = 2650;
     const std::string closeCamera =
         "at 1400 key i down\nat 1700 key i up\nat 1800 key i down\nat 1804 key i up\n";
     extraEnv_ = " QUARNEL_TEST_RACE=3";
