@@ -14,24 +14,27 @@ namespace {
 
 TEST_F(playthrough, challenge_record)
 {
-    // Fire tapped every 20 passes; from pass 5300 a tap and a press held
+    // Fire tapped every 20 passes; from pass 6080 a tap and a press held
     // straight after it keep the gun firing by itself, so no press cashes in
-    // the wrecks collected meanwhile. The press at 6560 cashes them in, the
-    // one at 6700 fires the weapon they bought. Then the challenge is quit
-    // from the pause menu: Return takes the name on the record's name entry,
-    // right and Return on the results choose "continue", which saves.
+    // the wrecks collected meanwhile (two). The press at 7420 cashes them in,
+    // the one at 7560 fires the weapon they bought; taps go on until the
+    // score has passed the record. Then the challenge is quit from the pause
+    // menu: Return takes the name on the record's name entry, right and
+    // Return on the results choose "continue", which saves.
     std::vector<std::pair<int, const char*>> taps;
-    for (int pass = 600; pass <= 5300; pass += 20)
+    for (int pass = 600; pass <= 6080; pass += 20)
         taps.push_back({pass, "f"});
-    taps.push_back({6560, "f"});
-    taps.push_back({6700, "f"});
-    const std::string held = "at 5310 key f down\nat 6540 key f up\n";
-    const int quit = 6760;
+    taps.push_back({7420, "f"});
+    taps.push_back({7560, "f"});
+    for (int pass = 7600; pass <= 8380; pass += 20)
+        taps.push_back({pass, "f"});
+    const std::string held = "at 6090 key f down\nat 7400 key f up\n";
+    const int quit = 8440;
     extraEnv_ = " QUARNEL_TEST_CHALLENGE=1";
-    Play(3740,
+    Play(4580,
          Keys(taps) + held + QuitFromPause(quit) +
              Keys({{quit + 400, "return"}, {quit + 600, "right"}, {quit + 660, "return"}}),
-         {2700, 3650});
+         {3300, 4490});
     ASSERT_GT(ExpectInOrder({"test challenge: 1 laps", "Requesting tcache flush", "challenge: target"}), 0);
 
     // Each target destroyed adds to the score, 100 or, for the last of a
@@ -58,15 +61,15 @@ TEST_F(playthrough, challenge_record)
 
     // The HUD: the best on the left, the score on the right (0005000 and
     // 0004000 here).
-    ExpectShotMatches(2700, "playthrough_challenge_hud");
+    ExpectShotMatches(3300, "playthrough_challenge_hud");
 
     // Quit: the score record's name entry, the results with the score and
     // the old record, then saved on the way back to the menus.
     const long results = ExpectInOrder({"name entry 207", "menu page 123", "saved data.."});
     ASSERT_GT(results, 0);
     EXPECT_EQ(Count("name entry"), 1) << Screens();
-    ASSERT_LT(FrameOf("menu page 123"), 3650) << Screens();
-    ExpectShotMatches(3650, "playthrough_challenge_results");
+    ASSERT_LT(FrameOf("menu page 123"), 4490) << Screens();
+    ExpectShotMatches(4490, "playthrough_challenge_results");
 
     // The next start reads the record back: the HUD's best is the score.
     keepUser_ = true;
