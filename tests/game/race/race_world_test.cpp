@@ -109,7 +109,7 @@ TEST_F(PlacementTest, ATrackerStartsAtTheNearestSectionOrKeepsItsOwn)
 {
     TrackTracker tracker;
     std::memset(&tracker, 0x33, sizeof tracker);
-    float nearSection2[3] = {7980, 0, -870};  // section 2 lies at (8000, 0, -882)
+    float nearSection2[3] = {3980, 0, -7153};  // section 2 lies at (4000, 0, -7165)
     TrackTrackerInit(nearSection2, &tracker, 1);
     EXPECT_EQ(tracker.node[0], 2);
     EXPECT_EQ(tracker.node[1], -1);
