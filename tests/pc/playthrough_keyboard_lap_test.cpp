@@ -1,6 +1,6 @@
 // Play-through of laps ridden with the keyboard as a person rides them: the
 // menus to a time trial, the throttle held, and each bend taken with two firm
-// presses of the steering key of about a second and a half each (200 ms is
+// presses of the steering key of about 1.3 seconds each (200 ms is
 // 14 passes of the fixed clock). On two tracks the lap must take no more than
 // 1.3 times as long as the computer takes on the same bike; on the first, the
 // same ride with the throttle alone must not manage that, so the lap is made
