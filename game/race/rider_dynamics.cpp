@@ -490,13 +490,19 @@ void Traction(Tick& t, const float forward[3], const float right[3])
     }
     if (Dot3(bike->frontVelocity, bike->wheelHeading) < 0.0f)
         drag *= 9.0f;
-    if (Touching(bike, true)) {
-        float c = Dot3(bike->wheelHeading, bike->frontVelocity) * drag * 0.45f * 0.5f;
+    bool front = Touching(bike, true), back = Touching(bike, false);
+    // mended: a heavy drag (a barrier, braked, rolling backwards) took away
+    // several times the motion along the axis each tick, so the bike swung
+    // ever faster back and forth; the wheels between them now take at most
+    // all of it, which stops the bike but never reverses it.
+    float share = std::min(drag * 0.225f, front && back ? 0.5f : 1.0f);
+    if (front) {
+        float c = Dot3(bike->wheelHeading, bike->frontVelocity) * share;
         AddScaled3(bike->frontVelocity, bike->wheelHeading, -c);
         AddScaled3(bike->backVelocity, bike->wheelHeading, -c);
     }
-    if (Touching(bike, false)) {
-        float c = Dot3(forward, bike->backVelocity) * drag * 0.225f;
+    if (back) {
+        float c = Dot3(forward, bike->backVelocity) * share;
         AddScaled3(bike->frontVelocity, forward, -c);
         AddScaled3(bike->backVelocity, forward, -c);
     }

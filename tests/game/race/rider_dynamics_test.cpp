@@ -176,6 +176,41 @@ TEST_F(RiderTest, AHeldSteeringKeyTurnsOnARadiusNearTheBendsAndStopsWhenLetGo)
     }
 }
 
+// A braked bike rolling slowly backwards on a heavy surface (the barriers'
+// drag): whatever the drag, its motion along its axis dies away and never
+// turns round and grows.
+TEST_F(RiderTest, AHeavyDragStopsABikeRollingBackwardsWithoutSwingingIt)
+{
+    constexpr int kHeavy = 4;
+    const float saved = g_RideTables.surfaceDrag[kHeavy];
+    LoadRing(kHeavy);
+    for (float drag : {1.0f, 4.0f, 16.0f}) {
+        SCOPED_TRACE(drag);
+        g_RideTables.surfaceDrag[kHeavy] = drag;
+        for (BikeRecord& b : g_Bikes)
+            b = BikeRecord{};
+        g_NumBikes = 0;
+        BikeRecord* bike = Place(0, 0.0f, 0.0f, kRaceStateHuman);
+        bike->started = 1;
+        for (float* v : {bike->velocity, bike->frontVelocity, bike->backVelocity, bike->frontBodyVelocity,
+                         bike->backBodyVelocity})
+            for (int i = 0; i < 3; ++i)
+                v[i] = bike->axis[i] * -5.0f;
+        OSContPad pad{};
+        pad.button = static_cast<uint16_t>(kDefaultRiderControls.word[kControlBrake]);
+        float most = 0.0f, last = 0.0f;
+        for (int k = 0; k < 60; ++k) {
+            RiderUpdate(&pad, 0, 0, pad.button, &kDefaultRiderControls, 1, 0);
+            EXPECT_GE(bike->frontHit.topType, 0);
+            last = std::fabs(Dot3(bike->frontVelocity, bike->axis));
+            most = std::max(most, last);
+        }
+        EXPECT_LE(most, 5.0f);
+        EXPECT_LT(last, 0.5f);
+    }
+    g_RideTables.surfaceDrag[kHeavy] = saved;
+}
+
 TEST_F(RiderTest, SkippedTicksAreIntegratedInOneUpdateWithTheSpringsLocked)
 {
     LoadRing();
