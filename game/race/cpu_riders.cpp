@@ -80,6 +80,13 @@ bool Recover(Drive& r)
             bike->recoveryDirection = t.lateral[r.lane] >= 0.0f ? 1 : -1;
         else
             bike->recoveryDirection = Dot3(r.axle, t.side[r.lane]) >= 0.0f ? 1 : -1;
+        // mended: the lock's side suits a bike still sliding on backwards; one
+        // creeping forwards (the throttle below speed 5) turns the other way
+        // under it, so it was steered the long way round, the choice flipped
+        // each drive about facing straight back, and it crawled the wrong way
+        // for good. The side is swapped while the bike rolls forwards.
+        if (Dot3(bike->velocity, r.axle) > 0.0f)
+            bike->recoveryDirection = -bike->recoveryDirection;
     }
     r.pad->stickX = static_cast<int8_t>(bike->recoveryDirection >= 0 ? kFullLock : -kFullLock);
     r.pad->button = r.speed >= 5.0f ? Mask(r, kControlBrake) : Mask(r, kControlThrottle);

@@ -68,29 +68,59 @@ TEST_F(CpuTest, ARiderOnItsLineThrottlesAndOneFarOffItBrakesWhenFast)
     EXPECT_EQ(pad.button & drive, throttle_);
 }
 
+// A spun bike slides on down the course backwards (its speed along its axle
+// negative); under a lock the way it rolls decides which way it comes round.
 TEST_F(CpuTest, ARiderFacingBackwardsTurnsAboutTheShortWayUntilItFacesForwards)
 {
     LoadRing();
-    BikeRecord* bike = Moving(0, 30.0f, 0.0f, 20.0f, 150.0f);  // back and to the right
+    BikeRecord* bike = Moving(0, 30.0f, 0.0f, -20.0f, 150.0f);  // back and to the right
     bike->frontHit.topType = bike->backHit.topType = 0;
     OSContPad pad = Drive(bike);
     EXPECT_EQ(bike->recoveryDirection, -1);
     EXPECT_EQ(pad.stickX, -70);  // left about
     EXPECT_EQ(pad.button, brake_);
 
-    Aim(bike, 30.0f, 2.0f, 95.0f);  // almost square: keeps turning, creeping
+    Aim(bike, 30.0f, -2.0f, 95.0f);  // almost square: keeps turning, creeping
     pad = Drive(bike);
     EXPECT_EQ(pad.stickX, -70);
     EXPECT_EQ(pad.button, throttle_);
+
+    Aim(bike, 30.0f, 2.0f, 150.0f);  // creeping forwards instead: the lock turns it the other way
+    pad = Drive(bike);
+    EXPECT_EQ(pad.stickX, 70);
 
     Aim(bike, 30.0f, 2.0f, 80.0f);  // facing forwards enough: done
     pad = Drive(bike);
     EXPECT_EQ(bike->recoveryDirection, 0);
     EXPECT_EQ(pad.button, throttle_);
 
-    Aim(bike, 30.0f, 20.0f, -150.0f);  // back and to the left: right about
+    Aim(bike, 30.0f, -20.0f, -150.0f);  // back and to the left: right about
     pad = Drive(bike);
     EXPECT_EQ(pad.stickX, 70);
+}
+
+// A rider left at rest facing back down the course, either side of straight
+// back, comes round and rides on the right way.
+TEST_F(CpuTest, ARiderStoppedFacingBackwardsComesRoundAndRidesOn)
+{
+    LoadRing();
+    for (float turn : {175.0f, -175.0f}) {
+        SCOPED_TRACE(turn);
+        for (BikeRecord& b : g_Bikes)
+            b = BikeRecord{};
+        g_NumBikes = 0;
+        BikeRecord* bike = Place(0, 30.0f);
+        const double a = (30.0f + turn) * M_PI / 180.0;
+        float direction[3] = {static_cast<float>(std::cos(a)), 0.0f, static_cast<float>(-std::sin(a))};
+        float at[3];
+        Copy3(bike->position, at);
+        PlaceRider(bike, direction, at, 1);
+        bike->started = 1;
+        Run(900);
+        const TrackTracker& t = bike->tracker;
+        EXPECT_GT(Dot3(bike->axis, t.forward[t.lane & 1]), 0.5f);
+        EXPECT_GT(Dot3(bike->velocity, t.forward[t.lane & 1]), 5.0f);
+    }
 }
 
 TEST_F(CpuTest, TimedWeaponsFireOnceEvery128TicksWhateverTheFrameParity)
