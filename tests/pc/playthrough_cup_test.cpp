@@ -17,7 +17,7 @@ TEST_F(playthrough, cup_series)
     // Return turns to the standings, Return again takes "next event", which
     // saves (the second round's save asks first: Return answers yes) and
     // starts the next round; after the last round it closes the cup.
-    const int kResults[4] = {1746, 3707, 5812, 7690};
+    const int kResults[4] = {1746, 3857, 5989, 7939};
     std::vector<std::pair<int, const char*>> keys;
     for (int results : kResults) {
         keys.push_back({2 * results + 180, "return"});
@@ -26,8 +26,8 @@ TEST_F(playthrough, cup_series)
     keys.push_back({2 * kResults[1] + 560, "return"});
     // The last standings at rest, the hand-over to the closing scene and the
     // scene come in.
-    const long standings = 7861;
-    const long closing = 7976;
+    const long standings = 8110;
+    const long closing = 8225;
     extraEnv_ = " QUARNEL_TEST_CUP=1";
     Play(static_cast<int>(closing), Keys(keys), {standings, closing});
 
