@@ -1376,8 +1376,11 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
     // course offers every weapon. The odd courses put the weapons that the
     // first script reaches only after a dozen takes (flamethrower,
     // invulnerability, smoke, track missile, headlight, shockwave, cloak)
-    // in scripts of their own, so that each comes round within a race.
-    constexpr uint8_t kEvenScripts[] = {0, 57, 65, 60, 74, 1};
+    // in scripts of their own, so that each comes round within a race. The
+    // even courses' last script deals the ion side cannon (19) the first script
+    // reaches only after eight takes, which riders on their racing lines
+    // leave too few of.
+    constexpr uint8_t kEvenScripts[] = {0, 57, 65, 60, 74, 53};
     constexpr uint8_t kEvenBetweenScripts[] = {55, 62, 58, 51, 59};
     constexpr uint8_t kOddScripts[] = {0, 71, 73, 69, 56, 72};
     constexpr uint8_t kOddBetweenScripts[] = {49, 64, 66, 61, 68};
