@@ -388,11 +388,16 @@ void RecordGhostSample(int32_t progress, const float back[3], const float front[
         ++G.index;
         rec->sampleCount = G.index;
     }
-    if (ghost->active && G.index <= ghost->sampleCount && G.index > 0) {
+    // The replay reads the sample at the index the recording has just moved
+    // on to: it runs one sample ahead of the pose drawn, so the blend from
+    // the previous pose reaches each sample at the tick it was taken. Read a
+    // sample late, the ghost trails its lap by eight ticks, at racing speed
+    // about where the chase camera rides.
+    if (ghost->active && G.index < ghost->sampleCount) {
         Copy3(ghost->position, G.prev[0]);
         Copy3(ghost->dirA, G.prev[1]);
         Copy3(ghost->dirB, G.prev[2]);
-        const GhostSample& s = ghost->samples[G.index - 1];
+        const GhostSample& s = ghost->samples[G.index];
         float m[3];
         UnpackMotion(s.motion, m);
         for (int k = 0; k < 3; ++k)
