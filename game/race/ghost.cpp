@@ -303,7 +303,11 @@ void SetupGhost()
     }
     if (G.timing)
         std::memset(G.timing, 0, sizeof(TimingEntry) * kTimingEntries);
-    G.recordingLap = G.replayLap = -1000;
+    // The laps being recorded and replayed start cleared with the rest: the
+    // grid's lap 0 is neither recorded nor replayed, so a ghost offered here
+    // rides from the line with the player's first timed lap, not off the
+    // line while the player still waits on the grid.
+    G.recordingLap = G.replayLap = 0;
     g_GhostNoTimingDisplay = 0;
     if (g_RecordIsGhost && LoadBuiltInGhost()) {
         OfferPlayback(-1);

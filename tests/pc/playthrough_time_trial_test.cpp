@@ -43,12 +43,15 @@ TEST_F(playthrough, time_trial_ghost)
     ASSERT_GT(alone, 0) << Screens();
     const std::map<long, double> aloneLuma = luma_;
 
-    // The next start: the same course races the saved ghost from the start,
-    // with no lap of its own kept yet.
+    // The next start: the same course races the saved ghost from the line,
+    // with the first timed lap (not off the line while the player waits on
+    // the grid), with no lap of its own kept yet.
     keepUser_ = true;
     const long inStep = 820;
     Play(960, "", {540, inStep});
-    ExpectInOrder({"loaded data from cpak..", "test time trial: 1 laps", "ghost: replay from lap 0"});
+    ExpectInOrder(
+        {"loaded data from cpak..", "test time trial: 1 laps", "reaches lap 1", "ghost: replay from lap 1"});
+    EXPECT_EQ(FrameOf("ghost: replay from lap 0"), -1) << Screens();
     EXPECT_EQ(FrameOf("ghost: lap "), -1) << Screens();
     ExpectCaptionDarkAndSteady(FrameOf("Requesting tcache flush"));
     ExpectShotMatches(540, "time_trial_saved_ghost");
