@@ -2,8 +2,10 @@
 // formats, interfaces and initial states; and the device recorder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/gl_device.h"
 #include "tests/host/device_rig.h"
@@ -258,6 +260,28 @@ TEST(Enumeration, RecorderSeesStatesViewportsAndVerticesInOrder)
     EXPECT_FLOAT_EQ(draw->vertices[0].sz, 0.1f);
     EXPECT_EQ(draw->vertices[0].color, 0xFF00FF00u);
     EXPECT_EQ(r.Pixel(2, 3), 0);  // recorded, not drawn
+}
+
+// The test hook for runs that read no pixels: triangles are taken as
+// drawn, the recorder still sees them, and the target keeps its pixels and
+// depths; taken back, the same draw paints.
+TEST(Enumeration, UnderTheNoPixelsHookTrianglesAreTakenButNotDrawn)
+{
+    DeviceRig r;
+    r.Fill(0);
+    r.FillDepth(1.0f);
+    D3DDeviceRecorder recorder;
+    r.device->SetRecorder(&recorder);
+    const std::vector<D3DTLVERTEX> quad = rig::Quad(0, 0, 64, 48, 0.5f, 0xFFFFFFFF);
+    setenv("QUARNEL_TEST_NO_PIXELS", "1", 1);
+    r.Draw(quad);
+    unsetenv("QUARNEL_TEST_NO_PIXELS");
+    r.device->SetRecorder(nullptr);
+    EXPECT_EQ(recorder.Of(D3DRecordedCall::Kind::DrawPrimitive).size(), 1u);
+    EXPECT_EQ(r.Pixel(10, 10), 0);
+    EXPECT_EQ(r.Depths()[10 * DeviceRig::kWidth + 10], 1.0f);
+    r.Draw(quad);
+    EXPECT_EQ(r.Pixel(10, 10), 0xFFFF);
 }
 
 TEST(Enumeration, MaterialsAndLightsKeepWhatTheyAreGiven)
