@@ -77,8 +77,8 @@ function(quarnel_test folder)
   # binary (a list in gtest_discover_tests' ENVIRONMENT property keeps only
   # its first item); it starts far faster than `cmake -E env`, and ctest
   # starts it once per test case.
-  # ctest runs a test on every core, so each test, and each game a test
-  # starts, draws on one thread (QUARNEL_THREADS=1; any count draws the same
+  # scripts/run-tests.sh runs a test on every core, so each test, and each
+  # game a test starts, draws on one thread (QUARNEL_THREADS=1; any count draws the same
   # pixels): more would only spin and wait for the processors the other
   # tests hold, which adds a sixth to a headless run's processor time. A test
   # that draws on several threads says so itself.
