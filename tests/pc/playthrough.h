@@ -186,7 +186,7 @@ protected:
     std::vector<LogLine> log_;
     std::map<long, double> luma_;
     // Set for the runs whose test reads only the log lines and the text
-    // boxes: the game then draws no pixel (QUARNEL_TEST_NO_PIXELS), which
+    // boxes: the game then rasterises no triangle (QUARNEL_TEST_NO_PIXELS), which
     // takes most of a headless run's time, and its frames' brightness and
     // pictures are not there to read.
     bool pixelsUnread_ = false;
@@ -195,7 +195,7 @@ private:
     void ExpectDrawn() const
     {
         EXPECT_TRUE(drawn_)
-            << "the run drew no pixel (pixelsUnread_): it has no brightness or picture to read";
+            << "the run drew no triangle (pixelsUnread_): it has no brightness or picture to read";
     }
 
     void Parse()
