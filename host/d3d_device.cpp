@@ -140,7 +140,7 @@ raster::ClipRect ViewportClip(const D3DVIEWPORT2* data, const SurfaceState& targ
 // QUARNEL_TEST_NO_PIXELS=1, a test hook: triangles are accepted, and all
 // that leads to them runs, but none is rasterised. A headless run whose test
 // reads only the log and the text boxes then spends no time on pixels.
-// Read at every draw, so a test can set it and take it back.
+// Read as each device is made.
 bool TrianglesLeftUndrawn()
 {
     const char* value = std::getenv("QUARNEL_TEST_NO_PIXELS");
@@ -150,7 +150,7 @@ bool TrianglesLeftUndrawn()
 }  // namespace
 
 DeviceState::DeviceState(DirectDrawState* ownerState, SurfaceState* renderTarget)
-    : owner(ownerState), target(renderTarget)
+    : owner(ownerState), target(renderTarget), trianglesUndrawn(TrianglesLeftUndrawn())
 {
     owner->AddRef();
     target->AddRef();
@@ -710,7 +710,7 @@ HRESULT IDirect3DDevice2::DrawPrimitive(D3DPRIMITIVETYPE type, D3DVERTEXTYPE ver
             return D3D_OK;
         }
     }
-    if (host::TrianglesLeftUndrawn()) {
+    if (state_->trianglesUndrawn) {
         return D3D_OK;
     }
     return state_->Draw(tl, count);

@@ -262,26 +262,27 @@ TEST(Enumeration, RecorderSeesStatesViewportsAndVerticesInOrder)
     EXPECT_EQ(r.Pixel(2, 3), 0);  // recorded, not drawn
 }
 
-// The test hook for runs that read no pixels: triangles are taken as
-// drawn, the recorder still sees them, and the target keeps its pixels and
-// depths; taken back, the same draw paints.
+// The test hook for runs that read no pixels: a device made under it takes
+// triangles as drawn, the recorder still sees them, and the target keeps
+// its pixels and depths; a device made without it paints them.
 TEST(Enumeration, UnderTheNoPixelsHookTrianglesAreTakenButNotDrawn)
 {
-    DeviceRig r;
-    r.Fill(0);
-    r.FillDepth(1.0f);
-    D3DDeviceRecorder recorder;
-    r.device->SetRecorder(&recorder);
     const std::vector<D3DTLVERTEX> quad = rig::Quad(0, 0, 64, 48, 0.5f, 0xFFFFFFFF);
-    setenv("QUARNEL_TEST_NO_PIXELS", "1", 1);
-    r.Draw(quad);
-    unsetenv("QUARNEL_TEST_NO_PIXELS");
-    r.device->SetRecorder(nullptr);
-    EXPECT_EQ(recorder.Of(D3DRecordedCall::Kind::DrawPrimitive).size(), 1u);
-    EXPECT_EQ(r.Pixel(10, 10), 0);
-    EXPECT_EQ(r.Depths()[10 * DeviceRig::kWidth + 10], 1.0f);
-    r.Draw(quad);
-    EXPECT_EQ(r.Pixel(10, 10), 0xFFFF);
+    for (bool undrawn : {true, false}) {
+        if (undrawn)
+            setenv("QUARNEL_TEST_NO_PIXELS", "1", 1);
+        DeviceRig r;
+        unsetenv("QUARNEL_TEST_NO_PIXELS");
+        r.Fill(0);
+        r.FillDepth(1.0f);
+        D3DDeviceRecorder recorder;
+        r.device->SetRecorder(&recorder);
+        r.Draw(quad);
+        r.device->SetRecorder(nullptr);
+        EXPECT_EQ(recorder.Of(D3DRecordedCall::Kind::DrawPrimitive).size(), 1u);
+        EXPECT_EQ(r.Pixel(10, 10), undrawn ? 0 : 0xFFFF) << undrawn;
+        EXPECT_EQ(r.Depths()[10 * DeviceRig::kWidth + 10], undrawn ? 1.0f : 0.5f) << undrawn;
+    }
 }
 
 TEST(Enumeration, MaterialsAndLightsKeepWhatTheyAreGiven)
