@@ -52,10 +52,12 @@ TEST_F(playthrough, keyboard_lap)
 {
     // The computer riding the player's bike in the same time trial.
     extraEnv_ = " QUARNEL_TEST_TRIAL=2";
+    pixelsUnread_ = true;
     Play(1700);
     const long computer = FirstLapTicks(errors_);
     ASSERT_GT(computer, 0) << "the computer did not finish its lap\n" << Screens();
     extraEnv_.clear();
+    pixelsUnread_ = false;
 
     // Space leaves the title, then the solo page, the time trial, the skill,
     // the track, the course and the bike are chosen and the player made

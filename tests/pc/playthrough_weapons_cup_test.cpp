@@ -39,7 +39,8 @@ std::string PumpFireAndReturn(int passes)
 
 TEST_F(playthrough, weapons_cup)
 {
-    extraEnv_ = " QUARNEL_TEST_CUP=" + std::to_string(kLaps) + " QUARNEL_THREADS=2";
+    extraEnv_ = " QUARNEL_TEST_CUP=" + std::to_string(kLaps);
+    pixelsUnread_ = true;
     Play(kFrames, PumpFireAndReturn(2 * kFrames));
 
     // The rounds, each set up, scored and followed by the next, then the
