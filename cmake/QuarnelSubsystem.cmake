@@ -77,9 +77,14 @@ function(quarnel_test folder)
   # binary (a list in gtest_discover_tests' ENVIRONMENT property keeps only
   # its first item); it starts far faster than `cmake -E env`, and ctest
   # starts it once per test case.
+  # scripts/run-tests.sh runs a test on every core, so each test, and each
+  # game a test starts, draws on one thread (QUARNEL_THREADS=1; any count draws the same
+  # pixels): more would only spin and wait for the processors the other
+  # tests hold, which adds a sixth to a headless run's processor time. A test
+  # that draws on several threads says so itself.
   find_program(QUARNEL_ENV_PROGRAM env REQUIRED)
   set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${QUARNEL_ENV_PROGRAM}
-    QUARNEL_VIDEO=headless QUARNEL_AUDIO=none
+    QUARNEL_VIDEO=headless QUARNEL_AUDIO=none QUARNEL_THREADS=1
     QUARNEL_CONFIG=${CMAKE_BINARY_DIR}/test-settings/settings
     QUARNEL_USER_DATA=${CMAKE_BINARY_DIR}/test-user-data QUARNEL_TEST_DATA_SET=${QUARNEL_TEST_DATA_SET}
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/ddraw_internal.h"
@@ -135,10 +137,20 @@ raster::ClipRect ViewportClip(const D3DVIEWPORT2* data, const SurfaceState& targ
     return clip;
 }
 
+// QUARNEL_TEST_NO_PIXELS=1, a test hook: triangles are accepted, and all
+// that leads to them runs, but none is rasterised. A headless run whose test
+// reads only the log and the text boxes then spends no time on pixels.
+// Read as each device is made.
+bool TrianglesLeftUndrawn()
+{
+    const char* value = std::getenv("QUARNEL_TEST_NO_PIXELS");
+    return value && std::strcmp(value, "1") == 0;
+}
+
 }  // namespace
 
 DeviceState::DeviceState(DirectDrawState* ownerState, SurfaceState* renderTarget)
-    : owner(ownerState), target(renderTarget)
+    : owner(ownerState), target(renderTarget), trianglesUndrawn(TrianglesLeftUndrawn())
 {
     owner->AddRef();
     target->AddRef();
@@ -697,6 +709,9 @@ HRESULT IDirect3DDevice2::DrawPrimitive(D3DPRIMITIVETYPE type, D3DVERTEXTYPE ver
         if (!state_->recorder->drawPixels) {
             return D3D_OK;
         }
+    }
+    if (state_->trianglesUndrawn) {
+        return D3D_OK;
     }
     return state_->Draw(tl, count);
 }

@@ -120,6 +120,8 @@ struct DeviceState {
     DWORD lightStates[kLightStateCount] = {};
     bool inScene = false;
     D3DDeviceRecorder* recorder = nullptr;
+    // QUARNEL_TEST_NO_PIXELS as it stood when the device was made.
+    bool trianglesUndrawn = false;
     GlFrame* gl = nullptr;  // owned; null for the software device
 
     DeviceState(DirectDrawState* ownerState, SurfaceState* renderTarget);

@@ -12,12 +12,14 @@ optimised=build-optimised
 # run-game.sh's build; without debug information, which changes no code.
 cmake -S . -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_TESTS=OFF \
       -DQUARNEL_BENCH=OFF -DQUARNEL_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
-cmake --build "$optimised" -j "$jobs" --target quarnel quarnel-mkdata
+cmake --build "$optimised" -j "$jobs" --target quarnel
 
+# The data set comes from the sanitizer build's data tool: the optimised
+# build makes only the program it checks.
 work=$optimised/check
 rm -rf "$work"
 mkdir -p "$work"
-"$optimised/tools/quarnel-mkdata" "$work/data" >/dev/null
+"$sanitized/tools/quarnel-mkdata" "$work/data" >/dev/null
 for build in "$optimised" "$sanitized"; do
   name=${build##*/}
   mkdir -p "$work/$name"

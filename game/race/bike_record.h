@@ -56,7 +56,13 @@ struct BikeRecord {
     ObjectLights lights;  // one Lights7 block per frame parity
     int32_t lapStartTime;
     float skillFactor;  // computer riders: 1.0 - 0.1 × index among them
-    float energy;       // knocked out once no longer above 0
+    // The rider's one energy, 0 to 100, full at placement: the weapons and
+    // the shield call it shieldEnergy. Hits and damaging ground lower it, the
+    // shield pads and challenge kills restore it, the gauge and the results
+    // read it, and the rider is knocked out once it is no longer above 0.
+    // reading: one field under two names, not two fields: apart it would be a
+    // shield nothing reads beside an energy nothing lowers.
+    float energy;
     uint16_t entityType;
     float forward[3];
     float motion[3];  // for positional sound and the wreck's blast
@@ -111,7 +117,6 @@ struct BikeRecord {
     int32_t fireLatch;
     float chargeEnergy;
     int32_t rearFire;  // non-zero: the charge gun's discharge also fires a shot backwards
-    float shieldEnergy;
     int32_t fadeLevel;
     int32_t stunTime;       // weapons refused for this many ticks from stunStartTime
     int32_t stunStartTime;  // g_FrameCounter when the static pulse last caught the bike

@@ -303,7 +303,11 @@ void SetupGhost()
     }
     if (G.timing)
         std::memset(G.timing, 0, sizeof(TimingEntry) * kTimingEntries);
-    G.recordingLap = G.replayLap = -1000;
+    // The laps being recorded and replayed start cleared with the rest: the
+    // grid's lap 0 is neither recorded nor replayed, so a ghost offered here
+    // rides from the line with the player's first timed lap, not off the
+    // line while the player still waits on the grid.
+    G.recordingLap = G.replayLap = 0;
     g_GhostNoTimingDisplay = 0;
     if (g_RecordIsGhost && LoadBuiltInGhost()) {
         OfferPlayback(-1);
@@ -388,11 +392,16 @@ void RecordGhostSample(int32_t progress, const float back[3], const float front[
         ++G.index;
         rec->sampleCount = G.index;
     }
-    if (ghost->active && G.index <= ghost->sampleCount && G.index > 0) {
+    // The replay reads the sample at the index the recording has just moved
+    // on to: it runs one sample ahead of the pose drawn, so the blend from
+    // the previous pose reaches each sample at the tick it was taken. Read a
+    // sample late, the ghost trails its lap by eight ticks, at racing speed
+    // about where the chase camera rides.
+    if (ghost->active && G.index < ghost->sampleCount) {
         Copy3(ghost->position, G.prev[0]);
         Copy3(ghost->dirA, G.prev[1]);
         Copy3(ghost->dirB, G.prev[2]);
-        const GhostSample& s = ghost->samples[G.index - 1];
+        const GhostSample& s = ghost->samples[G.index];
         float m[3];
         UnpackMotion(s.motion, m);
         for (int k = 0; k < 3; ++k)

@@ -82,7 +82,7 @@ void ResetBikeState(BikeRecord* bike)
     bike->fireLatch = 0;
     bike->chargeEnergy = 100.0f;
     bike->rearFire = 0;
-    bike->shieldEnergy = 100.0f;
+    bike->energy = 100.0f;
     bike->fadeLevel = 0;
     bike->stunTime = 0;
     bike->stunStartTime = 0;

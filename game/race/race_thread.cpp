@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "console/debug_print.h"
 #include "console/os/os_services.h"
 #include "console/tasker/Tasker.h"
 #include "frontend/game_data.h"
@@ -148,6 +149,7 @@ void KnockOutWhenDone(BikeRecord& bike)
     if (!RiderEndTest(&bike))
         return;
     bike.raceState = kRaceStateKnockedOut;
+    DebugPrintf("race: rider %d knocked out at tick %d\n", static_cast<int>(&bike - g_Bikes), g_FrameCounter);
     S.spawnRiderParticleBurst(&bike, nullptr, 0);
     S.spawnRiderParticleBurst(&bike, nullptr, 1);
 }
@@ -213,6 +215,7 @@ void BlowUp(BikeRecord& bike, int32_t i)
     const float placement[6] = {bike.position[0], bike.position[1], bike.position[2],
                                 -bike.up[0],      -bike.up[1],      -bike.up[2]};
     S.createLargeBlast(&bike, placement, bike.motion, bike.up);
+    DebugPrintf("race: rider %d blown up at tick %d\n", i, g_FrameCounter);
     if (bike.computerDriven == 0) {
         S.queueAnnouncer(kEliminatedLine, i);
         AppendFinishOrder(i, g_FrameCounter);

@@ -77,5 +77,5 @@ void ApplyBikeHitImpulse(BikeRecord* bike, float impulse[3], float strength)
         strength *= 0.7f;
     bike->pendingHitFlag = 1;
     if ((g_RaceCheatFlags & kCheatNoDamage) == 0)
-        bike->shieldEnergy = std::fmax(0.0f, bike->shieldEnergy - strength * bike->damageFactor);
+        bike->energy = std::fmax(0.0f, bike->energy - strength * bike->damageFactor);
 }

@@ -235,9 +235,9 @@ int32_t BikeHitHandler(BikeRecord* b, BikeShield* e)
     int32_t result = 0;
     if (b->pendingHitFlag == 0) {
         const bool recharging = g_GameMode != kChallenge;
-        if ((flags & kShieldPad) != 0 && b->shieldEnergy < 100.0f && recharging) {
+        if ((flags & kShieldPad) != 0 && b->energy < 100.0f && recharging) {
             e->mode = kShieldRecharge;
-            Recharge(b, e, &b->shieldEnergy);
+            Recharge(b, e, &b->energy);
             result = 1;
         }
         if ((flags & kEnergyPad) != 0 && b->chargeEnergy < 100.0f && recharging) {

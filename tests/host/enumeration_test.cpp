@@ -2,8 +2,10 @@
 // formats, interfaces and initial states; and the device recorder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/gl_device.h"
 #include "tests/host/device_rig.h"
@@ -258,6 +260,29 @@ TEST(Enumeration, RecorderSeesStatesViewportsAndVerticesInOrder)
     EXPECT_FLOAT_EQ(draw->vertices[0].sz, 0.1f);
     EXPECT_EQ(draw->vertices[0].color, 0xFF00FF00u);
     EXPECT_EQ(r.Pixel(2, 3), 0);  // recorded, not drawn
+}
+
+// The test hook for runs that read no pixels: a device made under it takes
+// triangles as drawn, the recorder still sees them, and the target keeps
+// its pixels and depths; a device made without it paints them.
+TEST(Enumeration, UnderTheNoPixelsHookTrianglesAreTakenButNotDrawn)
+{
+    const std::vector<D3DTLVERTEX> quad = rig::Quad(0, 0, 64, 48, 0.5f, 0xFFFFFFFF);
+    for (bool undrawn : {true, false}) {
+        if (undrawn)
+            setenv("QUARNEL_TEST_NO_PIXELS", "1", 1);
+        DeviceRig r;
+        unsetenv("QUARNEL_TEST_NO_PIXELS");
+        r.Fill(0);
+        r.FillDepth(1.0f);
+        D3DDeviceRecorder recorder;
+        r.device->SetRecorder(&recorder);
+        r.Draw(quad);
+        r.device->SetRecorder(nullptr);
+        EXPECT_EQ(recorder.Of(D3DRecordedCall::Kind::DrawPrimitive).size(), 1u);
+        EXPECT_EQ(r.Pixel(10, 10), undrawn ? 0 : 0xFFFF) << undrawn;
+        EXPECT_EQ(r.Depths()[10 * DeviceRig::kWidth + 10], undrawn ? 1.0f : 0.5f) << undrawn;
+    }
 }
 
 TEST(Enumeration, MaterialsAndLightsKeepWhatTheyAreGiven)

@@ -33,12 +33,15 @@ protected:
 
     // Runs the game for `frames` frames with the script, keeping pictures of
     // the `shots` frames. extraEnv_, keepUser_ and gameArgs_ apply as for
-    // RunGame.
+    // RunGame, and pixelsUnread_.
     void Play(int frames, const std::string& script = "", std::vector<long> shots = {})
     {
         shots_ = std::move(shots);
         const std::string settings = extraEnv_;
         extraEnv_ += " QUARNEL_FRAME_LOG=1";
+        if (pixelsUnread_)
+            extraEnv_ += " QUARNEL_TEST_NO_PIXELS=1";
+        drawn_ = !pixelsUnread_;
         if (!shots_.empty()) {
             extraEnv_ += " QUARNEL_SCREENSHOT_FRAME=";
             for (size_t i = 0; i < shots_.size(); ++i)
@@ -133,6 +136,7 @@ protected:
 
     double Luma(long frame) const
     {
+        ExpectDrawn();
         auto it = luma_.find(frame);
         EXPECT_NE(it, luma_.end()) << "frame " << frame << " was not shown";
         return it == luma_.end() ? 0.0 : it->second;
@@ -140,6 +144,7 @@ protected:
     // The brightness over frames [from, to].
     Span LumaOver(long from, long to) const
     {
+        ExpectDrawn();
         Span span{1e9, -1e9, 0};
         int n = 0;
         for (auto it = luma_.lower_bound(from); it != luma_.end() && it->first <= to; ++it, ++n) {
@@ -167,6 +172,7 @@ protected:
 
     std::string ShotPath(long frame) const
     {
+        ExpectDrawn();
         return shots_.size() == 1 ? Screenshot() : host::ScreenshotPathFor(Screenshot(), frame);
     }
     void ExpectShotMatches(long frame, const std::string& name) const
@@ -179,8 +185,19 @@ protected:
 
     std::vector<LogLine> log_;
     std::map<long, double> luma_;
+    // Set for the runs whose test reads only the log lines and the text
+    // boxes: the game then rasterises no triangle (QUARNEL_TEST_NO_PIXELS), which
+    // takes most of a headless run's time, and its frames' brightness and
+    // pictures are not there to read.
+    bool pixelsUnread_ = false;
 
 private:
+    void ExpectDrawn() const
+    {
+        EXPECT_TRUE(drawn_)
+            << "the run drew no triangle (pixelsUnread_): it has no brightness or picture to read";
+    }
+
     void Parse()
     {
         log_.clear();
@@ -201,6 +218,7 @@ private:
     }
 
     std::vector<long> shots_;
+    bool drawn_ = true;
 };
 
 // ctest names the cases playthrough.<name>.

@@ -6,6 +6,9 @@ namespace {
 
 TEST_F(playthrough, title_opening_demo_race)
 {
+    // Drawn on two threads, where the other runs under ctest draw on one:
+    // the shared drawing must give the same pictures.
+    extraEnv_ = " QUARNEL_THREADS=2";
     Play(1100, "", {40, 540, 660});
     const long demo = ExpectInOrder({"cut-scene 0", "game mode 14", "demo race on track 4"});
     ASSERT_GT(demo, 0);

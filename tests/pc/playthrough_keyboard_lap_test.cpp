@@ -84,10 +84,12 @@ TEST_F(playthrough, keyboard_lap)
         SCOPED_TRACE(std::string("track ") + track.number);
         // The computer riding the player's bike in the same time trial.
         extraEnv_ = std::string(" QUARNEL_TEST_TRIAL=2 QUARNEL_TEST_TRACK=") + track.number;
+        pixelsUnread_ = true;
         Play(2000);
         const long computer = FirstLapTicks(errors_);
         ASSERT_GT(computer, 0) << "the computer did not finish its lap\n" << Screens();
         extraEnv_.clear();
+        pixelsUnread_ = false;
         const long bound = computer * 13 / 10;
 
         // 3000 frames reach about 3400 ticks into the race, the first lap and

@@ -137,6 +137,7 @@ TEST_F(playthrough, night_track_headlight)
     const std::vector<std::pair<int, const char*>> typed = ProgressCodeTyped("PQVRN87GJGRH");
     // A time trial on the track the code opened, one step left of the first,
     // on its first course.
+    pixelsUnread_ = true;
     Play(2980, Keys(typed) + Keys(TimeTrialChosen(0, {"left"}, 0), 4) + ThrottleFrom(0));
     EXPECT_GT(ExpectInOrder({"options: progress code entry", "message box 198", "menu page 118",
                              "game mode 1", "bikes chosen: 1 players", "race set-up: track 11, game mode 1",

@@ -37,6 +37,7 @@ TEST_F(playthrough, music)
 {
     const std::string capture = WorkFolder() + "/music.wav";
     extraEnv_ = " QUARNEL_AUDIO=" + capture;
+    pixelsUnread_ = true;
     Play(1000);
     ExpectInOrder({" Requested to start CD music #", "demo race on track 4"});
     CapturedSound a = ReadCapture(capture);

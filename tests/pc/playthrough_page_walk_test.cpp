@@ -129,6 +129,7 @@ const std::vector<std::string> kTrialPages = {"name entry 206", "menu page 123",
 
 TEST_F(playthrough, page_texts_menus)
 {
+    pixelsUnread_ = true;
     for (int width : {320, 640}) {
         gameArgs_ = WindowArgs(width);
         extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1";
@@ -140,6 +141,7 @@ TEST_F(playthrough, page_texts_menus)
 
 TEST_F(playthrough, page_texts_time_trial)
 {
+    pixelsUnread_ = true;
     for (int width : {320, 640}) {
         gameArgs_ = WindowArgs(width);
         extraEnv_ = " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_TEXT_BOXES=1";
@@ -176,6 +178,7 @@ TEST_F(playthrough, page_texts_after_races_640)
          {2000, "cup standings", Layout::kFree}},
         {"", "", "cut-scene 0", {275, "opening lines", Layout::kFree}},
     };
+    pixelsUnread_ = true;
     for (const AfterRaceRun& run : runs) {
         gameArgs_ = WindowArgs(640);
         extraEnv_ = std::string(run.env) + " QUARNEL_TEST_TEXT_BOXES=1";

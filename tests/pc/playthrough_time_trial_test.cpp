@@ -1,9 +1,14 @@
 // Play-through of the time trial through its test hook (the computer rides
 // the player's bike): the first lap kept as the ghost of the second, the
 // record named and the ghost saved, and the next start of the program
-// replaying the saved ghost; and a cheat word typed at that name entry,
+// replaying the saved ghost, which rides inside the rider's own bike when
+// the lap is ridden the same way; and a cheat word typed at that name entry,
 // after which the next time trial's faster lap stores no record.
 #include "tests/pc/playthrough.h"
+
+#include <cmath>
+#include <map>
+
 #include "tests/pc/screen_texts.h"
 
 namespace {
@@ -33,14 +38,40 @@ TEST_F(playthrough, time_trial_ghost)
         {"ghost: replay from lap 2", "name entry 206", "menu page 123", "menu page 111", "saved data.."});
     EXPECT_EQ(Count("name entry"), 1) << Screens();
 
-    // The next start: the same course races the saved ghost from the start,
-    // with no lap of its own kept yet.
+    // The first run's timed lap, ridden with no ghost.
+    const long alone = FrameOf("reaches lap 1");
+    ASSERT_GT(alone, 0) << Screens();
+    const std::map<long, double> aloneLuma = luma_;
+
+    // The next start: the same course races the saved ghost from the line,
+    // with the first timed lap (not off the line while the player waits on
+    // the grid), with no lap of its own kept yet.
     keepUser_ = true;
-    Play(540);
-    ExpectInOrder({"loaded data from cpak..", "test time trial: 1 laps", "ghost: replay from lap 0"});
+    const long inStep = 820;
+    Play(960, "", {540, inStep});
+    ExpectInOrder(
+        {"loaded data from cpak..", "test time trial: 1 laps", "reaches lap 1", "ghost: replay from lap 1"});
+    EXPECT_EQ(FrameOf("ghost: replay from lap 0"), -1) << Screens();
     EXPECT_EQ(FrameOf("ghost: lap "), -1) << Screens();
     ExpectCaptionDarkAndSteady(FrameOf("Requesting tcache flush"));
-    ExpectScreenshotMatches("time_trial_saved_ghost");
+    ExpectShotMatches(540, "time_trial_saved_ghost");
+
+    // The timed lap again, now with the saved ghost: the same rider rides it
+    // the same way, so the ghost rides inside the rider's own bike and the
+    // picture stays as it was without it. A ghost drawn late trails the rider
+    // by the chase camera's distance and covers the view (the picture went
+    // darker by up to 15 over the lap's first seconds).
+    ASSERT_EQ(FrameOf("reaches lap 1"), alone) << "the second run must ride as the first\n" << Screens();
+    const long replay = FrameOf("ghost: replay from lap 1");
+    ASSERT_GE(replay, alone) << Screens();
+    ASSERT_LT(replay + 200, 960) << Screens();
+    double off = 0;
+    for (long frame = replay; frame <= replay + 200; ++frame)
+        off += std::abs(Luma(frame) - aloneLuma.at(frame));
+    EXPECT_LT(off / 201, 1.0) << "mean brightness change over the ghost's first 200 frames";
+    ASSERT_GT(inStep, replay + 60);
+    ASSERT_LT(inStep, replay + 200);
+    ExpectShotMatches(inStep, "time_trial_ghost_in_step");
 }
 
 // A cheat word typed as a name turns its cheat on; with a cheat on, a lap

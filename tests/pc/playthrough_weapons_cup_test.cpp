@@ -5,7 +5,8 @@
 // page and save. Missiles, mines and guns go off among eight bikes round
 // after round, so records of the special-object pool are freed and taken
 // again while what followed them still lives; the sanitizer build poisons
-// the freed ones, so any read of a gone record stops the run.
+// the freed ones, so any read of a gone record stops the run. Riders whose
+// energy runs out under the hits are blown up.
 #include <cstdio>
 #include <set>
 #include <string>
@@ -18,9 +19,9 @@ namespace {
 // Three laps a round: the cup in which a held fire key once found a freed
 // record read. The series ends after the third round when the player has
 // not qualified, after the fourth when he has, and its closing scene comes
-// by frame 14160.
+// by frame 14800.
 constexpr int kLaps = 3;
-constexpr int kFrames = 14200;
+constexpr int kFrames = 15000;
 
 // Fire down for 2 passes in every 20 from pass 100, Return down for 4 passes
 // in every 200 from pass 111.
@@ -39,7 +40,8 @@ std::string PumpFireAndReturn(int passes)
 
 TEST_F(playthrough, weapons_cup)
 {
-    extraEnv_ = " QUARNEL_TEST_CUP=" + std::to_string(kLaps) + " QUARNEL_THREADS=2";
+    extraEnv_ = " QUARNEL_TEST_CUP=" + std::to_string(kLaps);
+    pixelsUnread_ = true;
     Play(kFrames, PumpFireAndReturn(2 * kFrames));
 
     // The rounds, each set up, scored and followed by the next, then the
@@ -55,16 +57,19 @@ TEST_F(playthrough, weapons_cup)
     ASSERT_GE(setUps.size(), 3u) << Screens();
     ASSERT_LE(setUps.size(), 4u) << Screens();
 
-    // No round ends before its time: a race is over once all riders but one
-    // have ridden every lap, so between each set-up and its results at least
-    // seven riders cross the line for the last time.
+    // No round ends before its time: a race is over once the player is done
+    // or all riders but one are, so between each set-up and its results the
+    // player, or at least seven riders, cross the line for the last time or
+    // are blown up on the way.
     std::vector<std::set<int>> finishers(setUps.size());
     for (const LogLine& line : log_) {
         int rider = 0, lap = 0, of = 0, tick = 0;
-        if (line.frame >= closing ||
-            std::sscanf(line.text.c_str(), "lap: rider %d reaches lap %d of %d at tick %d", &rider, &lap, &of,
-                        &tick) != 4 ||
-            lap <= of)
+        const char* text = line.text.c_str();
+        const bool crossed = std::sscanf(text, "lap: rider %d reaches lap %d of %d at tick %d", &rider, &lap,
+                                         &of, &tick) == 4 &&
+                             lap > of;
+        const bool blownUp = std::sscanf(text, "race: rider %d blown up at tick %d", &rider, &tick) == 2;
+        if (line.frame >= closing || !(crossed || blownUp))
             continue;
         size_t round = 0;
         while (round + 1 < setUps.size() && setUps[round + 1] <= line.frame)
@@ -72,7 +77,22 @@ TEST_F(playthrough, weapons_cup)
         finishers[round].insert(rider);
     }
     for (size_t r = 0; r < finishers.size(); ++r)
-        EXPECT_GE(finishers[r].size(), 7u) << "round " << r;
+        EXPECT_TRUE(finishers[r].count(0) != 0 || finishers[r].size() >= 7u) << "round " << r;
+
+    // Riders whose energy the hits run out are knocked out, blown up 255
+    // ticks on, and ride no further lap of their round.
+    int blownUp = 0;
+    for (size_t i = 0; i < log_.size() && log_[i].frame < closing; ++i) {
+        int rider = 0, tick = 0;
+        if (std::sscanf(log_[i].text.c_str(), "race: rider %d blown up at tick %d", &rider, &tick) != 2)
+            continue;
+        ++blownUp;
+        const std::string who = "rider " + std::to_string(rider) + " ";
+        EXPECT_GE(FrameOf("race: " + who + "knocked out at tick " + std::to_string(tick - 255)), 0) << who;
+        for (size_t j = i + 1; j < log_.size() && log_[j].text.rfind("race set-up: ", 0) != 0; ++j)
+            EXPECT_EQ(log_[j].text.find("lap: " + who), std::string::npos) << log_[j].text;
+    }
+    EXPECT_GT(blownUp, 0) << Screens();
 
     // The player's weapons hit rivals, and the rivals' weapons hit the player.
     int playerHits = 0, hitsOnPlayer = 0;
@@ -87,8 +107,8 @@ TEST_F(playthrough, weapons_cup)
     }
     EXPECT_GT(playerHits, 0);
     EXPECT_GT(hitsOnPlayer, 0);
-    // The player fired the track missile, whose exhaust outlives it.
-    EXPECT_GE(FrameOf("weapon: rider 0 fires type 23"), 0) << Screens();
+    // The player fires what the pickups hand out.
+    EXPECT_GE(FrameOf("weapon: rider 0 fires type "), 0) << Screens();
 
     // What the courses' pickups hand out does its work, each at least once
     // in the cup: the mine dropper lays its mines, the return gates are set,

@@ -186,10 +186,12 @@ void PaintSpeedGauge(Canvas& c)
         c.Fill(42 + i, 28, 43 + i, 42, 128 + i);
 }
 
+// The gauge adds its colours to the scene behind it, so its ground is left
+// clear (adds nothing) inside the rim, and the bars' runs are saturated.
 void PaintEnergyGauge(Canvas& c)
 {
     GaugePalette(c);
-    c.Frame(12, 16, 110, 46, 2, 1);
+    c.Frame(12, 16, 110, 46, 2, 0);
     for (int i = 0; i < 72; ++i)
         c.Fill(24 + i, 20, 25 + i, 28, 96 + i);
     for (int i = 0; i < 81; ++i)
@@ -336,9 +338,9 @@ std::vector<uint8_t> BuildHudGaugeRuns()
 {
     std::vector<uint8_t> out;
     for (int i = 0; i < kEnergyRunColours; ++i)
-        PutLe16(out, Ramp(i, kEnergyRunColours, 200, 40, 20, 60, 230, 60));
+        PutLe16(out, Ramp(i, kEnergyRunColours, 255, 24, 0, 24, 255, 0));
     for (int i = 0; i < kSecondRunColours; ++i)
-        PutLe16(out, Ramp(i, kSecondRunColours, 30, 80, 200, 90, 230, 255));
+        PutLe16(out, Ramp(i, kSecondRunColours, 0, 64, 255, 0, 255, 255));
     return out;
 }
 

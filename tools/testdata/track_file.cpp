@@ -758,10 +758,12 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
     piece.textures = {
         ColourTexture([](int x, int y) {
             int g = 70 + Grain(x, y, 1) * 2;
+            // The lines are muted: the HUD adds its gauges to the road, and
+            // a near light line under them would swallow the bars.
             if (x == 0 || x == 7)
-                return std::array<int, 3>{230, 230, 230};  // edge lines
+                return std::array<int, 3>{130, 130, 130};  // edge lines
             if ((x == 3 || x == 4) && y < 4)
-                return std::array<int, 3>{240, 220, 90};  // the dashed centre line
+                return std::array<int, 3>{150, 130, 40};  // the dashed centre line
             return std::array<int, 3>{g, g, g + 6};
         }),
         ColourTexture([](int x, int y) {

@@ -202,12 +202,7 @@ void DrawWeaponGauge(BikeRecord* bike)
         uint16_t* p = g_EnergyGaugePalettes;
         FillEnergyPalette(p, bike->energy, bike->secondMeter);
         AppendGbi(dl::SetTlut256(console::ToConsole(p)));
-        // mended: the panels leave rectangles blending additively, so the
-        // bars were added to whatever lay behind them: over a light road or
-        // the barriers of a split view they washed out or showed the scene.
-        AppendGbi(dl::RenderPreset(kPresetRectBlend, 0));
         DrawPaletteRect(HudImage(kHudImageEnergyGauge), r.left, r.bottom - 48, 128, 64);
-        AppendGbi(dl::RenderPreset(kPresetRectBlend, 1));
     }
 }
 

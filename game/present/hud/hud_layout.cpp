@@ -136,21 +136,30 @@ bool HudBikeIsComputerDriven(const BikeRecord* bike)
 
 namespace {
 
-const FinishEntry* FinishEntryOf(const BikeRecord* bike)
+bool OutOfTheRace(int32_t rider)
 {
-    const int32_t n = std::clamp(g_FinishOrder.count, 0, kFinishEntries);
-    for (int32_t i = 0; i < n; ++i)
-        if (g_FinishOrder.entry[i].bike == BikeIndex(bike))
-            return &g_FinishOrder.entry[i];
-    return nullptr;
+    return rider >= 0 && rider < kMaxBikes && g_Bikes[rider].raceState == kRaceStateOut;
 }
 
 }  // namespace
 
 int32_t HudFinishingPlace(const BikeRecord* bike)
 {
-    const FinishEntry* e = FinishEntryOf(bike);
-    return e ? static_cast<int32_t>(e - g_FinishOrder.entry) + 1 : 0;
+    // A blown-up rider stands in the finish order but is left out of the
+    // finishing places, its own and those of the riders after it, as the
+    // lap count places a finisher.
+    const int32_t index = BikeIndex(bike);
+    if (OutOfTheRace(index))
+        return 0;
+    const int32_t n = std::clamp(g_FinishOrder.count, 0, kFinishEntries);
+    int32_t place = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t rider = g_FinishOrder.entry[i].bike;
+        place += OutOfTheRace(rider) ? 0 : 1;
+        if (rider == index)
+            return place;
+    }
+    return 0;
 }
 
 int32_t HudFinishTick(const BikeRecord* bike)

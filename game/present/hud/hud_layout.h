@@ -71,8 +71,9 @@ extern HudLayout g_HudLayout;
 extern uint32_t g_HudFade;
 
 bool HudBikeIsComputerDriven(const BikeRecord* bike);
-// The bike's 1-based place in the finish order (0 while not in it) and the
-// g_FrameCounter of its finish.
+// The bike's 1-based finishing place, riders out of the race left out (0
+// while not in the finish order, or when out), and the g_FrameCounter of its
+// finish.
 int32_t HudFinishingPlace(const BikeRecord* bike);
 int32_t HudFinishTick(const BikeRecord* bike);
 

@@ -43,6 +43,7 @@
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "tools/testdata/track_file.h"
+#include "weapons/bike_hits.h"
 #include "weapons/shots.h"
 #include "weapons/weapon_launcher.h"
 #include "weapons/weapon_resources.h"
@@ -81,6 +82,8 @@ struct Shot {
                               // lens flares tested against each one's depth image as the game does
     int32_t heldWeapon =
         -1;  // when not -1: each view's rider is handed this weapon 300 ticks before the picture
+    int32_t emptyingHitTicks = -1;  // when not -1: the first rider takes a hit that empties its shield
+                                    // this many ticks before the picture
 };
 
 class RaceGoldenTest : public ::testing::TestWithParam<Shot> {
@@ -155,6 +158,10 @@ protected:
         for (int32_t tick = 0; tick < shot.ticks; ++tick) {
             if (tick == shot.ticks - shot.shotTicks)
                 FireShot(&g_Bikes[0], nullptr, 3, 0);
+            if (tick == shot.ticks - shot.emptyingHitTicks) {
+                float push[3] = {1.0f, 0.0f, 0.0f};
+                ApplyBikeHitImpulse(&g_Bikes[0], push, 200.0f);
+            }
             BikeRecord* followed = g_ViewCameras[0].followedBike;
             if (tick == shot.ticks - shot.replaceTicks && followed != nullptr) {
                 followed->snapshotFlag = followed->snapshotState = 1;
@@ -271,6 +278,11 @@ TEST_P(RaceGoldenTest, TheRaceLooksAsItDid)
         EXPECT_GE(shining, 1);
     }
     Pose(shot);
+    if (shot.emptyingHitTicks >= 0) {
+        // Knocked out by the hit and blown up 255 ticks on: out of the race.
+        EXPECT_EQ(g_Bikes[0].raceState, kRaceStateOut);
+        EXPECT_EQ(g_Bikes[0].finishMarker, 255);
+    }
     golden::ExpectMatchesReference(Draw(), shot.name);
 }
 
@@ -311,6 +323,28 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"race_gantry_100", 640, 480, 0, 0, 100}, Shot{"race_gantry_500", 640, 480, 0, 0, 500},
         Shot{"race_gantry_560", 640, 480, 0, 0, 560}, Shot{"race_gantry_620", 640, 480, 0, 0, 620},
         Shot{"race_gantry_700", 640, 480, 0, 0, 700},
+        // The player's bike, left on the grid, blown up after a hit that
+        // emptied its shield: the HUD gives way to the finish caption.
+        Shot{"race_blown_up_640",
+             640,
+             480,
+             0,
+             1,
+             1200,
+             0,
+             false,
+             true,
+             -1,
+             0.0f,
+             0,
+             -1,
+             0,
+             0,
+             0,
+             false,
+             0,
+             -1,
+             400},
         // The shaded course's flagged start straight turns the fog white.
         Shot{"race_shaded_640", 640, 480, 0, 0, 700, 0, false, false, -1, 0.0f, 0, -1, 0, 0,
              testdata::kShadedTrack}),

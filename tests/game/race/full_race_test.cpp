@@ -77,6 +77,13 @@ bool AllFinished()
     return true;
 }
 
+// Out of the race by the others' weapons: the wreck is lifted out of the
+// world, and the rider keeps its place in the finishing order.
+bool BlownUp(const BikeRecord& bike)
+{
+    return bike.raceState == kRaceStateOut && bike.finishMarker == 255;
+}
+
 bool Finite(const float v[3])
 {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
@@ -87,6 +94,8 @@ bool RidersSound(int32_t track, int32_t tick)
 {
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         const BikeRecord& bike = g_Bikes[i];
+        if (BlownUp(bike))
+            continue;
         bool finite = Finite(bike.position) && Finite(bike.frontPoint) && Finite(bike.backPoint) &&
                       Finite(bike.velocity) && Finite(bike.up);
         const TrackTracker& t = bike.tracker;
@@ -154,7 +163,8 @@ void PrintResults(int32_t track, const RaceResult& result)
                 result.ticks, result.secondLane);
     for (size_t p = 0; p < result.riders.size(); ++p) {
         const RiderResult& r = result.riders[p];
-        std::printf("  %5zu %5d %5d %7d\n", p + 1, r.bike, r.finishTime, r.lapTimes[0]);
+        std::printf("  %5zu %5d %5d %7d%s\n", p + 1, r.bike, r.finishTime, r.lapTimes[0],
+                    BlownUp(g_Bikes[r.bike]) ? "  blown up" : "");
     }
 }
 
@@ -172,7 +182,7 @@ TEST_P(FullRaceTest, EightComputerRidersFinishAndTheRaceRepeatsExactly)
     ASSERT_EQ(first.riders.size(), 8u) << "track " << track;
     PrintResults(track, first);
     for (const RiderResult& r : first.riders)
-        EXPECT_GT(r.lapTimes[0], 0) << "rider " << r.bike;
+        EXPECT_TRUE(r.lapTimes[0] > 0 || BlownUp(g_Bikes[r.bike])) << "rider " << r.bike;
     // The race ended between frames, its last ticks counted towards a frame
     // that never came: the next race starts as the first did all the same.
     for (int32_t tick = 0; tick < 3; ++tick)

@@ -3,6 +3,7 @@
 // to the buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -119,10 +120,12 @@ TEST_F(GhostRecordTest, FirstLapBecomesTheGhostAndReplaysWhatWasRecorded)
     EXPECT_EQ(g_GhostPlayback->lapTime, 1600);
     EXPECT_EQ(g_GhostPlayback->sampleCount, 200);
     // The replay follows the recorder's own positions exactly: the motion is
-    // packed before the recorder advances by it.
+    // packed before the recorder advances by it. It holds the pose of the
+    // sample ahead, which the drawn pose reaches at that sample's tick, and
+    // rests on the last one.
     ASSERT_EQ(replayed.size(), recorded.size());
     for (size_t i = 0; i < replayed.size(); ++i)
-        EXPECT_EQ(replayed[i], recorded[i]) << "sample " << i;
+        EXPECT_EQ(replayed[i], recorded[std::min(i + 1, recorded.size() - 1)]) << "sample " << i;
     // And the recorder never strays far from the ridden path.
     float x = 199 * 8 * 37.3f + 150.0f;
     EXPECT_NEAR(recorded.back()[0], x, 16.0f);
@@ -242,16 +245,27 @@ TEST_F(GhostRaceTest, KeptLapRacesAsTheGhostNextTime)
     ASSERT_EQ(g_GhostPresent, 1);
     EXPECT_EQ(g_GhostPlayback->lapTime, lapTime);
     ASSERT_TRUE(RunToLap(2));
-    for (int32_t tick = 0; tick < 400; ++tick)
-        Tick(tick);
-    GhostDrawInfo info{};
-    ASSERT_EQ(GetGhostDrawInfo(&info), 1);
+    // The same computer rider on the same course: the ghost is drawn where
+    // the rider rides, tick by tick, not trailing it (eight ticks behind at
+    // racing speed is where the chase camera rides, and a ghost there hides
+    // the view).
     const BikeRecord& bike = g_Bikes[0];
-    float d2 = 0;
-    for (int k = 0; k < 3; ++k)
-        d2 += (info.position[k] - bike.position[k]) * (info.position[k] - bike.position[k]);
-    // The same computer rider on the same course: the ghost rides close by.
-    EXPECT_LT(std::sqrt(d2), 3000.0f);
+    float farthest = 0;
+    GhostDrawInfo info{};
+    for (int32_t tick = 0; tick < 400; ++tick) {
+        Tick(tick);
+        if (tick % 2 == 1 || tick < 40)
+            continue;
+        ASSERT_EQ(GetGhostDrawInfo(&info), 1) << tick;
+        const float middle[3] = {(bike.backPoint[0] + bike.frontPoint[0]) * 0.5f,
+                                 (bike.backPoint[1] + bike.frontPoint[1]) * 0.5f,
+                                 (bike.backPoint[2] + bike.frontPoint[2]) * 0.5f};
+        float d2 = 0;
+        for (int k = 0; k < 3; ++k)
+            d2 += (info.position[k] - middle[k]) * (info.position[k] - middle[k]);
+        farthest = std::max(farthest, std::sqrt(d2));
+    }
+    EXPECT_LT(farthest, 60.0f);
     int32_t progress = 0;
     EXPECT_EQ(GetGhostProgress(&progress), 1);
     // A kept ghost carries no lap count, only its place within the lap.

@@ -41,12 +41,12 @@ protected:
 TEST_F(ShieldTest, PadsRechargeByFourAPerTickUpToAHundred)
 {
     BikeRecord& b = g_Bikes[0];
-    b.shieldEnergy = 98.0f;
+    b.energy = 98.0f;
     b.chargeEnergy = 50.0f;
     b.backHit.typeMask |= 1u << 2 | 1u << 3;  // both pads
     EXPECT_EQ(BikeHitHandler(&b, &shield_), 1);
     EXPECT_EQ(shield_.mode, kBothRecharge);
-    EXPECT_EQ(b.shieldEnergy, 100.0f);
+    EXPECT_EQ(b.energy, 100.0f);
     EXPECT_EQ(b.chargeEnergy, 54.0f);
     EXPECT_EQ(b.hitHandlerHold, 60);
     b.pendingHitFlag = 0;
@@ -74,7 +74,7 @@ TEST_F(ShieldTest, OnlyDamagingGroundUnderEitherContactHurts)
         {kSurfaceRoad, kSurfaceRoad, 0, 0},
     };
     for (const auto& c : cases) {
-        b.shieldEnergy = 100.0f;
+        b.energy = 100.0f;
         b.actionFlags = 0;
         b.frontHit.topType = c.front;
         b.backHit.topType = c.back;
@@ -82,7 +82,7 @@ TEST_F(ShieldTest, OnlyDamagingGroundUnderEitherContactHurts)
         Set3(b.frontHit.push, 0, 1, 0);
         Set3(b.backHit.push, 0, 1, 0);
         EXPECT_EQ(BikeHitHandler(&b, &shield_), c.result) << c.front << " " << c.back;
-        EXPECT_EQ(b.shieldEnergy, c.result == 2 ? 100.0f - damage * b.damageFactor : 100.0f);
+        EXPECT_EQ(b.energy, c.result == 2 ? 100.0f - damage * b.damageFactor : 100.0f);
         EXPECT_EQ(b.pendingHitFlag, 0);
         EXPECT_EQ((b.actionFlags & 4u) != 0, c.result == 2);  // the bike's mark of damaging ground
     }
@@ -103,9 +103,9 @@ TEST_F(ShieldTest, AHitShimmersFadesAndEndsAndTheBubbleOpensHoldsAndCloses)
     UpdateBikeShield(&shield_.header, nullptr);
     EXPECT_EQ(shield_.state, kShieldBubbleOpening);
     EXPECT_EQ(RunOut(), kShieldInvulnerable);
-    const float energy = b.shieldEnergy;
+    const float energy = b.energy;
     Hit();  // no damage, no shimmer
-    EXPECT_EQ(b.shieldEnergy, energy);
+    EXPECT_EQ(b.energy, energy);
     int held = 0;
     while (shield_.state == kShieldInvulnerable && held < 2000) {
         UpdateBikeShield(&shield_.header, nullptr);
@@ -142,7 +142,7 @@ TEST_F(ShieldTest, AHitScrapesAndAPadHumsForEveryBikeWithAView)
         RunOut(2000);
         while (shield_.state != kShieldIdle)
             UpdateBikeShield(&shield_.header, nullptr);
-        b.shieldEnergy = 50.0f;
+        b.energy = 50.0f;
         b.backHit.typeMask |= 1u << 2;  // a shield pad
         UpdateBikeShield(&shield_.header, nullptr);
         UpdateBikeShield(&shield_.header, nullptr);

@@ -58,7 +58,7 @@ TEST_F(ShotsTest, SweepHitsAtTheCentreFromInsideAndAtTheEntryFromOutside)
     ASSERT_EQ(ShotSweepHitsBike(&b, inside, still, hit, 2.0f), 1);
     EXPECT_FLOAT_EQ(hit[1], 25.0f);
     EXPECT_EQ(b.hitTimer, 10);
-    EXPECT_FLOAT_EQ(b.shieldEnergy, 98.0f);
+    EXPECT_FLOAT_EQ(b.energy, 98.0f);
     float start[3] = {0, 25, 800};
     float motion[3] = {0, 0, 200};
     ASSERT_EQ(ShotSweepHitsBike(&b, start, motion, hit, 1.0f), 1);

@@ -419,7 +419,7 @@ TEST_F(BodyRace, RearMissilesWeaveAboveTheRoadAndSpareTheirRider)
         g_Bikes[i].outOfBuckets = 1;  // nothing behind to burst beside
     Arm(13);
     Press();
-    const float shield = bike_->shieldEnergy;
+    const float shield = bike_->energy;
     for (int k = 0; k < 600 && Count(13) < 4; ++k) {
         Tick();
         UpdateSpecialObjects();
@@ -439,7 +439,7 @@ TEST_F(BodyRace, RearMissilesWeaveAboveTheRoadAndSpareTheirRider)
     }
     EXPECT_EQ(rode, 4 * 128);
     EXPECT_EQ(bike_->hitStun, 0);
-    EXPECT_FLOAT_EQ(bike_->shieldEnergy, shield);
+    EXPECT_FLOAT_EQ(bike_->energy, shield);
 }
 
 struct LockCase {

@@ -47,7 +47,7 @@ protected:
         Set3(b.gravity, 0, -0.7f, 0);
         b.heldWeapon = kWeaponNone;
         b.weaponRequest = -1;
-        b.shieldEnergy = 100.0f;
+        b.energy = 100.0f;
         b.damageFactor = 1.0f;
         b.bucketNext = g_ProximityBuckets[0];
         g_ProximityBuckets[0] = &b;

@@ -114,7 +114,7 @@ WeaponRace RunWeaponRace(int32_t track, const int32_t* handedOut = kHandedOut, i
             if (b.launcher != nullptr && b.launcher->state != kBodyIdle)
                 ++race.bodies;
             bool finite = Finite(b.position, 3) && Finite(b.velocity, 3) && Finite(b.pendingHit, 3) &&
-                          std::isfinite(b.shieldEnergy) &&
+                          std::isfinite(b.energy) &&
                           (b.launcher == nullptr || Finite(b.launcher->header.position, 3));
             if (!finite) {
                 ADD_FAILURE() << "tick " << tick << " rider " << i << " has a non-finite state";
@@ -130,7 +130,7 @@ WeaponRace RunWeaponRace(int32_t track, const int32_t* handedOut = kHandedOut, i
         race.hits += hit ? 1 : 0;
     }
     for (int32_t i = 0; i < g_NumBikes; ++i) {
-        race.shields.push_back(g_Bikes[i].shieldEnergy);
+        race.shields.push_back(g_Bikes[i].energy);
         for (float p : g_Bikes[i].position)
             race.positions.push_back(p);
     }

@@ -87,6 +87,27 @@ TEST_F(HudGaugesTest, HeldIconTurnsAndFadesByLauncherState)
     }
 }
 
+// The energy gauge is drawn as every HUD rectangle is, adding its colours to
+// the scene behind it: only the speed panel turns the rectangle blend off.
+TEST_F(HudGaugesTest, TheEnergyGaugeAddsItsColoursToTheScene)
+{
+    static HudRect rect = {22, 298, 16, 224, 0, 0};
+    g_HudLayout.rect = &rect;
+    g_HudLayout.energyGauges = 1;
+    LoadHudData();
+    auto* palettes = static_cast<uint16_t*>(console::RamReserve(512, 16, "energy palettes"));
+    std::fill(palettes, palettes + 256, uint16_t{0});
+    uint16_t* const kept = g_EnergyGaugePalettes;
+    g_EnergyGaugePalettes = palettes;
+    g_Bikes[0].energy = 100.0f;
+    DrawWeaponGauge(&g_Bikes[0]);
+    g_EnergyGaugePalettes = kept;
+    ASSERT_EQ(Rects(), (std::vector<WrittenRect>{{22, 176, 0, 0}}));
+    g_Presets = PresetState{};
+    RunPresetsBefore(0xE4);
+    EXPECT_EQ(g_Presets.rectBlend, 1u);
+}
+
 TEST_F(HudGaugesTest, EmptyTokenSlotsKeepTheirPlaceAndFaceAway)
 {
     static HudRect rect = {22, 298, 16, 224, 0, 0};

@@ -174,6 +174,17 @@ TEST_F(HudLayoutTest, BadgeOnlyForAComputerDrivenPodiumFinish)
     g_Bikes[0].computerDriven = 1;
     SetFinishingPlace(0, 1);
     EXPECT_TRUE(HudBadgeShown(&g_Bikes[0]));
+
+    // Riders blown up stand in the finish order but hold no place: the
+    // human after two of them finished first, and they get no badge.
+    g_FinishOrder.count = 3;
+    g_FinishOrder.entry[0] = {3, 100};
+    g_FinishOrder.entry[1] = {4, 200};
+    g_FinishOrder.entry[2] = {0, 300};
+    g_Bikes[3].raceState = g_Bikes[4].raceState = kRaceStateOut;
+    EXPECT_EQ(HudFinishingPlace(&g_Bikes[0]), 1);
+    EXPECT_EQ(HudFinishingPlace(&g_Bikes[4]), 0);
+    EXPECT_FALSE(HudBadgeShown(&g_Bikes[3]));
 }
 
 // The badge fades in over 50 frames after the finish, in its place's tint,
