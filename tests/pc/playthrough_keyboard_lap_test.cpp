@@ -40,14 +40,14 @@ std::string ToTheGrid(bool nextTrack)
 }
 
 // A press of the steering key: the pass it goes down and how many it is held.
-struct Press {
+struct HeldPress {
     int down, held;
 };
 
-std::string Presses(const std::vector<Press>& presses)
+std::string Presses(const std::vector<HeldPress>& presses)
 {
     std::string lines;
-    for (const Press& p : presses)
+    for (const HeldPress& p : presses)
         lines += "at " + std::to_string(p.down) + " key right down\nat " + std::to_string(p.down + p.held) +
                  " key right up\n";
     return lines;
@@ -73,7 +73,7 @@ TEST_F(playthrough, keyboard_lap)
     struct Track {
         const char* number;  // for QUARNEL_TEST_TRACK
         bool nextOnThePage;
-        std::vector<Press> presses;  // two through each bend
+        std::vector<HeldPress> presses;  // two through each bend
         bool throttleAlone;          // the control ride too
     };
     const Track tracks[] = {
@@ -98,7 +98,7 @@ TEST_F(playthrough, keyboard_lap)
         if (track.throttleAlone)
             for (long frame = 1800; frame <= 2700; frame += 60)
                 shots.push_back(frame);
-        for (const Press& p : track.presses)
+        for (const HeldPress& p : track.presses)
             ASSERT_GE(p.held, 14) << "a press of 200 ms or more";
         Play(3000, ToTheGrid(track.nextOnThePage) + Presses(track.presses), shots);
         ExpectInOrder({"game mode 1", "bikes chosen: 1 players"});
