@@ -74,7 +74,7 @@ TEST_F(playthrough, keyboard_lap)
         const char* number;  // for QUARNEL_TEST_TRACK
         bool nextOnThePage;
         std::vector<HeldPress> presses;  // two through each bend
-        bool throttleAlone;          // the control ride too
+        bool throttleAlone;              // the control ride too
     };
     const Track tracks[] = {
         {"1", false, {{3700, 90}, {3855, 96}, {4630, 90}, {4785, 96}}, true},
@@ -100,6 +100,7 @@ TEST_F(playthrough, keyboard_lap)
                 shots.push_back(frame);
         for (const HeldPress& p : track.presses)
             ASSERT_GE(p.held, 14) << "a press of 200 ms or more";
+        pixelsUnread_ = shots.empty();  // only the log is read without shots
         Play(3000, ToTheGrid(track.nextOnThePage) + Presses(track.presses), shots);
         ExpectInOrder({"game mode 1", "bikes chosen: 1 players"});
         const long ridden = FirstLapTicks(errors_);
@@ -121,6 +122,7 @@ TEST_F(playthrough, keyboard_lap)
 
         if (track.throttleAlone) {
             // Pressed along the barriers instead, the bike loses its speed.
+            pixelsUnread_ = true;
             Play(3000, ToTheGrid(track.nextOnThePage));
             const long alone = FirstLapTicks(errors_);
             EXPECT_TRUE(alone < 0 || alone > bound)
