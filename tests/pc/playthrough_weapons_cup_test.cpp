@@ -18,10 +18,12 @@ namespace {
 
 // Three laps a round: the cup in which a held fire key once found a freed
 // record read. The series ends after the third round when the player has
-// not qualified, after the fourth when he has, and its closing scene comes
-// by frame 14800.
+// not qualified, after the fourth when he has. A round takes 3,400 to 3,750
+// frames from its set-up to its results and the player qualifies in each, so
+// the closing scene comes at frame 15359; the run goes on a tenth longer, so
+// rounds a few hundred frames longer each still reach it.
 constexpr int kLaps = 3;
-constexpr int kFrames = 15000;
+constexpr int kFrames = 17000;
 
 // Fire down for 2 passes in every 20 from pass 100, Return down for 4 passes
 // in every 200 from pass 111.
