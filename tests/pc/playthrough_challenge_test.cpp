@@ -14,21 +14,19 @@ namespace {
 
 TEST_F(playthrough, challenge_record)
 {
-    // Fire tapped every 20 passes; from pass 6080 a tap and a press held
-    // straight after it keep the gun firing by itself, so no press cashes in
-    // the wrecks collected meanwhile (two). The press at 7420 cashes them in,
-    // the one at 7560 fires the weapon they bought; taps go on until the
+    // The computer rides, so only the fire key is the player's. A tap at pass
+    // 1400, as the first wave comes, and a press held straight after it keep
+    // the gun firing by itself, so no press cashes in the wrecks collected
+    // meanwhile (two: the last targets of the second and the third wave,
+    // each caught beside the bike in the blast of its own shot). The key let
+    // go, the press at 5020 cashes them in, the one at 5160 fires the weapon
+    // they bought; then a tap and a held press keep the gun firing until the
     // score has passed the record. Then the challenge is quit from the pause
     // menu: Return takes the name on the record's name entry, right and
     // Return on the results choose "continue", which saves.
-    std::vector<std::pair<int, const char*>> taps;
-    for (int pass = 600; pass <= 6080; pass += 20)
-        taps.push_back({pass, "f"});
-    taps.push_back({7420, "f"});
-    taps.push_back({7560, "f"});
-    for (int pass = 7600; pass <= 8380; pass += 20)
-        taps.push_back({pass, "f"});
-    const std::string held = "at 6090 key f down\nat 7400 key f up\n";
+    const std::vector<std::pair<int, const char*>> taps = {
+        {1400, "f"}, {5020, "f"}, {5160, "f"}, {5200, "f"}};
+    const std::string held = "at 1410 key f down\nat 5000 key f up\nat 5210 key f down\nat 8400 key f up\n";
     const int quit = 8440;
     extraEnv_ = " QUARNEL_TEST_CHALLENGE=1";
     Play(4580,
@@ -60,7 +58,7 @@ TEST_F(playthrough, challenge_record)
               0);
 
     // The HUD: the best on the left, the score on the right (0005000 and
-    // 0004000 here).
+    // 0004100 here).
     ExpectShotMatches(3300, "playthrough_challenge_hud");
 
     // Quit: the score record's name entry, the results with the score and
