@@ -65,7 +65,7 @@ TEST_F(playthrough, player_blown_up)
         }
         return std::pair<long, long>{-1, -1};
     };
-    const auto [knockedOut, knockedOutFrame] = tickAndFrame("race: rider 0 knocked out at tick ");
+    const long knockedOut = tickAndFrame("race: rider 0 knocked out at tick ").first;
     const auto [blownUp, blownUpFrame] = tickAndFrame("race: rider 0 blown up at tick ");
     EXPECT_EQ(blownUp - knockedOut, 255);
     // The race is over for the player once the blast has settled: the
