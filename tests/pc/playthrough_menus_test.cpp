@@ -11,34 +11,6 @@
 
 namespace {
 
-// The keys from the title to the options' progress-code entry, as in the
-// options test, then `code` typed and Return: the code's wheel opens on 9, to
-// the right come the lower digits, then the consonants from Z down to B.
-// Returns the keys; `end` is set to the pass of the Return.
-std::vector<std::pair<int, const char*>> ProgressCodeTyped(const std::string& code, int* end = nullptr)
-{
-    std::vector<std::pair<int, const char*>> typed = {
-        {300, "space"},   {500, "right"},  {540, "right"},  {600, "return"}, {1200, "right"},
-        {1250, "right"},  {1300, "right"}, {1350, "right"}, {1400, "right"}, {1450, "right"},
-        {1540, "return"}, {1700, "right"}, {1760, "return"}};
-    const std::string wheel = "987654321ZXWVTSRQPNMLKJHGFDCB";
-    int pass = 1960;
-    size_t at = 0;
-    for (const char c : code) {
-        const size_t to = wheel.find(c);
-        for (; at < to; ++at, pass += 10)
-            typed.push_back({pass, "right"});
-        for (; at > to; --at, pass += 10)
-            typed.push_back({pass, "left"});
-        typed.push_back({pass, "space"});
-        pass += 10;
-    }
-    typed.push_back({pass + 20, "return"});
-    if (end)
-        *end = pass + 20;
-    return typed;
-}
-
 // The pass of the Return that ends the night track's code below.
 constexpr int kNightCodeEnd = 3070;
 
@@ -187,7 +159,8 @@ constexpr long kShowcaseShot = 3150;
 std::string ShowcaseTrial(std::vector<const char*> tracks, int courses)
 {
     int typed = 0;
-    const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped("N7ZK1HH1G3QZ", &typed);
+    const std::vector<std::pair<int, const char*>> code =
+        PlayThrough::ProgressCodeTyped("N7ZK1HH1G3QZ", &typed);
     const int shift = typed - kNightCodeEnd;
     return PlayThrough::Keys(code) +
            PlayThrough::Keys(TimeTrialChosen(shift, std::move(tracks), courses), 4) + ThrottleFrom(shift);
