@@ -208,22 +208,29 @@ TEST_F(playthrough, second_track_scenery)
 
 // The same code, then a time trial on the eighth track, one step right of
 // the first: the track's animations are set up with the race and play
-// through while the player rides.
+// through while the player rides. The looping object flies over the grid
+// while the camera comes round the bike before the start; after the start
+// the chase view rides on above the road (the track keeps its file's
+// clearances, the animated objects being there).
 TEST_F(playthrough, track_animation)
 {
     int typed = 0;
     const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped("N7ZK1HH1G3QZ", &typed);
     const int shift = typed - kNightCodeEnd;
-    const long shot = 3300;
-    Play(static_cast<int>(shot),
-         Keys(code) + Keys(TimeTrialChosen(shift, {"right"}, 0), 4) + ThrottleFrom(shift), {shot});
+    const long flight = 2980;
+    const long riding = 3300;
+    Play(static_cast<int>(riding),
+         Keys(code) + Keys(TimeTrialChosen(shift, {"right"}, 0), 4) + ThrottleFrom(shift), {flight, riding});
     const long played =
         ExpectInOrder({"options: progress code entry", "message box 198", "bikes chosen: 1 players",
                        "track animation a0007 set up on track 8", "race set-up: track 8, game mode 1",
                        "track animation a0007 played through"});
     ASSERT_GT(played, 0);
-    ASSERT_LT(played, shot) << Screens();
-    ExpectShotMatches(shot, "playthrough_track_animation");
+    ASSERT_LT(FrameOf("race set-up: track 8"), flight) << Screens();
+    ASSERT_LT(flight, played) << Screens();
+    ASSERT_LT(played, riding) << Screens();
+    ExpectShotMatches(flight, "playthrough_track_animation_flight");
+    ExpectShotMatches(riding, "playthrough_track_animation");
 }
 
 }  // namespace

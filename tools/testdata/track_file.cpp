@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "race/track_section.h"
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_file.h"
@@ -571,6 +572,10 @@ TrackSectionDesc CourseSection(std::array<int32_t, 3> at, uint16_t lap, uint16_t
     s.link = link;
     s.extent1 = s.extent2 = kCourseExtent;
     s.lap = {lap, lap, lap};
+    // Open sky over every section, as the game measures it. The game keeps
+    // the file's clearance on a track with animated objects, and a clearance
+    // of 0 there would pull the chase camera below the road.
+    s.clearance = kNoClearance;
     return s;
 }
 

@@ -45,7 +45,10 @@ constexpr int32_t kHandedOut[] = {25, 30, 17, 2};
 // The bodies that launch shells and missiles, mines, bombs and decoys.
 constexpr int32_t kLaunchers[] = {0, 3, 4, 6, 9, 11, 12, 13, 15, 18, 23, 24};
 // The races that show every weapon taken from the courses' pickups and fired.
-constexpr int32_t kPickupTracks[] = {0, 1, 2};
+// The ion side cannon fires only at a rider close alongside, and riders
+// knocked out by hits leave the field thin: on the first three courses its
+// only holders meet none (one is blown up first), so a fourth course races too.
+constexpr int32_t kPickupTracks[] = {0, 1, 2, 3};
 constexpr int32_t kPickupRaceTicks = 12000;
 
 bool Finite(const float* v, int n)
