@@ -2,21 +2,42 @@
 // computer riding the player's bike): each round's results, then its
 // standings, the save and the next round, and after the last round the
 // series' end: its last standings and the winner's closing scene playing.
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frontend/game_data.h"
+#include "frontend/save_block.h"
+#include "frontend/text_bank.h"
 #include "tests/pc/playthrough.h"
 
 namespace {
 
+// The hook's cup skips the bike selection and takes the first player's bike
+// as it stands, which a save of an earlier game sets: here a fresh game's save
+// but for the bike that player chose in it.
+void WriteSaveWithFirstPlayersBike(const std::string& folder, int32_t bike)
+{
+    InitDefaultSaveData();
+    g_LanguageTag = kEnglishLanguageTag;
+    g_SavedGameData.humanProfiles[0].bikeChoice = bike;
+    std::vector<char> block(kSaveBlockSize);
+    ASSERT_EQ(WriteSaveBlock(reinterpret_cast<uint8_t*>(block.data())), kSaveBlockSize);
+    std::filesystem::create_directories(folder);
+    std::ofstream file(folder + "/newfile.dat", std::ios::binary);
+    ASSERT_TRUE(file.write(block.data(), kSaveBlockSize)) << folder;
+}
+
 TEST_F(playthrough, cup_series)
 {
-    // The frames at which each round's results come up (two passes a frame):
-    // Return turns to the standings, Return again takes "next event", which
-    // saves (the second round's save asks first: Return answers yes) and
-    // starts the next round; after the last round it closes the cup.
+    // Each round's results are up 90 frames after these frames (two passes a
+    // frame), when Return turns to the standings; Return again takes "next
+    // event", which saves (the second round's save asks first: Return answers
+    // yes) and starts the next round; after the last round it closes the cup.
     const int kResults[4] = {1746, 3857, 5989, 7939};
     std::vector<std::pair<int, const char*>> keys;
     for (int results : kResults) {
@@ -28,12 +49,17 @@ TEST_F(playthrough, cup_series)
     // scene come in.
     const long standings = 8110;
     const long closing = 8225;
+    // The player rides the sixth bike, which wins every round here; on the
+    // default first bike he would lose the cup, and the closing scene would
+    // be the loser's.
+    ASSERT_NO_FATAL_FAILURE(WriteSaveWithFirstPlayersBike(UserFolder(), 5));
+    keepUser_ = true;
     extraEnv_ = " QUARNEL_TEST_CUP=1";
     Play(static_cast<int>(closing), Keys(keys), {standings, closing});
 
     // The four rounds in the cup's order, each: its results, its standings,
     // saved, and the next round.
-    std::vector<std::string> steps = {"test cup: 1 laps"};
+    std::vector<std::string> steps = {"loaded data from cpak..", "test cup: 1 laps"};
     for (const char* track : {"track 0,", "track 9,", "track 11,", "track 5,"}) {
         steps.push_back(std::string("race set-up: ") + track);
         for (const char* step : {"series round", "menu page 123", "results turn to page 2", "saved data.."})
