@@ -608,7 +608,11 @@ std::vector<TrackSectionDesc> CourseSections(int track)
             s.branch = kMainLaneBranch;
         if (i % 20 == 10)
             s.flags |= kSetMarker;
-        if (i % 20 == 12)
+        // A lost rider is put back at the next of these ahead with the laps
+        // it had, so the last section before the line is one too: from the
+        // last bend the next would otherwise lie past the line, and the rider
+        // would ride most of that lap again before it counted.
+        if (i % 20 == 12 || i == kCourseSections)
             s.flags |= kRespawnPoint;
         // The shaded course: the start straight, from the grid to well
         // past the line, turns the view's fog white.

@@ -119,8 +119,9 @@ TEST_F(BikeRestartTest, RespawnLandsOnTheFirstRespawnPointAfterTheMarker)
     EXPECT_GT(s->position[1], static_cast<float>(section.position[1]));
     EXPECT_EQ(s->velocity[2], 0.0f);
 
-    // Past the lap's last respawn point the walk goes on over the start line.
-    bike.tracker.marker = 68;
+    // From the lap's last respawn point, the last section before the line,
+    // the walk goes on over the start line.
+    bike.tracker.marker = 70;
     RespawnAtMarker(&bike);
     EXPECT_EQ(bike.tracker.node[0], 12);
 }

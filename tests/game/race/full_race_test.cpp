@@ -94,7 +94,9 @@ bool RidersSound(int32_t track, int32_t tick)
 {
     for (int32_t i = 0; i < g_NumBikes; ++i) {
         const BikeRecord& bike = g_Bikes[i];
-        if (BlownUp(bike))
+        // A wreck is lifted out of the world, also one knocked out before
+        // the line and blown up after it had finished.
+        if (bike.raceState == kRaceStateOut)
             continue;
         bool finite = Finite(bike.position) && Finite(bike.frontPoint) && Finite(bike.backPoint) &&
                       Finite(bike.velocity) && Finite(bike.up);
@@ -116,7 +118,9 @@ bool RidersSound(int32_t track, int32_t tick)
     return true;
 }
 
-RaceResult RunRace(int32_t track)
+// `draws`: the random numbers the race starts from, which a start a frame
+// later in the game changes (the weapons picked up and where they land).
+RaceResult RunRace(int32_t track, RandomState draws = RandomState{0x1234, 0x5678})
 {
     // The set-up draws random numbers too (where the placed scenery
     // starts), and the scenery's later draws depend on them.
@@ -127,6 +131,7 @@ RaceResult RunRace(int32_t track)
     EXPECT_TRUE(setUp);
     if (!setUp)
         return result;
+    g_RandomState = draws;
     int32_t tick = 0;
     for (; tick < kTickLimit && !AllFinished(); ++tick) {
         // A frame every second tick, as the game manager paces them.
@@ -192,6 +197,40 @@ TEST_P(FullRaceTest, EightComputerRidersFinishAndTheRaceRepeatsExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuiltTrack, FullRaceTest, ::testing::Range(0, kTracksWithFiles));
+
+// Races from draws under which riders are blown into the air on the last bend
+// by the others' weapons and put back ahead: each still rides its lap within
+// half as long again as the winner's, not most of a lap more.
+TEST(LostRiders, AreNotHeldUpForMostOfALap)
+{
+    struct Case {
+        int32_t track;
+        RandomState draws;
+    };
+    const Case cases[] = {
+        {9, {0x09AC, 0x5680}},
+        {9, {0x8568, 0x5684}},
+        {11, {0x8DF0, 0x567C}},
+        {11, {0xCBCE, 0x567E}},
+    };
+    TempDataDir dir{testdata::BuildDataSet()};
+    ASSERT_TRUE(StartRaceThreadForTest());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "track " << c.track << ", draws " << c.draws.a << " " << c.draws.b);
+        RaceResult result = RunRace(c.track, c.draws);
+        ASSERT_EQ(result.riders.size(), 8u);
+        PrintResults(c.track, result);
+        const int32_t winner = result.riders[0].lapTimes[0];
+        for (const RiderResult& r : result.riders) {
+            if (!BlownUp(g_Bikes[r.bike])) {
+                EXPECT_LT(r.lapTimes[0], winner * 3 / 2) << "rider " << r.bike;
+            }
+        }
+        for (int32_t tick = 0; tick < 3; ++tick)
+            SendRaceMessage(kMsgLogicTick);
+    }
+}
 
 // A wheel driven at either barrier, halfway between two sections of a
 // straight and of a bend, stops a wheel's radius short of it: in the full

@@ -48,8 +48,10 @@ constexpr int32_t kLaunchers[] = {0, 3, 4, 6, 9, 11, 12, 13, 15, 18, 23, 24};
 // The ion side cannon fires only at a rider close alongside, and riders
 // knocked out by hits leave the field thin: on the first three courses its
 // only holders meet none (one is blown up first), so a fourth course races too.
+// The bouncing mine is dropped only with a rider 1,000 to 5,000 behind, which
+// its holders may find late in a race.
 constexpr int32_t kPickupTracks[] = {0, 1, 2, 3};
-constexpr int32_t kPickupRaceTicks = 12000;
+constexpr int32_t kPickupRaceTicks = 13000;
 
 bool Finite(const float* v, int n)
 {

@@ -3,6 +3,7 @@
 #include "race/bike_record.h"
 #include "race/object_pool.h"
 #include "race/track_section.h"
+#include "race/track_tracker.h"
 #include "world/effects/rider_snapshot.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,49 @@ TEST_F(RiderSnapshotTest, TheRiderIsHeldHiddenAtTheNextCheckpointThenReleased)
     EXPECT_EQ(bike.snapshotState, 2);
     EXPECT_EQ(bike.hideLevel, 0);
     EXPECT_LT(bike.position[1], 100000.0f);
+}
+
+// Lost halfway along any section of the lap, a rider is held no more than
+// that section's length behind where it was and less than half a lap ahead,
+// its laps kept: put back from the last bend it must not land past the line
+// with the lap it had, and ride most of that lap again before it counts.
+TEST_F(RiderSnapshotTest, ARiderLostAnywhereOnTheLapIsPutBackNearlyWhereItWasOnTheSameLap)
+{
+    const TrackSection* sections = TrackSections();
+    ASSERT_NE(sections, nullptr);
+    BikeRecord& bike = g_Bikes[1];
+    constexpr int32_t kLap = 0x10000;
+    int32_t sectionsSeen = 0;
+    int32_t n = 1;
+    do {
+        SCOPED_TRACE(testing::Message() << "lost on section " << n);
+        const int32_t b = TrackNodeNext(sections, n);
+        const int32_t d = TrackNodeNext(sections, b);
+        ASSERT_GE(d, 0);
+        float at[3];
+        for (int k = 0; k < 3; ++k)
+            at[k] =
+                (static_cast<float>(sections[n].position[k]) + static_cast<float>(sections[b].position[k])) /
+                2;
+        TrackTracker& t = bike.tracker;
+        t.lane = 0;
+        t.node[0] = static_cast<int16_t>(n);
+        t.node[1] = -1;
+        TrackSegmentLocate(&t, at, &sections[n], &sections[b], &sections[d], 0, 1);
+        t.progress = kLap | (t.progress & 0xFFFF);
+        const int32_t lost = t.progress;
+        const int32_t length = (sections[b].lapPosition - sections[n].lapPosition) & 0xFFFF;
+
+        InitSpecialObjectPool();
+        bike.snapshotFlag = bike.snapshotState = 1;
+        CreateRiderSnapshot(&bike);
+        UpdateSpecialObjects();
+        EXPECT_GE(bike.tracker.progress, lost - length) << "put back on section " << bike.tracker.node[0];
+        EXPECT_LT(bike.tracker.progress, lost + kLap / 2) << "put back on section " << bike.tracker.node[0];
+        ++sectionsSeen;
+        n = b;
+    } while (n != 1 && sectionsSeen < 1000);
+    EXPECT_GT(sectionsSeen, 20);
 }
 
 TEST_F(RiderSnapshotTest, ARiderOutOfTheRaceIsLiftedAwayAndAFullPoolPutsTheRiderBackAtOnce)
