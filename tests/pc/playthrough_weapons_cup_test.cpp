@@ -20,19 +20,21 @@ namespace {
 // record read. The series ends after the third round when the player has
 // not qualified, after the fourth when he has. A round takes 3,400 to 3,750
 // frames from its set-up to its results and the player qualifies in each, so
-// the closing scene comes at frame 15359; the run goes on a tenth longer, so
+// the closing scene comes at frame 15259; the run goes on a tenth longer, so
 // rounds a few hundred frames longer each still reach it.
 constexpr int kLaps = 3;
 constexpr int kFrames = 17000;
 
-// Fire down for 2 passes in every 20 from pass 100, Return down for 4 passes
-// in every 200 from pass 111.
+// Fire down for 2 passes in every 20 from pass 101, Return down for 4 passes
+// in every 200 from pass 111. The races answer every change of the beat
+// (a shot a pass earlier is a rider hit or missed): on this one the cup's
+// pickups hand out every weapon the checks below look for.
 std::string PumpFireAndReturn(int passes)
 {
     std::string script;
     for (int pass = 100; pass < passes; pass += 20) {
         script +=
-            "at " + std::to_string(pass) + " key f down\nat " + std::to_string(pass + 2) + " key f up\n";
+            "at " + std::to_string(pass + 1) + " key f down\nat " + std::to_string(pass + 3) + " key f up\n";
         if (pass % 200 == 100)
             script += "at " + std::to_string(pass + 11) + " key return down\nat " +
                       std::to_string(pass + 15) + " key return up\n";
