@@ -49,7 +49,7 @@ TEST_F(playthrough, cup_series)
     // scene come in.
     const long standings = 8110;
     const long closing = 8225;
-    // The player rides the sixth bike, which wins every round here; on the
+    // The player rides the sixth bike, which wins the cup here; on the
     // default first bike he would lose the cup, and the closing scene would
     // be the loser's.
     ASSERT_NO_FATAL_FAILURE(WriteSaveWithFirstPlayersBike(UserFolder(), 5));
