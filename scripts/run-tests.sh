@@ -20,17 +20,7 @@ started=$SECONDS
 # progress LOG: one short line of how far a running stage has got, read from
 # its log: ctest's finished tests, the fuzz targets done, or the build's step.
 progress() {
-  awk '
-    match($0, /^ *[0-9]+\/[0-9]+ Test +#/) { split($1, n, "/"); tests = n[1] + 0; of = n[2]; if (/\*\*\*|Failed/) failed++ }
-    /^fuzz: [0-9]+ targets to run/ { targets = $2 }
-    /^fuzz: [^ ]+ done$/ { fuzzed++ }
-    match($0, /^\[[0-9]+\/[0-9]+\]/) { step = substr($0, 2, RLENGTH - 2) }
-    END {
-      if (tests) printf "%d of %d tests done, %d failed", tests, of, failed
-      else if (targets) printf "%d of %d fuzz targets done", fuzzed, targets
-      else if (step != "") { split(step, s, "/"); printf "step %d of %d", s[1], s[2] }
-      else printf "started"
-    }' "$1" 2>/dev/null
+  awk -f scripts/progress.awk "$1" 2>/dev/null
 }
 
 # timed LOG COMMAND...: runs the command with its output in LOG and leaves
