@@ -1,7 +1,8 @@
 # Runs the built game and its data tool as the README tells a user to, and
 # checks every behaviour the README states: the exit status and message of a
 # bad data directory and of a missing, empty or oversized data file, the
-# display size options and their refusals, the screenshot of a headless run,
+# display size options and their refusals, the test hooks' refusals, the
+# screenshot of a headless run,
 # the first-run marker, the input script, the settings file, -d1 (with and
 # without the OpenGL driver), the notice
 # of an unasked headless run, the music folder (its absence and a damaged
@@ -158,6 +159,22 @@ expect("a first run" 0)
 if(EXISTS ${WORK}/data/firstime)
   message(FATAL_ERROR "the first-run marker was left in place")
 endif()
+
+# The test hooks take a whole number in their range; anything else is named
+# and the game does not start.
+foreach(case "QUARNEL_TEST_RACE=8;a lap count from 1 to 7" "QUARNEL_TEST_CUP=2x;a lap count from 1 to 7"
+             "QUARNEL_TEST_TRACK=0;a track from 1 to 13" "QUARNEL_TEST_TRACK=14;a track from 1 to 13"
+             "QUARNEL_TEST_TRACK=nine;a track from 1 to 13")
+  list(GET case 0 setting)
+  list(GET case 1 said)
+  run_game(ENV ${setting})
+  string(REPLACE "=" ";" parts "${setting}")
+  list(GET parts 0 name)
+  list(GET parts 1 value)
+  expect("${setting}" 1 "${name} \"${value}\" is not ${said}")
+endforeach()
+run_game(ENV QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_TRACK=13 QUARNEL_FRAMES=200)
+expect("a test time trial on the last track" 0)
 
 # An input script is read: a line it cannot read is named, the rest runs; one
 # that cannot be opened is reported and the game runs without input.
