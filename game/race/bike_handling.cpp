@@ -10,7 +10,7 @@ const BikeTypeRecord* g_BikeTypes[kBikeKinds];
 
 // A bike that reaches about 60 units a tick on the road. Its steering hardly
 // falls with speed (steer B is 1,000 times steer A): held full over, the key
-// turns it on a radius of about 3,000 at 45 units a tick, so two firm presses
+// turns it on a radius of about 2,600 at 45 units a tick, so two firm presses
 // take the courses' bends (4,000), and at a crawl it turns through about 50
 // degrees a second.
 const BikeTypeRecord g_DefaultHandling = {
