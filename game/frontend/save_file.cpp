@@ -21,10 +21,11 @@ namespace {
 const char kSaveFileName[] = "newfile.dat";
 void ReportSaveError(const std::string& path)
 {
-    DebugPrintf("FILE SAVE WRITE ERROR!\n");
-    DebugPrintf("%s\n", std::strerror(errno));
+    const int error = errno;
+    DebugPrintf("FILE SAVE OPEN ERROR!\n");
+    DebugPrintf("%s\n", std::strerror(error));
     std::fprintf(stderr, "quarnel: the game could not be saved to %s: %s\n", path.c_str(),
-                 std::strerror(errno));
+                 std::strerror(error));
 }
 
 // mended: a save the checks refused was only noted in the debug output, so

@@ -2,6 +2,7 @@
 // before the load, and files that cannot be opened or are too long.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -87,19 +88,30 @@ TEST_F(SaveFileTest, ASaveAndALoadInOneFrameReadBackWhatWasWritten)
     EXPECT_EQ(parses_, 1);
 }
 
+// Each says so in the developer's log, with the system's reason.
 TEST_F(SaveFileTest, AMissingFileClearsTheLoadAndParsesNothing)
 {
+    setenv("QUARNEL_DEBUG", "1", 1);
     g_PendingSaveLoad = buffer_;
+    testing::internal::CaptureStderr();
     SaveFileLoad();
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(g_PendingSaveLoad, nullptr);
     EXPECT_EQ(parses_, 0);
+    EXPECT_NE(said.find("FILE LOAD OPEN ERROR!\n" + std::string(std::strerror(ENOENT))), std::string::npos)
+        << said;
 
     // A save that cannot open its file is dropped all the same.
     std::filesystem::create_directory("newfile.dat");
     g_SaveSize = 4;
     g_PendingSave = g_SaveImage;
+    testing::internal::CaptureStderr();
     SaveFileWrite();
+    said = testing::internal::GetCapturedStderr();
+    unsetenv("QUARNEL_DEBUG");
     EXPECT_EQ(g_PendingSave, nullptr);
+    EXPECT_NE(said.find("FILE SAVE OPEN ERROR!\n" + std::string(std::strerror(EISDIR))), std::string::npos)
+        << said;
 }
 
 TEST_F(SaveFileTest, AFileLongerThanTheBufferIsRefused)
