@@ -304,10 +304,20 @@ uint32_t NameEntryHandler(MenuPadState* pads, MenuPage* page, uint32_t message, 
         return 0;
     case kPageLayout:
         WidenLayout(arg, 1.5f, 1.5f, 3.0f, 3.0f);
-        // Two segments to a character keep the long wheel round.
+        // reading: the wheel's "length word" is the ring's segments wanted
+        // (word 9); two segments to a character keep the long wheel round.
         if (auto* layout = reinterpret_cast<MenuRingLayout*>(arg))
             layout->segmentsWanted = 2 * static_cast<uint32_t>(std::max(page->count, 0));
         return 0;
+    case kPageAnimate:
+        // reading: "the standard easing" is the ring's own springs and the
+        // hub settling flat, without the hub's turn to each new item: the
+        // text being typed stays facing the player while the wheel turns.
+        if (auto* motion = reinterpret_cast<MenuRingMotion*>(arg)) {
+            EaseMenuRing(motion);
+            SettleMenuHub(motion);
+        }
+        return 1;
     case kPageBackdrop:
         // The block is {level, tilt, brightness}: the backdrop dims behind
         // the text.

@@ -195,6 +195,51 @@ TEST_F(NameEntryTest, BackCancelsAndKeysFollowTheMessages)
     EXPECT_EQ(g_MenuScreen.pending, &from);
 }
 
+// The keyboard's text keys stay on after the messages the page answers
+// while text is typed (animate among them) and go back after all others.
+TEST_F(NameEntryTest, TheTextKeysStayOnOnlyAfterTheTypingMessages)
+{
+    const struct {
+        uint32_t message;
+        bool keysOn;
+    } cases[] = {{kPageCreate, true},   {kPageInput, true},    {kPageLayout, true},
+                 {kPageAnimate, true},  {kPageBackdrop, true}, {23, true},
+                 {kPageDestroy, false}, {kPageUpdate, false},  {kPageIdle, false},
+                 {kPageNoScene, false}, {kPageBack, false}};
+    for (const auto& c : cases) {
+        Open("Ann", 8);
+        MenuRingLayout layout;
+        MenuRingDefaultLayout(&layout, 36, 16, 16);
+        MenuRingMotion motion{};
+        float backdrop[3] = {};
+        const uintptr_t arg = c.message == kPageLayout     ? reinterpret_cast<uintptr_t>(&layout)
+                              : c.message == kPageAnimate  ? reinterpret_cast<uintptr_t>(&motion)
+                              : c.message == kPageBackdrop ? reinterpret_cast<uintptr_t>(backdrop)
+                                                           : 0;
+        g_TextEntryKeys = 0;
+        NameEntryHandler(g_MenuPadStates, &NameEntryPage, c.message, arg, 0);
+        EXPECT_EQ(g_TextEntryKeys, c.keysOn ? 1u : 0u) << "message " << c.message;
+    }
+}
+
+// The page moves its ring itself: the ring eases to its target while the hub,
+// which carries the text, settles flat instead of turning to each character.
+TEST_F(NameEntryTest, AnimatingEasesTheRingAndKeepsTheHubOnTheText)
+{
+    Open("Ann", 8);
+    MenuRingMotion motion{};
+    motion.target = 40.0f;
+    motion.tiltX = 10.0f;
+    motion.flipY = 20.0f;
+    EXPECT_EQ(NameEntryHandler(g_MenuPadStates, &NameEntryPage, kPageAnimate,
+                               reinterpret_cast<uintptr_t>(&motion), 0),
+              1u);
+    EXPECT_GT(motion.angle, 0.0f);
+    EXPECT_LT(motion.tiltX, 10.0f);
+    EXPECT_LT(motion.flipY, 20.0f) << "the hub goes back to face the player";
+    EXPECT_EQ(NameEntryHandler(g_MenuPadStates, &NameEntryPage, kPageAnimate, 0, 0), 1u);
+}
+
 TEST_F(NameEntryTest, OpeningReleasesTexturesAndTheWheelGetsTwoSegmentsACharacter)
 {
     // A name wheel of 36 characters and a code wheel of 29.
