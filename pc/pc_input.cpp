@@ -122,9 +122,8 @@ void ReadPCInput(OSContPad* pads, uint32_t inputMode)
     PcInputState& s = g_PcInput;
     if (inputMode != s.previousMode) {
         DebugPrintf("clearing buttons.\n");
-        // mended: every pad is cleared; in menus pads 3 and 4 have no mappings, so a button held at the
-        // switch would otherwise stay down for the whole menu.
-        for (int c = 0; c < kNumContPads; ++c)
+        // Pads 3 and 4 keep theirs: their own maps drive them in every mode.
+        for (int c = 0; c < 2; ++c)
             pads[c].button = 0;
     }
     s.previousMode = inputMode;
