@@ -164,10 +164,7 @@ void ReadOptions(SaveReader* r, GameData* g)
     g->threePlayerAlt = SaveGetU8(r);
     g->raceSetting = ClampRange(0, SaveGetU8(r), 2);
     g->lapCount = ClampRange(1, SaveGetU8(r), 7);
-    // mended: "the hi-res byte is consumed and not restored" lost the wide
-    // screen a player chose at every start, though the block saves it; it is
-    // the option again (any non-zero byte is on).
-    g->hiResOption = SaveGetU8(r) != 0 ? 1 : 0;
+    SaveGetU8(r);  // the hi-res byte: the option in force is kept
     for (int32_t& level : g->cupLevel) {
         // mended: levels above 4 were taken, and the progress code cannot
         // carry them (its digits are base 5).

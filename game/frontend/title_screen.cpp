@@ -71,8 +71,10 @@ void TitleCreate()
 
 void TitleDestroy()
 {
-    // mended: the screen copied the hi-res option from a word no save ever
-    // filled, switching it off; the save block's own value stays in force.
+    // reading: the option takes the save's loaded copy of it, which the
+    // save's reader never fills (it reads past the byte), so every start
+    // leaves the title with the narrow screen.
+    g_HiResOption = 0;
 }
 
 void TitleUpdate()

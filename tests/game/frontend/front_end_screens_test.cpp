@@ -15,6 +15,7 @@
 #include "frontend/name_entry.h"
 #include "frontend/pak_dialogs.h"
 #include "frontend/panels.h"
+#include "frontend/save_block.h"
 #include "frontend/save_file.h"
 #include "frontend/text_bank.h"
 #include "frontend/title_screen.h"
@@ -419,6 +420,25 @@ TEST_F(TitleTest, TheChoresRunOnceTheFadeHasGoneAndTheWaitCountsThreeSeconds)
     Frame();
     EXPECT_EQ(g_Title.step, 8u);
     EXPECT_EQ(g_BackToMenu, 1u);
+}
+
+// Whatever the save held and the options page chose in an earlier run, the
+// title leaves the narrow screen in force.
+TEST_F(TitleTest, TheNarrowScreenIsInForceOnceTheTitleCloses)
+{
+    g_SavedGameData.hiResOption = 1;
+    std::vector<uint8_t> block(kSaveBlockSize);
+    ASSERT_EQ(WriteSaveBlock(block.data()), kSaveBlockSize);
+    g_HiResOption = 1;
+    ReadSaveBlock(block.data(), kSaveBlockSize);
+    for (int runs = 0; g_Title.step < 2 && runs < 500; ++runs)
+        Frame();
+    ASSERT_EQ(g_HiResOption, 1u);
+    ClosePanel(&TitlePanel);
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    EXPECT_FALSE(IsPanelOpen(&TitlePanel));
+    EXPECT_EQ(g_HiResOption, 0u);
 }
 
 TEST_F(TitleTest, StartHeldAtBootFadesItsMessageFirst)

@@ -111,7 +111,7 @@ TEST_F(SaveBlockTest, ARoundTripRestoresTheSavedFields)
 
     InitDefaultSaveData();
     std::memset(g_StoredGhost, 0xEE, kGhostRecordSize);
-    g_GameData.hiResOption = 0;
+    g_GameData.hiResOption = 1;  // the option in force (the block's byte is not taken)
     ASSERT_EQ(Read(b), 1u);
     const GameData& g = g_GameData;
     EXPECT_EQ(g.trackRecords[3].courseFlags[2], 1u);
@@ -128,7 +128,6 @@ TEST_F(SaveBlockTest, ARoundTripRestoresTheSavedFields)
     EXPECT_EQ(g.humanProfiles[2].controllerPort, 2);
     EXPECT_EQ(g.tournament.entrants[15].controllerPort, -1);
     EXPECT_EQ(g.tournament.count, 16);
-    EXPECT_EQ(g.hiResOption, 1u) << "the hi-res option is restored";
     EXPECT_EQ(g.selectedTrack, 7);
     EXPECT_EQ(g_StoredGhost[kGhostRecordSize - 1], static_cast<uint8_t>((kGhostRecordSize - 1) * 7))
         << "the kept ghost comes back";
@@ -138,22 +137,21 @@ TEST_F(SaveBlockTest, ARoundTripRestoresTheSavedFields)
     EXPECT_EQ(Written(), b);
 }
 
-// The hi-res option the title screen starts with is the saved byte, either
-// way round; a damaged byte only switches it on.
-TEST_F(SaveBlockTest, TheSavedHiResByteIsTheOption)
+// The hi-res byte is written but not read back: the option in force stays,
+// either way round, and the fields after the byte are read in their places.
+TEST_F(SaveBlockTest, TheSavedHiResByteIsNotTheOption)
 {
     for (uint32_t saved : {0u, 1u}) {
         g_SavedGameData.hiResOption = saved;
+        g_SavedGameData.cupLevel[0] = 3;
         const Bytes b = Written();
         ASSERT_EQ(b[kSaveOffsetOptions + 4], saved);
+        InitDefaultSaveData();
         g_GameData.hiResOption = saved ^ 1;
         ASSERT_EQ(Read(b), 1u);
-        EXPECT_EQ(g_GameData.hiResOption, saved) << saved;
+        EXPECT_EQ(g_GameData.hiResOption, saved ^ 1) << saved;
+        EXPECT_EQ(g_GameData.cupLevel[0], 3) << saved;
     }
-    Bytes odd = Written();
-    odd[kSaveOffsetOptions + 4] = 0x7F;
-    ASSERT_EQ(Read(odd), 1u);
-    EXPECT_EQ(g_GameData.hiResOption, 1u);
 }
 
 TEST_F(SaveBlockTest, TheHeaderDecidesAcceptance)
