@@ -28,8 +28,9 @@ uint32_t NtVersion(const DxProbes& p, const DxOsVersion& os)
 // The steps that follow once a DirectDraw object exists.
 uint32_t VersionWithDirectDraw(const DxProbes& p, void* directDraw)
 {
-    // An object that does not know the second interface is of the first
-    // release; nothing later can be present.
+    // reading: an object that does not know the second interface is of the
+    // first release and the check ends at 0x100; nothing later can be
+    // present, and going on would call it 0x200 or more without it.
     void* directDraw2 = p.queryDirectDraw2(directDraw);
     if (!directDraw2)
         return 0x100;
