@@ -339,6 +339,9 @@ void ResultsDraw()
     }
     // One line per stage: the entrant the winner met there, told by how
     // far behind that one finished.
+    // reading: the stage's text is 216 + the entrant's rating; the second
+    // set, 212 + the rating, is named with no word on when it is chosen, so
+    // it is not used.
     int32_t line = 0;
     for (int32_t m = 0; winner >= 0 && m <= n - 2; ++m) {
         TournamentMatch match;
