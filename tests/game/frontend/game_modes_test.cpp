@@ -192,6 +192,32 @@ TEST_F(GameModes, TournamentMatchesPutTheWinnersOnTheBikes)
     EXPECT_EQ(HasNextEvent(), 0);
 }
 
+// A full bracket of sixteen runs fifteen matches: past the duel table's
+// rows the last setting's row is raced again.
+TEST_F(GameModes, EveryMatchOfAFullBracketRacesADuelTrack)
+{
+    for (int32_t setting = 0; setting <= 2; ++setting) {
+        SetupGameMode(11);
+        g_GameData.tournament.count = kTournamentEntrants;
+        g_TournamentSetting = setting;
+        int32_t matches = 0, lastRowTrack = -1;
+        while (HasNextEvent() && matches < 20) {
+            AdvanceToNextEvent();
+            ++matches;
+            const int32_t track = g_GameData.selectedTrack;
+            EXPECT_TRUE(track >= 0 && track < 12)
+                << setting << " match " << g_TournamentRound << ": " << track;
+            if (setting * 4 + g_TournamentRound == kDuelRounds - 1)
+                lastRowTrack = track;
+            if (setting * 4 + g_TournamentRound >= kDuelRounds) {
+                EXPECT_EQ(track, lastRowTrack) << setting << " match " << g_TournamentRound;
+            }
+            g_RacerProfiles[0]->word0 = static_cast<uint32_t>(g_TournamentRound);  // slot 0 loses
+        }
+        EXPECT_EQ(matches, kTournamentEntrants - 1) << setting;
+    }
+}
+
 // The last setting's matches race on a track the data image holds, picked
 // among them by the clock, with the placed start's race option.
 TEST_F(GameModes, ALastSettingMatchRacesABuiltTrack)
