@@ -255,9 +255,9 @@ void KeepGhostAcrossReset(uint32_t firstTime)
     TempArenaOff();
     ArenaReset();
     HandleHeapInit();
-    // mended: the text bank kept its handle from before the reset, and its
-    // next load freed that number, by then the kept ghost's, so the bank was
-    // loaded over the ghost that the results save.
+    // No text bank is loaded now: its handle from before the reset is no
+    // longer its own (by now it may be the kept ghost's), and the next load
+    // must not free it.
     ForgetTextBank();
     g_NewGhostHandle = have ? HandleAlloc(kGhostRecordSize) : 0;
     if (void* to = g_NewGhostHandle ? HandleToPointer(g_NewGhostHandle) : nullptr)
