@@ -339,9 +339,6 @@ void ResultsDraw()
     }
     // One line per stage: the entrant the winner met there, told by how
     // far behind that one finished.
-    // reading: the stage's text is 216 + the entrant's rating; the second
-    // set, 212 + the rating, is named with no word on when it is chosen, so
-    // it is not used.
     int32_t line = 0;
     for (int32_t m = 0; winner >= 0 && m <= n - 2; ++m) {
         TournamentMatch match;
@@ -360,8 +357,7 @@ void ResultsDraw()
             continue;
         const ProfileRecord& other = Roster().entrants[met];
         WidenName(other.name, name);
-        const uint16_t* format =
-            GetText(static_cast<uintptr_t>(kStageTexts + std::min<int32_t>(other.rating, 4)));
+        const uint16_t* format = StageLineFormat(other);
         if (!format)
             continue;
         FormatText1(text, format, name);
@@ -372,6 +368,13 @@ void ResultsDraw()
 }
 
 }  // namespace
+
+const uint16_t* StageLineFormat(const ProfileRecord& met)
+{
+    // reading: the text is 216 + the rating; the second set, 212 + the
+    // rating, is named with no word on when it is chosen, so it is not used.
+    return GetText(static_cast<uintptr_t>(kStageTexts + std::min<int32_t>(met.rating, 4)));
+}
 
 uint32_t RosterItemGreyed(int32_t item)
 {

@@ -35,6 +35,9 @@ void AddEntrantDone(int32_t accepted, void* context);
 int32_t TournamentWinner();
 // 1 when the final of the current bracket has been ridden.
 bool TournamentDecided();
+// The text a results line names the entrant met at a stage with, chosen by
+// how that entrant lost (its rating, 1 narrowly to 4 by far or on a quit).
+const uint16_t* StageLineFormat(const ProfileRecord& met);
 
 uint32_t TournamentRosterHandler(MenuPadState* pads, MenuPage* page, uint32_t message, uintptr_t arg,
                                  int32_t player);

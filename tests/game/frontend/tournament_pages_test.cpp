@@ -15,6 +15,7 @@
 #include "frontend/menu_state.h"
 #include "frontend/name_entry.h"
 #include "frontend/panels.h"
+#include "tests/game/present/text_fixture.h"
 
 namespace {
 
@@ -222,6 +223,23 @@ TEST_F(TournamentPagesTest, BracketLaysOutEveryMatchApartAndMovesTheChoice)
     const float before = g_Bracket.viewY;
     Bracket(kPageUpdate);
     EXPECT_FLOAT_EQ(g_Bracket.viewY, before + (g_Bracket.y[1] - before) / 8.0f);
+}
+
+using TournamentResultsText = TextFixture;
+
+// Each results line tells how the entrant met there lost, from a narrow
+// finish to far behind (or a quit).
+TEST_F(TournamentResultsText, AStageLineTellsHowTheEntrantMetThereLost)
+{
+    const char16_t* const said[] = {u"Beat %1 by a wheel", u"Beat %1 clearly", u"Beat %1 by far",
+                                    u"Left %1 behind"};
+    for (uint8_t rating = 1; rating <= 4; ++rating) {
+        ProfileRecord met{};
+        met.rating = rating;
+        const uint16_t* format = StageLineFormat(met);
+        ASSERT_NE(format, nullptr) << int(rating);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(format)), said[rating - 1]) << int(rating);
+    }
 }
 
 }  // namespace
