@@ -181,7 +181,7 @@ TEST_F(GlowingSceneryTest, AGlowAskedToBindWithNoFlickeringModelNeverDraws)
     EXPECT_EQ(node->bound, nullptr);
 }
 
-TEST_F(GlowingSceneryTest, ABoundFlameRidesTheGentleBobPieceAndFlickersApartFromTheRace)
+TEST_F(GlowingSceneryTest, ABoundFlameRidesTheGentleBobPieceAndFlickersEveryUpdate)
 {
     const int32_t swing[9] = {kScriptSwing, 60, 0, 0, 0, 0, 1, 0, 0};
     const int32_t bob[13] = {kScriptGentleBob, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0};
@@ -198,31 +198,24 @@ TEST_F(GlowingSceneryTest, ABoundFlameRidesTheGentleBobPieceAndFlickersApartFrom
     Tick(&node->head);
     EXPECT_EQ(node->bound, &pieces[1]) << "the first gentle-bob piece, not the first moving one";
 
-    // The height is 1 to 2.5 times the width, the same for every tick of a
-    // frame, new on other frames, and the race's random numbers are left
-    // as they were while the flame is in view.
+    // The height is 1 to 2.5 times the width, drawn anew from the race's
+    // random numbers at every update that a view sees the flame.
     std::set<float> heights;
-    for (int32_t frame = 0; frame < 8; ++frame) {
-        g_RenderFrameCount = frame;
-        float height = 0.0f;
-        for (int tick = 0; tick < 2; ++tick) {
-            const RandomState before = g_RandomState;
-            Tick(&node->head);
-            ASSERT_NE(node->head.viewMask, 0);
-            EXPECT_EQ(g_RandomState.a, before.a);
-            EXPECT_EQ(g_RandomState.b, before.b);
-            float m[16];
-            MatL2F(m, &node->scale);
-            EXPECT_NEAR(m[0], 2.0f, 1e-3f);
-            EXPECT_NEAR(m[10], 2.0f, 1e-3f);
-            EXPECT_GE(m[5], 2.0f - 1e-3f);
-            EXPECT_LT(m[5], 5.0f);
-            if (tick == 1) {
-                EXPECT_FLOAT_EQ(m[5], height) << "frame " << frame;
-            }
-            height = m[5];
-        }
-        heights.insert(height);
+    for (int tick = 0; tick < 8; ++tick) {
+        const RandomState before = g_RandomState;
+        const float stretch = static_cast<float>(Random(1536)) / 1024.0f + 1.0f;
+        const RandomState after = g_RandomState;
+        g_RandomState = before;
+        Tick(&node->head);
+        ASSERT_NE(node->head.viewMask, 0);
+        EXPECT_EQ(g_RandomState.a, after.a);
+        EXPECT_EQ(g_RandomState.b, after.b);
+        float m[16];
+        MatL2F(m, &node->scale);
+        EXPECT_NEAR(m[0], 2.0f, 1e-3f);
+        EXPECT_NEAR(m[10], 2.0f, 1e-3f);
+        EXPECT_NEAR(m[5], 2.0f * stretch, 1e-3f) << "tick " << tick;
+        heights.insert(m[5]);
     }
     EXPECT_GT(heights.size(), 4u);
 
