@@ -255,12 +255,14 @@ void DrawTrackEmitter(ViewCamera* camera, WorldObject* object, uint32_t parity)
     if (g_SceneBuildMode) {
         Set3(forward, 0.0f, 0.0f, 1.0f);
         Set3(up, 0.0f, 1.0f, 0.0f);
-        float d[3] = {e->sceneDirection[0], e->sceneDirection[1], e->sceneDirection[2]};
-        if (Dot3(d, d) <= 0.0f)
-            Set3(d, 0.0f, 0.0f, 1.0f);
+        // The puffs rise along the scene's direction and turn about it to
+        // face the eye.
+        const float* d = e->sceneDirection;
+        float toEmitter[3];
+        Sub3(object->position, camera->eye, toEmitter);
         Mtx turn, align, both, scale;
         MakeRotX(&turn, 90.0f);
-        AlignBasis(&align, d[0], d[1], d[2], 0.0f, 1.0f, 0.0f);
+        AlignBasis(&align, d[0], d[1], d[2], toEmitter[0], toEmitter[1], toEmitter[2]);
         MatMul(&turn, &align, &both);
         MatCopy(&m, &scale);
         MatMul(&both, &scale, &m);
