@@ -10,6 +10,8 @@
 #include "common/random.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
+#include "data/resource_bank.h"
+#include "frontend/menu_scene.h"
 #include "present/frame/game_frame.h"
 #include "present/frame/screen_overlays.h"
 #include "race/cameras.h"
@@ -305,6 +307,30 @@ TEST_F(GlowingSceneryTest, BillboardsTurnAtTheirRateAndNoneExistInTwoViews)
         EXPECT_EQ(at->w1, compare ? 0xC81049D8u : 0xC8104340u) << compare;
     }
     g_DepthCompareOn = 1;
+}
+
+// While the menu's scene holds its resources a disc loads nothing; outside
+// it, it loads its texture and the resource beside it.
+TEST_F(GlowingSceneryTest, ABillboardLoadsItsTwoResourcesOnlyOutsideTheMenusScene)
+{
+    testdata::BankBuilder common;
+    while (common.Count() < 0x10)
+        common.Add(std::vector<uint8_t>(16, 0));
+    common.Add(std::vector<uint8_t>(2048, 0x77));
+    common.Add(std::vector<uint8_t>(16, 0x55));
+    world_object_test::InstallBank(0, common.Build());
+    auto copied = [](uint32_t index) {
+        const ResourceEntry* entry = FindResourceEntry(MakeResourceId(kCommonBankSlot, index), nullptr);
+        return entry != nullptr && entry->copy != 0;
+    };
+    for (uint32_t menuScene : {1u, 0u}) {
+        g_MenuSceneActive = menuScene;
+        auto billboard = BillboardRecord({0, 0, 4096}, {0, 0, 100}, 1 << 16, 0, {255, 255, 255});
+        CreateSpinningBillboard(AsRecord(billboard));
+        EXPECT_EQ(copied(0x10), menuScene == 0) << menuScene;
+        EXPECT_EQ(copied(0x11), menuScene == 0) << menuScene;
+    }
+    g_MenuSceneActive = 0;
 }
 
 TEST_F(GlowingSceneryTest, ABillboardWithoutItsTextureIsSkipped)
