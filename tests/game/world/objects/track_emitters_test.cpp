@@ -264,8 +264,9 @@ TEST_F(TrackEmitterTest, ThePuffsCompareDepthOnlyWhileTheDepthCompareIsOn)
     g_DepthCompareOn = 1;
 }
 
-// In an animated scene the puffs rise along the scene's direction and turn
-// about it to face the eye, wherever the eye stands round the emitter.
+// In an animated scene the puffs turn about the scene's direction to show
+// the eye their front (local -z, as a race's puffs face back along the view),
+// wherever the eye stands round the emitter; turned away they are culled.
 TEST_F(TrackEmitterTest, ASceneEmitterTurnsAboutItsDirectionToFaceTheEye)
 {
     g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(8192));
@@ -285,11 +286,11 @@ TEST_F(TrackEmitterTest, ASceneEmitterTurnsAboutItsDirectionToFaceTheEye)
         ASSERT_EQ(g_MatrixCount, 1);
         float m[16];
         MatL2F(m, &g_MatrixPool[0].parity[0]);
-        float facing[3] = {m[8], m[9], m[10]}, toEye[3];
+        float front[3] = {-m[8], -m[9], -m[10]}, toEye[3];
         Sub3(eye, e->head.position, toEye);
-        SafeNormalise3(&facing[0], &facing[1], &facing[2]);
+        SafeNormalise3(&front[0], &front[1], &front[2]);
         SafeNormalise3(&toEye[0], &toEye[1], &toEye[2]);
-        EXPECT_NEAR(std::fabs(Dot3(facing, toEye)), 1.0f, 1e-3f) << eye[0] << ", " << eye[1];
+        EXPECT_NEAR(Dot3(front, toEye), 1.0f, 1e-3f) << eye[0] << ", " << eye[1];
     }
     g_SceneBuildMode = 0;
 }
