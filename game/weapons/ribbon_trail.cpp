@@ -48,6 +48,12 @@ namespace {
 
 constexpr int kRingVertices = 4;  // the centre, then one per strand
 constexpr int kRingsPerLoad = 8;
+// Texture coordinates: s along the trail, oldest ring first; t across.
+constexpr int kFirstRingS = 12160;
+constexpr int kRingStepS = 768;
+constexpr int kLastRingS = 128;
+constexpr int kCentreT = 1792;
+constexpr int kStrandT = 256;
 
 void PutVertex(Vtx* v, const float p[3], int s, int t, uint8_t alpha)
 {
@@ -71,16 +77,17 @@ Vtx* BuildVertices(const RibbonTrail* trail, const float origin[3])
         const int at = (trail->index + 1 + i) % trail->length;
         float centre[3];
         Sub3(trail->points[at], origin, centre);
-        // Across the fin the shared glow image runs from its bright middle
-        // to its dark rim; along it, one image over the whole trail.
-        const int s = (kTrailPoints - 1 - i) * 64;
+        // Across the fin the glow image runs from near its bright middle
+        // to near its rim; along it, the image three times over the trail.
+        const int s =
+            i == 0 ? kFirstRingS : (i == kTrailPoints - 1 ? kLastRingS : (kTrailPoints - 1 - i) * kRingStepS);
         Vtx* ring = &vertices[i * kRingVertices];
-        PutVertex(&ring[0], centre, s, 512, 255);
+        PutVertex(&ring[0], centre, s, kCentreT, 255);
         for (int k = 0; k < 3; ++k) {
             float p[3];
             for (int c = 0; c < 3; ++c)
                 p[c] = centre[c] + trail->strands[k][at][c] * width / 4096.0f;
-            PutVertex(&ring[1 + k], p, s, 64, 96);
+            PutVertex(&ring[1 + k], p, s, kStrandT, 96);
         }
         if (!grown && width + trail->growth >= trail->maxWidth) {
             width = trail->maxWidth;

@@ -87,6 +87,7 @@ void DrawBikeShield(ViewCamera* camera, WorldObject* object, uint32_t parity)
     if (slot != 0) {
         *dl++ = dl::Matrix(slot, kMtxLoad);
         *dl++ = dl::Call(WeaponGlowSetupList());
+        *dl++ = dl::RenderPreset(kPresetModulate, 1);
         if (shimmer) {
             const void* texture = g_ResourceSlots[kShieldTextureSlot] != nullptr
                                       ? g_ResourceSlots[kShieldTextureSlot]
@@ -97,17 +98,16 @@ void DrawBikeShield(ViewCamera* camera, WorldObject* object, uint32_t parity)
             *dl++ = dl::SetPrimColor(kModeColours[e->mode & 3] | e->shieldAlpha);
             *dl++ = dl::Call(shape);
         } else {
-            // A faint white glow inside, then two bands scrolling across each other.
-            const uint32_t alpha = e->bubbleAlpha / 4u;
-            *dl++ = Wrapped(BubbleTexture(*e, 0));
-            *dl++ = dl::SetPrimColor(0xFFFFFF00u | alpha);
+            // The lookup, then two bands scrolling across each other in white
+            // at a quarter of the bubble's alpha.
+            *dl++ = dl::SetTlut16(console::ToConsole(BubbleTexture(*e, 0)));
+            *dl++ = dl::SetPrimColor(0xFFFFFF00u | e->bubbleAlpha / 4u);
+            const auto scroll = static_cast<uint32_t>(e->spin >> 9) & 0x7F;
+            *dl++ = Wrapped(BubbleTexture(*e, 2));
+            *dl++ = dl::TexOffset(scroll, 0);
             *dl++ = dl::Call(shape);
             *dl++ = Wrapped(BubbleTexture(*e, 1));
-            *dl++ = dl::TexOffset(static_cast<uint32_t>(e->spin >> 9) & 0x7F, 0);
-            *dl++ = dl::SetPrimColor(0xC0E0FF00u | e->bubbleAlpha);
-            *dl++ = dl::Call(shape);
-            *dl++ = Wrapped(BubbleTexture(*e, 2));
-            *dl++ = dl::TexOffset(0, static_cast<uint32_t>(e->spin >> 9) & 0x7F);
+            *dl++ = dl::TexOffset(0, scroll);
             *dl++ = dl::Call(shape);
         }
         *dl++ = dl::TexOffset(0, 0);

@@ -226,7 +226,9 @@ public:
                 const auto st = k < b.texCoords.size() ? b.texCoords[k] : std::pair<int16_t, int16_t>{};
                 block.AddWord(static_cast<uint16_t>(st.first) |
                               static_cast<uint32_t>(static_cast<uint16_t>(st.second)) << 16);
-                block.AddWord(s8(n.x) | s8(n.y) << 8 | s8(n.z) << 16 | 0xFFu << 24);
+                // A shape drawn unlit takes this word as its colour: the
+                // shield's shapes are white, so the shield's own colour shows.
+                block.AddWord(white_ ? 0xFFFFFFFFu : s8(n.x) | s8(n.y) << 8 | s8(n.z) << 16 | 0xFFu << 24);
             }
         }
         return at;
@@ -279,14 +281,16 @@ public:
             AddGeometry(block, batches_[i], vertices[i]);
     }
 
-    // The same part swelled along its normals to lie just over its surface,
-    // turned half round about its up axis (x and z reversed) when `turn` is
-    // set, moved `dz` along z, its vertices given texture coordinates spread
-    // along its length and height for the caller's texture.
+    // The same part, white, swelled along its normals to lie just over its
+    // surface, turned half round about its up axis (x and z reversed) when
+    // `turn` is set, moved `dz` along z, its vertices given texture
+    // coordinates spread along its length and height for the caller's
+    // texture.
     Part Placed(bool turn, float dz, float dx = 0) const
     {
         const float k = turn ? -1.0f : 1.0f;
         Part placed;
+        placed.white_ = true;
         for (Batch b : batches_) {
             b.texCoords.clear();
             b.textureSegment = 0;
@@ -331,6 +335,7 @@ private:
     }
 
     std::vector<Batch> batches_;
+    bool white_ = false;
 };
 
 constexpr uint32_t kTyre = 0x303038FF, kHub = 0xB0B0B8FF, kEngine = 0x606070FF, kSeat = 0x202020FF;

@@ -274,7 +274,7 @@ void DismissScreenMessages(uint32_t id, uint32_t param, uint32_t remove)
     // Queue order: an entry moved to the front leaves the ones after it in
     // place, so walking on from the next index still sees every entry once.
     for (uint32_t i = 0; i < g_Count;) {
-        if (!matches(q[i]) || (!remove && q[i].closing)) {
+        if (!matches(q[i])) {
             ++i;
             continue;
         }
@@ -381,9 +381,8 @@ int32_t DrawMessageBox(GbiCommand** dl, const ScreenMessage* entry, uint32_t dra
     if (level < 24)
         draw = 0;
     const auto a = static_cast<int32_t>(level) * entry->alpha / 255;
-    // mended: measuring left size 12 and spacing -1 in the printer state; a
-    // measure now gives the state back as it found it.
-    const TextPrinterState saved = g_TextState;
+    // Measuring as well as drawing leaves size 12 and spacing -1 in the
+    // printer state.
     if (draw) {
         BeginText(dl);
         PrintText(dl, "/c", 0xC0C0C0u);
@@ -423,8 +422,6 @@ int32_t DrawMessageBox(GbiCommand** dl, const ScreenMessage* entry, uint32_t dra
     if (draw) {
         EndText(dl);
         DrawIcons(dl, icons, iconCount, start, scrolling, a);
-    } else {
-        g_TextState = saved;
     }
     if (scrolls)
         *scrolls = flag;

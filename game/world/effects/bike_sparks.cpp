@@ -117,7 +117,7 @@ void UpdateBikeSparks(WorldObject* object, WorldObject*)
 {
     auto* sparks = reinterpret_cast<BikeSparks*>(object);
     const BikeRecord* bike = sparks->bike;
-    if (bike->snapshotState == 1) {
+    if (bike->outOfBuckets == 1) {
         for (uint16_t& timer : sparks->timer)
             timer = 0;
         sparks->newest = 0;

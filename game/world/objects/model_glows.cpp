@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/float_matrix.h"
+#include "common/random.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
@@ -82,19 +83,6 @@ const GbiCommand* LinkedFlameQuad()
 GlowNode* Node(WorldObject* object)
 {
     return reinterpret_cast<GlowNode*>(object);
-}
-
-// The bound flame's height this frame, 1.0 to 2.5 times its width. The
-// flicker is drawn from a hash of the render frame and the glow's place, not
-// from the race's random stream: whether a view happens to see the flame
-// must not change what the race does next.
-float FlameStretch(const GlowNode* node)
-{
-    uint32_t h = static_cast<uint32_t>(g_RenderFrameCount) * 0x9E3779B1u;
-    for (float at : node->head.position)
-        h = (h ^ static_cast<uint32_t>(static_cast<int32_t>(at))) * 0x85EBCA6Bu;
-    h ^= h >> 15;
-    return static_cast<float>(h % 1536u) / 1024.0f + 1.0f;
 }
 
 void WorldPoint(const GlowNode* node, float out[3])
@@ -192,8 +180,9 @@ void UpdateModelLinkedObject(WorldObject* object, WorldObject*)
         if (object->viewMask == 0)
             return;
     }
-    // Bound glows flicker in height only.
-    const float k = node->bound ? FlameStretch(node) : 1.0f;
+    // Bound glows flicker in height only: 1.0 to 2.5 times their width, new
+    // every update.
+    const float k = node->bound ? static_cast<float>(Random(1536)) / 1024.0f + 1.0f : 1.0f;
     MakeScale(&node->scale, node->size, node->size * k, node->size);
 }
 

@@ -3,6 +3,8 @@
 #include "common/float_matrix.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
+#include "data/resource_bank.h"
+#include "frontend/menu_scene.h"
 #include "present/frame/game_frame.h"
 #include "present/frame/screen_overlays.h"
 #include "race/cameras.h"
@@ -19,6 +21,8 @@ namespace {
 
 constexpr uint32_t kRecordLength = 40;
 constexpr uint32_t kSpinnerTexture = 0x10;
+// Loaded beside the disc's texture; nothing here draws with it.
+constexpr uint32_t kSpinnerSecondResource = 0x11;
 constexpr uint32_t kSpinnerSide = 64;
 constexpr uint32_t kSpinnerBytes = kSpinnerSide * kSpinnerSide / 2;  // 4-bit grey
 constexpr int kListCommands = 20;
@@ -49,7 +53,12 @@ uint32_t CreateSpinningBillboard(TrackObjectRecord* record)
     if (ConvertTrackObjectRecord(record, {2, 4, 6}, {8, 12, 16, 20, 24}) && g_MirrorTrack)
         MirrorRecordX(record, offsetof(SpinningBillboardRecord, position),
                       offsetof(SpinningBillboardRecord, axis));
-    g_SpinnerTexture = LoadTextureResource(kSpinnerTexture, kSpinnerBytes, "spinning billboard");
+    // While the menu's scene holds its resources the textures are not
+    // loaded again; the discs keep the texture loaded last.
+    if (!g_MenuSceneActive) {
+        g_SpinnerTexture = LoadTextureResource(kSpinnerTexture, kSpinnerBytes, "spinning billboard");
+        GetResource(MakeResourceId(kCommonBankSlot, kSpinnerSecondResource));
+    }
     if (!g_SpinnerTexture)
         return kRecordLength;
     auto* node = AllocClearedNode<BillboardNode>("spinning billboard");

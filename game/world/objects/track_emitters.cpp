@@ -255,12 +255,17 @@ void DrawTrackEmitter(ViewCamera* camera, WorldObject* object, uint32_t parity)
     if (g_SceneBuildMode) {
         Set3(forward, 0.0f, 0.0f, 1.0f);
         Set3(up, 0.0f, 1.0f, 0.0f);
-        float d[3] = {e->sceneDirection[0], e->sceneDirection[1], e->sceneDirection[2]};
-        if (Dot3(d, d) <= 0.0f)
-            Set3(d, 0.0f, 0.0f, 1.0f);
+        // The puffs turn about the scene's direction to face the eye.
+        // mended: the basis is aligned to the way from the emitter to the
+        // eye; aligned to "emitter position - view eye" the puffs turned
+        // their backs to the eye and were culled, so no scene's emitter was
+        // ever seen.
+        const float* d = e->sceneDirection;
+        float toEye[3];
+        Sub3(camera->eye, object->position, toEye);
         Mtx turn, align, both, scale;
         MakeRotX(&turn, 90.0f);
-        AlignBasis(&align, d[0], d[1], d[2], 0.0f, 1.0f, 0.0f);
+        AlignBasis(&align, d[0], d[1], d[2], toEye[0], toEye[1], toEye[2]);
         MatMul(&turn, &align, &both);
         MatCopy(&m, &scale);
         MatMul(&both, &scale, &m);

@@ -65,7 +65,10 @@ TEST_F(ScreenMessagesTest, PostsAndDismissalsKeepOneEntryPerMessage)
         EXPECT_EQ(ScreenMessageAt(i)->closing, 1u) << "tag 0 closes every other message";
 
     DismissScreenMessages(0, 2, 1);
-    EXPECT_EQ(Ids(), (std::vector<uint32_t>{11, 10, 13})) << "removed at once";
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{10, 11, 13})) << "removed at once";
+    DismissScreenMessages(10, 0, 0);
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{10, 11, 13}))
+        << "a closing message closed again moves to the front";
 
     Frames(40);
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{13})) << "closed messages fade out and go";
@@ -153,14 +156,14 @@ TEST_F(ScreenMessagesTest, RestartShowsEveryMessageAgainFromItsFirstLine)
     EXPECT_EQ(Newest().page, 0);
 }
 
-TEST_F(ScreenMessagesTest, MeasuringALineLeavesThePrinterAsItWas)
+TEST_F(ScreenMessagesTest, MeasuringALineLeavesSizeTwelveAndSpacingMinusOne)
 {
     BeginText(&dl);
     PrintText(&dl, "zp", 20, 3);
-    const TextPrinterState before = g_TextState;
     PostScreenMessage(Text(u"Press %a now, 100%% sure"), 1);
     UpdateScreenMessages();  // measures the line
-    EXPECT_EQ(std::memcmp(&before, &g_TextState, sizeof before), 0);
+    EXPECT_EQ(g_TextState.size, 12u);
+    EXPECT_EQ(g_TextState.letterSpacing, -1);
     EXPECT_GT(Newest().timer, 0);
 
     // Eight icons at most are recorded on a line; the rest are dropped.

@@ -1,6 +1,7 @@
 // What the shield and the bike's shadow leave in their deferred lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "race/world_objects.h"
 #include "render/display_list.h"
 #include "render/gbi_builders.h"
+#include "render/gbi_command.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "weapons/bike_markers.h"
 #include "weapons/bike_shield.h"
@@ -64,7 +66,7 @@ protected:
 };
 
 // Idle and scraping shields draw nothing; a shimmer takes its colour from
-// what the shield is doing; the bubble lays its shape three times.
+// what the shield is doing. Every list opens with presets 5, 4 and 6.
 TEST_F(MarkerDrawTest, TheShieldDrawsItsShellByState)
 {
     for (int16_t state : {kShieldIdle, kShieldGround}) {
@@ -80,15 +82,55 @@ TEST_F(MarkerDrawTest, TheShieldDrawsItsShellByState)
         const std::vector<GbiCommand> list = DrawShield();
         EXPECT_EQ(Count(list, dl::SetPrimColor(colours[mode] | 100)), 1) << "mode " << mode;
         EXPECT_EQ(Count(list, shell), 1);
+        EXPECT_EQ(Count(list, dl::RenderPreset(kPresetModulate, 1)), 1);
     }
-    shield_.state = kShieldInvulnerable;
-    shield_.bubbleAlpha = 128;
-    const std::vector<GbiCommand> bubble = DrawShield();
-    EXPECT_EQ(Count(bubble, shell), 3);
-    EXPECT_EQ(Count(bubble, dl::SetPrimColor(0xFFFFFF00u | 32)), 1);
     // With the matrix pool full the list is closed and empty.
     g_MatrixCount = kMatrixPoolSlots;
     EXPECT_EQ(DrawShield().size(), 1u);
+}
+
+// The bubble: the lookup from slot 15, white at a quarter of the bubble's
+// alpha, then the shape twice, with slot 16's texture scrolled in s and with
+// slot 17's scrolled in t.
+TEST_F(MarkerDrawTest, TheBubbleLaysItsShapeTwiceOverTheLookup)
+{
+    void* texels[3];
+    // Copied at the start as slots 15, 17 and 16.
+    for (int i = 0; i < 3; ++i)
+        shield_.bubbleTextures[i] = texels[i] = console::RamReserve(2048, 16, "bubble texels");
+    const uint32_t lookup = console::ToConsole(texels[0]), slot16 = console::ToConsole(texels[2]),
+                   slot17 = console::ToConsole(texels[1]);
+    shield_.state = kShieldInvulnerable;
+    shield_.bubbleAlpha = 128;
+    shield_.spin = 0x2000;
+    const std::vector<GbiCommand> list = DrawShield();
+    const GbiCommand shell = dl::Call(BikeShieldShape(camera_, g_Bikes[0]));
+    const uint32_t texture = GbiCommandOpcode(dl::SetTexture(0, 32, 32, 2));
+    const GbiCommand opened = dl::RenderPreset(kPresetModulate, 1);
+    auto from = std::find_if(list.begin(), list.end(),
+                             [&](const GbiCommand& c) { return c.w0 == opened.w0 && c.w1 == opened.w1; });
+    ASSERT_NE(from, list.end()) << "the list opens with preset 6";
+    const std::vector<GbiCommand> expected = {opened,
+                                              dl::SetTlut16(lookup),
+                                              dl::SetPrimColor(0xFFFFFF00u | 32),
+                                              dl::SetTexture(slot16, 32, 32, 2),
+                                              dl::TexOffset(16, 0),
+                                              shell,
+                                              dl::SetTexture(slot17, 32, 32, 2),
+                                              dl::TexOffset(0, 16),
+                                              shell};
+    ASSERT_GE(static_cast<size_t>(list.end() - from), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const GbiCommand& c = from[static_cast<std::ptrdiff_t>(i)];
+        if (GbiCommandOpcode(expected[i]) == texture)
+            EXPECT_EQ(GbiCommandOpcode(c), texture) << i;
+        else
+            EXPECT_EQ(c.w0, expected[i].w0) << i;
+        EXPECT_EQ(c.w1, expected[i].w1) << i;
+    }
+    EXPECT_EQ(Count(list, shell), 2);
+    for (int i = 0; i < 3; ++i)
+        shield_.bubbleTextures[i] = nullptr;
 }
 
 // The shape is the bike model's own of the level the camera's table gives

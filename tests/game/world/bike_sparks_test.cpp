@@ -113,8 +113,10 @@ TEST_F(BikeSparksTest, AFrameOfThreeTicksLaysThreeSparksAfterTheLast)
     UpdateBikeSparks(&sparks.head, nullptr);
     for (uint16_t t : sparks.timer)
         EXPECT_LE(t, kSparkLife);
-    // Out of play: every spark goes at once, and no contact means no spark.
-    bike->snapshotState = 1;
+    // Out of the proximity buckets: every spark goes at once, and no contact
+    // means no spark.
+    g_FrameTicks = 1;
+    bike->outOfBuckets = 1;
     bike->backHit = CollisionHit{};
     UpdateBikeSparks(&sparks.head, nullptr);
     for (uint16_t t : sparks.timer)

@@ -10,6 +10,8 @@
 #include "common/random.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
+#include "data/resource_bank.h"
+#include "frontend/menu_scene.h"
 #include "present/frame/game_frame.h"
 #include "present/frame/screen_overlays.h"
 #include "race/cameras.h"
@@ -181,7 +183,7 @@ TEST_F(GlowingSceneryTest, AGlowAskedToBindWithNoFlickeringModelNeverDraws)
     EXPECT_EQ(node->bound, nullptr);
 }
 
-TEST_F(GlowingSceneryTest, ABoundFlameRidesTheGentleBobPieceAndFlickersApartFromTheRace)
+TEST_F(GlowingSceneryTest, ABoundFlameRidesTheGentleBobPieceAndFlickersEveryUpdate)
 {
     const int32_t swing[9] = {kScriptSwing, 60, 0, 0, 0, 0, 1, 0, 0};
     const int32_t bob[13] = {kScriptGentleBob, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0};
@@ -198,31 +200,24 @@ TEST_F(GlowingSceneryTest, ABoundFlameRidesTheGentleBobPieceAndFlickersApartFrom
     Tick(&node->head);
     EXPECT_EQ(node->bound, &pieces[1]) << "the first gentle-bob piece, not the first moving one";
 
-    // The height is 1 to 2.5 times the width, the same for every tick of a
-    // frame, new on other frames, and the race's random numbers are left
-    // as they were while the flame is in view.
+    // The height is 1 to 2.5 times the width, drawn anew from the race's
+    // random numbers at every update that a view sees the flame.
     std::set<float> heights;
-    for (int32_t frame = 0; frame < 8; ++frame) {
-        g_RenderFrameCount = frame;
-        float height = 0.0f;
-        for (int tick = 0; tick < 2; ++tick) {
-            const RandomState before = g_RandomState;
-            Tick(&node->head);
-            ASSERT_NE(node->head.viewMask, 0);
-            EXPECT_EQ(g_RandomState.a, before.a);
-            EXPECT_EQ(g_RandomState.b, before.b);
-            float m[16];
-            MatL2F(m, &node->scale);
-            EXPECT_NEAR(m[0], 2.0f, 1e-3f);
-            EXPECT_NEAR(m[10], 2.0f, 1e-3f);
-            EXPECT_GE(m[5], 2.0f - 1e-3f);
-            EXPECT_LT(m[5], 5.0f);
-            if (tick == 1) {
-                EXPECT_FLOAT_EQ(m[5], height) << "frame " << frame;
-            }
-            height = m[5];
-        }
-        heights.insert(height);
+    for (int tick = 0; tick < 8; ++tick) {
+        const RandomState before = g_RandomState;
+        const float stretch = static_cast<float>(Random(1536)) / 1024.0f + 1.0f;
+        const RandomState after = g_RandomState;
+        g_RandomState = before;
+        Tick(&node->head);
+        ASSERT_NE(node->head.viewMask, 0);
+        EXPECT_EQ(g_RandomState.a, after.a);
+        EXPECT_EQ(g_RandomState.b, after.b);
+        float m[16];
+        MatL2F(m, &node->scale);
+        EXPECT_NEAR(m[0], 2.0f, 1e-3f);
+        EXPECT_NEAR(m[10], 2.0f, 1e-3f);
+        EXPECT_NEAR(m[5], 2.0f * stretch, 1e-3f) << "tick " << tick;
+        heights.insert(m[5]);
     }
     EXPECT_GT(heights.size(), 4u);
 
@@ -312,6 +307,30 @@ TEST_F(GlowingSceneryTest, BillboardsTurnAtTheirRateAndNoneExistInTwoViews)
         EXPECT_EQ(at->w1, compare ? 0xC81049D8u : 0xC8104340u) << compare;
     }
     g_DepthCompareOn = 1;
+}
+
+// While the menu's scene holds its resources a disc loads nothing; outside
+// it, it loads its texture and the resource beside it.
+TEST_F(GlowingSceneryTest, ABillboardLoadsItsTwoResourcesOnlyOutsideTheMenusScene)
+{
+    testdata::BankBuilder common;
+    while (common.Count() < 0x10)
+        common.Add(std::vector<uint8_t>(16, 0));
+    common.Add(std::vector<uint8_t>(2048, 0x77));
+    common.Add(std::vector<uint8_t>(16, 0x55));
+    world_object_test::InstallBank(0, common.Build());
+    auto copied = [](uint32_t index) {
+        const ResourceEntry* entry = FindResourceEntry(MakeResourceId(kCommonBankSlot, index), nullptr);
+        return entry != nullptr && entry->copy != 0;
+    };
+    for (uint32_t menuScene : {1u, 0u}) {
+        g_MenuSceneActive = menuScene;
+        auto billboard = BillboardRecord({0, 0, 4096}, {0, 0, 100}, 1 << 16, 0, {255, 255, 255});
+        CreateSpinningBillboard(AsRecord(billboard));
+        EXPECT_EQ(copied(0x10), menuScene == 0) << menuScene;
+        EXPECT_EQ(copied(0x11), menuScene == 0) << menuScene;
+    }
+    g_MenuSceneActive = 0;
 }
 
 TEST_F(GlowingSceneryTest, ABillboardWithoutItsTextureIsSkipped)

@@ -214,6 +214,28 @@ TEST_F(LensFlareTest, AlphaFollowsSightOcclusionAndHiding)
     }
     g_ScreenScaleX = scaleX;
     g_ScreenScaleY = scaleY;
+    // Scenery a fifth of the way nearer than a positional flare hides it:
+    // a perspective projection (near 10) makes 1 - z inversely proportional
+    // to the distance.
+    for (Mtx& m : camera_->viewProjection) {
+        m.m[10] = 1.0f;
+        m.m[14] = -10.0f;
+    }
+    flare->head.draw(camera_, &flare->head, 0);
+    ASSERT_NEAR(flare->views[0].z, 0.99f, 1e-4f);
+    const float wallDepth = (1.0f - (1.0f - flare->views[0].z) / 0.8f) * 262143.0f;
+    uint16_t wall = 0;
+    for (uint32_t sample = 0; sample <= 0xFFFC; sample += 4)
+        if (static_cast<float>(DecodeFlareDepth(static_cast<uint16_t>(sample))) < wallDepth)
+            wall = static_cast<uint16_t>(sample);
+    std::fill(depth, depth + 320 * 240, wall);
+    TestLensFlareOcclusion({depth, 320, 240});
+    EXPECT_NE(flare->views[0].occluded, 0) << "z " << flare->views[0].z;
+    for (Mtx& m : camera_->viewProjection) {
+        m.m[10] = 0.5f;
+        m.m[14] = 0.0f;
+    }
+    flare->head.draw(camera_, &flare->head, 0);
     std::fill(depth, depth + 320 * 240, uint16_t{0});
     TestLensFlareOcclusion({depth, 320, 240});
     flare->head.update(&flare->head, nullptr);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/float_matrix.h"
 #include "common/random.h"
 #include "common/vector_math.h"
 #include "console/os/console_address.h"
@@ -261,6 +262,37 @@ TEST_F(TrackEmitterTest, ThePuffsCompareDepthOnlyWhileTheDepthCompareIsOn)
         EXPECT_EQ(at->w1, compare ? 0xC8104B50u : 0xC8104340u) << compare;
     }
     g_DepthCompareOn = 1;
+}
+
+// In an animated scene the puffs turn about the scene's direction to show
+// the eye their front (local -z, as a race's puffs face back along the view),
+// wherever the eye stands round the emitter; turned away they are culled.
+TEST_F(TrackEmitterTest, ASceneEmitterTurnsAboutItsDirectionToFaceTheEye)
+{
+    g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(8192));
+    g_FramePoolEnd = g_FramePoolPtr + 8192;
+    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(8 * sizeof(MatrixSlot)));
+    g_SceneBuildMode = 1;
+    EmitterObject* e = Make(EmitterRecordBytes({0, 0, 500}, {0, 536, 0}, 0x10000, 0));
+    ASSERT_NE(e, nullptr);
+    Set3(e->sceneDirection, 0.0f, 0.0f, 2.0f);
+    ViewCamera& camera = g_ViewCameras[0];
+    const float eyes[][3] = {{1000.0f, 0.0f, 500.0f}, {0.0f, 1000.0f, 500.0f}, {-700.0f, 700.0f, 500.0f}};
+    for (const auto& eye : eyes) {
+        Copy3(eye, camera.eye);
+        Set3(camera.target, 0.0f, 0.0f, 500.0f);
+        g_MatrixCount = 0;
+        e->head.draw(&camera, &e->head, 0);
+        ASSERT_EQ(g_MatrixCount, 1);
+        float m[16];
+        MatL2F(m, &g_MatrixPool[0].parity[0]);
+        float front[3] = {-m[8], -m[9], -m[10]}, toEye[3];
+        Sub3(eye, e->head.position, toEye);
+        SafeNormalise3(&front[0], &front[1], &front[2]);
+        SafeNormalise3(&toEye[0], &toEye[1], &toEye[2]);
+        EXPECT_NEAR(Dot3(front, toEye), 1.0f, 1e-3f) << eye[0] << ", " << eye[1];
+    }
+    g_SceneBuildMode = 0;
 }
 
 }  // namespace
