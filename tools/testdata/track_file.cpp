@@ -1361,7 +1361,7 @@ bool IsShowcaseTrack(int track)
     return track == 2 || track == 6;
 }
 
-std::vector<uint8_t> BuildSampleTrackFile(int track)
+std::vector<uint8_t> BuildSampleTrackFile(int track, int respawnAt)
 {
     TrackPieceDesc piece = FloorPiece(static_cast<uint8_t>(track), 30000);
     piece.data.sections = CourseSections(track);
@@ -1376,7 +1376,19 @@ std::vector<uint8_t> BuildSampleTrackFile(int track)
     AddSparkStrip(piece, track, aboveFloor);
     AddCourseCollision(piece, aboveFloor);
     AddRelightEntries(piece);
-    return BuildTrackFile({piece, SwingingSignPiece(track, piece.data.sections)});
+    TrackPieceDesc sign = SwingingSignPiece(track, piece.data.sections);
+    std::vector<TrackSectionDesc>& table = piece.data.sections;
+    if (respawnAt > static_cast<int>(table.size())) {
+        constexpr int kAlongside = 50;  // on the second straight, past the fork
+        table.resize(static_cast<size_t>(respawnAt), Link(kSectionEnd));
+        TrackSectionDesc spot = table[kAlongside];
+        spot.link = static_cast<uint16_t>(respawnAt);
+        spot.flags = static_cast<uint16_t>(spot.flags | kRespawnPoint);
+        table.push_back(spot);
+        table.push_back(Link(static_cast<uint16_t>(kSectionEnd | (kAlongside + 1))));
+        table.push_back(Link(kSectionEnd));
+    }
+    return BuildTrackFile({piece, sign});
 }
 
 std::vector<uint8_t> BuildCoursePickupStream(int track)
