@@ -1407,11 +1407,22 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
     constexpr uint8_t kEvenBetweenScripts[] = {55, 62, 58, 51, 59};
     constexpr uint8_t kOddScripts[] = {0, 71, 73, 69, 56, 72};
     constexpr uint8_t kOddBetweenScripts[] = {49, 64, 66, 61, 68};
+    constexpr int kScriptCount = sizeof kEvenScripts;
+    constexpr int kBetweenCount = sizeof kEvenBetweenScripts;
     const bool odd = track % 2 == 1;
     const uint8_t* scripts = odd ? kOddScripts : kEvenScripts;
     const uint8_t* betweenScripts = odd ? kOddBetweenScripts : kEvenBetweenScripts;
-    constexpr int kScriptCount = sizeof kEvenScripts;
-    constexpr int kBetweenCount = sizeof kEvenBetweenScripts;
+    // The salvo course deals the flamethrower alone at the first of each
+    // pair and the two-missile salvo alone between them: a rider who has
+    // burnt the riders behind with the one and takes the other holds the
+    // salvo with the flamethrower as its last weapon.
+    constexpr uint8_t kFlamethrowerOnly = 17, kSalvoOnly = 5;
+    const std::vector<uint8_t> salvoScripts(kScriptCount, kFlamethrowerOnly),
+        salvoBetween(kBetweenCount, kSalvoOnly);
+    if (track == kSalvoTrack) {
+        scripts = salvoScripts.data();
+        betweenScripts = salvoBetween.data();
+    }
     static_assert(sizeof kOddScripts == kScriptCount && sizeof kOddBetweenScripts == kBetweenCount);
     std::vector<TrackSectionDesc> sections = CourseSections(track);
     ObjectStreamBuilder stream;
