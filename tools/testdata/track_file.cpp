@@ -1337,6 +1337,25 @@ TrackPieceDesc SwingingSignPiece(int track, const std::vector<TrackSectionDesc>&
     piece.groups.push_back(sign);
     piece.data.upper = sign.corner2;
     piece.data.lower = sign.corner1;
+    // The board is solid road on both faces (points relative to its origin),
+    // so a thrown bomb under it hangs from it and the sign carries it. The
+    // tree's one node is an upright plane on no route over a single leaf.
+    CourseTreeBuilder tree(piece);
+    const Vec3 c0{double(lo), double(bottom), 0}, c1{double(hi), double(bottom), 0};
+    const Vec3 c2{double(hi), double(top), 0}, c3{double(lo), double(top), 0};
+    const uint16_t plane = tree.Triangle({Vec3{0, 0, 0}, Vec3{0, 100, 0}, Vec3{0, 0, 100}}, {1, 0, 0}, 0, 0);
+    std::vector<TreeItem> board;
+    for (const Vec3& facing : {Vec3{0, 0, 1}, Vec3{0, 0, -1}}) {
+        for (const std::array<Vec3, 3>& tri :
+             {std::array<Vec3, 3>{c0, c1, c2}, std::array<Vec3, 3>{c0, c2, c3}})
+            board.push_back({tree.Triangle(tri, facing, kEveryRouteTriangle, kRoadSurface),
+                             {double(lo), 0},
+                             {double(hi), 0}});
+    }
+    tree.Flush();
+    piece.data.bspNodes = {plane, 0, 0, 0, 0};
+    const uint16_t leaf = tree.Build(board, {});
+    piece.data.bspNodes[1] = piece.data.bspNodes[2] = leaf;
     // Swing about the top edge (across the road) from -20 to +30 degrees.
     piece.data.script = {1, 50, -20, x, kPivotY, z, 1, 0, 0};
     if (IsShowcaseTrack(track))
