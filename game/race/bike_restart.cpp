@@ -158,8 +158,9 @@ void RespawnAtMarker(BikeRecord* bike)
             break;
         }
     }
-    // A course whose table is shorter than the window's section keeps the
-    // section the walk found.
+    // mended: a course whose section table is shorter than the window's
+    // section keeps the section the walk found, rather than reading past the
+    // table.
     int32_t window = LapWindowOverride(bike, found);
     if (window >= 0 && static_cast<uint32_t>(window) < TrackSectionCount())
         found = window;

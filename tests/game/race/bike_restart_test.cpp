@@ -166,6 +166,22 @@ TEST_F(HoverTest, ASkipPressEarlyInTheStartSequenceAsksForTheEarlyStart)
     g_IntroSkip = 0;
 }
 
+// On a track 10 whose table ends before section 774 (the test data's own),
+// the window leaves the lost bike at the respawn point the walk found.
+TEST_F(BikeRestartTest, AShortTrack10KeepsTheRespawnPointInsideTheWindow)
+{
+    ChooseRace(10, 0);
+    g_RaceCheatFlags = kHoverCheat;
+    RaceSetup();
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    ASSERT_LT(TrackSectionCount(), 775u);
+    BikeRecord& bike = g_Bikes[0];
+    bike.tracker.marker = 30;
+    bike.tracker.progress = (1 << 16) | 5000;
+    RespawnAtMarker(&bike);
+    EXPECT_EQ(bike.tracker.node[0], 32);
+}
+
 // Track 10 with a section 774 in its table: the lap window of the course
 // puts a lost bike back there instead of at the next respawn point.
 testdata::DataSet WithSection774()
