@@ -422,6 +422,11 @@ BikeRecord* ResolveBikeCollision(const BikeChassis* c, BikeRecord* bike, uint32_
         bike->contactState = -1;
         bike->contactCounter = std::max(bike->contactCounter - 1, 0);
     }
+    // mended: the stored copies of the wheel points follow the chassis, as
+    // the two-wheel step keeps them; a placed start's shots leave from the
+    // front copy, and never written it stayed on the start grid.
+    Copy3(bike->frontPoint, bike->frontPointPrev);
+    Copy3(bike->backPoint, bike->backPointPrev);
     for (int i = 0; i < 3; ++i) {
         bike->frontPoint[i] = (c->points[kChassisP0][i] + c->points[kChassisP2][i]) / 2;
         bike->backPoint[i] = (c->points[kChassisP1][i] + c->points[kChassisP3][i]) / 2;

@@ -10,6 +10,7 @@
 #include "race/bike_record.h"
 #include "race/race_setup.h"
 #include "race/race_world.h"
+#include "race/rider_dynamics.h"
 #include "race/track_section.h"
 #include "race/track_tracker.h"
 
@@ -157,6 +158,12 @@ void RespawnAtMarker(BikeRecord* bike)
             break;
         }
     }
+    // mended: a course whose section table is shorter than the window's
+    // section keeps the section the walk found, rather than reading past the
+    // table.
+    int32_t window = LapWindowOverride(bike, found);
+    if (window >= 0 && static_cast<uint32_t>(window) < TrackSectionCount())
+        found = window;
     if (found < 0)
         return;
     t.lane = 0;

@@ -27,7 +27,10 @@ struct CollisionHit {
     VertexBlock* type2Block;
     CollisionTriangle* type3Triangle;
     VertexBlock* type3Block;
-    CollisionMesh* mesh;  // mesh of the last solid contact, null when none
+    // The world instance of the last solid contact, null when none: its mesh
+    // carries its body matrix (worldToInstance) and attach matrix
+    // (instanceToWorld), by which what clings to a moving piece goes with it.
+    CollisionMesh* mesh;
 };
 
 // Surface types the queries treat specially.

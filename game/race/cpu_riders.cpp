@@ -24,6 +24,8 @@ float g_BranchScoreB = 0.0f;
 
 namespace {
 
+constexpr int32_t kClosingQuiet = 60;  // ticks without closing before it is said again
+
 constexpr float kFullLock = 70.0f;
 constexpr float kPassClearance = 150.0f;
 constexpr float kPassHorizon = 250.0f;
@@ -290,15 +292,23 @@ void Weapons(Drive& r, int32_t ahead, int32_t behind)
         return Dot3(bike->tracker.forward[r.lane], o->tracker.forward[o->tracker.lane & 1]) > limit;
     };
     int32_t type = bike->heldWeapon;
-    // The salvo held with 20 in the word after its type narrows the band onto
-    // the rider ahead when that rider lies inside it. The word after the type
-    // is read as `weaponRequest`, the field that follows `heldWeapon` in the
-    // rider's weapon fields.
-    if (type == MissileSalvo2 && bike->weaponRequest == 20 && a) {
+    // reading: "type 4 with 20 in its next word" is the salvo held with the
+    // flamethrower as the weapon before it: the word after the held weapon in
+    // the rider's weapon fields is the last weapon. It narrows the band onto
+    // the rider ahead when that rider lies inside it.
+    if (type == MissileSalvo2 && bike->lastWeapon == Flamethrower && a) {
         const BikeRecord* o = &g_Bikes[ahead];
         float l = o->tracker.lateral[o->tracker.lane & 1];
-        if (l >= r.low && l <= r.high)
+        if (l >= r.low && l <= r.high) {
+            // Said as a rider starts closing, not on every drive after.
+            static int32_t lastClosing[kMaxBikes];
+            int32_t& last = lastClosing[bike - g_Bikes];
+            if (g_FrameCounter < last || g_FrameCounter - last > kClosingQuiet)
+                DebugPrintf("cpu: rider %d closes on rider %d at tick %d\n", static_cast<int>(bike - g_Bikes),
+                            static_cast<int>(ahead), static_cast<int>(g_FrameCounter));
+            last = g_FrameCounter;
             r.low = r.high = l;
+        }
     }
     bool fire = false;
     int32_t aim = ahead;  // the rider fired at

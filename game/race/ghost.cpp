@@ -17,7 +17,7 @@
 #include "data/packed_directory.h"
 #include "frontend/game_data.h"
 #include "frontend/series_tables.h"
-#include "present/characters/rider_animation.h"
+#include "present/characters/skeletal_animation.h"
 #include "present/frame/game_frame.h"
 #include "present/lighting/dynamic_lights.h"
 #include "present/lighting/object_lights.h"
@@ -49,7 +49,6 @@ constexpr float kGhostHalfLength = 60.0f;
 // The character record's reference points, as the race's own character bikes.
 constexpr float kCharacterSeat = -48.0f;
 constexpr float kCharacterReach = 52.0f;
-constexpr int32_t kGhostAnimationStep = 135;  // 8.8 frames a tick: riding at 45 units a tick
 constexpr int32_t kTimingEntries = 16384;
 constexpr int32_t kMaxMotion = 511;
 constexpr uint32_t kSampleBytes = offsetof(GhostRecord, samples);
@@ -516,6 +515,14 @@ int32_t GetGhostDrawInfo(GhostDrawInfo* out)
     return 1;
 }
 
+GhostCharacterPose GhostCharacterPoseAt(uint32_t tick)
+{
+    // reading: the time is whole frames, one a tick: the tick count modulo
+    // the animation's length, as an 8.8 frame time.
+    const uint32_t length = GetAnimationLength(0);
+    return {0, length > 0 ? static_cast<int32_t>((tick % length) << 8) : 0};
+}
+
 void DrawGhost(ViewCamera* camera)
 {
     GhostDrawInfo info{};
@@ -560,10 +567,9 @@ void DrawGhost(ViewCamera* camera)
     Copy3(info.dirB, ghost.up);
     Copy3(info.dirA, ghost.axis);
     ghost.playerIndex = -1;
-    // A character rides its loop at a steady pace.
-    ghost.riderAnimation = kRiderRiding;
-    ghost.riderAnimationTime =
-        static_cast<int32_t>((static_cast<uint32_t>(g_FrameCounter) * kGhostAnimationStep) & 0x3FFFFFFF);
+    const GhostCharacterPose pose = GhostCharacterPoseAt(static_cast<uint32_t>(g_FrameCounter));
+    ghost.riderAnimation = pose.animation;
+    ghost.riderAnimationTime = pose.time;
     // Tinted all over by its own colour: an ambient light and no others.
     lights = Lights7{};
     for (int k = 0; k < 3; ++k)

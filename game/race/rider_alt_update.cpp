@@ -167,6 +167,7 @@ void Drive(BikeRecord* bike, int32_t index, BikeRestartState* s, const OSContPad
     bool slide = (pad->button & map->word[kControlSlide]) != 0;
     bike->throttle = 0;
     if (starting) {
+        EarlyStartPress((pad->button & map->word[kControlSkip]) != 0);
         return;
     }
     if (pad->button & map->word[kControlThrottle]) {

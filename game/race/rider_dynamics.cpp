@@ -108,14 +108,23 @@ bool SeenByAView(const BikeRecord* bike)
     return false;
 }
 
+}  // namespace
+
+void EarlyStartPress(bool skipHeld)
+{
+    if (skipHeld && g_FrameCounter < kEarlyStartTicks && g_IntroSkip == 0)
+        g_IntroSkip = kEarlyStartRequest;
+}
+
+namespace {
+
 void StartSequenceTick(Tick& t)
 {
     BikeRecord* bike = t.bike;
     bool throttle = Held(t, kControlThrottle);
     for (int32_t i = 0; i < t.ticks; ++i)
         bike->revLevel = CountdownRev(bike->revLevel, throttle);
-    if (Held(t, kControlSkip) && g_FrameCounter < kEarlyStartTicks && g_IntroSkip == 0)
-        g_IntroSkip = kEarlyStartRequest;
+    EarlyStartPress(Held(t, kControlSkip));
     t.pad = OSContPad{};
 }
 

@@ -24,3 +24,5 @@ void BikeSkidSound(BikeRecord* bike, float lateralSpeed);
 void RiderSoundBarrier(BikeRecord* bike, int32_t index);
 // Plays the boost sound of the bike's model or rider voice.
 void PlayBoostSound(BikeRecord* bike);
+// The early-start request of a skip press early in the start sequence.
+void EarlyStartPress(bool skipHeld);

@@ -74,6 +74,27 @@ TEST_F(playthrough, placed_start)
     ExpectShotMatches(1000, "playthrough_placed_start");
 }
 
+// The same placed start ridden down the straight, the first player holding
+// his throttle and charging and firing his gun over and over: his shots
+// leave from his bike's front wherever it has ridden, and none hits him.
+TEST_F(playthrough, placed_start_shots)
+{
+    extraEnv_ = " QUARNEL_TEST_MULTI=1";
+    pixelsUnread_ = true;
+    std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
+    std::string script = "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "right") +
+                         Press(600, "return") + Press(760, "return") + Press(920, "return") +
+                         Press(1080, "return") + Press(1240, "return") + PressButton(1320, 0) +
+                         PressButton(1400, 0) + "at 1600 key j down\n";
+    for (int pass = 2000; pass < 4400; pass += 60)
+        script +=
+            "at " + std::to_string(pass) + " key f down\nat " + std::to_string(pass + 40) + " key f up\n";
+    Play(2250, script);
+    ExpectInOrder(
+        {"bikes chosen: 2 players", "race set-up: track 0, game mode 5, 2 players of 2 bikes, placed start"});
+    EXPECT_EQ(Count("rider 0 hit by a shot of rider 0"), 0);
+}
+
 // A cup from the series page: on its bike selection a second player joins
 // with A of his own pad (a joystick), both are ready and race, the second
 // holding his throttle; the one view follows the first player's bike.

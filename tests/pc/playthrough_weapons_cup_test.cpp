@@ -121,7 +121,7 @@ TEST_F(playthrough, weapons_cup)
     for (const std::vector<std::string>& steps : std::vector<std::vector<std::string>>{
              {"fires type 18", "drops a mine"},
              {"fires type 15", "sets return gates"},
-             {"fires type 24", "clinging to the road"},
+             {"fires type 24", "bomb clings to the road"},
              {"fires type 23", "effect: stream behind an object of kind 23"},
              {"race set-up: ", "holds fire"}})
         EXPECT_GT(ExpectInOrder(steps), 0) << steps.back();

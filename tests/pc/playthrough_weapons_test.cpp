@@ -47,4 +47,18 @@ TEST_F(playthrough, weapons_fire_after_stun)
     ExpectShotMatches(insetShot, "playthrough_laser_inset");
 }
 
+// The salvo course (the eighth track): its pickups deal the flamethrower
+// and the two-missile salvo in turn. A computer rider that has burnt the
+// riders behind it and then holds the salvo narrows its band onto the rider
+// ahead and closes on it.
+TEST_F(playthrough, salvo_rider_closes_on_the_rider_ahead)
+{
+    extraEnv_ = " QUARNEL_TEST_RACE=5 QUARNEL_TEST_TRACK=8";
+    pixelsUnread_ = true;
+    Play(3000);
+    const long closes = ExpectInOrder({"race set-up: track 7,", "weapon: rider 1 fires type 20",
+                                       "weapon: rider 1 takes type 4", "cpu: rider 1 closes on rider"});
+    EXPECT_GT(closes, 0) << Screens();
+}
+
 }  // namespace

@@ -1337,6 +1337,25 @@ TrackPieceDesc SwingingSignPiece(int track, const std::vector<TrackSectionDesc>&
     piece.groups.push_back(sign);
     piece.data.upper = sign.corner2;
     piece.data.lower = sign.corner1;
+    // The board is solid road on both faces (points relative to its origin),
+    // so a thrown bomb under it hangs from it and the sign carries it. The
+    // tree's one node is an upright plane on no route over a single leaf.
+    CourseTreeBuilder tree(piece);
+    const Vec3 c0{double(lo), double(bottom), 0}, c1{double(hi), double(bottom), 0};
+    const Vec3 c2{double(hi), double(top), 0}, c3{double(lo), double(top), 0};
+    const uint16_t plane = tree.Triangle({Vec3{0, 0, 0}, Vec3{0, 100, 0}, Vec3{0, 0, 100}}, {1, 0, 0}, 0, 0);
+    std::vector<TreeItem> board;
+    for (const Vec3& facing : {Vec3{0, 0, 1}, Vec3{0, 0, -1}}) {
+        for (const std::array<Vec3, 3>& tri :
+             {std::array<Vec3, 3>{c0, c1, c2}, std::array<Vec3, 3>{c0, c2, c3}})
+            board.push_back({tree.Triangle(tri, facing, kEveryRouteTriangle, kRoadSurface),
+                             {double(lo), 0},
+                             {double(hi), 0}});
+    }
+    tree.Flush();
+    piece.data.bspNodes = {plane, 0, 0, 0, 0};
+    const uint16_t leaf = tree.Build(board, {});
+    piece.data.bspNodes[1] = piece.data.bspNodes[2] = leaf;
     // Swing about the top edge (across the road) from -20 to +30 degrees.
     piece.data.script = {1, 50, -20, x, kPivotY, z, 1, 0, 0};
     if (IsShowcaseTrack(track))
@@ -1361,7 +1380,7 @@ bool IsShowcaseTrack(int track)
     return track == 2 || track == 6;
 }
 
-std::vector<uint8_t> BuildSampleTrackFile(int track)
+std::vector<uint8_t> BuildSampleTrackFile(int track, int respawnAt)
 {
     TrackPieceDesc piece = FloorPiece(static_cast<uint8_t>(track), 30000);
     piece.data.sections = CourseSections(track);
@@ -1376,7 +1395,19 @@ std::vector<uint8_t> BuildSampleTrackFile(int track)
     AddSparkStrip(piece, track, aboveFloor);
     AddCourseCollision(piece, aboveFloor);
     AddRelightEntries(piece);
-    return BuildTrackFile({piece, SwingingSignPiece(track, piece.data.sections)});
+    TrackPieceDesc sign = SwingingSignPiece(track, piece.data.sections);
+    std::vector<TrackSectionDesc>& table = piece.data.sections;
+    if (respawnAt > static_cast<int>(table.size())) {
+        constexpr int kAlongside = 50;  // on the second straight, past the fork
+        table.resize(static_cast<size_t>(respawnAt), Link(kSectionEnd));
+        TrackSectionDesc spot = table[kAlongside];
+        spot.link = static_cast<uint16_t>(respawnAt);
+        spot.flags = static_cast<uint16_t>(spot.flags | kRespawnPoint);
+        table.push_back(spot);
+        table.push_back(Link(static_cast<uint16_t>(kSectionEnd | (kAlongside + 1))));
+        table.push_back(Link(kSectionEnd));
+    }
+    return BuildTrackFile({piece, sign});
 }
 
 std::vector<uint8_t> BuildCoursePickupStream(int track)
@@ -1395,11 +1426,22 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
     constexpr uint8_t kEvenBetweenScripts[] = {55, 62, 58, 51, 59};
     constexpr uint8_t kOddScripts[] = {0, 71, 73, 69, 56, 72};
     constexpr uint8_t kOddBetweenScripts[] = {49, 64, 66, 61, 68};
+    constexpr int kScriptCount = sizeof kEvenScripts;
+    constexpr int kBetweenCount = sizeof kEvenBetweenScripts;
     const bool odd = track % 2 == 1;
     const uint8_t* scripts = odd ? kOddScripts : kEvenScripts;
     const uint8_t* betweenScripts = odd ? kOddBetweenScripts : kEvenBetweenScripts;
-    constexpr int kScriptCount = sizeof kEvenScripts;
-    constexpr int kBetweenCount = sizeof kEvenBetweenScripts;
+    // The salvo course deals the flamethrower alone at the first of each
+    // pair and the two-missile salvo alone between them: a rider who has
+    // burnt the riders behind with the one and takes the other holds the
+    // salvo with the flamethrower as its last weapon.
+    constexpr uint8_t kFlamethrowerOnly = 17, kSalvoOnly = 5;
+    const std::vector<uint8_t> salvoScripts(kScriptCount, kFlamethrowerOnly),
+        salvoBetween(kBetweenCount, kSalvoOnly);
+    if (track == kSalvoTrack) {
+        scripts = salvoScripts.data();
+        betweenScripts = salvoBetween.data();
+    }
     static_assert(sizeof kOddScripts == kScriptCount && sizeof kOddBetweenScripts == kBetweenCount);
     std::vector<TrackSectionDesc> sections = CourseSections(track);
     ObjectStreamBuilder stream;

@@ -196,8 +196,12 @@ std::vector<uint8_t> CourseBranchTable(int track);
 std::vector<uint8_t> BuildCoursePickupStream(int track);
 
 // The track file the data set carries for each of the twelve tracks: the
-// sample piece's drawing on a floor that holds the whole course.
-std::vector<uint8_t> BuildSampleTrackFile(int track);
+// sample piece's drawing on a floor that holds the whole course. With
+// respawnAt past the course's sections, the table is padded so that section
+// respawnAt is a respawn point of its own over the middle of the lap, a lane
+// that rejoins the course after it (the courses are far shorter than the
+// tables the game's fixed section numbers point into).
+std::vector<uint8_t> BuildSampleTrackFile(int track, int respawnAt = 0);
 
 // The sign hanging over the start straight: its centre (unmoved) and the
 // height of its lower edge.
@@ -211,5 +215,8 @@ bool IsShowcaseTrack(int track);
 // The track whose start straight has a steel plate across the road a little
 // after the start line: the riders' wheels throw sparks on it.
 inline constexpr int kSparkTrack = 5;
+// The track whose first two pickups deal the flamethrower, then the
+// two-missile salvo.
+inline constexpr int kSalvoTrack = 7;
 
 }  // namespace testdata

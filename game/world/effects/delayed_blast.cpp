@@ -10,9 +10,11 @@
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/collision.h"
+#include "race/collision_mesh.h"
 #include "race/object_pool.h"
 #include "race/race_thread.h"
 #include "race/race_world.h"
+#include "race/track_geometry.h"
 #include "race/track_node_lighting.h"
 #include "race/track_tracker.h"
 #include "race/world_objects.h"
@@ -58,12 +60,57 @@ void SavePlace(DelayedBlastObject* d, const TrackTracker& t)
     d->progress = t.progress;
 }
 
-// The lane's way up: against its gravity, straight up where it has none.
-void LaneUp(const TrackTracker& t, float out[3])
+// The lane's plane normal: the side vector across the lane direction (the
+// lane's way up).
+void LaneNormal(const TrackTracker& t, float out[3])
 {
-    const float* g = t.gravity[t.lane & 1];
-    Set3(out, -g[0], -g[1], -g[2]);
+    const int lane = t.lane & 1;
+    CrossProduct(t.side[lane], t.forward[lane], out);
     fx::UnitOr(out, 0, 1, 0);
+}
+
+// A vector through a matrix without its translation.
+void Turn(const Mtx& m, const float in[3], float out[3])
+{
+    TransformPoint(&m, in, out);
+    for (int i = 0; i < 3; ++i)
+        out[i] -= m.m[12 + i];
+}
+
+// A point of the bomb's frame where the piece it clings to has carried it.
+void Carried(const DelayedBlastObject& d, const float in[3], float out[3])
+{
+    if (d.surface != nullptr)
+        TransformPoint(&d.surface->instanceToWorld, in, out);
+    else
+        Copy3(in, out);
+}
+
+// A vector of the bomb's frame as the piece it clings to has turned it.
+void Turned(const DelayedBlastObject& d, const float in[3], float out[3])
+{
+    if (d.surface != nullptr)
+        Turn(d.surface->instanceToWorld, in, out);
+    else
+        Copy3(in, out);
+}
+
+// Clings at a world point with world normal and direction: on a moving piece
+// the three go into the piece's frame, so that it carries them.
+void Cling(DelayedBlastObject* d, CollisionMesh* piece, const float at[3])
+{
+    d->attached = 1;
+    d->surface = piece;
+    if (piece == nullptr) {
+        Copy3(at, d->place);
+        return;
+    }
+    TransformPoint(&piece->worldToInstance, at, d->place);
+    float normal[3], direction[3];
+    Turn(piece->worldToInstance, d->normal, normal);
+    Turn(piece->worldToInstance, d->direction, direction);
+    Copy3(normal, d->normal);
+    Copy3(direction, d->direction);
 }
 
 bool Solid(const CollisionHit& hit)
@@ -71,14 +118,18 @@ bool Solid(const CollisionHit& hit)
     return hit.triangle >= 0;
 }
 
-void Fire(DelayedBlastObject* d, const float position[3])
+void Fire(DelayedBlastObject* d)
 {
     ShotLaunch shot{};
+    float at[3], normal[3], target[3];
+    Carried(*d, d->place, at);
+    Turned(*d, d->normal, normal);
+    Carried(*d, d->sweep, target);
     for (int i = 0; i < 3; ++i) {
-        d->muzzle[i] = position[i] + d->normal[i] * kMuzzleLift;
-        shot.direction[i] = d->sweep[i] - d->muzzle[i];
+        d->muzzle[i] = at[i] + normal[i] * kMuzzleLift;
+        shot.direction[i] = target[i] - d->muzzle[i];
     }
-    Copy3(d->normal, shot.upSeed);
+    Copy3(normal, shot.upSeed);
     Copy3(d->muzzle, shot.position);
     shot.lane = d->lane;
     shot.nodeA = d->node[0];
@@ -89,7 +140,7 @@ void Fire(DelayedBlastObject* d, const float position[3])
     FireShot(&shot, d->muzzle, 5, 0);
 }
 
-void Sweep(DelayedBlastObject* d, const float position[3])
+void Sweep(DelayedBlastObject* d)
 {
     if (d->flash > 0)
         --d->flash;
@@ -106,7 +157,7 @@ void Sweep(DelayedBlastObject* d, const float position[3])
     if (--d->fireCountdown <= 0) {
         d->fireCountdown = kDelayedBlastFireTicks;
         d->flash = 3;
-        Fire(d, position);
+        Fire(d);
     }
 }
 
@@ -128,12 +179,16 @@ void Fly(SpecialObject* object, DelayedBlastObject* d)
     CollideSweptSphere(from, to, 1, &hit);
     if (Solid(hit)) {
         if (hit.topType == kSurfaceRoad) {
-            d->attached = 1;
-            DebugPrintf("weapon: bomb clings to the road at tick %d\n", static_cast<int>(g_FrameCounter));
-            LaneUp(t, d->normal);
+            CollisionMesh* piece = MovingPiece(hit.mesh);
+            DebugPrintf("weapon: bomb clings to the %s at tick %d\n",
+                        piece != nullptr ? "moving piece" : "road", static_cast<int>(g_FrameCounter));
+            LaneNormal(t, d->normal);
             Copy3(t.forward[t.lane & 1], d->direction);
+            float at[3];
             for (int i = 0; i < 3; ++i)
-                object->position[i] = to[i] + d->normal[i] * kLandLift;
+                at[i] = to[i] + d->normal[i] * kLandLift;
+            Cling(d, piece, at);
+            Carried(*d, d->place, object->position);
         } else if (hit.topType == kSurfaceRayStop) {
             object->update = KillSpecialObject;
         }
@@ -165,13 +220,13 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     d->spawner = spawner;
     TrackTracker t = spawner->tracker;
     SavePlace(d, t);
-    float up[3];
-    LaneUp(t, up);
-    // It sets off along the lane vector, down onto the road.
-    Copy3(t.gravity[t.lane & 1], d->velocity);
-    // The body's normal is the lane vector negated: the lane's way up.
-    Copy3(up, d->normal);
+    const float* laneVector = t.gravity[t.lane & 1];
+    // It sets off along the lane vector, down onto the road, standing on the
+    // lane vector negated.
+    Copy3(laneVector, d->velocity);
+    Set3(d->normal, -laneVector[0], -laneVector[1], -laneVector[2]);
     Copy3(t.forward[t.lane & 1], d->direction);
+    Copy3(position, d->place);
 
     // The sweep spans the lane a thousand units back.
     float point[3];
@@ -203,22 +258,21 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     d->fireCountdown = kDelayedBlastFireTicks;
     d->life = kDelayedBlastLife;
 
-    // mended: the design sweeps "to (spawn position - lane vector x 200)",
-    // against the lane vector, and puts the bomb "at the hit point moved
-    // 18.547226 along the lane vector": under a roof, hanging, its normal
-    // (the lane's way up) and its muzzle pointing into the roof, where every
-    // bomb that lands stands on its surface lifted along its normal. It
-    // sweeps down onto the road below and stands on it, lifted along the
-    // normal; with nothing within reach it flies as the design says.
-    float below[3];
+    // Up against the lane vector: under a roof within reach it hangs there.
+    float above[3], hung[3];
     for (int i = 0; i < 3; ++i)
-        below[i] = position[i] - up[i] * kDropReach;
+        above[i] = position[i] - laneVector[i] * kDropReach;
     CollisionHit hit{};
-    CollideSweptSphere(position, below, 1, &hit);
+    CollideSweptSphere(position, above, 1, &hit);
     if (Solid(hit)) {
+        // mended: a hanging bomb turns its normal (and so its muzzle and
+        // body) away from the roof it hangs under, along the lane vector;
+        // standing on the lane's way up it pointed both into the roof.
+        Copy3(laneVector, d->normal);
         for (int i = 0; i < 3; ++i)
-            object->position[i] = below[i] + up[i] * kRestLift;
-        d->attached = 1;
+            hung[i] = above[i] + laneVector[i] * kRestLift;
+        Cling(d, MovingPiece(hit.mesh), hung);
+        Carried(*d, d->place, object->position);
     }
     Copy3(object->position, d->mirror);
 
@@ -226,7 +280,7 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     TrackNodeLights(&d->lights, &spawner->tracker);
     PostObjectCameraEvent(spawner, object, nullptr);
     DebugPrintf("weapon: rider %d sets a bomb at tick %d%s\n", static_cast<int>(spawner - g_Bikes),
-                static_cast<int>(g_FrameCounter), d->attached ? ", clinging to the road" : "");
+                static_cast<int>(g_FrameCounter), d->attached ? ", hanging under a roof" : "");
     PlayBikeSound(spawner, 51);
     return object;
 }
@@ -236,26 +290,30 @@ void UpdateDelayedBlastObject(SpecialObject* object, SpecialObject*)
     auto* d = SpecialObjectPayload<DelayedBlastObject>(object);
     if (d->attached != 0) {
         for (int32_t tick = 0; tick < g_FrameTicks; ++tick)
-            Sweep(d, object->position);
+            Sweep(d);
+        Carried(*d, d->place, object->position);
     } else {
         Fly(object, d);
     }
+    float normal[3], direction[3];
+    Turned(*d, d->normal, normal);
+    Turned(*d, d->direction, direction);
     d->life -= g_FrameTicks;
     if (d->life < 1) {
         object->update = KillSpecialObject;
-        CreateMediumBlast(nullptr, object->position, d->direction, d->normal);
+        CreateMediumBlast(nullptr, object->position, direction, normal);
     }
     ComputeSpecialObjectViewMask(object);
     if (object->viewMask == 0)
         return;
     Mtx basis, size;
-    AlignBasis(&basis, d->normal[0], d->normal[1], d->normal[2], d->direction[0], d->direction[1],
-               d->direction[2]);
+    AlignBasis(&basis, normal[0], normal[1], normal[2], direction[0], direction[1], direction[2]);
     MakeScale(&size, kBodyScale, kBodyScale, kBodyScale);
     MatMul(&size, &basis, &d->body);
-    float aim[3];
-    Sub3(d->sweep, object->position, aim);
-    AlignBasis(&d->head, aim[0], aim[1], aim[2], d->normal[0], d->normal[1], d->normal[2]);
+    float aim[3], target[3];
+    Carried(*d, d->sweep, target);
+    Sub3(target, object->position, aim);
+    AlignBasis(&d->head, aim[0], aim[1], aim[2], normal[0], normal[1], normal[2]);
     if (d->flash > 0) {
         TransformPoint(&d->head, kMuzzleTip, d->muzzle);
         for (int i = 0; i < 3; ++i)

@@ -11,6 +11,8 @@
 #include "race/cameras.h"
 #include "race/object_pool.h"
 
+struct CollisionMesh;
+
 inline constexpr int32_t kDelayedBlastLife = 600;
 inline constexpr int32_t kDelayedBlastFireTicks = 5;
 inline constexpr float kDelayedBlastSweepSpeed = 20.0f;
@@ -26,11 +28,16 @@ struct DelayedBlastObject {
     float mirror[3];
     float muzzle[3];
     float velocity[3];
+    // Clinging to a moving piece, the place, normal and direction are in the
+    // piece's frame, and the piece carries them; the object's position is
+    // where the piece has carried the place to.
+    float place[3];
     float normal[3];     // away from the surface it clings to
     float direction[3];  // along the lane
     float ends[2][3];    // the sweep's two ends across the lane behind
     float sweep[3];
     float sweepVelocity[3];
+    CollisionMesh* surface;  // the moving piece it clings to; null: the track or none
     float sweepLength;
     float sweepProgress;
     int32_t fireCountdown;

@@ -5,6 +5,7 @@
 #include "race/chassis_alignment.h"
 #include "race/vec3.h"
 #include "tests/game/race/rider_fixture.h"
+#include "weapons/shots.h"
 
 namespace rider_test {
 namespace {
@@ -158,6 +159,27 @@ TEST_F(ChassisTest, AStepFallsUnderGravityAndWritesThePoseBack)
     // One boost for the press; holding the button does not take another.
     EXPECT_EQ(bike->counterPair[0], 0);
     EXPECT_NEAR(bike->boostLevel, 1.2f - 2.0f / 300.0f, 1e-5f);
+}
+
+// A placed start's shots leave from the stored copy of the front point: it
+// follows the chassis, so a shot fired after the bike has ridden on leaves
+// from where the bike is, not from the start grid.
+TEST_F(ChassisTest, APlacedStartsShotLeavesFromTheFrontPointWhereverTheBikeRode)
+{
+    g_PlacedStartMode = 1;
+    BikeRecord* bike = ChassisBike(0, 0.0f);
+    OSContPad idle{};
+    CollideBikes(&idle, 0, 0, 0, &kDefaultRiderControls, 1);
+    bike->position[2] += 2000.0f;
+    StoreBikeContacts(0, bike);
+    for (int tick = 0; tick < 2; ++tick)
+        CollideBikes(&idle, 0, 0, 0, &kDefaultRiderControls, 1);
+    ResetShots();
+    ASSERT_EQ(FireShot(bike, nullptr, 0, 0), 1);
+    const float* shot = g_ShotPool.shots[0].position;
+    EXPECT_NEAR(shot[0], bike->frontPoint[0], 5.0f);
+    EXPECT_NEAR(shot[2], bike->frontPoint[2], 5.0f);
+    EXPECT_GT(shot[2], 1900.0f);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "race/start_sequence.h"
 #include "race/track_section.h"
 #include "tests/game/race/race_setup_fixture.h"
+#include "tools/testdata/track_file.h"
 
 namespace {
 
@@ -148,6 +149,90 @@ protected:
             RiderAltUpdate(&pad, 0, 0, pad.button, &g_RiderControlMaps[0], t & 1);
     }
 };
+
+TEST_F(HoverTest, ASkipPressEarlyInTheStartSequenceAsksForTheEarlyStart)
+{
+    g_RiderControlMaps[0] = kDefaultRiderControls;
+    OSContPad skip{};
+    skip.button = static_cast<uint16_t>(kDefaultRiderControls.word[kControlSkip]);
+    g_StartSequenceState = 1;
+    for (auto [tick, request] : {std::pair{400, 4}, std::pair{430, 0}}) {
+        g_IntroSkip = 0;
+        g_FrameCounter = tick;
+        RiderAltUpdate(&skip, 0, 0, 0, &g_RiderControlMaps[0], 1);
+        EXPECT_EQ(g_IntroSkip, request) << "at tick " << tick;
+    }
+    g_StartSequenceState = 0;
+    g_IntroSkip = 0;
+}
+
+// On a track 10 whose table ends before section 774 (the test data's own),
+// the window leaves the lost bike at the respawn point the walk found.
+TEST_F(BikeRestartTest, AShortTrack10KeepsTheRespawnPointInsideTheWindow)
+{
+    ChooseRace(10, 0);
+    g_RaceCheatFlags = kHoverCheat;
+    RaceSetup();
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    ASSERT_LT(TrackSectionCount(), 775u);
+    BikeRecord& bike = g_Bikes[0];
+    bike.tracker.marker = 30;
+    bike.tracker.progress = (1 << 16) | 5000;
+    RespawnAtMarker(&bike);
+    EXPECT_EQ(bike.tracker.node[0], 32);
+}
+
+// Track 10 with a section 774 in its table: the lap window of the course
+// puts a lost bike back there instead of at the next respawn point.
+testdata::DataSet WithSection774()
+{
+    testdata::DataSet set = testdata::BuildDataSet();
+    set.files[std::string("tracks/") + testdata::kTrackNames[10] + ".pcb"] =
+        testdata::BuildSampleTrackFile(10, 774);
+    return set;
+}
+
+class LapWindowRespawnTest : public RaceSetupTest {
+protected:
+    LapWindowRespawnTest() : RaceSetupTest(WithSection774()) {}
+    void SetUp() override
+    {
+        RaceSetupTest::SetUp();
+        ChooseRace(10, 0);
+        g_RaceCheatFlags = kHoverCheat;
+        RaceSetup();
+        ASSERT_EQ(g_RaceSetupFailed, 0);
+        ASSERT_GT(TrackSectionCount(), 774u);
+        g_NumPlayers = 1;
+        g_Bikes[0].raceState = kRaceStateHuman;
+        g_StartSequenceState = 0;
+        g_FrameCounter = 700;
+        g_RiderControlMaps[0] = kDefaultRiderControls;
+    }
+    void TearDown() override { g_RaceCheatFlags = 0; }
+};
+
+TEST_F(LapWindowRespawnTest, ALostHoverBikeInsideTheWindowIsPutBackAtSection774)
+{
+    const struct {
+        int32_t within;  // the progress's low 16 bits when the bike is lost
+        int32_t section;
+    } cases[] = {{999, 32}, {1000, 774}, {5000, 774}, {13300, 774}, {13301, 32}};
+    BikeRecord& bike = g_Bikes[0];
+    BikeRestartState* s = RestartStateOf(&bike);
+    for (auto c : cases) {
+        bike.tracker.marker = 30;
+        bike.tracker.progress = (1 << 16) | c.within;
+        s->tracker = bike.tracker;
+        s->position[1] += 5000.0f;
+        OSContPad idle{};
+        RiderAltUpdate(&idle, 0, 0, 0, &g_RiderControlMaps[0], 1);
+        EXPECT_EQ(bike.tracker.node[0], c.section) << "progress within the lap " << c.within;
+        const TrackSection& at = TrackSections()[c.section];
+        EXPECT_NEAR(bike.position[0], static_cast<float>(at.position[0]), 200.0f) << c.within;
+        EXPECT_NEAR(bike.position[2], static_cast<float>(at.position[2]), 200.0f) << c.within;
+    }
+}
 
 TEST_F(HoverTest, AnIdleBikeHoversOverTheFloorAndAThrottledOneGoesWhereItFaces)
 {

@@ -190,32 +190,34 @@ TEST_F(CpuTest, ShotsAtAHumanAreHeldBackBySkillLevel)
     g_TicksSinceFrame = 0;
 }
 
-// The salvo held with 20 in the next word narrows the band onto the lateral
-// offset of a rider ahead inside it: the rider steers exactly as for a target
-// there. Outside the band, or with another weapon or word, it steers as with
-// no weapon at all.
-TEST_F(CpuTest, TheSalvoWithTwentyInItsNextWordSteersOntoTheRiderAheadInsideTheBand)
+// The salvo held with the flamethrower (20) as the weapon before it narrows
+// the band onto the lateral offset of a rider ahead inside it: the rider
+// steers exactly as for a target there. Outside the band, or with another
+// weapon held or before it, it steers as with no weapon at all; a request
+// of 20 pending is not the word.
+TEST_F(CpuTest, TheSalvoHeldAfterTheFlamethrowerSteersOntoTheRiderAheadInsideTheBand)
 {
     LoadRing();
     struct {
         float aheadLateral;
-        int32_t type, next;
+        int32_t type, last;  // the held weapon and the one before it
         bool collapses;
     } cases[] = {
-        {250.0f, MissileSalvo2, 20, true},   {-250.0f, MissileSalvo2, 20, true},
-        {1000.0f, MissileSalvo2, 20, false}, {250.0f, MissileSalvo2, 19, false},
-        {250.0f, MissileSalvo4, 20, false},  {-250.0f, kWeaponNone, 20, false},
+        {250.0f, MissileSalvo2, Flamethrower, true},   {-250.0f, MissileSalvo2, Flamethrower, true},
+        {1000.0f, MissileSalvo2, Flamethrower, false}, {250.0f, MissileSalvo2, IonSideCannon, false},
+        {250.0f, MissileSalvo4, Flamethrower, false},  {-250.0f, kWeaponNone, Flamethrower, false},
     };
     for (const auto& c : cases) {
         const BikeRecord* ahead =
             Moving(0, 60.0f, c.aheadLateral, 40.0f);  // far enough that no pass side is chosen
         const float l = ahead->tracker.lateral[ahead->tracker.lane & 1];
-        auto stick = [&](int32_t type, int32_t next, const SteerTarget* target) {
+        auto stick = [&](int32_t type, int32_t last, const SteerTarget* target) {
             BikeRecord* bike = Moving(1, 30.0f, 0.0f, 40.0f);
             g_RaceOrderByFraction[0] = 1;
             g_RaceOrderByFraction[1] = 0;
             bike->heldWeapon = type;
-            bike->weaponRequest = next;
+            bike->lastWeapon = last;
+            bike->weaponRequest = Flamethrower;  // a pending request is not the word
             bike->targetCount = target != nullptr ? 1 : 0;
             bike->targets[0] = target;
             bike->targetKey[0] = 0.0f;
@@ -229,8 +231,8 @@ TEST_F(CpuTest, TheSalvoWithTwentyInItsNextWordSteersOntoTheRiderAheadInsideTheB
         if (c.collapses) {
             EXPECT_NE(steered, plain) << "the rider ahead at " << l << " lies outside the band";
         }
-        EXPECT_EQ(stick(c.type, c.next, nullptr), c.collapses ? steered : plain)
-            << "ahead at " << l << ", type " << c.type << ", next word " << c.next;
+        EXPECT_EQ(stick(c.type, c.last, nullptr), c.collapses ? steered : plain)
+            << "ahead at " << l << ", type " << c.type << ", last weapon " << c.last;
     }
 }
 

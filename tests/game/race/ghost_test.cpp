@@ -17,6 +17,7 @@
 #include "data/handle_heap.h"
 #include "data/rom_image.h"
 #include "frontend/game_data.h"
+#include "present/characters/skeletal_animation.h"
 #include "race/bike_record.h"
 #include "race/boot.h"
 #include "race/game_manager.h"
@@ -29,6 +30,7 @@
 #include "race/track_geometry.h"
 #include "tests/data/data_dir.h"
 #include "tests/game/race/race_thread_fixture.h"
+#include "tools/testdata/character_model.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/ghost_file.h"
 
@@ -270,6 +272,28 @@ TEST_F(GhostRaceTest, KeptLapRacesAsTheGhostNextTime)
     EXPECT_EQ(GetGhostProgress(&progress), 1);
     // A kept ghost carries no lap count, only its place within the lap.
     EXPECT_LT(std::abs((progress & 0xFFFF) - (bike.tracker.progress & 0xFFFF)), 0x2000);
+}
+
+// A ghost of a rider character rides animation 0, one frame a tick round
+// its loop.
+TEST(GhostCharacterTest, IsPosedAtAnimation0AtTheTickRoundItsLength)
+{
+    std::vector<uint8_t> bank = testdata::BuildAnimationBank();
+    g_AnimationBank = bank.data();
+    g_AnimationBankSize = static_cast<uint32_t>(bank.size());
+    const uint32_t length = GetAnimationLength(0);
+    ASSERT_GT(length, 2u);
+    const struct {
+        uint32_t tick;
+        int32_t frame;
+    } cases[] = {
+        {0, 0}, {1, 1}, {length - 1, static_cast<int32_t>(length) - 1}, {length, 0}, {2 * length + 3, 3}};
+    for (auto c : cases) {
+        GhostCharacterPose pose = GhostCharacterPoseAt(c.tick);
+        EXPECT_EQ(pose.animation, 0) << c.tick;
+        EXPECT_EQ(pose.time, c.frame * 256) << c.tick;
+    }
+    g_AnimationBank = nullptr;
 }
 
 TEST_F(GhostRaceTest, BuiltInGhostRidesTheCourseAndFollowsItsMirror)
