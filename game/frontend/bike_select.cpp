@@ -531,13 +531,20 @@ void DrawPanel(int32_t p)
     SetTextQuadMode(dl, 0);
     if (fade > 12) {
         const uint16_t* bike = GetText(static_cast<uintptr_t>(s.shownBike + 9));
-        PrintText(dl, "/mzcglrs", 0, 16, 0xFFFFFF, 0x60C0FF, fade, r.x, r.y + 4, r.w, 20, bike);
         char name[sizeof(s.profile->name)] = {};
         std::memcpy(name, s.profile->name, sizeof(name) - 1);
-        PrintText(dl, "mzclra", 0, 13, 0xC0C0C0, fade, r.x, r.y + 22, r.w, 16, name);
+        // reading: a single player's caption names the bike and the rider on
+        // one line; it stands in for the panel's two lines, which name the
+        // same two, so that a lone panel does not show them twice.
+        if (b.joined == 1)
+            PrintText(dl, "/mzcgrlaslaa", 0, 16, 0xFFFFFF, 0x60C0FF, r.x, r.y + 4, r.w, 20, fade, "", bike,
+                      fade, " - ", name);
+        else
+            PrintText(dl, "/mzpcglra\nls", 0, 13, 0, 0xFFFFFF, 0x60C0FF, fade, r.x, r.y + 4, r.w, 32, name,
+                      fade, bike);
     }
     if (s.readyFade > 12)
-        PrintText(dl, "mzclrs", 0, 16, 0x60FF80, s.readyFade * alpha / 255, r.x, r.y + r.h - 22, r.w, 20,
+        PrintText(dl, "/mzclrs", 0, 16, 0x60FF80, s.readyFade * alpha / 255, r.x, r.y + r.h - 22, r.w, 20,
                   GetText(8));
     EndText(dl);
     if (fade > 12 && b.joined == 1)

@@ -236,39 +236,32 @@ void ResetFrontEndScene()
 
 namespace {
 
-// The time trial's ghost outlives the race's memory: its stored form is taken
-// while the race's heap still holds it and kept in the front end's new heap.
-// mended: the ghost was read after the arena and the heap had been reset over
-// it, so the kept copy could hold the heap's own records.
-void KeepGhostAcrossReset(uint32_t firstTime)
+// The time trial's last lap, copied out of the race's memory before the
+// front end resets the arena and builds its heap over it.
+// mended: read in place after the reset, the lap could already lie under the
+// new heap's directory, so it is copied out first (and not through the old
+// heap, whose records the race has overwritten).
+GhostRecord g_LastLap;
+
+bool CopyLastLap(uint32_t firstTime)
 {
-    static uint8_t kept[kGhostRecordSize];
-    bool have = false;
-    if (!firstTime) {
-        const uint16_t handle = KeepNewGhost();
-        const void* from = handle ? HandleToPointer(handle) : nullptr;
-        if (from) {
-            std::memcpy(kept, from, kGhostRecordSize);
-            have = true;
-        }
-    }
-    TempArenaOff();
-    ArenaReset();
-    HandleHeapInit();
-    // No text bank is loaded now: its handle from before the reset is no
-    // longer its own (by now it may be the kept ghost's), and the next load
-    // must not free it.
-    ForgetTextBank();
-    g_NewGhostHandle = have ? HandleAlloc(kGhostRecordSize) : 0;
-    if (void* to = g_NewGhostHandle ? HandleToPointer(g_NewGhostHandle) : nullptr)
-        std::memcpy(to, kept, kGhostRecordSize);
+    if (firstTime || !g_GhostPlayback || !g_GhostPlayback->active)
+        return false;
+    std::memcpy(&g_LastLap, g_GhostPlayback, sizeof g_LastLap);
+    return true;
 }
 
 }  // namespace
 
 void InitFrontEnd(uint32_t firstTime)
 {
-    KeepGhostAcrossReset(firstTime);
+    const bool lastLap = CopyLastLap(firstTime);
+    TempArenaOff();
+    ArenaReset();
+    HandleHeapInit();
+    // No text bank is loaded now: its handle from before the reset is no
+    // longer its own, and the next load must not free it.
+    ForgetTextBank();
     for (void*& pool : g_FrontEndFramePools)
         pool = ArenaAlloc(kFrontEndPoolBytes);
     // The menus draw into one full screen again, whatever views the last
@@ -277,6 +270,8 @@ void InitFrontEnd(uint32_t firstTime)
     g_NumViews = 1;
     g_MirrorTrack = 0;
     g_FrameTicks = 1;
+    // The time trial's ghost, kept in the new heap for the results to save.
+    g_NewGhostHandle = lastLap ? KeepGhostLap(g_LastLap) : 0;
     AllocGlyphCache();
     AllocQuadBatch();
     LoadTextBank(0);
@@ -307,8 +302,9 @@ void InitFrontEnd(uint32_t firstTime)
         } else {
             SoundPlay(14, 1.0f, 0x10000, 64, 0);
             ComputeRaceResults();
-            // mended: a race that left no finishing order opened no screen,
-            // and an empty front end hands over to the next race at once.
+            // mended: a race refused at set-up leaves no finishing order, and
+            // results without rows would read a first row that does not
+            // exist; the main menu opens instead.
             if (g_ResultsCount == 0)
                 OpenMenuPage(&MainMenuPage, 0);
         }

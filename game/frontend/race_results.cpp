@@ -728,6 +728,7 @@ void ComputeRaceResults()
     g_ResultsClose = 0;
     g_NumPlayers = 0;
     ResetResultsState();
+    // mended: a race refused at set-up has no rows to build results from.
     if (g_ResultsCount == 0)
         return;
     FillRows();

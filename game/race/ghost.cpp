@@ -489,12 +489,17 @@ uint16_t KeepNewGhost()
 {
     if (!g_GhostPlayback || !g_GhostPlayback->active)
         return 0;
+    return KeepGhostLap(*g_GhostPlayback);
+}
+
+uint16_t KeepGhostLap(const GhostRecord& lap)
+{
     uint16_t handle = HandleAlloc(sizeof(GhostRecord));
     // mended: a full heap gives no handle instead of a write through address 0.
     void* to = handle ? HandleToPointer(handle) : nullptr;
     if (!to)
         return 0;
-    std::memcpy(to, g_GhostPlayback, sizeof(GhostRecord));
+    std::memcpy(to, &lap, sizeof(GhostRecord));
     auto* stored = static_cast<GhostRecord*>(to);
     stored->active = 0;
     UnswapGhostRecord(stored);

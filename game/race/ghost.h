@@ -65,6 +65,8 @@ int32_t GetGhostTimeDiff(int32_t* out);
 // After a time trial: a handle holding the stored form of the lap replayed
 // last, or 0.
 uint16_t KeepNewGhost();
+// The same for a lap record kept elsewhere (whatever its active flag).
+uint16_t KeepGhostLap(const GhostRecord& lap);
 // 1 with the ghost's blended pose when it is to be drawn.
 int32_t GetGhostDrawInfo(GhostDrawInfo* out);
 // Draws the ghost into one view.

@@ -105,7 +105,9 @@ TEST_F(playthrough, two_players)
                                Press(600, "right") + Press(700, "return") + Press(860, "return") +
                                PressButton(1020, 0) + PressButton(1100, 0) + Press(1180, "return") +
                                "at 1400 joy 0 button 0 down\n";
-    Play(1060, script, {1050});
+    Play(1060, script, {570, 1050});
+    // Each panel names its player over his bike; the second is ready.
+    ExpectShotMatches(570, "playthrough_two_players_bikes");
     ExpectInOrder({"game mode 6", "page bike selection", "bikes chosen: 2 players",
                    "race set-up: track 0, game mode 6, 2 players of 8 bikes, grid start"});
     ExpectShotMatches(1050, "playthrough_two_players");

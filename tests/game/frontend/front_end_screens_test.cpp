@@ -12,15 +12,20 @@
 #include "frontend/game_data.h"
 #include "frontend/menu_pads.h"
 #include "frontend/menu_page.h"
+#include "frontend/menu_screen.h"
 #include "frontend/name_entry.h"
 #include "frontend/pak_dialogs.h"
 #include "frontend/panels.h"
+#include "frontend/race_results.h"
 #include "frontend/save_block.h"
 #include "frontend/save_file.h"
 #include "frontend/text_bank.h"
 #include "frontend/title_screen.h"
 #include "race/game_manager.h"
 #include "race/game_message.h"
+#include "race/ghost.h"
+#include "race/race_order.h"
+#include "race/race_thread.h"
 #include "race/viewports.h"
 #include "render/gbi_builders.h"
 #include "tests/game/present/text_fixture.h"
@@ -527,6 +532,72 @@ TEST_F(FrontEndThreadTest, RaceHandOverAndReturnTakeTheirTicks)
     EXPECT_EQ(TicksUntil(3), 31) << "the fade out of the race";
     EXPECT_EQ(TicksUntil(4), 6) << "six black frames, then the menus";
     EXPECT_TRUE(IsPanelOpen(&FadePanel));
+}
+
+// The time trial's lap is kept whole across the front end's reset, wherever
+// the race left it: here the race's zeroed records fill the memory up to the
+// place where the new heap puts its directory, and the lap lies under it.
+TEST_F(FrontEndThreadTest, TheTimeTrialsLapIsKeptWholeWhereverTheRaceLeftIt)
+{
+    const auto* directory = reinterpret_cast<const uint8_t*>(g_PackedDirectory);
+    ASSERT_NE(directory, nullptr);
+    ASSERT_GT(g_PackedDirCount, 0u);
+    ArenaReset();
+    const auto* start = static_cast<const uint8_t*>(ArenaTop());
+    const auto before = static_cast<uint32_t>((directory - start - 1024) & ~15);
+    std::memset(ArenaAlloc(before), 0, before);
+    auto* lap = static_cast<GhostRecord*>(ArenaAlloc(sizeof(GhostRecord)));
+    ASSERT_LT(reinterpret_cast<const uint8_t*>(lap), directory);
+    ASSERT_GT(reinterpret_cast<const uint8_t*>(lap + 1), directory);
+    std::memset(lap, 0, sizeof *lap);
+    lap->active = 1;
+    lap->sampleCount = kGhostMaxSamples;
+    lap->lapTime = 4321;
+    for (int32_t i = 0; i < kGhostMaxSamples; ++i)
+        lap->samples[i] = GhostSample{0x01020304u * static_cast<uint32_t>(i + 1), static_cast<uint16_t>(i),
+                                      static_cast<uint16_t>(3 * i)};
+    GhostRecord stored = *lap;
+    stored.active = 0;
+    UnswapGhostRecord(&stored);
+    GhostRecord* const racePlayback = g_GhostPlayback;
+    g_GhostPlayback = lap;
+    g_GameMode = kGameModeTimeTrial;
+    g_NumBikes = 0;
+    g_FinishOrder.count = 0;
+
+    InitFrontEnd(0);
+    g_GhostPlayback = racePlayback;
+    ASSERT_NE(g_NewGhostHandle, 0);
+    ASSERT_GE(HandleSize(g_NewGhostHandle), sizeof(GhostRecord));
+    EXPECT_EQ(std::memcmp(HandleToPointer(g_NewGhostHandle), &stored, sizeof stored), 0);
+    g_GameMode = 0;
+}
+
+// A race that left no finishing order (its set-up was refused) shows no
+// results; the menus open rather than the next race.
+TEST_F(FrontEndThreadTest, ARaceWithNoFinishingOrderReturnsToTheMainMenu)
+{
+    for (int32_t mode : {kGameModeTimeTrial, kGameModeTournament}) {
+        SCOPED_TRACE(mode);
+        g_GameMode = mode;
+        g_NumBikes = 0;
+        g_FinishOrder.count = 0;
+        g_RaceQuit = 1;
+        g_FrontEnd.state = 3;
+        g_FrontEnd.drawCount = 6;
+        HandleFrontEndMessage(kMsgLogicTick);
+        ASSERT_EQ(g_FrontEnd.state, 4);
+        for (int tick = 0; tick < 120 && g_FrontEnd.state == 4; ++tick) {
+            HandleFrontEndMessage(kMsgLogicTick);
+            Rewind();
+            HandleFrontEndMessage(kMsgRender);
+        }
+        EXPECT_EQ(g_FrontEnd.state, 4) << "no race may start by itself";
+        EXPECT_TRUE(g_MenuScreen.current == &MainMenuPage || g_MenuScreen.pending == &MainMenuPage);
+        EXPECT_EQ(g_ResultsCount, 0);
+    }
+    g_GameMode = 0;
+    g_RaceQuit = 0;
 }
 
 TEST_F(FrontEndThreadTest, ATimeTrialRacesTheCourseRecordOrForSpecialBikesTheFasterBuiltInGhost)
