@@ -75,18 +75,19 @@ TEST_F(playthrough, placed_start)
 }
 
 // A cup from the series page: on its bike selection a second player joins
-// with A of his own pad (a joystick) and both are ready. The first rides
-// off past the second, who stays on the grid, and brakes; once the second
-// has been out of sight long enough for a new tag, the first looks back:
-// the cup's race setting tags the second player with his number.
+// with A of his own pad (a joystick), both are ready and race, the one view
+// following the first player's bike. The second lets go of his throttle; the
+// first rides on a moment and brakes, and once the second has been out of
+// his sight long enough for a new tag, he looks back: the cup's race setting
+// tags the second player with his number.
 TEST_F(playthrough, two_players)
 {
     std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
-    const std::string script =
-        "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "return") + Press(600, "right") +
-        Press(700, "return") + Press(860, "return") + PressButton(1020, 0) + PressButton(1100, 0) +
-        Press(1180, "return") +
-        "at 2000 key j down\nat 2200 key j up\nat 2200 key k down\nat 2900 key m down\n";
+    const std::string script = "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "return") +
+                               Press(600, "right") + Press(700, "return") + Press(860, "return") +
+                               PressButton(1020, 0) + PressButton(1100, 0) + Press(1180, "return") +
+                               "at 1400 joy 0 button 0 down\nat 2060 joy 0 button 0 up\n" +
+                               Keys({{2120, "j"}}, 50) + "at 2170 key k down\nat 2900 key m down\n";
     Play(1510, script, {1050, 1500});
     ExpectInOrder({"game mode 6", "page bike selection", "bikes chosen: 2 players",
                    "race set-up: track 0, game mode 6, 2 players of 8 bikes, grid start"});
