@@ -12,6 +12,12 @@ void DrawSpritesInOwnColours(int32_t alpha, const std::function<void(GbiCommand*
 {
     if (alpha <= 0)
         return;
+    const uint32_t colour = static_cast<uint32_t>(std::min(alpha, 255)) << 24 | 0xFFFFFFu;
+    DrawSpritesInCornerColours({colour, colour, colour, colour}, draw);
+}
+
+void DrawSpritesInCornerColours(const uint32_t (&corners)[4], const std::function<void(GbiCommand**)>& draw)
+{
     GbiCommand** dl = &g_DisplayListPtr;
     BeginSprites(dl);
     SetSpriteQuadMode(dl, 0);
@@ -23,8 +29,7 @@ void DrawSpritesInOwnColours(int32_t alpha, const std::function<void(GbiCommand*
     AppendGbi(dl, dl::RenderPreset(kPresetAutoReset, 0));
     uint32_t kept[4];
     std::copy(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours), kept);
-    std::fill(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours),
-              static_cast<uint32_t>(std::min(alpha, 255)) << 24 | 0xFFFFFFu);
+    std::copy(std::begin(corners), std::end(corners), g_SpriteQuadColours);
     draw(dl);
     std::copy(std::begin(kept), std::end(kept), g_SpriteQuadColours);
     AppendGbi(dl, dl::SetEnvColor(0));

@@ -10,3 +10,6 @@ struct GbiCommand;
 // sprites' own colours at `alpha` (0..255): the menus' environment colour is
 // white meanwhile, and cleared again for the ring after it.
 void DrawSpritesInOwnColours(int32_t alpha, const std::function<void(GbiCommand**)>& draw);
+// The same with one colour a corner (alpha in the top byte), as the sprite
+// quads' corner colours take them.
+void DrawSpritesInCornerColours(const uint32_t (&corners)[4], const std::function<void(GbiCommand**)>& draw);

@@ -507,6 +507,10 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
         // more segments.
         WidenLayout(arg, 1.8666667f, 1.3333334f, 16.0f, 0.0f);
         if (auto* layout = reinterpret_cast<MenuRingLayout*>(arg)) {
+            // reading: the page's two further layout words, 40 and 30, are the
+            // layout's words 9 and 10, the ring's and the hub's segment
+            // counts; as radii they would put the ring's outer edge inside its
+            // inner one.
             layout->segmentsWanted = 40;
             layout->hubSegments = 30;
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "common/float_matrix.h"
 #include "console/os/console_address.h"
@@ -12,6 +13,7 @@
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
 #include "frontend/menu_screen.h"
+#include "frontend/page_sprites.h"
 #include "frontend/quad_batch.h"
 #include "frontend/race_results.h"
 #include "frontend/record_tables.h"
@@ -42,6 +44,8 @@ constexpr int32_t kRowSize = 12;
 constexpr float kTableX = 112.0f;
 constexpr float kTableY = 110.0f;
 constexpr float kTableZoom = 2.1f;
+// Where the background bars end, in the table's units from its middle.
+constexpr float kBarsEnd = 136.0f;
 // The table stands before the hub it is printed on and the ring around
 // it, so neither hides it even while the ring tilts; it is drawn smaller
 // and nearer the screen's middle by as much as the menu camera enlarges it
@@ -502,33 +506,45 @@ PortraitPlace PortraitOf(int32_t k, int32_t y)
 
 }  // namespace
 
+// reading: the portraits' gradient runs across the sprite, the left corners
+// at the lighter alpha of the pair and the right ones at the heavier; the
+// record pages' own row swaps the two.
 void DrawResultsPortraits()
 {
     const int32_t n = ResultsDrawnRows();
     if (n <= 0)
         return;
     const ResultsRowLayout layout = ResultsLayoutFor(n);
-    // Sprites are drawn on the screen, not under the table's matrix: the
-    // row's place is taken to the screen as the table's text is.
-    const float zoom = layout.scale * kTableZoom;
-    BeginSprites(Dl());
-    for (int32_t k = 0; k < n; ++k) {
-        const PortraitPlace p = PortraitOf(k, ResultsRowY(k, n, layout.spacing));
-        if (p.character < 0 || p.character >= kNoPortrait)
-            continue;
-        const bool alternative = p.character >= 13;
-        const SpriteBank* bank = PortraitBank(alternative ? 1 : 0);
-        // A bank that did not load draws no portraits.
-        if (bank == nullptr)
-            continue;
-        uint32_t frame = static_cast<uint32_t>(alternative ? p.character - 13 : p.character);
-        if (!alternative && !p.player && g_GameMode != 10)
-            frame += 13;
-        const float x = kTableX + static_cast<float>(p.x) * zoom;
-        const float y = kTableY + static_cast<float>(p.y) * zoom;
-        DrawSprite(Dl(), bank, frame, static_cast<int16_t>(4.0f * x), static_cast<int16_t>(4.0f * y), 0xC000);
-    }
-    EndSprites(Dl());
+    // The portraits are quads under the table's matrix, beside their rows
+    // and turning with them, in their own colours: after the ring the
+    // environment colour, which every vertex's alpha takes once the title
+    // has drawn, is 0, and they drew nothing.
+    const uint32_t fade = FadeAlpha();
+    auto alpha = [fade](uint32_t a) { return (a * fade / 255) << 24 | 0xFFFFFFu; };
+    const uint32_t light = alpha(0x40), heavy = alpha(0xC0);
+    const uint32_t corners[4] = {light, heavy, heavy, light};
+    PushTableMatrix(layout.scale);
+    DrawSpritesInCornerColours(corners, [&](GbiCommand** dl) {
+        for (int32_t k = 0; k < n; ++k) {
+            const PortraitPlace p = PortraitOf(k, ResultsRowY(k, n, layout.spacing));
+            if (p.character < 0 || p.character >= kNoPortrait)
+                continue;
+            const bool alternative = p.character >= 13;
+            const SpriteBank* bank = PortraitBank(alternative ? 1 : 0);
+            // A bank that did not load draws no portraits.
+            if (bank == nullptr)
+                continue;
+            uint32_t frame = static_cast<uint32_t>(alternative ? p.character - 13 : p.character);
+            if (!alternative && !p.player && g_GameMode != 10)
+                frame += 13;
+            const bool swapped = (g_GameMode == 1 || g_GameMode == 2) && k == 0;
+            const uint32_t row[4] = {swapped ? heavy : light, swapped ? light : heavy,
+                                     swapped ? light : heavy, swapped ? heavy : light};
+            std::copy(std::begin(row), std::end(row), g_SpriteQuadColours);
+            DrawSprite(dl, bank, frame, static_cast<int16_t>(4 * p.x), static_cast<int16_t>(4 * p.y), 0xC000);
+        }
+    });
+    RestoreView();
 }
 
 void DrawResultsBars()
@@ -543,7 +559,15 @@ void DrawResultsBars()
     const ResultsRowLayout layout = ResultsLayoutFor(n);
     const float step = layout.spacing * layout.scale * kTableZoom;
     const float top = kTableY - n * step / 2.0f;
-    const auto width = static_cast<int16_t>(300.0f * p);
+    // They reach the table's last column, short of the ring's words.
+    const float right = kTableX + kBarsEnd * layout.scale * kTableZoom;
+    // The bars are coloured by their corners alone, whatever texture, colour
+    // modes and environment alpha (0 after the ring) were left before them:
+    // in those they drew nothing.
+    AppendGbi(dl::PipeSync());
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
+    AppendGbi(dl::SetEnvColor(0xFFFFFFFF));
+    AppendGbi(dl::NoTexture(true));
     SetQuadBatchState(Dl(), 0, 0, 0, 0, 0, 0);
     for (int32_t k = 0; k <= n; ++k) {
         if (n == 3 && g_ResultsCount == 1 && k == 2)
@@ -553,6 +577,7 @@ void DrawResultsBars()
         const float dy = (y - 120.0f) / 100.0f;
         const auto x =
             static_cast<int16_t>(10.0f + 20.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - dy * dy))));
+        const auto width = static_cast<int16_t>((right - x) * p);
         const uint32_t a = alpha << 24;
         BatchQuad(Dl(), x, static_cast<int16_t>(y - 1), width, 2, 0, 0, 0, a | 0xFFFFFF, a | 0x0080C0,
                   a | 0x0080C0, a | 0xFFFFFF);
@@ -560,6 +585,8 @@ void DrawResultsBars()
                   a | 0xC000C0, a | 0xFFFFFF);
     }
     FlushQuadBatch(Dl());
+    AppendGbi(dl::NoTexture(false));
+    AppendGbi(dl::SetEnvColor(0));
 }
 
 void DrawResultsHeadings()

@@ -105,6 +105,23 @@ void Step(SpecialObject* object, TrailProjectile& p)
     p.scroll = static_cast<uint16_t>(p.scroll - 2);
 }
 
+// What the inset's camera follows the pulse by: its way along the track and
+// its place on the track.
+// reading: the camera's "motion vector" of the pulse is its travel taken to
+// unit length: the camera's distances (1024 ahead, 1536 up) are measured
+// along it, and the travel itself (the lane direction times 100) would put
+// the eye 100 times as far, beyond the far plane.
+bool PulseCameraInfo(const SpecialObject* object, SpecialObjectCameraInfo* info)
+{
+    const TrailProjectile* p = PulseOf(const_cast<SpecialObject*>(object));
+    Copy3(p->travel, info->direction);
+    Normalise3InPlace(info->direction);
+    info->sections[0] = static_cast<int16_t>(p->tracker.marker);
+    info->sections[1] = static_cast<int16_t>(p->tracker.node[0]);
+    info->sections[2] = static_cast<int16_t>(p->tracker.node[1]);
+    return true;
+}
+
 }  // namespace
 
 void CreateTrailProjectile(BikeRecord* bike)
@@ -150,6 +167,9 @@ void CreateTrailProjectile(BikeRecord* bike)
     }
     p.reach = std::fmin(p.tracker.extent1, p.tracker.extent2);
     PlayBikeSound(bike, kSoundLaunch);
+    // Without the pulse's way the inset's camera looks straight down its
+    // own up vector and draws one flat colour while the pulse runs.
+    SetSpecialObjectCameraQuery(kTrailProjectileKind, PulseCameraInfo);
     PostObjectCameraEvent(bike, object, &p.tracker);
 }
 

@@ -14,6 +14,7 @@
 #include "frontend/save_block.h"
 #include "frontend/text_bank.h"
 #include "tests/pc/playthrough.h"
+#include "tests/pc/results_table_pixels.h"
 
 namespace {
 
@@ -98,6 +99,16 @@ TEST_F(playthrough, cup_series)
     ASSERT_LT(last + 60, standings) << Screens();
     ASSERT_LT(standings, FrameOf("saved data..", last)) << Screens();
     ExpectShotMatches(standings, "playthrough_cup_final_standings");
+    {
+        // The points page of eight rows: the portraits in standings order
+        // and the bars between the rows.
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(standings), &picture, &error)) << error;
+        results_pixels::ExpectTableShows(
+            picture,
+            {{106, 53}, {106, 70}, {106, 86}, {106, 102}, {106, 118}, {106, 134}, {106, 150}, {106, 167}}, 9);
+    }
 
     // The winner's closing scene plays: the screen is not left black once
     // the page has turned to it.

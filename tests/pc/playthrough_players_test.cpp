@@ -96,21 +96,26 @@ TEST_F(playthrough, placed_start_shots)
 }
 
 // A cup from the series page: on its bike selection a second player joins
-// with A of his own pad (a joystick), both are ready and race, the second
-// holding his throttle; the one view follows the first player's bike.
+// with A of his own pad (a joystick), both are ready and race, the one view
+// following the first player's bike. The second lets go of his throttle; the
+// first rides on a moment and brakes, and once the second has been out of
+// his sight long enough for a new tag, he looks back: the cup's race setting
+// tags the second player with his number.
 TEST_F(playthrough, two_players)
 {
     std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
     const std::string script = "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "return") +
                                Press(600, "right") + Press(700, "return") + Press(860, "return") +
                                PressButton(1020, 0) + PressButton(1100, 0) + Press(1180, "return") +
-                               "at 1400 joy 0 button 0 down\n";
-    Play(1060, script, {570, 1050});
+                               "at 1400 joy 0 button 0 down\nat 2060 joy 0 button 0 up\n" +
+                               Keys({{2120, "j"}}, 50) + "at 2170 key k down\nat 2900 key m down\n";
+    Play(1510, script, {570, 1050, 1500});
     // Each panel names its player over his bike; the second is ready.
     ExpectShotMatches(570, "playthrough_two_players_bikes");
     ExpectInOrder({"game mode 6", "page bike selection", "bikes chosen: 2 players",
                    "race set-up: track 0, game mode 6, 2 players of 8 bikes, grid start"});
     ExpectShotMatches(1050, "playthrough_two_players");
+    ExpectShotMatches(1500, "playthrough_two_players_number");
 }
 
 // A progress code typed on the options page opens the alternative bikes;

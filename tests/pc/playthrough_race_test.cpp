@@ -3,6 +3,7 @@
 // player's bike), so each run reaches the results by itself; and a time trial
 // chosen in the menus, quit, and chosen again.
 #include "tests/pc/playthrough.h"
+#include "tests/pc/results_table_pixels.h"
 #include "tests/pc/screen_texts.h"
 
 #include <cstdlib>
@@ -36,7 +37,7 @@ TEST_F(playthrough, bike_selection_twice)
     keys.push_back({2600, "left"});
     for (int pass : {2700, 2960, 3160, 3360, 3560})
         keys.push_back({pass, "return"});
-    Play(1885, Keys(keys) + QuitFromPause(2300), {900, 1880});
+    Play(1885, Keys(keys) + QuitFromPause(2300), {900, 1300, 1880});
     const long second = ExpectInOrder({"menu page 109", "Requesting tcache flush", "menu page 123",
                                        "menu page 118", "menu page 125", "menu page 109"});
     ASSERT_GT(second, 0);
@@ -50,6 +51,14 @@ TEST_F(playthrough, bike_selection_twice)
         ASSERT_EQ(picture.width, 320);
         EXPECT_GT(RedPixelsBesideTheRatings(picture), 200) << "no bike in the panel at frame " << frame;
     }
+    // The time trial's results: the rider's portrait beside the first lap,
+    // the record holder's beside the record, and three bars (a single rider
+    // leaves out the third).
+    ASSERT_LT(FrameOf("menu page 123") + 60, 1300) << Screens();
+    golden::Picture results;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(ShotPath(1300), &results, &error)) << error;
+    results_pixels::ExpectTableShows(results, {{75, 86}, {109, 127}}, 3);
 }
 
 // The last bike rolls a belt along its tank in a second, additive pass:

@@ -3,6 +3,8 @@
 // holding on to the trigger would, and the camera keys the player's own.
 #include "tests/pc/playthrough.h"
 
+#include <algorithm>
+
 namespace {
 
 // The fire key tapped every 20 passes.
@@ -59,6 +61,40 @@ TEST_F(playthrough, salvo_rider_closes_on_the_rider_ahead)
     const long closes = ExpectInOrder({"race set-up: track 7,", "weapon: rider 1 fires type 20",
                                        "weapon: rider 1 takes type 4", "cpu: rider 1 closes on rider"});
     EXPECT_GT(closes, 0) << Screens();
+}
+
+// The spread of brightness (0..255) over the picture's rectangle x0..x1,
+// y0..y1: the largest less the smallest.
+int LumaSpread(const golden::Picture& p, int x0, int y0, int x1, int y1)
+{
+    int least = 255, most = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* c = &p.rgb[3 * static_cast<size_t>(y * p.width + x)];
+            const int luma = (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
+            least = std::min(least, luma);
+            most = std::max(most, luma);
+        }
+    return most - least;
+}
+
+// On the twelfth track the player picks up the static pulse on the second
+// lap and fires it: the inset films the pulse running down the road, not one
+// flat colour.
+TEST_F(playthrough, static_pulse_inset)
+{
+    const long shot = 2200;
+    extraEnv_ = " QUARNEL_TEST_RACE=7 QUARNEL_TEST_TRACK=12";
+    Play(static_cast<int>(shot), TapFire(600, 2 * static_cast<int>(shot)), {shot});
+    const long fired = ExpectInOrder({"weapon: rider 0 takes type 17", "weapon: rider 0 fires type 17"});
+    ASSERT_GT(fired, 0) << Screens();
+    ASSERT_LT(fired + 40, shot) << Screens();
+    golden::Picture picture;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(ShotPath(shot), &picture, &error)) << error;
+    ASSERT_EQ(picture.width, 320);
+    // The inset sits at the bottom of the screen between the gauges.
+    EXPECT_GT(LumaSpread(picture, 134, 196, 192, 222), 60) << "the inset shows one flat colour";
 }
 
 }  // namespace

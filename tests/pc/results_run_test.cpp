@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/pc/headless_run.h"
+#include "tests/pc/results_table_pixels.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ TEST_F(HeadlessResultsRun, ARaceEndsInItsResultsThenTheSaveAndTheMenusAndTheNext
     const size_t saved = Said("saved data..");
     ASSERT_NE(results, std::string::npos) << "the results page:\n" << errors_;
     ExpectScreenshotMatches("results_race");
+    {
+        // Four rows: each with its rider's portrait, the bars between them.
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(Screenshot(), &picture, &error)) << error;
+        results_pixels::ExpectTableShows(picture, {{89, 78}, {89, 99}, {89, 121}, {89, 142}}, 5);
+    }
     ASSERT_NE(saved, std::string::npos) << "continue writes the save:\n" << errors_;
     EXPECT_LT(results, saved);
     EXPECT_NE(errors_.find("menu page 118", saved), std::string::npos) << "then the main menu:\n" << errors_;

@@ -6,6 +6,7 @@
 // printed with that alpha at the rider's head, at the rider's depth, so the
 // world in front of it hides it.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "common/vector_math.h"
@@ -58,6 +59,13 @@ int32_t NameWidth(const char* name)
     return TextWidth(wide);
 }
 
+// The number a tag shows in place of the name: the rider's player number,
+// counted from one as the pads are.
+int32_t TagNumber(const BikeRecord& bike)
+{
+    return bike.playerIndex + 1;
+}
+
 void ClearSeen(ViewCamera& cam, int32_t rider)
 {
     cam.markerFlagA[rider] = 0;
@@ -86,6 +94,13 @@ void DrawRiderTags(int32_t view)
     Sub3(cam.target, cam.eye, look);
     const float nearDepth = g_PlacedStartMode != 0 ? 0.999f : 0.99f;
     const float startDepth = g_PlacedStartMode != 0 ? 0.999f : 0.97f;
+    // reading: the game-data setting the tags follow is the race option the
+    // game-mode set-up copies into the race settings (the options page's
+    // race setting, 2 unless changed, in single races, cups and versus races
+    // of three or four; 1 in a placed start; 0 in the other races): any
+    // setting but 0 lets a near rider start a tag, and at 2 the tag shows the
+    // rider's player number instead of the name.
+    const int32_t setting = g_GameData.raceOption;
     const int32_t riders = std::clamp(g_NumBikes, 0, kMaxBikes);
     for (int32_t i = 0; i < riders; ++i) {
         const BikeRecord& bike = g_Bikes[i];
@@ -106,10 +121,10 @@ void DrawRiderTags(int32_t view)
         // the camera starts a tag only for a rider seen near (one seen only
         // far off counts as unseen until its tag has started), so a near
         // rider has the second byte alone; with both set no tag could ever
-        // start. The game has no setting that leaves the second out.
+        // start. Without the setting a near rider is only seen far off.
         ClearSeen(cam, i);
         if (p[0] >= -1.0f && p[0] <= 1.0f && p[1] >= -1.0f && p[1] <= 1.0f) {
-            if (p[2] < startDepth)
+            if (p[2] < startDepth && setting != 0)
                 cam.markerFlagB[i] = 1;
             else
                 cam.markerFlagA[i] = p[2] < nearDepth ? 1 : 0;
@@ -128,9 +143,18 @@ void DrawRiderTags(int32_t view)
             continue;
         AppendGbi(dl::PipeSync());
         AppendGbi(dl::SetPrimDepth(static_cast<uint32_t>(std::clamp(p[2], 0.0f, 1.0f) * 32767.0f), 0));
-        const int32_t width = NameWidth(name);
-        PrintText(List(), "lra", alpha, static_cast<int32_t>(sx) - width / 2,
-                  static_cast<int32_t>(sy) - kTagSize, width + 1, 2 * kTagSize, name);
+        const int32_t y = static_cast<int32_t>(sy) - kTagSize;
+        if (setting == 2) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%d", TagNumber(bike));
+            const int32_t width = NameWidth(digits);
+            PrintText(List(), "lrd", alpha, static_cast<int32_t>(sx) - width / 2, y, width + 1, 2 * kTagSize,
+                      TagNumber(bike));
+        } else {
+            const int32_t width = NameWidth(name);
+            PrintText(List(), "lra", alpha, static_cast<int32_t>(sx) - width / 2, y, width + 1, 2 * kTagSize,
+                      name);
+        }
     }
     EndText(List());
 }

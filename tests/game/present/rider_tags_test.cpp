@@ -31,6 +31,7 @@ protected:
     void Arrange()
     {
         g_GameMode = 0;
+        g_GameData.raceOption = 1;
         g_PlacedStartMode = 0;
         g_ScreenLayout = 0;
         SetViewLayout();
@@ -111,6 +112,26 @@ TEST_F(RiderTagsTest, OnlyTheOtherHumansInSightGetATagAndTheCameraLearnsHowNearT
         EXPECT_EQ(g_ViewCameras[0].markerFlagA[1], c.far) << c.what;
         EXPECT_EQ(g_ViewCameras[0].markerFlagB[1], c.near) << c.what;
         EXPECT_EQ(TagDepths().size(), c.tags) << c.what;
+    }
+}
+
+// The race option decides whether a near rider may start a tag and what the
+// tag says: none at 0, the name at 1, the player number at 2.
+TEST_F(RiderTagsTest, TheRaceOptionStartsTheTagsAndChoosesNameOrNumber)
+{
+    struct {
+        int32_t option;
+        uint8_t far, near;
+        size_t glyphs;  // "Rider1", or "2" for the second player
+    } cases[] = {{0, 1, 0, 6}, {1, 0, 1, 6}, {2, 0, 1, 1}};
+    for (const auto& c : cases) {
+        Arrange();
+        g_GameData.raceOption = c.option;
+        Rewind();
+        DrawRiderTags(0);
+        EXPECT_EQ(g_ViewCameras[0].markerFlagA[1], c.far) << c.option;
+        EXPECT_EQ(g_ViewCameras[0].markerFlagB[1], c.near) << c.option;
+        EXPECT_EQ(CountOpcode(WrittenAtFramePointer(), G_TEXRECT), c.glyphs) << c.option;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "race/cameras.h"
 #include "race/object_pool.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "weapons/trail_projectile.h"
@@ -62,6 +63,30 @@ TEST_F(PulseTest, ABikeFacingAgainstTheTrackFiresItBackwardsAndALongFrameEndsItA
     UpdateTrailProjectile(pulse, nullptr);
     EXPECT_EQ(p->life, 0);  // not wrapped round to 65535
     EXPECT_EQ(pulse->update, KillSpecialObject);
+}
+
+// A player's pulse is filmed in the inset from ahead of it along its way
+// and above, looking back at it: without its way the
+// camera looked straight down from above it and showed one flat colour.
+TEST_F(PulseTest, TheInsetFilmsThePulseFromAheadAlongItsWay)
+{
+    g_NumPlayers = 1;
+    g_ViewCameras[0].followedBike = &g_Bikes[0];
+    ClearCameraEvents();
+    SpecialObject* pulse = Fire(&g_Bikes[0]);
+    ASSERT_NE(pulse, nullptr);
+    ChooseCameraEvent();
+    const ViewCamera& inset = g_ViewCameras[1];
+    ASSERT_EQ(inset.mode, 10u);
+    float way[3], ahead[3], look[3];
+    Copy3(SpecialObjectPayload<TrailProjectile>(pulse)->travel, way);
+    Normalise3InPlace(way);
+    Sub3(inset.eye, pulse->position, ahead);
+    Sub3(inset.target, inset.eye, look);
+    EXPECT_NEAR(Dot3(ahead, way), 1024.0f, 1.0f);
+    EXPECT_NEAR(Dot3(look, way), -1.0f, 0.01f);  // looking back at it
+    ClearCameraEvents();
+    SetSpecialObjectCameraQuery(kTrailProjectileKind, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// What of the results table shows in a 320 x 240 shot of a results page: the
+// background bars' shading from white to orange and from white to purple,
+// and the portraits beside the rows.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+
+#include <gtest/gtest.h>
+
+#include "tests/golden/png_reader.h"
+
+namespace results_pixels {
+
+inline const uint8_t* At(const golden::Picture& p, int x, int y)
+{
+    return &p.rgb[3 * static_cast<size_t>(y * p.width + x)];
+}
+
+// The bars' far ends: orange (0xC08000) and purple (0xC000C0).
+inline bool Orange(const uint8_t* c)
+{
+    return c[0] > 150 && c[1] > 60 && c[1] < c[0] - 40 && c[2] < c[1] - 30;
+}
+inline bool Purple(const uint8_t* c)
+{
+    return c[0] > 110 && c[2] > 110 && c[1] < 70 && std::abs(c[0] - c[2]) < 60;
+}
+
+// Rows of the picture, from `top` to `bottom`, holding at least `least`
+// pixels of the kind between x0 and x1.
+template <typename Kind>
+int RowsHolding(const golden::Picture& p, Kind kind, int x0, int x1, int top, int bottom, int least)
+{
+    int rows = 0;
+    for (int y = top; y < bottom; ++y) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += kind(At(p, x, y));
+        rows += n >= least;
+    }
+    return rows;
+}
+
+// The bars: picture rows where at least 40 pixels of the left half show the
+// orange or the purple end of a bar's shading.
+inline int OrangeBarRows(const golden::Picture& p)
+{
+    return RowsHolding(p, Orange, 0, p.width / 2 + 60, 30, 215, 40);
+}
+inline int PurpleBarRows(const golden::Picture& p)
+{
+    return RowsHolding(p, Purple, 0, p.width / 2 + 60, 30, 215, 40);
+}
+
+// A portrait's disc: one strong colour, red, green or blue, not the hub's
+// lavender (blue over red over green) nor a bar's end.
+inline bool Disc(const uint8_t* c)
+{
+    const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+    const bool lavender = c[2] >= c[0] && c[0] > c[1] + 20;
+    return hi - lo > 45 && !lavender && !Orange(c) && !Purple(c);
+}
+
+// The disc pixels of the portrait drawn at the design point (x, y): its
+// sprite reaches right of and below that point.
+inline int PortraitPixels(const golden::Picture& p, int x, int y)
+{
+    int n = 0;
+    for (int yy = y - 6; yy <= y + 8; ++yy)
+        for (int xx = x - 2; xx <= x + 14; ++xx)
+            n += Disc(At(p, xx, yy));
+    return n;
+}
+
+struct Point {
+    int x, y;
+};
+
+// Expects the results page in `p` to show a portrait at each of the design
+// points `portraits` (beside their rows), and `bars` bars shaded to orange
+// and to purple between the rows.
+inline void ExpectTableShows(const golden::Picture& p, std::initializer_list<Point> portraits, int bars)
+{
+    ASSERT_EQ(p.width, 320);
+    for (const Point at : portraits)
+        EXPECT_GT(PortraitPixels(p, at.x, at.y), 20) << "no portrait at " << at.x << ", " << at.y;
+    EXPECT_GE(OrangeBarRows(p), bars) << "the bars' orange end is missing";
+    EXPECT_GE(PurpleBarRows(p), bars) << "the bars' purple end is missing";
+}
+
+}  // namespace results_pixels
