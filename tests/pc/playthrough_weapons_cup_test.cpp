@@ -33,8 +33,8 @@ std::string PumpFireAndReturn(int passes)
 {
     std::string script;
     for (int pass = 100; pass < passes; pass += 20) {
-        script +=
-            "at " + std::to_string(pass + 17) + " key f down\nat " + std::to_string(pass + 19) + " key f up\n";
+        script += "at " + std::to_string(pass + 17) + " key f down\nat " + std::to_string(pass + 19) +
+                  " key f up\n";
         if (pass % 200 == 100)
             script += "at " + std::to_string(pass + 11) + " key return down\nat " +
                       std::to_string(pass + 15) + " key return up\n";
