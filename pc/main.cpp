@@ -21,6 +21,7 @@
 #include "host/audio_capture.h"
 #include "host/win32_user.h"
 #include "pc/resources.h"
+#include "pc/test_human.h"
 #include "pc/win_main.h"
 
 namespace {
@@ -116,6 +117,25 @@ bool ReadTestRace()
            ReadTestLaps("QUARNEL_TEST_CUP", kGameModeCupFirst) && ReadTestTrack();
 }
 
+// The model of a person riding the test race (QUARNEL_TEST_HUMAN=R,H,D,B).
+bool ReadTestHuman()
+{
+    const char* text = std::getenv("QUARNEL_TEST_HUMAN");
+    if (!text || !*text)
+        return true;
+    TestHumanSettings settings;
+    if (!ParseTestHumanSettings(text, &settings)) {
+        std::fprintf(
+            stderr,
+            "quarnel: QUARNEL_TEST_HUMAN \"%s\" is not R,H,D,B: a reaction of 0 to 1000 ms, a shortest "
+            "press of 0 to 1000 ms, a look-ahead of 500 to 10000 and a dead band of 0 to 45 degrees\n",
+            text);
+        return false;
+    }
+    EnableTestHuman(settings);
+    return true;
+}
+
 // The multi-player page in place of the first main menu (QUARNEL_TEST_MULTI).
 bool ReadTestMulti()
 {
@@ -138,7 +158,7 @@ int main(int argc, char** argv)
         MakePathSettingAbsolute(setting);
     if (host::AudioCapturePath())
         MakePathSettingAbsolute("QUARNEL_AUDIO");
-    if (!EnterDataDirectory() || !ReadTestRace() || !ReadTestMulti())
+    if (!EnterDataDirectory() || !ReadTestRace() || !ReadTestHuman() || !ReadTestMulti())
         return 1;
     host::SetModuleResources(&ProgramResources());
     std::string commandLine = JoinArguments(argc, argv);

@@ -11,6 +11,7 @@
 #include "frontend/frontend_flags.h"
 #include "pc/main_globals.h"
 #include "pc/pc_input_internal.h"
+#include "pc/test_human.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,7 @@ void ReadPCInput(OSContPad* pads, uint32_t inputMode)
         DebugPrintf("ReadPCInput(): unable to get input data\n");
         return;
     }
+    TestHumanPass(g_PcInput.keys[g_PcInput.keyIndex], tables.buttons == g_PadButtonMaps);
     const uint8_t* keys = CurrentKeys();
     for (int c = 0; c < kNumControllers; ++c) {
         OSContPad& pad = pads[c];

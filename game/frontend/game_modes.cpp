@@ -18,6 +18,7 @@ DemoRestore g_DemoRestore = {kGameModeDemo, 0, 0, 0, 0};
 int32_t g_TestRaceLaps;
 int32_t g_TestRaceMode;
 int32_t g_TestRaceTrack;
+int32_t g_TestHumanRides;
 int32_t g_TestMultiPage;
 
 namespace {
@@ -525,7 +526,7 @@ void SetupTestRace()
     FillPresets(1, 0);
     g.humanCount = 1;
     g.bikeCount = mode == kGameModeRace ? 4 : 1;
-    g_ComputerRidesPlayers = 1;
+    g_ComputerRidesPlayers = g_TestHumanRides != 0 ? 0 : 1;
     g.selectedTrack = g_TestRaceTrack;
     g.trackVariant = 0;
     g_RaceLaps = g_TestRaceLaps < 1 ? 1 : g_TestRaceLaps > 7 ? 7 : g_TestRaceLaps;

@@ -59,6 +59,9 @@ extern int32_t g_TestRaceMode;
 // The track of the test single race, time trial or challenge (0 the first,
 // the default; set with the laps).
 extern int32_t g_TestRaceTrack;
+// A test hook: set when a model of a person rides the first player's bike
+// in the test race instead of the computer (the PC program's keys).
+extern int32_t g_TestHumanRides;
 // Sets that race up and starts it; the hook is spent.
 void SetupTestRace();
 // Test hook of headless runs: the first main menu opens as the multi-player

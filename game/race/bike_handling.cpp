@@ -19,8 +19,9 @@ const BikeTypeRecord g_DefaultHandling = {
 
 RideTables g_RideTables = {
     // road, rough, the two marks, solid (the barriers: a wheel scraping one
-    // loses speed fast), 5-11, boost strips, 14, 15
-    {1.0f, 3.0f, 1.0f, 1.0f, 16.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f, 1.0f},
+    // loses speed fast), 5-11, boost strips, 14, 15; the road's drag sets the
+    // pace of a lap
+    {1.25f, 3.0f, 1.0f, 1.0f, 16.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f, 1.0f},
     {0.92f, 0.96f, 1.0f, 1.0f},
     1.0f,
 };

@@ -603,7 +603,14 @@ void Drive(Tick& t)
         if (Touching(bike, true) || Touching(bike, false))
             Traction(t, forward, right);
         Thrust(t, forward);
-        LateralFriction(t, right, bike->up);
+        // reading: a wheel's sideways motion is taken across it in the
+        // road's plane; across the leaning rider's axis it took in the
+        // springs' push down the lean, and a bike leant away from a barrier
+        // was driven into it and held there.
+        float across[3];
+        Cross3(forward, t.baseUp, across);
+        NormaliseOr3(across, right[0], right[1], right[2]);
+        LateralFriction(t, across, t.baseUp);
     }
     float forward[3], right[3];
     Copy3(bike->axis, forward);

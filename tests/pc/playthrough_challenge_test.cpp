@@ -17,22 +17,21 @@ TEST_F(playthrough, challenge_record)
     // The computer rides, so only the fire key is the player's. A tap at pass
     // 1400, as the first wave comes, and a press held straight after it keep
     // the gun firing by itself, so no press cashes in the wrecks collected
-    // meanwhile (two: the last targets of the second and the third wave,
-    // each caught beside the bike in the blast of its own shot). The key let
-    // go, the press at 5020 cashes them in, the one at 5160 fires the weapon
-    // they bought; then a tap and a held press keep the gun firing until the
-    // score has passed the record. Then the challenge is quit from the pause
-    // menu: Return takes the name on the record's name entry, right and
-    // Return on the results choose "continue", which saves.
+    // meanwhile (two, each a last target of its wave caught beside the bike
+    // in the blast of its own shot). The key let go, the press at 9360 cashes
+    // them in, the one at 9500 fires the weapon they bought; then a tap and a
+    // held press keep the gun firing until the score has passed the record. Then the challenge is quit from
+    // the pause menu: Return takes the name on the record's name entry, right and Return on the results
+    // choose "continue", which saves.
     const std::vector<std::pair<int, const char*>> taps = {
-        {1400, "f"}, {5020, "f"}, {5160, "f"}, {5200, "f"}};
-    const std::string held = "at 1410 key f down\nat 5000 key f up\nat 5210 key f down\nat 8400 key f up\n";
-    const int quit = 8440;
+        {1400, "f"}, {9360, "f"}, {9500, "f"}, {9540, "f"}};
+    const std::string held = "at 1410 key f down\nat 9340 key f up\nat 9550 key f down\nat 10360 key f up\n";
+    const int quit = 10400;
     extraEnv_ = " QUARNEL_TEST_CHALLENGE=1";
-    Play(4580,
+    Play(5560,
          Keys(taps) + held + QuitFromPause(quit) +
              Keys({{quit + 400, "return"}, {quit + 600, "right"}, {quit + 660, "return"}}),
-         {3300, 4490});
+         {3300, 5470});
     ASSERT_GT(ExpectInOrder({"test challenge: 1 laps", "Requesting tcache flush", "challenge: target"}), 0);
 
     // Each target destroyed adds to the score, 100 or, for the last of a
@@ -58,7 +57,7 @@ TEST_F(playthrough, challenge_record)
               0);
 
     // The HUD: the best on the left, the score on the right (0005000 and
-    // 0004100 here).
+    // 0002400 here).
     ExpectShotMatches(3300, "playthrough_challenge_hud");
 
     // Quit: the score record's name entry, the results with the score and
@@ -66,8 +65,8 @@ TEST_F(playthrough, challenge_record)
     const long results = ExpectInOrder({"name entry 207", "menu page 123", "saved data.."});
     ASSERT_GT(results, 0);
     EXPECT_EQ(Count("name entry"), 1) << Screens();
-    ASSERT_LT(FrameOf("menu page 123"), 4490) << Screens();
-    ExpectShotMatches(4490, "playthrough_challenge_results");
+    ASSERT_LT(FrameOf("menu page 123"), 5470) << Screens();
+    ExpectShotMatches(5470, "playthrough_challenge_results");
 
     // The next start reads the record back: the HUD's best is the score.
     keepUser_ = true;

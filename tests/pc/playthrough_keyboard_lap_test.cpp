@@ -1,7 +1,7 @@
 // Play-through of laps ridden with the keyboard as a person rides them: the
-// menus to a time trial, the throttle held, and each bend taken with two firm
-// presses of the steering key of about 1.3 seconds each (200 ms is
-// 14 passes of the fixed clock). On two tracks the lap must take no more than
+// menus to a time trial, the throttle held, and each bend taken with two
+// presses of the steering key of 1 to 3 seconds (200 ms is 14 passes of the
+// fixed clock). On two tracks the lap must take no more than
 // 1.3 times as long as the computer takes on the same bike; on the first, the
 // same ride with the throttle alone must not manage that, so the lap is made
 // by the steering and not by the barriers.
@@ -77,8 +77,8 @@ TEST_F(playthrough, keyboard_lap)
         bool throttleAlone;              // the control ride too
     };
     const Track tracks[] = {
-        {"1", false, {{3700, 90}, {3855, 96}, {4630, 90}, {4785, 96}}, true},
-        {"9", true, {{3776, 90}, {3931, 96}, {4735, 90}, {4880, 100}}, false},
+        {"1", false, {{3722, 200}, {3987, 75}, {4660, 200}, {4925, 146}}, true},
+        {"9", true, {{3855, 157}, {4090, 189}, {4658, 215}, {4912, 60}}, false},
     };
     for (const Track& track : tracks) {
         SCOPED_TRACE(std::string("track ") + track.number);

@@ -25,7 +25,7 @@ namespace {
 constexpr int kLaps = 3;
 constexpr int kFrames = 17000;
 
-// Fire down for 2 passes in every 20 from pass 101, Return down for 4 passes
+// Fire down for 2 passes in every 20 from pass 117, Return down for 4 passes
 // in every 200 from pass 111. The races answer every change of the beat
 // (a shot a pass earlier is a rider hit or missed): on this one the cup's
 // pickups hand out every weapon the checks below look for.
@@ -33,8 +33,8 @@ std::string PumpFireAndReturn(int passes)
 {
     std::string script;
     for (int pass = 100; pass < passes; pass += 20) {
-        script +=
-            "at " + std::to_string(pass + 1) + " key f down\nat " + std::to_string(pass + 3) + " key f up\n";
+        script += "at " + std::to_string(pass + 17) + " key f down\nat " + std::to_string(pass + 19) +
+                  " key f up\n";
         if (pass % 200 == 100)
             script += "at " + std::to_string(pass + 11) + " key return down\nat " +
                       std::to_string(pass + 15) + " key return up\n";

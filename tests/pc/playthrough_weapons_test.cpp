@@ -20,12 +20,12 @@ std::string TapFire(int from, int to)
 // The player picks a weapon up, fires it, and goes on picking weapons up:
 // the weapons stay in play after the first firing and its blast. Camera
 // nearer, held past the nearest chase and pressed again, brings the close
-// camera, whose HUD shows the held weapon's icon; on the second lap the
+// camera, whose HUD shows the held weapon's icon; on the third lap the
 // player's laser fires and its cut-away opens in the inset.
 TEST_F(playthrough, weapons_fire_after_stun)
 {
     const long closeShot = 1150;
-    const long insetShot = 1830;
+    const long insetShot = 2830;
     const std::string closeCamera =
         "at 1400 key i down\nat 1700 key i up\nat 1800 key i down\nat 1804 key i up\n";
     extraEnv_ = " QUARNEL_TEST_RACE=3";

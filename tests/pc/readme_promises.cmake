@@ -164,7 +164,9 @@ endif()
 # and the game does not start.
 foreach(case "QUARNEL_TEST_RACE=8;a lap count from 1 to 7" "QUARNEL_TEST_CUP=2x;a lap count from 1 to 7"
              "QUARNEL_TEST_TRACK=0;a track from 1 to 13" "QUARNEL_TEST_TRACK=14;a track from 1 to 13"
-             "QUARNEL_TEST_TRACK=nine;a track from 1 to 13")
+             "QUARNEL_TEST_TRACK=nine;a track from 1 to 13" "QUARNEL_TEST_HUMAN=1001,200,2000,8;R,H,D,B"
+             "QUARNEL_TEST_HUMAN=200,200,400,8;R,H,D,B" "QUARNEL_TEST_HUMAN=200,200,2000;R,H,D,B"
+             "QUARNEL_TEST_HUMAN=200,200,2000,46;R,H,D,B" "QUARNEL_TEST_HUMAN=quick;R,H,D,B")
   list(GET case 0 setting)
   list(GET case 1 said)
   run_game(ENV ${setting})

@@ -131,7 +131,7 @@ TEST_F(RiderTest, AHeldSteeringKeyTurnsOnARadiusNearTheBendsAndStopsWhenLetGo)
         float leastDegrees, mostDegrees;  // turned in it
     } cases[] = {
         {8.0f, 0.0f, 1500.0f, 30.0f, 65.0f},
-        {30.0f, 1500.0f, 3000.0f, 30.0f, 65.0f},
+        {30.0f, 1500.0f, 3500.0f, 30.0f, 65.0f},
         {45.0f, 2000.0f, 3500.0f, 30.0f, 65.0f},
         {60.0f, 2500.0f, 4000.0f, 30.0f, 65.0f},
     };
