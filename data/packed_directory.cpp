@@ -1,10 +1,12 @@
 #include "data/packed_directory.h"
 
 #include "console/debug_print.h"
+#include "console/os/console_address.h"
 #include "data/handle_heap.h"
 #include "data/packed_header.h"
 #include "data/rom_image.h"
 #include "data/rom_transfer.h"
+#include "render/texture_cache.h"
 
 PackedDirEntry* g_PackedDirectory = nullptr;
 uint32_t g_PackedDirCount = 0;
@@ -69,7 +71,14 @@ int32_t PackedEntryUnpack(uint32_t index, void* dst)
         UnpackByMethod(entry->method, PackedEntryAddress(index), dst, entry->unpackedSize, entry->packedSize);
     // mended: data that ends before its unpacked size is reported like an
     // unknown method, instead of handing out a block partly undecoded.
-    return result == UnpackResult::Unpacked ? 1 : 0;
+    if (result != UnpackResult::Unpacked)
+        return 0;
+    // mended: the texture cache knows a picture by its address; an entry
+    // loaded where another one lay (a page's picture bank where the last
+    // page's was) showed the old pictures until the cache was emptied.
+    if (console::IsAddressable(dst))
+        ReleaseTexturesWithin(console::ToConsole(dst), entry->unpackedSize);
+    return 1;
 }
 
 int32_t PackedImageEntryUnpack(uint32_t index, void* dst, uint32_t capacity)

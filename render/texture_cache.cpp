@@ -161,6 +161,15 @@ void ReleaseTexturesByTexels(uint32_t texels)
     });
 }
 
+void ReleaseTexturesWithin(uint32_t start, uint32_t bytes)
+{
+    auto within = [start, bytes](uint32_t address) { return address - start < bytes; };
+    ReleaseUsedWhere([&](const TextureCacheSlot& slot) {
+        return within(slot.key.texels & ~kTexelsNeverExpire) ||
+               (slot.key.palette && within(slot.key.palette));
+    });
+}
+
 void RestoreAllTextures()
 {
     g_TexturesRestored = 1;

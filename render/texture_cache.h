@@ -125,6 +125,10 @@ void ReleaseTexturesByOwner(uint32_t palette);
 // compared), so that texels rewritten in place are converted again at their
 // next use.
 void ReleaseTexturesByTexels(uint32_t texels);
+// Frees the used slots whose texels or palette lie in the `bytes` from
+// `start` (the top bit of the texel word is not compared): memory loaded
+// afresh there holds other pictures.
+void ReleaseTexturesWithin(uint32_t start, uint32_t bytes);
 // Restores the surfaces of every used slot after a lost display and sets
 // g_TexturesRestored.
 void RestoreAllTextures();

@@ -323,7 +323,11 @@ void CutSceneUpdate(uint32_t focus)
 
 void CutSceneConfirm()
 {
-    g_CutsceneKeys = 0;
+    // mended: the cut-scene keys were handed back to the menus' at every
+    // confirm, also one that only jumped to the held last frame or came
+    // before the loader was done; the screen stayed, and the key that had
+    // confirmed (Space, Escape) meant nothing on it any more. They go back
+    // only as the screen leaves.
     AnimInstance* anim = Instance(g_CutCurrent);
     const float length = CutSceneLength();
     if ((g_CutStep->flags & kCutHoldLast) && anim && FrameOf(anim) < length - 1.0f) {
@@ -334,6 +338,7 @@ void CutSceneConfirm()
     }
     if (!g_CutLoaded)
         return;
+    g_CutsceneKeys = 0;
     MusicBackToMenus();
     LeaveCutScene();
 }

@@ -6,6 +6,7 @@
 #include "common/random.h"
 #include "common/random64.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
@@ -287,9 +288,10 @@ void TracksideCameraView(ViewCamera* camera, int32_t cut)
         break;
     }
     }
-    if (cut)
+    if (cut) {
+        DebugPrintf("trackside camera: kind %d\n", point->kind);
         TrackTrackerInit(camera->eye, &camera->tracker, 1);
-    else
+    } else
         TrackTrackerUpdate(&camera->tracker, camera->eye, g);
     camera->fieldOfView = static_cast<float>(point->fieldOfView);
     g_SuppressRadialGravity = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/testdata/bitmap_file.h"
+#include "tools/testdata/game_texts.h"
 #include "tools/testdata/lzss_encoder.h"
 #include "tools/testdata/music_tracks.h"
 #include "tools/testdata/packed_directory.h"
@@ -292,6 +293,37 @@ TEST(DataSetTest, ReadsBackTheSetItWrote)
     }
     EXPECT_FALSE(testdata::ReadDataSet(dir.path() + "/missing", &read, &error));
     EXPECT_NE(error.find("/missing"), std::string::npos) << error;
+}
+
+// The help lines a player reads to learn the keys of a page say what those
+// keys do there: the menu table makes Return START (confirm) and the arrows
+// the stick that moves round a ring; the name entry's wheel turns with them.
+TEST(DataSetTest, HelpLinesSayWhatTheKeysDoOnTheirPages)
+{
+    const std::vector<std::u16string> texts = testdata::BuildGameTexts();
+    struct Line {
+        uint32_t id;
+        const char* page;
+        std::vector<std::u16string> says;
+    } lines[] = {
+        {151,
+         "options' settings: Return steps them, the arrows move on",
+         {u"Return changes", u"arrows move"}},
+        {153, "results: Next races the track Again chose", {u"Next starts", u"after Again"}},
+        {156,
+         "name entry: the wheel turns with Up and Down",
+         {u"Up and Down choose", u"SPACE", u"BACKSPACE"}},
+        {173, "music volume: Down steps up", {u"Down is\nlouder"}},
+        {181, "effects volume: Down steps up", {u"Down is\nlouder"}},
+        {184, "speech volume: Down steps up", {u"Down is\nlouder"}},
+        {139, "controls: the key pressed becomes the action's", {u"the key you press becomes"}},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.page);
+        ASSERT_LT(line.id, texts.size());
+        for (const std::u16string& words : line.says)
+            EXPECT_NE(texts[line.id].find(words), std::u16string::npos);
+    }
 }
 
 }  // namespace

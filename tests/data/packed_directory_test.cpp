@@ -6,9 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "console/os/console_address.h"
+
 #include "data/arena.h"
 #include "data/handle_heap.h"
 #include "data/rom_image.h"
+#include "render/texture_cache.h"
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/packed_directory.h"
@@ -112,6 +115,42 @@ TEST_F(PackedDirectoryTest, ACountBeyondTheFileIsCutToTheEntriesItHolds)
     uint32_t held = (static_cast<uint32_t>(bulk.size()) - 8) / 16;
     EXPECT_EQ(g_PackedDirCount, held);
     EXPECT_NE(PackedEntryLoad(0), 0);
+}
+
+// The texture cache knows a picture by the address of its texels (and
+// palette): an entry loaded where an earlier one lay (a page's picture bank
+// where the last page's was) must not be drawn with the earlier pictures.
+TEST_F(PackedDirectoryTest, AnEntryLoadedOverOldPicturesLetsTheirTexturesGo)
+{
+    Load(testdata::BuildPackedDirectory(
+        {{testdata::Packing::Stored, Sample(256, 6)}, {testdata::Packing::Lzss, Sample(256, 7)}}));
+    const uint16_t first = PackedEntryLoad(0);
+    ASSERT_NE(first, 0);
+    const console::Addr block = console::ToConsole(HandleToPointer(first));
+    HandleFree(first);
+    struct Slot {
+        const char* what;
+        uint32_t texels, palette;
+        bool kept;
+    } slots[] = {
+        {"texels at the block's start", block, 0, false},
+        {"texels inside, never expiring", (block + 128) | kTexelsNeverExpire, 0, false},
+        {"a palette inside", block + 0x10000, block + 64, false},
+        {"texels just past the block", block + 256, 0, true},
+        {"texels just before it", block - 2, 0, true},
+    };
+    for (int i = 0; i < 5; ++i) {
+        TextureCacheSlot& slot = g_TextureCache[10 + i];
+        slot = TextureCacheSlot{};
+        slot.used = true;
+        slot.key.texels = slots[i].texels;
+        slot.key.palette = slots[i].palette;
+    }
+    const uint16_t second = PackedEntryLoad(1);
+    ASSERT_EQ(console::ToConsole(HandleToPointer(second)), block);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(g_TextureCache[10 + i].used, slots[i].kept) << slots[i].what;
+    ReleaseAllTextures();
 }
 
 }  // namespace

@@ -1,15 +1,51 @@
 // Play-through of the attract cycle: the title, the opening, then the demo
 // race the game starts by itself when nobody presses a key.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "tests/pc/playthrough.h"
 
 namespace {
 
+// A trackside picture reads as one: sky above the ground, not beside it (a
+// horizon rolled far over leaves the sky to the left or right half rather
+// than the top), and at its middle, where the camera aims at its rider, not
+// the field beyond the barriers.
+void ExpectLevelOverTheRoad(const golden::Picture& p, long frame)
+{
+    auto fraction = [&](int x0, int x1, int y0, int y1, auto&& is) {
+        int n = 0, hits = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++n) {
+                const uint8_t* c = &p.rgb[3 * (static_cast<size_t>(y) * p.width + x)];
+                hits += is(c[0], c[1], c[2]);
+            }
+        return n ? static_cast<double>(hits) / n : 0.0;
+    };
+    auto sky = [](int r, int g, int b) { return (b > r + 15 && b > 140) || (r > 200 && g > 200 && b > 200); };
+    auto field = [](int r, int g, int b) { return g > r + 30 && g > b + 30; };
+    const int w = p.width, h = p.height;
+    const double top = fraction(0, w, 0, h / 2, sky), bottom = fraction(0, w, h / 2, h, sky);
+    const double left = fraction(0, w / 2, 0, h, sky), right = fraction(w / 2, w, 0, h, sky);
+    EXPECT_GT(top - bottom, 0.3) << "frame " << frame << ": no sky over the ground";
+    EXPECT_GT(top - bottom, std::fabs(left - right)) << "frame " << frame << ": the horizon is rolled";
+    EXPECT_LT(fraction(w * 3 / 8, w * 5 / 8, h * 3 / 8, h * 5 / 8, field), 0.5)
+        << "frame " << frame << ": the camera looks at the field, not its rider on the road";
+}
+
 TEST_F(playthrough, title_opening_demo_race)
 {
     // Drawn on two threads, where the other runs under ctest draw on one:
-    // the shared drawing must give the same pictures.
+    // the shared drawing must give the same pictures. The demo race runs on
+    // past the trackside cameras that stand at their points.
     extraEnv_ = " QUARNEL_THREADS=2";
-    Play(1100, "", {40, 540, 660});
+    std::vector<long> shots = {40, 540, 660};
+    const long kFirstRacing = 1020, kLast = 1400;
+    for (long f = kFirstRacing; f <= kLast; f += 20)
+        shots.push_back(f);
+    Play(static_cast<int>(kLast), "", shots);
     const long demo = ExpectInOrder({"cut-scene 0", "game mode 14", "demo race on track 4"});
     ASSERT_GT(demo, 0);
     ExpectShotMatches(40, "title");
@@ -26,6 +62,29 @@ TEST_F(playthrough, title_opening_demo_race)
     // Once the caption has faded into it, the race is drawn to the end of
     // the run: no frame of it is dark.
     EXPECT_GT(LumaOver(handOver + 200, 1100).least, 60.0) << Screens();
+
+    // The points that film from where they stand (kinds 0, 1 and 6; the
+    // others ride with their rider) stand beside the road, beyond its
+    // barrier: each such picture, once the camera has settled after its cut,
+    // shows its rider on the road under a level horizon. Kind 1 levels its
+    // picture by its point's direction.
+    int filmed = 0, levelledByDirection = 0;
+    for (long f = kFirstRacing; f <= kLast; f += 20) {
+        int kind = -1;
+        for (const LogLine& line : log_)
+            if (line.frame <= f - 15)
+                std::sscanf(line.text.c_str(), "trackside camera: kind %d", &kind);
+        if (kind != 0 && kind != 1 && kind != 6)
+            continue;
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(f), &picture, &error)) << error;
+        ExpectLevelOverTheRoad(picture, f);
+        ++filmed;
+        levelledByDirection += kind == 1;
+    }
+    EXPECT_GE(filmed, 6) << Screens();
+    EXPECT_GT(levelledByDirection, 0) << "no kind 1 point filmed by frame " << kLast << "\n" << Screens();
 }
 
 }  // namespace

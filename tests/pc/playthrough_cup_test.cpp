@@ -1,7 +1,8 @@
 // Play-through of the first cup through its test hook (one lap a round, the
 // computer riding the player's bike): each round's results, then its
 // standings, the save and the next round, and after the last round the
-// series' end: its last standings and the winner's closing scene playing.
+// series' end: its last standings and the winner's closing scene playing,
+// left for the main menu, and a new race from there.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -50,13 +51,27 @@ TEST_F(playthrough, cup_series)
     // scene come in.
     const long standings = 8110;
     const long closing = 8225;
+    // Space (the cut-scene keys' confirm) jumps to the scene's held last
+    // frame, Space again leaves it for the main menu, shown at rest; from
+    // there the solo page's time trial, its track, course and bike, and a
+    // new race.
+    keys.insert(keys.end(), {{16520, "space"},
+                             {16600, "space"},
+                             {16900, "right"},
+                             {17000, "return"},
+                             {17160, "return"},
+                             {17320, "return"},
+                             {17480, "return"},
+                             {17700, "return"}});
+    const long menu = 8420;
+    const long end = 8900;
     // The player rides the sixth bike, which wins the cup here; on the
     // default first bike he would lose the cup, and the closing scene would
     // be the loser's.
     ASSERT_NO_FATAL_FAILURE(WriteSaveWithFirstPlayersBike(UserFolder(), 5));
     keepUser_ = true;
     extraEnv_ = " QUARNEL_TEST_CUP=1";
-    Play(static_cast<int>(closing), Keys(keys), {standings, closing});
+    Play(static_cast<int>(end), Keys(keys), {standings, closing, menu});
 
     // The four rounds in the cup's order, each: its results, its standings,
     // saved, and the next round.
@@ -69,7 +84,7 @@ TEST_F(playthrough, cup_series)
     steps.push_back("cut-scene 6");
     const long over = ExpectInOrder(steps);
     ASSERT_GT(over, 0);
-    EXPECT_EQ(Count("race set-up: "), 4) << Screens();
+    EXPECT_EQ(Count("race set-up: "), 5) << Screens();
     // The second round starts from the results: its caption is as dark and
     // steady as the first one's.
     ExpectCaptionDarkAndSteady(FrameOf("Requesting tcache flush", FrameOf("saved data..")));
@@ -117,6 +132,16 @@ TEST_F(playthrough, cup_series)
     EXPECT_GT(LumaOver(scene + 50, closing).least, 10.0) << Screens();
     EXPECT_EQ(FrameOf("has nothing to play"), -1) << Screens();
     ExpectShotMatches(closing, "playthrough_cup_closing_scene");
+
+    // The same key that jumped to the held frame leaves it, for the main
+    // menu: its own ring, nothing left of the results' pictures, which lay
+    // where its picture bank was loaded; then a new race.
+    const long mainMenu = ExpectInOrder({"cut-scene 6", "menu page 0", "menu page 118", "menu page 125",
+                                         "menu page 128", "menu page 129", "menu page 109", "race set-up: "});
+    ASSERT_GT(mainMenu, 0);
+    ASSERT_LT(FrameOf("menu page 118", scene), menu - 60) << Screens();
+    ASSERT_GT(FrameOf("menu page 125", scene), menu) << Screens();
+    ExpectShotMatches(menu, "playthrough_cup_main_menu");
 }
 
 }  // namespace

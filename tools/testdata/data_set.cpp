@@ -153,8 +153,15 @@ std::vector<uint8_t> BuildCourseObjectStream(int track)
 
 std::vector<uint8_t> BuildTracksideCameraStream(int track)
 {
-    // A camera point beside every tenth section of the course, 900 units out
-    // and 500 up, the kinds taken in turn so every kind films somewhere.
+    // A camera point beside every tenth section of the course, the kinds
+    // taken in turn so every kind films somewhere. The points stand beyond
+    // the barrier (the road's half-width is 1,000, the barriers 1,120 out
+    // and 260 high) and high enough to see over it onto the near lane, so a
+    // rider passing is framed whole. Kind 1 takes its record direction as
+    // the up it keeps the picture level by; kind 6 as the way the riders
+    // come past it.
+    constexpr double kOut = 1300.0;
+    constexpr int32_t kUp = 600;
     std::vector<TrackSectionDesc> sections = CourseSections(track);
     ObjectStreamBuilder stream;
     int kind = 0;
@@ -163,12 +170,14 @@ std::vector<uint8_t> BuildTracksideCameraStream(int track)
         const auto& n = sections[i + 1].position;
         int32_t dx = n[0] - s[0], dz = n[2] - s[2];
         double len = std::max(1.0, std::sqrt(double(dx) * dx + double(dz) * dz));
-        auto ox = static_cast<int32_t>(-dz / len * 900.0), oz = static_cast<int32_t>(dx / len * 900.0);
+        auto ox = static_cast<int32_t>(-dz / len * kOut), oz = static_cast<int32_t>(dx / len * kOut);
+        const bool levelled = kind == 1;
         stream.Add(kTracksideCameraType, 0xFF)
-            .S16(2, static_cast<int16_t>(dx / len * 4096.0))
-            .S16(6, static_cast<int16_t>(dz / len * 4096.0))
+            .S16(2, static_cast<int16_t>(levelled ? 0.0 : dx / len * 4096.0))
+            .S16(4, static_cast<int16_t>(levelled ? 4096 : 0))
+            .S16(6, static_cast<int16_t>(levelled ? 0.0 : dz / len * 4096.0))
             .S32(8, s[0] + ox)
-            .S32(12, s[1] + 500)
+            .S32(12, s[1] + kUp)
             .S32(16, s[2] + oz)
             .S16(20, static_cast<int16_t>(kind))
             .S16(22, 60);

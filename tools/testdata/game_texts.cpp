@@ -85,9 +85,13 @@ std::vector<std::u16string> BuildGameTexts()
     texts[185] = u"Race a\nghost";
     texts[182] = u"Collect\npickups";
     texts[179] = u"A single\nrace";
-    texts[181] = u"Effects\nvolume";
-    texts[184] = u"Speech\nvolume";
-    texts[173] = u"Music\nvolume";
+    // The options' three volume items and their pages share their help
+    // (the label names the item): on a volume page the ring's next item
+    // (Down or Right) is the next level up, so the hub says which key raises
+    // it (two short lines are all the hub holds).
+    texts[181] = u"Down is\nlouder";
+    texts[184] = u"Down is\nlouder";
+    texts[173] = u"Down is\nlouder";
     texts[174] = u"Track's\ntune";
     texts[175] = u"Music:\nrandom";
     texts[176] = u"Music:\ntune %1";
@@ -115,7 +119,8 @@ std::vector<std::u16string> BuildGameTexts()
     texts[132] = u"Return: ready  Space: keys";
     texts[135] = u"More players: pad Start";
     texts[136] = u"Return when ready";
-    texts[156] = u"SPACE adds, BACKSPACE removes";
+    // The name entry's letters come round a wheel turned by the arrows.
+    texts[156] = u"Up and Down choose a letter, SPACE adds it, BACKSPACE removes, Return ends";
     texts[206] = u"ENTER YOUR NAME: %1";
     texts[207] = u"ENTER YOUR NAME: %1";
     texts[208] = u"ENTER YOUR NAME";
@@ -125,7 +130,7 @@ std::vector<std::u16string> BuildGameTexts()
     // The on-screen help of a page whose item is not a control (a pak
     // ready to save takes it too), and of a control on the controls page.
     texts[150] = u"Return chooses, Esc: back";
-    texts[139] = u"Return, then the new key";
+    texts[139] = u"Return, then the key you press becomes this one's";
     // The controls page: the hub's line for each item (a control's name,
     // short enough for the hub at size 16), and the box shown while it
     // listens for the new key.
@@ -192,7 +197,10 @@ std::vector<std::u16string> BuildGameTexts()
     texts[147] = u"Save point reached";
     texts[148] = u"New record!";
     texts[149] = u"Race over";
-    texts[153] = u"Arrows choose, Return confirms";
+    // On the results of a race and of a series round: after "Again" has
+    // chosen a track and course, the results come back and "Next" races it.
+    texts[153] =
+        u"Arrows choose, Return confirms: Next starts the next race (after Again, on the track chosen)";
     texts[154] = u"PgUp, PgDn turn the page";
     texts[196] = u"Code";
     texts[210] = u"Energy";
@@ -233,7 +241,9 @@ std::vector<std::u16string> BuildGameTexts()
     texts[99] = u"Arenas";
     texts[130] = u"Both riders: Start when ready";
     texts[146] = u"Return to go on";
-    texts[151] = u"Left and right change the setting";
+    // The options' setting items: the arrows move round the ring, Return
+    // steps the setting under the pointer.
+    texts[151] = u"Return changes this setting, the arrows move to another";
     texts[213] = u"Beat %1 by a wheel";
     texts[214] = u"Beat %1 clearly";
     texts[215] = u"Beat %1 by far";

@@ -120,12 +120,13 @@ TEST_F(CutSceneTest, AConfirmBeforeTheLoaderHasRunIsIgnoredAfterItLeaves)
     Update(3);
     Send(kPageConfirm);
     EXPECT_FALSE(LeftForTheMenus());
-    EXPECT_EQ(g_CutsceneKeys, 0u);  // the keys go back to the menus' at the first confirm
+    EXPECT_EQ(g_CutsceneKeys, 1u);  // the screen stays: so do its keys
     CutSceneLoaderThread(nullptr);
     EXPECT_EQ(g_CutLoaded, 1u);
     Send(kPageConfirm);
     EXPECT_TRUE(LeftForTheMenus());
-    EXPECT_EQ(g_CutMusic, 0);  // the menu tune comes back
+    EXPECT_EQ(g_CutsceneKeys, 0u);  // the menus' keys as it leaves
+    EXPECT_EQ(g_CutMusic, 0);       // the menu tune comes back
 
     // The next page is built before this one goes: its arena block stays.
     const console::Addr before = g_ArenaPtr;
@@ -163,7 +164,8 @@ TEST_F(CutSceneTest, TheSeriesWonSceneHoldsItsLastFrameFirstConfirmJumpsSecondLe
     EXPECT_EQ(g_CutStep->scene, kWonEntry);
 
     // From the start again: the first confirm jumps to the end, the second
-    // leaves.
+    // leaves; the key that jumped (the cut-scene keys' Space or Escape)
+    // still confirms on the held frame.
     Send(kPageDestroy);
     Open(6);
     CutSceneLoaderThread(nullptr);
@@ -171,6 +173,7 @@ TEST_F(CutSceneTest, TheSeriesWonSceneHoldsItsLastFrameFirstConfirmJumpsSecondLe
     Send(kPageConfirm);
     EXPECT_FLOAT_EQ(Frame(), kWonKeys - 1.0f);
     EXPECT_FALSE(LeftForTheMenus());
+    EXPECT_EQ(g_CutsceneKeys, 1u);
     Send(kPageConfirm);
     EXPECT_TRUE(LeftForTheMenus());
 }
