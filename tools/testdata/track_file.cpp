@@ -614,9 +614,12 @@ std::vector<TrackSectionDesc> CourseSections(int track)
         // would ride most of that lap again before it counted.
         if (i % 20 == 12 || i == kCourseSections)
             s.flags |= kRespawnPoint;
-        // The shaded course: the start straight, from the grid to well
-        // past the line, turns the view's fog white.
-        if (track == kShadedTrack && (i <= 12 || i > kCourseSections - 8))
+        // The shaded course: the grid's last sections before the line turn
+        // the view's fog white. A white sky leaves nothing for the HUD's
+        // readouts, which add their light to the view, to stand out from,
+        // so the stretch is short and ends at the line: the riders leave it
+        // as the HUD fades in, and cross it in a moment on each lap.
+        if (track == kShadedTrack && i > kCourseSections - 3)
             s.flags |= kShadedSection;
         sections.push_back(s);
     }
