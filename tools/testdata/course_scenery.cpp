@@ -396,8 +396,11 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
             .S32(28, (n % 3 + 1) * kOne)
             .S32(32, 0);
         // A column of puffs beyond the flame, twice the size and rising
-        // twice as fast, drifting with half the wind, from the spot's colour
-        // to a pale grey.
+        // twice as fast, drifting with half the wind, from a quarter of the
+        // spot's colour to a dark grey. The puffs add their light and pile
+        // up high in the view, behind the HUD's upper readouts: at full
+        // colour and a pale grey they drowned the lap time and the radar's
+        // top in white.
         Beside(f, n % 2 ? 1400.0 : -1400.0, 0, p);
         stream.Add(kEmitterType, 0xFF)
             .S16(4, 1072)
@@ -406,12 +409,12 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
             .S32(16, p[2])
             .S32(20, 2 * kOne)
             .U8(24, 128)
-            .U8(25, colour[0])
-            .U8(26, colour[1])
-            .U8(27, colour[2])
-            .U8(28, 200)
-            .U8(29, 200)
-            .U8(30, 220);
+            .U8(25, colour[0] / 4)
+            .U8(26, colour[1] / 4)
+            .U8(27, colour[2] / 4)
+            .U8(28, 50)
+            .U8(29, 50)
+            .U8(30, 60);
         // A swarm over the road, the variants taken in turn, flying along
         // the course.
         Beside(f, 0.0, 700, p);
@@ -543,13 +546,18 @@ std::vector<uint8_t> BuildFlareTexture()
     return out;
 }
 
+// The glows add their light to the view, the HUD's upper readouts over
+// them among the rest: held to half strength, the sun's star high in the
+// view leaves the lap time and the radar's top readable.
 std::vector<uint8_t> BuildFlareGlowTexture()
 {
+    constexpr double kStrength = 0.5;
     std::vector<uint8_t> star = RadialTexture([](double r, double angle) {
         const double rays = std::pow(std::fabs(std::cos(3.0 * angle)), 24.0);
-        return std::max(0.0, 1.0 - 1.6 * r) + std::max(0.0, 1.0 - r) * 0.8 * rays;
+        return kStrength * (std::max(0.0, 1.0 - 1.6 * r) + std::max(0.0, 1.0 - r) * 0.8 * rays);
     });
-    std::vector<uint8_t> disc = RadialTexture([](double r, double) { return std::max(0.0, 1.0 - r) * 0.8; });
+    std::vector<uint8_t> disc =
+        RadialTexture([](double r, double) { return kStrength * std::max(0.0, 1.0 - r) * 0.8; });
     star.insert(star.end(), disc.begin(), disc.end());
     return star;
 }

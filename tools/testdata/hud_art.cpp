@@ -132,12 +132,14 @@ void PaintSmallDigits(Canvas& c)
 
 // The speed panel is the gauge's bar: a wedge rising to the right, rimmed,
 // clear around it. Only its texels mark the depth the speed fill is held
-// to, so the fill takes the wedge's shape.
+// to, so the fill takes the wedge's shape. It keeps to the image's top rows
+// (0 to 11): the speed digits, drawn after it, stand under its right half
+// from row 13, and the depth it writes would hide them.
 void PaintSpeedWedge(Canvas& c)
 {
-    constexpr int kWidth = 80, kBase = 28;
+    constexpr int kWidth = 80, kBase = 11;
     for (int x = 0; x < kWidth; ++x) {
-        const int top = kBase - 5 - x * 21 / (kWidth - 1);
+        const int top = kBase - 3 - x * 8 / (kWidth - 1);
         const bool end = x == 0 || x == kWidth - 1;
         c.Fill(x, top, x + 1, kBase + 1, end ? 2 : 1);
         c.Put(x, top, 2);
@@ -177,11 +179,11 @@ void GaugePalette(Canvas& c)
 void PaintSpeedGauge(Canvas& c)
 {
     GaugePalette(c);
-    // Ticks under the wedge of the speed panel, which lies at (2, 12) of
-    // this image on the screen.
+    // Ticks over the wedge of the speed panel, which lies at (2, 12) of
+    // this image on the screen, rows 12 to 23: the speed digits stand below.
     for (int x = 2; x < 84; x += 10)
-        c.Fill(x, 42, x + 1, 46, 2);
-    c.Fill(2, 46, 82, 47, 2);
+        c.Fill(x, 7, x + 1, 11, 2);
+    c.Fill(2, 6, 82, 7, 2);
     for (int i = 0; i < 72; ++i)
         c.Fill(42 + i, 28, 43 + i, 42, 128 + i);
 }

@@ -111,16 +111,19 @@ std::vector<uint8_t> BuildPlacedModel(uint32_t entry)
     case kSwingModelEntry:
         // A seesaw board on a post whose ends ride up and down two rails:
         // the board turns about its middle 464 up the post, its ends 196
-        // above the pivot.
+        // above the pivot. The board, dark blue with navy marks, passes
+        // high over the start, behind the HUD's red record time: the HUD
+        // adds its light to the view, so red or yellow there would drown
+        // the figures.
         return BuildModel({
             {{{0, 20, 0}, {640, 20, 110}, 0x707884FF},
              {{0, 232, -40}, {34, 232, 30}, 0x505860FF},
              {{-481, 460, -60}, {20, 460, 14}, 0x9098A8FF},
              {{481, 460, -60}, {20, 460, 14}, 0x9098A8FF},
              {{0, 905, -60}, {500, 15, 14}, 0x9098A8FF}},
-            {{{0, 196, 0}, {500, 44, 16}, 0xF0C020FF},
-             {{-250, 196, 18}, {90, 30, 4}, 0xD02020FF},
-             {{250, 196, 18}, {90, 30, 4}, 0xD02020FF},
+            {{{0, 196, 0}, {500, 44, 16}, 0x2850A0FF},
+             {{-250, 196, 18}, {90, 30, 4}, 0x182040FF},
+             {{250, 196, 18}, {90, 30, 4}, 0x182040FF},
              {{0, 98, 0}, {24, 98, 12}, 0x303030FF}},
             {{{0, 0, 0}, {50, 50, 50}, 0xE04818FF}},
         });

@@ -23,6 +23,9 @@ double Puffs(double x, double y, double width, double height, int seed)
 
 }  // namespace
 
+// The clouds' colour in the backdrop.
+constexpr double kCloud[3] = {170, 195, 240};
+
 std::vector<uint8_t> BuildSkyBackdrop(int track)
 {
     constexpr int kWidth = 64, kHeight = 32;
@@ -33,16 +36,22 @@ std::vector<uint8_t> BuildSkyBackdrop(int track)
         const double h = y / double(kHeight - 1);
         double r = 60 + tint + 110 * h, g = 105 + 80 * h, b = 200 - tint / 2 + 35 * h;
         for (int x = 0; x < kWidth; ++x) {
-            // The clouds thin out towards the horizon.
+            // The clouds thin out towards the horizon. They are a pale blue,
+            // not white: the HUD adds its figures' light to the sky, and
+            // over white (or any red near full) its red and white figures
+            // would have nothing left to stand out by.
             const double c = Puffs(x, y, kWidth, kHeight, track) * (1.0 - 0.7 * h);
-            const auto mix = [c](double sky) {
-                return static_cast<uint32_t>(std::lround(sky + (245 - sky) * c));
+            const auto mix = [c](double sky, double cloud) {
+                return static_cast<uint32_t>(std::lround(sky + (cloud - sky) * c));
             };
-            PutLe16(out, Rgba5551(mix(r), mix(g), mix(b)));
+            PutLe16(out, Rgba5551(mix(r, kCloud[0]), mix(g, kCloud[1]), mix(b, kCloud[2])));
         }
     }
     return out;
 }
+
+// The cloud grid's brightest texel.
+constexpr double kGridLevel = 80.0;
 
 std::vector<uint8_t> BuildCloudGrid(int track)
 {
@@ -50,8 +59,10 @@ std::vector<uint8_t> BuildCloudGrid(int track)
     std::vector<uint8_t> out;
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
+            // The grid adds its light over the backdrop: held low enough
+            // that the sky under the HUD's figures stays short of white.
             const auto level =
-                static_cast<uint32_t>(std::lround(150.0 * Puffs(x, y, kSide, kSide, track + 3)));
+                static_cast<uint32_t>(std::lround(kGridLevel * Puffs(x, y, kSide, kSide, track + 3)));
             PutLe16(out, Rgba5551(level, level, level));
         }
     }

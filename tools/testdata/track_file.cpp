@@ -614,9 +614,12 @@ std::vector<TrackSectionDesc> CourseSections(int track)
         // would ride most of that lap again before it counted.
         if (i % 20 == 12 || i == kCourseSections)
             s.flags |= kRespawnPoint;
-        // The shaded course: the start straight, from the grid to well
-        // past the line, turns the view's fog white.
-        if (track == kShadedTrack && (i <= 12 || i > kCourseSections - 8))
+        // The shaded course: the first section past the line turns the
+        // view's fog white. A white sky leaves nothing for the HUD's
+        // readouts, which add their light to the view, to stand out from,
+        // so the stretch is one section, crossed in a moment on each lap,
+        // and not the grid, where the HUD shows before the start.
+        if (track == kShadedTrack && i == 1)
             s.flags |= kShadedSection;
         sections.push_back(s);
     }

@@ -180,8 +180,8 @@ TrackPieceDesc SampleTrackPiece(uint8_t seed = 0);
 // line 5000 units into the first straight (section 1, lap position 0), a
 // fork on the second straight whose other lane rejoins four sections on,
 // markers and respawn points every 20 sections, the straights longer on
-// higher track numbers. On kShadedTrack the sections of the start straight
-// are flagged to shade the view.
+// higher track numbers. On kShadedTrack the first section past the line is
+// flagged to shade the view.
 inline constexpr int kShadedTrack = 2;
 std::vector<TrackSectionDesc> CourseSections(int track);
 

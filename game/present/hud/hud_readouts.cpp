@@ -138,6 +138,9 @@ void LastLapFlash(BikeRecord* bike, const HudLayout& l, const HudRect& r)
         AppendGbi(dl::RenderPreset(kPresetModulate, 0));
         AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
         DrawHudTime(bike->lastLapTime, r.right - 114, r.top + 14);
+        // reading: the gliding copy is drawn only while it glides (the record
+        // flash over and the slide on); drawn always, a race's last lap sat at
+        // the record's place, across the large lap and place digits.
         if (!l.recordFlash && g_HudSlide.on) {
             if (g_RacePaused != 1) {
                 g_HudSlide.x -= g_HudSlide.x / 8.0f;
@@ -148,9 +151,9 @@ void LastLapFlash(BikeRecord* bike, const HudLayout& l, const HudRect& r)
                 g_HudSlide.x = g_HudSlide.y = 0.0f;
                 g_HudLayout.shownRecord = l.record;
             }
+            DrawHudTime(bike->lastLapTime, static_cast<int32_t>(static_cast<float>(r.left) + g_HudSlide.x),
+                        static_cast<int32_t>(static_cast<float>(r.top + 14) + g_HudSlide.y));
         }
-        DrawHudTime(bike->lastLapTime, static_cast<int32_t>(static_cast<float>(r.left) + g_HudSlide.x),
-                    static_cast<int32_t>(static_cast<float>(r.top + 14) + g_HudSlide.y));
     }
     AppendGbi(dl::PipeSync());
     SetFadePrim(0xFFFFFF);

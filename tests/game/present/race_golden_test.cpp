@@ -345,8 +345,9 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              -1,
              400},
-        // The shaded course's flagged start straight turns the fog white.
-        Shot{"race_shaded_640", 640, 480, 0, 0, 700, 0, false, false, -1, 0.0f, 0, -1, 0, 0,
+        // The shaded course's flagged section past the line turns the fog
+        // white.
+        Shot{"race_shaded_640", 640, 480, 0, 0, 1200, 0, false, false, -1, 0.0f, 0, -1, 0, 0,
              testdata::kShadedTrack}),
     [](const ::testing::TestParamInfo<Shot>& shot) { return std::string(shot.param.name); });
 

@@ -67,6 +67,31 @@ TEST_F(HudCaptionsTest, WrongWayFadesInOverElevenFramesAndOutOverSixteen)
     EXPECT_EQ(g_WrongWayFade[0], 0);
 }
 
+// The warning's glyph quads take their depth from the screen projection and
+// are drawn depth-tested; the rider the view follows stands nearer, and cut
+// letters out of the warning's middle. The warning is printed at a constant
+// depth nearer than the view, and the depth is let go after it.
+TEST_F(HudCaptionsTest, WrongWayIsPrintedInFrontOfTheView)
+{
+    g_FrameCounter = 1000;
+    g_WrongWayFade[0] = 255;
+    BikeRecord& bike = g_Bikes[0];
+    bike.camera = nullptr;
+    bike.tracker.node[0] = 0;
+    bike.tracker.node[1] = -1;
+    bike.tracker.forward[0][2] = 1.0f;
+    bike.forward[2] = -1.0f;
+    DrawWrongWayWarning(&bike, 160, 88);
+    std::vector<uint32_t> depths;  // the constant depths set, in order
+    for (const GbiCommand& c : Written())
+        if (GbiCommandOpcode(c) == G_RENDERPRESET && c.w1 == kPresetConstantDepth)
+            depths.push_back(c.w0 & 0xFF);
+    ASSERT_EQ(depths.size(), 2u) << "the warning was not printed at a depth of its own";
+    EXPECT_GT(depths[0], 0u);
+    EXPECT_LT(depths[0], 8u) << "the warning's depth is not in front of the view";
+    EXPECT_EQ(depths[1], 0u);
+}
+
 TEST_F(HudCaptionsTest, PauseOptionColourBrightensWithItsLight)
 {
     EXPECT_EQ(PauseOptionColour(0), 170u | 169u << 8 | 169u << 16);

@@ -113,3 +113,25 @@ TEST(HudTokenModelTest, TheTokenModelClearsTheColourModesAndLightingBeforeItsTri
 }
 
 }  // namespace
+
+// The speed panel writes its depth where its texels are drawn, and the speed
+// number drawn after it at the same depth is hidden wherever they are: no
+// drawn texel of the panel (at right - 99, bottom - 36) may lie under the
+// number's three large digits (right - 45 to right, bottom - 23 to
+// bottom - 5).
+TEST(HudArtTest, TheSpeedPanelLeavesTheSpeedNumberClear)
+{
+    const HudImageFormat& f = kHudImageFormats[kHudImageSpeedPanel];
+    const std::vector<uint8_t> entry = testdata::BuildHudImage(kHudImageSpeedPanel);
+    const size_t texels = HudPaletteBytes(f);
+    ASSERT_EQ(entry.size(), texels + HudTexelBytes(f));
+    int under = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const uint8_t b = entry[texels + static_cast<size_t>(y * f.width + x) / 2];
+            const int index = (x & 1) ? (b & 15) : (b >> 4);
+            const int sx = x - 99, sy = y - 36;  // from the HUD's lower right corner
+            under += index != 0 && sx >= -45 && sx < 0 && sy >= -23 && sy < -5;
+        }
+    EXPECT_EQ(under, 0) << "texels of the speed panel hide the speed number";
+}

@@ -1,0 +1,188 @@
+// Play-throughs that read the race HUD's readouts as a player would, on
+// every built track's sky, in the chase and close cameras and at three
+// window sizes. The readouts add their light to the view, so a figure reads
+// while what lies behind it leaves it room: in the channel its ink adds to
+// (red for the lap, place, time and record figures, brightness for the
+// white speed and scores), the
+// figure's brightest pixels stand well above the ground just around its
+// cell. A figure washed out by a white sky or drowned by a red or yellow
+// board behind it has nothing to stand on. (That the speed panel leaves the
+// speed number clear is the HUD art's test.)
+#include "tests/pc/playthrough.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/golden/png_reader.h"
+
+namespace {
+
+// The one-view HUD's rectangle on the 320 x 240 design screen.
+constexpr int kLeft = 22, kRight = 298, kTop = 16, kBottom = 224;
+
+enum class Ink { kRed, kWhite };
+
+// A readout: its figures' cells on the design screen, `count` cells of
+// `width` x `height` from (x, y), each `step` on from the one before.
+struct Readout {
+    const char* name;
+    Ink ink;
+    int x, y, width, height, step, count;
+};
+
+// A time's digits: minutes, then two and two after the separators.
+std::vector<Readout> Time(const char* name, Ink ink, int x, int y)
+{
+    return {{name, ink, x, y, 6, 11, 0, 1},
+            {name, ink, x + 10, y, 6, 11, 7, 2},
+            {name, ink, x + 27, y, 6, 11, 7, 2}};
+}
+
+std::vector<Readout> Join(std::vector<std::vector<Readout>> parts)
+{
+    std::vector<Readout> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The speed's three large digits.
+const Readout kSpeed = {"speed", Ink::kWhite, kRight - 45, kBottom - 23, 15, 18, 15, 3};
+
+// A race's one-view HUD (the badge moves the lap time down 14): the large
+// lap and place digits, the lap time and the speed.
+const std::vector<Readout> kRaceReadouts =
+    Join({{{"lap digit", Ink::kRed, kLeft + 1, kTop + 15, 15, 18, 0, 1},
+           {"place digit", Ink::kRed, kLeft + 35, kTop + 15, 15, 18, 0, 1},
+           kSpeed},
+          Time("lap time", Ink::kRed, kRight - 52, kTop + 14)});
+
+// A time trial's: the record at the upper left, the lap time, the speed.
+// The seesaw board past the start passes behind the record from frame 820.
+const std::vector<Readout> kTrialReadouts = Join({{kSpeed},
+                                                  Time("record time", Ink::kRed, kLeft, kTop + 14),
+                                                  Time("lap time", Ink::kRed, kRight - 52, kTop + 14)});
+
+// A challenge's: the best score and the score across the top, the speed.
+const std::vector<Readout> kChallengeReadouts = {{"best score", Ink::kWhite, 46, 16, 15, 18, 15, 7},
+                                                 {"score", Ink::kWhite, 193, 16, 15, 18, 15, 7},
+                                                 kSpeed};
+
+// The ink's channel of the picture's pixel (x, y).
+double Channel(const golden::Picture& p, Ink ink, int x, int y)
+{
+    const unsigned char* c = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+    return ink == Ink::kRed ? c[0] : 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+}
+
+// How far a figure stands out: the brightest 3% of its cell (x0..x1, y0..y1
+// in design pixels) above the middle of the two design pixels around it.
+double Standing(const golden::Picture& p, Ink ink, int x0, int y0, int x1, int y1)
+{
+    const double sx = p.width / 320.0, sy = p.height / 240.0;
+    std::vector<double> cell, around;
+    for (int y = static_cast<int>((y0 - 2) * sy); y < static_cast<int>((y1 + 2) * sy); ++y)
+        for (int x = static_cast<int>((x0 - 2) * sx); x < static_cast<int>((x1 + 2) * sx); ++x) {
+            if (x < 0 || y < 0 || x >= p.width || y >= p.height)
+                continue;
+            const bool inside = x >= x0 * sx && x < x1 * sx && y >= y0 * sy && y < y1 * sy;
+            (inside ? cell : around).push_back(Channel(p, ink, x, y));
+        }
+    std::sort(cell.begin(), cell.end());
+    std::sort(around.begin(), around.end());
+    return cell[cell.size() * 97 / 100] - around[around.size() / 2];
+}
+
+// Each figure of each readout of the shot at `frame` (its picture at `path`)
+// stands out.
+void ExpectReadoutsRead(const std::string& path, long frame, const std::vector<Readout>& readouts,
+                        const std::string& where)
+{
+    golden::Picture picture;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(path, &picture, &error)) << where << ": " << error;
+    for (const Readout& r : readouts)
+        for (int i = 0; i < r.count; ++i) {
+            const int x = r.x + i * r.step;
+            const double standing = Standing(picture, r.ink, x, r.y, x + r.width, r.y + r.height);
+            EXPECT_GE(standing, 40.0) << where << ", frame " << frame << ": the " << r.name << "'s figure at "
+                                      << x << "," << r.y << " stands " << standing << " above its ground";
+        }
+}
+
+std::string Size(int width)
+{
+    return "-w" + std::to_string(width) + " -h" + std::to_string(width * 3 / 4);
+}
+
+// The HUD has faded in by frame 700 of a test race; two shots a moment
+// apart on each track, the riders well under way.
+constexpr long kFirstShot = 770, kSecondShot = 830;
+
+TEST_F(playthrough, hud_reads_over_every_tracks_sky)
+{
+    for (int track = 1; track <= 12; ++track) {
+        extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=" + std::to_string(track);
+        Play(static_cast<int>(kSecondShot), "", {kFirstShot, kSecondShot});
+        const std::string where = "track " + std::to_string(track);
+        for (long frame : {kFirstShot, kSecondShot})
+            ExpectReadoutsRead(ShotPath(frame), frame, kRaceReadouts, where);
+    }
+}
+
+// A race at 640 x 480 and at 1280 x 960, on the track whose grid shades the
+// sky white.
+TEST_F(playthrough, hud_reads_at_every_size)
+{
+    for (int width : {640, 1280}) {
+        gameArgs_ = Size(width);
+        extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=3";
+        Play(static_cast<int>(kFirstShot), "", {kFirstShot});
+        ExpectReadoutsRead(ShotPath(kFirstShot), kFirstShot, kRaceReadouts, std::to_string(width) + " wide");
+    }
+}
+
+// A time trial's record at the upper left: as the rider leaves the grid
+// whose sky is shaded white, and on the first track as the seesaw board past
+// the start passes behind it.
+TEST_F(playthrough, hud_reads_in_a_time_trial)
+{
+    const struct {
+        int track;
+        std::vector<long> shots;
+    } runs[] = {{3, {760, 800}}, {1, {820}}};
+    for (const auto& run : runs) {
+        extraEnv_ = " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_TRACK=" + std::to_string(run.track);
+        Play(static_cast<int>(run.shots.back()), "", run.shots);
+        for (long frame : run.shots)
+            ExpectReadoutsRead(ShotPath(frame), frame, kTrialReadouts,
+                               "time trial on track " + std::to_string(run.track));
+    }
+}
+
+// The challenge's scores as the riders leave the grid whose sky is shaded
+// white, and under way.
+TEST_F(playthrough, hud_challenge_scores_read)
+{
+    extraEnv_ = " QUARNEL_TEST_CHALLENGE=1 QUARNEL_TEST_TRACK=3";
+    const std::vector<long> shots = {770, 830};
+    Play(static_cast<int>(shots.back()), "", shots);
+    for (long frame : shots)
+        ExpectReadoutsRead(ShotPath(frame), frame, kChallengeReadouts, "challenge");
+}
+
+// The close camera (camera nearer held past the nearest chase and pressed
+// again) keeps the same HUD over a view that shows no rider.
+TEST_F(playthrough, hud_reads_in_the_close_camera)
+{
+    extraEnv_ = " QUARNEL_TEST_RACE=1";
+    const std::string closeCamera =
+        "at 1400 key i down\nat 1700 key i up\nat 1800 key i down\nat 1804 key i up\n";
+    const std::vector<long> shots = {960, 1000};
+    Play(static_cast<int>(shots.back()), closeCamera, shots);
+    for (long frame : shots)
+        ExpectReadoutsRead(ShotPath(frame), frame, kRaceReadouts, "close camera");
+}
+
+}  // namespace
