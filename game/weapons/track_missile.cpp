@@ -152,6 +152,18 @@ void SetExhaust(TrackMissilePayload* p, int32_t life)
         SpecialObjectPayload<RiderBurstPayload>(exhaust)->life = life;
 }
 
+// What the inset's camera follows the missile by: its heading and its place
+// on the track.
+bool TrackMissileCameraInfo(const SpecialObject* object, SpecialObjectCameraInfo* info)
+{
+    const auto* p = SpecialObjectPayload<TrackMissilePayload>(const_cast<SpecialObject*>(object));
+    Copy3(p->heading, info->direction);
+    info->sections[0] = static_cast<int16_t>(p->tracker.marker);
+    info->sections[1] = static_cast<int16_t>(p->tracker.node[0]);
+    info->sections[2] = static_cast<int16_t>(p->tracker.node[1]);
+    return true;
+}
+
 }  // namespace
 
 SpecialObject* SpawnTrackMissileObject(BikeRecord* bike, const float position[3])
@@ -188,6 +200,9 @@ SpecialObject* SpawnTrackMissileObject(BikeRecord* bike, const float position[3]
     Copy3(bike->forward, light.direction);
     light.spread = 0.7f;
     light.kind = kLightPoint;
+    // Without the heading the inset's camera sits straight above the missile
+    // looking down its own up vector and draws one flat colour.
+    SetSpecialObjectCameraQuery(object->kind, TrackMissileCameraInfo);
     PostObjectCameraEvent(bike, object, &p->tracker);
     p->state = kArming;
     p->countdown = 10;

@@ -144,7 +144,7 @@ const std::vector<MenuPictureBankEntry>& MenuPictureBanks()
     // loads its wheel, the largest bank). The track page shows the series'
     // round icons (sprite_bank.h).
     static const std::vector<MenuPictureBankEntry> banks = {
-        {128, 5, 40, 90, 200},  {144, 5, 150, 40, 40},       {174, 10, 200, 140, 30}, {147, 3, 40, 160, 90},
+        {128, 5, 40, 90, 200},  {144, 5, 150, 40, 40, 256},  {174, 10, 200, 140, 30}, {147, 3, 40, 160, 90},
         {132, 6, 160, 60, 170}, {124, 3, 60, 150, 160},      {140, 13, 90, 90, 110},  {173, 32, 200, 90, 40},
         {172, 7, 70, 120, 60},  {106, 6, 120, 80, 50},       {115, 36, 110, 70, 150}, {127, 1, 40, 60, 170},
         {120, 7, 150, 120, 60}, {121, 14, 60, 130, 120, 32},
@@ -171,9 +171,10 @@ std::vector<uint8_t> PictureBank(uint32_t count, uint32_t width, uint32_t height
                 const uint16_t t = texel(i, x, y);
                 std::memcpy(bank.data() + header + 8 + (y * width + x) * 2, &t, 2);
             }
-        const uint32_t mode = clamp ? 2 : 0;
+        const uint32_t sMode = (clamp & 1) ? 2 : 0, tMode = (clamp & 2) ? 2 : 0;
         const GbiCommand list[2] = {
-            dl::SetTexture(kPictureSegment << 24 | (header + 8), width, height, 2, 2, mode, mode), dl::End()};
+            dl::SetTexture(kPictureSegment << 24 | (header + 8), width, height, 2, 2, sMode, tMode),
+            dl::End()};
         std::memcpy(bank.data() + load + 8, list, sizeof(list));
     }
     return bank;
@@ -199,13 +200,13 @@ std::vector<uint8_t> BuildChoicePictureBank(uint8_t r, uint8_t g, uint8_t b, uin
     for (const char16_t* word : kChoices)
         words.push_back(DrawWord(word));
     return PictureBank(
-        static_cast<uint32_t>(words.size()), width, kHeight, 0, [&](uint32_t i, uint32_t x, uint32_t y) {
+        static_cast<uint32_t>(words.size()), width, kHeight, 2, [&](uint32_t i, uint32_t x, uint32_t y) {
             // The word twice its size, centred: row 0 lies on the ring's outer
             // edge, so the word reads upright where the ring shows its choice.
             // White letters edged in black on a dark ground: the ring is lit
             // dimly where no light sweeps it (the results).
             const WordImage& word = words[i];
-            const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= kHeight - 2;
+            const bool edge = x < 2 || x >= width - 2 || y >= kHeight - 2;
             const uint32_t shade = 60 + 120 * y / kHeight;
             const uint16_t ground =
                 edge ? Rgba5551(240, 240, 240) : Rgba5551(r * shade / 300, g * shade / 300, b * shade / 300);
@@ -235,7 +236,7 @@ std::vector<uint8_t> BuildChoicePictureBank(uint8_t r, uint8_t g, uint8_t b, uin
 std::vector<uint8_t> BuildBikeCardBank()
 {
     constexpr uint32_t kCards = 26, kModels = 13, kCardWidth = 32, kCardHeight = 64;
-    return PictureBank(kCards, kCardWidth, kCardHeight, 1, [](uint32_t i, uint32_t x, uint32_t y) {
+    return PictureBank(kCards, kCardWidth, kCardHeight, 3, [](uint32_t i, uint32_t x, uint32_t y) {
         // Each model its own hue around the colour wheel; an alternative
         // version is paler and carries a white stripe.
         const uint32_t model = i % kModels;

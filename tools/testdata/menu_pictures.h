@@ -20,7 +20,7 @@ struct MenuPictureBankEntry {
 };
 
 // A bank of `count` pictures of width x height, texel (i, x, y) of picture i
-// from `texel`; `clamp` non-zero clamps both coordinates at the edges. Each
+// from `texel`; `clamp` clamps at the edges: bit 0 across (s), bit 1 down (t). Each
 // record is a sprite frame as well (its box, one 16-bit tile, no palette:
 // the fourth word, where a sprite's palette would be, locates the load
 // commands), so one entry serves a page's ring and the sprite draws.
@@ -36,9 +36,15 @@ std::vector<uint8_t> BuildMenuPictureBank(uint32_t count, uint8_t r, uint8_t g, 
                                           uint32_t width = 64);
 
 // The bank of the results page and the yes-or-no pages (its own entry of
-// MenuPictureBanks): the cards of BuildMenuPictureBank, each carrying the
-// word of its choice in large capitals (0 "Quit", 1 "Again", 2 "No",
-// 3 "Next", 4 "OK"), as the results page shows no label of its own.
+// MenuPictureBanks): cards of `width` x 32 like BuildMenuPictureBank's,
+// each carrying the word of its choice in large capitals (0 "Quit",
+// 1 "Again", 2 "No", 3 "Next", 4 "OK"), as the results page shows no label
+// of its own. The cards are wide (256) because those pages spread an item's
+// picture over its arc (up to 1.87 times at the outer edge) and the ring
+// takes the picture's height over its width as its scale: a 64-wide card
+// showed its word three or four times round the arc, some copies cut at the
+// screen's edge. Clamped down the card, whose top is plain ground, so the
+// texels the pages add above the picture show ground, not a second word.
 inline constexpr uint32_t kChoicePictureBankEntry = 144;
 std::vector<uint8_t> BuildChoicePictureBank(uint8_t r, uint8_t g, uint8_t b, uint32_t width = 64);
 

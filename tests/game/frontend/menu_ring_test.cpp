@@ -3,6 +3,7 @@
 // of four items drawn through the display-list interpreter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "frontend/menu_ring.h"
 #include "present/text/sprites.h"
 #include "render/gbi_builders.h"
+#include "render/gbi_fields.h"
 #include "tests/game/frontend/front_end_frame.h"
 #include "tools/testdata/sprite_bank.h"
 
@@ -236,6 +238,62 @@ TEST_F(MenuRingDrawTest, AFourItemRingAndItsHub)
 // Each page finds the pictures its items show in the bank the page names; the
 // track page shares the series' round icons with the event caption, so that
 // entry reads both as picture records and as sprite frames.
+// The pages of the choice words spread each picture over its item's arc
+// (the results page up to 1.87 times) and add texels above and below it:
+// every word shows once across its arc, whole, and not again radially.
+TEST_F(MenuRingDrawTest, EachChoicePageShowsItsWordOnceRoundItsArc)
+{
+    struct Case {
+        MenuPage* page;
+        uint32_t items;
+    };
+    const Case cases[] = {{&QuitPage, 2},    {&SaveQuestionPage, 2}, {&ContinueQuestionPage, 2},
+                          {&ResultsPage, 2}, {&ResultsPage, 3},      {&ResultsPage, 4}};
+    const uint32_t entry = ResultsPage.pictureBank;
+    const uint16_t handle = PackedEntryLoad(entry);
+    ASSERT_NE(handle, 0u);
+    const auto* bank = static_cast<const uint8_t*>(HandleToPointer(handle));
+    const uint32_t size = PackedEntrySize(entry);
+    const MenuRingPicture first = MenuRingPictureFromBank(bank, size, 0);
+    for (uint32_t i = 0; i < 5; ++i) {
+        uint32_t words[6];
+        std::memcpy(words, bank + i * 24, sizeof(words));
+        const uint32_t w = first.width, h = first.height;
+        // The columns of the word's white ink.
+        int32_t left = static_cast<int32_t>(w), right = -1;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                uint16_t texel;
+                std::memcpy(&texel, bank + words[4] + 8 + (y * w + x) * 2, 2);
+                if (texel == 0xFFFF) {
+                    left = std::min(left, static_cast<int32_t>(x));
+                    right = std::max(right, static_cast<int32_t>(x));
+                }
+            }
+        ASSERT_LE(left, right) << "picture " << i;
+        GbiCommand load;
+        std::memcpy(&load, bank + words[3] + 8, sizeof(load));
+        const bool clampedDown = GbiTexTMode::Get(load.w0) != 0;
+        for (const Case& c : cases) {
+            MenuRingLayout layout;
+            MenuRingDefaultLayout(&layout, c.items, w, h);
+            c.page->handler(nullptr, c.page, kPageLayout, reinterpret_cast<uintptr_t>(&layout), 0);
+            for (const float scale : {layout.texScaleOuter, layout.texScaleInner}) {
+                // The texels shown across the arc, round the picture's middle.
+                const float from = w / 2.0f * (1 - scale), to = w / 2.0f * (1 + scale);
+                EXPECT_LE(from, left) << "picture " << i << ", page " << c.page->title << " of " << c.items;
+                EXPECT_GE(to, right + 1)
+                    << "picture " << i << ", page " << c.page->title << " of " << c.items;
+                EXPECT_LT(to, w + left) << "picture " << i << ", page " << c.page->title << " of " << c.items;
+                EXPECT_GT(from, right + 1.0f - w)
+                    << "picture " << i << ", page " << c.page->title << " of " << c.items;
+            }
+            const bool beyond = layout.texelsAbove > 0 || layout.texelsBelow > 0;
+            EXPECT_TRUE(clampedDown || !beyond) << "picture " << i << ", page " << c.page->title;
+        }
+    }
+}
+
 TEST_F(MenuRingDrawTest, PagesFindTheirPicturesInTheirBanks)
 {
     struct Case {

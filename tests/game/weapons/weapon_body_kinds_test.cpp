@@ -528,6 +528,31 @@ TEST_F(BodyRace, TheTrackMissileAimsAboveTheLaneAndRunsOnAlongIt)
     EXPECT_GT(Dot3(flown, bike_->forward), 60.0f * 30.0f);
 }
 
+// A player's track missile is filmed in the inset from behind it and above,
+// looking along its heading: without the heading the camera looked straight
+// down from above it and showed one flat colour.
+TEST_F(BodyRace, TheInsetFilmsTheTrackMissileFromBehindAlongItsHeading)
+{
+    LeadTheRaceWithATrackMissile(bike_);
+    g_ViewCameras[0].followedBike = bike_;
+    g_ViewCameras[0].mode = 0;
+    ClearCameraEvents();
+    InitSpecialObjectPool();
+    SpecialObject* object = SpawnTrackMissileObject(bike_, bike_->position);
+    ASSERT_NE(object, nullptr);
+    ChooseCameraEvent();
+    const ViewCamera& inset = g_ViewCameras[1];
+    ASSERT_EQ(inset.mode, 8u);
+    const float* heading = SpecialObjectPayload<TrackMissilePayload>(object)->heading;
+    float behind[3], look[3];
+    Sub3(inset.eye, object->position, behind);
+    Sub3(inset.target, inset.eye, look);
+    EXPECT_NEAR(Dot3(behind, heading), -200.0f, 1.0f);
+    EXPECT_NEAR(Dot3(look, heading), 1.0f, 0.01f);  // looking on along its way
+    ClearCameraEvents();
+    SetSpecialObjectCameraQuery(TrackMissile, nullptr);
+}
+
 TEST_F(BodyRace, AShellTrailsThreeUnitStrandsAndPassesWallsWhileItsHoldOffLasts)
 {
     float direction[3];
