@@ -36,6 +36,11 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGrey = 0x808080;
 constexpr uint32_t kSecondGrey = 0xC0C0C0;
 constexpr uint32_t kHighlight = 0x00FFFF;
+// mended: the rows are printed at 12, not 16: the font's 16-pixel cut is
+// its 8-pixel letters doubled, about 12 units a letter, so at 16 a time ran
+// into the gap 60 units to its right and a name under its portrait; at 12 a
+// letter is about 9 units and every column stays clear of the next. The
+// swelling figures grow from it by the same 16 and 32.
 constexpr int32_t kRowSize = 12;
 // Where the table sits on the design screen, and how much larger than its
 // row layout it is drawn there: eight rows and their heading fit between
@@ -43,6 +48,10 @@ constexpr int32_t kRowSize = 12;
 // rider standing at the screen's right.
 constexpr float kTableX = 112.0f;
 constexpr float kTableY = 110.0f;
+// mended: drawn at the layout's scale alone (0.39 for four rows) a row's
+// capitals stood 3 to 5 pixels tall on the 320 x 240 screen, a smudge; 2.1
+// times larger they are 7 to 9, as tall as the font's smallest cut drawn one
+// to one.
 constexpr float kTableZoom = 2.1f;
 // Where the background bars end, in the table's units from its middle.
 constexpr float kBarsEnd = 136.0f;
@@ -374,6 +383,16 @@ int32_t BestLapOf(const int32_t* lapTimes)
     return best;
 }
 
+int32_t ResultsRowTextSize()
+{
+    return kRowSize;
+}
+
+float ResultsTableOnScreen(int32_t rows)
+{
+    return ResultsLayoutFor(rows).scale * kTableZoom * kNearScale;
+}
+
 void FormatTableTime(char* out, uint32_t size, int32_t ticks)
 {
     if (ticks < 0) {
@@ -607,7 +626,7 @@ void DrawResultsHeadings()
     PushTableMatrix(layout.scale);
     BeginText(Dl());
     SetTextQuadMode(Dl(), 0);
-    PrintText(Dl(), "/mzcl", 2, 12, kGrey, alpha);
+    PrintText(Dl(), "/mzcl", 2, 5, kGrey, alpha);
     const int32_t page = g_ResultsPageShown;
     auto heading = [&](int32_t x, uint32_t text) {
         if (const uint16_t* t = GetText(text))

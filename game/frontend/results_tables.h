@@ -21,6 +21,10 @@ uint32_t ShadeByPosition(uint32_t colour, int32_t x, int32_t y);
 // The rider's best lap: the smallest positive of its seven lap times (the
 // first on a tie), or -1.
 int32_t BestLapOf(const int32_t* lapTimes);
+// The size the rows are printed at, and how many pixels of the 320 x 240
+// screen one unit of a table of `rows` rows covers.
+int32_t ResultsRowTextSize();
+float ResultsTableOnScreen(int32_t rows);
 // Time and gap texts as the table prints them ("---" when missing).
 void FormatTableTime(char* out, uint32_t size, int32_t ticks);
 void FormatTableGap(char* out, uint32_t size, int32_t row, int32_t behind, int32_t time);

@@ -2,6 +2,9 @@
 // takes and that it is drawn once with that pose.
 #include "frontend/results_tables.h"
 
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "data/handle_heap.h"
@@ -12,6 +15,9 @@
 #include "present/characters/character_models.h"
 #include "present/characters/skeletal_animation.h"
 #include "present/frame/game_frame.h"
+#include "present/text/text_printer.h"
+#include "present/text/text_state.h"
+#include "race/race_setup.h"
 #include "render/gbi_builders.h"
 #include "tests/game/present/text_fixture.h"
 
@@ -102,6 +108,48 @@ TEST_F(ResultsCharacterTest, ALostRaceLoadsItsOwnPoseOtherResultsUseTheBankOnes)
     g_ResultsOutcome = 0;
     g_MenuScreen.fade = 200.0f;
     EXPECT_EQ(Drawn(), 0u);
+}
+
+using ResultsHeadingsTest = ResultsCharacterTest;
+
+TEST_F(ResultsHeadingsTest, TheColumnHeadingsArePrintedAtSizeFive)
+{
+    g_GameMode = 0;
+    g_PlacedStartMode = 0;
+    g_ResultsCount = 4;
+    g_ResultsPageShown = 0;
+    g_ResultsFade = 1.0f;
+    g_ResultsTurnAngle = 0.0f;
+    g_TextState.size = 0;
+    Rewind();
+    g_MatrixCount = 0;
+    DrawResultsHeadings();
+    EXPECT_EQ(g_TextState.size, 5u);
+}
+
+using ResultsRowTextTest = TextFixture;
+
+// A time in its column and a name before its portrait, at the rows' size,
+// end before the next column: the time at 40 before the gap at 100, the
+// name at -80 before the portrait drawn from -28.
+TEST_F(ResultsRowTextTest, TimesAndNamesFitTheirColumns)
+{
+    auto width = [](const char* ascii) {
+        std::vector<uint16_t> text(ascii, ascii + std::strlen(ascii) + 1);
+        return static_cast<int32_t>(TextWidth(text.data()));
+    };
+    ResetTextState();
+    SetTextSize(static_cast<uint8_t>(ResultsRowTextSize()));
+    EXPECT_LT(width("0:24.70"), 100 - 40);
+    EXPECT_LT(width("Player1"), -28 - -80);
+}
+
+// A row's capitals (7/8 of its size in this font) stand at least 6 pixels
+// tall on the 320 x 240 screen, whatever the number of rows.
+TEST(ResultsTableScale, RowLettersAreAtLeastSixPixelsTall)
+{
+    for (int32_t rows : {1, 2, 3, 4, 8})
+        EXPECT_GE(ResultsRowTextSize() * 7.0f / 8.0f * ResultsTableOnScreen(rows), 6.0f) << rows;
 }
 
 }  // namespace
