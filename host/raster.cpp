@@ -1543,6 +1543,256 @@ bool SameSurfaces(const Target& a, const Target& b)
            a.depthPitch == b.depthPitch;
 }
 
+// Draws what the batch holds.
+void FinishBatch()
+{
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    t.batch.Finish();
+}
+
+// Draws at once (one thread) or queued with the batch's (more).
+void QueueNow(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+{
+    if (ThreadCount() <= 1) {
+        FinishBatch();
+        DrawOnThisThread(MakeCall(target, setup), vertices, count / 3);
+        return;
+    }
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), target)) {
+        t.batch.Finish();
+    }
+    t.batch.Add(target, setup, vertices, count / 3);
+}
+
+// A backdrop held back until the opaque world in front of it is drawn.
+//
+// A view's frame draws a backdrop over the whole view (a depth test that
+// always passes, depth written, one depth, no blending), maybe more over it
+// that neither tests nor writes depth (a cloud grid), then the opaque world
+// in front, which hides most of it. Those first draws are held. When the
+// first draw of the world comes (no blending, depth tested and written,
+// every vertex nearer than the backdrop's depth) and the backdrop covers
+// the whole clip rectangle, the depth is set to the backdrop's there, as
+// drawing it would have set it, and the world is drawn: it reads none of
+// the held draws' colours and every pixel it colours takes a nearer depth.
+// The first other draw, or anything that reads or finishes the surfaces,
+// first draws the held ones in their order where the depth still holds the
+// backdrop's: the pixels the world left, each as the held draws had left
+// it. Until the world comes, nothing is out of order: the held draws are
+// drawn as they came. The pixels are those of drawing in order.
+struct HeldDraw {
+    Setup setup;
+    std::vector<D3DTLVERTEX> vertices;
+    bool backdrop;  // writes the backdrop's depth (else neither tests nor writes it)
+};
+
+struct HeldBackdrop {
+    std::mutex mutex;
+    std::vector<HeldDraw> draws;  // none: nothing is held
+    Target target;
+    float depth = 0;          // the backdrop's
+    bool worldDrawn = false;  // the depth holds the backdrop's, and the world is drawn over it
+};
+
+HeldBackdrop& TheHeldBackdrop()
+{
+    static HeldBackdrop* held = new HeldBackdrop;
+    return *held;
+}
+
+// Vertices this much nearer than the backdrop give no pixel its depth: far
+// more than a span's steps can round away.
+constexpr float kHeldDepthMargin = 1.0f / 1024;
+
+bool SameClip(const ClipRect& a, const ClipRect& b)
+{
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// The depth a draw of one depth throughout writes; false when it has more.
+bool OneDepthOf(const D3DTLVERTEX* vertices, size_t count, float& depth)
+{
+    depth = ClampDepth(vertices[0].sz);
+    for (size_t i = 1; i < count; ++i) {
+        if (ClampDepth(vertices[i].sz) != depth) {
+            return false;
+        }
+    }
+    return depth > kHeldDepthMargin && depth <= 1.0f;
+}
+
+// A backdrop: every pixel written, colour and depth, whatever lies there;
+// shaded from a texture (one of flat colour is a fill, no cheaper later).
+bool IsBackdrop(const Target& target, const Setup& setup)
+{
+    return target.depth && setup.zTest && setup.zFunc == D3DCMP_ALWAYS && setup.zWrite && !setup.blend &&
+           setup.texture.argb && !setup.texture.keyed;
+}
+
+// Drawn over a backdrop without reading or writing depth.
+bool IsOverBackdrop(const Setup& setup)
+{
+    return !setup.zTest || (setup.zFunc == D3DCMP_ALWAYS && !setup.zWrite);
+}
+
+// Of the world in front of the held draws.
+bool IsInFront(const HeldBackdrop& held, const Target& target, const Setup& setup,
+               const D3DTLVERTEX* vertices, size_t count)
+{
+    if (!SameSurfaces(held.target, target) || !setup.zTest || !setup.zWrite || setup.blend) {
+        return false;
+    }
+    const float nearer = held.depth - kHeldDepthMargin;
+    for (size_t i = 0; i < count; ++i) {
+        if (!(vertices[i].sz < nearer)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether two triangles are the halves of a rectangle round the clip
+// rectangle, which they then cover: each holds three of its corners, the
+// corner one lacks opposite the one the other lacks.
+bool HalvesRound(const ClipRect& clip, const D3DTLVERTEX* a, const D3DTLVERTEX* b)
+{
+    const D3DTLVERTEX* corners[6] = {a, a + 1, a + 2, b, b + 1, b + 2};
+    float x0 = a->sx, x1 = x0, y0 = a->sy, y1 = y0;
+    for (const D3DTLVERTEX* v : corners) {
+        x0 = std::min(x0, v->sx);
+        x1 = std::max(x1, v->sx);
+        y0 = std::min(y0, v->sy);
+        y1 = std::max(y1, v->sy);
+    }
+    if (!(x0 <= static_cast<float>(clip.x0) && x1 >= static_cast<float>(clip.x1) &&
+          y0 <= static_cast<float>(clip.y0) && y1 >= static_cast<float>(clip.y1))) {
+        return false;
+    }
+    unsigned missing[2];
+    for (int t = 0; t < 2; ++t) {
+        unsigned seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const D3DTLVERTEX& v = *corners[3 * t + k];
+            bool left = v.sx == x0, top = v.sy == y0;
+            if ((!left && v.sx != x1) || (!top && v.sy != y1)) {
+                return false;
+            }
+            seen |= 1u << ((left ? 0 : 1) + (top ? 0 : 2));
+        }
+        if (__builtin_popcount(seen) != 3) {
+            return false;
+        }
+        missing[t] = static_cast<unsigned>(__builtin_ctz(~seen & 15u));
+    }
+    return (missing[0] ^ missing[1]) == 3;
+}
+
+// Whether the held backdrop covers the whole clip rectangle: two of its
+// triangles are halves of a rectangle round it.
+bool CoversClip(const HeldBackdrop& held)
+{
+    std::vector<const D3DTLVERTEX*> triangles;
+    for (const HeldDraw& draw : held.draws) {
+        for (size_t i = 0; draw.backdrop && i < draw.vertices.size(); i += 3) {
+            triangles.push_back(&draw.vertices[i]);
+        }
+    }
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        for (size_t j = i + 1; j < triangles.size(); ++j) {
+            if (HalvesRound(held.target.clip, triangles[i], triangles[j])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Draws the held draws: in their order as they came, or, once the world is
+// drawn, where the depth still holds the backdrop's.
+void DrawHeld()
+{
+    HeldBackdrop& held = TheHeldBackdrop();
+    std::vector<HeldDraw> draws;
+    Target target;
+    bool behind;
+    float depth;
+    {
+        std::lock_guard<std::mutex> lock(held.mutex);
+        draws.swap(held.draws);
+        target = held.target;
+        behind = held.worldDrawn;
+        depth = held.depth;
+        held.worldDrawn = false;
+    }
+    for (HeldDraw& draw : draws) {
+        if (behind) {
+            for (D3DTLVERTEX& v : draw.vertices) {
+                v.sz = depth;
+            }
+            draw.setup.zTest = true;
+            draw.setup.zFunc = D3DCMP_EQUAL;
+            draw.setup.zWrite = false;
+        }
+        QueueNow(target, draw.setup, draw.vertices.data(), draw.vertices.size());
+    }
+}
+
+// Holds the draw, or draws what is held before it when it may not wait
+// behind them; true when it is held or drawn.
+bool HeldOrInFront(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+{
+    HeldBackdrop& held = TheHeldBackdrop();
+    std::unique_lock<std::mutex> lock(held.mutex);
+    if (held.draws.empty()) {
+        float depth = 0;
+        if (!IsBackdrop(target, setup) || !OneDepthOf(vertices, count, depth)) {
+            return false;
+        }
+        held.target = target;
+        held.depth = depth;
+        held.worldDrawn = false;
+        held.draws.push_back(HeldDraw{setup, {vertices, vertices + count}, true});
+        return true;
+    }
+    if (IsInFront(held, target, setup, vertices, count)) {
+        if (!held.worldDrawn) {
+            if (!CoversClip(held)) {
+                lock.unlock();
+                DrawHeld();
+                return false;
+            }
+            // The backdrop's depth, as drawing it would have left it.
+            FinishBatch();
+            const ClipRect& clip = target.clip;
+            for (int y = clip.y0; y < clip.y1; ++y) {
+                float* row = target.depth + y * target.depthPitch;
+                std::fill(row + clip.x0, row + clip.x1, held.depth);
+            }
+            held.worldDrawn = true;
+        }
+        lock.unlock();
+        QueueNow(target, setup, vertices, count);
+        return true;
+    }
+    float depth = 0;
+    bool joins =
+        !held.worldDrawn && SameSurfaces(held.target, target) && SameClip(held.target.clip, target.clip);
+    if (joins && IsBackdrop(target, setup) && OneDepthOf(vertices, count, depth) && depth == held.depth) {
+        held.draws.push_back(HeldDraw{setup, {vertices, vertices + count}, true});
+        return true;
+    }
+    if (joins && IsOverBackdrop(setup)) {
+        held.draws.push_back(HeldDraw{setup, {vertices, vertices + count}, false});
+        return true;
+    }
+    lock.unlock();
+    DrawHeld();
+    return false;
+}
+
 }  // namespace
 
 void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
@@ -1567,8 +1817,9 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
     if (triangles == 0) {
         return;
     }
+    DrawHeld();
     if (ThreadCount() <= 1) {
-        FinishQueued();
+        FinishBatch();
         DrawOnThisThread(MakeCall(target, setup), vertices, triangles);
         return;
     }
@@ -1582,26 +1833,19 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
 void QueueTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
 {
     const ClipRect& clip = target.clip;
-    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || count / 3 == 0) {
+    count -= count % 3;
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || count == 0) {
         return;
     }
-    if (ThreadCount() <= 1) {
-        DrawTriangles(target, setup, vertices, count);
-        return;
+    if (!HeldOrInFront(target, setup, vertices, count)) {
+        QueueNow(target, setup, vertices, count);
     }
-    Threads& t = TheThreads();
-    std::lock_guard<std::mutex> lock(t.drawing);
-    if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), target)) {
-        t.batch.Finish();
-    }
-    t.batch.Add(target, setup, vertices, count / 3);
 }
 
 void FinishQueued()
 {
-    Threads& t = TheThreads();
-    std::lock_guard<std::mutex> lock(t.drawing);
-    t.batch.Finish();
+    DrawHeld();
+    FinishBatch();
 }
 
 SpanWidth FastestSpanWidth()
