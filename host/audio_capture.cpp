@@ -36,6 +36,12 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+void PutTag(std::vector<uint8_t>& out, const char* tag)
+{
+    for (; *tag; ++tag)
+        out.push_back(static_cast<uint8_t>(*tag));
+}
+
 // The 44-byte header of a 16-bit PCM file holding `frames` frames.
 std::vector<uint8_t> Header(uint32_t rate, uint16_t channels, uint64_t frames)
 {
@@ -45,9 +51,9 @@ std::vector<uint8_t> Header(uint32_t rate, uint16_t channels, uint64_t frames)
     auto dataSize =
         static_cast<uint32_t>(data > 0xFFFFFFFFu - kHeaderSize ? 0xFFFFFFFFu - kHeaderSize : data);
     std::vector<uint8_t> h;
-    h.insert(h.end(), {'R', 'I', 'F', 'F'});
+    PutTag(h, "RIFF");
     PutLe(h, dataSize + kHeaderSize - 8, 4);
-    h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(h, "WAVEfmt ");
     PutLe(h, 16, 4);
     PutLe(h, 1, 2);  // PCM
     PutLe(h, channels, 2);
@@ -55,7 +61,7 @@ std::vector<uint8_t> Header(uint32_t rate, uint16_t channels, uint64_t frames)
     PutLe(h, rate * block, 4);
     PutLe(h, block, 2);
     PutLe(h, 16, 2);
-    h.insert(h.end(), {'d', 'a', 't', 'a'});
+    PutTag(h, "data");
     PutLe(h, dataSize, 4);
     return h;
 }

@@ -145,7 +145,7 @@ public:
         desc.hats = 1;
         for (size_t i = 2; i < w.size(); i += 2) {
             if (i + 1 >= w.size())
-                return "'" + std::string(w[i]) + "' needs a value";
+                return std::string(1, '\'').append(w[i]).append("' needs a value");
             std::string key = Lower(w[i]);
             std::string_view value = w[i + 1];
             if (key == "name") {

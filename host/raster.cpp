@@ -435,12 +435,13 @@ void PublishPixelCounts()
 // (the same float operations on the same values, the same integer
 // roundings); where that cannot be done in 32-bit lanes (texture
 // coordinates beyond them) the pixel goes through ShadePixel itself.
+//
+// No function here takes or returns a vector of eight lanes by value: they
+// go by reference, in memory, so a helper the compiler leaves out of line
+// (an unoptimised build) reads and writes them alike whether it was built
+// for SSE2 or AVX2. By value, the two instruction sets pass them in
+// different registers.
 constexpr int kLanes = 8;
-#if defined(__GNUC__) && !defined(__clang__)
-// The 32-byte vectors below never cross a call: every helper melts into
-// the span loop, so the warning about their passing convention is moot.
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 using F32x8 = float __attribute__((vector_size(32)));
 using I32x8 = int32_t __attribute__((vector_size(32)));
 using U32x8 = uint32_t __attribute__((vector_size(32)));
@@ -448,469 +449,48 @@ using I16x8 = int16_t __attribute__((vector_size(16)));
 
 constexpr U32x8 kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7};
 
-QUARNEL_ALWAYS_INLINE U16x8 Splat16(uint32_t v)
-{
-    auto h = static_cast<uint16_t>(v);
-    return U16x8{h, h, h, h, h, h, h, h};
-}
-
-QUARNEL_ALWAYS_INLINE bool AnyLane(I32x8 m)
-{
-    uint64_t w[4];
-    std::memcpy(w, &m, sizeof(w));
-    return (w[0] | w[1] | w[2] | w[3]) != 0;
-}
-
-// A 16.16 value stepped by `step` from lane to lane: lane k holds `first`
-// plus k steps, wrapping as the one-pixel loop's additions wrap.
-QUARNEL_ALWAYS_INLINE I32x8 Ramp(int32_t first, int32_t step)
-{
-    U32x8 lanes = static_cast<uint32_t>(first) + kLaneIndex * static_cast<uint32_t>(step);
-    return reinterpret_cast<I32x8&>(lanes);
-}
-
-QUARNEL_ALWAYS_INLINE U16x8 Clamp255Wide(I32x8 v)
-{
-    v = v < 0 ? 0 : v;
-    v = v > 255 ? 255 : v;
-    return __builtin_convertvector(v, U16x8);
-}
-
-// Texture coordinates in texels x 65536 that a 32-bit lane holds with room
-// for the filter's offsets; the lanes of a group outside it take the long
-// way.
-constexpr float kWideTexelLimit = 1073741824.0f;
-
-QUARNEL_ALWAYS_INLINE F32x8 TexelFixedWide(F32x8 texels, I32x8& outside)
-{
-    texels = texels > -1.0e9f ? texels : -1.0e9f;
-    texels = texels < 1.0e9f ? texels : 1.0e9f;
-    F32x8 scaled = texels * 65536.0f;
-    outside |= scaled <= -kWideTexelLimit;
-    outside |= scaled >= kWideTexelLimit;
-    return scaled;
-}
-
-// `i` lies within +-2^14 + 1 here (the coordinate limit above). Other
-// sizes than powers of two wrap by a float quotient that may be one off,
-// which the two corrections put right, so the result is exactly `i`
-// modulo the size.
-QUARNEL_ALWAYS_INLINE I32x8 AddressWide(I32x8 i, int size, int mask, bool clamp, float inverse)
-{
-    if (clamp) {
-        i = i < 0 ? 0 : i;
-        return i >= size ? size - 1 : i;
-    }
-    if (mask >= 0) {
-        return i & mask;
-    }
-    I32x8 quotient = __builtin_convertvector(__builtin_convertvector(i, F32x8) * inverse, I32x8);
-    I32x8 r = i - quotient * size;
-    r = r < 0 ? r + size : r;
-    return r >= size ? r - size : r;
-}
-
-// With AVX2 the eight loads are one gather instruction.
-template <bool Gather> QUARNEL_ALWAYS_INLINE U32x8 Fetch(const uint32_t* argb, I32x8 index)
-{
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    if constexpr (Gather) {
-        using V8si = int __attribute__((vector_size(32)));
-        V8si all = ~V8si{};
-        auto got = __builtin_ia32_gathersiv8si(V8si{}, reinterpret_cast<const int*>(argb), index, all, 4);
-        return reinterpret_cast<U32x8&>(got);
-    }
-#endif
-    U32x8 t;
-    for (int k = 0; k < kLanes; ++k) {
-        t[k] = argb[index[k]];
-    }
-    return t;
-}
-
-QUARNEL_ALWAYS_INLINE I32x8 Keyed(const uint8_t* keyed, I32x8 index)
-{
-    I32x8 m;
-    for (int k = 0; k < kLanes; ++k) {
-        m[k] = keyed[index[k]];
-    }
-    return m;
-}
-
-QUARNEL_ALWAYS_INLINE U16x8 Channel(U32x8 argb, int channel)
-{
-    return __builtin_convertvector((argb >> (8 * channel)) & 0xFF, U16x8);
-}
-
-QUARNEL_ALWAYS_INLINE int CountLanes(I32x8 m)
-{
-    int n = 0;
-    for (int k = 0; k < kLanes; ++k) {
-        n += m[k] != 0;
-    }
-    return n;
-}
-
-// MixUnkeyed for the lanes in `touched`, whose filters meet a keyed texel:
-// `texel` takes their weighted unkeyed texels. Returns the lanes dropped,
-// those whose keyed texels weigh half or more. The quotient is taken in
-// float, exact here: the dividend stays below 2^24, the divisor at most
-// 2^16, so the float quotient truncates to the integer one, which the
-// remainder checks keep.
-QUARNEL_ALWAYS_INLINE I32x8 MixUnkeyedWide(const U32x8 (&t)[4], const I32x8 (&keyed)[4], U16x8 wx16,
-                                           U16x8 wy16, I32x8 touched, U16x8 (&texel)[4])
-{
-    U32x8 wx = __builtin_convertvector(wx16, U32x8), wy = __builtin_convertvector(wy16, U32x8);
-    U32x8 wx0 = 256 - wx, wy0 = 256 - wy;
-    U32x8 weight[4] = {wx0 * wy0, wx * wy0, wx0 * wy, wx * wy};
-    U32x8 total = {};
-    for (int n = 0; n < 4; ++n) {
-        weight[n] &= ~reinterpret_cast<const U32x8&>(keyed[n]);
-        total += weight[n];
-    }
-    I32x8 dropped = (total * 2 <= 65536u) & touched;
-    U32x8 divisor = dropped ? 1u : total;
-    divisor = divisor == 0u ? 1u : divisor;
-    F32x8 fdivisor = __builtin_convertvector(reinterpret_cast<I32x8&>(divisor), F32x8);
-    I16x8 mixedLanes = __builtin_convertvector(touched, I16x8);
-    for (int c = 0; c < 4; ++c) {
-        U32x8 sum = (total >> 1);
-        for (int n = 0; n < 4; ++n) {
-            sum += ((t[n] >> (8 * c)) & 0xFF) * weight[n];
-        }
-        F32x8 quotient = __builtin_convertvector(reinterpret_cast<I32x8&>(sum), F32x8) / fdivisor;
-        I32x8 whole = __builtin_convertvector(quotient, I32x8);
-        U32x8 q = reinterpret_cast<U32x8&>(whole);
-        // A comparison's true lanes are all ones: adding one takes 1 off.
-        q += reinterpret_cast<U32x8>(q * divisor > sum);
-        q -= reinterpret_cast<U32x8>(sum - q * divisor >= divisor);
-        texel[c] = mixedLanes ? __builtin_convertvector(q, U16x8) : texel[c];
-    }
-    return dropped;
-}
-
-// The texels of eight pixels, blue, green, red and alpha; false when a
-// coordinate is beyond the lanes. `keyed` marks the lanes dropped: a keyed
-// texel point-sampled, or keyed texels weighing half or more of a filter
-// (a filter with less takes its unkeyed texels weighted up). Lanes outside
-// `active` may hold anything: they are read within the texture and their
-// results dropped.
-template <bool Linear, bool Gather>
-QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, F32x8 u, F32x8 v, I32x8 active, U16x8 (&texel)[4],
-                                      I32x8& keyed)
-{
-    I32x8 outside = {};
-    F32x8 fu = TexelFixedWide(u * s.fwidth, outside);
-    F32x8 fv = TexelFixedWide(v * s.fheight, outside);
-    if (AnyLane(outside & active)) {
-        return false;
-    }
-    I32x8 fx = __builtin_convertvector(fu, I32x8);
-    I32x8 fy = __builtin_convertvector(fv, I32x8);
-    if constexpr (!Linear) {
-        I32x8 x = AddressWide(fx >> 16, s.width, s.maskU, s.clampU, s.inverseWidth);
-        I32x8 y = AddressWide(fy >> 16, s.height, s.maskV, s.clampV, s.inverseHeight);
-        I32x8 index = y * s.width + x;
-        U32x8 t = Fetch<Gather>(s.argb, index);
-        for (int c = 0; c < 4; ++c) {
-            texel[c] = Channel(t, c);
-        }
-        if (s.keyed) {
-            keyed = Keyed(s.keyed, index) != 0;
-        }
-        return true;
-    } else {
-        // Texel centres lie at half texels. Lanes outside the span may hold
-        // any value, so the step wraps rather than overflows.
-        fx = reinterpret_cast<I32x8>(reinterpret_cast<U32x8>(fx) - 32768u);
-        fy = reinterpret_cast<I32x8>(reinterpret_cast<U32x8>(fy) - 32768u);
-        U16x8 wx = __builtin_convertvector((fx >> 8) & 0xFF, U16x8);
-        U16x8 wy = __builtin_convertvector((fy >> 8) & 0xFF, U16x8);
-        I32x8 ix = fx >> 16, iy = fy >> 16;
-        I32x8 x0 = AddressWide(ix, s.width, s.maskU, s.clampU, s.inverseWidth);
-        I32x8 x1 = AddressWide(ix + 1, s.width, s.maskU, s.clampU, s.inverseWidth);
-        I32x8 row0 = AddressWide(iy, s.height, s.maskV, s.clampV, s.inverseHeight) * s.width;
-        I32x8 row1 = AddressWide(iy + 1, s.height, s.maskV, s.clampV, s.inverseHeight) * s.width;
-        I32x8 index[4] = {row0 + x0, row0 + x1, row1 + x0, row1 + x1};
-        U32x8 t[4];
-        for (int n = 0; n < 4; ++n) {
-            t[n] = Fetch<Gather>(s.argb, index[n]);
-        }
-        U16x8 wy0 = Splat16(256) - wy, wx0 = Splat16(256) - wx;
-        for (int c = 0; c < 4; ++c) {
-            U16x8 left = (Channel(t[0], c) * wy0 + Channel(t[2], c) * wy) >> 8;
-            U16x8 right = (Channel(t[1], c) * wy0 + Channel(t[3], c) * wy) >> 8;
-            texel[c] = (left * wx0 + right * wx) >> 8;
-        }
-        if (s.keyed) {
-            I32x8 each[4];
-            for (int n = 0; n < 4; ++n) {
-                each[n] = Keyed(s.keyed, index[n]) != 0;
-            }
-            I32x8 touched = (each[0] | each[1] | each[2] | each[3]) & active;
-            if (AnyLane(touched)) {
-                t_counts.keyedFiltered += CountLanes(touched);
-                keyed = MixUnkeyedWide(t, each, wx, wy, touched, texel);
-            }
-        }
-        return true;
-    }
-}
-
-QUARNEL_ALWAYS_INLINE U16x8 BlendFactorWide(DWORD factor, U16x8 alpha)
-{
-    switch (factor) {
-    case D3DBLEND_ZERO:
-        return Splat16(0);
-    case D3DBLEND_SRCALPHA:
-        return alpha;
-    case D3DBLEND_INVSRCALPHA:
-        return Splat16(255) - alpha;
-    default:
-        return Splat16(255);
-    }
-}
-
-// The float values of a group's pixels.
-struct FloatLanes {
-    F32x8 z, q, s, t;
-};
-
-// The next eight pixels' float values, and `v` stepped past them. One
-// pixel's z, 1/w, s and t are stepped together in the lanes of one
-// vector, so each is still summed one step at a time, then turned into a
-// vector of eight pixels each.
-template <bool Fog> QUARNEL_ALWAYS_INLINE FloatLanes NextGroup(SpanValues& v, const SpanValues& d)
-{
-    F32x4 at = {v.z, v.q, v.s, v.t};
-    const F32x4 step = {d.z, d.q, d.s, d.t};
-    F32x4 p[kLanes];
-    for (auto& pixel : p) {
-        pixel = at;
-        at += step;
-    }
-    auto half = [&p](int n, int lane) {
-        F32x4 zq01 = __builtin_shufflevector(p[n], p[n + 1], 0, 4, 1, 5);
-        F32x4 st01 = __builtin_shufflevector(p[n], p[n + 1], 2, 6, 3, 7);
-        F32x4 zq23 = __builtin_shufflevector(p[n + 2], p[n + 3], 0, 4, 1, 5);
-        F32x4 st23 = __builtin_shufflevector(p[n + 2], p[n + 3], 2, 6, 3, 7);
-        switch (lane) {
-        case 0:
-            return __builtin_shufflevector(zq01, zq23, 0, 1, 4, 5);
-        case 1:
-            return __builtin_shufflevector(zq01, zq23, 2, 3, 6, 7);
-        case 2:
-            return __builtin_shufflevector(st01, st23, 0, 1, 4, 5);
-        default:
-            return __builtin_shufflevector(st01, st23, 2, 3, 6, 7);
-        }
-    };
-    auto whole = [&half](int lane) {
-        return __builtin_shufflevector(half(0, lane), half(4, lane), 0, 1, 2, 3, 4, 5, 6, 7);
-    };
-    FloatLanes lanes{whole(0), whole(1), whole(2), whole(3)};
-    v.z = at[0];
-    v.q = at[1];
-    v.s = at[2];
-    v.t = at[3];
-    for (int k = 0; k < kLanes; ++k) {
-        v.color += d.color;
-        if constexpr (Fog) {
-            v.f += d.f;
-        }
-    }
-    return lanes;
-}
-
-// What stays the same along a span: a depth that does not step (screen
-// rectangles) is clamped once, a 1/w that does not step (rectangles, affine
-// mapping) inverted once. Only positive values count as staying: a step of
-// zero added to them gives them back bit for bit (-0 + 0 is +0), so each
-// lane still holds what the one-pixel loop computes.
-struct SpanConstants {
-    bool oneDepth = false, oneW = false;
-    F32x8 depth{}, w{};
-
-    SpanConstants(const SpanValues& v, const SpanValues& d, bool tex)
-    {
-        if (d.z == 0.0f && v.z > 0.0f) {
-            oneDepth = true;
-            depth = F32x8{} + ClampDepth(v.z);
-        }
-        if (tex && d.q == 0.0f && v.q > 0.0f) {
-            oneW = true;
-            w = F32x8{} + 1.0f / v.q;
-        }
-    }
-};
-
-// The group's pixels from their values: the lanes' z, 1/w and texture
-// coordinates, and the first pixel's fixed-point values with their steps.
-// Only the lanes in `active` are drawn.
-template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z, bool Gather>
-QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, float* depth,
-                                      const FloatLanes& lanes, const SpanValues& first, const SpanValues& d,
-                                      const SpanConstants& same, I32x8 active)
-{
-    const F32x8& z = lanes.z;
-    const F32x8& q = lanes.q;
-    const F32x8& s = lanes.s;
-    const F32x8& t = lanes.t;
-    // The long way for the lanes in `slow`.
-    auto oneByOne = [&](const I32x8& slow) {
-        for (int k = 0; k < kLanes; ++k) {
-            if (!slow[k]) {
-                continue;
-            }
-            ++t_counts.oneByOne;
-            SpanValues v = first;
-            v.z = z[k];
-            v.q = q[k];
-            v.s = s[k];
-            v.t = t[k];
-            for (int ch = 0; ch < 4; ++ch) {
-                v.color[ch] = Ramp(first.color[ch], d.color[ch])[k];
-            }
-            v.f = Ramp(first.f, d.f)[k];
-            ShadePixel<Tex, Linear, Fog, Blend, Z>(c, v, color[k], Z != ZMode::Off ? depth + k : nullptr);
-        }
-    };
-
-    I32x8 pass = active;
-    F32x8 zc{}, stored{};
-    if constexpr (Z != ZMode::Off) {
-        if (same.oneDepth) {
-            zc = same.depth;
-        } else {
-            zc = z;
-            zc = zc < 0.0f ? 0.0f : zc;
-            zc = zc > 1.0f ? 1.0f : zc;
-        }
-        std::memcpy(&stored, depth, sizeof(stored));
-        I32x8 greater = zc > stored, equal = zc == stored;
-        I32x8 less = ~(greater | equal);  // unordered counts as less, as in DepthPasses
-        pass &= (less & c.passesLess) | (equal & c.passesEqual) | (greater & c.passesGreater);
-        if (!AnyLane(pass)) {
-            return;
-        }
-    }
-
-    U16x8 out[4];
-    for (int ch = 0; ch < 4; ++ch) {
-        out[ch] = Clamp255Wide(Ramp(first.color[ch], d.color[ch]) >> 16);
-    }
-    I32x8 keyed = {};
-    if constexpr (Tex) {
-        F32x8 w = same.oneW ? same.w : 1.0f / q;
-        U16x8 texel[4];
-        if (!SampleWide<Linear, Gather>(c.sampler, s * w, t * w, active, texel, keyed)) {
-            oneByOne(active);
-            return;
-        }
-        // The texture's alpha replaces the vertex's; without one it stays.
-        U16x8 alpha = c.sampler.hasAlpha ? texel[3] : out[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            out[ch] = (out[ch] * texel[ch] + 255) >> 8;
-        }
-        out[3] = alpha;
-    }
-    if constexpr (Fog) {
-        U16x8 f = Clamp255Wide(Ramp(first.f, d.f) >> 16);
-        U16x8 clear = Splat16(255) - f;
-        for (int ch = 0; ch < 3; ++ch) {
-            out[ch] = (out[ch] * f + Splat16(c.fog[ch]) * clear + 255) >> 8;
-        }
-    }
-    U16x8 old;
-    std::memcpy(&old, color, sizeof(old));
-    if constexpr (Blend) {
-        U16x8 sf = BlendFactorWide(c.srcBlend, out[3]);
-        U16x8 df = BlendFactorWide(c.destBlend, out[3]);
-        // kExpand's roundings, lane by lane.
-        U16x8 five = old & 31, six = (old >> 5) & 63, top = old >> 11;
-        U16x8 dest[3] = {(five * 255 + 15) / 31, (six * 255 + 31) / 63, (top * 255 + 15) / 31};
-        for (int ch = 0; ch < 3; ++ch) {
-            U16x8 sum = ((out[ch] * sf + 255) >> 8) + ((dest[ch] * df + 255) >> 8);
-            out[ch] = sum > 255 ? Splat16(255) : sum;
-        }
-    }
-    U16x8 packed = (out[2] >> 3) << 11 | (out[1] >> 2) << 5 | out[0] >> 3;
-    keyed &= active;
-    I32x8 write = pass & ~keyed;
-    U16x8 result = __builtin_convertvector(write, I16x8) ? packed : old;
-    std::memcpy(color, &result, sizeof(result));
-    if constexpr (Z == ZMode::TestWrite) {
-        F32x8 written = write ? zc : stored;
-        std::memcpy(depth, &written, sizeof(written));
-    }
-}
-
-// Fewer pixels than this at a span's end are cheaper one by one.
-constexpr int kPartGroup = 4;
-
-template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z, bool Gather>
-QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, float* depth, int count,
-                                        SpanValues v, const SpanValues& d)
-{
-    const SpanConstants same(v, d, Tex);
-    int i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
-        SpanValues first = v;
-        FloatLanes lanes = NextGroup<Fog>(v, d);
-        ShadeGroup<Tex, Linear, Fog, Blend, Z, Gather>(c, color + i, Z != ZMode::Off ? depth + i : nullptr,
-                                                       lanes, first, d, same, ~I32x8{});
-    }
-    int left = count - i;
-    if (left < kPartGroup) {
-        for (; i < count; ++i) {
-            ShadePixel<Tex, Linear, Fog, Blend, Z>(c, v, color[i], Z != ZMode::Off ? depth + i : nullptr);
-            StepPixel<Tex, Fog, Z>(v, d);
-        }
-    } else if (left > 0) {
-        // The last few pixels as a part group, through copies so that
-        // nothing past the span is read or written.
-        uint16_t colorLanes[kLanes] = {};
-        float depthLanes[kLanes] = {};
-        std::memcpy(colorLanes, color + i, sizeof(uint16_t) * static_cast<size_t>(left));
-        if constexpr (Z != ZMode::Off) {
-            std::memcpy(depthLanes, depth + i, sizeof(float) * static_cast<size_t>(left));
-        }
-        SpanValues first = v;
-        FloatLanes lanes = NextGroup<Fog>(v, d);
-        ShadeGroup<Tex, Linear, Fog, Blend, Z, Gather>(c, colorLanes, depthLanes, lanes, first, d, same,
-                                                       kLaneIndex < static_cast<uint32_t>(left));
-        std::memcpy(color + i, colorLanes, sizeof(uint16_t) * static_cast<size_t>(left));
-        if constexpr (Z == ZMode::TestWrite) {
-            std::memcpy(depth + i, depthLanes, sizeof(float) * static_cast<size_t>(left));
-        }
-    }
-}
-
 // The same loop built for the instruction sets: SSE2 is in every x86-64
 // processor; AVX2 doubles the width of the float and 32-bit lanes. No FMA:
 // fused multiply-adds would round differently.
+namespace sse2 {
+#include "host/raster_lanes.h"
+}  // namespace sse2
+
+#if defined(__x86_64__)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+#include "host/raster_lanes.h"
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#else
+namespace avx2 = sse2;
+#endif
+
 template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 void DrawSpanSse2(const SpanContext& c, uint16_t* color, float* depth, int count, SpanValues v,
                   const SpanValues& d)
 {
-    DrawSpanWide<Tex, Linear, Fog, Blend, Z, false>(c, color, depth, count, v, d);
+    sse2::DrawSpanWide<Tex, Linear, Fog, Blend, Z>(c, color, depth, count, v, d);
 }
 
+template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 #if defined(__x86_64__)
-template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
-__attribute__((target("avx2"))) void DrawSpanAvx2(const SpanContext& c, uint16_t* color, float* depth,
-                                                  int count, SpanValues v, const SpanValues& d)
-{
-    DrawSpanWide<Tex, Linear, Fog, Blend, Z, true>(c, color, depth, count, v, d);
-}
-#else
-template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
+__attribute__((target("avx2")))
+#endif
 void DrawSpanAvx2(const SpanContext& c, uint16_t* color, float* depth, int count, SpanValues v,
                   const SpanValues& d)
 {
-    DrawSpanWide<Tex, Linear, Fog, Blend, Z, false>(c, color, depth, count, v, d);
+    avx2::DrawSpanWide<Tex, Linear, Fog, Blend, Z>(c, color, depth, count, v, d);
 }
-#endif
 
 template <SpanWidth W, bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 constexpr SpanFn kSpanOf = W == SpanWidth::OnePixel ? DrawSpan<Tex, Linear, Fog, Blend, Z>
@@ -1963,6 +1543,256 @@ bool SameSurfaces(const Target& a, const Target& b)
            a.depthPitch == b.depthPitch;
 }
 
+// Draws what the batch holds.
+void FinishBatch()
+{
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    t.batch.Finish();
+}
+
+// Draws at once (one thread) or queued with the batch's (more).
+void QueueNow(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+{
+    if (ThreadCount() <= 1) {
+        FinishBatch();
+        DrawOnThisThread(MakeCall(target, setup), vertices, count / 3);
+        return;
+    }
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), target)) {
+        t.batch.Finish();
+    }
+    t.batch.Add(target, setup, vertices, count / 3);
+}
+
+// A backdrop held back until the opaque world in front of it is drawn.
+//
+// A view's frame draws a backdrop over the whole view (a depth test that
+// always passes, depth written, one depth, no blending), maybe more over it
+// that neither tests nor writes depth (a cloud grid), then the opaque world
+// in front, which hides most of it. Those first draws are held. When the
+// first draw of the world comes (no blending, depth tested and written,
+// every vertex nearer than the backdrop's depth) and the backdrop covers
+// the whole clip rectangle, the depth is set to the backdrop's there, as
+// drawing it would have set it, and the world is drawn: it reads none of
+// the held draws' colours and every pixel it colours takes a nearer depth.
+// The first other draw, or anything that reads or finishes the surfaces,
+// first draws the held ones in their order where the depth still holds the
+// backdrop's: the pixels the world left, each as the held draws had left
+// it. Until the world comes, nothing is out of order: the held draws are
+// drawn as they came. The pixels are those of drawing in order.
+struct HeldDraw {
+    Setup setup;
+    std::vector<D3DTLVERTEX> vertices;
+    bool backdrop;  // writes the backdrop's depth (else neither tests nor writes it)
+};
+
+struct HeldBackdrop {
+    std::mutex mutex;
+    std::vector<HeldDraw> draws;  // none: nothing is held
+    Target target;
+    float depth = 0;          // the backdrop's
+    bool worldDrawn = false;  // the depth holds the backdrop's, and the world is drawn over it
+};
+
+HeldBackdrop& TheHeldBackdrop()
+{
+    static HeldBackdrop* held = new HeldBackdrop;
+    return *held;
+}
+
+// Vertices this much nearer than the backdrop give no pixel its depth: far
+// more than a span's steps can round away.
+constexpr float kHeldDepthMargin = 1.0f / 1024;
+
+bool SameClip(const ClipRect& a, const ClipRect& b)
+{
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// The depth a draw of one depth throughout writes; false when it has more.
+bool OneDepthOf(const D3DTLVERTEX* vertices, size_t count, float& depth)
+{
+    depth = ClampDepth(vertices[0].sz);
+    for (size_t i = 1; i < count; ++i) {
+        if (ClampDepth(vertices[i].sz) != depth) {
+            return false;
+        }
+    }
+    return depth > kHeldDepthMargin && depth <= 1.0f;
+}
+
+// A backdrop: every pixel written, colour and depth, whatever lies there;
+// shaded from a texture (one of flat colour is a fill, no cheaper later).
+bool IsBackdrop(const Target& target, const Setup& setup)
+{
+    return target.depth && setup.zTest && setup.zFunc == D3DCMP_ALWAYS && setup.zWrite && !setup.blend &&
+           setup.texture.argb && !setup.texture.keyed;
+}
+
+// Drawn over a backdrop without reading or writing depth.
+bool IsOverBackdrop(const Setup& setup)
+{
+    return !setup.zTest || (setup.zFunc == D3DCMP_ALWAYS && !setup.zWrite);
+}
+
+// Of the world in front of the held draws.
+bool IsInFront(const HeldBackdrop& held, const Target& target, const Setup& setup,
+               const D3DTLVERTEX* vertices, size_t count)
+{
+    if (!SameSurfaces(held.target, target) || !setup.zTest || !setup.zWrite || setup.blend) {
+        return false;
+    }
+    const float nearer = held.depth - kHeldDepthMargin;
+    for (size_t i = 0; i < count; ++i) {
+        if (!(vertices[i].sz < nearer)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether two triangles are the halves of a rectangle round the clip
+// rectangle, which they then cover: each holds three of its corners, the
+// corner one lacks opposite the one the other lacks.
+bool HalvesRound(const ClipRect& clip, const D3DTLVERTEX* a, const D3DTLVERTEX* b)
+{
+    const D3DTLVERTEX* corners[6] = {a, a + 1, a + 2, b, b + 1, b + 2};
+    float x0 = a->sx, x1 = x0, y0 = a->sy, y1 = y0;
+    for (const D3DTLVERTEX* v : corners) {
+        x0 = std::min(x0, v->sx);
+        x1 = std::max(x1, v->sx);
+        y0 = std::min(y0, v->sy);
+        y1 = std::max(y1, v->sy);
+    }
+    if (!(x0 <= static_cast<float>(clip.x0) && x1 >= static_cast<float>(clip.x1) &&
+          y0 <= static_cast<float>(clip.y0) && y1 >= static_cast<float>(clip.y1))) {
+        return false;
+    }
+    unsigned missing[2];
+    for (int t = 0; t < 2; ++t) {
+        unsigned seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const D3DTLVERTEX& v = *corners[3 * t + k];
+            bool left = v.sx == x0, top = v.sy == y0;
+            if ((!left && v.sx != x1) || (!top && v.sy != y1)) {
+                return false;
+            }
+            seen |= 1u << ((left ? 0 : 1) + (top ? 0 : 2));
+        }
+        if (__builtin_popcount(seen) != 3) {
+            return false;
+        }
+        missing[t] = static_cast<unsigned>(__builtin_ctz(~seen & 15u));
+    }
+    return (missing[0] ^ missing[1]) == 3;
+}
+
+// Whether the held backdrop covers the whole clip rectangle: two of its
+// triangles are halves of a rectangle round it.
+bool CoversClip(const HeldBackdrop& held)
+{
+    std::vector<const D3DTLVERTEX*> triangles;
+    for (const HeldDraw& draw : held.draws) {
+        for (size_t i = 0; draw.backdrop && i < draw.vertices.size(); i += 3) {
+            triangles.push_back(&draw.vertices[i]);
+        }
+    }
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        for (size_t j = i + 1; j < triangles.size(); ++j) {
+            if (HalvesRound(held.target.clip, triangles[i], triangles[j])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Draws the held draws: in their order as they came, or, once the world is
+// drawn, where the depth still holds the backdrop's.
+void DrawHeld()
+{
+    HeldBackdrop& held = TheHeldBackdrop();
+    std::vector<HeldDraw> draws;
+    Target target;
+    bool behind;
+    float depth;
+    {
+        std::lock_guard<std::mutex> lock(held.mutex);
+        draws.swap(held.draws);
+        target = held.target;
+        behind = held.worldDrawn;
+        depth = held.depth;
+        held.worldDrawn = false;
+    }
+    for (HeldDraw& draw : draws) {
+        if (behind) {
+            for (D3DTLVERTEX& v : draw.vertices) {
+                v.sz = depth;
+            }
+            draw.setup.zTest = true;
+            draw.setup.zFunc = D3DCMP_EQUAL;
+            draw.setup.zWrite = false;
+        }
+        QueueNow(target, draw.setup, draw.vertices.data(), draw.vertices.size());
+    }
+}
+
+// Holds the draw, or draws what is held before it when it may not wait
+// behind them; true when it is held or drawn.
+bool HeldOrInFront(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+{
+    HeldBackdrop& held = TheHeldBackdrop();
+    std::unique_lock<std::mutex> lock(held.mutex);
+    if (held.draws.empty()) {
+        float depth = 0;
+        if (!IsBackdrop(target, setup) || !OneDepthOf(vertices, count, depth)) {
+            return false;
+        }
+        held.target = target;
+        held.depth = depth;
+        held.worldDrawn = false;
+        held.draws.push_back(HeldDraw{setup, {vertices, vertices + count}, true});
+        return true;
+    }
+    if (IsInFront(held, target, setup, vertices, count)) {
+        if (!held.worldDrawn) {
+            if (!CoversClip(held)) {
+                lock.unlock();
+                DrawHeld();
+                return false;
+            }
+            // The backdrop's depth, as drawing it would have left it.
+            FinishBatch();
+            const ClipRect& clip = target.clip;
+            for (int y = clip.y0; y < clip.y1; ++y) {
+                float* row = target.depth + y * target.depthPitch;
+                std::fill(row + clip.x0, row + clip.x1, held.depth);
+            }
+            held.worldDrawn = true;
+        }
+        lock.unlock();
+        QueueNow(target, setup, vertices, count);
+        return true;
+    }
+    float depth = 0;
+    bool joins =
+        !held.worldDrawn && SameSurfaces(held.target, target) && SameClip(held.target.clip, target.clip);
+    if (joins && IsBackdrop(target, setup) && OneDepthOf(vertices, count, depth) && depth == held.depth) {
+        held.draws.push_back(HeldDraw{setup, {vertices, vertices + count}, true});
+        return true;
+    }
+    if (joins && IsOverBackdrop(setup)) {
+        held.draws.push_back(HeldDraw{setup, {vertices, vertices + count}, false});
+        return true;
+    }
+    lock.unlock();
+    DrawHeld();
+    return false;
+}
+
 }  // namespace
 
 void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
@@ -1987,8 +1817,9 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
     if (triangles == 0) {
         return;
     }
+    DrawHeld();
     if (ThreadCount() <= 1) {
-        FinishQueued();
+        FinishBatch();
         DrawOnThisThread(MakeCall(target, setup), vertices, triangles);
         return;
     }
@@ -2002,26 +1833,19 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
 void QueueTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
 {
     const ClipRect& clip = target.clip;
-    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || count / 3 == 0) {
+    count -= count % 3;
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || count == 0) {
         return;
     }
-    if (ThreadCount() <= 1) {
-        DrawTriangles(target, setup, vertices, count);
-        return;
+    if (!HeldOrInFront(target, setup, vertices, count)) {
+        QueueNow(target, setup, vertices, count);
     }
-    Threads& t = TheThreads();
-    std::lock_guard<std::mutex> lock(t.drawing);
-    if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), target)) {
-        t.batch.Finish();
-    }
-    t.batch.Add(target, setup, vertices, count / 3);
 }
 
 void FinishQueued()
 {
-    Threads& t = TheThreads();
-    std::lock_guard<std::mutex> lock(t.drawing);
-    t.batch.Finish();
+    DrawHeld();
+    FinishBatch();
 }
 
 SpanWidth FastestSpanWidth()

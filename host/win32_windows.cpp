@@ -151,7 +151,8 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass)
     host::ClassRecord record{*windowClass, windowClass->lpszClassName, {}};
     if (windowClass->lpszMenuName) {
         record.menuName = IS_INTRESOURCE(windowClass->lpszMenuName)
-                              ? "#" + std::to_string(reinterpret_cast<uintptr_t>(windowClass->lpszMenuName))
+                              ? std::string(1, '#').append(
+                                    std::to_string(reinterpret_cast<uintptr_t>(windowClass->lpszMenuName)))
                               : windowClass->lpszMenuName;
     }
     record.info.lpszClassName = nullptr;

@@ -1,39 +1,70 @@
 #!/usr/bin/env bash
-# Builds the program as scripts/run-game.sh does (optimised), with warnings
-# as errors, and plays the same headless race in it and in the sanitizer
-# build (build-asan, or the folder given): both must end cleanly and draw the
-# same last frame, so a fault only the optimiser shows fails here.
+# Builds the program as scripts/run-game.sh does (optimised), and unoptimised
+# (a Debug build), with warnings as errors, and plays the same headless race
+# in them, in the sanitizer build (build-asan, or the folder given) and in
+# the clang build scripts/fuzz.sh makes (build-fuzz, or the second folder
+# given), and the attract sequence in the first two: every build must end
+# cleanly and draw the sanitizer build's last frames, so a fault that only
+# the optimiser, only an unoptimised build or only the other compiler shows
+# fails here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 sanitized=${1:-build-asan}
+clang=${2:-build-fuzz}
 optimised=build-optimised
+debug=build-debug
 
-# run-game.sh's build; without debug information, which changes no code.
+if [ ! -f "$clang/build.ninja" ]; then
+  echo "check-optimised: no clang build in $clang (scripts/fuzz.sh makes it)" >&2
+  exit 1
+fi
+
+# Each build makes only the program it checks, without debug information,
+# which changes no code: run-game.sh's build, and a Debug build.
 cmake -S . -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_TESTS=OFF \
       -DQUARNEL_BENCH=OFF -DQUARNEL_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
-cmake --build "$optimised" -j "$jobs" --target quarnel
+cmake -S . -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_TESTS=OFF \
+      -DQUARNEL_BENCH=OFF -DQUARNEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0" >/dev/null
+for build in "$optimised" "$debug" "$clang"; do
+  cmake --build "$build" -j "$jobs" --target quarnel
+done
 
-# The data set comes from the sanitizer build's data tool: the optimised
-# build makes only the program it checks.
+# The data set comes from the sanitizer build's data tool.
 work=$optimised/check
 rm -rf "$work"
 mkdir -p "$work"
 "$sanitized/tools/quarnel-mkdata" "$work/data" >/dev/null
-for build in "$optimised" "$sanitized"; do
-  name=${build##*/}
+# Leaks inside system libraries that the program cannot free are listed there.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(pwd)/tests/lsan.supp}"
+# draw BUILD RUN: plays the run (attract: the opening and its demonstration,
+# 600 frames at 640 x 480; race: to a race's first seconds, 540 frames at
+# 320 x 240) in the build and compares its last frame with the sanitizer
+# build's.
+draw() {
+  local build=$1 run=$2 name=${1##*/}-$2 frames=600 size=(-w640 -h480) hook=()
+  [ "$run" = race ] && frames=540 size=(-w320 -h240) hook=(QUARNEL_TEST_RACE=1)
   mkdir -p "$work/$name"
-  if ! QUARNEL_VIDEO=headless QUARNEL_AUDIO=none QUARNEL_CLOCK=fixed QUARNEL_FRAMES=600 \
+  if ! env QUARNEL_VIDEO=headless QUARNEL_AUDIO=none QUARNEL_CLOCK=fixed QUARNEL_FRAMES=$frames \
        QUARNEL_DATA="$work/data" QUARNEL_USER_DATA="$work/$name" QUARNEL_CONFIG="$work/$name/settings" \
-       QUARNEL_SCREENSHOT="$work/$name.png" "$build/quarnel" -w640 -h480 >"$work/$name.log" 2>&1; then
+       QUARNEL_SCREENSHOT="$work/$name.png" "${hook[@]}" "$build/quarnel" "${size[@]}" >"$work/$name.log" 2>&1; then
     echo "check-optimised: the $name program failed (log: $work/$name.log)" >&2
     tail -n 20 "$work/$name.log" >&2
     exit 1
   fi
+  local reference=$work/${sanitized##*/}-$run.png
+  if [ "$build" != "$sanitized" ] && ! cmp -s "$work/$name.png" "$reference"; then
+    echo "check-optimised: the ${build##*/} and the ${sanitized##*/} builds drew different frames:" \
+         "$work/$name.png and $reference" >&2
+    exit 1
+  fi
+}
+# The unoptimised builds are slow to draw: they draw the small race, where
+# every kind of span loop runs.
+for run in attract race; do
+  draw "$sanitized" "$run"
+  draw "$optimised" "$run"
 done
-if ! cmp -s "$work/${optimised##*/}.png" "$work/${sanitized##*/}.png"; then
-  echo "check-optimised: the optimised and the sanitizer builds drew different frames:" \
-       "$work/${optimised##*/}.png and $work/${sanitized##*/}.png" >&2
-  exit 1
-fi
-echo "check-optimised: both builds drew the same frame"
+draw "$debug" race
+draw "$clang" race
+echo "check-optimised: the optimised, Debug and clang builds drew the sanitizer build's frames"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, builds the optimised program and checks it
-# against the sanitizer build, checks the formatting, runs every fuzz target
-# and every test. Every build treats warnings as errors.
+# UndefinedBehaviorSanitizer, checks the formatting, runs every fuzz target,
+# builds the optimised and the Debug program and checks them and the clang
+# build's against the sanitizer build, and runs every test. Every build
+# treats warnings as errors.
 #
 # Each stage prints one line with its time and the processor time it took
 # (user and system, all its processes); its whole output goes to a log under
@@ -72,7 +73,6 @@ configure() {
 stage install scripts/install-deps.sh
 stage configure configure
 stage build cmake --build "$build" -j "$jobs"
-stage optimised scripts/check-optimised.sh "$build"
 stage format scripts/check-format.sh
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
@@ -82,6 +82,9 @@ export QUARNEL_VIDEO=headless
 # The fuzz targets (their own build with clang and libFuzzer, then the runs).
 stage fuzz scripts/fuzz.sh
 grep -E '^fuzz: [0-9]+ passed' "$logs/fuzz.log"
+# The optimised, Debug and clang (the fuzz build's) programs against the
+# sanitizer build.
+stage optimised scripts/check-optimised.sh "$build" build-fuzz
 
 # The tests: failures are shown with their output, then ctest's summary.
 printf '%-16s ' tests

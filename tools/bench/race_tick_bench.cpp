@@ -137,7 +137,9 @@ struct CountTimes {
 // the pixels the calling thread drew itself (near 1 / N when the workers
 // take theirs). `of_budget_1` and `of_budget`:
 // the mean frame on one thread and on all, as a share of the 30 ms budget.
-// Over every draw: the shares of the pixels whose filter met a keyed texel
+// `span_pixels` and `span_screens`: the pixels a frame's draw hands the
+// span loops, and those over the screen's. Over every draw: the shares of
+// the pixels whose filter met a keyed texel
 // (`keyed_share`) and that went through the one-pixel path (`one_by_one`).
 void BM_RaceFrame(benchmark::State& state)
 {
@@ -212,6 +214,10 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["of_budget_1"] = times[0].wall / frames / kFrameBudgetMs;
     state.counters["of_budget"] = times[n - 1].wall / frames / kFrameBudgetMs;
     state.counters["depth_images"] = static_cast<double>(depthImages) / frames;
+    // The pixels one draw of a frame hands the span loops, and as screens.
+    double perFrame = static_cast<double>(spans) / (frames * static_cast<double>(n));
+    state.counters["span_pixels"] = perFrame;
+    state.counters["span_screens"] = perFrame / (static_cast<double>(width) * height);
     state.counters["keyed_share"] = share(keyed, spans);
     state.counters["one_by_one"] = share(oneByOne, spans);
 }
