@@ -1419,11 +1419,12 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
     // first script reaches only after a dozen takes (flamethrower,
     // invulnerability, smoke, track missile, headlight, shockwave, cloak)
     // in scripts of their own, so that each comes round within a race. The
-    // even courses' last script deals the ion side cannon (19) the first script
-    // reaches only after eight takes, which riders on their racing lines
-    // leave too few of.
-    constexpr uint8_t kEvenScripts[] = {0, 57, 65, 60, 74, 53};
-    constexpr uint8_t kEvenBetweenScripts[] = {55, 62, 58, 51, 59};
+    // even courses deal the ion side cannon (19), which the first script
+    // reaches only after eight takes, alone on the second straight, and the
+    // script of types 29 and 25 on the first: the pickups at the bends' exits
+    // lie off the riders' lines and are seldom taken.
+    constexpr uint8_t kEvenScripts[] = {0, 65, 57, 44, 74, 60};
+    constexpr uint8_t kEvenBetweenScripts[] = {55, 59, 58, 51, 62};
     constexpr uint8_t kOddScripts[] = {0, 71, 73, 69, 56, 72};
     constexpr uint8_t kOddBetweenScripts[] = {49, 64, 66, 61, 68};
     constexpr int kScriptCount = sizeof kEvenScripts;
@@ -1455,11 +1456,16 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
         place(sections[i], scripts[placed % kScriptCount]);
         ++placed;
     }
+    // One that would stand on the fork, where riders on the second lane pass
+    // it by, stands past the lanes' join instead.
     int between = 0;
     for (size_t i = 12; i < sections.size() && between < kBetweenCount; i += 12) {
         if (sections[i].flags & kSectionEnd)
             break;
-        place(sections[i], betweenScripts[between++]);
+        size_t at = i;
+        if (at >= kForkAt && at < kForkAt + kForkLength)
+            at = kForkAt + kForkLength + 2;
+        place(sections[at], betweenScripts[between++]);
     }
     return stream.Build();
 }
