@@ -707,9 +707,12 @@ void Quad(TrackTokens& t, const std::vector<TrackTokens::Vertex>& v, int a, int 
 }
 
 // The main-loop sections (counted from 0 at the start line) whose road up
-// to the next section is the spark track's steel plate.
-constexpr int kFirstPlateSection = 2;
-constexpr int kPlateSections = 2;
+// to the next section is the spark track's steel plate. The plate holds a
+// wheel on it with no lateral friction, so a bike steered on it only turns
+// on the spot: it lies one section long half way up the start straight,
+// where riders come out of the last bend settled and run straight.
+constexpr int kFirstPlateSection = 8;
+constexpr int kPlateSections = 1;
 // How far the plate stands proud of the floor: a wheel rolling onto it is
 // lifted clear of the floor, so the plate alone holds it.
 constexpr int16_t kPlateRise = 4;
