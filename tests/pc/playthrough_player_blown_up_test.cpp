@@ -43,12 +43,11 @@ std::string RideAndBrake(int brakeAt)
 
 TEST_F(playthrough, player_blown_up)
 {
-    // Braked from pass 6220, at full speed about 90 ticks after the start,
-    // the bike stops about halfway along the plate. It is knocked out at
-    // frame 3340, blown up at 3468, and the results open at 3581; the shot
-    // lies between.
-    constexpr long kShot = 3540;
-    Play(3600, RideAndBrake(6220), {kShot});
+    // Braked from pass 6440, at full speed about 200 ticks after the start,
+    // the bike stops on the plate. It is knocked out at frame 3450, blown up
+    // at 3578, and the results open at 3691; the shot lies between.
+    constexpr long kShot = 3650;
+    Play(3710, RideAndBrake(6440), {kShot});
     const std::string setUp = "race set-up: track 5, game mode 0, 1 players of 8 bikes";
     const long results = ExpectInOrder({"message box 198", setUp, "race: rider 0 knocked out at tick ",
                                         "race: rider 0 blown up at tick ", "menu page 123"});
@@ -80,7 +79,7 @@ TEST_F(playthrough, player_blown_up)
     // Braked 120 passes earlier, the bike stops on the road short of the
     // plate and stays in the race.
     pixelsUnread_ = true;
-    Play(static_cast<int>(blownUpFrame) + 20, RideAndBrake(6100));
+    Play(static_cast<int>(blownUpFrame) + 20, RideAndBrake(6320));
     ASSERT_GT(ExpectInOrder({"message box 198", setUp}), 0);
     EXPECT_EQ(Count("race: rider 0 knocked out"), 0) << Screens();
     EXPECT_EQ(Count("menu page 123"), 0) << Screens();

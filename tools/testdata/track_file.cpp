@@ -710,9 +710,12 @@ void Quad(TrackTokens& t, const std::vector<TrackTokens::Vertex>& v, int a, int 
 }
 
 // The main-loop sections (counted from 0 at the start line) whose road up
-// to the next section is the spark track's steel plate.
-constexpr int kFirstPlateSection = 2;
-constexpr int kPlateSections = 2;
+// to the next section is the spark track's steel plate. The plate holds a
+// wheel on it with no lateral friction, so a bike steered on it only turns
+// on the spot: it lies one section long half way up the start straight,
+// where riders come out of the last bend settled and run straight.
+constexpr int kFirstPlateSection = 8;
+constexpr int kPlateSections = 1;
 // How far the plate stands proud of the floor: a wheel rolling onto it is
 // lifted clear of the floor, so the plate alone holds it.
 constexpr int16_t kPlateRise = 4;
@@ -1422,11 +1425,12 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
     // first script reaches only after a dozen takes (flamethrower,
     // invulnerability, smoke, track missile, headlight, shockwave, cloak)
     // in scripts of their own, so that each comes round within a race. The
-    // even courses' last script deals the ion side cannon (19) the first script
-    // reaches only after eight takes, which riders on their racing lines
-    // leave too few of.
-    constexpr uint8_t kEvenScripts[] = {0, 57, 65, 60, 74, 53};
-    constexpr uint8_t kEvenBetweenScripts[] = {55, 62, 58, 51, 59};
+    // even courses deal the ion side cannon (19), which the first script
+    // reaches only after eight takes, alone on the second straight, and the
+    // script of types 29 and 25 on the first: the pickups at the bends' exits
+    // lie off the riders' lines and are seldom taken.
+    constexpr uint8_t kEvenScripts[] = {0, 65, 57, 44, 74, 60};
+    constexpr uint8_t kEvenBetweenScripts[] = {55, 59, 58, 51, 62};
     constexpr uint8_t kOddScripts[] = {0, 71, 73, 69, 56, 72};
     constexpr uint8_t kOddBetweenScripts[] = {49, 64, 66, 61, 68};
     constexpr int kScriptCount = sizeof kEvenScripts;
@@ -1458,11 +1462,16 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
         place(sections[i], scripts[placed % kScriptCount]);
         ++placed;
     }
+    // One that would stand on the fork, where riders on the second lane pass
+    // it by, stands past the lanes' join instead.
     int between = 0;
     for (size_t i = 12; i < sections.size() && between < kBetweenCount; i += 12) {
         if (sections[i].flags & kSectionEnd)
             break;
-        place(sections[i], betweenScripts[between++]);
+        size_t at = i;
+        if (at >= kForkAt && at < kForkAt + kForkLength)
+            at = kForkAt + kForkLength + 2;
+        place(sections[at], betweenScripts[between++]);
     }
     return stream.Build();
 }

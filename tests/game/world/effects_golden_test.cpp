@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Shots, EffectsGolden,
 // followed rider is shown half way across it.
 TEST_F(EffectsGolden, EveryRiderThrowsSparksCrossingThePlate)
 {
-    constexpr int32_t kShotTick = 840;
+    constexpr int32_t kShotTick = 1014;
     BikeRecord* followed = frame_.RunComputerRace(4, testdata::kSparkTrack, 0);
     ASSERT_NE(followed, nullptr);
     std::vector<int32_t> firstSpark(static_cast<size_t>(g_NumBikes), -1);
