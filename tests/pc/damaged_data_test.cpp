@@ -91,7 +91,7 @@ std::vector<DamageCase> Table(const testdata::DataSet& set)
     }
     // Flips in the bike's lists, which its load refuses by name (damages of
     // this kind once crashed the race or ran it on NaN).
-    cases.push_back({"bikes/bike1.cmp", Damage::Flips, {{1708, 2}, {4500, 2}}, true});
+    cases.push_back({"bikes/bike1.cmp", Damage::Flips, {{1708, 2}, {4497, 2}}, true});
     cases.push_back({"bikes/bike1.cmp", Damage::Half, {}, true});
     // The common bank packs the race's models and textures in one stream, so
     // one flip anywhere may damage every entry after it: a flip in each
@@ -180,9 +180,9 @@ TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
 {
     // The bytes the two flips below were found on.
     const std::vector<uint8_t>& bike = set_->files.at("bikes/bike1.cmp");
-    ASSERT_TRUE(bike.size() > 4500 && bike[1708] == 0x77 && bike[4500] == 0x60) << "the test bike changed";
+    ASSERT_TRUE(bike.size() > 4497 && bike[1708] == 0x77 && bike[4497] == 0x74) << "the test bike changed";
     const std::vector<uint8_t>& bank = set_->files.at(kCommonBank);
-    ASSERT_TRUE(bank.size() > 12000 && bank[12000] == 161) << "the common bank changed";
+    ASSERT_TRUE(bank.size() > 12000 && bank[12000] == 19) << "the common bank changed";
     const std::vector<DamageCase> cases = Table(*set_);
     std::vector<std::future<Outcome>> running(cases.size());
     for (size_t first = 0; first < cases.size(); first += kRunsAtOnce) {
