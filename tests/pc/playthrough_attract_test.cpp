@@ -67,14 +67,18 @@ TEST_F(playthrough, title_opening_demo_race)
     // others ride with their rider) stand beside the road, beyond its
     // barrier: each such picture, once the camera has settled after its cut,
     // shows its rider on the road under a level horizon. Kind 1 levels its
-    // picture by its point's direction.
+    // picture by its point's direction. The camera at a shot is the one of
+    // the last cut logged by then (its picture shows two frames after the
+    // line); a shot fewer than 15 frames after its cut is left out, as is
+    // one of a camera that rides with its rider, however it is filmed.
     int filmed = 0, levelledByDirection = 0;
     for (long f = kFirstRacing; f <= kLast; f += 20) {
         int kind = -1;
+        long cut = 0;
         for (const LogLine& line : log_)
-            if (line.frame <= f - 15)
-                std::sscanf(line.text.c_str(), "trackside camera: kind %d", &kind);
-        if (kind != 0 && kind != 1 && kind != 6)
+            if (line.frame <= f && std::sscanf(line.text.c_str(), "trackside camera: kind %d", &kind) == 1)
+                cut = line.frame;
+        if (f - cut < 15 || (kind != 0 && kind != 1 && kind != 6))
             continue;
         golden::Picture picture;
         std::string error;

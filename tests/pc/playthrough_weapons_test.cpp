@@ -78,13 +78,16 @@ int LumaSpread(const golden::Picture& p, int x0, int y0, int x1, int y1)
     return most - least;
 }
 
-// On the twelfth track the player picks up the static pulse on the second
-// lap and fires it: the inset films the pulse running down the road, not one
-// flat colour.
+// On the second track the player takes the static pulse from the first
+// pickup, whose script deals it on its seventh take (on the fifth lap, near
+// frame 3,830), and fires it some 70 frames later: the inset films the pulse
+// running down the road, not one flat colour. The pickups that deal it
+// first on the odd-numbered courses stand at a bend's exit, off the riders'
+// lines.
 TEST_F(playthrough, static_pulse_inset)
 {
-    const long shot = 2200;
-    extraEnv_ = " QUARNEL_TEST_RACE=7 QUARNEL_TEST_TRACK=12";
+    const long shot = 3950;
+    extraEnv_ = " QUARNEL_TEST_RACE=7 QUARNEL_TEST_TRACK=2";
     Play(static_cast<int>(shot), TapFire(600, 2 * static_cast<int>(shot)), {shot});
     const long fired = ExpectInOrder({"weapon: rider 0 takes type 17", "weapon: rider 0 fires type 17"});
     ASSERT_GT(fired, 0) << Screens();
