@@ -881,8 +881,27 @@ CallState MakeCall(const Target& target, const Setup& setup)
     return call;
 }
 
-// Hands `emit` each walk the triangle makes: none when it is culled or
-// misses the clip rectangle, several when it reaches past the guard band.
+// True when drawing the triangle would leave the target as it is: a source
+// of alpha 0 blended SRCALPHA over INVSRCALPHA or ONE weighs the destination
+// 255, and (d x 255 + 255) >> 8 gives d back, which packs to the same 5-6-5
+// pixel. The alpha is the vertices' (a texture with alpha would replace it),
+// and a pixel that writes depth still changes the target.
+bool ChangesNothing(const CallState& call, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c)
+{
+    const Setup& setup = *call.setup;
+    if (!setup.blend || setup.srcBlend != D3DBLEND_SRCALPHA ||
+        (setup.destBlend != D3DBLEND_INVSRCALPHA && setup.destBlend != D3DBLEND_ONE)) {
+        return false;
+    }
+    if (call.z == 1 || (call.textured && call.context.sampler.hasAlpha)) {
+        return false;
+    }
+    return ((a.color | b.color | c.color) >> 24) == 0;
+}
+
+// Hands `emit` each walk the triangle makes: none when it is culled, misses
+// the clip rectangle or changes nothing, several when it reaches past the
+// guard band.
 template <typename Emit>
 void PrepareTriangle(const CallState& call, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c,
                      Emit&& emit)
@@ -897,6 +916,9 @@ void PrepareTriangle(const CallState& call, const D3DTLVERTEX& a, const D3DTLVER
     double area =
         (double{b.sx} - a.sx) * (double{c.sy} - a.sy) - (double{c.sx} - a.sx) * (double{b.sy} - a.sy);
     if (area == 0 || (setup.cull == D3DCULL_CW && area > 0) || (setup.cull == D3DCULL_CCW && area < 0)) {
+        return;
+    }
+    if (ChangesNothing(call, a, b, c)) {
         return;
     }
 

@@ -66,7 +66,7 @@ void FinishPlayerName(int32_t accepted, const char* typed)
     if (entry.profile != nullptr && accepted) {
         char name[9] = {};
         if (typed != nullptr)
-            std::strncpy(name, typed, 8);
+            std::memcpy(name, typed, strnlen(typed, 8));
         bool blank = true;
         for (char c : name)
             blank = blank && (c == 0 || c == ' ');

@@ -79,9 +79,11 @@ TEST(DataSetTest, SamplesArePcmWaveFiles)
 TEST(DataSetTest, SamplesCanBeToldApart)
 {
     testdata::DataSet set = testdata::BuildDataSet();
-    std::set<std::vector<uint8_t>> seen;
-    for (const testdata::WavName& wav : testdata::kWavNames)
-        EXPECT_TRUE(seen.insert(set.files.at(std::string("wavs/") + wav.name + ".wav")).second) << wav.name;
+    std::set<std::string> seen;
+    for (const testdata::WavName& wav : testdata::kWavNames) {
+        const std::vector<uint8_t>& bytes = set.files.at(std::string("wavs/") + wav.name + ".wav");
+        EXPECT_TRUE(seen.emplace(bytes.begin(), bytes.end()).second) << wav.name;
+    }
     using testdata::SoundKind;
     EXPECT_EQ(testdata::RecipeOf(0).kind, SoundKind::Buzz);
     EXPECT_EQ(testdata::RecipeOf(21).kind, SoundKind::Beep);

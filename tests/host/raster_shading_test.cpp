@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "host/raster.h"
 #include "tests/host/device_rig.h"
 
 namespace {
@@ -98,6 +99,30 @@ TEST(RasterShading, BlendFactorsMixSourceAndDestination)
         r.State(D3DRENDERSTATE_DESTBLEND, c.dest);
         r.Draw(Quad(0, 0, 8, 8, 0.5f, 0x80FF0000));
         ExpectNear(r.Pixel(4, 4), c.want, c.name);
+    }
+}
+
+// A source of alpha 0 blended over the destination leaves every pixel as it
+// was, so its pixels are never shaded; only writing depth still draws them.
+TEST(RasterShading, AFullyTransparentBlendIsNotShadedUnlessItWritesDepth)
+{
+    const uint16_t grey = rig::Rgb565(64, 64, 64);
+    for (DWORD dest : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}) {
+        for (DWORD zWrite : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "dest blend " << dest << ", Z writes " << zWrite);
+            DeviceRig r;
+            r.Fill(grey);
+            r.FillDepth(1.0f);
+            r.State(D3DRENDERSTATE_ZWRITEENABLE, zWrite);
+            r.State(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+            r.State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+            r.State(D3DRENDERSTATE_DESTBLEND, dest);
+            host::raster::TakePixelCounts();
+            r.Draw(Quad(0, 0, 8, 8, 0.5f, 0x00FFFFFF));
+            EXPECT_EQ(r.Pixel(4, 4), grey);
+            EXPECT_FLOAT_EQ(r.Depth(4, 4), zWrite ? 0.5f : 1.0f);
+            EXPECT_EQ(host::raster::TakePixelCounts().spans, zWrite ? 64 : 0);
+        }
     }
 }
 

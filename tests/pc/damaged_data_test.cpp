@@ -112,7 +112,7 @@ std::string Describe(const DamageCase& c)
                                          "cut to 7 bytes", "bits flipped", "too large"};
     std::string said = c.file + " " + kNames[static_cast<int>(c.damage)];
     for (auto [at, mask] : c.flips)
-        said += " " + std::to_string(at) + "^" + std::to_string(mask);
+        said += ' ' + std::to_string(at) + '^' + std::to_string(mask);
     return said;
 }
 
@@ -193,7 +193,7 @@ TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
             const DamageCase& c = cases[i];
             const Outcome o = running[i].get();
             SCOPED_TRACE(Describe(c));
-            const bool named = o.errors.find("\"" + c.file + "\"") != std::string::npos;
+            const bool named = o.errors.find('"' + c.file + '"') != std::string::npos;
             EXPECT_TRUE(o.exited && (o.status == 0 || o.status == 1)) << o.errors;
             EXPECT_EQ(o.errors.find("Sanitizer"), std::string::npos) << o.errors;
             EXPECT_EQ(o.errors.find("runtime error"), std::string::npos) << o.errors;

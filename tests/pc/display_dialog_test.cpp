@@ -25,7 +25,7 @@ std::string ModeName(const ModeRecord* mode)
 const WindowServices kRecording = {
     .restoreSurfaces =
         [](D3DWindow*) {
-            g_calls.push_back("restore surfaces");
+            g_calls.emplace_back("restore surfaces");
             return S_OK;
         },
     .restorePalette =
@@ -38,7 +38,7 @@ const WindowServices kRecording = {
             g_calls.push_back(on ? "pause" : "resume");
             return S_OK;
         },
-    .restoreAllTextures = [] { g_calls.push_back("restore textures"); },
+    .restoreAllTextures = [] { g_calls.emplace_back("restore textures"); },
     .changeDriver =
         [](D3DWindow*, const GUID* guid, DeviceRecord* device, ModeRecord* mode) {
             g_calls.push_back(std::string("change driver ") + (guid ? "guid" : "primary") + " " +

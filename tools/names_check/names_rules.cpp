@@ -88,7 +88,9 @@ std::set<std::string> IdentifiersOf(const std::string& src)
             size_t open = src.find('(', i + 2);
             if (open == std::string::npos)
                 break;
-            std::string close = ")" + src.substr(i + 2, open - (i + 2)) + "\"";
+            std::string close = ")";
+            close.append(src, i + 2, open - (i + 2));
+            close += '"';
             size_t end = src.find(close, open);
             i = end == std::string::npos ? n : end + close.size();
         } else if (c == '"' || c == '\'') {

@@ -110,7 +110,9 @@ std::string Strip(const std::string& in, std::vector<std::string>* macros)
             size_t open = in.find('(', i + 2);
             if (open == std::string::npos)
                 open = in.size();
-            std::string close = ")" + in.substr(i + 2, open - i - 2) + "\"";
+            std::string close = ")";
+            close.append(in, i + 2, open - i - 2);
+            close += '"';
             size_t end = in.find(close, open);
             end = end == std::string::npos ? in.size() : end + close.size();
             blank(i + 1, end);

@@ -65,7 +65,8 @@ int32_t Pivot(float world)
 
 void PutBytes(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes)
 {
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    for (uint8_t b : bytes)
+        out.push_back(b);
 }
 
 // Identity axes, padding and a pivot, big-endian.

@@ -248,7 +248,8 @@ std::vector<uint8_t> Tokens(uint16_t commands, uint16_t vertices, std::vector<ui
 {
     std::vector<uint8_t> out = {static_cast<uint8_t>(commands >> 8), static_cast<uint8_t>(commands),
                                 static_cast<uint8_t>(vertices >> 8), static_cast<uint8_t>(vertices)};
-    out.insert(out.end(), body.begin(), body.end());
+    for (uint8_t byte : body)
+        out.push_back(byte);
     return out;
 }
 
@@ -256,7 +257,8 @@ std::vector<uint8_t> Block(int n)
 {
     std::vector<uint8_t> b = {static_cast<uint8_t>(0x80 | (n - 1))};
     for (int i = 0; i < n; ++i)
-        b.insert(b.end(), {0, static_cast<uint8_t>(i), 0, 10, 0, 0, 255, 128, 0});
+        for (int byte : {0, i, 0, 10, 0, 0, 255, 128, 0})
+            b.push_back(static_cast<uint8_t>(byte));
     return b;
 }
 

@@ -57,7 +57,13 @@ protected:
 
     std::vector<GbiCommand> Written() const { return {list_, dl}; }
     // Commands written at g_DisplayListPtr (the routines that use it).
-    std::vector<GbiCommand> WrittenAtFramePointer() const { return {list_, g_DisplayListPtr}; }
+    std::vector<GbiCommand> WrittenAtFramePointer() const
+    {
+        std::vector<GbiCommand> out;
+        for (const GbiCommand* c = list_; c < g_DisplayListPtr; ++c)
+            out.push_back(*c);
+        return out;
+    }
 
     GbiCommand* dl = nullptr;
     GbiCommand* list_ = nullptr;

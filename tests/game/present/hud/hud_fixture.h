@@ -92,7 +92,13 @@ protected:
             g_FinishOrder.entry[i] = {i == place - 1 ? bike : -1, 100 * i};
     }
 
-    std::vector<GbiCommand> Written() const { return {list_, g_DisplayListPtr}; }
+    std::vector<GbiCommand> Written() const
+    {
+        std::vector<GbiCommand> out;
+        for (const GbiCommand* c = list_; c < g_DisplayListPtr; ++c)
+            out.push_back(*c);
+        return out;
+    }
 
     // The texture rectangles written since the last Rewind.
     std::vector<WrittenRect> Rects() const
