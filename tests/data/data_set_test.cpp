@@ -326,6 +326,12 @@ TEST(DataSetTest, HelpLinesSayWhatTheKeysDoOnTheirPages)
         for (const std::u16string& words : line.says)
             EXPECT_NE(texts[line.id].find(words), std::u16string::npos);
     }
+    // Every help line the bike selection can show is written, none the
+    // placeholder of a text the data leaves out.
+    for (uint32_t id = 130; id <= 137; ++id) {
+        ASSERT_LT(id, texts.size());
+        EXPECT_NE(texts[id].rfind(u"Text ", 0), 0u) << "bike selection help text " << id;
+    }
 }
 
 }  // namespace

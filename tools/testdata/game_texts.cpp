@@ -116,7 +116,12 @@ std::vector<std::u16string> BuildGameTexts()
     texts[109] = u"BIKE";
     texts[112] = u"CONTROLS";
     texts[127] = u"BIKE";
+    texts[130] = u"Return when ready";
+    texts[131] = u"Both ready: Return";
     texts[132] = u"Return: ready  Space: keys";
+    texts[133] = u"Return when ready";
+    texts[134] = u"Pad Start joins";
+    texts[137] = u"Return when all are ready";
     texts[135] = u"More players: pad Start";
     texts[136] = u"Return when ready";
     // The name entry's letters come round a wheel turned by the arrows.
