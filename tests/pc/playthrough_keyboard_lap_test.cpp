@@ -78,7 +78,7 @@ TEST_F(playthrough, keyboard_lap)
     };
     const Track tracks[] = {
         {"1", false, {{3722, 200}, {3987, 75}, {4660, 200}, {4925, 146}}, true},
-        {"9", true, {{3855, 157}, {4090, 189}, {4658, 215}, {4912, 60}}, false},
+        {"9", true, {{3881, 135}, {4127, 197}, {4635, 167}, {4905, 81}}, false},
     };
     for (const Track& track : tracks) {
         SCOPED_TRACE(std::string("track ") + track.number);
