@@ -120,26 +120,31 @@ std::string Size(int width)
 // apart on each track, the riders well under way.
 constexpr long kFirstShot = 770, kSecondShot = 830;
 
+// A walk's runs draw no pixels until this many frames before its first
+// shot (QUARNEL_TEST_PIXELS_FROM): a lens flare fades in or out over 16
+// ticks by what the frame before hides of it, so from then on the pictures
+// are those of a run drawn throughout.
+constexpr long kLeadIn = 30;
+
+// A race on every built track at each window size, each readout read on
+// each shot (at 1280 x 960, whose pixels cost the most, on the first).
 TEST_F(playthrough, hud_reads_over_every_tracks_sky)
 {
-    for (int track = 1; track <= 12; ++track) {
-        extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=" + std::to_string(track);
-        Play(static_cast<int>(kSecondShot), "", {kFirstShot, kSecondShot});
-        const std::string where = "track " + std::to_string(track);
-        for (long frame : {kFirstShot, kSecondShot})
-            ExpectReadoutsRead(ShotPath(frame), frame, kRaceReadouts, where);
-    }
-}
-
-// A race at 640 x 480 and at 1280 x 960, on the track whose grid shades the
-// sky white.
-TEST_F(playthrough, hud_reads_at_every_size)
-{
-    for (int width : {640, 1280}) {
-        gameArgs_ = Size(width);
-        extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=3";
-        Play(static_cast<int>(kFirstShot), "", {kFirstShot});
-        ExpectReadoutsRead(ShotPath(kFirstShot), kFirstShot, kRaceReadouts, std::to_string(width) + " wide");
+    const struct {
+        int width;
+        std::vector<long> shots;
+    } sizes[] = {{320, {kFirstShot, kSecondShot}}, {640, {kFirstShot, kSecondShot}}, {1280, {kFirstShot}}};
+    for (const auto& size : sizes) {
+        gameArgs_ = Size(size.width);
+        for (int track = 1; track <= 12; ++track) {
+            extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=" + std::to_string(track) +
+                        " QUARNEL_TEST_PIXELS_FROM=" + std::to_string(size.shots.front() - kLeadIn);
+            Play(static_cast<int>(size.shots.back()), "", size.shots);
+            const std::string where =
+                "track " + std::to_string(track) + ", " + std::to_string(size.width) + " wide";
+            for (long frame : size.shots)
+                ExpectReadoutsRead(ShotPath(frame), frame, kRaceReadouts, where);
+        }
     }
 }
 
