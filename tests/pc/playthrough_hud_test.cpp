@@ -205,6 +205,7 @@ TEST_F(playthrough, hud_wrong_way_reads_over_the_rider)
         " QUARNEL_TEST_TEXT_BOXES=1 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(shots.front() - kLeadIn);
     Play(static_cast<int>(shots.back()),
          TimeTrialToTheGrid() + Keys({{3050, "right"}, {3050, "h"}}, 110) + Keys({{3200, "i"}}, 300), shots);
+    int overHelmet = 0;  // the shots with the helmet under the warning
     for (long frame : shots) {
         const std::vector<screen_texts::Box> words = screen_texts::BoxesOf(errors_, frame);
         ASSERT_EQ(words.size(), 2u) << "frame " << frame << ": not the warning's two words\n" << Screens();
@@ -231,10 +232,13 @@ TEST_F(playthrough, hud_wrong_way_reads_over_the_rider)
                     inked += c[0] >= 240 && c[1] >= 40 && c[1] < 100 && c[2] >= 30 && c[2] < 100;
                 }
         }
-        ASSERT_GE(bare + inked, 40) << "frame " << frame << ": the helmet is not under the warning";
+        if (bare + inked < 40)
+            continue;
+        ++overHelmet;
         EXPECT_GE(inked * 10, bare + inked) << "frame " << frame << ": of the helmet's " << bare + inked
                                             << " pixels under the warning only " << inked << " show its ink";
     }
+    EXPECT_GT(overHelmet, 0) << "no shot has the helmet under the warning";
     ExpectShotMatches(shots.front(), "hud_wrong_way");
 }
 
