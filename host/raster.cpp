@@ -1136,13 +1136,15 @@ public:
             call.count = take;
             std::copy_n(vertices + 3 * done, 3 * take, c.vertices.begin() + 3 * c.triangles);
             c.triangles += take;
-            done += take;
-        }
-        if (!sharing_) {
-            pixels_ += PixelsAtLeast(clip, vertices, triangles, kThreadedPixels - pixels_);
-            if (pixels_ >= kThreadedPixels) {
-                Share();
+            // Weighed piece by piece, so the workers start within a long
+            // call, not after it or, when it fills the batch, never.
+            if (!sharing_) {
+                pixels_ += PixelsAtLeast(clip, vertices + 3 * done, take, kThreadedPixels - pixels_);
+                if (pixels_ >= kThreadedPixels) {
+                    Share();
+                }
             }
+            done += take;
         }
     }
 
