@@ -1170,7 +1170,11 @@ public:
 private:
     void Open(const ClipRect& clip)
     {
-        threads_ = ThreadCount();
+        WorkerPool& pool = Pool();
+        threads_ = pool.Threads();
+        // Sleeping workers are woken now, so they are awake by the time the
+        // batch is worth sharing, if it comes to that.
+        pool.Wake();
         origin_ = clip.y0;
         bandRows_ = BandRowsFor(clip.y1 - clip.y0, threads_);
         bandCount_.store(0, std::memory_order_relaxed);
