@@ -79,7 +79,7 @@ struct Plane {
 };
 
 using F32x4 = float __attribute__((vector_size(16)));
-using F64x4 = double __attribute__((vector_size(32)));
+using F64x2 = double __attribute__((vector_size(16)));
 
 // The planes side by side, each lane computed as it would be alone: z,
 // 1/w, s, t in the first vectors, blue, green, red, alpha in the second;
@@ -104,14 +104,23 @@ Gradients MakeGradients(const Vtx& v0, const Vtx& v1, const Vtx& v2)
     const F32x4 corners[2][3] = {
         {F32x4{v0.z, v0.q, v0.s, v0.t}, F32x4{v1.z, v1.q, v1.s, v1.t}, F32x4{v2.z, v2.q, v2.s, v2.t}},
         {F32x4{v0.b, v0.g, v0.r, v0.a}, F32x4{v1.b, v1.g, v1.r, v1.a}, F32x4{v2.b, v2.g, v2.r, v2.a}}};
+    // Two lanes at a time, the width of the registers every x86-64 has:
+    // wider vectors would go through memory there.
     for (int half = 0; half < 2; ++half) {
         const F32x4* c = corners[half];
-        F64x4 a0 = __builtin_convertvector(c[0], F64x4);
-        F64x4 d1 = __builtin_convertvector(c[1], F64x4) - a0;
-        F64x4 d2 = __builtin_convertvector(c[2], F64x4) - a0;
         g.at0[half] = c[0];
-        g.dx[half] = __builtin_convertvector((d1 * ey2 - d2 * ey1) * inv, F32x4);
-        g.dy[half] = __builtin_convertvector((d2 * ex1 - d1 * ex2) * inv, F32x4);
+        for (int pair = 0; pair < 4; pair += 2) {
+            auto lanes = [pair](const F32x4& v) { return F64x2{v[pair], v[pair + 1]}; };
+            F64x2 a0 = lanes(c[0]);
+            F64x2 d1 = lanes(c[1]) - a0;
+            F64x2 d2 = lanes(c[2]) - a0;
+            F64x2 dx = (d1 * ey2 - d2 * ey1) * inv;
+            F64x2 dy = (d2 * ex1 - d1 * ex2) * inv;
+            g.dx[half][pair] = static_cast<float>(dx[0]);
+            g.dx[half][pair + 1] = static_cast<float>(dx[1]);
+            g.dy[half][pair] = static_cast<float>(dy[0]);
+            g.dy[half][pair + 1] = static_cast<float>(dy[1]);
+        }
     }
     double d1 = double{v1.f} - v0.f, d2 = double{v2.f} - v0.f;
     g.f = Plane{v0.f, static_cast<float>((d1 * ey2 - d2 * ey1) * inv),
