@@ -1107,7 +1107,7 @@ class SharedBatch {
 public:
     SharedBatch() : job_([this](int share) { Work(share); }), chunks_(kMaxChunks) {}
 
-    bool Empty() const { return used_ == 0; }
+    bool Empty() const { return used_ == 0 && !fill_; }
     const Target& LastTarget() const { return lastTarget_; }
 
     // Holds a call's triangles, first drawing those held when its clip
@@ -1157,11 +1157,27 @@ public:
         }
     }
 
+    // Sets the depth over `target`'s clip rectangle to `depth` before the
+    // draws that follow: band by band as each band is first drawn, so the
+    // threads share it and each band's rows are in the cache when its draws
+    // come. The batch is empty. The caller holds the drawing lock.
+    void FillDepthFirst(const Target& target, float depth)
+    {
+        fill_ = true;
+        fillTarget_ = target;
+        fillDepth_ = depth;
+        lastTarget_ = target;
+    }
+
     // Draws everything held and returns when it is drawn. The caller holds
     // the drawing lock.
     void Finish()
     {
         if (used_ == 0) {
+            if (fill_) {
+                FillDepthRows(fillTarget_.clip.y0, fillTarget_.clip.y1);
+                fill_ = false;
+            }
             return;
         }
         if (sharing_) {
@@ -1188,6 +1204,20 @@ private:
         bandRows_ = BandRowsFor(clip.y1 - clip.y0, threads_);
         bandCount_.store(0, std::memory_order_relaxed);
         Reaches(clip);
+        if (fill_ && !Reaches(fillTarget_.clip)) {
+            FillDepthRows(fillTarget_.clip.y0, fillTarget_.clip.y1);
+            fill_ = false;
+        }
+    }
+
+    // The rows of the depth fill from `first` up to `end`.
+    void FillDepthRows(int64_t first, int64_t end) const
+    {
+        const ClipRect& clip = fillTarget_.clip;
+        for (int64_t y = std::max<int64_t>(first, clip.y0); y < std::min<int64_t>(end, clip.y1); ++y) {
+            float* row = fillTarget_.depth + y * fillTarget_.depthPitch;
+            std::fill(row + clip.x0, row + clip.x1, fillDepth_);
+        }
     }
 
     // Whether the bands reach over `clip`, adding bands below as needed.
@@ -1241,6 +1271,9 @@ private:
 
     void DrawAlone()
     {
+        if (fill_) {
+            FillDepthRows(fillTarget_.clip.y0, fillTarget_.clip.y1);
+        }
         for (uint32_t i = 0; i < used_; ++i) {
             Chunk& c = *chunks_[i];
             for (ChunkCall& call : c.calls) {
@@ -1259,6 +1292,7 @@ private:
             c.filed.store(false, std::memory_order_relaxed);
         }
         used_ = 0;
+        fill_ = false;
         filling_ = nullptr;
         serial_ = 0;
         pixels_ = 0;
@@ -1474,6 +1508,9 @@ private:
         FlatFill flat;
         uint32_t flatSerial = 0;
         uint32_t k = s.drawn.load(std::memory_order_relaxed);
+        if (fill_ && k == 0) {
+            FillDepthRows(first, end);
+        }
         int64_t drawnCost = 0;
         for (; k < published_.load(std::memory_order_acquire) &&
                chunks_[k]->filed.load(std::memory_order_acquire);
@@ -1529,6 +1566,10 @@ private:
     int origin_ = 0;  // the first band's first row
     int bandRows_ = 16;
     std::atomic<int> bandCount_{0};
+    // A depth fill before the draws (FillDepthFirst).
+    bool fill_ = false;
+    Target fillTarget_{};
+    float fillDepth_ = 0;
 
     // Set by the queueing side as it hands chunks over.
     alignas(64) std::atomic<uint32_t> published_{0};  // chunks handed over
@@ -1602,6 +1643,28 @@ void QueueNow(const Target& target, const Setup& setup, const D3DTLVERTEX* verti
         t.batch.Finish();
     }
     t.batch.Add(target, setup, vertices, count / 3);
+}
+
+// Wakes the drawing threads ahead of the draws of a frame, unless a batch
+// is being drawn (they are awake then).
+void WakeWorkers()
+{
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    if (t.batch.Empty()) {
+        Pool().Wake();
+    }
+}
+
+// Draws what the batch holds, then sets the depth of the target's clip
+// rectangle to `depth` ahead of the draws that follow (a whole view's
+// depth, which the drawing threads share band by band).
+void FinishAndFillDepth(const Target& target, float depth)
+{
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    t.batch.Finish();
+    t.batch.FillDepthFirst(target, depth);
 }
 
 // A backdrop held back until the opaque world in front of it is drawn.
@@ -1792,6 +1855,8 @@ bool HeldOrInFront(const Target& target, const Setup& setup, const D3DTLVERTEX* 
         held.depth = depth;
         held.worldDrawn = false;
         held.draws.push_back(HeldDraw{setup, {vertices, vertices + count}, true});
+        // The world comes next, drawn on every thread.
+        WakeWorkers();
         return true;
     }
     if (IsInFront(held, target, setup, vertices, count)) {
@@ -1802,12 +1867,7 @@ bool HeldOrInFront(const Target& target, const Setup& setup, const D3DTLVERTEX* 
                 return false;
             }
             // The backdrop's depth, as drawing it would have left it.
-            FinishBatch();
-            const ClipRect& clip = target.clip;
-            for (int y = clip.y0; y < clip.y1; ++y) {
-                float* row = target.depth + y * target.depthPitch;
-                std::fill(row + clip.x0, row + clip.x1, held.depth);
-            }
+            FinishAndFillDepth(target, held.depth);
             held.worldDrawn = true;
         }
         lock.unlock();
