@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,7 @@ struct Plane {
 };
 
 using F32x4 = float __attribute__((vector_size(16)));
+using F32x2 = float __attribute__((vector_size(8)));
 using F64x2 = double __attribute__((vector_size(16)));
 
 // The planes side by side, each lane computed as it would be alone: z,
@@ -109,18 +111,21 @@ Gradients MakeGradients(const Vtx& v0, const Vtx& v1, const Vtx& v2)
     for (int half = 0; half < 2; ++half) {
         const F32x4* c = corners[half];
         g.at0[half] = c[0];
-        for (int pair = 0; pair < 4; pair += 2) {
-            auto lanes = [pair](const F32x4& v) { return F64x2{v[pair], v[pair + 1]}; };
+        F32x2 dx[2], dy[2];
+        for (int pair = 0; pair < 2; ++pair) {
+            auto lanes = [pair](const F32x4& v) {
+                return __builtin_convertvector(pair == 0 ? __builtin_shufflevector(v, v, 0, 1)
+                                                         : __builtin_shufflevector(v, v, 2, 3),
+                                               F64x2);
+            };
             F64x2 a0 = lanes(c[0]);
             F64x2 d1 = lanes(c[1]) - a0;
             F64x2 d2 = lanes(c[2]) - a0;
-            F64x2 dx = (d1 * ey2 - d2 * ey1) * inv;
-            F64x2 dy = (d2 * ex1 - d1 * ex2) * inv;
-            g.dx[half][pair] = static_cast<float>(dx[0]);
-            g.dx[half][pair + 1] = static_cast<float>(dx[1]);
-            g.dy[half][pair] = static_cast<float>(dy[0]);
-            g.dy[half][pair + 1] = static_cast<float>(dy[1]);
+            dx[pair] = __builtin_convertvector((d1 * ey2 - d2 * ey1) * inv, F32x2);
+            dy[pair] = __builtin_convertvector((d2 * ex1 - d1 * ex2) * inv, F32x2);
         }
+        g.dx[half] = __builtin_shufflevector(dx[0], dx[1], 0, 1, 2, 3);
+        g.dy[half] = __builtin_shufflevector(dy[0], dy[1], 0, 1, 2, 3);
     }
     double d1 = double{v1.f} - v0.f, d2 = double{v2.f} - v0.f;
     g.f = Plane{v0.f, static_cast<float>((d1 * ey2 - d2 * ey1) * inv),
@@ -661,9 +666,21 @@ struct Walk {
     Gradients g;
 };
 
+// z, 1/w, s and t set in one store: read back whole, values stored a lane
+// at a time would wait for each other.
+void SetFloats(SpanValues& v, F32x4 zqst)
+{
+    static_assert(offsetof(SpanValues, t) == offsetof(SpanValues, z) + 3 * sizeof(float));
+    std::memcpy(&v.z, &zqst, sizeof(zqst));
+}
+
 SpanValues StepsOf(const Gradients& g)
 {
-    return {g.dx[0][0], g.dx[0][1], g.dx[0][2], g.dx[0][3], ToFixedLanes(g.dx[1]), ToFixed(g.f.dx)};
+    SpanValues step;
+    SetFloats(step, g.dx[0]);
+    step.color = ToFixedLanes(g.dx[1]);
+    step.f = ToFixed(g.f.dx);
+    return step;
 }
 
 // False when the triangle covers no row of the clip rectangle.
@@ -679,8 +696,17 @@ bool PrepareWalk(const CallState& call, SpanFn span, const Vtx& a, const Vtx& b,
     };
     std::array<Corner, 3>& p = w.p;
     p = {snap(a), snap(b), snap(c)};
-    std::sort(p.begin(), p.end(),
-              [](const Corner& l, const Corner& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    // Top to bottom, left to right on a row (corners alike may go either way).
+    auto above = [](const Corner& l, const Corner& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; };
+    if (above(p[1], p[0])) {
+        std::swap(p[0], p[1]);
+    }
+    if (above(p[2], p[1])) {
+        std::swap(p[1], p[2]);
+        if (above(p[1], p[0])) {
+            std::swap(p[0], p[1]);
+        }
+    }
     int64_t cross =
         int64_t{p[2].x - p[0].x} * (p[1].y - p[0].y) - int64_t{p[1].x - p[0].x} * (p[2].y - p[0].y);
     if (cross == 0) {
@@ -753,12 +779,11 @@ void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, 
         float dy = static_cast<float>(y) - g.y0;
         F32x4 head = g.at0[0] + g.dx[0] * dx + g.dy[0] * dy;
         F32x4 colour = g.at0[1] + g.dx[1] * dx + g.dy[1] * dy;
-        SpanValues start{head[0], 1.0f, 0.0f, 0.0f, ToFixedLanes(colour), 255 << 16};
-        if (call.textured) {
-            start.q = head[1];
-            start.s = head[2];
-            start.t = head[3];
-        }
+        SpanValues start;
+        // Untextured: 1/w 1, s and t 0.
+        SetFloats(start, call.textured ? head : __builtin_shufflevector(head, F32x4{0, 1, 0, 0}, 0, 5, 6, 7));
+        start.color = ToFixedLanes(colour);
+        start.f = 255 << 16;
         if (setup.fog) {
             start.f = ToFixed(g.f.at0 + g.f.dx * dx + g.f.dy * dy);
         }
