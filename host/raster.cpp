@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +80,8 @@ struct Plane {
 };
 
 using F32x4 = float __attribute__((vector_size(16)));
-using F64x4 = double __attribute__((vector_size(32)));
+using F32x2 = float __attribute__((vector_size(8)));
+using F64x2 = double __attribute__((vector_size(16)));
 
 // The planes side by side, each lane computed as it would be alone: z,
 // 1/w, s, t in the first vectors, blue, green, red, alpha in the second;
@@ -104,14 +106,26 @@ Gradients MakeGradients(const Vtx& v0, const Vtx& v1, const Vtx& v2)
     const F32x4 corners[2][3] = {
         {F32x4{v0.z, v0.q, v0.s, v0.t}, F32x4{v1.z, v1.q, v1.s, v1.t}, F32x4{v2.z, v2.q, v2.s, v2.t}},
         {F32x4{v0.b, v0.g, v0.r, v0.a}, F32x4{v1.b, v1.g, v1.r, v1.a}, F32x4{v2.b, v2.g, v2.r, v2.a}}};
+    // Two lanes at a time, the width of the registers every x86-64 has:
+    // wider vectors would go through memory there.
     for (int half = 0; half < 2; ++half) {
         const F32x4* c = corners[half];
-        F64x4 a0 = __builtin_convertvector(c[0], F64x4);
-        F64x4 d1 = __builtin_convertvector(c[1], F64x4) - a0;
-        F64x4 d2 = __builtin_convertvector(c[2], F64x4) - a0;
         g.at0[half] = c[0];
-        g.dx[half] = __builtin_convertvector((d1 * ey2 - d2 * ey1) * inv, F32x4);
-        g.dy[half] = __builtin_convertvector((d2 * ex1 - d1 * ex2) * inv, F32x4);
+        F32x2 dx[2], dy[2];
+        for (int pair = 0; pair < 2; ++pair) {
+            auto lanes = [pair](const F32x4& v) {
+                return __builtin_convertvector(pair == 0 ? __builtin_shufflevector(v, v, 0, 1)
+                                                         : __builtin_shufflevector(v, v, 2, 3),
+                                               F64x2);
+            };
+            F64x2 a0 = lanes(c[0]);
+            F64x2 d1 = lanes(c[1]) - a0;
+            F64x2 d2 = lanes(c[2]) - a0;
+            dx[pair] = __builtin_convertvector((d1 * ey2 - d2 * ey1) * inv, F32x2);
+            dy[pair] = __builtin_convertvector((d2 * ex1 - d1 * ex2) * inv, F32x2);
+        }
+        g.dx[half] = __builtin_shufflevector(dx[0], dx[1], 0, 1, 2, 3);
+        g.dy[half] = __builtin_shufflevector(dy[0], dy[1], 0, 1, 2, 3);
     }
     double d1 = double{v1.f} - v0.f, d2 = double{v2.f} - v0.f;
     g.f = Plane{v0.f, static_cast<float>((d1 * ey2 - d2 * ey1) * inv),
@@ -654,9 +668,21 @@ struct Walk {
     Gradients g;
 };
 
+// z, 1/w, s and t set in one store: read back whole, values stored a lane
+// at a time would wait for each other.
+void SetFloats(SpanValues& v, F32x4 zqst)
+{
+    static_assert(offsetof(SpanValues, t) == offsetof(SpanValues, z) + 3 * sizeof(float));
+    std::memcpy(&v.z, &zqst, sizeof(zqst));
+}
+
 SpanValues StepsOf(const Gradients& g)
 {
-    return {g.dx[0][0], g.dx[0][1], g.dx[0][2], g.dx[0][3], ToFixedLanes(g.dx[1]), ToFixed(g.f.dx)};
+    SpanValues step;
+    SetFloats(step, g.dx[0]);
+    step.color = ToFixedLanes(g.dx[1]);
+    step.f = ToFixed(g.f.dx);
+    return step;
 }
 
 #include "host/raster_row_span.h"
@@ -674,8 +700,17 @@ bool PrepareWalk(const CallState& call, SpanFn span, const Vtx& a, const Vtx& b,
     };
     std::array<Corner, 3>& p = w.p;
     p = {snap(a), snap(b), snap(c)};
-    std::sort(p.begin(), p.end(),
-              [](const Corner& l, const Corner& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    // Top to bottom, left to right on a row (corners alike may go either way).
+    auto above = [](const Corner& l, const Corner& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; };
+    if (above(p[1], p[0])) {
+        std::swap(p[0], p[1]);
+    }
+    if (above(p[2], p[1])) {
+        std::swap(p[1], p[2]);
+        if (above(p[1], p[0])) {
+            std::swap(p[0], p[1]);
+        }
+    }
     int64_t cross =
         int64_t{p[2].x - p[0].x} * (p[1].y - p[0].y) - int64_t{p[1].x - p[0].x} * (p[2].y - p[0].y);
     if (cross == 0) {
@@ -751,12 +786,11 @@ void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, 
         float dy = static_cast<float>(y) - g.y0;
         F32x4 head = g.at0[0] + g.dx[0] * dx + g.dy[0] * dy;
         F32x4 colour = g.at0[1] + g.dx[1] * dx + g.dy[1] * dy;
-        SpanValues start{head[0], 1.0f, 0.0f, 0.0f, ToFixedLanes(colour), 255 << 16};
-        if (call.textured) {
-            start.q = head[1];
-            start.s = head[2];
-            start.t = head[3];
-        }
+        SpanValues start;
+        // Untextured: 1/w 1, s and t 0.
+        SetFloats(start, call.textured ? head : __builtin_shufflevector(head, F32x4{0, 1, 0, 0}, 0, 5, 6, 7));
+        start.color = ToFixedLanes(colour);
+        start.f = 255 << 16;
         if (setup.fog) {
             start.f = ToFixed(g.f.at0 + g.f.dx * dx + g.f.dy * dy);
         }
@@ -1107,7 +1141,7 @@ class SharedBatch {
 public:
     SharedBatch() : job_([this](int share) { Work(share); }), chunks_(kMaxChunks) {}
 
-    bool Empty() const { return used_ == 0; }
+    bool Empty() const { return used_ == 0 && !fill_; }
     const Target& LastTarget() const { return lastTarget_; }
 
     // Holds a call's triangles, first drawing those held when its clip
@@ -1145,14 +1179,28 @@ public:
             call.count = take;
             std::copy_n(vertices + 3 * done, 3 * take, c.vertices.begin() + 3 * c.triangles);
             c.triangles += take;
+            // Weighed piece by piece, so the workers start within a long
+            // call, not after it or, when it fills the batch, never.
+            if (!sharing_) {
+                pixels_ += PixelsAtLeast(clip, vertices + 3 * done, take, kThreadedPixels - pixels_);
+                if (pixels_ >= kThreadedPixels) {
+                    Share();
+                }
+            }
             done += take;
         }
-        if (!sharing_) {
-            pixels_ += PixelsAtLeast(clip, vertices, triangles, kThreadedPixels - pixels_);
-            if (pixels_ >= kThreadedPixels) {
-                Share();
-            }
-        }
+    }
+
+    // Sets the depth over `target`'s clip rectangle to `depth` before the
+    // draws that follow: band by band as each band is first drawn, so the
+    // threads share it and each band's rows are in the cache when its draws
+    // come. The batch is empty. The caller holds the drawing lock.
+    void FillDepthFirst(const Target& target, float depth)
+    {
+        fill_ = true;
+        fillTarget_ = target;
+        fillDepth_ = depth;
+        lastTarget_ = target;
     }
 
     // Draws everything held and returns when it is drawn. The caller holds
@@ -1160,6 +1208,10 @@ public:
     void Finish()
     {
         if (used_ == 0) {
+            if (fill_) {
+                FillDepthRows(fillTarget_.clip.y0, fillTarget_.clip.y1);
+                fill_ = false;
+            }
             return;
         }
         if (sharing_) {
@@ -1177,11 +1229,29 @@ public:
 private:
     void Open(const ClipRect& clip)
     {
-        threads_ = ThreadCount();
+        WorkerPool& pool = Pool();
+        threads_ = pool.Threads();
+        // Sleeping workers are woken now, so they are awake by the time the
+        // batch is worth sharing, if it comes to that.
+        pool.Wake();
         origin_ = clip.y0;
         bandRows_ = BandRowsFor(clip.y1 - clip.y0, threads_);
         bandCount_.store(0, std::memory_order_relaxed);
         Reaches(clip);
+        if (fill_ && !Reaches(fillTarget_.clip)) {
+            FillDepthRows(fillTarget_.clip.y0, fillTarget_.clip.y1);
+            fill_ = false;
+        }
+    }
+
+    // The rows of the depth fill from `first` up to `end`.
+    void FillDepthRows(int64_t first, int64_t end) const
+    {
+        const ClipRect& clip = fillTarget_.clip;
+        for (int64_t y = std::max<int64_t>(first, clip.y0); y < std::min<int64_t>(end, clip.y1); ++y) {
+            float* row = fillTarget_.depth + y * fillTarget_.depthPitch;
+            std::fill(row + clip.x0, row + clip.x1, fillDepth_);
+        }
     }
 
     // Whether the bands reach over `clip`, adding bands below as needed.
@@ -1235,6 +1305,9 @@ private:
 
     void DrawAlone()
     {
+        if (fill_) {
+            FillDepthRows(fillTarget_.clip.y0, fillTarget_.clip.y1);
+        }
         for (uint32_t i = 0; i < used_; ++i) {
             Chunk& c = *chunks_[i];
             for (ChunkCall& call : c.calls) {
@@ -1253,6 +1326,7 @@ private:
             c.filed.store(false, std::memory_order_relaxed);
         }
         used_ = 0;
+        fill_ = false;
         filling_ = nullptr;
         serial_ = 0;
         pixels_ = 0;
@@ -1468,6 +1542,9 @@ private:
         FlatFill flat;
         uint32_t flatSerial = 0;
         uint32_t k = s.drawn.load(std::memory_order_relaxed);
+        if (fill_ && k == 0) {
+            FillDepthRows(first, end);
+        }
         int64_t drawnCost = 0;
         for (; k < published_.load(std::memory_order_acquire) &&
                chunks_[k]->filed.load(std::memory_order_acquire);
@@ -1523,6 +1600,10 @@ private:
     int origin_ = 0;  // the first band's first row
     int bandRows_ = 16;
     std::atomic<int> bandCount_{0};
+    // A depth fill before the draws (FillDepthFirst).
+    bool fill_ = false;
+    Target fillTarget_{};
+    float fillDepth_ = 0;
 
     // Set by the queueing side as it hands chunks over.
     alignas(64) std::atomic<uint32_t> published_{0};  // chunks handed over
@@ -1596,6 +1677,28 @@ void QueueNow(const Target& target, const Setup& setup, const D3DTLVERTEX* verti
         t.batch.Finish();
     }
     t.batch.Add(target, setup, vertices, count / 3);
+}
+
+// Wakes the drawing threads ahead of the draws of a frame, unless a batch
+// is being drawn (they are awake then).
+void WakeWorkers()
+{
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    if (t.batch.Empty()) {
+        Pool().Wake();
+    }
+}
+
+// Draws what the batch holds, then sets the depth of the target's clip
+// rectangle to `depth` ahead of the draws that follow (a whole view's
+// depth, which the drawing threads share band by band).
+void FinishAndFillDepth(const Target& target, float depth)
+{
+    Threads& t = TheThreads();
+    std::lock_guard<std::mutex> lock(t.drawing);
+    t.batch.Finish();
+    t.batch.FillDepthFirst(target, depth);
 }
 
 // A backdrop held back until the opaque world in front of it is drawn.
@@ -1786,6 +1889,8 @@ bool HeldOrInFront(const Target& target, const Setup& setup, const D3DTLVERTEX* 
         held.depth = depth;
         held.worldDrawn = false;
         held.draws.push_back(HeldDraw{setup, {vertices, vertices + count}, true});
+        // The world comes next, drawn on every thread.
+        WakeWorkers();
         return true;
     }
     if (IsInFront(held, target, setup, vertices, count)) {
@@ -1796,12 +1901,7 @@ bool HeldOrInFront(const Target& target, const Setup& setup, const D3DTLVERTEX* 
                 return false;
             }
             // The backdrop's depth, as drawing it would have left it.
-            FinishBatch();
-            const ClipRect& clip = target.clip;
-            for (int y = clip.y0; y < clip.y1; ++y) {
-                float* row = target.depth + y * target.depthPitch;
-                std::fill(row + clip.x0, row + clip.x1, held.depth);
-            }
+            FinishAndFillDepth(target, held.depth);
             held.worldDrawn = true;
         }
         lock.unlock();

@@ -13,7 +13,13 @@ uint64_t EntryOf(uint32_t generation)
 
 // Waiting a little before sleeping keeps the wake-up off the system's
 // scheduler when runs follow each other closely, as draws in a frame do.
+// The caller's wait is counted in pauses; a worker's in time, long enough
+// to span the gap between a frame's batches and between frames drawn one
+// after another (a pause lasts from a few to over a hundred cycles,
+// depending on the processor).
 constexpr int kSpins = 2000;
+constexpr std::chrono::microseconds kSpinTime{300};
+constexpr int kPausesPerLook = 16;
 
 }  // namespace
 
@@ -68,14 +74,28 @@ void WorkerPool::Finish()
     job_ = nullptr;
 }
 
+void WorkerPool::Wake()
+{
+    if (workers_.empty()) {
+        return;
+    }
+    // A new generation without a run of its own: the workers find nothing
+    // to join and spin, awake, for the run to come.
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+}
+
 void WorkerPool::Work(int share)
 {
     uint32_t seen = 0;
     for (;;) {
         uint32_t generation = generation_.load(std::memory_order_acquire);
-        for (int spin = 0; generation == seen && spin < kSpins; ++spin) {
-            SpinPause();
-            generation = generation_.load(std::memory_order_acquire);
+        auto since = std::chrono::steady_clock::now();
+        while (generation == seen && std::chrono::steady_clock::now() - since < kSpinTime) {
+            for (int pause = 0; generation == seen && pause < kPausesPerLook; ++pause) {
+                SpinPause();
+                generation = generation_.load(std::memory_order_acquire);
+            }
         }
         if (generation == seen) {
             generation_.wait(seen, std::memory_order_acquire);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <thread>
@@ -43,13 +44,18 @@ public:
     // Closes the run to the workers that have not joined it and returns
     // when every share that began is done.
     void Finish();
+    // Wakes the workers that sleep, to look out for a run that is soon to
+    // start: the system's wake-up, which may take a millisecond, then
+    // passes while the caller prepares the run rather than within it.
+    void Wake();
 
 private:
     void Work(int share);
 
     std::vector<std::thread> workers_;
     const std::function<void(int)>* job_ = nullptr;
-    // Bumped to start a run; idle workers spin on it briefly, then sleep.
+    // Bumped to start a run or to wake the workers; idle workers spin on
+    // it for kSpinTime, then sleep.
     std::atomic<uint32_t> generation_{0};
     // The run workers may join: its generation above, a closed flag and
     // the count of shares running below.

@@ -50,8 +50,9 @@ struct Scene {
         return s;
     }
 
-    // The backdrop's corners and depth, the world's nearest and farthest.
-    explicit Scene(float left, float right, float backdropZ, float worldZ, bool sameHalfTwice)
+    // The backdrop's corners and depth, the world's nearest and farthest,
+    // and how many of its triangles come first.
+    explicit Scene(float left, float right, float backdropZ, float worldZ, bool sameHalfTwice, int worldDraws)
     {
         std::mt19937 rng(7);
         for (size_t i = 0; i < texels.size(); ++i) {
@@ -73,7 +74,7 @@ struct Scene {
         calls.push_back({grid, {Corner(10, 5, 0.5f), Corner(80, 8, 0.5f), Corner(40, 50, 0.5f)}});
         Setup world = Textured(true);
         world.zFunc = D3DCMP_LESS;
-        for (int i = 0; i < 24; ++i) {
+        for (int i = 0; i < worldDraws; ++i) {
             float x = static_cast<float>(rng() % kWidth), y = static_cast<float>(rng() % kHeight);
             float z = 0.1f + static_cast<float>(rng() % 1000) / 1000.0f * (worldZ - 0.1f);
             D3DCOLOR colour = static_cast<D3DCOLOR>(rng()) | 0xFF000000;
@@ -116,6 +117,7 @@ struct Case {
     float left, right, backdropZ, worldZ;
     bool sameHalfTwice;
     int threads;
+    int worldDraws = 24;  // the world's first triangles; hundreds are shared out by bands
 };
 
 TEST(RasterBackdrop, QueuedFramesAreTheFramesDrawnInOrder)
@@ -128,12 +130,13 @@ TEST(RasterBackdrop, QueuedFramesAreTheFramesDrawnInOrder)
         {"one half drawn twice", 0, kWidth, 0.99f, 0.9f, true, 1},
         {"world as far as the backdrop", 0, kWidth, 1.0f, 1.0f, false, 1},
         {"world just short of the backdrop", 0, kWidth, 0.9f, 0.8999f, false, 2},
+        {"world shared by bands", 0, kWidth, 1.0f, 0.9f, false, 3, 400},
     };
     int threadsBefore = host::raster::ThreadCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host::raster::SetThreadCount(c.threads);
-        Scene scene(c.left, c.right, c.backdropZ, c.worldZ, c.sameHalfTwice);
+        Scene scene(c.left, c.right, c.backdropZ, c.worldZ, c.sameHalfTwice, c.worldDraws);
         Frame inOrder, queued;
         for (const Call& call : scene.calls) {
             host::raster::DrawTriangles(inOrder.Of(), call.setup, call.vertices.data(), call.vertices.size());

@@ -182,6 +182,43 @@ TEST(RasterThreads, ManySmallBlendedTrianglesKeepTheirOrder)
     host::raster::SetThreadCount(before);
 }
 
+// One call of small tiles, one triangle longer than a held batch: the
+// workers take their share from the call's start, not only the triangles
+// left over once the first batch is drawn.
+TEST(RasterThreads, ALongCallIsSharedFromItsStart)
+{
+    constexpr int kTile = 4;
+    constexpr size_t kTriangles = 512 * 64 + 1;
+    std::vector<D3DTLVERTEX> v;
+    for (size_t i = 0; v.size() < 3 * kTriangles; ++i) {
+        auto x = static_cast<float>(i % (kThreadsWidth / kTile) * kTile);
+        auto y = static_cast<float>(i / (kThreadsWidth / kTile) % (kThreadsHeight / kTile) * kTile);
+        auto colour = static_cast<D3DCOLOR>(0x40000000u | i * 2654435761u >> 8);
+        auto at = [colour](float px, float py) { return D3DTLVERTEX{px, py, 0.5f, 1.0f, colour, 0, 0, 0}; };
+        v.insert(v.end(), {at(x, y), at(x + kTile, y), at(x, y + kTile), at(x + kTile, y),
+                           at(x + kTile, y + kTile), at(x, y + kTile)});
+    }
+    v.resize(3 * kTriangles);
+    RasterSetup s;
+    s.blend = true;
+    s.srcBlend = D3DBLEND_SRCALPHA;
+    s.destBlend = D3DBLEND_INVSRCALPHA;
+    int before = host::raster::ThreadCount();
+    host::raster::SetThreadCount(1);
+    ThreadFrame want(12);
+    host::raster::DrawTriangles(want.Of(false), s, v.data(), v.size());
+    host::raster::SetThreadCount(2);
+    ThreadFrame got(12);
+    host::raster::TakePixelCounts();
+    host::raster::DrawTriangles(got.Of(false), s, v.data(), v.size());
+    const host::raster::PixelCounts counts = host::raster::TakePixelCounts();
+    EXPECT_EQ(got.color, want.color);
+    // Left to the end, the workers could have drawn no more than the last
+    // triangle's few pixels.
+    EXPECT_GT(counts.byWorkers, counts.spans / 100) << counts.byWorkers << " of " << counts.spans;
+    host::raster::SetThreadCount(before);
+}
+
 // A call of a dozen triangles, most of them large: a single chunk, which
 // every band waits for one thread to file.
 TEST(RasterThreads, AFewLargeTrianglesDrawTheOneThreadPixels)
