@@ -775,6 +775,58 @@ SpanValues SpanStart(const CallState& call, const Gradients& g, int64_t y, int64
     return start;
 }
 
+// Of four pixels, those where depth `z` passes over `stored`, as
+// ShadeGroup compares them.
+QUARNEL_ALWAYS_INLINE I32x4 PassesOfFour(const SpanContext& c, const F32x4& z, const F32x4& stored)
+{
+    I32x4 greater = z > stored, equal = z == stored;
+    I32x4 less = ~(greater | equal);  // unordered counts as less, as in DepthPasses
+    return (less & c.passesLess) | (equal & c.passesEqual) | (greater & c.passesGreater);
+}
+
+// The first pixel from `from` up to `to` where depth `z` passes, or `to`.
+int64_t FirstPassing(const SpanContext& c, float z, const float* depth, int64_t from, int64_t to)
+{
+    const F32x4 zs = F32x4{} + z;
+    for (; from + 4 <= to; from += 4) {
+        F32x4 stored;
+        std::memcpy(&stored, depth + from, sizeof(stored));
+        uint64_t lanes[2];
+        I32x4 pass = PassesOfFour(c, zs, stored);
+        std::memcpy(lanes, &pass, sizeof(lanes));
+        if ((lanes[0] | lanes[1]) != 0) {
+            break;
+        }
+    }
+    while (from < to && !DepthPasses(c.zPasses, z, depth[from])) {
+        ++from;
+    }
+    return from;
+}
+
+// Narrows a span of one depth that tests depth without writing it to its
+// pixels from the first that passes to the last, `start` stepped to the
+// first as the span loop would step it; false when none passes. Every
+// pixel of the span compares the same depth (a step of zero leaves it, or
+// turns -0 into +0, which compares alike), so those left out would fail.
+// `depth` is the row's.
+bool TrimToPassing(const SpanContext& c, const float* depth, SpanValues& start, const SpanValues& step,
+                   int64_t& left, int64_t& right)
+{
+    const float z = ClampDepth(start.z);
+    int64_t first = FirstPassing(c, z, depth, left, right);
+    if (first == right) {
+        return false;
+    }
+    while (!DepthPasses(c.zPasses, z, depth[right - 1])) {
+        --right;
+    }
+    for (; left < first; ++left) {
+        StepPixel<true, true, ZMode::TestWrite>(start, step);
+    }
+    return true;
+}
+
 // Draws the rows of `w` from `first` up to `end`.
 void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, FlatFill& flat)
 {
@@ -783,10 +835,15 @@ void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, 
     const SpanContext& context = call.context;
     const Setup& setup = *call.setup;
     bool flatWritesZ = context.zTest && context.zWrite;
+    bool trims = call.z == static_cast<size_t>(ZMode::TestOnly) && step.z == 0.0f && !w.flat;
     ForEachSpan(target.clip, w, first, end, [&](int64_t y, int64_t left, int64_t right) {
         SpanValues start = SpanStart(call, w.g, y, left);
+        float* depthRow = target.depth ? target.depth + y * target.depthPitch : nullptr;
+        if (trims && !TrimToPassing(context, depthRow, start, step, left, right)) {
+            return;
+        }
         uint16_t* color = target.color + y * target.colorPitch + left;
-        float* depth = target.depth ? target.depth + y * target.depthPitch + left : nullptr;
+        float* depth = depthRow ? depthRow + left : nullptr;
         t_counts.spans += right - left;
         if (w.flat) {
             flat.Span(context, setup.fog, setup.blend, flatWritesZ, color, depth,

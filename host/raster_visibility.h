@@ -73,10 +73,10 @@ private:
         Prepare();
         float base = nextOwner_;
         for (size_t k = 0; k < walks_.size(); ++k) {
-            KeepDepth(walks_[k], base + static_cast<float>(k));
+            passed_[k] = KeepDepth(walks_[k], base + static_cast<float>(k));
         }
         for (size_t k = 0; k < walks_.size(); ++k) {
-            if (owned_[k] > 0) {
+            if (passed_[k]) {
                 ShadeOwned(walks_[k], base + static_cast<float>(k));
             }
         }
@@ -116,37 +116,105 @@ private:
             ownersPitch_ = pitch;
             nextOwner_ = 1.0f;
         }
-        owned_.assign(walks_.size(), 0);
+        passed_.assign(walks_.size(), false);
     }
 
-    // Depth only, noting each pixel's owner and how many pixels each walk
-    // owns.
-    void KeepDepth(const Walk& w, float owner)
+    // Depth only, noting each pixel's owner; true when the walk passed the
+    // depth test anywhere.
+    bool KeepDepth(const Walk& w, float owner)
     {
         const CallState& call = calls_[w.call];
         const Target& target = *call.target;
-        const uint32_t passes = call.context.zPasses;
-        const float step = w.g.dx[0][0];
-        const float base = nextOwner_;
-        int64_t& mine = owned_[static_cast<size_t>(owner - base)];
+        int rows = 0;
+        bool passed = false;
         ForEachSpan(target.clip, w, w.yStart, w.yEnd, [&](int64_t y, int64_t left, int64_t right) {
-            float z = HeadAt(w.g, y, left)[0];
-            float* depth = target.depth + y * target.depthPitch;
-            float* owners = owners_.data() + y * ownersPitch_;
-            for (int64_t x = left; x < right; ++x, z += step) {
-                float zc = ClampDepth(z);
-                if (!DepthPasses(passes, zc, depth[x])) {
-                    continue;
-                }
-                depth[x] = zc;
-                float before = owners[x];
-                if (before >= base) {
-                    --owned_[static_cast<size_t>(before - base)];
-                }
-                owners[x] = owner;
-                ++mine;
+            strip_[rows++] = StripRow{y, left, right, HeadAt(w.g, y, left)[0]};
+            if (rows == kStripRows) {
+                passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, rows);
+                rows = 0;
             }
         });
+        if (rows > 0) {
+            passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, rows);
+        }
+        return passed;
+    }
+
+    // The strip's rows at once: each row's depth is stepped one pixel at a
+    // time, as the span loops step it, but the rows side by side, one a
+    // lane, so the additions of one row do not wait on each other's; then
+    // row by row, eight pixels at a time, each compared as ShadeGroup
+    // compares it.
+    bool KeepDepthOfStrip(const CallState& call, float step, float owner, int rows)
+    {
+        int64_t longest = 0;
+        float first[kStripRows] = {};
+        for (int r = 0; r < rows; ++r) {
+            longest = std::max(longest, strip_[r].right - strip_[r].left);
+            first[r] = strip_[r].z;
+        }
+        // Pixel i of row r at zs[i * kStripRows + r]; a group of four past
+        // the longest row may be read, not used.
+        steps_.resize(static_cast<size_t>(longest + 4) * kStripRows);
+        float* zs = steps_.data();
+        F32x4 low, high;
+        std::memcpy(&low, first, sizeof(low));
+        std::memcpy(&high, first + 4, sizeof(high));
+        for (int64_t i = 0; i < longest; ++i, zs += kStripRows) {
+            std::memcpy(zs, &low, sizeof(low));
+            std::memcpy(zs + 4, &high, sizeof(high));
+            low += step;
+            high += step;
+        }
+        zs = steps_.data();
+        const Target& target = *call.target;
+        bool passed = false;
+        for (int r = 0; r < rows; ++r) {
+            const StripRow& row = strip_[r];
+            float* depth = target.depth + row.y * target.depthPitch + row.left;
+            float* owners = owners_.data() + row.y * ownersPitch_ + row.left;
+            const float* rowZ = zs + r;
+            auto four = [rowZ](int64_t x) {
+                const float* p = rowZ + x * kStripRows;
+                return F32x4{p[0], p[kStripRows], p[2 * kStripRows], p[3 * kStripRows]};
+            };
+            int64_t count = row.right - row.left;
+            int64_t x = 0;
+            for (; x + 4 <= count; x += 4) {
+                passed |= KeepDepthOfFour(call.context, four(x), depth + x, owners + x, owner, 4);
+            }
+            if (x < count) {
+                // The last pixels through copies, so nothing past the row is touched.
+                auto n = static_cast<size_t>(count - x);
+                float d[4] = {}, o[4] = {};
+                std::copy_n(depth + x, n, d);
+                std::copy_n(owners + x, n, o);
+                passed |= KeepDepthOfFour(call.context, four(x), d, o, owner, static_cast<uint32_t>(n));
+                std::copy_n(d, n, depth + x);
+                std::copy_n(o, n, owners + x);
+            }
+        }
+        return passed;
+    }
+
+    // The first `n` of four pixels, each compared as ShadeGroup compares it.
+    static QUARNEL_ALWAYS_INLINE bool KeepDepthOfFour(const SpanContext& c, F32x4 zc, float* depth,
+                                                      float* owners, float owner, uint32_t n)
+    {
+        F32x4 stored, own;
+        std::memcpy(&stored, depth, sizeof(stored));
+        std::memcpy(&own, owners, sizeof(own));
+        zc = zc < 0.0f ? 0.0f : zc;
+        zc = zc > 1.0f ? 1.0f : zc;
+        I32x4 pass = PassesOfFour(c, zc, stored);
+        pass &= I32x4{0, 1, 2, 3} < static_cast<int32_t>(n);
+        F32x4 written = pass ? zc : stored;
+        F32x4 owned = pass ? owner : own;
+        std::memcpy(depth, &written, sizeof(written));
+        std::memcpy(owners, &owned, sizeof(owned));
+        uint64_t w[2];
+        std::memcpy(w, &pass, sizeof(w));
+        return (w[0] | w[1]) != 0;
     }
 
     // Shades the walk's own pixels: on each row from the first it owns to
@@ -188,7 +256,14 @@ private:
     // While drawing: each draw's call state and the walks of its triangles.
     std::vector<CallState> calls_;
     std::vector<Walk> walks_;
-    std::vector<int64_t> owned_;  // pixels each walk owns
+    std::vector<bool> passed_;  // each walk's depth test passed somewhere
+    struct StripRow {
+        int64_t y, left, right;
+        float z;  // at the first pixel
+    };
+    static constexpr int kStripRows = 8;
+    std::array<StripRow, kStripRows> strip_{};
+    std::vector<float> steps_;  // the strip's depths, row after row
     std::vector<float> owners_;
     ptrdiff_t ownersPitch_ = 0;
     float nextOwner_ = 1.0f;
