@@ -1677,6 +1677,17 @@ void QueueNow(const Target& target, const Setup& setup, const D3DTLVERTEX* verti
         return;
     }
     Threads& t = TheThreads();
+    VisibilityRun& run = TheVisibilityRun();
+    if (VisibilityRun::Joins(target, setup)) {
+        // What the batch holds comes first.
+        {
+            std::lock_guard<std::mutex> lock(t.drawing);
+            t.batch.Finish();
+        }
+        run.Take(target, setup, vertices, count);
+        return;
+    }
+    run.Draw();
     std::lock_guard<std::mutex> lock(t.drawing);
     if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), target)) {
         t.batch.Finish();
@@ -1940,6 +1951,7 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
         DrawOnThisThread(MakeCall(target, setup), vertices, triangles);
         return;
     }
+    TheVisibilityRun().Draw();
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
     t.batch.Finish();

@@ -17,10 +17,10 @@ namespace host::raster {
 // changes the target's or the textures' memory. DrawTriangle and
 // DrawTriangles finish the queue first; a draw into other surfaces finishes
 // it before it is queued. With one drawing thread nothing is held back but
-// a run of opaque draws, drawn depth first and then shaded once per pixel
-// (raster_visibility.h), and, on any thread count, a view's backdrop and
-// what is drawn over it, which wait for the opaque world in front of them
-// (HeldOrInFront in raster.cpp).
+// a view's backdrop and what is drawn over it, which wait for the opaque
+// world in front of them (HeldOrInFront in raster.cpp), and, on any thread
+// count, a run of opaque draws, drawn depth first and then shaded once per
+// pixel (raster_visibility.h).
 void QueueTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count);
 void FinishQueued();
 

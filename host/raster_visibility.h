@@ -12,8 +12,10 @@
 // span loops step, so it ends bit for bit as drawing in order leaves it.
 // The second shades each triangle's own pixels, from the same span values
 // at the same pixels, and leaves depth alone. The pixels are those of
-// drawing in order. Anything else drawn, or anything that reads or
-// finishes the surfaces, draws the run first.
+// drawing in order. Both passes go band by band of rows, the drawing
+// threads taking the bands in turn; the pixels do not depend on the thread
+// count. Anything else drawn, or anything that reads or finishes the
+// surfaces, draws the run first.
 //
 // Owners are numbered on from run to run in one buffer per depth pitch, as
 // floats (whole numbers below 2^24, so every compare is exact); a stale
@@ -38,6 +40,17 @@ public:
         return true;
     }
 
+    // Whether the draw may join a run.
+    static bool Joins(const Target& target, const Setup& setup)
+    {
+        if (!target.depth) {
+            return false;
+        }
+        // ALWAYS and NEVER are left to the plain draw (ALWAYS may fill).
+        bool compares = setup.zFunc > D3DCMP_NEVER && setup.zFunc < D3DCMP_ALWAYS;
+        return setup.zTest && setup.zWrite && compares && !setup.blend && !setup.texture.keyed;
+    }
+
     // Draws what the run holds.
     void Draw()
     {
@@ -46,6 +59,20 @@ public:
     }
 
 private:
+    // Rows a drawing thread takes at once.
+    static constexpr int64_t kBandRows = 16;
+
+    struct StripRow {
+        int64_t y, left, right;
+        float z;  // at the first pixel
+    };
+    static constexpr int kStripRows = 8;
+    // Rows of a walk whose depth is stepped side by side.
+    struct Strip {
+        std::array<StripRow, kStripRows> rows{};
+        int count = 0;
+    };
+
     struct RunDraw {
         Target target;
         Setup setup;
@@ -57,30 +84,35 @@ private:
     // Owner numbers stay below this, exact in a float.
     static constexpr float kOwnerLimit = 16777216.0f;
 
-    static bool Joins(const Target& target, const Setup& setup)
-    {
-        // ALWAYS and NEVER are left to the plain draw (ALWAYS may fill).
-        bool compares = setup.zFunc > D3DCMP_NEVER && setup.zFunc < D3DCMP_ALWAYS;
-        return target.depth && setup.zTest && setup.zWrite && compares && !setup.blend &&
-               !setup.texture.keyed;
-    }
-
     void DrawLocked()
     {
         if (draws_.empty()) {
             return;
         }
-        Prepare();
-        float base = nextOwner_;
-        for (size_t k = 0; k < walks_.size(); ++k) {
-            passed_[k] = KeepDepth(walks_[k], base + static_cast<float>(k));
+        int64_t top = 0, bottom = 0;
+        Prepare(top, bottom);
+        WorkerPool& pool = Pool();
+        int64_t bands = (bottom - top + kBandRows - 1) / kBandRows;
+        if (pool.Threads() <= 1 || bands <= 1) {
+            DrawRows(top, bottom);
+        } else {
+            // Bands of rows, taken in turn by whichever thread is free: each
+            // draws every walk over its own rows, in order.
+            std::atomic<int64_t> next{0};
+            const std::function<void(int)> job = [&](int share) {
+                for (int64_t band = next++; band < bands; band = next++) {
+                    DrawRows(top + band * kBandRows, std::min(bottom, top + (band + 1) * kBandRows));
+                }
+                if (share != 0) {
+                    g_byWorkers.fetch_add(t_counts.spans, std::memory_order_relaxed);
+                }
+                PublishPixelCounts();
+            };
+            pool.Start(job);
+            job(0);
+            pool.Finish();
         }
-        for (size_t k = 0; k < walks_.size(); ++k) {
-            if (passed_[k]) {
-                ShadeOwned(walks_[k], base + static_cast<float>(k));
-            }
-        }
-        nextOwner_ = base + static_cast<float>(walks_.size());
+        nextOwner_ += static_cast<float>(walks_.size());
         draws_.clear();
         vertices_.clear();
         walks_.clear();
@@ -90,15 +122,17 @@ private:
 
     // The run's walks in order, owner numbers for them all and a buffer
     // over every row they may reach.
-    void Prepare()
+    void Prepare(int64_t& top, int64_t& bottom)
     {
         calls_.reserve(draws_.size());
         ptrdiff_t pitch = draws_.front().target.depthPitch;
-        int rows = 0;
+        top = draws_.front().target.clip.y0;
+        bottom = top;
         for (const RunDraw& draw : draws_) {
             CallState& call = calls_.emplace_back(MakeCall(draw.target, draw.setup));
             call.z = static_cast<size_t>(ZMode::Owned);
-            rows = std::max(rows, draw.target.clip.y1);
+            top = std::min<int64_t>(top, draw.target.clip.y0);
+            bottom = std::max<int64_t>(bottom, draw.target.clip.y1);
         }
         for (size_t i = 0; i < draws_.size(); ++i) {
             const D3DTLVERTEX* v = vertices_.data() + draws_[i].first;
@@ -109,33 +143,48 @@ private:
                 });
             }
         }
-        size_t size = static_cast<size_t>(pitch) * static_cast<size_t>(rows);
+        size_t size = static_cast<size_t>(pitch) * static_cast<size_t>(bottom);
         bool spent = nextOwner_ + static_cast<float>(walks_.size()) >= kOwnerLimit;
         if (pitch != ownersPitch_ || owners_.size() < size || spent) {
             owners_.assign(std::max(owners_.size(), size), 0.0f);
             ownersPitch_ = pitch;
             nextOwner_ = 1.0f;
         }
-        passed_.assign(walks_.size(), false);
+    }
+
+    // Every walk over the rows from `first` up to `end`: depth, then each
+    // one's own pixels.
+    void DrawRows(int64_t first, int64_t end)
+    {
+        thread_local std::vector<uint8_t> passed;
+        passed.assign(walks_.size(), 0);
+        for (size_t k = 0; k < walks_.size(); ++k) {
+            passed[k] = KeepDepth(walks_[k], nextOwner_ + static_cast<float>(k), first, end);
+        }
+        for (size_t k = 0; k < walks_.size(); ++k) {
+            if (passed[k]) {
+                ShadeOwned(walks_[k], nextOwner_ + static_cast<float>(k), first, end);
+            }
+        }
     }
 
     // Depth only, noting each pixel's owner; true when the walk passed the
     // depth test anywhere.
-    bool KeepDepth(const Walk& w, float owner)
+    bool KeepDepth(const Walk& w, float owner, int64_t first, int64_t end)
     {
         const CallState& call = calls_[w.call];
         const Target& target = *call.target;
-        int rows = 0;
+        Strip strip;
         bool passed = false;
-        ForEachSpan(target.clip, w, w.yStart, w.yEnd, [&](int64_t y, int64_t left, int64_t right) {
-            strip_[rows++] = StripRow{y, left, right, HeadAt(w.g, y, left)[0]};
-            if (rows == kStripRows) {
-                passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, rows);
-                rows = 0;
+        ForEachSpan(target.clip, w, first, end, [&](int64_t y, int64_t left, int64_t right) {
+            strip.rows[strip.count++] = StripRow{y, left, right, HeadAt(w.g, y, left)[0]};
+            if (strip.count == kStripRows) {
+                passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, strip);
+                strip.count = 0;
             }
         });
-        if (rows > 0) {
-            passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, rows);
+        if (strip.count > 0) {
+            passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, strip);
         }
         return passed;
     }
@@ -145,18 +194,21 @@ private:
     // lane, so the additions of one row do not wait on each other's; then
     // row by row, eight pixels at a time, each compared as ShadeGroup
     // compares it.
-    bool KeepDepthOfStrip(const CallState& call, float step, float owner, int rows)
+    bool KeepDepthOfStrip(const CallState& call, float step, float owner, const Strip& strip)
     {
+        const int rows = strip.count;
+        const std::array<StripRow, kStripRows>& rowsOf = strip.rows;
+        thread_local std::vector<float> steps;
         int64_t longest = 0;
         float first[kStripRows] = {};
         for (int r = 0; r < rows; ++r) {
-            longest = std::max(longest, strip_[r].right - strip_[r].left);
-            first[r] = strip_[r].z;
+            longest = std::max(longest, rowsOf[r].right - rowsOf[r].left);
+            first[r] = rowsOf[r].z;
         }
         // Pixel i of row r at zs[i * kStripRows + r]; a group of four past
         // the longest row may be read, not used.
-        steps_.resize(static_cast<size_t>(longest + 4) * kStripRows);
-        float* zs = steps_.data();
+        steps.resize(static_cast<size_t>(longest + 4) * kStripRows);
+        float* zs = steps.data();
         F32x4 low, high;
         std::memcpy(&low, first, sizeof(low));
         std::memcpy(&high, first + 4, sizeof(high));
@@ -166,11 +218,11 @@ private:
             low += step;
             high += step;
         }
-        zs = steps_.data();
+        zs = steps.data();
         const Target& target = *call.target;
         bool passed = false;
         for (int r = 0; r < rows; ++r) {
-            const StripRow& row = strip_[r];
+            const StripRow& row = rowsOf[r];
             float* depth = target.depth + row.y * target.depthPitch + row.left;
             float* owners = owners_.data() + row.y * ownersPitch_ + row.left;
             const float* rowZ = zs + r;
@@ -220,13 +272,14 @@ private:
     // Shades the walk's own pixels: on each row from the first it owns to
     // the last, the span's values stepped there from its start as the span
     // loop would step them.
-    void ShadeOwned(const Walk& w, float owner)
+    void ShadeOwned(const Walk& w, float owner, int64_t firstRow, int64_t endRow)
     {
-        CallState& call = calls_[w.call];
-        call.context.owner = owner;
+        const CallState& call = calls_[w.call];
+        SpanContext context = call.context;
+        context.owner = owner;
         const Target& target = *call.target;
         const SpanValues step = StepsOf(w.g);
-        ForEachSpan(target.clip, w, w.yStart, w.yEnd, [&](int64_t y, int64_t left, int64_t right) {
+        ForEachSpan(target.clip, w, firstRow, endRow, [&](int64_t y, int64_t left, int64_t right) {
             float* owners = owners_.data() + y * ownersPitch_;
             int64_t first = left;
             while (first < right && owners[first] != owner) {
@@ -245,8 +298,7 @@ private:
             }
             int count = static_cast<int>(last + 1 - first);
             t_counts.spans += count;
-            w.span(call.context, target.color + y * target.colorPitch + first, owners + first, count, v,
-                   step);
+            w.span(context, target.color + y * target.colorPitch + first, owners + first, count, v, step);
         });
     }
 
@@ -256,14 +308,6 @@ private:
     // While drawing: each draw's call state and the walks of its triangles.
     std::vector<CallState> calls_;
     std::vector<Walk> walks_;
-    std::vector<bool> passed_;  // each walk's depth test passed somewhere
-    struct StripRow {
-        int64_t y, left, right;
-        float z;  // at the first pixel
-    };
-    static constexpr int kStripRows = 8;
-    std::array<StripRow, kStripRows> strip_{};
-    std::vector<float> steps_;  // the strip's depths, row after row
     std::vector<float> owners_;
     ptrdiff_t ownersPitch_ = 0;
     float nextOwner_ = 1.0f;
