@@ -21,6 +21,107 @@
 // floats (whole numbers below 2^24, so every compare is exact); a stale
 // number of an earlier run never matches a triangle of this one.
 
+// A row of a walk, and its depth at its first pixel.
+struct StripRow {
+    int64_t y, left, right;
+    float z;
+};
+constexpr int kStripRows = 8;
+
+// Of the first `n` of eight pixels of a row, those where `zc` passes over
+// the depth stored: their depth and owner set, as ShadeGroup compares them.
+#if defined(__x86_64__)
+__attribute__((target("avx2")))
+#endif
+QUARNEL_ALWAYS_INLINE void
+KeepDepthOfEight(const SpanContext& c, const F32x8& zc, float* depth, float* owners, float owner, uint32_t n,
+                 I32x8& passed)
+{
+    F32x8 stored, own;
+    std::memcpy(&stored, depth, sizeof(stored));
+    std::memcpy(&own, owners, sizeof(own));
+    I32x8 greater = zc > stored, equal = zc == stored;
+    I32x8 less = ~(greater | equal);  // unordered counts as less, as in DepthPasses
+    I32x8 pass = (less & c.passesLess) | (equal & c.passesEqual) | (greater & c.passesGreater);
+    pass &= kLaneIndex < n;
+    F32x8 written = pass ? zc : stored;
+    F32x8 owned = pass ? owner : own;
+    std::memcpy(depth, &written, sizeof(written));
+    std::memcpy(owners, &owned, sizeof(owned));
+    passed |= pass;
+}
+
+// A strip's depths in AVX2 lanes: the rows side by side, one a lane,
+// stepped eight pixels, then turned so that each lane holds a pixel of one
+// row, and compared row by row eight pixels at a time. True when any pixel
+// passed.
+#if defined(__x86_64__)
+__attribute__((target("avx2")))
+#endif
+bool KeepDepthOfStripWide(const SpanContext& c, float step, float owner, const StripRow* rows, int count,
+                          const Target& target, float* ownersBase, ptrdiff_t ownersPitch)
+{
+    float first[kStripRows] = {};
+    int64_t longest = 0;
+    for (int r = 0; r < count; ++r) {
+        longest = std::max(longest, rows[r].right - rows[r].left);
+        first[r] = rows[r].z;
+    }
+    F32x8 z;
+    std::memcpy(&z, first, sizeof(z));
+    I32x8 passed{};
+    for (int64_t x = 0; x < longest; x += kLanes) {
+        F32x8 v[kLanes];
+        for (F32x8& at : v) {
+            at = z;
+            z += step;
+        }
+        // v[k] lane r: row r's pixel x + k; t[r] lane k likewise.
+        F32x8 a[kLanes], b[kLanes], t[kLanes];
+        for (int k = 0; k < kLanes; k += 2) {
+            a[k] = __builtin_shufflevector(v[k], v[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+            a[k + 1] = __builtin_shufflevector(v[k], v[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+        }
+        for (int k = 0; k < kLanes; k += 4) {
+            b[k] = __builtin_shufflevector(a[k], a[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            b[k + 1] = __builtin_shufflevector(a[k], a[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+            b[k + 2] = __builtin_shufflevector(a[k + 1], a[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+            b[k + 3] = __builtin_shufflevector(a[k + 1], a[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        for (int k = 0; k < 4; ++k) {
+            t[k] = __builtin_shufflevector(b[k], b[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+            t[k + 4] = __builtin_shufflevector(b[k], b[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+        }
+        for (int r = 0; r < count; ++r) {
+            const StripRow& row = rows[r];
+            int64_t left = row.right - row.left - x;
+            if (left <= 0) {
+                continue;
+            }
+            F32x8 zc = t[r];
+            zc = zc < 0.0f ? 0.0f : zc;
+            zc = zc > 1.0f ? 1.0f : zc;
+            float* depth = target.depth + row.y * target.depthPitch + row.left + x;
+            float* owners = ownersBase + row.y * ownersPitch + row.left + x;
+            if (left >= kLanes) {
+                KeepDepthOfEight(c, zc, depth, owners, owner, kLanes, passed);
+            } else {
+                // The last pixels through copies, so nothing past the row is touched.
+                auto n = static_cast<size_t>(left);
+                float d[kLanes] = {}, o[kLanes] = {};
+                std::copy_n(depth, n, d);
+                std::copy_n(owners, n, o);
+                KeepDepthOfEight(c, zc, d, o, owner, static_cast<uint32_t>(n), passed);
+                std::copy_n(d, n, depth);
+                std::copy_n(o, n, owners);
+            }
+        }
+    }
+    uint64_t w[4];
+    std::memcpy(w, &passed, sizeof(w));
+    return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
+
 class VisibilityRun {
 public:
     // Holds the draw when it may join the run, drawing the run first when
@@ -62,11 +163,6 @@ private:
     // Rows a drawing thread takes at once.
     static constexpr int64_t kBandRows = 16;
 
-    struct StripRow {
-        int64_t y, left, right;
-        float z;  // at the first pixel
-    };
-    static constexpr int kStripRows = 8;
     // Rows of a walk whose depth is stepped side by side.
     struct Strip {
         std::array<StripRow, kStripRows> rows{};
@@ -196,6 +292,10 @@ private:
     // compares it.
     bool KeepDepthOfStrip(const CallState& call, float step, float owner, const Strip& strip)
     {
+        if (call.width == static_cast<size_t>(SpanWidth::Avx2)) {
+            return KeepDepthOfStripWide(call.context, step, owner, strip.rows.data(), strip.count,
+                                        *call.target, owners_.data(), ownersPitch_);
+        }
         const int rows = strip.count;
         const std::array<StripRow, kStripRows>& rowsOf = strip.rows;
         thread_local std::vector<float> steps;
