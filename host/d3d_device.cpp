@@ -10,6 +10,7 @@
 
 #include "host/ddraw_internal.h"
 #include "host/gl_device.h"
+#include "host/presenter.h"
 #include "host/raster.h"
 #include "host/raster_queue.h"
 
@@ -147,10 +148,32 @@ bool TrianglesLeftUndrawn()
     return value && std::strcmp(value, "1") == 0;
 }
 
+// QUARNEL_TEST_PIXELS_FROM=N, a test hook: as above until the presenter
+// has shown N - 1 frames, then every triangle is drawn, so a run whose test
+// reads only late pictures pays for the pixels of those alone. 0 when unset
+// or not a number from 1 to a billion (said, and ignored). Read as each
+// device is made.
+long FirstDrawnFrame()
+{
+    const char* value = std::getenv("QUARNEL_TEST_PIXELS_FROM");
+    if (!value)
+        return 0;
+    char* end = nullptr;
+    const long n = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || n < 1 || n > 1000000000) {
+        std::fprintf(stderr,
+                     "QUARNEL_TEST_PIXELS_FROM=%s is not a frame number from 1 to 1000000000; ignored\n",
+                     value);
+        return 0;
+    }
+    return n;
+}
+
 }  // namespace
 
 DeviceState::DeviceState(DirectDrawState* ownerState, SurfaceState* renderTarget)
-    : owner(ownerState), target(renderTarget), trianglesUndrawn(TrianglesLeftUndrawn())
+    : owner(ownerState), target(renderTarget), trianglesUndrawn(TrianglesLeftUndrawn()),
+      firstDrawnFrame(FirstDrawnFrame())
 {
     owner->AddRef();
     target->AddRef();
@@ -710,7 +733,8 @@ HRESULT IDirect3DDevice2::DrawPrimitive(D3DPRIMITIVETYPE type, D3DVERTEXTYPE ver
             return D3D_OK;
         }
     }
-    if (state_->trianglesUndrawn) {
+    if (state_->trianglesUndrawn || (state_->firstDrawnFrame > 1 &&
+                                     host::ThePresenter().FramesPresented() + 1 < state_->firstDrawnFrame)) {
         return D3D_OK;
     }
     return state_->Draw(tl, count);

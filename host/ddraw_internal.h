@@ -122,6 +122,9 @@ struct DeviceState {
     D3DDeviceRecorder* recorder = nullptr;
     // QUARNEL_TEST_NO_PIXELS as it stood when the device was made.
     bool trianglesUndrawn = false;
+    // QUARNEL_TEST_PIXELS_FROM as it stood then: triangles of the frames
+    // before it are taken undrawn (0: none are).
+    long firstDrawnFrame = 0;
     GlFrame* gl = nullptr;  // owned; null for the software device
 
     DeviceState(DirectDrawState* ownerState, SurfaceState* renderTarget);

@@ -428,12 +428,14 @@ std::atomic<int64_t> g_spanPixels{0};
 std::atomic<int64_t> g_keyedFiltered{0};
 std::atomic<int64_t> g_oneByOne{0};
 std::atomic<int64_t> g_byWorkers{0};
+std::atomic<int64_t> g_rowMixed{0};
 
 void PublishPixelCounts()
 {
     g_spanPixels.fetch_add(t_counts.spans, std::memory_order_relaxed);
     g_keyedFiltered.fetch_add(t_counts.keyedFiltered, std::memory_order_relaxed);
     g_oneByOne.fetch_add(t_counts.oneByOne, std::memory_order_relaxed);
+    g_rowMixed.fetch_add(t_counts.rowMixed, std::memory_order_relaxed);
     t_counts = PixelCounts{};
 }
 
@@ -666,6 +668,8 @@ SpanValues StepsOf(const Gradients& g)
     return {g.dx[0][0], g.dx[0][1], g.dx[0][2], g.dx[0][3], ToFixedLanes(g.dx[1]), ToFixed(g.f.dx)};
 }
 
+#include "host/raster_row_span.h"
+
 // False when the triangle covers no row of the clip rectangle.
 bool PrepareWalk(const CallState& call, SpanFn span, const Vtx& a, const Vtx& b, const Vtx& c, Walk& w)
 {
@@ -700,6 +704,9 @@ bool PrepareWalk(const CallState& call, SpanFn span, const Vtx& a, const Vtx& b,
     const SpanContext& context = call.context;
     const Setup& setup = *call.setup;
     SpanValues step = StepsOf(w.g);
+    if (SpanFn rowMix = RowMixFor(call, span, step)) {
+        w.span = rowMix;
+    }
     bool oneColour = !call.textured && step.color[0] == 0 && step.color[1] == 0 && step.color[2] == 0 &&
                      step.color[3] == 0 && (!setup.fog || step.f == 0);
     bool depthOneValue = step.z == 0.0f || !context.zWrite;
@@ -1019,7 +1026,9 @@ void PrepareTriangle(const CallState& call, const D3DTLVERTEX& a, const D3DTLVER
     }
     bool linear = call.textured && UsesLinearFilter(setup, a, b, c);
     size_t kind = call.textured ? (linear ? 2 : 1) : 0;
-    SpanFn span = kSpans[call.width][kind][setup.fog][setup.blend][call.z];
+    bool fog =
+        setup.fog && !(call.width != static_cast<size_t>(SpanWidth::OnePixel) && FogLeavesColour(a, b, c));
+    SpanFn span = kSpans[call.width][kind][fog][setup.blend][call.z];
 
     Walk w;
     std::array<Vtx, 9> poly = {Convert(a, perspective), Convert(b, perspective), Convert(c, perspective)};
@@ -2011,7 +2020,8 @@ PixelCounts TakePixelCounts()
     return {g_spanPixels.exchange(0, std::memory_order_relaxed),
             g_keyedFiltered.exchange(0, std::memory_order_relaxed),
             g_oneByOne.exchange(0, std::memory_order_relaxed),
-            g_byWorkers.exchange(0, std::memory_order_relaxed)};
+            g_byWorkers.exchange(0, std::memory_order_relaxed),
+            g_rowMixed.exchange(0, std::memory_order_relaxed)};
 }
 
 int CoreCount()

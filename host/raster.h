@@ -68,7 +68,10 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
 // How many pixels a span loop shades at once: one, or eight in SSE2 or
 // AVX2 lanes. Every width draws the same pixels. The default is the widest
 // the processor runs; SetSpanWidth narrows it (tests and benchmarks), and a
-// width the processor lacks falls back to the widest it has.
+// width the processor lacks falls back to the widest it has. The one-pixel
+// width runs the general loops alone; the wider ones also take loops made
+// for states the menus draw most (fog that leaves colours as they are, a
+// bilinear texture stretched along the row), which draw the same pixels.
 enum class SpanWidth { OnePixel, Sse2, Avx2 };
 SpanWidth FastestSpanWidth();
 SpanWidth CurrentSpanWidth();
@@ -76,13 +79,15 @@ void SetSpanWidth(SpanWidth width);
 
 // Pixels the span loops were handed since the last call (those of fills
 // included); of them, those whose filter met a keyed texel, those the
-// eight-pixel loops left to the one-pixel path, and those the worker threads
-// drew (the rest the thread that queued them drew). For benchmarks and tests.
+// eight-pixel loops left to the one-pixel path, those the worker threads
+// drew (the rest the thread that queued them drew), and those the loop of a
+// texture stretched along the row shaded. For benchmarks and tests.
 struct PixelCounts {
     int64_t spans = 0;
     int64_t keyedFiltered = 0;
     int64_t oneByOne = 0;
     int64_t byWorkers = 0;
+    int64_t rowMixed = 0;
 };
 PixelCounts TakePixelCounts();
 

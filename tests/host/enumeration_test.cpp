@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/gl_device.h"
+#include "host/presenter.h"
 #include "tests/host/device_rig.h"
 
 namespace {
@@ -262,26 +263,42 @@ TEST(Enumeration, RecorderSeesStatesViewportsAndVerticesInOrder)
     EXPECT_EQ(r.Pixel(2, 3), 0);  // recorded, not drawn
 }
 
-// The test hook for runs that read no pixels: a device made under it takes
-// triangles as drawn, the recorder still sees them, and the target keeps
-// its pixels and depths; a device made without it paints them.
-TEST(Enumeration, UnderTheNoPixelsHookTrianglesAreTakenButNotDrawn)
+// The test hooks for runs that read no pixels, or only those of late
+// frames: a device made under them takes triangles as drawn, the recorder
+// still sees them, and the target keeps its pixels and depths; one told to
+// draw from the next frame on paints once the frame before has been shown,
+// and one made without them (or with a setting that means nothing) paints.
+TEST(Enumeration, UnderTheNoPixelsHooksTrianglesAreTakenButNotDrawn)
 {
     const std::vector<D3DTLVERTEX> quad = rig::Quad(0, 0, 64, 48, 0.5f, 0xFFFFFFFF);
-    for (bool undrawn : {true, false}) {
-        if (undrawn)
-            setenv("QUARNEL_TEST_NO_PIXELS", "1", 1);
+    static const uint16_t kShown[4] = {};
+    const struct {
+        const char* name;
+        const char* value;  // null: the frame after the one being drawn
+        bool drawn, drawnNextFrame;
+    } cases[] = {{"QUARNEL_TEST_NO_PIXELS", "1", false, false},
+                 {"QUARNEL_TEST_NO_PIXELS", "0", true, true},
+                 {"QUARNEL_TEST_PIXELS_FROM", nullptr, false, true},
+                 {"QUARNEL_TEST_PIXELS_FROM", "soon", true, true}};
+    for (const auto& c : cases) {
+        const std::string value =
+            c.value ? c.value : std::to_string(host::ThePresenter().FramesPresented() + 2);
+        const std::string where = std::string(c.name) + "=" + value;
+        setenv(c.name, value.c_str(), 1);
         DeviceRig r;
-        unsetenv("QUARNEL_TEST_NO_PIXELS");
-        r.Fill(0);
-        r.FillDepth(1.0f);
-        D3DDeviceRecorder recorder;
-        r.device->SetRecorder(&recorder);
-        r.Draw(quad);
-        r.device->SetRecorder(nullptr);
-        EXPECT_EQ(recorder.Of(D3DRecordedCall::Kind::DrawPrimitive).size(), 1u);
-        EXPECT_EQ(r.Pixel(10, 10), undrawn ? 0 : 0xFFFF) << undrawn;
-        EXPECT_EQ(r.Depths()[10 * DeviceRig::kWidth + 10], undrawn ? 1.0f : 0.5f) << undrawn;
+        unsetenv(c.name);
+        for (bool drawn : {c.drawn, c.drawnNextFrame}) {
+            r.Fill(0);
+            r.FillDepth(1.0f);
+            D3DDeviceRecorder recorder;
+            r.device->SetRecorder(&recorder);
+            r.Draw(quad);
+            r.device->SetRecorder(nullptr);
+            EXPECT_EQ(recorder.Of(D3DRecordedCall::Kind::DrawPrimitive).size(), 1u) << where;
+            EXPECT_EQ(r.Pixel(10, 10), drawn ? 0xFFFF : 0) << where;
+            EXPECT_EQ(r.Depths()[10 * DeviceRig::kWidth + 10], drawn ? 0.5f : 1.0f) << where;
+            host::ThePresenter().Present(kShown, 2, 2, 4);
+        }
     }
 }
 

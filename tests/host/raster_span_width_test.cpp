@@ -2,6 +2,7 @@
 // pixels and depths of the one-pixel loop, in every state they serve.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -66,16 +67,57 @@ std::vector<D3DTLVERTEX> Triangles(uint32_t seed)
     return v;
 }
 
+// Random texels, one in `keyEvery` keyed.
+struct Texels {
+    std::vector<uint32_t> argb;
+    std::vector<uint8_t> keyed;
+};
+Texels RandomTexels(size_t count, uint32_t seed, size_t keyEvery)
+{
+    Texels t{std::vector<uint32_t>(count), std::vector<uint8_t>(count)};
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < count; ++i) {
+        t.argb[i] = static_cast<uint32_t>(rng());
+        t.keyed[i] = i % keyEvery == 0;
+    }
+    return t;
+}
+
+// Draws `v` with `s` in the one-pixel width, then in each wider one the
+// processor has: the same pixels and depths. With `rowMixed`, whether the
+// wide widths take the loop of a texture stretched along the row (the
+// one-pixel width never does).
+void ExpectWideWidthsDrawTheOnePixelPixels(const host::raster::Setup& s, const std::vector<D3DTLVERTEX>& v,
+                                           const char* name, std::optional<bool> rowMixed = std::nullopt)
+{
+    host::raster::SetSpanWidth(SpanWidth::OnePixel);
+    host::raster::TakePixelCounts();
+    Frame want;
+    host::raster::DrawTriangles(want.Of(), s, v.data(), v.size());
+    ASSERT_NE(want.color, Frame().color) << name << ": nothing drawn";
+    EXPECT_EQ(host::raster::TakePixelCounts().rowMixed, 0) << name << ": the reference";
+    for (SpanWidth width : {SpanWidth::Sse2, SpanWidth::Avx2}) {
+        if (width > host::raster::FastestSpanWidth()) {
+            continue;
+        }
+        host::raster::SetSpanWidth(width);
+        Frame got;
+        host::raster::DrawTriangles(got.Of(), s, v.data(), v.size());
+        EXPECT_EQ(got.color, want.color) << name << ", width " << static_cast<int>(width);
+        EXPECT_EQ(got.depth, want.depth) << name << ", width " << static_cast<int>(width);
+        if (rowMixed) {
+            EXPECT_EQ(host::raster::TakePixelCounts().rowMixed > 0, *rowMixed)
+                << name << ", width " << static_cast<int>(width);
+        }
+    }
+}
+
 TEST(RasterSpanWidth, WideSpansDrawTheOnePixelSpansPixels)
 {
     // 16 x 8 wraps by masking; 12 x 5 and 41 x 3 by division.
-    std::vector<uint32_t> texels(16 * 8);
-    std::vector<uint8_t> keyed(texels.size());
-    std::mt19937 rng(5);
-    for (size_t i = 0; i < texels.size(); ++i) {
-        texels[i] = static_cast<uint32_t>(rng());
-        keyed[i] = i % 7 == 0;
-    }
+    const Texels tex = RandomTexels(16 * 8, 5, 7);
+    const std::vector<uint32_t>& texels = tex.argb;
+    const std::vector<uint8_t>& keyed = tex.keyed;
     struct Case {
         const char* name;
         int texWidth, texHeight;
@@ -124,20 +166,100 @@ TEST(RasterSpanWidth, WideSpansDrawTheOnePixelSpansPixels)
         s.zWrite = c.zWrite;
         s.zFunc = c.zFunc;
 
-        host::raster::SetSpanWidth(SpanWidth::OnePixel);
-        Frame want;
-        host::raster::DrawTriangles(want.Of(), s, v.data(), v.size());
-        ASSERT_NE(want.color, Frame().color) << c.name << ": nothing drawn";
-        for (SpanWidth width : {SpanWidth::Sse2, SpanWidth::Avx2}) {
-            if (width > fastest) {
-                continue;
-            }
-            host::raster::SetSpanWidth(width);
-            Frame got;
-            host::raster::DrawTriangles(got.Of(), s, v.data(), v.size());
-            EXPECT_EQ(got.color, want.color) << c.name << ", width " << static_cast<int>(width);
-            EXPECT_EQ(got.depth, want.depth) << c.name << ", width " << static_cast<int>(width);
+        ExpectWideWidthsDrawTheOnePixelPixels(s, v, c.name);
+    }
+    host::raster::SetSpanWidth(fastest);
+    host::raster::SetThreadCount(before);
+}
+
+// A screen-aligned quad from x0 to x1 over the rows, its texture
+// coordinates running from (u0, v0) to (u1, v1), one depth, one 1/w, one
+// colour and one fog factor throughout: as a menu's backdrop.
+void Quad(std::vector<D3DTLVERTEX>& v, float x0, float x1, float u0, float u1, float v0, float v1, float rhw,
+          D3DCOLOR color, uint8_t fog)
+{
+    const D3DCOLOR specular = static_cast<D3DCOLOR>(fog) << 24;
+    auto at = [&](float x, float y, float u, float t) {
+        v.push_back(D3DTLVERTEX{x, y, 0.75f, rhw, color, specular, u, t});
+    };
+    at(x0, -0.5f, u0, v0);
+    at(x1, -0.5f, u1, v0);
+    at(x1, kHeight + 0.5f, u1, v1);
+    at(x0, -0.5f, u0, v0);
+    at(x1, kHeight + 0.5f, u1, v1);
+    at(x0, kHeight + 0.5f, u0, v1);
+}
+
+// The loops made for the states the menus draw most (fog that leaves colours
+// as they are; a bilinear texture stretched along the row, as a backdrop).
+TEST(RasterSpanWidth, MenuStatesDrawTheOnePixelSpansPixels)
+{
+    // 16 x 8 wraps by masking, 12 x 5 by division; 64 x 4 is wider than
+    // half the narrow quad's rows.
+    const Texels tex = RandomTexels(64 * 8, 9, 5);
+    const std::vector<uint32_t>& texels = tex.argb;
+    const std::vector<uint8_t>& keyed = tex.keyed;
+    std::vector<D3DTLVERTEX> backdrop, narrow, tinted;
+    // Magnified, reaching past the texture's ends, with a 1/w of 1 and of 2.
+    Quad(backdrop, 0.0f, kWidth, 0.6f, 3.35f, -0.2f, 1.4f, 1.0f, 0xFFFFFFFF, 95);
+    Quad(backdrop, 20.0f, 90.0f, -0.3f, 0.7f, 0.1f, 0.9f, 2.0f, 0xFFFFFFFF, 200);
+    Quad(narrow, 40.0f, 60.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF, 95);
+    Quad(tinted, -10.5f, kWidth + 3.0f, 0.2f, 1.7f, 0.9f, 0.3f, 0.5f, 0x80C04020, 255);
+    // Fog that changes nothing: the factor 255 at every corner.
+    std::vector<D3DTLVERTEX> clearFog = Triangles(29);
+    for (D3DTLVERTEX& corner : clearFog) {
+        corner.specular |= 0xFF000000u;
+    }
+
+    struct Case {
+        const char* name;
+        const std::vector<D3DTLVERTEX>* vertices;
+        int texWidth, texHeight;
+        bool keyed, clampU, clampV, fog, blend, zTest, zWrite;
+        DWORD zFunc;
+        bool rowMixed;  // the loop of a texture stretched along the row serves it
+    };
+    const Case cases[] = {
+        {"backdrop, fogged, Z always written", &backdrop, 16, 8, false, false, true, true, false, true, true,
+         D3DCMP_ALWAYS, true},
+        {"backdrop behind the world: Z equal, not written", &backdrop, 16, 8, false, false, false, true,
+         false, true, false, D3DCMP_EQUAL, true},
+        {"backdrop wrapped by division, no Z", &backdrop, 12, 5, false, false, false, false, false, false,
+         true, D3DCMP_ALWAYS, true},
+        {"tinted, clamped, clear fog, Z less", &tinted, 12, 5, false, true, true, true, false, true, true,
+         D3DCMP_LESS, true},
+        {"narrow rows of a wide texture", &narrow, 64, 4, false, false, false, true, false, true, true,
+         D3DCMP_LESSEQUAL, false},
+        {"keyed: not stretched", &backdrop, 16, 8, true, false, false, true, false, true, true, D3DCMP_ALWAYS,
+         false},
+        {"blended: not stretched", &backdrop, 16, 8, false, false, false, true, true, true, false,
+         D3DCMP_EQUAL, false},
+        {"clear fog, blended glows", &clearFog, 16, 8, false, false, false, true, true, true, false,
+         D3DCMP_LESSEQUAL, false},
+        {"clear fog, untextured", &clearFog, 0, 0, false, false, false, true, false, true, true,
+         D3DCMP_LESSEQUAL, false},
+    };
+    const SpanWidth fastest = host::raster::FastestSpanWidth();
+    const int before = host::raster::ThreadCount();
+    host::raster::SetThreadCount(1);
+    for (const Case& c : cases) {
+        host::raster::Setup s;
+        if (c.texWidth > 0) {
+            s.texture = {texels.data(), c.keyed ? keyed.data() : nullptr, c.texWidth, c.texHeight, false};
         }
+        s.linearMag = s.linearMin = true;
+        s.clampU = c.clampU;
+        s.clampV = c.clampV;
+        s.fog = c.fog;
+        s.fogColor = 0x3070B0;
+        s.blend = c.blend;
+        s.srcBlend = D3DBLEND_SRCALPHA;
+        s.destBlend = D3DBLEND_ONE;
+        s.zTest = c.zTest;
+        s.zWrite = c.zWrite;
+        s.zFunc = c.zFunc;
+
+        ExpectWideWidthsDrawTheOnePixelPixels(s, *c.vertices, c.name, c.rowMixed);
     }
     host::raster::SetSpanWidth(fastest);
     host::raster::SetThreadCount(before);

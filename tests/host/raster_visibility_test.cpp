@@ -40,6 +40,7 @@ struct Call {
     bool other = false;   // into the other frame
     bool narrow = false;  // within a smaller clip rectangle
     bool alone = false;   // drawn at once rather than queued
+    bool slides = false;  // one colour, fog and second texture coordinate throughout
 };
 
 // Draws of random triangles: mostly opaque ones that test and write depth
@@ -80,7 +81,7 @@ struct Scene {
             }
             s.fog = below(2) == 0;
             s.fogColor = 0x305070;
-            switch (below(16)) {
+            switch (below(18)) {
             case 0:
                 s.blend = true;
                 s.srcBlend = D3DBLEND_SRCALPHA;
@@ -106,6 +107,16 @@ struct Scene {
                 break;
             case 6:
                 call.alone = true;
+                break;
+            case 7:
+                // A filtered texture that only slides along the row (the
+                // menus' backdrops have a loop of their own).
+                s.texture.argb = texels.data();
+                s.texture.width = 16;
+                s.texture.height = 8;
+                s.linearMag = s.linearMin = true;
+                s.perspective = false;
+                call.slides = true;
                 break;
             default:
                 break;
@@ -134,6 +145,11 @@ struct Scene {
                     v.specular = static_cast<D3DCOLOR>(rng());
                     v.tu = static_cast<float>(below(64)) / 16.0f;
                     v.tv = static_cast<float>(below(64)) / 16.0f;
+                    if (call.slides) {
+                        v.color = 0xFFC08040;
+                        v.specular = 0xFF000000;
+                        v.tv = 0.3f;
+                    }
                     call.vertices.push_back(v);
                 }
             }

@@ -94,6 +94,22 @@ public:
         return typed;
     }
 
+    // Space leaves the title, then the solo page, the time trial, the skill,
+    // the track (Right on its page for the next track), the course and the
+    // bike are chosen and the player made ready; the race starts on its grid
+    // at about pass 3000, and the throttle is held from before the start.
+    static std::string TimeTrialToTheGrid(bool nextTrack = false)
+    {
+        std::string script = "at 600 key space down\nat 606 key space up\n"
+                             "at 900 key right down\nat 906 key right up\n";
+        for (int pass = 1100; pass <= 2300; pass += 200)
+            script += "at " + std::to_string(pass) + " key return down\nat " + std::to_string(pass + 6) +
+                      " key return up\n";
+        if (nextTrack)
+            script += "at 1400 key right down\nat 1406 key right up\n";
+        return script + "at 2400 key j down\n";
+    }
+
 protected:
     // A race paused at `pass` (Escape is START) and quit from the pause
     // menu: down to "quit", Return, up to "yes", Return.

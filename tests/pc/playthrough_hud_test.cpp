@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/golden/png_reader.h"
+#include "tests/pc/screen_texts.h"
 
 namespace {
 
@@ -120,26 +121,31 @@ std::string Size(int width)
 // apart on each track, the riders well under way.
 constexpr long kFirstShot = 770, kSecondShot = 830;
 
+// A walk's runs draw no pixels until this many frames before its first
+// shot (QUARNEL_TEST_PIXELS_FROM): a lens flare fades in or out over 16
+// ticks by what the frame before hides of it, so from then on the pictures
+// are those of a run drawn throughout.
+constexpr long kLeadIn = 30;
+
+// A race on every built track at each window size, each readout read on
+// each shot (at 1280 x 960, whose pixels cost the most, on the first).
 TEST_F(playthrough, hud_reads_over_every_tracks_sky)
 {
-    for (int track = 1; track <= 12; ++track) {
-        extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=" + std::to_string(track);
-        Play(static_cast<int>(kSecondShot), "", {kFirstShot, kSecondShot});
-        const std::string where = "track " + std::to_string(track);
-        for (long frame : {kFirstShot, kSecondShot})
-            ExpectReadoutsRead(ShotPath(frame), frame, kRaceReadouts, where);
-    }
-}
-
-// A race at 640 x 480 and at 1280 x 960, on the track whose grid shades the
-// sky white.
-TEST_F(playthrough, hud_reads_at_every_size)
-{
-    for (int width : {640, 1280}) {
-        gameArgs_ = Size(width);
-        extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=3";
-        Play(static_cast<int>(kFirstShot), "", {kFirstShot});
-        ExpectReadoutsRead(ShotPath(kFirstShot), kFirstShot, kRaceReadouts, std::to_string(width) + " wide");
+    const struct {
+        int width;
+        std::vector<long> shots;
+    } sizes[] = {{320, {kFirstShot, kSecondShot}}, {640, {kFirstShot, kSecondShot}}, {1280, {kFirstShot}}};
+    for (const auto& size : sizes) {
+        gameArgs_ = Size(size.width);
+        for (int track = 1; track <= 12; ++track) {
+            extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=" + std::to_string(track) +
+                        " QUARNEL_TEST_PIXELS_FROM=" + std::to_string(size.shots.front() - kLeadIn);
+            Play(static_cast<int>(size.shots.back()), "", size.shots);
+            const std::string where =
+                "track " + std::to_string(track) + ", " + std::to_string(size.width) + " wide";
+            for (long frame : size.shots)
+                ExpectReadoutsRead(ShotPath(frame), frame, kRaceReadouts, where);
+        }
     }
 }
 
@@ -183,6 +189,57 @@ TEST_F(playthrough, hud_reads_in_the_close_camera)
     Play(static_cast<int>(shots.back()), closeCamera, shots);
     for (long frame : shots)
         ExpectReadoutsRead(ShotPath(frame), frame, kRaceReadouts, "close camera");
+}
+
+// The wrong-way warning as a rider who turns round sees it: in a time trial
+// the bike slides round on the first straight and rides back with the
+// camera nearer, the helmet under the warning's middle. Each shot prints
+// the warning's two words and nothing else; each letter (a word's box in
+// equal cells) stands over its ground, and where the helmet lies under the
+// words their ink shows on it: the helmet's red full, its green and blue
+// raised, not the bare helmet cutting the letters out.
+TEST_F(playthrough, hud_wrong_way_reads_over_the_rider)
+{
+    const std::vector<long> shots = {1630, 1650, 1750};
+    extraEnv_ =
+        " QUARNEL_TEST_TEXT_BOXES=1 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(shots.front() - kLeadIn);
+    Play(static_cast<int>(shots.back()),
+         TimeTrialToTheGrid() + Keys({{3050, "right"}, {3050, "h"}}, 110) + Keys({{3200, "i"}}, 300), shots);
+    int overHelmet = 0;  // the shots with the helmet under the warning
+    for (long frame : shots) {
+        const std::vector<screen_texts::Box> words = screen_texts::BoxesOf(errors_, frame);
+        ASSERT_EQ(words.size(), 2u) << "frame " << frame << ": not the warning's two words\n" << Screens();
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << error;
+        int bare = 0, inked = 0;       // the helmet's pixels under the words
+        const int letters[] = {5, 3};  // WRONG, WAY
+        for (size_t w = 0; w < words.size(); ++w) {
+            const screen_texts::Box& b = words[w];
+            const int top = static_cast<int>(b.y0), bottom = static_cast<int>(b.y1);
+            const double cell = (b.x1 - b.x0) / letters[w];
+            for (int i = 0; i < letters[w]; ++i) {
+                const int x0 = static_cast<int>(b.x0 + i * cell),
+                          x1 = static_cast<int>(b.x0 + (i + 1) * cell);
+                const double standing = Standing(picture, Ink::kWhite, x0, top, x1, bottom);
+                EXPECT_GE(standing, 30.0) << "frame " << frame << ": the warning's letter at " << x0 << ","
+                                          << top << " stands " << standing << " above its ground";
+            }
+            for (int y = top; y < bottom; ++y)
+                for (int x = static_cast<int>(b.x0); x < static_cast<int>(b.x1); ++x) {
+                    const unsigned char* c = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+                    bare += c[0] >= 140 && c[1] < 40 && c[2] < 40;
+                    inked += c[0] >= 240 && c[1] >= 40 && c[1] < 100 && c[2] >= 30 && c[2] < 100;
+                }
+        }
+        if (bare + inked < 40)
+            continue;
+        ++overHelmet;
+        EXPECT_GE(inked * 10, bare + inked) << "frame " << frame << ": of the helmet's " << bare + inked
+                                            << " pixels under the warning only " << inked << " show its ink";
+    }
+    EXPECT_GT(overHelmet, 0) << "no shot has the helmet under the warning";
+    ExpectShotMatches(shots.front(), "hud_wrong_way");
 }
 
 }  // namespace

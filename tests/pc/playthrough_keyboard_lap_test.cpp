@@ -23,22 +23,6 @@ long FirstLapTicks(const std::string& errors)
     return at == std::string::npos ? -1 : std::atol(errors.c_str() + at + said.size());
 }
 
-// Space leaves the title, then the solo page, the time trial, the skill,
-// the track (Right on its page for the next track), the course and the bike
-// are chosen and the player made ready; the race starts on its grid at about
-// pass 3000, and the throttle is held from before the start to the end.
-std::string ToTheGrid(bool nextTrack)
-{
-    std::string script = "at 600 key space down\nat 606 key space up\n"
-                         "at 900 key right down\nat 906 key right up\n";
-    for (int pass = 1100; pass <= 2300; pass += 200)
-        script += "at " + std::to_string(pass) + " key return down\nat " + std::to_string(pass + 6) +
-                  " key return up\n";
-    if (nextTrack)
-        script += "at 1400 key right down\nat 1406 key right up\n";
-    return script + "at 2400 key j down\n";
-}
-
 // A press of the steering key: the pass it goes down and how many it is held.
 struct HeldPress {
     int down, held;
@@ -78,7 +62,7 @@ TEST_F(playthrough, keyboard_lap)
     };
     const Track tracks[] = {
         {"1", false, {{3722, 200}, {3987, 75}, {4660, 200}, {4925, 146}}, true},
-        {"9", true, {{3855, 157}, {4090, 189}, {4658, 215}, {4912, 60}}, false},
+        {"9", true, {{3881, 135}, {4127, 197}, {4635, 167}, {4905, 81}}, false},
     };
     for (const Track& track : tracks) {
         SCOPED_TRACE(std::string("track ") + track.number);
@@ -101,7 +85,7 @@ TEST_F(playthrough, keyboard_lap)
         for (const HeldPress& p : track.presses)
             ASSERT_GE(p.held, 14) << "a press of 200 ms or more";
         pixelsUnread_ = shots.empty();  // only the log is read without shots
-        Play(3000, ToTheGrid(track.nextOnThePage) + Presses(track.presses), shots);
+        Play(3000, TimeTrialToTheGrid(track.nextOnThePage) + Presses(track.presses), shots);
         ExpectInOrder({"game mode 1", "bikes chosen: 1 players"});
         const long ridden = FirstLapTicks(errors_);
         ASSERT_GT(ridden, 0) << "no lap was finished by hand\n" << Screens();
@@ -123,7 +107,7 @@ TEST_F(playthrough, keyboard_lap)
         if (track.throttleAlone) {
             // Pressed along the barriers instead, the bike loses its speed.
             pixelsUnread_ = true;
-            Play(3000, ToTheGrid(track.nextOnThePage));
+            Play(3000, TimeTrialToTheGrid(track.nextOnThePage));
             const long alone = FirstLapTicks(errors_);
             EXPECT_TRUE(alone < 0 || alone > bound)
                 << "with the throttle alone a lap in " << alone << " ticks, the computer " << computer;

@@ -160,6 +160,13 @@ std::vector<uint8_t> BuildTracksideCameraStream(int track)
     // rider passing is framed whole. Kind 1 takes its record direction as
     // the up it keeps the picture level by; kind 6 as the way the riders
     // come past it.
+    // No point's place levels kinds 0 and 2. Kind 0 leans its up along the
+    // lag of its target behind the rider (about 160 at racing speed, against
+    // the course's gravity of 0.7 over 256), and a rider passes its nearest
+    // point broadside, where that lean rolls the picture by 20 degrees and
+    // more. Kind 2 films from behind the rider's lane point, which lies on
+    // the road (a rider put back stands on it), so it films from under the
+    // road, its up the lane's forward axis along its line of sight.
     constexpr double kOut = 1300.0;
     constexpr int32_t kUp = 600;
     std::vector<TrackSectionDesc> sections = CourseSections(track);

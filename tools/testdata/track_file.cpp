@@ -689,6 +689,7 @@ enum CourseCoordinate : uint8_t { kAcross0, kAcross1, kAlong0, kAlong1, kGround0
 constexpr int16_t kRoadHalfWidth = 1000;
 constexpr int16_t kBarrierOffset = 1120;
 constexpr int16_t kBarrierHeight = 260;
+constexpr int16_t kFloorY = -16;  // the collision floor under the whole course
 constexpr int kSectionsPerGroup = 4;
 // Both triangles of a pair drawn, on every route.
 constexpr uint8_t kDrawnEveryRoute = 0xFF;
@@ -805,8 +806,14 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
     TrackTokens& f = field.tokens;
     // The collision floor's compact block stays the piece's second block; the
     // grass follows as a grid of cells small enough to clip well near the eye.
+    // The floor lies well below the road's collision surface, which runs
+    // from barrier to barrier: a wheel on the road, or driven past a
+    // barrier's foot and pushed back, never touches it, so its contact stays
+    // a road or barrier triangle. The floor's triangles have no neighbours,
+    // and a wheel whose cached contact named one would roll on through the
+    // barrier on the cached queries.
     f.Vertices({{lo, -2, lo, kGround0, 255, 255, 255}});
-    f.CompactVertices({{lo, 0, lo}, {half, 0, lo}, {half, 0, half}, {lo, 0, half}});
+    f.CompactVertices({{lo, kFloorY, lo}, {half, kFloorY, lo}, {half, kFloorY, half}, {lo, kFloorY, half}});
     f.Texture(kGrass);
     f.PrimColour(255, 255, 255);
     constexpr int kCells = 12;

@@ -292,6 +292,65 @@ TEST(CourseBarriers, StopAWheelRidingAtThemOnEveryQuery)
     }
 }
 
+// A wheel driven hard at the outer barrier beside the fork's second lane, so
+// that the end of its sweep lies past the barrier's foot, is put back inside;
+// then, ridden on at the barrier on the cached query (from the contact the
+// push left), it still stops a wheel's radius short of it, not on through.
+TEST(CourseBarriers, HoldAWheelDrivenPastTheirFootBesideTheFork)
+{
+    constexpr float kBarrier = 1120.0f;
+    constexpr int32_t kRadius = 50;
+    TempDataDir dir{testdata::BuildDataSet()};
+    ASSERT_TRUE(StartRaceThreadForTest());
+    ASSERT_TRUE(SetUpComputerRace(0, 6, 8, 1));
+    const TrackSection* sections = TrackSections();
+    ASSERT_NE(sections, nullptr);
+    // Main sections 35 and 36 and their twins on the second lane, which the
+    // outer barrier follows at the usual distance.
+    const int32_t* p = sections[74].position;
+    const int32_t* q = sections[75].position;
+    float out[3] = {float(p[0] - sections[35].position[0]), 0, float(p[2] - sections[35].position[2])};
+    Normalise3InPlace(out);
+    float along[3] = {float(q[0] - p[0]), 0, float(q[2] - p[2])};
+    Normalise3InPlace(along);
+    // The barrier's line, and how far a point lies out past it.
+    const float foot[3] = {p[0] + out[0] * kBarrier, 0, p[2] + out[2] * kBarrier};
+    float normal[3] = {-along[2], 0, along[0]};
+    if (Dot3(normal, out) < 0)
+        normal[0] = -normal[0], normal[2] = -normal[2];
+    auto past = [&](const float v[3]) { return (v[0] - foot[0]) * normal[0] + (v[2] - foot[2]) * normal[2]; };
+
+    // At rest on the road a little inside the barrier, a sixth of the way on.
+    float a[3], b[3];
+    for (int k = 0; k < 3; ++k)
+        a[k] = foot[k] + along[k] * 200.0f - normal[k] * 150.0f;
+    a[1] = kRadius - 1;
+    Copy3(a, b);
+    CollisionHit hit;
+    CollideSweptSphere(a, b, kRadius, &hit);
+    ASSERT_GE(hit.triangle, 0);
+    // Hard at the barrier: the sweep ends 60 past its foot.
+    Copy3(b, a);
+    for (int k = 0; k < 3; ++k)
+        b[k] = a[k] + normal[k] * 210.0f + along[k] * 40.0f;
+    b[1] = a[1] - 1.4f;
+    CollideSweptSphere(a, b, kRadius, &hit);
+    EXPECT_NEAR(past(b), -kRadius, 5.0f) << "full query";
+    // On at the barrier, three queries in four from the cached contact.
+    for (int step = 0; step < 8; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        Copy3(b, a);
+        for (int k = 0; k < 3; ++k)
+            b[k] = a[k] + normal[k] * 30.0f + along[k] * 20.0f;
+        b[1] = a[1] - 1.4f;
+        if (step % 4 == 3)
+            CollideSweptSphere(a, b, kRadius, &hit);
+        else
+            CollideSweptSphereCached(a, b, kRadius, &hit);
+        ASSERT_LT(past(b), -kRadius + 5.0f) << "the wheel went through the barrier";
+    }
+}
+
 }  // namespace
 
 // The attract race films its riders from the trackside points: the view keeps

@@ -23,12 +23,12 @@
 
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_threadCalls;
 std::vector<int16_t> g_drawn;
 
-void Note(const std::string& call)
+void NoteThreadCall(const std::string& call)
 {
-    g_calls.push_back(call);
+    g_threadCalls.push_back(call);
 }
 
 int BikeIndex(const BikeRecord* bike)
@@ -49,69 +49,71 @@ int PickupIndex(const PickupRecord* pickup)
 }
 
 // Every neighbour of the race thread, recording its calls.
-RaceThreadServices RecordingServices()
+RaceThreadServices RecordingThreadServices()
 {
     RaceThreadServices s{};
-    s.raceSetup = [] { Note("setup"); };
+    s.raceSetup = [] { NoteThreadCall("setup"); };
     s.renderGameFrame = [] {
-        Note("render");
+        NoteThreadCall("render");
         for (int i = 0; i < 3; ++i)
             g_drawn.push_back(Random(1000));
     };
-    s.runStartCountdown = [] { Note("countdown"); };
-    s.setBikeViewFlash = [](BikeRecord* bike, float, float, int32_t) { Note(Named("flash", bike)); };
-    s.updateScriptModels = [](int32_t tick, int32_t previous) {
-        Note("scripts " + std::to_string(tick) + "/" + std::to_string(previous));
+    s.runStartCountdown = [] { NoteThreadCall("countdown"); };
+    s.setBikeViewFlash = [](BikeRecord* bike, float, float, int32_t) {
+        NoteThreadCall(Named("flash", bike));
     };
-    s.setMusicVolume = [](int32_t v) { Note("music " + std::to_string(v)); };
+    s.updateScriptModels = [](int32_t tick, int32_t previous) {
+        NoteThreadCall("scripts " + std::to_string(tick) + "/" + std::to_string(previous));
+    };
+    s.setMusicVolume = [](int32_t v) { NoteThreadCall("music " + std::to_string(v)); };
     s.setSfxVolume = [](int32_t) {};
     s.setSpeechVolume = [](int32_t) {};
-    s.updateChallengeMode = [] { Note("challenge"); };
+    s.updateChallengeMode = [] { NoteThreadCall("challenge"); };
     s.riderUpdate = [](const OSContPad*, int32_t bike, int32_t, uint16_t, const RiderControlMap* map, int32_t,
                        int32_t) {
-        Note("rider " + std::to_string(bike) + (map == &g_DefaultControlMap ? " cpu" : ""));
+        NoteThreadCall("rider " + std::to_string(bike) + (map == &g_DefaultControlMap ? " cpu" : ""));
     };
     s.cpuRiderDrive = [](OSContPad*, BikeRecord* bike, const RiderControlMap*) {
-        Note(Named("drive", bike));
+        NoteThreadCall(Named("drive", bike));
     };
     s.riderWeaponControl = [](const OSContPad*, BikeRecord* bike, uint16_t, const RiderControlMap*) {
-        Note(Named("weapons", bike));
+        NoteThreadCall(Named("weapons", bike));
     };
     s.spawnRiderParticleBurst = [](BikeRecord* bike, const BurstSource*, int32_t mode) -> SpecialObject* {
-        Note(Named("burst", bike) + "/" + std::to_string(mode));
+        NoteThreadCall(Named("burst", bike) + "/" + std::to_string(mode));
         return nullptr;
     };
     s.playBikeSoundEx = [](BikeRecord* bike, int32_t wav, float, int32_t) {
-        Note(Named("sound", bike) + "/" + std::to_string(wav));
+        NoteThreadCall(Named("sound", bike) + "/" + std::to_string(wav));
     };
     s.createLargeBlast = [](BikeRecord* bike, const float*, const float*, const float*) {
-        Note(Named("blast", bike));
+        NoteThreadCall(Named("blast", bike));
     };
     s.queueAnnouncer = [](int32_t wav, int32_t player) {
-        Note("announce " + std::to_string(wav) + "/" + std::to_string(player));
+        NoteThreadCall("announce " + std::to_string(wav) + "/" + std::to_string(player));
     };
     s.updateCamera = [](ViewCamera* camera, int32_t) {
-        Note("camera " + std::to_string(camera - g_ViewCameras));
+        NoteThreadCall("camera " + std::to_string(camera - g_ViewCameras));
     };
     s.markPickupTaken = [](PickupRecord* pickup, BikeRecord* bike) {
-        Note(Named("pickup", bike) + "/" + std::to_string(PickupIndex(pickup)));
+        NoteThreadCall(Named("pickup", bike) + "/" + std::to_string(PickupIndex(pickup)));
     };
-    s.chooseCameraEvent = [] { Note("events"); };
-    s.rebuildProximityBuckets = [] { Note("buckets"); };
-    s.sortRaceOrder = [] { Note("order"); };
-    s.updateWorldObjects = [] { Note("objects"); };
-    s.decayBikeViewFlash = [] { Note("decay"); };
-    s.updateEngineSounds = [] { Note("engines"); };
-    s.trackAnimsUpdate = [] { Note("anims"); };
-    s.updateGhost = [] { Note("ghost"); };
-    s.updateAnnouncer = [] { Note("announcer"); };
-    s.saveScriptModelMatrices = [] { Note("save"); };
+    s.chooseCameraEvent = [] { NoteThreadCall("events"); };
+    s.rebuildProximityBuckets = [] { NoteThreadCall("buckets"); };
+    s.sortRaceOrder = [] { NoteThreadCall("order"); };
+    s.updateWorldObjects = [] { NoteThreadCall("objects"); };
+    s.decayBikeViewFlash = [] { NoteThreadCall("decay"); };
+    s.updateEngineSounds = [] { NoteThreadCall("engines"); };
+    s.trackAnimsUpdate = [] { NoteThreadCall("anims"); };
+    s.updateGhost = [] { NoteThreadCall("ghost"); };
+    s.updateAnnouncer = [] { NoteThreadCall("announcer"); };
+    s.saveScriptModelMatrices = [] { NoteThreadCall("save"); };
     s.soundPlay = [](int32_t wav, float, int32_t, int32_t, int32_t) {
-        Note("play " + std::to_string(wav));
+        NoteThreadCall("play " + std::to_string(wav));
         return 1u;
     };
     s.riderCameraControl = [](BikeRecord* bike, const OSContPad*, uint16_t, const RiderControlMap*) {
-        Note(Named("keys", bike));
+        NoteThreadCall(Named("keys", bike));
     };
     return s;
 }
@@ -128,7 +130,7 @@ protected:
         for (int32_t code = 1; code < kGameMessageRecords; ++code)
             GameMessageRecord(code)->type = code;
         OSCreateMesgQueue(&g_MainMesgQueue, g_raceThreadMainSlots, 32);
-        g_RaceThreadServices = RecordingServices();
+        g_RaceThreadServices = RecordingThreadServices();
         StartRaceThread(&g_MainMesgQueue);
         TaskSchedulerPass();  // the thread seeds the generator and waits
 
@@ -145,7 +147,7 @@ protected:
         g_Bikes[1].playerIndex = 1;
         g_Bikes[0].energy = g_Bikes[1].energy = 100.0f;
         g_FrameCounter = 100;
-        g_calls.clear();
+        g_threadCalls.clear();
     }
 
     // Sends one message and returns the thread's replies.
@@ -166,7 +168,7 @@ protected:
 TEST_F(RaceThreadTest, SetUpAnswersReadyAndMakesTheNextTickARenderTick)
 {
     EXPECT_EQ(Send(kMsgSetUp), (std::vector<int32_t>{kMsgRaceReady}));
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"setup"}));
+    EXPECT_EQ(g_threadCalls, (std::vector<std::string>{"setup"}));
     EXPECT_EQ(g_RenderTick, 1);
     EXPECT_EQ(Send(21), (std::vector<int32_t>{}));  // unknown codes are ignored
 }
@@ -178,15 +180,16 @@ TEST_F(RaceThreadTest, ATickBeforeAFrameRunsTheBikesThenTheOncePerFrameWorkInOrd
     g_PickupBuckets[0] = &g_pickups[0];   // bucket of both bikes (progress 0)
     g_PickupBuckets[31] = &g_pickups[2];  // their neighbour below
     EXPECT_EQ(Send(kMsgTickBeforeFrame), (std::vector<int32_t>{kMsgRaceTickDone}));
-    EXPECT_EQ(g_calls, (std::vector<std::string>{
-                           "countdown", "scripts 1/0", "challenge",
-                           // bike 0, human
-                           "rider 0", "weapons 0", "camera 0", "pickup 0/0", "pickup 0/1", "pickup 0/2",
-                           // bike 1, computer
-                           "drive 1", "rider 1 cpu", "weapons 1", "pickup 1/0", "pickup 1/1", "pickup 1/2",
-                           // cameras, then once per frame
-                           "events", "camera 1", "buckets", "order", "objects", "decay", "engines", "anims",
-                           "ghost", "announcer", "save"}));
+    EXPECT_EQ(g_threadCalls,
+              (std::vector<std::string>{
+                  "countdown", "scripts 1/0", "challenge",
+                  // bike 0, human
+                  "rider 0", "weapons 0", "camera 0", "pickup 0/0", "pickup 0/1", "pickup 0/2",
+                  // bike 1, computer
+                  "drive 1", "rider 1 cpu", "weapons 1", "pickup 1/0", "pickup 1/1", "pickup 1/2",
+                  // cameras, then once per frame
+                  "events", "camera 1", "buckets", "order", "objects", "decay", "engines", "anims", "ghost",
+                  "announcer", "save"}));
     EXPECT_EQ(g_FrameCounter, 101);
     EXPECT_EQ(g_PrevFrameCounter, 100);
     EXPECT_EQ(g_RenderedFrames, 1);
@@ -200,14 +203,15 @@ TEST_F(RaceThreadTest, PlainTicksSkipTheComputerDriveAndTheOncePerFrameWork)
     g_PlacedStartMode = 1;  // no countdown either
     Send(kMsgLogicTick);
     Send(kMsgLogicTick);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"scripts 1/0", "rider 0", "weapons 0", "camera 0",
-                                                 "rider 1 cpu", "weapons 1", "events", "camera 1", "save",
-                                                 "scripts 2/1", "rider 0", "weapons 0", "camera 0",
-                                                 "rider 1 cpu", "weapons 1", "events", "camera 1", "save"}));
+    EXPECT_EQ(g_threadCalls,
+              (std::vector<std::string>{"scripts 1/0", "rider 0", "weapons 0", "camera 0", "rider 1 cpu",
+                                        "weapons 1", "events", "camera 1", "save", "scripts 2/1", "rider 0",
+                                        "weapons 0", "camera 0", "rider 1 cpu", "weapons 1", "events",
+                                        "camera 1", "save"}));
     EXPECT_EQ(g_FrameTicks, 2);  // the rest of the tick covers both
-    g_calls.clear();
+    g_threadCalls.clear();
     Send(kMsgTickBeforeFrame);
-    EXPECT_EQ(g_calls.front(), "scripts 3/0");  // from the count at the last render tick
+    EXPECT_EQ(g_threadCalls.front(), "scripts 3/0");  // from the count at the last render tick
     EXPECT_EQ(g_FrameTicks, 3);
 }
 
@@ -236,10 +240,10 @@ TEST_F(RaceThreadTest, QuirkPickupsAreWalkedInTheBikesBucketThenANeighbourOrItAg
         if (c.neighbour != c.own)
             g_PickupBuckets[c.neighbour] = &g_pickups[2];
         g_Bikes[0].tracker.progress = c.progress;
-        g_calls.clear();
+        g_threadCalls.clear();
         Send(kMsgLogicTick);
         std::vector<std::string> marks;
-        for (const std::string& call : g_calls) {
+        for (const std::string& call : g_threadCalls) {
             if (call.rfind("pickup", 0) == 0)
                 marks.push_back(call);
         }
@@ -272,7 +276,7 @@ TEST_F(RaceThreadTest, AStartPressPausesOnlyANewPressOfARacingRiderAfterTick16)
         g_FrameCounter = 0;  // too early to pause
         g_PlayerPads[0].button = c.held ? 0x1000 : 0;
         Send(kMsgLogicTick);
-        g_calls.clear();
+        g_threadCalls.clear();
         g_FrameCounter = c.frameCounter;
         PressStart();
         Send(kMsgLogicTick);
@@ -281,9 +285,9 @@ TEST_F(RaceThreadTest, AStartPressPausesOnlyANewPressOfARacingRiderAfterTick16)
             EXPECT_EQ(g_MotorsOff, 1);
             EXPECT_EQ(g_PausingPlayer, 0);
             // The rest of the pausing tick runs as a render tick.
-            EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "drive 1"), g_calls.end());
-            EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "objects"), g_calls.end());
-            EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "play 25"), g_calls.end());
+            EXPECT_NE(std::find(g_threadCalls.begin(), g_threadCalls.end(), "drive 1"), g_threadCalls.end());
+            EXPECT_NE(std::find(g_threadCalls.begin(), g_threadCalls.end(), "objects"), g_threadCalls.end());
+            EXPECT_NE(std::find(g_threadCalls.begin(), g_threadCalls.end(), "play 25"), g_threadCalls.end());
         }
     }
 }
@@ -296,7 +300,7 @@ TEST_F(RaceThreadTest, WhilePausedNothingMovesAndEveryRenderRepeatsItsRandomSequ
     Send(kMsgRender);
     std::vector<int16_t> first = g_drawn;
 
-    g_calls.clear();
+    g_threadCalls.clear();
     g_drawn.clear();
     int32_t frame = g_FrameCounter;
     Send(kMsgLogicTick);
@@ -305,7 +309,7 @@ TEST_F(RaceThreadTest, WhilePausedNothingMovesAndEveryRenderRepeatsItsRandomSequ
     EXPECT_EQ(g_FrameCounter, frame);
     EXPECT_EQ(g_drawn, first);
     // The pausing rider's camera keys and camera still run; nothing else does.
-    for (const std::string& call : g_calls) {
+    for (const std::string& call : g_threadCalls) {
         EXPECT_TRUE(call == "countdown" || call == "keys 0" || call == "camera 0" || call == "render" ||
                     call.rfind("music", 0) == 0)
             << call;
@@ -329,10 +333,10 @@ TEST_F(RaceThreadTest, PausedTicksFadeTheMenuInAndTheVolumeOut)
 {
     PressStart();
     Send(kMsgLogicTick);
-    g_calls.clear();
+    g_threadCalls.clear();
     Send(kMsgLogicTick);
     EXPECT_EQ(g_PauseFade, 12);
-    EXPECT_EQ(g_calls[1], "music " + std::to_string(static_cast<int32_t>(0xC000 * 0.9f)));
+    EXPECT_EQ(g_threadCalls[1], "music " + std::to_string(static_cast<int32_t>(0xC000 * 0.9f)));
     for (int i = 0; i < 30; ++i)
         Send(kMsgLogicTick);
     EXPECT_EQ(g_PauseFade, 255);
@@ -365,19 +369,19 @@ TEST_F(RaceThreadTest, ThePauseMenuResumesConfirmsAndQuits)
         g_LastButtons[0] = 0;
         g_LastStickY[0] = 0;
         g_PlayerPads[0] = OSContPad{0x8000, 0, 0, 0, 0};
-        g_calls.clear();
+        g_threadCalls.clear();
         PauseMenuControl(0);
         EXPECT_EQ(g_RacePaused, c.paused) << c.what;
         EXPECT_EQ(g_MotorsOff, c.paused && !c.raceOver ? 1 : 0) << c.what;
         EXPECT_EQ(g_RaceOver, c.raceOver) << c.what;
         EXPECT_EQ(g_RaceQuit, c.raceQuit) << c.what;
         EXPECT_EQ(g_PauseConfirmTarget, c.confirmAfter) << c.what;
-        EXPECT_EQ(g_calls, (std::vector<std::string>{c.sound})) << c.what;
+        EXPECT_EQ(g_threadCalls, (std::vector<std::string>{c.sound})) << c.what;
     }
 
     // A held button does nothing; the stick moves the selection only from
     // the centre.
-    g_calls.clear();
+    g_threadCalls.clear();
     g_LastButtons[0] = 0x8000;
     g_PauseSelTarget = 0;
     g_PlayerPads[0] = OSContPad{0x8000, 0, -60, 0, 0};
@@ -387,7 +391,7 @@ TEST_F(RaceThreadTest, ThePauseMenuResumesConfirmsAndQuits)
     g_PlayerPads[0].stickY = 60;
     PauseMenuControl(0);
     EXPECT_EQ(g_PauseSelTarget, 255);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"play 24"}));
+    EXPECT_EQ(g_threadCalls, (std::vector<std::string>{"play 24"}));
 }
 
 TEST_F(RaceThreadTest, LAndRHideTheMenuOnlyWithTheCheat)
@@ -420,8 +424,8 @@ TEST_F(RaceThreadTest, AKnockedOutBikeSoundsEvery16TicksAndBlowsUpAtThe255th)
     g_Bikes[0].energy = 0.0f;
     Send(kMsgLogicTick);
     EXPECT_EQ(g_Bikes[0].raceState, kRaceStateKnockedOut);
-    EXPECT_EQ(g_calls[4], "burst 0/0");
-    EXPECT_EQ(g_calls[5], "burst 0/1");
+    EXPECT_EQ(g_threadCalls[4], "burst 0/0");
+    EXPECT_EQ(g_threadCalls[5], "burst 0/1");
 
     g_FinishOrder.count = 0;
     g_Bikes[0].lapStartTime = 50;
@@ -429,9 +433,9 @@ TEST_F(RaceThreadTest, AKnockedOutBikeSoundsEvery16TicksAndBlowsUpAtThe255th)
     g_Bikes[0].camera->mode = 3;
     int sounds = 0;
     for (int tick = 1; tick <= 255; ++tick) {
-        g_calls.clear();
+        g_threadCalls.clear();
         Send(kMsgLogicTick);
-        for (const std::string& call : g_calls)
+        for (const std::string& call : g_threadCalls)
             sounds += call == "sound 0/11" ? 1 : 0;
         bool blown = g_Bikes[0].raceState == kRaceStateOut;
         ASSERT_EQ(blown, tick == 255) << tick;
@@ -446,7 +450,7 @@ TEST_F(RaceThreadTest, AKnockedOutBikeSoundsEvery16TicksAndBlowsUpAtThe255th)
     ASSERT_EQ(g_FinishOrder.count, 1);
     EXPECT_EQ(g_FinishOrder.entry[0].bike, 0);
     EXPECT_EQ(g_FinishOrder.entry[0].time, g_FrameCounter);
-    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "announce 113/0"), g_calls.end());
+    EXPECT_NE(std::find(g_threadCalls.begin(), g_threadCalls.end(), "announce 113/0"), g_threadCalls.end());
 
     // A wreck that had already finished gets no second entry.
     g_Bikes[1].raceState = kRaceStateKnockedOut;
@@ -463,9 +467,9 @@ TEST_F(RaceThreadTest, AKnockedOutBikeSoundsEvery16TicksAndBlowsUpAtThe255th)
         g_Bikes[i].raceState = kRaceStateOut;
     g_Bikes[5].raceState = kRaceStateKnockedOut;
     g_Bikes[5].playerIndex = 0;
-    g_calls.clear();
+    g_threadCalls.clear();
     Send(kMsgLogicTick);
-    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "rider 5 cpu"), g_calls.end());
+    EXPECT_NE(std::find(g_threadCalls.begin(), g_threadCalls.end(), "rider 5 cpu"), g_threadCalls.end());
 }
 
 TEST_F(RaceThreadTest, SkippingTheIntroFlashesTheViewsThenJumpsToTick420)
@@ -473,9 +477,9 @@ TEST_F(RaceThreadTest, SkippingTheIntroFlashesTheViewsThenJumpsToTick420)
     g_IntroSkip = 4;
     Send(kMsgLogicTick);  // only render ticks count down
     EXPECT_EQ(g_IntroSkip, 4);
-    g_calls.clear();
+    g_threadCalls.clear();
     Send(kMsgTickBeforeFrame);
-    EXPECT_EQ(g_calls[0], "flash 0");
+    EXPECT_EQ(g_threadCalls[0], "flash 0");
     for (int i = 0; i < 3; ++i)
         Send(kMsgTickBeforeFrame);
     EXPECT_EQ(g_IntroSkip, 0);

@@ -49,8 +49,10 @@ constexpr int32_t kLaunchers[] = {0, 3, 4, 6, 9, 11, 12, 13, 15, 18, 23, 24};
 // knocked out by hits leave the field thin: on the first three courses its
 // only holders meet none (one is blown up first), so a fourth course races too.
 // The bouncing mine is dropped only with a rider 1,000 to 5,000 behind, which
-// its holders may find late in a race.
-constexpr int32_t kPickupTracks[] = {0, 1, 2, 3};
+// its holders may find late in a race; the homing racks fire only at a rider
+// 1,000 to 4,000 ahead, which their holders on the first four courses may
+// never have, so a fifth course races too.
+constexpr int32_t kPickupTracks[] = {0, 1, 2, 3, 4};
 constexpr int32_t kPickupRaceTicks = 13000;
 
 bool Finite(const float* v, int n)
