@@ -177,6 +177,7 @@ struct SpanContext {
     DWORD srcBlend = D3DBLEND_ONE;
     DWORD destBlend = D3DBLEND_ZERO;
     U16x4 fog = {0, 0, 0, 0};  // fog colour in the colour lanes
+    float owner = 0;           // ZMode::Owned: the pixels whose owner this is are drawn
 };
 
 using SpanFn = void (*)(const SpanContext&, uint16_t*, float*, int, SpanValues, const SpanValues&);
@@ -374,15 +375,21 @@ QUARNEL_ALWAYS_INLINE float ClampDepth(float z)
 }
 
 // How the Z-buffer takes part, fixed per span function so the pixel loop
-// carries no test of it.
-enum class ZMode { Off, TestWrite, TestOnly };
+// carries no test of it. Owned: the depth is settled already and the
+// "depth" handed over holds each pixel's owner; only the pixels whose owner
+// is SpanContext::owner are drawn (raster_visibility.h).
+enum class ZMode { Off, TestWrite, TestOnly, Owned };
 
 template <bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>
 QUARNEL_ALWAYS_INLINE void ShadePixel(const SpanContext& c, const SpanValues& v, uint16_t& color,
                                       float* depth)
 {
     float z = ClampDepth(v.z);
-    if (Z != ZMode::Off && !DepthPasses(c.zPasses, z, *depth)) {
+    if constexpr (Z == ZMode::Owned) {
+        if (*depth != c.owner) {
+            return;
+        }
+    } else if (Z != ZMode::Off && !DepthPasses(c.zPasses, z, *depth)) {
         return;
     }
     U16x4 out;
@@ -513,17 +520,19 @@ constexpr SpanFn kSpanOf = W == SpanWidth::OnePixel ? DrawSpan<Tex, Linear, Fog,
                            : W == SpanWidth::Sse2   ? DrawSpanSse2<Tex, Linear, Fog, Blend, Z>
                                                     : DrawSpanAvx2<Tex, Linear, Fog, Blend, Z>;
 
+// Owned pixels are opaque: no blending.
 template <SpanWidth W, bool Tex, bool Linear, bool Fog, bool Blend>
-constexpr std::array<SpanFn, 3> kByZ = {kSpanOf<W, Tex, Linear, Fog, Blend, ZMode::Off>,
+constexpr std::array<SpanFn, 4> kByZ = {kSpanOf<W, Tex, Linear, Fog, Blend, ZMode::Off>,
                                         kSpanOf<W, Tex, Linear, Fog, Blend, ZMode::TestWrite>,
-                                        kSpanOf<W, Tex, Linear, Fog, Blend, ZMode::TestOnly>};
+                                        kSpanOf<W, Tex, Linear, Fog, Blend, ZMode::TestOnly>,
+                                        Blend ? nullptr : kSpanOf<W, Tex, Linear, Fog, false, ZMode::Owned>};
 template <SpanWidth W, bool Tex, bool Linear, bool Fog>
-constexpr std::array<std::array<SpanFn, 3>, 2> kByBlend = {kByZ<W, Tex, Linear, Fog, false>,
+constexpr std::array<std::array<SpanFn, 4>, 2> kByBlend = {kByZ<W, Tex, Linear, Fog, false>,
                                                            kByZ<W, Tex, Linear, Fog, true>};
 template <SpanWidth W, bool Tex, bool Linear>
-constexpr std::array<std::array<std::array<SpanFn, 3>, 2>, 2> kByFog = {kByBlend<W, Tex, Linear, false>,
+constexpr std::array<std::array<std::array<SpanFn, 4>, 2>, 2> kByFog = {kByBlend<W, Tex, Linear, false>,
                                                                         kByBlend<W, Tex, Linear, true>};
-using SpanTable = std::array<std::array<std::array<std::array<SpanFn, 3>, 2>, 2>, 3>;
+using SpanTable = std::array<std::array<std::array<std::array<SpanFn, 4>, 2>, 2>, 3>;
 template <SpanWidth W>
 constexpr SpanTable kSpansOf = {kByFog<W, false, false>, kByFog<W, true, false>, kByFog<W, true, true>};
 constexpr std::array<SpanTable, 3> kSpans = {kSpansOf<SpanWidth::OnePixel>, kSpansOf<SpanWidth::Sse2>,
@@ -652,7 +661,7 @@ struct CallState {
     SpanContext context;
     bool textured;
     size_t width;  // the span loop's SpanWidth
-    size_t z;      // 0: no Z, 1: test and write, 2: test only
+    size_t z;      // ZMode: 0 no Z, 1 test and write, 2 test only, 3 owned
 };
 
 // A triangle ready to be walked row by row: its corners in 1/256 pixel,
@@ -740,10 +749,13 @@ bool PrepareWalk(const CallState& call, SpanFn span, const Vtx& a, const Vtx& b,
     return true;
 }
 
-// Draws the rows of `w` from `first` up to `end`. Edges are started at the
-// first row from their exact fractions, so a walk split into row bands
+// Calls `span(y, left, right)` for each row of `w` from `first` up to `end`
+// that holds pixels: those from `left` up to `right`. Edges are started at
+// the first row from their exact fractions, so a walk split into row bands
 // meets every pixel exactly as one walk does.
-void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, FlatFill& flat)
+template <typename Span>
+QUARNEL_ALWAYS_INLINE void ForEachSpan(const ClipRect& clip, const Walk& w, int64_t first, int64_t end,
+                                       Span&& span)
 {
     int64_t yStart = std::max<int64_t>(w.yStart, first);
     int64_t yEnd = std::min<int64_t>(w.yEnd, end);
@@ -754,13 +766,6 @@ void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, 
     Edge longEdge{p[0].x, p[0].y, p[2].x - p[0].x, p[2].y - p[0].y};
     Edge upperEdge{p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y};
     Edge lowerEdge{p[1].x, p[1].y, p[2].x - p[1].x, p[2].y - p[1].y};
-    const Gradients& g = w.g;
-    SpanValues step = StepsOf(g);
-    const Target& target = *call.target;
-    const ClipRect& clip = target.clip;
-    const SpanContext& context = call.context;
-    const Setup& setup = *call.setup;
-    bool flatWritesZ = context.zTest && context.zWrite;
 
     EdgeWalker longWalk, shortWalk;
     longWalk.Start(longEdge, yStart * kSubpixel);
@@ -779,23 +784,107 @@ void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, 
         }
         left = std::max<int64_t>(left, clip.x0);
         right = std::min<int64_t>(right, clip.x1);
-        if (left >= right) {
-            continue;
+        if (left < right) {
+            span(y, left, right);
         }
-        float dx = static_cast<float>(left) - g.x0;
-        float dy = static_cast<float>(y) - g.y0;
-        F32x4 head = g.at0[0] + g.dx[0] * dx + g.dy[0] * dy;
-        F32x4 colour = g.at0[1] + g.dx[1] * dx + g.dy[1] * dy;
-        SpanValues start;
-        // Untextured: 1/w 1, s and t 0.
-        SetFloats(start, call.textured ? head : __builtin_shufflevector(head, F32x4{0, 1, 0, 0}, 0, 5, 6, 7));
-        start.color = ToFixedLanes(colour);
-        start.f = 255 << 16;
-        if (setup.fog) {
-            start.f = ToFixed(g.f.at0 + g.f.dx * dx + g.f.dy * dy);
+    }
+}
+
+// z, 1/w, s and t at a span's first pixel.
+QUARNEL_ALWAYS_INLINE F32x4 HeadAt(const Gradients& g, int64_t y, int64_t left)
+{
+    float dx = static_cast<float>(left) - g.x0;
+    float dy = static_cast<float>(y) - g.y0;
+    return g.at0[0] + g.dx[0] * dx + g.dy[0] * dy;
+}
+
+// The values at a span's first pixel.
+SpanValues SpanStart(const CallState& call, const Gradients& g, int64_t y, int64_t left)
+{
+    float dx = static_cast<float>(left) - g.x0;
+    float dy = static_cast<float>(y) - g.y0;
+    F32x4 head = HeadAt(g, y, left);
+    F32x4 colour = g.at0[1] + g.dx[1] * dx + g.dy[1] * dy;
+    SpanValues start;
+    // Untextured: 1/w 1, s and t 0.
+    SetFloats(start, call.textured ? head : __builtin_shufflevector(head, F32x4{0, 1, 0, 0}, 0, 5, 6, 7));
+    start.color = ToFixedLanes(colour);
+    start.f = 255 << 16;
+    if (call.setup->fog) {
+        start.f = ToFixed(g.f.at0 + g.f.dx * dx + g.f.dy * dy);
+    }
+    return start;
+}
+
+// Of four pixels, those where depth `z` passes over `stored`, as
+// ShadeGroup compares them.
+QUARNEL_ALWAYS_INLINE I32x4 PassesOfFour(const SpanContext& c, const F32x4& z, const F32x4& stored)
+{
+    I32x4 greater = z > stored, equal = z == stored;
+    I32x4 less = ~(greater | equal);  // unordered counts as less, as in DepthPasses
+    return (less & c.passesLess) | (equal & c.passesEqual) | (greater & c.passesGreater);
+}
+
+// The first pixel from `from` up to `to` where depth `z` passes, or `to`.
+int64_t FirstPassing(const SpanContext& c, float z, const float* depth, int64_t from, int64_t to)
+{
+    const F32x4 zs = F32x4{} + z;
+    for (; from + 4 <= to; from += 4) {
+        F32x4 stored;
+        std::memcpy(&stored, depth + from, sizeof(stored));
+        uint64_t lanes[2];
+        I32x4 pass = PassesOfFour(c, zs, stored);
+        std::memcpy(lanes, &pass, sizeof(lanes));
+        if ((lanes[0] | lanes[1]) != 0) {
+            break;
+        }
+    }
+    while (from < to && !DepthPasses(c.zPasses, z, depth[from])) {
+        ++from;
+    }
+    return from;
+}
+
+// Narrows a span of one depth that tests depth without writing it to its
+// pixels from the first that passes to the last, `start` stepped to the
+// first as the span loop would step it; false when none passes. Every
+// pixel of the span compares the same depth (a step of zero leaves it, or
+// turns -0 into +0, which compares alike), so those left out would fail.
+// `depth` is the row's.
+bool TrimToPassing(const SpanContext& c, const float* depth, SpanValues& start, const SpanValues& step,
+                   int64_t& left, int64_t& right)
+{
+    const float z = ClampDepth(start.z);
+    int64_t first = FirstPassing(c, z, depth, left, right);
+    if (first == right) {
+        return false;
+    }
+    while (!DepthPasses(c.zPasses, z, depth[right - 1])) {
+        --right;
+    }
+    for (; left < first; ++left) {
+        StepPixel<true, true, ZMode::TestWrite>(start, step);
+    }
+    return true;
+}
+
+// Draws the rows of `w` from `first` up to `end`.
+void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, FlatFill& flat)
+{
+    SpanValues step = StepsOf(w.g);
+    const Target& target = *call.target;
+    const SpanContext& context = call.context;
+    const Setup& setup = *call.setup;
+    bool flatWritesZ = context.zTest && context.zWrite;
+    bool trims = call.z == static_cast<size_t>(ZMode::TestOnly) && step.z == 0.0f && !w.flat;
+    ForEachSpan(target.clip, w, first, end, [&](int64_t y, int64_t left, int64_t right) {
+        SpanValues start = SpanStart(call, w.g, y, left);
+        float* depthRow = target.depth ? target.depth + y * target.depthPitch : nullptr;
+        if (trims && !TrimToPassing(context, depthRow, start, step, left, right)) {
+            return;
         }
         uint16_t* color = target.color + y * target.colorPitch + left;
-        float* depth = target.depth ? target.depth + y * target.depthPitch + left : nullptr;
+        float* depth = depthRow ? depthRow + left : nullptr;
         t_counts.spans += right - left;
         if (w.flat) {
             flat.Span(context, setup.fog, setup.blend, flatWritesZ, color, depth,
@@ -803,7 +892,7 @@ void WalkRows(const CallState& call, const Walk& w, int64_t first, int64_t end, 
         } else {
             w.span(context, color, depth, static_cast<int>(right - left), start, step);
         }
-    }
+    });
 }
 
 // Sutherland-Hodgman against the band around the clip rectangle; the
@@ -1655,9 +1744,12 @@ bool SameSurfaces(const Target& a, const Target& b)
            a.depthPitch == b.depthPitch;
 }
 
-// Draws what the batch holds.
+#include "host/raster_visibility.h"
+
+// Draws what the batch and the run of opaque draws hold.
 void FinishBatch()
 {
+    TheVisibilityRun().Draw();
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
     t.batch.Finish();
@@ -1667,11 +1759,25 @@ void FinishBatch()
 void QueueNow(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
 {
     if (ThreadCount() <= 1) {
+        if (TheVisibilityRun().Take(target, setup, vertices, count)) {
+            return;
+        }
         FinishBatch();
         DrawOnThisThread(MakeCall(target, setup), vertices, count / 3);
         return;
     }
     Threads& t = TheThreads();
+    VisibilityRun& run = TheVisibilityRun();
+    if (VisibilityRun::Joins(target, setup)) {
+        // What the batch holds comes first.
+        {
+            std::lock_guard<std::mutex> lock(t.drawing);
+            t.batch.Finish();
+        }
+        run.Take(target, setup, vertices, count);
+        return;
+    }
+    run.Draw();
     std::lock_guard<std::mutex> lock(t.drawing);
     if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), target)) {
         t.batch.Finish();
@@ -1954,6 +2060,7 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
         DrawOnThisThread(MakeCall(target, setup), vertices, triangles);
         return;
     }
+    TheVisibilityRun().Draw();
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
     t.batch.Finish();

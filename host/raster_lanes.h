@@ -367,7 +367,13 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
 
     I32x8 pass = active;
     F32x8 zc{}, stored{};
-    if constexpr (Z != ZMode::Off) {
+    if constexpr (Z == ZMode::Owned) {
+        std::memcpy(&stored, depth, sizeof(stored));
+        pass &= stored == c.owner;
+        if (!AnyLane(pass)) {
+            return;
+        }
+    } else if constexpr (Z != ZMode::Off) {
         if (same.oneDepth) {
             zc = same.depth;
         } else {

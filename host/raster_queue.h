@@ -18,7 +18,9 @@ namespace host::raster {
 // DrawTriangles finish the queue first; a draw into other surfaces finishes
 // it before it is queued. With one drawing thread nothing is held back but
 // a view's backdrop and what is drawn over it, which wait for the opaque
-// world in front of them (HeldOrInFront in raster.cpp), on any thread count.
+// world in front of them (HeldOrInFront in raster.cpp), and, on any thread
+// count, a run of opaque draws, drawn depth first and then shaded once per
+// pixel (raster_visibility.h).
 void QueueTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count);
 void FinishQueued();
 

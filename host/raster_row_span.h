@@ -99,6 +99,10 @@ constexpr std::array<std::array<SpanFn, 3>, 2> kRowMixSpans = {kRowMixByZ<false>
 SpanFn RowMixFor(const CallState& call, SpanFn span, const SpanValues& step)
 {
     const Sampler& s = call.context.sampler;
+    // Owned pixels (raster_visibility.h) keep to the general loops.
+    if (call.z >= kRowMixByZ<false>.size()) {
+        return nullptr;
+    }
     if (call.width == static_cast<size_t>(SpanWidth::OnePixel) || !call.textured || s.keyed ||
         s.width > kMaxRowMixWidth || step.q != 0.0f || step.t != 0.0f || step.color[0] != 0 ||
         step.color[1] != 0 || step.color[2] != 0 || step.color[3] != 0) {

@@ -1,0 +1,421 @@
+// Opaque draws held back so that each pixel is shaded once, by the triangle
+// that shows there. Included by raster.cpp within its unnamed namespace,
+// once, after the span loops and the triangle walk it builds on.
+//
+// A run of consecutive draws into the same surfaces that test and write
+// depth, blend nothing and drop no pixel (no keyed texture) leaves at each
+// pixel the colour of the last triangle whose depth test passed there: the
+// colour depends on nothing but that triangle. So the run is drawn in two
+// passes. The first walks every triangle in order and keeps only depth,
+// under each draw's own compare function, noting at each pixel the triangle
+// that last passed (its owner); the depth comes from the same values the
+// span loops step, so it ends bit for bit as drawing in order leaves it.
+// The second shades each triangle's own pixels, from the same span values
+// at the same pixels, and leaves depth alone. The pixels are those of
+// drawing in order. Both passes go band by band of rows, the drawing
+// threads taking the bands in turn; the pixels do not depend on the thread
+// count. Anything else drawn, or anything that reads or finishes the
+// surfaces, draws the run first.
+//
+// Owners are numbered on from run to run in one buffer per depth pitch, as
+// floats (whole numbers below 2^24, so every compare is exact); a stale
+// number of an earlier run never matches a triangle of this one.
+
+// A row of a walk, and its depth at its first pixel.
+struct StripRow {
+    int64_t y, left, right;
+    float z;
+};
+constexpr int kStripRows = 8;
+
+// Of the first `n` of eight pixels of a row, those where `zc` passes over
+// the depth stored: their depth and owner set, as ShadeGroup compares them.
+#if defined(__x86_64__)
+__attribute__((target("avx2")))
+#endif
+QUARNEL_ALWAYS_INLINE void
+KeepDepthOfEight(const SpanContext& c, const F32x8& zc, float* depth, float* owners, float owner, uint32_t n,
+                 I32x8& passed)
+{
+    F32x8 stored, own;
+    std::memcpy(&stored, depth, sizeof(stored));
+    std::memcpy(&own, owners, sizeof(own));
+    I32x8 greater = zc > stored, equal = zc == stored;
+    I32x8 less = ~(greater | equal);  // unordered counts as less, as in DepthPasses
+    I32x8 pass = (less & c.passesLess) | (equal & c.passesEqual) | (greater & c.passesGreater);
+    pass &= kLaneIndex < n;
+    F32x8 written = pass ? zc : stored;
+    F32x8 owned = pass ? owner : own;
+    std::memcpy(depth, &written, sizeof(written));
+    std::memcpy(owners, &owned, sizeof(owned));
+    passed |= pass;
+}
+
+// A strip's depths in AVX2 lanes: the rows side by side, one a lane,
+// stepped eight pixels, then turned so that each lane holds a pixel of one
+// row, and compared row by row eight pixels at a time. True when any pixel
+// passed.
+#if defined(__x86_64__)
+__attribute__((target("avx2")))
+#endif
+bool KeepDepthOfStripWide(const SpanContext& c, float step, float owner, const StripRow* rows, int count,
+                          const Target& target, float* ownersBase, ptrdiff_t ownersPitch)
+{
+    float first[kStripRows] = {};
+    int64_t longest = 0;
+    for (int r = 0; r < count; ++r) {
+        longest = std::max(longest, rows[r].right - rows[r].left);
+        first[r] = rows[r].z;
+    }
+    F32x8 z;
+    std::memcpy(&z, first, sizeof(z));
+    I32x8 passed{};
+    for (int64_t x = 0; x < longest; x += kLanes) {
+        F32x8 v[kLanes];
+        for (F32x8& at : v) {
+            at = z;
+            z += step;
+        }
+        // v[k] lane r: row r's pixel x + k; t[r] lane k likewise.
+        F32x8 a[kLanes], b[kLanes], t[kLanes];
+        for (int k = 0; k < kLanes; k += 2) {
+            a[k] = __builtin_shufflevector(v[k], v[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+            a[k + 1] = __builtin_shufflevector(v[k], v[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+        }
+        for (int k = 0; k < kLanes; k += 4) {
+            b[k] = __builtin_shufflevector(a[k], a[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            b[k + 1] = __builtin_shufflevector(a[k], a[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+            b[k + 2] = __builtin_shufflevector(a[k + 1], a[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+            b[k + 3] = __builtin_shufflevector(a[k + 1], a[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        for (int k = 0; k < 4; ++k) {
+            t[k] = __builtin_shufflevector(b[k], b[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+            t[k + 4] = __builtin_shufflevector(b[k], b[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+        }
+        for (int r = 0; r < count; ++r) {
+            const StripRow& row = rows[r];
+            int64_t left = row.right - row.left - x;
+            if (left <= 0) {
+                continue;
+            }
+            F32x8 zc = t[r];
+            zc = zc < 0.0f ? 0.0f : zc;
+            zc = zc > 1.0f ? 1.0f : zc;
+            float* depth = target.depth + row.y * target.depthPitch + row.left + x;
+            float* owners = ownersBase + row.y * ownersPitch + row.left + x;
+            if (left >= kLanes) {
+                KeepDepthOfEight(c, zc, depth, owners, owner, kLanes, passed);
+            } else {
+                // The last pixels through copies, so nothing past the row is touched.
+                auto n = static_cast<size_t>(left);
+                float d[kLanes] = {}, o[kLanes] = {};
+                std::copy_n(depth, n, d);
+                std::copy_n(owners, n, o);
+                KeepDepthOfEight(c, zc, d, o, owner, static_cast<uint32_t>(n), passed);
+                std::copy_n(d, n, depth);
+                std::copy_n(o, n, owners);
+            }
+        }
+    }
+    uint64_t w[4];
+    std::memcpy(w, &passed, sizeof(w));
+    return (w[0] | w[1] | w[2] | w[3]) != 0;
+}
+
+class VisibilityRun {
+public:
+    // Holds the draw when it may join the run, drawing the run first when
+    // it is into other surfaces; false when it may not join.
+    bool Take(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+    {
+        if (!Joins(target, setup)) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!draws_.empty() &&
+            (!SameSurfaces(draws_.front().target, target) || vertices_.size() + count > kMaxVertices)) {
+            DrawLocked();
+        }
+        draws_.push_back(RunDraw{target, setup, vertices_.size(), count});
+        vertices_.insert(vertices_.end(), vertices, vertices + count);
+        return true;
+    }
+
+    // Whether the draw may join a run.
+    static bool Joins(const Target& target, const Setup& setup)
+    {
+        if (!target.depth) {
+            return false;
+        }
+        // ALWAYS and NEVER are left to the plain draw (ALWAYS may fill).
+        bool compares = setup.zFunc > D3DCMP_NEVER && setup.zFunc < D3DCMP_ALWAYS;
+        return setup.zTest && setup.zWrite && compares && !setup.blend && !setup.texture.keyed;
+    }
+
+    // Draws what the run holds.
+    void Draw()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        DrawLocked();
+    }
+
+private:
+    // Rows a drawing thread takes at once.
+    static constexpr int64_t kBandRows = 16;
+
+    // Rows of a walk whose depth is stepped side by side.
+    struct Strip {
+        std::array<StripRow, kStripRows> rows{};
+        int count = 0;
+    };
+
+    struct RunDraw {
+        Target target;
+        Setup setup;
+        size_t first, count;  // its vertices in vertices_
+    };
+
+    // A run this long is drawn and another begun.
+    static constexpr size_t kMaxVertices = size_t{3} << 18;
+    // Owner numbers stay below this, exact in a float.
+    static constexpr float kOwnerLimit = 16777216.0f;
+
+    void DrawLocked()
+    {
+        if (draws_.empty()) {
+            return;
+        }
+        int64_t top = 0, bottom = 0;
+        Prepare(top, bottom);
+        WorkerPool& pool = Pool();
+        int64_t bands = (bottom - top + kBandRows - 1) / kBandRows;
+        if (pool.Threads() <= 1 || bands <= 1) {
+            DrawRows(top, bottom);
+        } else {
+            // Bands of rows, taken in turn by whichever thread is free: each
+            // draws every walk over its own rows, in order.
+            std::atomic<int64_t> next{0};
+            const std::function<void(int)> job = [&](int share) {
+                for (int64_t band = next++; band < bands; band = next++) {
+                    DrawRows(top + band * kBandRows, std::min(bottom, top + (band + 1) * kBandRows));
+                }
+                if (share != 0) {
+                    g_byWorkers.fetch_add(t_counts.spans, std::memory_order_relaxed);
+                }
+                PublishPixelCounts();
+            };
+            pool.Start(job);
+            job(0);
+            pool.Finish();
+        }
+        nextOwner_ += static_cast<float>(walks_.size());
+        draws_.clear();
+        vertices_.clear();
+        walks_.clear();
+        calls_.clear();
+        PublishPixelCounts();
+    }
+
+    // The run's walks in order, owner numbers for them all and a buffer
+    // over every row they may reach.
+    void Prepare(int64_t& top, int64_t& bottom)
+    {
+        calls_.reserve(draws_.size());
+        ptrdiff_t pitch = draws_.front().target.depthPitch;
+        top = draws_.front().target.clip.y0;
+        bottom = top;
+        for (const RunDraw& draw : draws_) {
+            CallState& call = calls_.emplace_back(MakeCall(draw.target, draw.setup));
+            call.z = static_cast<size_t>(ZMode::Owned);
+            top = std::min<int64_t>(top, draw.target.clip.y0);
+            bottom = std::max<int64_t>(bottom, draw.target.clip.y1);
+        }
+        for (size_t i = 0; i < draws_.size(); ++i) {
+            const D3DTLVERTEX* v = vertices_.data() + draws_[i].first;
+            for (size_t t = 0; t + 3 <= draws_[i].count; t += 3) {
+                PrepareTriangle(calls_[i], v[t], v[t + 1], v[t + 2], [&](const Walk& w) {
+                    walks_.push_back(w);
+                    walks_.back().call = static_cast<uint32_t>(i);
+                });
+            }
+        }
+        size_t size = static_cast<size_t>(pitch) * static_cast<size_t>(bottom);
+        bool spent = nextOwner_ + static_cast<float>(walks_.size()) >= kOwnerLimit;
+        if (pitch != ownersPitch_ || owners_.size() < size || spent) {
+            owners_.assign(std::max(owners_.size(), size), 0.0f);
+            ownersPitch_ = pitch;
+            nextOwner_ = 1.0f;
+        }
+    }
+
+    // Every walk over the rows from `first` up to `end`: depth, then each
+    // one's own pixels.
+    void DrawRows(int64_t first, int64_t end)
+    {
+        thread_local std::vector<uint8_t> passed;
+        passed.assign(walks_.size(), 0);
+        for (size_t k = 0; k < walks_.size(); ++k) {
+            passed[k] = KeepDepth(walks_[k], nextOwner_ + static_cast<float>(k), first, end);
+        }
+        for (size_t k = 0; k < walks_.size(); ++k) {
+            if (passed[k]) {
+                ShadeOwned(walks_[k], nextOwner_ + static_cast<float>(k), first, end);
+            }
+        }
+    }
+
+    // Depth only, noting each pixel's owner; true when the walk passed the
+    // depth test anywhere.
+    bool KeepDepth(const Walk& w, float owner, int64_t first, int64_t end)
+    {
+        const CallState& call = calls_[w.call];
+        const Target& target = *call.target;
+        Strip strip;
+        bool passed = false;
+        ForEachSpan(target.clip, w, first, end, [&](int64_t y, int64_t left, int64_t right) {
+            strip.rows[strip.count++] = StripRow{y, left, right, HeadAt(w.g, y, left)[0]};
+            if (strip.count == kStripRows) {
+                passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, strip);
+                strip.count = 0;
+            }
+        });
+        if (strip.count > 0) {
+            passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, strip);
+        }
+        return passed;
+    }
+
+    // The strip's rows at once: each row's depth is stepped one pixel at a
+    // time, as the span loops step it, but the rows side by side, one a
+    // lane, so the additions of one row do not wait on each other's; then
+    // row by row, eight pixels at a time, each compared as ShadeGroup
+    // compares it.
+    bool KeepDepthOfStrip(const CallState& call, float step, float owner, const Strip& strip)
+    {
+        if (call.width == static_cast<size_t>(SpanWidth::Avx2)) {
+            return KeepDepthOfStripWide(call.context, step, owner, strip.rows.data(), strip.count,
+                                        *call.target, owners_.data(), ownersPitch_);
+        }
+        const int rows = strip.count;
+        const std::array<StripRow, kStripRows>& rowsOf = strip.rows;
+        thread_local std::vector<float> steps;
+        int64_t longest = 0;
+        float first[kStripRows] = {};
+        for (int r = 0; r < rows; ++r) {
+            longest = std::max(longest, rowsOf[r].right - rowsOf[r].left);
+            first[r] = rowsOf[r].z;
+        }
+        // Pixel i of row r at zs[i * kStripRows + r]; a group of four past
+        // the longest row may be read, not used.
+        steps.resize(static_cast<size_t>(longest + 4) * kStripRows);
+        float* zs = steps.data();
+        F32x4 low, high;
+        std::memcpy(&low, first, sizeof(low));
+        std::memcpy(&high, first + 4, sizeof(high));
+        for (int64_t i = 0; i < longest; ++i, zs += kStripRows) {
+            std::memcpy(zs, &low, sizeof(low));
+            std::memcpy(zs + 4, &high, sizeof(high));
+            low += step;
+            high += step;
+        }
+        zs = steps.data();
+        const Target& target = *call.target;
+        bool passed = false;
+        for (int r = 0; r < rows; ++r) {
+            const StripRow& row = rowsOf[r];
+            float* depth = target.depth + row.y * target.depthPitch + row.left;
+            float* owners = owners_.data() + row.y * ownersPitch_ + row.left;
+            const float* rowZ = zs + r;
+            auto four = [rowZ](int64_t x) {
+                const float* p = rowZ + x * kStripRows;
+                return F32x4{p[0], p[kStripRows], p[2 * kStripRows], p[3 * kStripRows]};
+            };
+            int64_t count = row.right - row.left;
+            int64_t x = 0;
+            for (; x + 4 <= count; x += 4) {
+                passed |= KeepDepthOfFour(call.context, four(x), depth + x, owners + x, owner, 4);
+            }
+            if (x < count) {
+                // The last pixels through copies, so nothing past the row is touched.
+                auto n = static_cast<size_t>(count - x);
+                float d[4] = {}, o[4] = {};
+                std::copy_n(depth + x, n, d);
+                std::copy_n(owners + x, n, o);
+                passed |= KeepDepthOfFour(call.context, four(x), d, o, owner, static_cast<uint32_t>(n));
+                std::copy_n(d, n, depth + x);
+                std::copy_n(o, n, owners + x);
+            }
+        }
+        return passed;
+    }
+
+    // The first `n` of four pixels, each compared as ShadeGroup compares it.
+    static QUARNEL_ALWAYS_INLINE bool KeepDepthOfFour(const SpanContext& c, F32x4 zc, float* depth,
+                                                      float* owners, float owner, uint32_t n)
+    {
+        F32x4 stored, own;
+        std::memcpy(&stored, depth, sizeof(stored));
+        std::memcpy(&own, owners, sizeof(own));
+        zc = zc < 0.0f ? 0.0f : zc;
+        zc = zc > 1.0f ? 1.0f : zc;
+        I32x4 pass = PassesOfFour(c, zc, stored);
+        pass &= I32x4{0, 1, 2, 3} < static_cast<int32_t>(n);
+        F32x4 written = pass ? zc : stored;
+        F32x4 owned = pass ? owner : own;
+        std::memcpy(depth, &written, sizeof(written));
+        std::memcpy(owners, &owned, sizeof(owned));
+        uint64_t w[2];
+        std::memcpy(w, &pass, sizeof(w));
+        return (w[0] | w[1]) != 0;
+    }
+
+    // Shades the walk's own pixels: on each row from the first it owns to
+    // the last, the span's values stepped there from its start as the span
+    // loop would step them.
+    void ShadeOwned(const Walk& w, float owner, int64_t firstRow, int64_t endRow)
+    {
+        const CallState& call = calls_[w.call];
+        SpanContext context = call.context;
+        context.owner = owner;
+        const Target& target = *call.target;
+        const SpanValues step = StepsOf(w.g);
+        ForEachSpan(target.clip, w, firstRow, endRow, [&](int64_t y, int64_t left, int64_t right) {
+            float* owners = owners_.data() + y * ownersPitch_;
+            int64_t first = left;
+            while (first < right && owners[first] != owner) {
+                ++first;
+            }
+            if (first == right) {
+                return;
+            }
+            int64_t last = right - 1;
+            while (owners[last] != owner) {
+                --last;
+            }
+            SpanValues v = SpanStart(call, w.g, y, left);
+            for (int64_t x = left; x < first; ++x) {
+                StepPixel<true, true, ZMode::TestWrite>(v, step);
+            }
+            int count = static_cast<int>(last + 1 - first);
+            t_counts.spans += count;
+            w.span(context, target.color + y * target.colorPitch + first, owners + first, count, v, step);
+        });
+    }
+
+    std::mutex mutex_;
+    std::vector<RunDraw> draws_;
+    std::vector<D3DTLVERTEX> vertices_;
+    // While drawing: each draw's call state and the walks of its triangles.
+    std::vector<CallState> calls_;
+    std::vector<Walk> walks_;
+    std::vector<float> owners_;
+    ptrdiff_t ownersPitch_ = 0;
+    float nextOwner_ = 1.0f;
+};
+
+VisibilityRun& TheVisibilityRun()
+{
+    // Never destroyed, like the drawing threads: devices may draw at exit.
+    static VisibilityRun* run = new VisibilityRun;
+    return *run;
+}
