@@ -1796,15 +1796,21 @@ void WakeWorkers()
     }
 }
 
-// Draws what the batch holds, then sets the depth of the target's clip
+// Draws what the batch and the opaque run hold, then sets the depth of the target's clip
 // rectangle to `depth` ahead of the draws that follow (a whole view's
 // depth, which the drawing threads share band by band).
 void FinishAndFillDepth(const Target& target, float depth)
 {
+    TheVisibilityRun().Draw();
+    const bool oneThread = ThreadCount() <= 1;
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
     t.batch.Finish();
     t.batch.FillDepthFirst(target, depth);
+    if (oneThread) {
+        // One thread draws at once, past the batch: so is the fill.
+        t.batch.Finish();
+    }
 }
 
 // A backdrop held back until the opaque world in front of it is drawn.

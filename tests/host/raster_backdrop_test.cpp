@@ -51,8 +51,10 @@ struct Scene {
     }
 
     // The backdrop's corners and depth, the world's nearest and farthest,
-    // and how many of its triangles come first.
-    explicit Scene(float left, float right, float backdropZ, float worldZ, bool sameHalfTwice, int worldDraws)
+    // how many of its triangles come first and whether their texels are
+    // keyed (unkeyed, they are drawn as one run of opaque draws).
+    explicit Scene(float left, float right, float backdropZ, float worldZ, bool sameHalfTwice, int worldDraws,
+                   bool keyedWorld)
     {
         std::mt19937 rng(7);
         for (size_t i = 0; i < texels.size(); ++i) {
@@ -72,7 +74,7 @@ struct Scene {
         grid.srcBlend = D3DBLEND_SRCALPHA;
         grid.destBlend = D3DBLEND_INVSRCALPHA;
         calls.push_back({grid, {Corner(10, 5, 0.5f), Corner(80, 8, 0.5f), Corner(40, 50, 0.5f)}});
-        Setup world = Textured(true);
+        Setup world = Textured(keyedWorld);
         world.zFunc = D3DCMP_LESS;
         for (int i = 0; i < worldDraws; ++i) {
             float x = static_cast<float>(rng() % kWidth), y = static_cast<float>(rng() % kHeight);
@@ -118,6 +120,7 @@ struct Case {
     bool sameHalfTwice;
     int threads;
     int worldDraws = 24;  // the world's first triangles; hundreds are shared out by bands
+    bool keyedWorld = true;
 };
 
 TEST(RasterBackdrop, QueuedFramesAreTheFramesDrawnInOrder)
@@ -131,12 +134,14 @@ TEST(RasterBackdrop, QueuedFramesAreTheFramesDrawnInOrder)
         {"world as far as the backdrop", 0, kWidth, 1.0f, 1.0f, false, 1},
         {"world just short of the backdrop", 0, kWidth, 0.9f, 0.8999f, false, 2},
         {"world shared by bands", 0, kWidth, 1.0f, 0.9f, false, 3, 400},
+        {"an unkeyed world, one thread", 0, kWidth, 1.0f, 0.9f, false, 1, 24, false},
+        {"an unkeyed world, two threads", 0, kWidth, 1.0f, 0.9f, false, 2, 24, false},
     };
     int threadsBefore = host::raster::ThreadCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host::raster::SetThreadCount(c.threads);
-        Scene scene(c.left, c.right, c.backdropZ, c.worldZ, c.sameHalfTwice, c.worldDraws);
+        Scene scene(c.left, c.right, c.backdropZ, c.worldZ, c.sameHalfTwice, c.worldDraws, c.keyedWorld);
         Frame inOrder, queued;
         for (const Call& call : scene.calls) {
             host::raster::DrawTriangles(inOrder.Of(), call.setup, call.vertices.data(), call.vertices.size());
