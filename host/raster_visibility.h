@@ -185,6 +185,10 @@ private:
         if (draws_.empty()) {
             return;
         }
+        if (!HidesEnough()) {
+            DrawInOrder();
+            return;
+        }
         int64_t top = 0, bottom = 0;
         Prepare(top, bottom);
         WorkerPool& pool = Pool();
@@ -214,6 +218,63 @@ private:
         walks_.clear();
         calls_.clear();
         PublishPixelCounts();
+    }
+
+    // Whether the run's triangles cover the pixels they reach one and a half
+    // times over or more: below that, the shading the run saves is less
+    // than its depth pass and second walk cost (a model, a screen of small
+    // tiles). Each triangle counts its area or, where less, its bounding
+    // box's part inside the clip; they reach the bounding box of those
+    // parts.
+    bool HidesEnough() const
+    {
+        const ClipRect& clip = draws_.front().target.clip;
+        double covered = 0;
+        double x0 = clip.x1, y0 = clip.y1, x1 = clip.x0, y1 = clip.y0;
+        for (const RunDraw& draw : draws_) {
+            const D3DTLVERTEX* v = vertices_.data() + draw.first;
+            for (size_t t = 0; t + 3 <= draw.count; t += 3, v += 3) {
+                double left = std::max<double>(clip.x0, std::min({v[0].sx, v[1].sx, v[2].sx}));
+                double right = std::min<double>(clip.x1, std::max({v[0].sx, v[1].sx, v[2].sx}));
+                double high = std::max<double>(clip.y0, std::min({v[0].sy, v[1].sy, v[2].sy}));
+                double low = std::min<double>(clip.y1, std::max({v[0].sy, v[1].sy, v[2].sy}));
+                if (!(right > left && low > high)) {
+                    continue;  // outside the clip (or not a number)
+                }
+                double area = std::abs((double{v[1].sx} - v[0].sx) * (double{v[2].sy} - v[0].sy) -
+                                       (double{v[2].sx} - v[0].sx) * (double{v[1].sy} - v[0].sy)) /
+                              2;
+                covered += std::min(area, (right - left) * (low - high));
+                x0 = std::min(x0, left);
+                x1 = std::max(x1, right);
+                y0 = std::min(y0, high);
+                y1 = std::max(y1, low);
+            }
+        }
+        return x1 > x0 && y1 > y0 && covered >= 1.5 * (x1 - x0) * (y1 - y0);
+    }
+
+    // Draws the run's draws one after another as they came, through the
+    // thread batch when there is one.
+    void DrawInOrder()
+    {
+        if (Pool().Threads() <= 1) {
+            for (const RunDraw& draw : draws_) {
+                DrawOnThisThread(MakeCall(draw.target, draw.setup), vertices_.data() + draw.first,
+                                 draw.count / 3);
+            }
+        } else {
+            Threads& t = TheThreads();
+            std::lock_guard<std::mutex> lock(t.drawing);
+            for (const RunDraw& draw : draws_) {
+                if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), draw.target)) {
+                    t.batch.Finish();
+                }
+                t.batch.Add(draw.target, draw.setup, vertices_.data() + draw.first, draw.count / 3);
+            }
+        }
+        draws_.clear();
+        vertices_.clear();
     }
 
     // The run's walks in order, owner numbers for them all and a buffer
