@@ -136,6 +136,11 @@ public:
             (!SameSurfaces(draws_.front().target, target) || vertices_.size() + count > kMaxVertices)) {
             DrawLocked();
         }
+        if (draws_.empty()) {
+            // The run is drawn on every thread: their wake-up passes while
+            // it is held.
+            Pool().Wake();
+        }
         draws_.push_back(RunDraw{target, setup, vertices_.size(), count});
         vertices_.insert(vertices_.end(), vertices, vertices + count);
         return true;
