@@ -1758,23 +1758,20 @@ void FinishBatch()
 // Draws at once (one thread) or queued with the batch's (more).
 void QueueNow(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
 {
-    if (ThreadCount() <= 1) {
-        if (TheVisibilityRun().Take(target, setup, vertices, count)) {
-            return;
-        }
-        FinishBatch();
-        DrawOnThisThread(MakeCall(target, setup), vertices, count / 3);
-        return;
-    }
     Threads& t = TheThreads();
     VisibilityRun& run = TheVisibilityRun();
     if (VisibilityRun::Joins(target, setup)) {
-        // What the batch holds comes first.
+        // What the batch holds (a depth fill, on one thread) comes first.
         {
             std::lock_guard<std::mutex> lock(t.drawing);
             t.batch.Finish();
         }
         run.Take(target, setup, vertices, count);
+        return;
+    }
+    if (ThreadCount() <= 1) {
+        FinishBatch();
+        DrawOnThisThread(MakeCall(target, setup), vertices, count / 3);
         return;
     }
     run.Draw();
@@ -1801,16 +1798,10 @@ void WakeWorkers()
 // depth, which the drawing threads share band by band).
 void FinishAndFillDepth(const Target& target, float depth)
 {
-    TheVisibilityRun().Draw();
-    const bool oneThread = ThreadCount() <= 1;
+    FinishBatch();
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
-    t.batch.Finish();
     t.batch.FillDepthFirst(target, depth);
-    if (oneThread) {
-        // One thread draws at once, past the batch: so is the fill.
-        t.batch.Finish();
-    }
 }
 
 // A backdrop held back until the opaque world in front of it is drawn.

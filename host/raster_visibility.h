@@ -124,13 +124,10 @@ bool KeepDepthOfStripWide(const SpanContext& c, float step, float owner, const S
 
 class VisibilityRun {
 public:
-    // Holds the draw when it may join the run, drawing the run first when
-    // it is into other surfaces; false when it may not join.
-    bool Take(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+    // Holds a draw that joins a run (Joins), drawing the run first when it
+    // is into other surfaces.
+    void Take(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
     {
-        if (!Joins(target, setup)) {
-            return false;
-        }
         std::lock_guard<std::mutex> lock(mutex_);
         if (!draws_.empty() &&
             (!SameSurfaces(draws_.front().target, target) || vertices_.size() + count > kMaxVertices)) {
@@ -143,7 +140,6 @@ public:
         }
         draws_.push_back(RunDraw{target, setup, vertices_.size(), count});
         vertices_.insert(vertices_.end(), vertices, vertices + count);
-        return true;
     }
 
     // Whether the draw may join a run.
@@ -263,7 +259,7 @@ private:
     // thread batch when there is one.
     void DrawInOrder()
     {
-        if (Pool().Threads() <= 1) {
+        if (ThreadCount() <= 1) {
             for (const RunDraw& draw : draws_) {
                 DrawOnThisThread(MakeCall(draw.target, draw.setup), vertices_.data() + draw.first,
                                  draw.count / 3);
