@@ -241,8 +241,10 @@ HRESULT DeviceState::Draw(const D3DTLVERTEX* vertices, DWORD count)
         }
         const TexelCache& texels = texture->Texels();
         s.texture.argb = texels.argb.data();
+        s.texture.lit = texels.lit;
         if (rs[D3DRENDERSTATE_COLORKEYENABLE] && !texels.keyed.empty()) {
             s.texture.keyed = texels.keyed.data();
+            s.texture.lit = texels.litUnkeyed;
         }
         s.texture.width = static_cast<int>(texture->width);
         s.texture.height = static_cast<int>(texture->height);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/d3d.h"
+#include "host/raster.h"
 
 namespace host {
 
@@ -25,6 +26,8 @@ struct TexelCache {
     std::vector<uint32_t> argb;
     std::vector<uint8_t> keyed;  // 1 = texel inside the source colour key; empty when none is keyed
     bool hasAlpha = false;
+    raster::LitTexels lit;         // the texels that are not black
+    raster::LitTexels litUnkeyed;  // the texels that are neither black nor keyed
 };
 
 struct SurfaceState {

@@ -167,6 +167,10 @@ const TexelCache& SurfaceState::Texels()
             }
         }
     }
+    auto w = static_cast<int>(width), h = static_cast<int>(height);
+    texels.lit = raster::FindLitTexels(texels.argb.data(), nullptr, w, h);
+    texels.litUnkeyed =
+        anyKeyed ? raster::FindLitTexels(texels.argb.data(), texels.keyed.data(), w, h) : texels.lit;
     if (!anyKeyed) {
         texels.keyed.clear();  // nothing to test per pixel
     }

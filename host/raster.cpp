@@ -166,6 +166,7 @@ struct Sampler {
     float inverseWidth = 0, inverseHeight = 0;
     bool clampU = false, clampV = false;
     bool hasAlpha = false;
+    LitTexels lit;
 };
 
 struct SpanContext {
@@ -178,6 +179,12 @@ struct SpanContext {
     DWORD destBlend = D3DBLEND_ZERO;
     U16x4 fog = {0, 0, 0, 0};  // fog colour in the colour lanes
     float owner = 0;           // ZMode::Owned: the pixels whose owner this is are drawn
+    // Blended over ONE: a pixel whose texels are all black adds nothing
+    // (the vertex colour modulates black to black, whatever the source
+    // factor nothing is added) unless fog of another colour than black
+    // mixes in.
+    bool darkAddsNothing = false;
+    bool fogBlack = false;
 };
 
 using SpanFn = void (*)(const SpanContext&, uint16_t*, float*, int, SpanValues, const SpanValues&);
@@ -443,6 +450,7 @@ std::atomic<int64_t> g_keyedFiltered{0};
 std::atomic<int64_t> g_oneByOne{0};
 std::atomic<int64_t> g_byWorkers{0};
 std::atomic<int64_t> g_rowMixed{0};
+std::atomic<int64_t> g_dark{0};
 
 void PublishPixelCounts()
 {
@@ -450,6 +458,7 @@ void PublishPixelCounts()
     g_keyedFiltered.fetch_add(t_counts.keyedFiltered, std::memory_order_relaxed);
     g_oneByOne.fetch_add(t_counts.oneByOne, std::memory_order_relaxed);
     g_rowMixed.fetch_add(t_counts.rowMixed, std::memory_order_relaxed);
+    g_dark.fetch_add(t_counts.dark, std::memory_order_relaxed);
     t_counts = PixelCounts{};
 }
 
@@ -985,6 +994,7 @@ Sampler MakeSampler(const Setup& setup)
     s.clampU = setup.clampU;
     s.clampV = setup.clampV;
     s.hasAlpha = t.hasAlpha;
+    s.lit = t.lit;
     return s;
 }
 
@@ -1005,28 +1015,60 @@ CallState MakeCall(const Target& target, const Setup& setup)
     context.fog = Lanes(setup.fogColor & 0xFFFFFF);
     if (call.textured) {
         context.sampler = MakeSampler(setup);
+        context.darkAddsNothing = setup.blend && setup.destBlend == D3DBLEND_ONE;
+        context.fogBlack = (setup.fogColor & 0xFFFFFF) == 0;
     }
     call.width = static_cast<size_t>(CurrentSpanWidth());
     call.z = !context.zTest ? 0 : (context.zWrite ? 1 : 2);
     return call;
 }
 
-// True when drawing the triangle would leave the target as it is: a source
-// of alpha 0 blended SRCALPHA over INVSRCALPHA or ONE weighs the destination
-// 255, and (d x 255 + 255) >> 8 gives d back, which packs to the same 5-6-5
-// pixel. The alpha is the vertices' (a texture with alpha would replace it),
-// and a pixel that writes depth still changes the target.
+// Which corners make a draw leave the target as it is. The destination is
+// weighed 255 by INVSRCALPHA or ONE under a source alpha of 0, and by ONE
+// always; (d x 255 + 255) >> 8 gives d back, which packs to the same 5-6-5
+// pixel. What is added is the source colour weighed by the source factor:
+// nothing when SRCALPHA meets an alpha of 0 at every corner (the vertices'
+// alpha: a texture with alpha would replace it), or when the vertex colour
+// is black at every corner (a texel modulates black to black) and fog
+// leaves black black: fog off or black, or a factor of 255 at every corner.
+// A pixel that writes depth still changes the target.
+struct AddsNothing {
+    bool whenClear = false;  // corners of alpha 0
+    bool whenBlack = false;  // black corners
+    bool fogKeepsBlack = false;
+
+    AddsNothing(const Setup& setup, bool writesDepth, bool textured)
+    {
+        if (!setup.blend || writesDepth) {
+            return;
+        }
+        bool overDest = setup.destBlend == D3DBLEND_INVSRCALPHA || setup.destBlend == D3DBLEND_ONE;
+        whenClear = overDest && setup.srcBlend == D3DBLEND_SRCALPHA && !(textured && setup.texture.hasAlpha);
+        whenBlack = setup.destBlend == D3DBLEND_ONE;
+        fogKeepsBlack = !setup.fog || (setup.fogColor & 0xFFFFFF) == 0;
+    }
+
+    bool Of(const D3DTLVERTEX* vertices, size_t count) const
+    {
+        bool clear = whenClear, black = whenBlack;
+        for (size_t i = 0; i < count && (clear || black); ++i) {
+            const D3DTLVERTEX& v = vertices[i];
+            clear = clear && (v.color >> 24) == 0;
+            black = black && (v.color & 0xFFFFFF) == 0 && (fogKeepsBlack || (v.specular >> 24) == 255);
+        }
+        return clear || black;
+    }
+};
+
+// True when drawing the triangle would leave the target as it is.
 bool ChangesNothing(const CallState& call, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c)
 {
-    const Setup& setup = *call.setup;
-    if (!setup.blend || setup.srcBlend != D3DBLEND_SRCALPHA ||
-        (setup.destBlend != D3DBLEND_INVSRCALPHA && setup.destBlend != D3DBLEND_ONE)) {
+    AddsNothing adds(*call.setup, call.z == 1, call.textured);
+    if (!adds.whenClear && !adds.whenBlack) {
         return false;
     }
-    if (call.z == 1 || (call.textured && call.context.sampler.hasAlpha)) {
-        return false;
-    }
-    return ((a.color | b.color | c.color) >> 24) == 0;
+    const D3DTLVERTEX corners[3] = {a, b, c};
+    return adds.Of(corners, 3);
 }
 
 // Hands `emit` each walk the triangle makes: none when it is culled, misses
@@ -2027,6 +2069,15 @@ bool HeldOrInFront(const Target& target, const Setup& setup, const D3DTLVERTEX* 
     return false;
 }
 
+// A call whose every triangle leaves the target as it is is dropped whole,
+// so it neither ends a run of opaque draws nor lets go of a held backdrop.
+bool CallChangesNothing(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+{
+    bool textured = setup.texture.argb && setup.texture.width > 0 && setup.texture.height > 0;
+    AddsNothing adds(setup, setup.zTest && target.depth && setup.zWrite, textured);
+    return adds.Of(vertices, count);
+}
+
 }  // namespace
 
 void DrawTriangle(const Target& target, const Setup& setup, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
@@ -2048,7 +2099,7 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
         return;
     }
     size_t triangles = count / 3;
-    if (triangles == 0) {
+    if (triangles == 0 || CallChangesNothing(target, setup, vertices, triangles * 3)) {
         return;
     }
     DrawHeld();
@@ -2069,7 +2120,8 @@ void QueueTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX*
 {
     const ClipRect& clip = target.clip;
     count -= count % 3;
-    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || count == 0) {
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || count == 0 ||
+        CallChangesNothing(target, setup, vertices, count)) {
         return;
     }
     if (!HeldOrInFront(target, setup, vertices, count)) {
@@ -2112,13 +2164,32 @@ void SetSpanWidth(SpanWidth width)
     g_spanWidth.store(static_cast<int>(width > fastest ? fastest : width), std::memory_order_relaxed);
 }
 
+LitTexels FindLitTexels(const uint32_t* argb, const uint8_t* keyed, int width, int height)
+{
+    LitTexels lit;
+    if (width <= 0 || height <= 0) {
+        return lit;
+    }
+    lit = {width, height, -1, -1};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+            if ((argb[i] & 0xFFFFFF) != 0 && !(keyed && keyed[i])) {
+                lit = {std::min(lit.x0, x), std::min(lit.y0, y), std::max(lit.x1, x), std::max(lit.y1, y)};
+            }
+        }
+    }
+    return lit;
+}
+
 PixelCounts TakePixelCounts()
 {
     return {g_spanPixels.exchange(0, std::memory_order_relaxed),
             g_keyedFiltered.exchange(0, std::memory_order_relaxed),
             g_oneByOne.exchange(0, std::memory_order_relaxed),
             g_byWorkers.exchange(0, std::memory_order_relaxed),
-            g_rowMixed.exchange(0, std::memory_order_relaxed)};
+            g_rowMixed.exchange(0, std::memory_order_relaxed),
+            g_dark.exchange(0, std::memory_order_relaxed)};
 }
 
 int CoreCount()

@@ -11,6 +11,7 @@
 // clipped in screen space to a band around it.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,12 +32,28 @@ struct Target {
     ClipRect clip{};
 };
 
+// The box holding a texture's drawn texels that are not black (keyed
+// texels are not drawn), counted from 0 at the left and top, inclusive.
+// The defaults say every texel may be lit.
+struct LitTexels {
+    int x0 = 0, y0 = 0;
+    int x1 = INT_MAX, y1 = INT_MAX;
+};
+
+// The lit texels of a width x height texture of 0xAARRGGBB texels, those
+// marked in `keyed` (when not null) left out.
+LitTexels FindLitTexels(const uint32_t* argb, const uint8_t* keyed, int width, int height);
+
 struct Texture {
     const uint32_t* argb = nullptr;  // null: untextured
     const uint8_t* keyed = nullptr;  // null: no colour keying
     int width = 0;
     int height = 0;
     bool hasAlpha = false;
+    // Pixels whose filter reads only texels outside these add nothing to a
+    // destination blended over ONE, and are passed over before the texture
+    // is read.
+    LitTexels lit;
 };
 
 struct Setup {
@@ -80,14 +97,17 @@ void SetSpanWidth(SpanWidth width);
 // Pixels the span loops were handed since the last call (those of fills
 // included); of them, those whose filter met a keyed texel, those the
 // eight-pixel loops left to the one-pixel path, those the worker threads
-// drew (the rest the thread that queued them drew), and those the loop of a
-// texture stretched along the row shaded. For benchmarks and tests.
+// drew (the rest the thread that queued them drew), those the loop of a
+// texture stretched along the row shaded, and those passed over before the
+// texture was read because they would add only black (Texture::lit). For
+// benchmarks and tests.
 struct PixelCounts {
     int64_t spans = 0;
     int64_t keyedFiltered = 0;
     int64_t oneByOne = 0;
     int64_t byWorkers = 0;
     int64_t rowMixed = 0;
+    int64_t dark = 0;
 };
 PixelCounts TakePixelCounts();
 

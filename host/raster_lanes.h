@@ -158,26 +158,48 @@ QUARNEL_ALWAYS_INLINE void MixUnkeyedWide(const U32x8 (&t)[4], const I32x8 (&key
     }
 }
 
-// The texels of eight pixels, blue, green, red and alpha; false when a
-// coordinate is beyond the lanes. `keyed` marks the lanes dropped: a keyed
+// The lanes whose filter reads only texels outside the lit box along one
+// axis: the first texel `i` and, filtering, the next. Only texels that
+// need no wrapping count, so clamping or wrapping reads the same ones.
+template <bool Linear>
+QUARNEL_ALWAYS_INLINE void DarkAlong(const I32x8& i, int size, int lit0, int lit1, I32x8& dark)
+{
+    I32x8 last = Linear ? i + 1 : i;
+    dark |= ((i >= 0) & (last < lit0)) | ((i > lit1) & (last < size));
+}
+
+enum class Sampled { Outside, Texels, Dark };
+
+// The texels of eight pixels, blue, green, red and alpha; Outside when a
+// coordinate is beyond the lanes, Dark (nothing read) when `dark` is asked
+// and every active lane's texels lie outside the lit box. `keyed` marks the lanes dropped: a keyed
 // texel point-sampled, or keyed texels weighing half or more of a filter
 // (a filter with less takes its unkeyed texels weighted up). Lanes outside
 // `active` may hold anything: they are read within the texture and their
 // results dropped.
 template <bool Linear>
-QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, const F32x8& u, const F32x8& v, const I32x8& active,
-                                      U16x8 (&texel)[4], I32x8& keyed)
+QUARNEL_ALWAYS_INLINE Sampled SampleWide(const Sampler& s, const F32x8& u, const F32x8& v,
+                                         const I32x8& active, bool dark, U16x8 (&texel)[4], I32x8& keyed)
 {
     I32x8 outside = {};
     F32x8 fu, fv;
     TexelFixedWide(u * s.fwidth, outside, fu);
     TexelFixedWide(v * s.fheight, outside, fv);
     if (AnyLane(outside & active)) {
-        return false;
+        return Sampled::Outside;
     }
     I32x8 fx = __builtin_convertvector(fu, I32x8);
     I32x8 fy = __builtin_convertvector(fv, I32x8);
     if constexpr (!Linear) {
+        if (dark) {
+            I32x8 lanes = {};
+            DarkAlong<false>(fx >> 16, s.width, s.lit.x0, s.lit.x1, lanes);
+            DarkAlong<false>(fy >> 16, s.height, s.lit.y0, s.lit.y1, lanes);
+            if (!AnyLane(active & ~lanes)) {
+                t_counts.dark += CountLanes(active);
+                return Sampled::Dark;
+            }
+        }
         I32x8 x, y;
         AddressWide(fx >> 16, s.width, s.maskU, s.clampU, s.inverseWidth, x);
         AddressWide(fy >> 16, s.height, s.maskV, s.clampV, s.inverseHeight, y);
@@ -190,7 +212,7 @@ QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, const F32x8& u, const F3
         if (s.keyed) {
             Keyed(s.keyed, index, keyed);
         }
-        return true;
+        return Sampled::Texels;
     } else {
         // Texel centres lie at half texels. Lanes outside the span may hold
         // any value, so the step wraps rather than overflows.
@@ -199,6 +221,15 @@ QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, const F32x8& u, const F3
         U16x8 wx = __builtin_convertvector((fx >> 8) & 0xFF, U16x8);
         U16x8 wy = __builtin_convertvector((fy >> 8) & 0xFF, U16x8);
         I32x8 ix = fx >> 16, iy = fy >> 16;
+        if (dark) {
+            I32x8 lanes = {};
+            DarkAlong<true>(ix, s.width, s.lit.x0, s.lit.x1, lanes);
+            DarkAlong<true>(iy, s.height, s.lit.y0, s.lit.y1, lanes);
+            if (!AnyLane(active & ~lanes)) {
+                t_counts.dark += CountLanes(active);
+                return Sampled::Dark;
+            }
+        }
         I32x8 x0, x1, row0, row1;
         AddressWide(ix, s.width, s.maskU, s.clampU, s.inverseWidth, x0);
         AddressWide(ix + 1, s.width, s.maskU, s.clampU, s.inverseWidth, x1);
@@ -228,7 +259,7 @@ QUARNEL_ALWAYS_INLINE bool SampleWide(const Sampler& s, const F32x8& u, const F3
                 MixUnkeyedWide(t, each, wx, wy, touched, texel, keyed);
             }
         }
-        return true;
+        return Sampled::Texels;
     }
 }
 
@@ -398,7 +429,15 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
     if constexpr (Tex) {
         F32x8 w = same.oneW ? same.w : 1.0f / q;
         U16x8 texel[4];
-        if (!SampleWide<Linear>(c.sampler, s * w, t * w, active, texel, keyed)) {
+        // Pixels that add nothing leave the colour as it is; writing depth
+        // they would still change the target.
+        constexpr bool kMayBeDark = Blend && Z != ZMode::TestWrite;
+        bool dark = kMayBeDark && c.darkAddsNothing && (!Fog || c.fogBlack);
+        Sampled got = SampleWide<Linear>(c.sampler, s * w, t * w, active, dark, texel, keyed);
+        if (got == Sampled::Dark) {
+            return;
+        }
+        if (got == Sampled::Outside) {
             ShadeOneByOne<Tex, Linear, Fog, Blend, Z>(c, color, depth, lanes, first, d, active);
             return;
         }

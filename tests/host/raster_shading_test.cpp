@@ -102,26 +102,50 @@ TEST(RasterShading, BlendFactorsMixSourceAndDestination)
     }
 }
 
-// A source of alpha 0 blended over the destination leaves every pixel as it
-// was, so its pixels are never shaded; only writing depth still draws them.
-TEST(RasterShading, AFullyTransparentBlendIsNotShadedUnlessItWritesDepth)
+// A source of alpha 0 blended over the destination, or black added to it,
+// leaves every pixel as it was, so its pixels are never shaded; writing
+// depth still draws them, and so does fog that adds a colour.
+TEST(RasterShading, ABlendThatChangesNothingIsNotShadedUnlessItWritesDepth)
 {
     const uint16_t grey = rig::Rgb565(64, 64, 64);
-    for (DWORD dest : {D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}) {
+    struct Case {
+        const char* name;
+        D3DCOLOR color;
+        DWORD dest;
+        DWORD fogColor;  // with fog on at a factor of `fog`; 0xFFFFFFFF: fog off
+        uint8_t fog;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"clear over the inverse alpha", 0x00FFFFFF, D3DBLEND_INVSRCALPHA, 0xFFFFFFFF, 0, false},
+        {"clear added", 0x00FFFFFF, D3DBLEND_ONE, 0xFFFFFFFF, 0, false},
+        {"black added", 0xFF000000, D3DBLEND_ONE, 0xFFFFFFFF, 0, false},
+        {"black added, black fog", 0xFF000000, D3DBLEND_ONE, 0x000000, 100, false},
+        {"black added, fog at 255", 0xFF000000, D3DBLEND_ONE, 0x0000FF, 255, false},
+        {"black added, blue fog", 0xFF000000, D3DBLEND_ONE, 0x0000FF, 100, true},
+        {"black over the inverse alpha", 0xFF000000, D3DBLEND_INVSRCALPHA, 0xFFFFFFFF, 0, true},
+    };
+    for (const Case& c : cases) {
         for (DWORD zWrite : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << "dest blend " << dest << ", Z writes " << zWrite);
+            SCOPED_TRACE(testing::Message() << c.name << ", Z writes " << zWrite);
             DeviceRig r;
             r.Fill(grey);
             r.FillDepth(1.0f);
             r.State(D3DRENDERSTATE_ZWRITEENABLE, zWrite);
             r.State(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
             r.State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-            r.State(D3DRENDERSTATE_DESTBLEND, dest);
+            r.State(D3DRENDERSTATE_DESTBLEND, c.dest);
+            r.State(D3DRENDERSTATE_FOGENABLE, c.fogColor != 0xFFFFFFFF);
+            r.State(D3DRENDERSTATE_FOGCOLOR, c.fogColor & 0xFFFFFF);
+            std::vector<D3DTLVERTEX> quad = Quad(0, 0, 8, 8, 0.5f, c.color);
+            for (D3DTLVERTEX& v : quad) {
+                v.specular = static_cast<D3DCOLOR>(c.fog) << 24;
+            }
             host::raster::TakePixelCounts();
-            r.Draw(Quad(0, 0, 8, 8, 0.5f, 0x00FFFFFF));
-            EXPECT_EQ(r.Pixel(4, 4), grey);
+            r.Draw(quad);
+            EXPECT_EQ(r.Pixel(4, 4) != grey, c.changes);
             EXPECT_FLOAT_EQ(r.Depth(4, 4), zWrite ? 0.5f : 1.0f);
-            EXPECT_EQ(host::raster::TakePixelCounts().spans, zWrite ? 64 : 0);
+            EXPECT_EQ(host::raster::TakePixelCounts().spans, c.changes || zWrite ? 64 : 0);
         }
     }
 }

@@ -151,7 +151,8 @@ TEST(RasterSpanWidth, WideSpansDrawTheOnePixelSpansPixels)
     for (const Case& c : cases) {
         host::raster::Setup s;
         if (c.texWidth > 0) {
-            s.texture = {texels.data(), c.keyed ? keyed.data() : nullptr, c.texWidth, c.texHeight, c.alpha};
+            s.texture = {
+                texels.data(), c.keyed ? keyed.data() : nullptr, c.texWidth, c.texHeight, c.alpha, {}};
         }
         s.linearMag = s.linearMin = c.linear;
         s.clampU = c.clampU;
@@ -245,7 +246,7 @@ TEST(RasterSpanWidth, MenuStatesDrawTheOnePixelSpansPixels)
     for (const Case& c : cases) {
         host::raster::Setup s;
         if (c.texWidth > 0) {
-            s.texture = {texels.data(), c.keyed ? keyed.data() : nullptr, c.texWidth, c.texHeight, false};
+            s.texture = {texels.data(), c.keyed ? keyed.data() : nullptr, c.texWidth, c.texHeight, false, {}};
         }
         s.linearMag = s.linearMin = true;
         s.clampU = c.clampU;
@@ -265,6 +266,118 @@ TEST(RasterSpanWidth, MenuStatesDrawTheOnePixelSpansPixels)
     host::raster::SetThreadCount(before);
 }
 
+// A texture lit only inside a box: random texels there, black outside but
+// for some keyed texels of other colours (passed over when keyed).
+struct LitInBox {
+    std::vector<uint32_t> argb;
+    std::vector<uint8_t> keyed;
+    int width, height;
+    host::raster::LitTexels box;
+};
+LitInBox LitTexels(int w, int h, host::raster::LitTexels box, uint32_t seed)
+{
+    LitInBox t{std::vector<uint32_t>(static_cast<size_t>(w * h)),
+               std::vector<uint8_t>(static_cast<size_t>(w * h)), w, h, box};
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            size_t i = static_cast<size_t>(y * w + x);
+            bool inside = x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1;
+            t.keyed[i] = !inside && rng() % 4 == 0;
+            // Black outside may still carry alpha.
+            t.argb[i] = inside || t.keyed[i] ? static_cast<uint32_t>(rng())
+                                             : static_cast<uint32_t>(rng()) & 0xFF000000;
+        }
+    }
+    return t;
+}
+
+// Pixels over the black outside a texture's lit box are passed over before
+// the texture is read where they would add nothing, and drawn as before
+// where they would not: the same pixels as the one-pixel loop, which reads
+// every texel.
+TEST(RasterSpanWidth, PixelsThatWouldAddOnlyBlackArePassedOver)
+{
+    const LitInBox wide = LitTexels(16, 8, {5, 2, 9, 4}, 3);
+    const LitInBox odd = LitTexels(12, 5, {4, 1, 6, 2}, 4);
+    struct Case {
+        const char* name;
+        const LitInBox* tex;
+        bool keyed, linear, clamp, perspective, fog;
+        uint32_t fogColor;
+        DWORD srcBlend, destBlend;
+        bool zTest, zWrite;
+        bool passesOver;
+    };
+    const Case cases[] = {
+        {"bilinear wrapped, added", &wide, false, true, false, true, false, 0, D3DBLEND_SRCALPHA,
+         D3DBLEND_ONE, true, false, true},
+        {"point keyed, black fog", &wide, true, false, false, true, true, 0, D3DBLEND_ONE, D3DBLEND_ONE, true,
+         false, true},
+        {"bilinear keyed clamped, affine, no Z", &wide, true, true, true, false, false, 0, D3DBLEND_SRCALPHA,
+         D3DBLEND_ONE, false, false, true},
+        {"bilinear keyed wrapped by division", &odd, true, true, false, true, false, 0, D3DBLEND_SRCALPHA,
+         D3DBLEND_ONE, true, false, true},
+        {"point wrapped by division", &odd, false, false, false, true, false, 0, D3DBLEND_ONE, D3DBLEND_ONE,
+         true, false, true},
+        // Black would still change these.
+        {"coloured fog", &wide, false, true, false, true, true, 0x5090D0, D3DBLEND_SRCALPHA, D3DBLEND_ONE,
+         true, false, false},
+        {"writes depth", &wide, false, true, false, true, false, 0, D3DBLEND_SRCALPHA, D3DBLEND_ONE, true,
+         true, false},
+        {"over the inverse alpha", &wide, false, true, false, true, false, 0, D3DBLEND_SRCALPHA,
+         D3DBLEND_INVSRCALPHA, true, false, false},
+    };
+    SpanWidth fastest = host::raster::FastestSpanWidth();
+    int before = host::raster::ThreadCount();
+    host::raster::SetThreadCount(1);
+    for (uint32_t seed : {17u, 23u}) {
+        std::vector<D3DTLVERTEX> v = Triangles(seed);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            host::raster::Setup s;
+            s.texture = {c.tex->argb.data(),
+                         c.keyed ? c.tex->keyed.data() : nullptr,
+                         c.tex->width,
+                         c.tex->height,
+                         true,
+                         {}};
+            std::vector<uint32_t> unkeyed;
+            if (!c.keyed) {
+                // Drawn, the keyed texels would light the outside.
+                unkeyed = c.tex->argb;
+                for (size_t i = 0; i < unkeyed.size(); ++i) {
+                    unkeyed[i] &= c.tex->keyed[i] ? 0xFF000000 : 0xFFFFFFFF;
+                }
+                s.texture.argb = unkeyed.data();
+            }
+            s.texture.lit =
+                host::raster::FindLitTexels(s.texture.argb, s.texture.keyed, c.tex->width, c.tex->height);
+            const host::raster::LitTexels& box = c.tex->box;
+            EXPECT_EQ(
+                std::vector<int>({s.texture.lit.x0, s.texture.lit.y0, s.texture.lit.x1, s.texture.lit.y1}),
+                std::vector<int>({box.x0, box.y0, box.x1, box.y1}));
+            s.linearMag = s.linearMin = c.linear;
+            s.clampU = s.clampV = c.clamp;
+            s.perspective = c.perspective;
+            s.fog = c.fog;
+            s.fogColor = c.fogColor;
+            s.blend = true;
+            s.srcBlend = c.srcBlend;
+            s.destBlend = c.destBlend;
+            s.zTest = c.zTest;
+            s.zWrite = c.zWrite;
+            s.zFunc = D3DCMP_LESSEQUAL;
+            ExpectWideWidthsDrawTheOnePixelPixels(s, v, c.name);
+            if (fastest > SpanWidth::OnePixel) {
+                EXPECT_EQ(host::raster::TakePixelCounts().dark > 0, c.passesOver);
+            }
+        }
+    }
+    host::raster::SetSpanWidth(fastest);
+    host::raster::SetThreadCount(before);
+}
+
 // A keyed filter on its boundaries: a quad magnifying a striped, keyed
 // texture four times, so pixels fall a quarter, half and three quarters of
 // a texel between centres and keyed texels weigh exactly half the filter.
@@ -279,7 +392,7 @@ TEST(RasterSpanWidth, KeyedFiltersDropAndMixAlikeInEveryWidth)
         keyed[i] = (i % tw) % 2 == 0 || rng() % 5 == 0;
     }
     host::raster::Setup s;
-    s.texture = {texels.data(), keyed.data(), tw, th, true};
+    s.texture = {texels.data(), keyed.data(), tw, th, true, {}};
     s.linearMag = s.linearMin = true;
     s.perspective = false;
     auto corner = [](float x, float y, float u, float v) {

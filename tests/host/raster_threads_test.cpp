@@ -98,7 +98,7 @@ TEST(RasterThreads, EveryThreadCountDrawsTheOneThreadPixels)
     for (const Case& c : cases) {
         RasterSetup s;
         if (c.textured) {
-            s.texture = {texels.data(), keyed.data(), 16, 8, true};
+            s.texture = {texels.data(), keyed.data(), 16, 8, true, {}};
         }
         s.linearMag = s.linearMin = c.linear;
         s.fog = c.fog;
@@ -277,7 +277,7 @@ TEST(RasterThreads, FlatFillsMatchTheGeneralSpanLoop)
         std::vector<D3DTLVERTEX> v = Triangles(5, true);
         ThreadFrame fill(9);
         host::raster::DrawTriangles(fill.Of(true), s, v.data(), v.size());
-        s.texture = {&white, nullptr, 1, 1, false};
+        s.texture = {&white, nullptr, 1, 1, false, {}};
         ThreadFrame general(9);
         host::raster::DrawTriangles(general.Of(true), s, v.data(), v.size());
         EXPECT_EQ(fill.color, general.color) << c.name;
@@ -344,7 +344,7 @@ TEST(RasterThreads, QueuedSmallCallsDrawTheOneThreadPixels)
     setups[0].blend = true;
     setups[0].srcBlend = D3DBLEND_SRCALPHA;
     setups[0].destBlend = D3DBLEND_INVSRCALPHA;
-    setups[1].texture = {texels.data(), keyed.data(), 16, 8, true};
+    setups[1].texture = {texels.data(), keyed.data(), 16, 8, true, {}};
     setups[1].linearMag = setups[1].linearMin = true;
     setups[1].zTest = true;
     setups[2] = setups[1];

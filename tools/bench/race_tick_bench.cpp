@@ -140,7 +140,8 @@ struct CountTimes {
 // `span_pixels` and `span_screens`: the pixels a frame's draw hands the
 // span loops, and those over the screen's. Over every draw: the shares of
 // the pixels whose filter met a keyed texel
-// (`keyed_share`) and that went through the one-pixel path (`one_by_one`).
+// (`keyed_share`), that went through the one-pixel path (`one_by_one`) and
+// that were passed over as adding only black (`dark_share`).
 void BM_RaceFrame(benchmark::State& state)
 {
     if (!StartDemoRaceOnce()) {
@@ -187,6 +188,7 @@ void BM_RaceFrame(benchmark::State& state)
             t.pixels.keyedFiltered += p.keyedFiltered;
             t.pixels.oneByOne += p.oneByOne;
             t.pixels.byWorkers += p.byWorkers;
+            t.pixels.dark += p.dark;
             if (i == n - 1)
                 state.SetIterationTime(took / 1e3);
         }
@@ -197,7 +199,7 @@ void BM_RaceFrame(benchmark::State& state)
     auto share = [](int64_t part, int64_t whole) {
         return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
     };
-    int64_t spans = 0, keyed = 0, oneByOne = 0;
+    int64_t spans = 0, keyed = 0, oneByOne = 0, dark = 0;
     for (size_t i = 0; i < n; ++i) {
         const CountTimes& t = times[i];
         std::string N = std::to_string(counts[i]);
@@ -210,6 +212,7 @@ void BM_RaceFrame(benchmark::State& state)
         spans += t.pixels.spans;
         keyed += t.pixels.keyedFiltered;
         oneByOne += t.pixels.oneByOne;
+        dark += t.pixels.dark;
     }
     state.counters["of_budget_1"] = times[0].wall / frames / kFrameBudgetMs;
     state.counters["of_budget"] = times[n - 1].wall / frames / kFrameBudgetMs;
@@ -220,6 +223,7 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["span_screens"] = perFrame / (static_cast<double>(width) * height);
     state.counters["keyed_share"] = share(keyed, spans);
     state.counters["one_by_one"] = share(oneByOne, spans);
+    state.counters["dark_share"] = share(dark, spans);
 }
 BENCHMARK(BM_RaceFrame)
     ->ArgNames({"width", "height"})
