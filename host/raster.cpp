@@ -481,6 +481,17 @@ using I16x8 = int16_t __attribute__((vector_size(16)));
 
 constexpr U32x8 kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7};
 
+// What every pixel of a row-mix span shares (raster_row_span.h): its texture
+// row's columns mixed down, one packed texel each, its colour, fog factor
+// and fog part, and its 1/w inverted.
+struct RowMixRow {
+    const uint32_t* columns;
+    uint16_t vertex[4];
+    uint16_t f;
+    uint16_t fogPart[4];
+    float w;
+};
+
 // The same loop built for the instruction sets: SSE2 is in every x86-64
 // processor; AVX2 doubles the width of the float and 32-bit lanes. No FMA:
 // fused multiply-adds would round differently.
@@ -522,6 +533,23 @@ void DrawSpanAvx2(const SpanContext& c, uint16_t* color, float* depth, int count
                   const SpanValues& d)
 {
     avx2::DrawSpanWide<Tex, Linear, Fog, Blend, Z>(c, color, depth, count, v, d);
+}
+
+template <bool Fog, ZMode Z>
+int RowMixGroupsSse2(const SpanContext& c, const RowMixRow& row, uint16_t* color, float* depth, int count,
+                     SpanValues& v, const SpanValues& d)
+{
+    return sse2::RowMixGroups<Fog, Z>(c, row, color, depth, count, v, d);
+}
+
+template <bool Fog, ZMode Z>
+#if defined(__x86_64__)
+__attribute__((target("avx2")))
+#endif
+int RowMixGroupsAvx2(const SpanContext& c, const RowMixRow& row, uint16_t* color, float* depth, int count,
+                     SpanValues& v, const SpanValues& d)
+{
+    return avx2::RowMixGroups<Fog, Z>(c, row, color, depth, count, v, d);
 }
 
 template <SpanWidth W, bool Tex, bool Linear, bool Fog, bool Blend, ZMode Z>

@@ -519,3 +519,76 @@ QUARNEL_ALWAYS_INLINE void DrawSpanWide(const SpanContext& c, uint16_t* color, f
         }
     }
 }
+
+// The row-mix loop's groups of eight pixels (raster_row_span.h): from the
+// first pixel of `v` on, as many whole groups as the span holds, each pixel
+// given what the one-pixel row-mix loop gives it. Returns the pixels done,
+// `v` stepped past them; it stops early before a group whose texture
+// coordinates lie beyond the lanes, leaving it to the one-pixel loop.
+template <bool Fog, ZMode Z>
+QUARNEL_ALWAYS_INLINE int RowMixGroups(const SpanContext& c, const RowMixRow& row, uint16_t* color,
+                                       float* depth, int count, SpanValues& v, const SpanValues& d)
+{
+    const Sampler& s = c.sampler;
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        F32x8 z{}, sv{};
+        float atZ = v.z, atS = v.s;
+        for (int k = 0; k < kLanes; ++k) {
+            z[k] = atZ;
+            sv[k] = atS;
+            if constexpr (Z != ZMode::Off) {
+                atZ += d.z;
+            }
+            atS += d.s;
+        }
+        I32x8 pass = ~I32x8{};
+        F32x8 zc{}, stored{};
+        if constexpr (Z != ZMode::Off) {
+            zc = z < 0.0f ? 0.0f : z;
+            zc = zc > 1.0f ? 1.0f : zc;
+            std::memcpy(&stored, depth + i, sizeof(stored));
+            I32x8 greater = zc > stored, equal = zc == stored;
+            I32x8 less = ~(greater | equal);  // unordered counts as less, as in DepthPasses
+            pass = (less & c.passesLess) | (equal & c.passesEqual) | (greater & c.passesGreater);
+        }
+        if (AnyLane(pass)) {
+            I32x8 outside = {};
+            F32x8 fu;
+            TexelFixedWide(sv * row.w * s.fwidth, outside, fu);
+            if (AnyLane(outside)) {
+                return i;
+            }
+            I32x8 fx = __builtin_convertvector(fu, I32x8);
+            fx = reinterpret_cast<I32x8>(reinterpret_cast<U32x8>(fx) - 32768u);
+            U16x8 wx = __builtin_convertvector((fx >> 8) & 0xFF, U16x8);
+            I32x8 ix = fx >> 16, x0, x1;
+            AddressWide(ix, s.width, s.maskU, s.clampU, s.inverseWidth, x0);
+            AddressWide(ix + 1, s.width, s.maskU, s.clampU, s.inverseWidth, x1);
+            U32x8 left, right;
+            Fetch(row.columns, x0, left);
+            Fetch(row.columns, x1, right);
+            U16x8 wx0 = Splat16(256) - wx;
+            U16x8 out[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                U16x8 texel = (Channel(left, ch) * wx0 + Channel(right, ch) * wx) >> 8;
+                out[ch] = (Splat16(row.vertex[ch]) * texel + 255) >> 8;
+                if constexpr (Fog) {
+                    out[ch] = (out[ch] * row.f + Splat16(row.fogPart[ch]) + 255) >> 8;
+                }
+            }
+            U16x8 packed = (out[2] >> 3) << 11 | (out[1] >> 2) << 5 | out[0] >> 3;
+            U16x8 old;
+            std::memcpy(&old, color + i, sizeof(old));
+            U16x8 result = __builtin_convertvector(pass, I16x8) ? packed : old;
+            std::memcpy(color + i, &result, sizeof(result));
+            if constexpr (Z == ZMode::TestWrite) {
+                F32x8 written = pass ? zc : stored;
+                std::memcpy(depth + i, &written, sizeof(written));
+            }
+        }
+        v.z = atZ;
+        v.s = atS;
+    }
+    return i;
+}

@@ -27,7 +27,7 @@ constexpr int kMaxRowMixWidth = 4096;
 // and the colour and fog are worked out once. Each pixel is what ShadePixel
 // gives it: the same float steps, the same roundings, in the same order.
 //
-template <bool Fog, ZMode Z>
+template <SpanWidth W, bool Fog, ZMode Z>
 void DrawRowMixSpan(const SpanContext& c, uint16_t* color, float* depth, int count, SpanValues v,
                     const SpanValues& d)
 {
@@ -49,9 +49,12 @@ void DrawRowMixSpan(const SpanContext& c, uint16_t* color, float* depth, int cou
     };
     const uint32_t* row0 = rowAt(iy);
     const uint32_t* row1 = rowAt(iy + 1);
-    thread_local U16x4 columns[kMaxRowMixWidth];
+    // A mixed channel is at most 255: a column packs back into one texel.
+    thread_local uint32_t columns[kMaxRowMixWidth];
     for (int x = 0; x < s.width; ++x) {
-        columns[x] = (Lanes(row0[x]) * static_cast<uint16_t>(256 - wy) + Lanes(row1[x]) * wy) >> 8;
+        U16x4 mixed = (Lanes(row0[x]) * static_cast<uint16_t>(256 - wy) + Lanes(row1[x]) * wy) >> 8;
+        U8x4 bytes = __builtin_convertvector(mixed, U8x4);
+        std::memcpy(&columns[x], &bytes, sizeof(bytes));
     }
     // As SourceColour, for the colour and fog every pixel of the span has.
     I32x4 whole = v.color >> 16;
@@ -62,14 +65,21 @@ void DrawRowMixSpan(const SpanContext& c, uint16_t* color, float* depth, int cou
     const U16x4 fogPart = c.fog * static_cast<uint16_t>(255 - f);
     t_counts.rowMixed += count;
 
-    for (int i = 0; i < count; ++i) {
+    const RowMixRow shared = {columns,
+                              {vertex[0], vertex[1], vertex[2], vertex[3]},
+                              f,
+                              {fogPart[0], fogPart[1], fogPart[2], fogPart[3]},
+                              w};
+    int i = W == SpanWidth::Avx2 ? RowMixGroupsAvx2<Fog, Z>(c, shared, color, depth, count, v, d)
+                                 : RowMixGroupsSse2<Fog, Z>(c, shared, color, depth, count, v, d);
+    for (; i < count; ++i) {
         float z = ClampDepth(v.z);
         if (Z == ZMode::Off || DepthPasses(c.zPasses, z, depth[i])) {
             int64_t fx = TexelFixed(v.s * w * s.fwidth) - 32768;
             auto wx = static_cast<uint16_t>((fx >> 8) & 0xFF);
             int64_t ix = fx >> 16;
-            U16x4 left = columns[Address(ix, s.width, s.maskU, s.clampU)];
-            U16x4 right = columns[Address(ix + 1, s.width, s.maskU, s.clampU)];
+            U16x4 left = Lanes(columns[Address(ix, s.width, s.maskU, s.clampU)]);
+            U16x4 right = Lanes(columns[Address(ix + 1, s.width, s.maskU, s.clampU)]);
             U16x4 texel = (left * static_cast<uint16_t>(256 - wx) + right * wx) >> 8;
             // Blending is off, so the alpha lane is never read.
             U16x4 out = Modulate(vertex, texel);
@@ -88,11 +98,12 @@ void DrawRowMixSpan(const SpanContext& c, uint16_t* color, float* depth, int cou
     }
 }
 
-template <bool Fog>
-constexpr std::array<SpanFn, 3> kRowMixByZ = {DrawRowMixSpan<Fog, ZMode::Off>,
-                                              DrawRowMixSpan<Fog, ZMode::TestWrite>,
-                                              DrawRowMixSpan<Fog, ZMode::TestOnly>};
-constexpr std::array<std::array<SpanFn, 3>, 2> kRowMixSpans = {kRowMixByZ<false>, kRowMixByZ<true>};
+template <SpanWidth W, bool Fog>
+constexpr std::array<SpanFn, 3> kRowMixByZ = {DrawRowMixSpan<W, Fog, ZMode::Off>,
+                                              DrawRowMixSpan<W, Fog, ZMode::TestWrite>,
+                                              DrawRowMixSpan<W, Fog, ZMode::TestOnly>};
+template <SpanWidth W>
+constexpr std::array<std::array<SpanFn, 3>, 2> kRowMixByFog = {kRowMixByZ<W, false>, kRowMixByZ<W, true>};
 
 // The row-mix loop for a walk whose general loop is `span` and whose steps
 // are `step`, or null when it does not serve it.
@@ -100,7 +111,7 @@ SpanFn RowMixFor(const CallState& call, SpanFn span, const SpanValues& step)
 {
     const Sampler& s = call.context.sampler;
     // Owned pixels (raster_visibility.h) keep to the general loops.
-    if (call.z >= kRowMixByZ<false>.size()) {
+    if (call.z >= kRowMixByZ<SpanWidth::Sse2, false>.size()) {
         return nullptr;
     }
     if (call.width == static_cast<size_t>(SpanWidth::OnePixel) || !call.textured || s.keyed ||
@@ -111,7 +122,9 @@ SpanFn RowMixFor(const CallState& call, SpanFn span, const SpanValues& step)
     // Bilinear, without blending, with or without fog.
     for (size_t fog = 0; fog < 2; ++fog) {
         if (span == kSpans[call.width][2][fog][0][call.z] && (fog == 0 || step.f == 0)) {
-            return kRowMixSpans[fog][call.z];
+            return call.width == static_cast<size_t>(SpanWidth::Avx2)
+                       ? kRowMixByFog<SpanWidth::Avx2>[fog][call.z]
+                       : kRowMixByFog<SpanWidth::Sse2>[fog][call.z];
         }
     }
     return nullptr;
