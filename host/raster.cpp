@@ -179,12 +179,10 @@ struct SpanContext {
     DWORD destBlend = D3DBLEND_ZERO;
     U16x4 fog = {0, 0, 0, 0};  // fog colour in the colour lanes
     float owner = 0;           // ZMode::Owned: the pixels whose owner this is are drawn
-    // Blended over ONE: a pixel whose texels are all black adds nothing
-    // (the vertex colour modulates black to black, whatever the source
-    // factor nothing is added) unless fog of another colour than black
-    // mixes in.
+    // Blended over ONE without writing depth: a pixel whose texels are all
+    // black adds nothing (AddsNothing), unless fog of a colour mixes in.
     bool darkAddsNothing = false;
-    bool fogBlack = false;
+    bool fogKeepsBlack = false;
 };
 
 using SpanFn = void (*)(const SpanContext&, uint16_t*, float*, int, SpanValues, const SpanValues&);
@@ -691,6 +689,49 @@ struct Corner {
     int32_t x, y;
 };
 
+// Which corners make a draw leave the target as it is. The destination is
+// weighed 255 by INVSRCALPHA or ONE under a source alpha of 0, and by ONE
+// always; (d x 255 + 255) >> 8 gives d back, which packs to the same 5-6-5
+// pixel. What is added is the source colour weighed by the source factor:
+// nothing when SRCALPHA meets an alpha of 0 at every corner (the vertices'
+// alpha: a texture with alpha would replace it), or when the vertex colour
+// is black at every corner (a texel modulates black to black) and fog
+// leaves black black: fog off or black, or a factor of 255 at every corner.
+// A pixel that writes depth still changes the target.
+struct AddsNothing {
+    bool whenClear = false;  // corners of alpha 0
+    bool whenBlack = false;  // black corners
+    bool fogKeepsBlack = false;
+
+    AddsNothing() = default;
+    AddsNothing(const Setup& setup, bool writesDepth, bool textured)
+    {
+        if (!setup.blend || writesDepth) {
+            return;
+        }
+        bool overDest = setup.destBlend == D3DBLEND_INVSRCALPHA || setup.destBlend == D3DBLEND_ONE;
+        whenClear = overDest && setup.srcBlend == D3DBLEND_SRCALPHA && !(textured && setup.texture.hasAlpha);
+        whenBlack = setup.destBlend == D3DBLEND_ONE;
+        fogKeepsBlack = !setup.fog || (setup.fogColor & 0xFFFFFF) == 0;
+    }
+
+    bool Of(const D3DTLVERTEX* vertices, size_t count) const
+    {
+        bool clear = whenClear, black = whenBlack;
+        for (size_t i = 0; i < count && (clear || black); ++i) {
+            const D3DTLVERTEX& v = vertices[i];
+            clear = clear && (v.color >> 24) == 0;
+            black = black && (v.color & 0xFFFFFF) == 0 && (fogKeepsBlack || (v.specular >> 24) == 255);
+        }
+        return clear || black;
+    }
+};
+
+bool IsTextured(const Setup& setup)
+{
+    return setup.texture.argb && setup.texture.width > 0 && setup.texture.height > 0;
+}
+
 // One call's state, the same for each of its triangles.
 struct CallState {
     const Target* target;
@@ -699,6 +740,7 @@ struct CallState {
     bool textured;
     size_t width;  // the span loop's SpanWidth
     size_t z;      // ZMode: 0 no Z, 1 test and write, 2 test only, 3 owned
+    AddsNothing adds;
 };
 
 // A triangle ready to be walked row by row: its corners in 1/256 pixel,
@@ -1028,8 +1070,8 @@ Sampler MakeSampler(const Setup& setup)
 
 CallState MakeCall(const Target& target, const Setup& setup)
 {
-    CallState call{&target, &setup, SpanContext{}, false, 0, 0};
-    call.textured = setup.texture.argb && setup.texture.width > 0 && setup.texture.height > 0;
+    CallState call{&target, &setup, SpanContext{}, false, 0, 0, {}};
+    call.textured = IsTextured(setup);
     SpanContext& context = call.context;
     context.zTest = setup.zTest && target.depth;
     context.zWrite = setup.zWrite;
@@ -1041,62 +1083,25 @@ CallState MakeCall(const Target& target, const Setup& setup)
     context.srcBlend = setup.srcBlend;
     context.destBlend = setup.destBlend;
     context.fog = Lanes(setup.fogColor & 0xFFFFFF);
+    call.adds = AddsNothing(setup, context.zTest && context.zWrite, call.textured);
     if (call.textured) {
         context.sampler = MakeSampler(setup);
-        context.darkAddsNothing = setup.blend && setup.destBlend == D3DBLEND_ONE;
-        context.fogBlack = (setup.fogColor & 0xFFFFFF) == 0;
+        context.darkAddsNothing = call.adds.whenBlack;
+        context.fogKeepsBlack = call.adds.fogKeepsBlack;
     }
     call.width = static_cast<size_t>(CurrentSpanWidth());
     call.z = !context.zTest ? 0 : (context.zWrite ? 1 : 2);
     return call;
 }
 
-// Which corners make a draw leave the target as it is. The destination is
-// weighed 255 by INVSRCALPHA or ONE under a source alpha of 0, and by ONE
-// always; (d x 255 + 255) >> 8 gives d back, which packs to the same 5-6-5
-// pixel. What is added is the source colour weighed by the source factor:
-// nothing when SRCALPHA meets an alpha of 0 at every corner (the vertices'
-// alpha: a texture with alpha would replace it), or when the vertex colour
-// is black at every corner (a texel modulates black to black) and fog
-// leaves black black: fog off or black, or a factor of 255 at every corner.
-// A pixel that writes depth still changes the target.
-struct AddsNothing {
-    bool whenClear = false;  // corners of alpha 0
-    bool whenBlack = false;  // black corners
-    bool fogKeepsBlack = false;
-
-    AddsNothing(const Setup& setup, bool writesDepth, bool textured)
-    {
-        if (!setup.blend || writesDepth) {
-            return;
-        }
-        bool overDest = setup.destBlend == D3DBLEND_INVSRCALPHA || setup.destBlend == D3DBLEND_ONE;
-        whenClear = overDest && setup.srcBlend == D3DBLEND_SRCALPHA && !(textured && setup.texture.hasAlpha);
-        whenBlack = setup.destBlend == D3DBLEND_ONE;
-        fogKeepsBlack = !setup.fog || (setup.fogColor & 0xFFFFFF) == 0;
-    }
-
-    bool Of(const D3DTLVERTEX* vertices, size_t count) const
-    {
-        bool clear = whenClear, black = whenBlack;
-        for (size_t i = 0; i < count && (clear || black); ++i) {
-            const D3DTLVERTEX& v = vertices[i];
-            clear = clear && (v.color >> 24) == 0;
-            black = black && (v.color & 0xFFFFFF) == 0 && (fogKeepsBlack || (v.specular >> 24) == 255);
-        }
-        return clear || black;
-    }
-};
-
 // True when drawing the triangle would leave the target as it is.
 bool ChangesNothing(const CallState& call, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c)
 {
-    AddsNothing adds(*call.setup, call.z == 1, call.textured);
-    if (!adds.whenClear && !adds.whenBlack) {
+    if (!call.adds.whenClear && !call.adds.whenBlack) {
         return false;
     }
     const D3DTLVERTEX corners[3] = {a, b, c};
-    return adds.Of(corners, 3);
+    return call.adds.Of(corners, 3);
 }
 
 // Hands `emit` each walk the triangle makes: none when it is culled, misses
@@ -2101,9 +2106,8 @@ bool HeldOrInFront(const Target& target, const Setup& setup, const D3DTLVERTEX* 
 // so it neither ends a run of opaque draws nor lets go of a held backdrop.
 bool CallChangesNothing(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
 {
-    bool textured = setup.texture.argb && setup.texture.width > 0 && setup.texture.height > 0;
-    AddsNothing adds(setup, setup.zTest && target.depth && setup.zWrite, textured);
-    return adds.Of(vertices, count);
+    return AddsNothing(setup, setup.zTest && target.depth && setup.zWrite, IsTextured(setup))
+        .Of(vertices, count);
 }
 
 }  // namespace

@@ -432,7 +432,7 @@ QUARNEL_ALWAYS_INLINE void ShadeGroup(const SpanContext& c, uint16_t* color, flo
         // Pixels that add nothing leave the colour as it is; writing depth
         // they would still change the target.
         constexpr bool kMayBeDark = Blend && Z != ZMode::TestWrite;
-        bool dark = kMayBeDark && c.darkAddsNothing && (!Fog || c.fogBlack);
+        bool dark = kMayBeDark && c.darkAddsNothing && (!Fog || c.fogKeepsBlack);
         Sampled got = SampleWide<Linear>(c.sampler, s * w, t * w, active, dark, texel, keyed);
         if (got == Sampled::Dark) {
             return;
