@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include <sched.h>
@@ -1301,6 +1302,23 @@ int BandRowsFor(int rows, int threads)
     return std::max(best, (rows + kMaxBands - 1) / kMaxBands);
 }
 
+// The depth of a target's clip rectangle set to one value, a band of rows
+// at a time.
+struct DepthFill {
+    Target target{};
+    float depth = 0;
+
+    // The rows from `first` up to `end` that lie in the clip rectangle.
+    void Rows(int64_t first, int64_t end) const
+    {
+        const ClipRect& clip = target.clip;
+        for (int64_t y = std::max<int64_t>(first, clip.y0); y < std::min<int64_t>(end, clip.y1); ++y) {
+            float* row = target.depth + y * target.depthPitch;
+            std::fill(row + clip.x0, row + clip.x1, depth);
+        }
+    }
+};
+
 class SharedBatch {
 public:
     SharedBatch() : job_([this](int share) { Work(share); }), chunks_(kMaxChunks) {}
@@ -1362,9 +1380,21 @@ public:
     void FillDepthFirst(const Target& target, float depth)
     {
         fill_ = true;
-        fillTarget_ = target;
-        fillDepth_ = depth;
+        fillOf_ = DepthFill{target, depth};
         lastTarget_ = target;
+    }
+
+    // Hands over the depth fill when the batch holds nothing else, so that
+    // whoever draws next sets it; false when it holds more or no fill. The
+    // caller holds the drawing lock.
+    bool TakeFill(DepthFill& fill)
+    {
+        if (used_ != 0 || !fill_) {
+            return false;
+        }
+        fill = fillOf_;
+        fill_ = false;
+        return true;
     }
 
     // Draws everything held and returns when it is drawn. The caller holds
@@ -1373,7 +1403,7 @@ public:
     {
         if (used_ == 0) {
             if (fill_) {
-                FillDepthRows(fillTarget_.clip.y0, fillTarget_.clip.y1);
+                fillOf_.Rows(fillOf_.target.clip.y0, fillOf_.target.clip.y1);
                 fill_ = false;
             }
             return;
@@ -1402,19 +1432,9 @@ private:
         bandRows_ = BandRowsFor(clip.y1 - clip.y0, threads_);
         bandCount_.store(0, std::memory_order_relaxed);
         Reaches(clip);
-        if (fill_ && !Reaches(fillTarget_.clip)) {
-            FillDepthRows(fillTarget_.clip.y0, fillTarget_.clip.y1);
+        if (fill_ && !Reaches(fillOf_.target.clip)) {
+            fillOf_.Rows(fillOf_.target.clip.y0, fillOf_.target.clip.y1);
             fill_ = false;
-        }
-    }
-
-    // The rows of the depth fill from `first` up to `end`.
-    void FillDepthRows(int64_t first, int64_t end) const
-    {
-        const ClipRect& clip = fillTarget_.clip;
-        for (int64_t y = std::max<int64_t>(first, clip.y0); y < std::min<int64_t>(end, clip.y1); ++y) {
-            float* row = fillTarget_.depth + y * fillTarget_.depthPitch;
-            std::fill(row + clip.x0, row + clip.x1, fillDepth_);
         }
     }
 
@@ -1470,7 +1490,7 @@ private:
     void DrawAlone()
     {
         if (fill_) {
-            FillDepthRows(fillTarget_.clip.y0, fillTarget_.clip.y1);
+            fillOf_.Rows(fillOf_.target.clip.y0, fillOf_.target.clip.y1);
         }
         for (uint32_t i = 0; i < used_; ++i) {
             Chunk& c = *chunks_[i];
@@ -1707,7 +1727,7 @@ private:
         uint32_t flatSerial = 0;
         uint32_t k = s.drawn.load(std::memory_order_relaxed);
         if (fill_ && k == 0) {
-            FillDepthRows(first, end);
+            fillOf_.Rows(first, end);
         }
         int64_t drawnCost = 0;
         for (; k < published_.load(std::memory_order_acquire) &&
@@ -1766,8 +1786,7 @@ private:
     std::atomic<int> bandCount_{0};
     // A depth fill before the draws (FillDepthFirst).
     bool fill_ = false;
-    Target fillTarget_{};
-    float fillDepth_ = 0;
+    DepthFill fillOf_;
 
     // Set by the queueing side as it hands chunks over.
     alignas(64) std::atomic<uint32_t> published_{0};  // chunks handed over
@@ -1836,10 +1855,21 @@ void QueueNow(const Target& target, const Setup& setup, const D3DTLVERTEX* verti
     Threads& t = TheThreads();
     VisibilityRun& run = TheVisibilityRun();
     if (VisibilityRun::Joins(target, setup)) {
-        // What the batch holds (a depth fill, on one thread) comes first.
+        // What the batch holds comes first; a depth fill alone before a run's
+        // first draw is the run's to set, band by band.
+        DepthFill fill;
+        bool handed = false;
         {
             std::lock_guard<std::mutex> lock(t.drawing);
+            handed = run.Empty() && t.batch.TakeFill(fill);
+            if (handed && !SameSurfaces(fill.target, target)) {
+                t.batch.FillDepthFirst(fill.target, fill.depth);
+                handed = false;
+            }
             t.batch.Finish();
+        }
+        if (handed) {
+            run.TakeFill(fill);
         }
         run.Take(target, setup, vertices, count);
         return;

@@ -142,6 +142,23 @@ public:
         vertices_.insert(vertices_.end(), vertices, vertices + count);
     }
 
+    // Whether the run holds no draw.
+    bool Empty()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return draws_.empty();
+    }
+
+    // Sets the depth of `fill`'s clip rectangle before the run's first
+    // draw, the drawing threads sharing it band by band. The run is empty
+    // and its draws are into the fill's surfaces.
+    void TakeFill(const DepthFill& fill)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fill_ = true;
+        fillOf_ = fill;
+    }
+
     // Whether the draw may join a run.
     static bool Joins(const Target& target, const Setup& setup)
     {
@@ -184,6 +201,10 @@ private:
     void DrawLocked()
     {
         if (draws_.empty()) {
+            if (fill_) {
+                fillOf_.Rows(fillOf_.target.clip.y0, fillOf_.target.clip.y1);
+                fill_ = false;
+            }
             return;
         }
         if (!HidesEnough()) {
@@ -195,14 +216,19 @@ private:
         WorkerPool& pool = Pool();
         int64_t bands = (bottom - top + kBandRows - 1) / kBandRows;
         if (pool.Threads() <= 1 || bands <= 1) {
-            DrawRows(top, bottom);
+            order_.resize(walks_.size());
+            std::iota(order_.begin(), order_.end(), 0u);
+            DrawRows(top, bottom, order_.data(), order_.size());
         } else {
             // Bands of rows, taken in turn by whichever thread is free: each
             // draws every walk over its own rows, in order.
+            ListByBand(top, bands);
             std::atomic<int64_t> next{0};
             const std::function<void(int)> job = [&](int share) {
                 for (int64_t band = next++; band < bands; band = next++) {
-                    DrawRows(top + band * kBandRows, std::min(bottom, top + (band + 1) * kBandRows));
+                    auto b = static_cast<size_t>(band);
+                    DrawRows(top + band * kBandRows, std::min(bottom, top + (band + 1) * kBandRows),
+                             order_.data() + bandStart_[b], bandStart_[b + 1] - bandStart_[b]);
                 }
                 if (share != 0) {
                     g_byWorkers.fetch_add(t_counts.spans, std::memory_order_relaxed);
@@ -214,6 +240,7 @@ private:
             pool.Finish();
         }
         nextOwner_ += static_cast<float>(walks_.size());
+        fill_ = false;
         draws_.clear();
         vertices_.clear();
         walks_.clear();
@@ -260,6 +287,9 @@ private:
     void DrawInOrder()
     {
         if (ThreadCount() <= 1) {
+            if (fill_) {
+                fillOf_.Rows(fillOf_.target.clip.y0, fillOf_.target.clip.y1);
+            }
             for (const RunDraw& draw : draws_) {
                 DrawOnThisThread(MakeCall(draw.target, draw.setup), vertices_.data() + draw.first,
                                  draw.count / 3);
@@ -267,6 +297,10 @@ private:
         } else {
             Threads& t = TheThreads();
             std::lock_guard<std::mutex> lock(t.drawing);
+            if (fill_) {
+                t.batch.Finish();
+                t.batch.FillDepthFirst(fillOf_.target, fillOf_.depth);
+            }
             for (const RunDraw& draw : draws_) {
                 if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), draw.target)) {
                     t.batch.Finish();
@@ -274,6 +308,7 @@ private:
                 t.batch.Add(draw.target, draw.setup, vertices_.data() + draw.first, draw.count / 3);
             }
         }
+        fill_ = false;
         draws_.clear();
         vertices_.clear();
     }
@@ -291,6 +326,10 @@ private:
             call.z = static_cast<size_t>(ZMode::Owned);
             top = std::min<int64_t>(top, draw.target.clip.y0);
             bottom = std::max<int64_t>(bottom, draw.target.clip.y1);
+        }
+        if (fill_) {
+            top = std::min<int64_t>(top, fillOf_.target.clip.y0);
+            bottom = std::max<int64_t>(bottom, fillOf_.target.clip.y1);
         }
         for (size_t i = 0; i < draws_.size(); ++i) {
             const D3DTLVERTEX* v = vertices_.data() + draws_[i].first;
@@ -310,18 +349,52 @@ private:
         }
     }
 
-    // Every walk over the rows from `first` up to `end`: depth, then each
-    // one's own pixels.
-    void DrawRows(int64_t first, int64_t end)
+    // The walks that reach each band of kBandRows rows from `top`, in
+    // order: band b's at order_[bandStart_[b] .. bandStart_[b + 1]), so that
+    // a band looks only at its own.
+    void ListByBand(int64_t top, int64_t bands)
     {
-        thread_local std::vector<uint8_t> passed;
-        passed.assign(walks_.size(), 0);
-        for (size_t k = 0; k < walks_.size(); ++k) {
-            passed[k] = KeepDepth(walks_[k], nextOwner_ + static_cast<float>(k), first, end);
+        auto bandOf = [top](int64_t row) { return static_cast<size_t>((row - top) / kBandRows); };
+        bandStart_.assign(static_cast<size_t>(bands) + 1, 0);
+        for (const Walk& w : walks_) {
+            for (size_t band = bandOf(w.yStart), last = bandOf(w.yEnd - 1); band <= last; ++band) {
+                ++bandStart_[band + 1];
+            }
         }
-        for (size_t k = 0; k < walks_.size(); ++k) {
+        for (size_t band = 0; band < static_cast<size_t>(bands); ++band) {
+            bandStart_[band + 1] += bandStart_[band];
+        }
+        order_.resize(bandStart_.back());
+        // Counted up again while placing; back to the starts after.
+        for (uint32_t index = 0; index < walks_.size(); ++index) {
+            const Walk& w = walks_[index];
+            for (size_t band = bandOf(w.yStart), last = bandOf(w.yEnd - 1); band <= last; ++band) {
+                order_[bandStart_[band]++] = index;
+            }
+        }
+        for (size_t band = static_cast<size_t>(bands); band > 0; --band) {
+            bandStart_[band] = bandStart_[band - 1];
+        }
+        bandStart_[0] = 0;
+    }
+
+    // The walks listed, over the rows from `first` up to `end`: depth, then
+    // each one's own pixels.
+    void DrawRows(int64_t first, int64_t end, const uint32_t* listed, size_t count)
+    {
+        if (fill_) {
+            fillOf_.Rows(first, end);
+        }
+        thread_local std::vector<uint8_t> passed;
+        passed.assign(count, 0);
+        for (size_t k = 0; k < count; ++k) {
+            uint32_t index = listed[k];
+            passed[k] = KeepDepth(walks_[index], nextOwner_ + static_cast<float>(index), first, end);
+        }
+        for (size_t k = 0; k < count; ++k) {
             if (passed[k]) {
-                ShadeOwned(walks_[k], nextOwner_ + static_cast<float>(k), first, end);
+                uint32_t index = listed[k];
+                ShadeOwned(walks_[index], nextOwner_ + static_cast<float>(index), first, end);
             }
         }
     }
@@ -466,10 +539,15 @@ private:
 
     std::mutex mutex_;
     std::vector<RunDraw> draws_;
+    // A depth fill before the first draw (TakeFill).
+    bool fill_ = false;
+    DepthFill fillOf_;
     std::vector<D3DTLVERTEX> vertices_;
     // While drawing: each draw's call state and the walks of its triangles.
     std::vector<CallState> calls_;
     std::vector<Walk> walks_;
+    std::vector<uint32_t> order_;
+    std::vector<size_t> bandStart_;
     std::vector<float> owners_;
     ptrdiff_t ownersPitch_ = 0;
     float nextOwner_ = 1.0f;

@@ -134,8 +134,9 @@ TEST(RasterBackdrop, QueuedFramesAreTheFramesDrawnInOrder)
         {"world as far as the backdrop", 0, kWidth, 1.0f, 1.0f, false, 1},
         {"world just short of the backdrop", 0, kWidth, 0.9f, 0.8999f, false, 2},
         {"world shared by bands", 0, kWidth, 1.0f, 0.9f, false, 3, 400},
-        {"an unkeyed world, one thread", 0, kWidth, 1.0f, 0.9f, false, 1, 24, false},
-        {"an unkeyed world, two threads", 0, kWidth, 1.0f, 0.9f, false, 2, 24, false},
+        {"an unkeyed world, one thread", 0, kWidth, 0.99f, 0.9f, false, 1, 24, false},
+        {"an unkeyed world, two threads", 0, kWidth, 0.99f, 0.9f, false, 2, 24, false},
+        {"an unkeyed world shared by bands", 0, kWidth, 0.99f, 0.9f, false, 3, 400, false},
     };
     int threadsBefore = host::raster::ThreadCount();
     for (const Case& c : cases) {
