@@ -1287,11 +1287,14 @@ struct BandState {
 };
 
 // Rows per band: 8 to 16 in a number that shares `rows` out evenly, more
-// where that would make too many bands.
+// where that would make too many bands. Few threads take taller bands, up
+// to 32 rows while each thread still has eight to take: a triangle's edges
+// are started again in every band it crosses.
 int BandRowsFor(int rows, int threads)
 {
+    int tallest = std::clamp(rows / (8 * std::max(threads, 1)), 16, 32);
     int best = 0, bestLoad = 0;
-    for (int bandRows = 16; bandRows >= 8; --bandRows) {
+    for (int bandRows = tallest; bandRows >= 8; --bandRows) {
         int bands = (rows + bandRows - 1) / bandRows;
         int load = (bands + threads - 1) / threads * bandRows;
         if (best == 0 || load < bestLoad) {
