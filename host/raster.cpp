@@ -1860,11 +1860,14 @@ void QueueNow(const Target& target, const Setup& setup, const D3DTLVERTEX* verti
     if (VisibilityRun::Joins(target, setup)) {
         // What the batch holds comes first; a depth fill alone before a run's
         // first draw is the run's to set, band by band.
+        // (The run's lock is never taken under the drawing lock: drawing a
+        // run takes the drawing lock under the run's.)
+        bool runEmpty = run.Empty();
         DepthFill fill;
         bool handed = false;
         {
             std::lock_guard<std::mutex> lock(t.drawing);
-            handed = run.Empty() && t.batch.TakeFill(fill);
+            handed = runEmpty && t.batch.TakeFill(fill);
             if (handed && !SameSurfaces(fill.target, target)) {
                 t.batch.FillDepthFirst(fill.target, fill.depth);
                 handed = false;

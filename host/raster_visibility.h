@@ -225,8 +225,9 @@ private:
             ListByBand(top, bands);
             std::atomic<int64_t> next{0};
             const std::function<void(int)> job = [&](int share) {
-                for (int64_t band = next++; band < bands; band = next++) {
-                    auto b = static_cast<size_t>(band);
+                for (int64_t taken = next++; taken < bands; taken = next++) {
+                    size_t b = byCost_[static_cast<size_t>(taken)];
+                    auto band = static_cast<int64_t>(b);
                     DrawRows(top + band * kBandRows, std::min(bottom, top + (band + 1) * kBandRows),
                              order_.data() + bandStart_[b], bandStart_[b + 1] - bandStart_[b]);
                 }
@@ -351,16 +352,32 @@ private:
 
     // The walks that reach each band of kBandRows rows from `top`, in
     // order: band b's at order_[bandStart_[b] .. bandStart_[b + 1]), so that
-    // a band looks only at its own.
+    // a band looks only at its own. The bands are taken costliest first
+    // (byCost_, weighed by the pixels their walks may cover), so that the last
+    // ones taken are short and the threads end together.
     void ListByBand(int64_t top, int64_t bands)
     {
         auto bandOf = [top](int64_t row) { return static_cast<size_t>((row - top) / kBandRows); };
         bandStart_.assign(static_cast<size_t>(bands) + 1, 0);
+        bandCost_.assign(static_cast<size_t>(bands), 0);
         for (const Walk& w : walks_) {
+            const ClipRect& clip = calls_[w.call].target->clip;
+            auto [left, right] = std::minmax({w.p[0].x, w.p[1].x, w.p[2].x});
+            int64_t width = std::min<int64_t>(right / kSubpixel + 1, clip.x1) -
+                            std::max<int64_t>(left / kSubpixel, clip.x0);
+            width = std::max<int64_t>(width, 0);
             for (size_t band = bandOf(w.yStart), last = bandOf(w.yEnd - 1); band <= last; ++band) {
                 ++bandStart_[band + 1];
+                int64_t first = top + static_cast<int64_t>(band) * kBandRows;
+                int64_t rows =
+                    std::min<int64_t>(w.yEnd, first + kBandRows) - std::max<int64_t>(w.yStart, first);
+                bandCost_[band] += rows * width;
             }
         }
+        byCost_.resize(static_cast<size_t>(bands));
+        std::iota(byCost_.begin(), byCost_.end(), size_t{0});
+        std::stable_sort(byCost_.begin(), byCost_.end(),
+                         [this](size_t a, size_t b) { return bandCost_[a] > bandCost_[b]; });
         for (size_t band = 0; band < static_cast<size_t>(bands); ++band) {
             bandStart_[band + 1] += bandStart_[band];
         }
@@ -548,6 +565,8 @@ private:
     std::vector<Walk> walks_;
     std::vector<uint32_t> order_;
     std::vector<size_t> bandStart_;
+    std::vector<int64_t> bandCost_;
+    std::vector<size_t> byCost_;
     std::vector<float> owners_;
     ptrdiff_t ownersPitch_ = 0;
     float nextOwner_ = 1.0f;
