@@ -521,6 +521,43 @@ private:
         return (w[0] | w[1]) != 0;
     }
 
+    // Whether any of the four owners at `at` is `owner`.
+    static QUARNEL_ALWAYS_INLINE bool AnyOfFour(const float* at, float owner)
+    {
+        F32x4 four;
+        std::memcpy(&four, at, sizeof(four));
+        I32x4 same = four == owner;
+        uint64_t w[2];
+        std::memcpy(w, &same, sizeof(w));
+        return (w[0] | w[1]) != 0;
+    }
+
+    // The first pixel from `from` up to `to` that `owner` owns, or `to`.
+    static int64_t FirstOwned(const float* owners, int64_t from, int64_t to, float owner)
+    {
+        int64_t x = from;
+        while (x + 4 <= to && !AnyOfFour(owners + x, owner)) {
+            x += 4;
+        }
+        while (x < to && owners[x] != owner) {
+            ++x;
+        }
+        return x;
+    }
+
+    // The last pixel before `to` that `owner` owns; `from` is one.
+    static int64_t LastOwned(const float* owners, int64_t from, int64_t to, float owner)
+    {
+        int64_t x = to;
+        while (x - 4 > from && !AnyOfFour(owners + x - 4, owner)) {
+            x -= 4;
+        }
+        do {
+            --x;
+        } while (owners[x] != owner);
+        return x;
+    }
+
     // Shades the walk's own pixels: on each row from the first it owns to
     // the last, the span's values stepped there from its start as the span
     // loop would step them.
@@ -533,17 +570,11 @@ private:
         const SpanValues step = StepsOf(w.g);
         ForEachSpan(target.clip, w, firstRow, endRow, [&](int64_t y, int64_t left, int64_t right) {
             float* owners = owners_.data() + y * ownersPitch_;
-            int64_t first = left;
-            while (first < right && owners[first] != owner) {
-                ++first;
-            }
+            int64_t first = FirstOwned(owners, left, right, owner);
             if (first == right) {
                 return;
             }
-            int64_t last = right - 1;
-            while (owners[last] != owner) {
-                --last;
-            }
+            int64_t last = LastOwned(owners, first, right, owner);
             SpanValues v = SpanStart(call, w.g, y, left);
             for (int64_t x = left; x < first; ++x) {
                 StepPixel<true, true, ZMode::TestWrite>(v, step);
