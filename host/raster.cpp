@@ -1252,6 +1252,51 @@ constexpr uint32_t kChunkTriangles = 64;
 constexpr uint32_t kMaxChunks = 512;
 constexpr int kMaxBands = 512;
 
+// Walks listed band by band, in their order: band b's indices at
+// order[start[b] .. start[b + 1]), and cost[b], the pixels they may cover
+// in it. Bands are `rows` tall from row `origin`; `clipOf(walk)` is the
+// clip rectangle a walk is drawn in.
+struct BandLists {
+    std::vector<uint32_t> start, order;
+    std::vector<int64_t> cost;
+
+    template <typename ClipOf>
+    void Make(const std::vector<Walk>& walks, int64_t origin, int64_t rows, size_t bands, ClipOf&& clipOf)
+    {
+        auto bandOf = [origin, rows](int64_t row) { return static_cast<size_t>((row - origin) / rows); };
+        start.assign(bands + 1, 0);
+        cost.assign(bands, 0);
+        for (const Walk& w : walks) {
+            const ClipRect& clip = clipOf(w);
+            auto [left, right] = std::minmax({w.p[0].x, w.p[1].x, w.p[2].x});
+            int64_t width = std::min<int64_t>(right / kSubpixel + 1, clip.x1) -
+                            std::max<int64_t>(left / kSubpixel, clip.x0);
+            width = std::max<int64_t>(width, 0);
+            for (size_t band = bandOf(w.yStart), last = bandOf(w.yEnd - 1); band <= last; ++band) {
+                ++start[band + 1];
+                int64_t first = origin + static_cast<int64_t>(band) * rows;
+                cost[band] +=
+                    (std::min<int64_t>(w.yEnd, first + rows) - std::max<int64_t>(w.yStart, first)) * width;
+            }
+        }
+        for (size_t band = 0; band < bands; ++band) {
+            start[band + 1] += start[band];
+        }
+        order.resize(start.back());
+        // Counted up again while placing; back to the starts after.
+        for (uint32_t index = 0; index < walks.size(); ++index) {
+            const Walk& w = walks[index];
+            for (size_t band = bandOf(w.yStart), last = bandOf(w.yEnd - 1); band <= last; ++band) {
+                order[start[band]++] = index;
+            }
+        }
+        for (size_t band = bands; band > 0; --band) {
+            start[band] = start[band - 1];
+        }
+        start[0] = 0;
+    }
+};
+
 // A call's triangles within one chunk (a call may span chunks).
 struct ChunkCall {
     Target target;
@@ -1267,13 +1312,10 @@ struct Chunk {
     std::array<D3DTLVERTEX, 3 * kChunkTriangles> vertices;
     uint32_t triangles = 0;
     std::vector<ChunkCall> calls;
-    // Written by its filer: the walks, their indices listed band by band
-    // (band b's: order[bandStart[b] .. bandStart[b + 1])) for the bands
+    // Written by its filer: the walks, listed band by band for the bands
     // below `bands`, then `filed` set.
     std::vector<Walk> walks;  // Walk::call indexes `calls`
-    std::vector<uint32_t> order;
-    std::vector<uint32_t> bandStart;
-    std::vector<int64_t> bandCost;  // the pixels its walks may cover in each band
+    BandLists lists;
     int bands = 0;
     std::atomic<bool> filed{false};
 };
@@ -1677,41 +1719,12 @@ private:
         for (const Walk& w : c.walks) {
             c.bands = std::max(c.bands, BandOf(w.yEnd - 1) + 1);
         }
-        // Each band's walks counted, and the pixels they may cover in it.
-        c.bandStart.assign(static_cast<size_t>(c.bands) + 1, 0);
-        c.bandCost.assign(static_cast<size_t>(c.bands), 0);
-        for (const Walk& w : c.walks) {
-            const ClipRect& clip = c.calls[w.call].target.clip;
-            auto [left, right] = std::minmax({w.p[0].x, w.p[1].x, w.p[2].x});
-            int64_t width = std::min<int64_t>(right / kSubpixel + 1, clip.x1) -
-                            std::max<int64_t>(left / kSubpixel, clip.x0);
-            width = std::max<int64_t>(width, 0);
-            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
-                ++c.bandStart[static_cast<size_t>(band) + 1];
-                int64_t first = origin_ + int64_t{band} * bandRows_;
-                int64_t rows =
-                    std::min<int64_t>(w.yEnd, first + bandRows_) - std::max<int64_t>(w.yStart, first);
-                c.bandCost[static_cast<size_t>(band)] += rows * width;
-            }
-        }
-        for (size_t band = 0; band < static_cast<size_t>(c.bands); ++band) {
-            c.bandStart[band + 1] += c.bandStart[band];
-        }
-        c.order.resize(c.bandStart.back());
-        // Counted up again while placing; back to the starts after.
-        for (uint32_t index = 0; index < c.walks.size(); ++index) {
-            const Walk& w = c.walks[index];
-            for (int band = BandOf(w.yStart), last = BandOf(w.yEnd - 1); band <= last; ++band) {
-                c.order[c.bandStart[static_cast<size_t>(band)]++] = index;
-            }
-        }
-        for (size_t band = static_cast<size_t>(c.bands); band > 0; --band) {
-            c.bandStart[band] = c.bandStart[band - 1];
-        }
-        c.bandStart[0] = 0;
-        for (size_t band = 0; band < c.bandCost.size(); ++band) {
-            if (c.bandCost[band] != 0) {
-                bands_[band].pending.fetch_add(c.bandCost[band], std::memory_order_relaxed);
+        c.lists.Make(c.walks, origin_, bandRows_, static_cast<size_t>(c.bands),
+                     [&c](const Walk& w) -> const ClipRect& { return c.calls[w.call].target.clip; });
+        const std::vector<int64_t>& cost = c.lists.cost;
+        for (size_t band = 0; band < cost.size(); ++band) {
+            if (cost[band] != 0) {
+                bands_[band].pending.fetch_add(cost[band], std::memory_order_relaxed);
             }
         }
         c.filed.store(true, std::memory_order_release);
@@ -1740,10 +1753,11 @@ private:
             if (band >= c.bands) {
                 continue;
             }
-            drawnCost += c.bandCost[static_cast<size_t>(band)];
-            for (uint32_t i = c.bandStart[static_cast<size_t>(band)];
-                 i < c.bandStart[static_cast<size_t>(band) + 1]; ++i) {
-                const Walk& w = c.walks[c.order[i]];
+            const BandLists& lists = c.lists;
+            drawnCost += lists.cost[static_cast<size_t>(band)];
+            for (uint32_t i = lists.start[static_cast<size_t>(band)];
+                 i < lists.start[static_cast<size_t>(band) + 1]; ++i) {
+                const Walk& w = c.walks[lists.order[i]];
                 const ChunkCall& call = c.calls[w.call];
                 if (call.serial != flatSerial) {
                     flat.Forget();

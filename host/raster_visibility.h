@@ -216,9 +216,9 @@ private:
         WorkerPool& pool = Pool();
         int64_t bands = (bottom - top + kBandRows - 1) / kBandRows;
         if (pool.Threads() <= 1 || bands <= 1) {
-            order_.resize(walks_.size());
-            std::iota(order_.begin(), order_.end(), 0u);
-            DrawRows(top, bottom, order_.data(), order_.size());
+            lists_.order.resize(walks_.size());
+            std::iota(lists_.order.begin(), lists_.order.end(), 0u);
+            DrawRows(top, bottom, lists_.order.data(), lists_.order.size());
         } else {
             // Bands of rows, taken in turn by whichever thread is free: each
             // draws every walk over its own rows, in order.
@@ -229,7 +229,7 @@ private:
                     size_t b = byCost_[static_cast<size_t>(taken)];
                     auto band = static_cast<int64_t>(b);
                     DrawRows(top + band * kBandRows, std::min(bottom, top + (band + 1) * kBandRows),
-                             order_.data() + bandStart_[b], bandStart_[b + 1] - bandStart_[b]);
+                             lists_.order.data() + lists_.start[b], lists_.start[b + 1] - lists_.start[b]);
                 }
                 if (share != 0) {
                     g_byWorkers.fetch_add(t_counts.spans, std::memory_order_relaxed);
@@ -350,49 +350,18 @@ private:
         }
     }
 
-    // The walks that reach each band of kBandRows rows from `top`, in
-    // order: band b's at order_[bandStart_[b] .. bandStart_[b + 1]), so that
-    // a band looks only at its own. The bands are taken costliest first
-    // (byCost_, weighed by the pixels their walks may cover), so that the last
-    // ones taken are short and the threads end together.
+    // The walks that reach each band of kBandRows rows from `top`, listed
+    // band by band, and the bands in the order they are taken: costliest
+    // first, so that the last ones taken are short and the threads end
+    // together.
     void ListByBand(int64_t top, int64_t bands)
     {
-        auto bandOf = [top](int64_t row) { return static_cast<size_t>((row - top) / kBandRows); };
-        bandStart_.assign(static_cast<size_t>(bands) + 1, 0);
-        bandCost_.assign(static_cast<size_t>(bands), 0);
-        for (const Walk& w : walks_) {
-            const ClipRect& clip = calls_[w.call].target->clip;
-            auto [left, right] = std::minmax({w.p[0].x, w.p[1].x, w.p[2].x});
-            int64_t width = std::min<int64_t>(right / kSubpixel + 1, clip.x1) -
-                            std::max<int64_t>(left / kSubpixel, clip.x0);
-            width = std::max<int64_t>(width, 0);
-            for (size_t band = bandOf(w.yStart), last = bandOf(w.yEnd - 1); band <= last; ++band) {
-                ++bandStart_[band + 1];
-                int64_t first = top + static_cast<int64_t>(band) * kBandRows;
-                int64_t rows =
-                    std::min<int64_t>(w.yEnd, first + kBandRows) - std::max<int64_t>(w.yStart, first);
-                bandCost_[band] += rows * width;
-            }
-        }
+        lists_.Make(walks_, top, kBandRows, static_cast<size_t>(bands),
+                    [this](const Walk& w) -> const ClipRect& { return calls_[w.call].target->clip; });
         byCost_.resize(static_cast<size_t>(bands));
         std::iota(byCost_.begin(), byCost_.end(), size_t{0});
         std::stable_sort(byCost_.begin(), byCost_.end(),
-                         [this](size_t a, size_t b) { return bandCost_[a] > bandCost_[b]; });
-        for (size_t band = 0; band < static_cast<size_t>(bands); ++band) {
-            bandStart_[band + 1] += bandStart_[band];
-        }
-        order_.resize(bandStart_.back());
-        // Counted up again while placing; back to the starts after.
-        for (uint32_t index = 0; index < walks_.size(); ++index) {
-            const Walk& w = walks_[index];
-            for (size_t band = bandOf(w.yStart), last = bandOf(w.yEnd - 1); band <= last; ++band) {
-                order_[bandStart_[band]++] = index;
-            }
-        }
-        for (size_t band = static_cast<size_t>(bands); band > 0; --band) {
-            bandStart_[band] = bandStart_[band - 1];
-        }
-        bandStart_[0] = 0;
+                         [this](size_t a, size_t b) { return lists_.cost[a] > lists_.cost[b]; });
     }
 
     // The walks listed, over the rows from `first` up to `end`: depth, then
@@ -594,9 +563,7 @@ private:
     // While drawing: each draw's call state and the walks of its triangles.
     std::vector<CallState> calls_;
     std::vector<Walk> walks_;
-    std::vector<uint32_t> order_;
-    std::vector<size_t> bandStart_;
-    std::vector<int64_t> bandCost_;
+    BandLists lists_;
     std::vector<size_t> byCost_;
     std::vector<float> owners_;
     ptrdiff_t ownersPitch_ = 0;
