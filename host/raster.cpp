@@ -1353,6 +1353,9 @@ struct DepthFill {
     Target target{};
     float depth = 0;
 
+    // Every row of the clip rectangle.
+    void Whole() const { Rows(target.clip.y0, target.clip.y1); }
+
     // The rows from `first` up to `end` that lie in the clip rectangle.
     void Rows(int64_t first, int64_t end) const
     {
@@ -1448,7 +1451,7 @@ public:
     {
         if (used_ == 0) {
             if (fill_) {
-                fillOf_.Rows(fillOf_.target.clip.y0, fillOf_.target.clip.y1);
+                fillOf_.Whole();
                 fill_ = false;
             }
             return;
@@ -1478,7 +1481,7 @@ private:
         bandCount_.store(0, std::memory_order_relaxed);
         Reaches(clip);
         if (fill_ && !Reaches(fillOf_.target.clip)) {
-            fillOf_.Rows(fillOf_.target.clip.y0, fillOf_.target.clip.y1);
+            fillOf_.Whole();
             fill_ = false;
         }
     }
@@ -1535,7 +1538,7 @@ private:
     void DrawAlone()
     {
         if (fill_) {
-            fillOf_.Rows(fillOf_.target.clip.y0, fillOf_.target.clip.y1);
+            fillOf_.Whole();
         }
         for (uint32_t i = 0; i < used_; ++i) {
             Chunk& c = *chunks_[i];

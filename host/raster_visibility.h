@@ -202,7 +202,7 @@ private:
     {
         if (draws_.empty()) {
             if (fill_) {
-                fillOf_.Rows(fillOf_.target.clip.y0, fillOf_.target.clip.y1);
+                fillOf_.Whole();
                 fill_ = false;
             }
             return;
@@ -289,7 +289,7 @@ private:
     {
         if (ThreadCount() <= 1) {
             if (fill_) {
-                fillOf_.Rows(fillOf_.target.clip.y0, fillOf_.target.clip.y1);
+                fillOf_.Whole();
             }
             for (const RunDraw& draw : draws_) {
                 DrawOnThisThread(MakeCall(draw.target, draw.setup), vertices_.data() + draw.first,
