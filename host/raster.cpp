@@ -1246,6 +1246,10 @@ WorkerPool& Pool();
 // The workers thus draw the first chunks while the caller is still queueing
 // the rest. Finishing the batch hands over the last chunk, and the caller
 // joins in until every band has drawn every chunk.
+//
+// A run of opaque draws (raster_visibility.h) is a batch of its own whose
+// bands keep the depth of each chunk as it is filed, and shade every chunk
+// once the batch is finished.
 
 constexpr uint32_t kChunkTriangles = 64;
 // A batch this long is finished and another begun.
@@ -1316,6 +1320,7 @@ struct Chunk {
     // below `bands`, then `filed` set.
     std::vector<Walk> walks;  // Walk::call indexes `calls`
     BandLists lists;
+    std::vector<uint8_t> passed;  // a run's: whether the walk listed there passed the depth test
     int bands = 0;
     std::atomic<bool> filed{false};
 };
@@ -1326,6 +1331,7 @@ struct BandState {
     std::atomic<uint32_t> drawn{0};
     std::atomic<bool> busy{false};
     std::atomic<int64_t> pending{0};
+    std::atomic<bool> shaded{false};  // a run's: its shading is done
 };
 
 // Rows per band: 8 to 16 in a number that shares `rows` out evenly, more
@@ -1367,6 +1373,8 @@ struct DepthFill {
     }
 };
 
+#include "host/raster_visibility.h"
+
 class SharedBatch {
 public:
     SharedBatch() : job_([this](int share) { Work(share); }), chunks_(kMaxChunks) {}
@@ -1375,16 +1383,22 @@ public:
     const Target& LastTarget() const { return lastTarget_; }
 
     // Holds a call's triangles, first drawing those held when its clip
-    // rectangle lies above the batch's bands or far below them. The caller
-    // holds the drawing lock.
-    void Add(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t triangles)
+    // rectangle lies above the batch's bands or far below them, or when it
+    // joins a run (`owned`: JoinsRun) and they do not or the other way
+    // round. The caller holds the drawing lock.
+    void Add(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t triangles,
+             bool owned)
     {
         const ClipRect& clip = target.clip;
-        if (used_ != 0 && !Reaches(clip)) {
+        if (used_ != 0 && (owned != owned_ || !Reaches(clip) || (owned_ && clip.y1 > owners_.Rows()))) {
             Finish();
         }
         if (used_ == 0) {
-            Open(clip);
+            owned_ = owned;
+            Open(target);
+        }
+        if (owned_ && !sharing_) {
+            coverage_.Add(clip, vertices, triangles);
         }
         lastTarget_ = target;
         ++serial_;
@@ -1393,7 +1407,10 @@ public:
                 if (used_ == kMaxChunks) {
                     // Full in mid-call: draw what is held, then the rest.
                     Finish();
-                    Open(clip);
+                    Open(target);
+                    if (owned_) {
+                        coverage_.Add(clip, vertices + 3 * done, triangles - done);
+                    }
                     ++serial_;
                 }
                 NextChunk();
@@ -1410,10 +1427,11 @@ public:
             std::copy_n(vertices + 3 * done, 3 * take, c.vertices.begin() + 3 * c.triangles);
             c.triangles += take;
             // Weighed piece by piece, so the workers start within a long
-            // call, not after it or, when it fills the batch, never.
+            // call, not after it or, when it fills the batch, never. A run
+            // starts once what it holds hides enough to be drawn as one.
             if (!sharing_) {
                 pixels_ += PixelsAtLeast(clip, vertices + 3 * done, take, kThreadedPixels - pixels_);
-                if (pixels_ >= kThreadedPixels) {
+                if (pixels_ >= kThreadedPixels && (!owned_ || coverage_.HidesEnough())) {
                     Share();
                 }
             }
@@ -1432,19 +1450,6 @@ public:
         lastTarget_ = target;
     }
 
-    // Hands over the depth fill when the batch holds nothing else, so that
-    // whoever draws next sets it; false when it holds more or no fill. The
-    // caller holds the drawing lock.
-    bool TakeFill(DepthFill& fill)
-    {
-        if (used_ != 0 || !fill_) {
-            return false;
-        }
-        fill = fillOf_;
-        fill_ = false;
-        return true;
-    }
-
     // Draws everything held and returns when it is drawn. The caller holds
     // the drawing lock.
     void Finish()
@@ -1456,6 +1461,16 @@ public:
             }
             return;
         }
+        if (owned_ && !sharing_) {
+            // A run that has not started: as a run when it hides enough,
+            // else as it came.
+            if (!coverage_.HidesEnough()) {
+                owned_ = false;
+            }
+            if (pixels_ >= kThreadedPixels || owned_) {
+                Share();
+            }
+        }
         if (sharing_) {
             HandOver(used_);
             closed_.store(true, std::memory_order_release);
@@ -1465,19 +1480,44 @@ public:
         } else {
             DrawAlone();
         }
+        if (owned_) {
+            owners_.next = ownerBase_ + static_cast<float>(used_ * kOwnersPerChunk);
+        }
         Reset();
     }
 
 private:
-    void Open(const ClipRect& clip)
+    // Owner numbers a chunk of a run takes: a triangle reaching past the
+    // guard band makes up to seven walks (a polygon of up to nine corners).
+    static constexpr uint32_t kOwnersPerChunk = 7 * kChunkTriangles;
+    static constexpr int kRunBandRows = 16;
+
+    void Open(const Target& target)
     {
+        const ClipRect& clip = target.clip;
         WorkerPool& pool = Pool();
         threads_ = pool.Threads();
         // Sleeping workers are woken now, so they are awake by the time the
         // batch is worth sharing, if it comes to that.
         pool.Wake();
         origin_ = clip.y0;
-        bandRows_ = BandRowsFor(clip.y1 - clip.y0, threads_);
+        // One thread draws a run in one band: each triangle is walked once.
+        // More share it in bands of kRunBandRows: its bands' shading, all
+        // at its end, is long, and short bands end the threads together.
+        if (owned_) {
+            bandRows_ = threads_ <= 1 ? std::max(clip.y1 - clip.y0, 1) : kRunBandRows;
+        } else {
+            bandRows_ = BandRowsFor(clip.y1 - clip.y0, threads_);
+        }
+        if (owned_) {
+            coverage_.Clear();
+            int64_t rows = clip.y1;
+            if (fill_) {
+                rows = std::max<int64_t>(rows, fillOf_.target.clip.y1);
+            }
+            ownerBase_ =
+                owners_.Begin(target.depthPitch, rows, static_cast<float>(kMaxChunks * kOwnersPerChunk));
+        }
         bandCount_.store(0, std::memory_order_relaxed);
         Reaches(clip);
         if (fill_ && !Reaches(fillOf_.target.clip)) {
@@ -1502,6 +1542,7 @@ private:
                 bands_[b].drawn.store(0, std::memory_order_relaxed);
                 bands_[b].busy.store(false, std::memory_order_relaxed);
                 bands_[b].pending.store(0, std::memory_order_relaxed);
+                bands_[b].shaded.store(false, std::memory_order_relaxed);
             }
             bandCount_.store(static_cast<int>(needed), std::memory_order_release);
         }
@@ -1635,12 +1676,16 @@ private:
             int band = (cursor + i) % bands;
             BandState& s = bands_[band];
             uint32_t drawn = s.drawn.load(std::memory_order_acquire);
-            if (drawn >= published) {
+            // A run's band shades once the run is closed and its depth kept.
+            bool toShade = owned_ && !s.shaded.load(std::memory_order_acquire);
+            if (drawn >= published && !toShade) {
                 continue;
             }
             allDrawn = false;
-            if (s.busy.load(std::memory_order_relaxed) ||
-                !chunks_[drawn]->filed.load(std::memory_order_acquire)) {
+            if (s.busy.load(std::memory_order_relaxed)) {
+                continue;
+            }
+            if (drawn < published ? !chunks_[drawn]->filed.load(std::memory_order_acquire) : !closed) {
                 continue;
             }
             // While draws are queued, the next band along; once every
@@ -1710,6 +1755,9 @@ private:
         for (uint32_t index = 0; index < c.calls.size(); ++index) {
             ChunkCall& call = c.calls[index];
             call.state = MakeCall(call.target, call.setup);
+            if (owned_) {
+                call.state.z = static_cast<size_t>(ZMode::Owned);
+            }
             for (uint32_t i = call.first; i < call.first + call.count; ++i) {
                 const D3DTLVERTEX* v = c.vertices.data() + 3 * i;
                 PrepareTriangle(call.state, v[0], v[1], v[2], [&c, index](const Walk& w) {
@@ -1724,10 +1772,15 @@ private:
         }
         c.lists.Make(c.walks, origin_, bandRows_, static_cast<size_t>(c.bands),
                      [&c](const Walk& w) -> const ClipRect& { return c.calls[w.call].target.clip; });
+        // A run's bands keep depth now and shade later.
+        const int64_t passes = owned_ ? 2 : 1;
+        if (owned_) {
+            c.passed.assign(c.lists.order.size(), 0);
+        }
         const std::vector<int64_t>& cost = c.lists.cost;
         for (size_t band = 0; band < cost.size(); ++band) {
             if (cost[band] != 0) {
-                bands_[band].pending.fetch_add(cost[band], std::memory_order_relaxed);
+                bands_[band].pending.fetch_add(passes * cost[band], std::memory_order_relaxed);
             }
         }
         c.filed.store(true, std::memory_order_release);
@@ -1738,6 +1791,10 @@ private:
     // has marked it busy.
     void DrawBand(int band)
     {
+        if (owned_) {
+            DrawRunBand(band);
+            return;
+        }
         BandState& s = bands_[band];
         int64_t first = origin_ + int64_t{band} * bandRows_;
         int64_t end = first + bandRows_;
@@ -1775,6 +1832,65 @@ private:
         Signal();
     }
 
+    // A run's band: the depth of its next chunks, as far as they are filed,
+    // and once the run is closed and every chunk's depth kept, the shading
+    // of every chunk. The caller has marked it busy.
+    void DrawRunBand(int band)
+    {
+        BandState& s = bands_[band];
+        int64_t first = origin_ + int64_t{band} * bandRows_;
+        int64_t end = first + bandRows_;
+        // Read first: once closed, every chunk is handed over.
+        bool closed = closed_.load(std::memory_order_acquire);
+        uint32_t published = published_.load(std::memory_order_acquire);
+        uint32_t k = s.drawn.load(std::memory_order_relaxed);
+        if (fill_ && k == 0) {
+            fillOf_.Rows(first, end);
+        }
+        auto b = static_cast<size_t>(band);
+        int64_t keptCost = 0;
+        for (; k < published && chunks_[k]->filed.load(std::memory_order_acquire); ++k) {
+            Chunk& c = *chunks_[k];
+            if (band >= c.bands) {
+                continue;
+            }
+            keptCost += c.lists.cost[b];
+            float base = ownerBase_ + static_cast<float>(k * kOwnersPerChunk);
+            for (uint32_t i = c.lists.start[b]; i < c.lists.start[b + 1]; ++i) {
+                uint32_t index = c.lists.order[i];
+                const Walk& w = c.walks[index];
+                c.passed[i] =
+                    KeepDepth(c.calls[w.call].state, w, base + static_cast<float>(index), first, end, owners_)
+                        ? 1
+                        : 0;
+            }
+        }
+        if (closed && k == published) {
+            for (uint32_t j = 0; j < k; ++j) {
+                const Chunk& c = *chunks_[j];
+                if (band >= c.bands) {
+                    continue;
+                }
+                float base = ownerBase_ + static_cast<float>(j * kOwnersPerChunk);
+                for (uint32_t i = c.lists.start[b]; i < c.lists.start[b + 1]; ++i) {
+                    if (c.passed[i]) {
+                        uint32_t index = c.lists.order[i];
+                        const Walk& w = c.walks[index];
+                        ShadeOwned(c.calls[w.call].state, w, base + static_cast<float>(index), first, end,
+                                   owners_);
+                    }
+                }
+            }
+            s.pending.store(0, std::memory_order_relaxed);
+            s.shaded.store(true, std::memory_order_release);
+        } else {
+            s.pending.fetch_sub(keptCost, std::memory_order_relaxed);
+        }
+        s.drawn.store(k, std::memory_order_release);
+        s.busy.store(false, std::memory_order_release);
+        Signal();
+    }
+
     // An idle thread looks for work kPausesPerScan pauses apart, for
     // kIdleSpin before it sleeps. Waking a sleeper takes a system call at
     // best and, on a virtual machine whose idle processors halt, from a
@@ -1807,6 +1923,12 @@ private:
     // A depth fill before the draws (FillDepthFirst).
     bool fill_ = false;
     DepthFill fillOf_;
+    // Whether the batch holds a run (JoinsRun), its owners and the first
+    // owner number it takes; while it has not started, what it covers.
+    bool owned_ = false;
+    OwnerBuffer owners_;
+    float ownerBase_ = 0;
+    Coverage coverage_;
 
     // Set by the queueing side as it hands chunks over.
     alignas(64) std::atomic<uint32_t> published_{0};  // chunks handed over
@@ -1858,56 +1980,30 @@ bool SameSurfaces(const Target& a, const Target& b)
            a.depthPitch == b.depthPitch;
 }
 
-#include "host/raster_visibility.h"
-
-// Draws what the batch and the run of opaque draws hold.
+// Draws what the batch holds.
 void FinishBatch()
 {
-    TheVisibilityRun().Draw();
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
     t.batch.Finish();
 }
 
-// Draws at once (one thread) or queued with the batch's (more).
+// Draws at once (one thread) or queued with the batch's (more); a draw that
+// joins a run of opaque draws is queued on any thread count.
 void QueueNow(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
 {
-    Threads& t = TheThreads();
-    VisibilityRun& run = TheVisibilityRun();
-    if (VisibilityRun::Joins(target, setup)) {
-        // What the batch holds comes first; a depth fill alone before a run's
-        // first draw is the run's to set, band by band.
-        // (The run's lock is never taken under the drawing lock: drawing a
-        // run takes the drawing lock under the run's.)
-        bool runEmpty = run.Empty();
-        DepthFill fill;
-        bool handed = false;
-        {
-            std::lock_guard<std::mutex> lock(t.drawing);
-            handed = runEmpty && t.batch.TakeFill(fill);
-            if (handed && !SameSurfaces(fill.target, target)) {
-                t.batch.FillDepthFirst(fill.target, fill.depth);
-                handed = false;
-            }
-            t.batch.Finish();
-        }
-        if (handed) {
-            run.TakeFill(fill);
-        }
-        run.Take(target, setup, vertices, count);
-        return;
-    }
-    if (ThreadCount() <= 1) {
+    bool owned = JoinsRun(target, setup);
+    if (!owned && ThreadCount() <= 1) {
         FinishBatch();
         DrawOnThisThread(MakeCall(target, setup), vertices, count / 3);
         return;
     }
-    run.Draw();
+    Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
     if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), target)) {
         t.batch.Finish();
     }
-    t.batch.Add(target, setup, vertices, count / 3);
+    t.batch.Add(target, setup, vertices, count / 3, owned);
 }
 
 // Wakes the drawing threads ahead of the draws of a frame, unless a batch
@@ -1921,7 +2017,7 @@ void WakeWorkers()
     }
 }
 
-// Draws what the batch and the opaque run hold, then sets the depth of the target's clip
+// Draws what the batch holds, then sets the depth of the target's clip
 // rectangle to `depth` ahead of the draws that follow (a whole view's
 // depth, which the drawing threads share band by band).
 void FinishAndFillDepth(const Target& target, float depth)
@@ -2193,11 +2289,10 @@ void DrawTriangles(const Target& target, const Setup& setup, const D3DTLVERTEX* 
         DrawOnThisThread(MakeCall(target, setup), vertices, triangles);
         return;
     }
-    TheVisibilityRun().Draw();
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.drawing);
     t.batch.Finish();
-    t.batch.Add(target, setup, vertices, triangles);
+    t.batch.Add(target, setup, vertices, triangles, false);
     t.batch.Finish();
 }
 

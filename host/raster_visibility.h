@@ -1,6 +1,7 @@
-// Opaque draws held back so that each pixel is shaded once, by the triangle
-// that shows there. Included by raster.cpp within its unnamed namespace,
-// once, after the span loops and the triangle walk it builds on.
+// Opaque draws shaded once per pixel, by the triangle that shows there.
+// Included by raster.cpp within its unnamed namespace, once, after the span
+// loops and the triangle walk it builds on; the thread batch (SharedBatch)
+// queues and shares out such a run as it does any other draws.
 //
 // A run of consecutive draws into the same surfaces that test and write
 // depth, blend nothing and drop no pixel (no keyed texture) leaves at each
@@ -12,9 +13,9 @@
 // span loops step, so it ends bit for bit as drawing in order leaves it.
 // The second shades each triangle's own pixels, from the same span values
 // at the same pixels, and leaves depth alone. The pixels are those of
-// drawing in order. Both passes go band by band of rows, the drawing
-// threads taking the bands in turn; the pixels do not depend on the thread
-// count. Anything else drawn, or anything that reads or finishes the
+// drawing in order. Both passes go band by band of rows; a band's depth
+// pass follows the run as it is queued, its shading waits for the run's
+// end. Anything else drawn, or anything that reads or finishes the
 // surfaces, draws the run first.
 //
 // Owners are numbered on from run to run in one buffer per depth pitch, as
@@ -122,457 +123,253 @@ bool KeepDepthOfStripWide(const SpanContext& c, float step, float owner, const S
     return (w[0] | w[1] | w[2] | w[3]) != 0;
 }
 
-class VisibilityRun {
-public:
-    // Holds a draw that joins a run (Joins), drawing the run first when it
-    // is into other surfaces.
-    void Take(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
+// Whether a draw may join a run.
+bool JoinsRun(const Target& target, const Setup& setup)
+{
+    if (!target.depth) {
+        return false;
+    }
+    // ALWAYS and NEVER are left to the plain draw (ALWAYS may fill).
+    bool compares = setup.zFunc > D3DCMP_NEVER && setup.zFunc < D3DCMP_ALWAYS;
+    return setup.zTest && setup.zWrite && compares && !setup.blend && !setup.texture.keyed;
+}
+
+// Each pixel's owner, over the rows a run reaches at its depth pitch.
+struct OwnerBuffer {
+    std::vector<float> buffer;
+    ptrdiff_t pitch = 0;
+    float next = 1.0f;  // the first number the next run takes
+
+    // Ready for a run over `rows` rows of `pitch` that takes up to `numbers`
+    // owner numbers; the first of them.
+    float Begin(ptrdiff_t rowPitch, int64_t rows, float numbers)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!draws_.empty() &&
-            (!SameSurfaces(draws_.front().target, target) || vertices_.size() + count > kMaxVertices)) {
-            DrawLocked();
+        size_t size = static_cast<size_t>(rowPitch) * static_cast<size_t>(rows);
+        if (rowPitch != pitch || buffer.size() < size || next + numbers >= kOwnerLimit) {
+            buffer.assign(std::max(buffer.size(), size), 0.0f);
+            pitch = rowPitch;
+            next = 1.0f;
         }
-        if (draws_.empty()) {
-            // The run is drawn on every thread: their wake-up passes while
-            // it is held.
-            Pool().Wake();
-        }
-        draws_.push_back(RunDraw{target, setup, vertices_.size(), count});
-        vertices_.insert(vertices_.end(), vertices, vertices + count);
+        return next;
     }
 
-    // Whether the run holds no draw.
-    bool Empty()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return draws_.empty();
-    }
+    // Rows of `pitch` the buffer holds.
+    int64_t Rows() const { return pitch > 0 ? static_cast<int64_t>(buffer.size()) / pitch : 0; }
 
-    // Sets the depth of `fill`'s clip rectangle before the run's first
-    // draw, the drawing threads sharing it band by band. The run is empty
-    // and its draws are into the fill's surfaces.
-    void TakeFill(const DepthFill& fill)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        fill_ = true;
-        fillOf_ = fill;
-    }
+    float* Row(int64_t y) { return buffer.data() + y * pitch; }
 
-    // Whether the draw may join a run.
-    static bool Joins(const Target& target, const Setup& setup)
-    {
-        if (!target.depth) {
-            return false;
-        }
-        // ALWAYS and NEVER are left to the plain draw (ALWAYS may fill).
-        bool compares = setup.zFunc > D3DCMP_NEVER && setup.zFunc < D3DCMP_ALWAYS;
-        return setup.zTest && setup.zWrite && compares && !setup.blend && !setup.texture.keyed;
-    }
-
-    // Draws what the run holds.
-    void Draw()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        DrawLocked();
-    }
-
-private:
-    // Rows a drawing thread takes at once.
-    static constexpr int64_t kBandRows = 16;
-
-    // Rows of a walk whose depth is stepped side by side.
-    struct Strip {
-        std::array<StripRow, kStripRows> rows{};
-        int count = 0;
-    };
-
-    struct RunDraw {
-        Target target;
-        Setup setup;
-        size_t first, count;  // its vertices in vertices_
-    };
-
-    // A run this long is drawn and another begun.
-    static constexpr size_t kMaxVertices = size_t{3} << 18;
     // Owner numbers stay below this, exact in a float.
     static constexpr float kOwnerLimit = 16777216.0f;
-
-    void DrawLocked()
-    {
-        if (draws_.empty()) {
-            if (fill_) {
-                fillOf_.Whole();
-                fill_ = false;
-            }
-            return;
-        }
-        if (!HidesEnough()) {
-            DrawInOrder();
-            return;
-        }
-        int64_t top = 0, bottom = 0;
-        Prepare(top, bottom);
-        WorkerPool& pool = Pool();
-        int64_t bands = (bottom - top + kBandRows - 1) / kBandRows;
-        if (pool.Threads() <= 1 || bands <= 1) {
-            lists_.order.resize(walks_.size());
-            std::iota(lists_.order.begin(), lists_.order.end(), 0u);
-            DrawRows(top, bottom, lists_.order.data(), lists_.order.size());
-        } else {
-            // Bands of rows, taken in turn by whichever thread is free: each
-            // draws every walk over its own rows, in order.
-            ListByBand(top, bands);
-            std::atomic<int64_t> next{0};
-            const std::function<void(int)> job = [&](int share) {
-                for (int64_t taken = next++; taken < bands; taken = next++) {
-                    size_t b = byCost_[static_cast<size_t>(taken)];
-                    auto band = static_cast<int64_t>(b);
-                    DrawRows(top + band * kBandRows, std::min(bottom, top + (band + 1) * kBandRows),
-                             lists_.order.data() + lists_.start[b], lists_.start[b + 1] - lists_.start[b]);
-                }
-                if (share != 0) {
-                    g_byWorkers.fetch_add(t_counts.spans, std::memory_order_relaxed);
-                }
-                PublishPixelCounts();
-            };
-            pool.Start(job);
-            job(0);
-            pool.Finish();
-        }
-        nextOwner_ += static_cast<float>(walks_.size());
-        fill_ = false;
-        draws_.clear();
-        vertices_.clear();
-        walks_.clear();
-        calls_.clear();
-        PublishPixelCounts();
-    }
-
-    // Whether the run's triangles cover the pixels they reach one and a half
-    // times over or more: below that, the shading the run saves is less
-    // than its depth pass and second walk cost (a model, a screen of small
-    // tiles). Each triangle counts its area or, where less, its bounding
-    // box's part inside the clip; they reach the bounding box of those
-    // parts.
-    bool HidesEnough() const
-    {
-        const ClipRect& clip = draws_.front().target.clip;
-        double covered = 0;
-        double x0 = clip.x1, y0 = clip.y1, x1 = clip.x0, y1 = clip.y0;
-        for (const RunDraw& draw : draws_) {
-            const D3DTLVERTEX* v = vertices_.data() + draw.first;
-            for (size_t t = 0; t + 3 <= draw.count; t += 3, v += 3) {
-                double left = std::max<double>(clip.x0, std::min({v[0].sx, v[1].sx, v[2].sx}));
-                double right = std::min<double>(clip.x1, std::max({v[0].sx, v[1].sx, v[2].sx}));
-                double high = std::max<double>(clip.y0, std::min({v[0].sy, v[1].sy, v[2].sy}));
-                double low = std::min<double>(clip.y1, std::max({v[0].sy, v[1].sy, v[2].sy}));
-                if (!(right > left && low > high)) {
-                    continue;  // outside the clip (or not a number)
-                }
-                double area = std::abs((double{v[1].sx} - v[0].sx) * (double{v[2].sy} - v[0].sy) -
-                                       (double{v[2].sx} - v[0].sx) * (double{v[1].sy} - v[0].sy)) /
-                              2;
-                covered += std::min(area, (right - left) * (low - high));
-                x0 = std::min(x0, left);
-                x1 = std::max(x1, right);
-                y0 = std::min(y0, high);
-                y1 = std::max(y1, low);
-            }
-        }
-        return x1 > x0 && y1 > y0 && covered >= 1.5 * (x1 - x0) * (y1 - y0);
-    }
-
-    // Draws the run's draws one after another as they came, through the
-    // thread batch when there is one.
-    void DrawInOrder()
-    {
-        if (ThreadCount() <= 1) {
-            if (fill_) {
-                fillOf_.Whole();
-            }
-            for (const RunDraw& draw : draws_) {
-                DrawOnThisThread(MakeCall(draw.target, draw.setup), vertices_.data() + draw.first,
-                                 draw.count / 3);
-            }
-        } else {
-            Threads& t = TheThreads();
-            std::lock_guard<std::mutex> lock(t.drawing);
-            if (fill_) {
-                t.batch.Finish();
-                t.batch.FillDepthFirst(fillOf_.target, fillOf_.depth);
-            }
-            for (const RunDraw& draw : draws_) {
-                if (!t.batch.Empty() && !SameSurfaces(t.batch.LastTarget(), draw.target)) {
-                    t.batch.Finish();
-                }
-                t.batch.Add(draw.target, draw.setup, vertices_.data() + draw.first, draw.count / 3);
-            }
-        }
-        fill_ = false;
-        draws_.clear();
-        vertices_.clear();
-    }
-
-    // The run's walks in order, owner numbers for them all and a buffer
-    // over every row they may reach.
-    void Prepare(int64_t& top, int64_t& bottom)
-    {
-        calls_.reserve(draws_.size());
-        ptrdiff_t pitch = draws_.front().target.depthPitch;
-        top = draws_.front().target.clip.y0;
-        bottom = top;
-        for (const RunDraw& draw : draws_) {
-            CallState& call = calls_.emplace_back(MakeCall(draw.target, draw.setup));
-            call.z = static_cast<size_t>(ZMode::Owned);
-            top = std::min<int64_t>(top, draw.target.clip.y0);
-            bottom = std::max<int64_t>(bottom, draw.target.clip.y1);
-        }
-        if (fill_) {
-            top = std::min<int64_t>(top, fillOf_.target.clip.y0);
-            bottom = std::max<int64_t>(bottom, fillOf_.target.clip.y1);
-        }
-        for (size_t i = 0; i < draws_.size(); ++i) {
-            const D3DTLVERTEX* v = vertices_.data() + draws_[i].first;
-            for (size_t t = 0; t + 3 <= draws_[i].count; t += 3) {
-                PrepareTriangle(calls_[i], v[t], v[t + 1], v[t + 2], [&](const Walk& w) {
-                    walks_.push_back(w);
-                    walks_.back().call = static_cast<uint32_t>(i);
-                });
-            }
-        }
-        size_t size = static_cast<size_t>(pitch) * static_cast<size_t>(bottom);
-        bool spent = nextOwner_ + static_cast<float>(walks_.size()) >= kOwnerLimit;
-        if (pitch != ownersPitch_ || owners_.size() < size || spent) {
-            owners_.assign(std::max(owners_.size(), size), 0.0f);
-            ownersPitch_ = pitch;
-            nextOwner_ = 1.0f;
-        }
-    }
-
-    // The walks that reach each band of kBandRows rows from `top`, listed
-    // band by band, and the bands in the order they are taken: costliest
-    // first, so that the last ones taken are short and the threads end
-    // together.
-    void ListByBand(int64_t top, int64_t bands)
-    {
-        lists_.Make(walks_, top, kBandRows, static_cast<size_t>(bands),
-                    [this](const Walk& w) -> const ClipRect& { return calls_[w.call].target->clip; });
-        byCost_.resize(static_cast<size_t>(bands));
-        std::iota(byCost_.begin(), byCost_.end(), size_t{0});
-        std::stable_sort(byCost_.begin(), byCost_.end(),
-                         [this](size_t a, size_t b) { return lists_.cost[a] > lists_.cost[b]; });
-    }
-
-    // The walks listed, over the rows from `first` up to `end`: depth, then
-    // each one's own pixels.
-    void DrawRows(int64_t first, int64_t end, const uint32_t* listed, size_t count)
-    {
-        if (fill_) {
-            fillOf_.Rows(first, end);
-        }
-        thread_local std::vector<uint8_t> passed;
-        passed.assign(count, 0);
-        for (size_t k = 0; k < count; ++k) {
-            uint32_t index = listed[k];
-            passed[k] = KeepDepth(walks_[index], nextOwner_ + static_cast<float>(index), first, end);
-        }
-        for (size_t k = 0; k < count; ++k) {
-            if (passed[k]) {
-                uint32_t index = listed[k];
-                ShadeOwned(walks_[index], nextOwner_ + static_cast<float>(index), first, end);
-            }
-        }
-    }
-
-    // Depth only, noting each pixel's owner; true when the walk passed the
-    // depth test anywhere.
-    bool KeepDepth(const Walk& w, float owner, int64_t first, int64_t end)
-    {
-        const CallState& call = calls_[w.call];
-        const Target& target = *call.target;
-        Strip strip;
-        bool passed = false;
-        ForEachSpan(target.clip, w, first, end, [&](int64_t y, int64_t left, int64_t right) {
-            strip.rows[strip.count++] = StripRow{y, left, right, HeadAt(w.g, y, left)[0]};
-            if (strip.count == kStripRows) {
-                passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, strip);
-                strip.count = 0;
-            }
-        });
-        if (strip.count > 0) {
-            passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, strip);
-        }
-        return passed;
-    }
-
-    // The strip's rows at once: each row's depth is stepped one pixel at a
-    // time, as the span loops step it, but the rows side by side, one a
-    // lane, so the additions of one row do not wait on each other's; then
-    // row by row, eight pixels at a time, each compared as ShadeGroup
-    // compares it.
-    bool KeepDepthOfStrip(const CallState& call, float step, float owner, const Strip& strip)
-    {
-        if (call.width == static_cast<size_t>(SpanWidth::Avx2)) {
-            return KeepDepthOfStripWide(call.context, step, owner, strip.rows.data(), strip.count,
-                                        *call.target, owners_.data(), ownersPitch_);
-        }
-        const int rows = strip.count;
-        const std::array<StripRow, kStripRows>& rowsOf = strip.rows;
-        thread_local std::vector<float> steps;
-        int64_t longest = 0;
-        float first[kStripRows] = {};
-        for (int r = 0; r < rows; ++r) {
-            longest = std::max(longest, rowsOf[r].right - rowsOf[r].left);
-            first[r] = rowsOf[r].z;
-        }
-        // Pixel i of row r at zs[i * kStripRows + r]; a group of four past
-        // the longest row may be read, not used.
-        steps.resize(static_cast<size_t>(longest + 4) * kStripRows);
-        float* zs = steps.data();
-        F32x4 low, high;
-        std::memcpy(&low, first, sizeof(low));
-        std::memcpy(&high, first + 4, sizeof(high));
-        for (int64_t i = 0; i < longest; ++i, zs += kStripRows) {
-            std::memcpy(zs, &low, sizeof(low));
-            std::memcpy(zs + 4, &high, sizeof(high));
-            low += step;
-            high += step;
-        }
-        zs = steps.data();
-        const Target& target = *call.target;
-        bool passed = false;
-        for (int r = 0; r < rows; ++r) {
-            const StripRow& row = rowsOf[r];
-            float* depth = target.depth + row.y * target.depthPitch + row.left;
-            float* owners = owners_.data() + row.y * ownersPitch_ + row.left;
-            const float* rowZ = zs + r;
-            auto four = [rowZ](int64_t x) {
-                const float* p = rowZ + x * kStripRows;
-                return F32x4{p[0], p[kStripRows], p[2 * kStripRows], p[3 * kStripRows]};
-            };
-            int64_t count = row.right - row.left;
-            int64_t x = 0;
-            for (; x + 4 <= count; x += 4) {
-                passed |= KeepDepthOfFour(call.context, four(x), depth + x, owners + x, owner, 4);
-            }
-            if (x < count) {
-                // The last pixels through copies, so nothing past the row is touched.
-                auto n = static_cast<size_t>(count - x);
-                float d[4] = {}, o[4] = {};
-                std::copy_n(depth + x, n, d);
-                std::copy_n(owners + x, n, o);
-                passed |= KeepDepthOfFour(call.context, four(x), d, o, owner, static_cast<uint32_t>(n));
-                std::copy_n(d, n, depth + x);
-                std::copy_n(o, n, owners + x);
-            }
-        }
-        return passed;
-    }
-
-    // The first `n` of four pixels, each compared as ShadeGroup compares it.
-    static QUARNEL_ALWAYS_INLINE bool KeepDepthOfFour(const SpanContext& c, F32x4 zc, float* depth,
-                                                      float* owners, float owner, uint32_t n)
-    {
-        F32x4 stored, own;
-        std::memcpy(&stored, depth, sizeof(stored));
-        std::memcpy(&own, owners, sizeof(own));
-        zc = zc < 0.0f ? 0.0f : zc;
-        zc = zc > 1.0f ? 1.0f : zc;
-        I32x4 pass = PassesOfFour(c, zc, stored);
-        pass &= I32x4{0, 1, 2, 3} < static_cast<int32_t>(n);
-        F32x4 written = pass ? zc : stored;
-        F32x4 owned = pass ? owner : own;
-        std::memcpy(depth, &written, sizeof(written));
-        std::memcpy(owners, &owned, sizeof(owned));
-        uint64_t w[2];
-        std::memcpy(w, &pass, sizeof(w));
-        return (w[0] | w[1]) != 0;
-    }
-
-    // Whether any of the four owners at `at` is `owner`.
-    static QUARNEL_ALWAYS_INLINE bool AnyOfFour(const float* at, float owner)
-    {
-        F32x4 four;
-        std::memcpy(&four, at, sizeof(four));
-        I32x4 same = four == owner;
-        uint64_t w[2];
-        std::memcpy(w, &same, sizeof(w));
-        return (w[0] | w[1]) != 0;
-    }
-
-    // The first pixel from `from` up to `to` that `owner` owns, or `to`.
-    static int64_t FirstOwned(const float* owners, int64_t from, int64_t to, float owner)
-    {
-        int64_t x = from;
-        while (x + 4 <= to && !AnyOfFour(owners + x, owner)) {
-            x += 4;
-        }
-        while (x < to && owners[x] != owner) {
-            ++x;
-        }
-        return x;
-    }
-
-    // The last pixel before `to` that `owner` owns; `from` is one.
-    static int64_t LastOwned(const float* owners, int64_t from, int64_t to, float owner)
-    {
-        int64_t x = to;
-        while (x - 4 > from && !AnyOfFour(owners + x - 4, owner)) {
-            x -= 4;
-        }
-        do {
-            --x;
-        } while (owners[x] != owner);
-        return x;
-    }
-
-    // Shades the walk's own pixels: on each row from the first it owns to
-    // the last, the span's values stepped there from its start as the span
-    // loop would step them.
-    void ShadeOwned(const Walk& w, float owner, int64_t firstRow, int64_t endRow)
-    {
-        const CallState& call = calls_[w.call];
-        SpanContext context = call.context;
-        context.owner = owner;
-        const Target& target = *call.target;
-        const SpanValues step = StepsOf(w.g);
-        ForEachSpan(target.clip, w, firstRow, endRow, [&](int64_t y, int64_t left, int64_t right) {
-            float* owners = owners_.data() + y * ownersPitch_;
-            int64_t first = FirstOwned(owners, left, right, owner);
-            if (first == right) {
-                return;
-            }
-            int64_t last = LastOwned(owners, first, right, owner);
-            SpanValues v = SpanStart(call, w.g, y, left);
-            for (int64_t x = left; x < first; ++x) {
-                StepPixel<true, true, ZMode::TestWrite>(v, step);
-            }
-            int count = static_cast<int>(last + 1 - first);
-            t_counts.spans += count;
-            w.span(context, target.color + y * target.colorPitch + first, owners + first, count, v, step);
-        });
-    }
-
-    std::mutex mutex_;
-    std::vector<RunDraw> draws_;
-    // A depth fill before the first draw (TakeFill).
-    bool fill_ = false;
-    DepthFill fillOf_;
-    std::vector<D3DTLVERTEX> vertices_;
-    // While drawing: each draw's call state and the walks of its triangles.
-    std::vector<CallState> calls_;
-    std::vector<Walk> walks_;
-    BandLists lists_;
-    std::vector<size_t> byCost_;
-    std::vector<float> owners_;
-    ptrdiff_t ownersPitch_ = 0;
-    float nextOwner_ = 1.0f;
 };
 
-VisibilityRun& TheVisibilityRun()
+// How much of what they reach a run's triangles cover: each counts its area
+// or, where less, its bounding box's part inside the clip; they reach the
+// bounding box of those parts.
+struct Coverage {
+    double covered = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    void Clear() { *this = Coverage{}; }
+
+    void Add(const ClipRect& clip, const D3DTLVERTEX* v, size_t triangles)
+    {
+        for (size_t t = 0; t < triangles; ++t, v += 3) {
+            double left = std::max<double>(clip.x0, std::min({v[0].sx, v[1].sx, v[2].sx}));
+            double right = std::min<double>(clip.x1, std::max({v[0].sx, v[1].sx, v[2].sx}));
+            double high = std::max<double>(clip.y0, std::min({v[0].sy, v[1].sy, v[2].sy}));
+            double low = std::min<double>(clip.y1, std::max({v[0].sy, v[1].sy, v[2].sy}));
+            if (!(right > left && low > high)) {
+                continue;  // outside the clip (or not a number)
+            }
+            double area = std::abs((double{v[1].sx} - v[0].sx) * (double{v[2].sy} - v[0].sy) -
+                                   (double{v[2].sx} - v[0].sx) * (double{v[1].sy} - v[0].sy)) /
+                          2;
+            bool first = !(x1 > x0);
+            covered += std::min(area, (right - left) * (low - high));
+            x0 = first ? left : std::min(x0, left);
+            x1 = first ? right : std::max(x1, right);
+            y0 = first ? high : std::min(y0, high);
+            y1 = first ? low : std::max(y1, low);
+        }
+    }
+
+    // Whether the triangles cover what they reach one and a half times over
+    // or more: below that, the shading a run saves is less than its depth
+    // pass and second walk cost (a model, a screen of small tiles).
+    bool HidesEnough() const { return x1 > x0 && y1 > y0 && covered >= 1.5 * (x1 - x0) * (y1 - y0); }
+};
+
+// The first `n` of four pixels, each compared as ShadeGroup compares it.
+QUARNEL_ALWAYS_INLINE bool KeepDepthOfFour(const SpanContext& c, F32x4 zc, float* depth, float* owners,
+                                           float owner, uint32_t n)
 {
-    // Never destroyed, like the drawing threads: devices may draw at exit.
-    static VisibilityRun* run = new VisibilityRun;
-    return *run;
+    F32x4 stored, own;
+    std::memcpy(&stored, depth, sizeof(stored));
+    std::memcpy(&own, owners, sizeof(own));
+    zc = zc < 0.0f ? 0.0f : zc;
+    zc = zc > 1.0f ? 1.0f : zc;
+    I32x4 pass = PassesOfFour(c, zc, stored);
+    pass &= I32x4{0, 1, 2, 3} < static_cast<int32_t>(n);
+    F32x4 written = pass ? zc : stored;
+    F32x4 owned = pass ? owner : own;
+    std::memcpy(depth, &written, sizeof(written));
+    std::memcpy(owners, &owned, sizeof(owned));
+    uint64_t w[2];
+    std::memcpy(w, &pass, sizeof(w));
+    return (w[0] | w[1]) != 0;
+}
+
+// Whether any of the four owners at `at` is `owner`.
+QUARNEL_ALWAYS_INLINE bool AnyOfFour(const float* at, float owner)
+{
+    F32x4 four;
+    std::memcpy(&four, at, sizeof(four));
+    I32x4 same = four == owner;
+    uint64_t w[2];
+    std::memcpy(w, &same, sizeof(w));
+    return (w[0] | w[1]) != 0;
+}
+
+// The first pixel from `from` up to `to` that `owner` owns, or `to`.
+int64_t FirstOwned(const float* owners, int64_t from, int64_t to, float owner)
+{
+    int64_t x = from;
+    while (x + 4 <= to && !AnyOfFour(owners + x, owner)) {
+        x += 4;
+    }
+    while (x < to && owners[x] != owner) {
+        ++x;
+    }
+    return x;
+}
+
+// The last pixel before `to` that `owner` owns; `from` is one.
+int64_t LastOwned(const float* owners, int64_t from, int64_t to, float owner)
+{
+    int64_t x = to;
+    while (x - 4 > from && !AnyOfFour(owners + x - 4, owner)) {
+        x -= 4;
+    }
+    do {
+        --x;
+    } while (owners[x] != owner);
+    return x;
+}
+
+// Rows of a walk whose depth is stepped side by side.
+struct Strip {
+    std::array<StripRow, kStripRows> rows{};
+    int count = 0;
+};
+
+// The strip's rows at once: each row's depth is stepped one pixel at a
+// time, as the span loops step it, but the rows side by side, one a
+// lane, so the additions of one row do not wait on each other's; then
+// row by row, eight pixels at a time, each compared as ShadeGroup
+// compares it.
+bool KeepDepthOfStrip(const CallState& call, float step, float owner, const Strip& strip, OwnerBuffer& owners)
+{
+    if (call.width == static_cast<size_t>(SpanWidth::Avx2)) {
+        return KeepDepthOfStripWide(call.context, step, owner, strip.rows.data(), strip.count, *call.target,
+                                    owners.buffer.data(), owners.pitch);
+    }
+    const int rows = strip.count;
+    const std::array<StripRow, kStripRows>& rowsOf = strip.rows;
+    thread_local std::vector<float> steps;
+    int64_t longest = 0;
+    float first[kStripRows] = {};
+    for (int r = 0; r < rows; ++r) {
+        longest = std::max(longest, rowsOf[r].right - rowsOf[r].left);
+        first[r] = rowsOf[r].z;
+    }
+    // Pixel i of row r at zs[i * kStripRows + r]; a group of four past
+    // the longest row may be read, not used.
+    steps.resize(static_cast<size_t>(longest + 4) * kStripRows);
+    float* zs = steps.data();
+    F32x4 low, high;
+    std::memcpy(&low, first, sizeof(low));
+    std::memcpy(&high, first + 4, sizeof(high));
+    for (int64_t i = 0; i < longest; ++i, zs += kStripRows) {
+        std::memcpy(zs, &low, sizeof(low));
+        std::memcpy(zs + 4, &high, sizeof(high));
+        low += step;
+        high += step;
+    }
+    zs = steps.data();
+    const Target& target = *call.target;
+    bool passed = false;
+    for (int r = 0; r < rows; ++r) {
+        const StripRow& row = rowsOf[r];
+        float* depth = target.depth + row.y * target.depthPitch + row.left;
+        float* owned = owners.Row(row.y) + row.left;
+        const float* rowZ = zs + r;
+        auto four = [rowZ](int64_t x) {
+            const float* p = rowZ + x * kStripRows;
+            return F32x4{p[0], p[kStripRows], p[2 * kStripRows], p[3 * kStripRows]};
+        };
+        int64_t count = row.right - row.left;
+        int64_t x = 0;
+        for (; x + 4 <= count; x += 4) {
+            passed |= KeepDepthOfFour(call.context, four(x), depth + x, owned + x, owner, 4);
+        }
+        if (x < count) {
+            // The last pixels through copies, so nothing past the row is touched.
+            auto n = static_cast<size_t>(count - x);
+            float d[4] = {}, o[4] = {};
+            std::copy_n(depth + x, n, d);
+            std::copy_n(owned + x, n, o);
+            passed |= KeepDepthOfFour(call.context, four(x), d, o, owner, static_cast<uint32_t>(n));
+            std::copy_n(d, n, depth + x);
+            std::copy_n(o, n, owned + x);
+        }
+    }
+    return passed;
+}
+
+// Depth only over the rows from `first` up to `end`, noting each pixel's
+// owner; true when the walk passed the depth test anywhere.
+bool KeepDepth(const CallState& call, const Walk& w, float owner, int64_t first, int64_t end,
+               OwnerBuffer& owners)
+{
+    const Target& target = *call.target;
+    Strip strip;
+    bool passed = false;
+    ForEachSpan(target.clip, w, first, end, [&](int64_t y, int64_t left, int64_t right) {
+        strip.rows[strip.count++] = StripRow{y, left, right, HeadAt(w.g, y, left)[0]};
+        if (strip.count == kStripRows) {
+            passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, strip, owners);
+            strip.count = 0;
+        }
+    });
+    if (strip.count > 0) {
+        passed |= KeepDepthOfStrip(call, w.g.dx[0][0], owner, strip, owners);
+    }
+    return passed;
+}
+
+// Shades the walk's own pixels over the rows from `firstRow` up to
+// `endRow`: on each row from the first it owns to the last, the span's
+// values stepped there from its start as the span loop would step them.
+void ShadeOwned(const CallState& call, const Walk& w, float owner, int64_t firstRow, int64_t endRow,
+                OwnerBuffer& owners)
+{
+    SpanContext context = call.context;
+    context.owner = owner;
+    const Target& target = *call.target;
+    const SpanValues step = StepsOf(w.g);
+    ForEachSpan(target.clip, w, firstRow, endRow, [&](int64_t y, int64_t left, int64_t right) {
+        float* owned = owners.Row(y);
+        int64_t first = FirstOwned(owned, left, right, owner);
+        if (first == right) {
+            return;
+        }
+        int64_t last = LastOwned(owned, first, right, owner);
+        SpanValues v = SpanStart(call, w.g, y, left);
+        for (int64_t x = left; x < first; ++x) {
+            StepPixel<true, true, ZMode::TestWrite>(v, step);
+        }
+        int count = static_cast<int>(last + 1 - first);
+        t_counts.spans += count;
+        w.span(context, target.color + y * target.colorPitch + first, owned + first, count, v, step);
+    });
 }

@@ -4,7 +4,9 @@
 // depth and the draws that break the row.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "host/raster.h"
@@ -48,12 +50,14 @@ struct Call {
 // (the same triangle again in another colour among them), textured or not,
 // fogged or not; among them draws that may not join a row: blended, keyed,
 // always passing, writing no depth, into another frame or drawn at once.
+// With `longRows`, calls of more triangles and few draws that break a row,
+// so that a row holds many hundreds of triangles.
 struct Scene {
     std::vector<uint32_t> texels = std::vector<uint32_t>(16 * 8);
     std::vector<uint8_t> keyed = std::vector<uint8_t>(16 * 8);
     std::vector<Call> calls;
 
-    explicit Scene(unsigned seed)
+    explicit Scene(unsigned seed, bool longRows = false)
     {
         std::mt19937 rng(seed);
         auto below = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
@@ -81,7 +85,7 @@ struct Scene {
             }
             s.fog = below(2) == 0;
             s.fogColor = 0x305070;
-            switch (below(18)) {
+            switch (below(longRows ? 240 : 18)) {
             case 0:
                 s.blend = true;
                 s.srcBlend = D3DBLEND_SRCALPHA;
@@ -121,7 +125,7 @@ struct Scene {
             default:
                 break;
             }
-            for (unsigned t = 1 + below(4); t > 0; --t) {
+            for (unsigned t = 1 + below(longRows ? 30 : 4); t > 0; --t) {
                 if (!call.vertices.empty() && below(4) == 0) {
                     // The same triangle again in another colour: a tie at every pixel.
                     size_t at = call.vertices.size() - 3;
@@ -166,12 +170,13 @@ TEST(RasterVisibility, QueuedOpaqueRowsAreTheFramesDrawnInOrder)
     for (host::raster::SpanWidth width :
          {host::raster::SpanWidth::OnePixel, host::raster::FastestSpanWidth()}) {
         host::raster::SetSpanWidth(width);
-        for (int threads : {1, 2}) {
+        for (int threads : {1, 2, 3}) {
             host::raster::SetThreadCount(threads);
-            for (unsigned seed = 1; seed <= 12; ++seed) {
+            for (unsigned seed = 1; seed <= 16; ++seed) {
+                bool longRows = seed > 12;
                 SCOPED_TRACE(testing::Message() << "seed " << seed << ", threads " << threads << ", width "
                                                 << static_cast<int>(width));
-                Scene scene(seed);
+                Scene scene(seed, longRows);
                 Frame inOrder[2], queued[2];
                 for (const Call& call : scene.calls) {
                     Target t = inOrder[call.other].Of();
@@ -180,7 +185,13 @@ TEST(RasterVisibility, QueuedOpaqueRowsAreTheFramesDrawnInOrder)
                     }
                     host::raster::DrawTriangles(t, call.setup, call.vertices.data(), call.vertices.size());
                 }
-                for (const Call& call : scene.calls) {
+                for (size_t i = 0; i < scene.calls.size(); ++i) {
+                    const Call& call = scene.calls[i];
+                    // Now and then the drawing threads catch up with the
+                    // caller, as they do between the draws of a frame.
+                    if (longRows && threads > 1 && i % 8 == 7) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
                     Target t = queued[call.other].Of();
                     if (call.narrow) {
                         t.clip = narrow;
