@@ -1945,6 +1945,9 @@ private:
 struct Threads {
     std::mutex mutex;
     int wanted = 0;  // 0: not yet read from the environment
+    // The pool of the count wanted, once made: read without the lock by
+    // every draw.
+    std::atomic<WorkerPool*> current{nullptr};
     // A pool for each count asked for, kept once made: a benchmark that
     // compares counts frame by frame starts no threads while it times.
     std::array<std::unique_ptr<WorkerPool>, kMaxThreads + 1> pools;
@@ -1963,6 +1966,9 @@ Threads& TheThreads()
 WorkerPool& Pool()
 {
     Threads& t = TheThreads();
+    if (WorkerPool* current = t.current.load(std::memory_order_acquire)) {
+        return *current;
+    }
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.wanted == 0) {
         t.wanted = ThreadsFromEnvironment();
@@ -1971,6 +1977,7 @@ WorkerPool& Pool()
     if (!pool) {
         pool = std::make_unique<WorkerPool>(t.wanted);
     }
+    t.current.store(pool.get(), std::memory_order_release);
     return *pool;
 }
 
@@ -2053,6 +2060,9 @@ struct HeldDraw {
 struct HeldBackdrop {
     std::mutex mutex;
     std::vector<HeldDraw> draws;  // none: nothing is held
+    // Whether `draws` holds any, read without the lock: most draws of a
+    // frame come while nothing is held.
+    std::atomic<bool> any{false};
     Target target;
     float depth = 0;          // the backdrop's
     bool worldDrawn = false;  // the depth holds the backdrop's, and the world is drawn over it
@@ -2176,6 +2186,9 @@ bool CoversClip(const HeldBackdrop& held)
 void DrawHeld()
 {
     HeldBackdrop& held = TheHeldBackdrop();
+    if (!held.any.load(std::memory_order_acquire)) {
+        return;
+    }
     std::vector<HeldDraw> draws;
     Target target;
     bool behind;
@@ -2183,6 +2196,7 @@ void DrawHeld()
     {
         std::lock_guard<std::mutex> lock(held.mutex);
         draws.swap(held.draws);
+        held.any.store(false, std::memory_order_release);
         target = held.target;
         behind = held.worldDrawn;
         depth = held.depth;
@@ -2206,6 +2220,9 @@ void DrawHeld()
 bool HeldOrInFront(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t count)
 {
     HeldBackdrop& held = TheHeldBackdrop();
+    if (!held.any.load(std::memory_order_acquire) && !IsBackdrop(target, setup)) {
+        return false;
+    }
     std::unique_lock<std::mutex> lock(held.mutex);
     if (held.draws.empty()) {
         float depth = 0;
@@ -2216,6 +2233,7 @@ bool HeldOrInFront(const Target& target, const Setup& setup, const D3DTLVERTEX* 
         held.depth = depth;
         held.worldDrawn = false;
         held.draws.push_back(HeldDraw{setup, {vertices, vertices + count}, true});
+        held.any.store(true, std::memory_order_release);
         // The world comes next, drawn on every thread.
         WakeWorkers();
         return true;
@@ -2395,6 +2413,7 @@ void SetThreadCount(int threads)
     Threads& t = TheThreads();
     std::lock_guard<std::mutex> lock(t.mutex);
     t.wanted = std::clamp(threads, 1, kMaxThreads);
+    t.current.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace host::raster
