@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <thread>
 
 #include <sched.h>
@@ -1506,10 +1506,6 @@ private:
         // at its end, is long, and short bands end the threads together.
         if (owned_) {
             bandRows_ = threads_ <= 1 ? std::max(clip.y1 - clip.y0, 1) : kRunBandRows;
-        } else {
-            bandRows_ = BandRowsFor(clip.y1 - clip.y0, threads_);
-        }
-        if (owned_) {
             coverage_.Clear();
             int64_t rows = clip.y1;
             if (fill_) {
@@ -1517,6 +1513,8 @@ private:
             }
             ownerBase_ =
                 owners_.Begin(target.depthPitch, rows, static_cast<float>(kMaxChunks * kOwnersPerChunk));
+        } else {
+            bandRows_ = BandRowsFor(clip.y1 - clip.y0, threads_);
         }
         bandCount_.store(0, std::memory_order_relaxed);
         Reaches(clip);
@@ -1832,6 +1830,12 @@ private:
         Signal();
     }
 
+    // The owner number of a run's walk: each chunk has numbers of its own.
+    float OwnerOf(uint32_t chunk, uint32_t walk) const
+    {
+        return ownerBase_ + static_cast<float>(chunk * kOwnersPerChunk) + static_cast<float>(walk);
+    }
+
     // A run's band: the depth of its next chunks, as far as they are filed,
     // and once the run is closed and every chunk's depth kept, the shading
     // of every chunk. The caller has marked it busy.
@@ -1855,14 +1859,11 @@ private:
                 continue;
             }
             keptCost += c.lists.cost[b];
-            float base = ownerBase_ + static_cast<float>(k * kOwnersPerChunk);
             for (uint32_t i = c.lists.start[b]; i < c.lists.start[b + 1]; ++i) {
                 uint32_t index = c.lists.order[i];
                 const Walk& w = c.walks[index];
                 c.passed[i] =
-                    KeepDepth(c.calls[w.call].state, w, base + static_cast<float>(index), first, end, owners_)
-                        ? 1
-                        : 0;
+                    KeepDepth(c.calls[w.call].state, w, OwnerOf(k, index), first, end, owners_) ? 1 : 0;
             }
         }
         if (closed && k == published) {
@@ -1871,13 +1872,11 @@ private:
                 if (band >= c.bands) {
                     continue;
                 }
-                float base = ownerBase_ + static_cast<float>(j * kOwnersPerChunk);
                 for (uint32_t i = c.lists.start[b]; i < c.lists.start[b + 1]; ++i) {
                     if (c.passed[i]) {
                         uint32_t index = c.lists.order[i];
                         const Walk& w = c.walks[index];
-                        ShadeOwned(c.calls[w.call].state, w, base + static_cast<float>(index), first, end,
-                                   owners_);
+                        ShadeOwned(c.calls[w.call].state, w, OwnerOf(j, index), first, end, owners_);
                     }
                 }
             }

@@ -166,8 +166,9 @@ struct OwnerBuffer {
 // or, where less, its bounding box's part inside the clip; they reach the
 // bounding box of those parts.
 struct Coverage {
+    static constexpr double kInfinity = std::numeric_limits<double>::infinity();
     double covered = 0;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double x0 = kInfinity, y0 = kInfinity, x1 = -kInfinity, y1 = -kInfinity;
 
     void Clear() { *this = Coverage{}; }
 
@@ -184,12 +185,11 @@ struct Coverage {
             double area = std::abs((double{v[1].sx} - v[0].sx) * (double{v[2].sy} - v[0].sy) -
                                    (double{v[2].sx} - v[0].sx) * (double{v[1].sy} - v[0].sy)) /
                           2;
-            bool first = !(x1 > x0);
             covered += std::min(area, (right - left) * (low - high));
-            x0 = first ? left : std::min(x0, left);
-            x1 = first ? right : std::max(x1, right);
-            y0 = first ? high : std::min(y0, high);
-            y1 = first ? low : std::max(y1, low);
+            x0 = std::min(x0, left);
+            x1 = std::max(x1, right);
+            y0 = std::min(y0, high);
+            y1 = std::max(y1, low);
         }
     }
 
