@@ -1386,10 +1386,20 @@ public:
     // rectangle lies above the batch's bands or far below them, or when it
     // joins a run (`owned`: JoinsRun) and they do not or the other way
     // round. The caller holds the drawing lock.
+    //
+    // Until a batch is shared, a draw of the other kind joins it drawn as
+    // it came when the batch is not a run, or is one that hides too little
+    // to be drawn as one (which it would then be drawn as it came): small
+    // opaque and blended draws taking turns make one batch the threads
+    // share rather than many each drawn by the caller alone.
     void Add(const Target& target, const Setup& setup, const D3DTLVERTEX* vertices, size_t triangles,
              bool owned)
     {
         const ClipRect& clip = target.clip;
+        if (used_ != 0 && owned != owned_ && !sharing_ && (!owned_ || !coverage_.HidesEnough())) {
+            owned_ = false;
+            owned = false;
+        }
         if (used_ != 0 && (owned != owned_ || !Reaches(clip) || (owned_ && clip.y1 > owners_.Rows()))) {
             Finish();
         }
