@@ -168,13 +168,18 @@ void BM_RaceFrame(benchmark::State& state)
         device.Build();
         double build =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        depthImages += g_FrameDepthImageWanted != 0 ? 1 : 0;
+        // A draw that writes the depth image takes the request with it; each
+        // draw of the list is the game's one draw of it, asked the same.
+        const int32_t depthImageWanted = g_FrameDepthImageWanted;
+        depthImages += depthImageWanted != 0 ? 1 : 0;
         for (size_t k = 0; k < n; ++k) {
             size_t i = (frame + k) % n;
             host::raster::SetThreadCount(counts[i]);
             // The same list drawn once untimed first.
+            g_FrameDepthImageWanted = depthImageWanted;
             device.Draw();
             host::raster::TakePixelCounts();
+            g_FrameDepthImageWanted = depthImageWanted;
             start = std::chrono::steady_clock::now();
             device.Draw();
             double took =
