@@ -1630,7 +1630,7 @@ private:
         bool idle = false;
         std::chrono::steady_clock::time_point idleSince;
         for (;;) {
-            Step step = TryWork(cursor);
+            Step step = TryWork(share, cursor);
             if (step == Step::Done) {
                 break;
             }
@@ -1657,7 +1657,7 @@ private:
             if (share != 0 && closed_.load(std::memory_order_acquire)) {
                 break;
             }
-            if (WaitForWork(cursor) == Step::Done) {
+            if (WaitForWork(share, cursor) == Step::Done) {
                 break;
             }
         }
@@ -1668,7 +1668,7 @@ private:
     }
 
     // Takes one piece of work and does it.
-    Step TryWork(int& cursor)
+    Step TryWork(int share, int& cursor)
     {
         if (FileNext()) {
             return Step::Worked;
@@ -1677,8 +1677,13 @@ private:
         bool closed = closed_.load(std::memory_order_acquire);
         uint32_t published = published_.load(std::memory_order_acquire);
         int bands = bandCount_.load(std::memory_order_acquire);
+        // A thread's own bands, its share of the rows, come before the
+        // others': their pixels are still in its cache from the batches and
+        // frames before, where another core's would have to be fetched.
+        int homeBegin = share * bands / threads_, homeEnd = (share + 1) * bands / threads_;
         bool allDrawn = true;
         int chosen = -1;
+        bool chosenHome = false;
         int64_t most = -1;
         for (int i = 0; i < bands; ++i) {
             int band = (cursor + i) % bands;
@@ -1696,14 +1701,20 @@ private:
             if (drawn < published ? !chunks_[drawn]->filed.load(std::memory_order_acquire) : !closed) {
                 continue;
             }
-            // While draws are queued, the next band along; once every
-            // chunk is handed over, the band with most to draw, so the
-            // last bands drawn are short ones.
+            // Of its own bands, or failing them the others: while draws
+            // are queued, the next band along; once every chunk is handed
+            // over, the band with most to draw, so the last bands drawn
+            // are short ones.
+            bool home = band >= homeBegin && band < homeEnd;
+            if (chosenHome && !home) {
+                continue;
+            }
             int64_t pending = s.pending.load(std::memory_order_relaxed);
-            if (pending > most) {
+            if (chosen < 0 || home != chosenHome || (closed && pending > most)) {
                 chosen = band;
+                chosenHome = home;
                 most = pending;
-                if (!closed) {
+                if (!closed && home) {
                     break;
                 }
             }
@@ -1719,12 +1730,12 @@ private:
     }
 
     // Waits for others to make work or finish theirs.
-    Step WaitForWork(int& cursor)
+    Step WaitForWork(int share, int& cursor)
     {
         sleepers_.fetch_add(1, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_seq_cst);
         uint32_t seen = progress_.load(std::memory_order_relaxed);
-        Step step = TryWork(cursor);
+        Step step = TryWork(share, cursor);
         if (step == Step::Idle) {
             progress_.wait(seen, std::memory_order_relaxed);
         }
