@@ -157,6 +157,11 @@ void TitleDraw()
     if (g_Title.startHeld) {
         const uint32_t a = static_cast<uint32_t>(g_Title.alpha);
         SetTextQuadMode(dl, 0);
+        // mended: the quads are shaded by the primitive colour in force,
+        // which the screen fade leaves black, so the message was drawn black
+        // from the first frame to its end; it is printed under white, its
+        // fade carried by its grey colours as before.
+        AppendGbi(dl, dl::SetPrimColor(0xFFFFFFFFu));
         PrintText(dl, "mzcgrs", 0, 16, a * 0x010101u | 0xFF000000u, (a / 2) * 0x010101u | 0xFF000000u, 0, 108,
                   320, 240, GetText(73));
     } else {
