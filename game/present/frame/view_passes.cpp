@@ -402,8 +402,9 @@ void DrawRiders(ViewCamera& cam, int32_t far)
         // inside its shell.
         if (bike.outOfBuckets == 1 || state < 0 || state == 2 || state == 3 || state >= 5)
             continue;
-        float d[3] = {bike.position[0] - cam.eye[0], bike.position[1] - cam.eye[1],
-                      bike.position[2] - cam.eye[2]};
+        // The draw distance is measured from the front point.
+        float d[3] = {bike.frontPoint[0] - cam.eye[0], bike.frontPoint[1] - cam.eye[1],
+                      bike.frontPoint[2] - cam.eye[2]};
         float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         if (!(dist < static_cast<float>(far)))
             continue;
@@ -540,9 +541,10 @@ void Borders(std::initializer_list<Fill> fills)
     if (!FrameListHasRoom(5 + static_cast<int>(fills.size())))
         return;
     BorderSetup();
+    // The corners go in as 10.2 pixels, ten bits of whole pixels each.
+    const auto quarters = [](int32_t pixels) { return (static_cast<uint32_t>(pixels) & 0x3FF) * 4; };
     for (const Fill& f : fills)
-        AppendGbi(dl::FillRect(static_cast<uint32_t>(f.ulx), static_cast<uint32_t>(f.uly),
-                               static_cast<uint32_t>(f.lrx), static_cast<uint32_t>(f.lry)));
+        AppendGbi(dl::FillRect(quarters(f.ulx), quarters(f.uly), quarters(f.lrx), quarters(f.lry)));
 }
 
 }  // namespace

@@ -312,6 +312,158 @@ TEST_F(RaceFrameTest, ADenseViewStopsDrawingGroupsAtTheMatrixBudget)
     g_TrackPieces = nullptr;
 }
 
+// Under cheat bit 0x10 the picture rolls: the up vector turns about the view
+// direction by minus the tick count in degrees, so the world's direction that
+// shows straight up on the screen goes round with the ticks.
+TEST_F(RaceFrameTest, TheRollingCheatTurnsTheUpVectorBackByOneDegreeATick)
+{
+    const struct {
+        uint32_t cheats;
+        int32_t tick;
+        float up[3];  // the world direction shown straight up
+    } cases[] = {
+        {0x00, 90, {0, 1, 0}},   {0x10, 0, {0, 1, 0}},    {0x10, 90, {1, 0, 0}},
+        {0x10, 180, {0, -1, 0}}, {0x10, 270, {-1, 0, 0}},
+    };
+    const int32_t tick = g_FrameCounter;
+    for (const auto& c : cases) {
+        g_RaceCheatFlags = c.cheats;
+        g_FrameCounter = c.tick;
+        g_DisplayListPtr = task->list;
+        g_MatrixCount = 0;
+        RenderViewWorld(0, 1.0f, 60.0f);
+        const ViewCamera& cam = g_ViewCameras[0];
+        const float point[3] = {100.0f * c.up[0], 100.0f * c.up[1], 1000.0f + 100.0f * c.up[2]};
+        float p[3];
+        ProjectPoint(&cam.viewProjection[g_FrameParity], point, p);
+        EXPECT_NEAR(p[0], 0.0f, 1e-3) << c.cheats << " at " << c.tick;
+        EXPECT_GT(p[1], 0.05f) << c.cheats << " at " << c.tick;
+    }
+    g_FrameCounter = tick;
+    g_RaceCheatFlags = 0;
+}
+
+// Under cheat bit 0x1 the world is drawn coarse: point-sampled, with a flat
+// blend and alpha compare, its far plane at half the distance and only the
+// groups within a quarter of it.
+TEST_F(RaceFrameTest, TheCoarseLookHalvesTheFarPlaneAndQuartersTheGroupCube)
+{
+    constexpr uint32_t kNearList = 0x100, kMiddleList = 0x200;
+    auto* groups =
+        static_cast<TrackGroupRecord*>(console::RamReserve(sizeof(TrackGroupRecord) * 2, 16, "test groups"));
+    groups[0] = Box(-10, -10, 1000, 10, 10, 1100);  // within a quarter of the far distance 6000
+    groups[0].displayList = kNearList;
+    groups[1] = Box(-10, -10, 2000, 10, 10, 2100);  // beyond it, within half of it
+    groups[1].displayList = kMiddleList;
+    auto* piece = static_cast<TrackPieceRecord*>(console::RamReserve(sizeof(TrackPieceRecord), 16, "piece"));
+    *piece = TrackPieceRecord{};
+    piece->groups.set(groups);
+    piece->groupCount = 2;
+    auto* node = static_cast<TrackPieceNode*>(console::RamReserve(sizeof(TrackPieceNode), 16, "node"));
+    *node = TrackPieceNode{};
+    node->record.set(piece);
+    g_TrackPieces = node;
+
+    const std::vector<GbiCommand> coarse = {{0xE7000000, 0},
+                                            {0xBA000C02, 0},
+                                            {0xB900031D, 0x0C193078},
+                                            {0xF9000000, 0x10101010},
+                                            {0xB9000002, 1}};
+    const struct {
+        uint32_t cheats;
+        bool coarse, middleDrawn, farPointInside;
+    } cases[] = {{0x0, false, true, true}, {0x1, true, false, false}};
+    for (const auto& c : cases) {
+        g_RaceCheatFlags = c.cheats;
+        g_DisplayListPtr = task->list;
+        g_MatrixCount = 0;
+        RenderViewWorld(0, 1.0f, 60.0f);
+        const std::vector<GbiCommand> written(task->list, g_DisplayListPtr);
+        const bool hasCoarse = std::search(written.begin(), written.end(), coarse.begin(), coarse.end(),
+                                           [](const GbiCommand& a, const GbiCommand& b) {
+                                               return a.w0 == b.w0 && a.w1 == b.w1;
+                                           }) != written.end();
+        EXPECT_EQ(hasCoarse, c.coarse) << c.cheats;
+        auto called = [&](uint32_t list) {
+            return std::any_of(written.begin(), written.end(), [list](const GbiCommand& g) {
+                return GbiCommandOpcode(g) == G_DL && g.w1 == list;
+            });
+        };
+        EXPECT_TRUE(called(kNearList)) << c.cheats;
+        EXPECT_EQ(called(kMiddleList), c.middleDrawn) << c.cheats;
+        // A point 4000 ahead lies inside the far plane at 6000, beyond it at 3000.
+        const float ahead[3] = {0.0f, 0.0f, 4000.0f};
+        float p[3];
+        ProjectPoint(&g_ViewCameras[0].viewProjection[g_FrameParity], ahead, p);
+        EXPECT_EQ(p[2] < 1.0f, c.farPointInside) << c.cheats;
+    }
+    g_RaceCheatFlags = 0;
+    g_TrackPieces = nullptr;
+}
+
+// The black seams of the split layouts, as console fill rectangles
+// (inclusive corners, the lower right in the first word, 10.2 pixels) after
+// the fill set-up, at the design size and at twice it.
+TEST_F(RaceFrameTest, EachSplitLayoutFillsItsSeamsTwoPixelsWide)
+{
+    struct Rect {
+        uint32_t ulx, uly, lrx, lry;
+    };
+    auto word0 = [](const Rect& r) { return 0xF6000000u | (r.lrx & 0x3FF) << 14 | (r.lry & 0x3FF) << 2; };
+    auto word1 = [](const Rect& r) { return (r.ulx & 0x3FF) << 14 | (r.uly & 0x3FF) << 2; };
+    const std::vector<GbiCommand> setup = {{0xE7000000, 0},
+                                           {0xBA001402, 0x00300000},
+                                           {0xB900031D, 0x0F0A4000},
+                                           {0xE7000000, 0},
+                                           {0xF7000000, 0x00010001}};
+    const struct {
+        const char* name;
+        void (*fill)();
+        int32_t width, height;
+        std::vector<Rect> rects;
+    } cases[] = {
+        {"stacked", FillBordersStacked, 320, 240, {{0, 119, 320, 120}}},
+        {"stacked", FillBordersStacked, 640, 480, {{0, 239, 640, 240}}},
+        {"side by side", FillBordersSideBySide, 320, 240, {{159, 0, 160, 240}}},
+        {"side by side", FillBordersSideBySide, 640, 480, {{319, 0, 320, 480}}},
+        {"quarters", FillBordersQuarters, 320, 240, {{0, 119, 320, 120}, {159, 0, 160, 240}}},
+        {"quarters", FillBordersQuarters, 640, 480, {{0, 239, 640, 240}, {319, 0, 320, 480}}},
+        {"three quarters",
+         FillBordersThreeQuarters,
+         320,
+         240,
+         {{0, 119, 160, 120}, {159, 0, 160, 120}, {159, 119, 320, 240}}},
+        {"three quarters",
+         FillBordersThreeQuarters,
+         640,
+         480,
+         {{0, 239, 320, 240}, {319, 0, 320, 240}, {319, 239, 640, 480}}},
+        {"top half", FillBordersTopHalf, 320, 240, {{0, 119, 320, 120}, {159, 120, 160, 240}}},
+        {"top half", FillBordersTopHalf, 640, 480, {{0, 239, 640, 240}, {319, 240, 320, 480}}},
+        {"left half", FillBordersLeftHalf, 320, 240, {{160, 119, 320, 120}, {159, 0, 160, 240}}},
+        {"left half", FillBordersLeftHalf, 640, 480, {{320, 239, 640, 240}, {319, 0, 320, 480}}},
+    };
+    for (const auto& c : cases) {
+        SetViewportScale(c.width, c.height);
+        g_DisplayListPtr = task->list;
+        c.fill();
+        const std::vector<GbiCommand> written(task->list, g_DisplayListPtr);
+        ASSERT_EQ(written.size(), setup.size() + c.rects.size()) << c.name << " at " << c.width;
+        for (size_t i = 0; i < setup.size(); ++i) {
+            EXPECT_EQ(written[i].w0, setup[i].w0) << c.name << " at " << c.width << ", set-up " << i;
+            EXPECT_EQ(written[i].w1, setup[i].w1) << c.name << " at " << c.width << ", set-up " << i;
+        }
+        for (size_t i = 0; i < c.rects.size(); ++i) {
+            const GbiCommand& w = written[setup.size() + i];
+            EXPECT_EQ(w.w0, word0(c.rects[i]))
+                << std::hex << c.name << " at " << std::dec << c.width << ", " << i;
+            EXPECT_EQ(w.w1, word1(c.rects[i]))
+                << std::hex << c.name << " at " << std::dec << c.width << ", " << i;
+        }
+    }
+    SetViewportScale(320, 240);
+}
+
 TEST_F(RaceFrameTest, AViewTintWashesItsViewOnceAndTheNextWorldPassClearsIt)
 {
     g_ScreenLayout = 1;
@@ -660,6 +812,36 @@ TEST_F(RaceFrameTest, ARiderIsDrawnByItsModelKindAndFainterWhereTheKindAsks)
         drawn.clear();
         RenderViewObjects(0, 1.0f);
         EXPECT_EQ(drawn, c.drawn) << c.kind << " " << c.character << " " << c.own;
+    }
+    g_NumBikes = 0;
+    g_Bikes[0] = BikeRecord{};
+}
+
+// A rider is drawn while its front point, where its draw distance is
+// measured from, lies nearer than the far distance (6000 here), wherever the
+// rest of the bike is.
+TEST_F(RaceFrameTest, ARiderIsDrawnWhileItsFrontPointIsWithinTheFarDistance)
+{
+    static int32_t draws;
+    g_RaceFrameDraws.bikeModel = [](BikeRecord*, ViewCamera*, int32_t, Lights7*, int32_t) { ++draws; };
+    g_RaceFrameDraws.ownBikeFlames = [](BikeRecord*, ViewCamera*) {};
+    BikeModelRoot bikeModel{};
+    bikeModel.displayLists[0] = 0x100;
+    const struct {
+        float position, front;
+        int32_t draws;
+    } cases[] = {{5900.0f, 6000.0f, 0}, {5900.0f, 5999.0f, 1}, {6100.0f, 5990.0f, 1}};
+    g_NumBikes = 1;
+    for (const auto& c : cases) {
+        BikeRecord& bike = g_Bikes[0];
+        bike = BikeRecord{};
+        bike.model = &bikeModel;
+        Set3(bike.position, 0, 0, c.position);
+        Set3(bike.frontPoint, 0, 0, c.front);
+        g_ViewCameras[0].followedBike = nullptr;
+        draws = 0;
+        RenderViewObjects(0, 1.0f);
+        EXPECT_EQ(draws, c.draws) << c.position << " " << c.front;
     }
     g_NumBikes = 0;
     g_Bikes[0] = BikeRecord{};
