@@ -283,8 +283,7 @@ void DrawWrongWayWarning(BikeRecord* bike, int32_t x, int32_t y)
     int32_t& fade = g_WrongWayFade[player];
     if (g_FrameCounter < kCaptionStart)
         fade = 0;
-    const ViewCamera* camera = bike->camera;
-    bool wrong = camera == nullptr || camera->mode != 2;
+    bool wrong = bike->forcedCamera == 0;
     const TrackTracker& t = bike->tracker;
     bool tracked = false;
     for (int lane = 0; lane < 2; ++lane) {

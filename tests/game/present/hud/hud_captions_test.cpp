@@ -5,6 +5,7 @@
 #include "present/hud/hud_captions.h"
 #include "present/hud/hud_elements.h"
 #include "race/bike_record.h"
+#include "race/cameras.h"
 #include "race/race_thread.h"
 #include "tests/game/present/hud/hud_fixture.h"
 
@@ -65,6 +66,37 @@ TEST_F(HudCaptionsTest, WrongWayFadesInOverElevenFramesAndOutOverSixteen)
     g_Bikes[0].tracker.node[0] = g_Bikes[0].tracker.node[1] = -1;
     DrawWrongWayWarning(&g_Bikes[0], 160, 88);
     EXPECT_EQ(g_WrongWayFade[0], 0);
+}
+
+// A bike ridden against the course is warned unless its camera is held in
+// the placed view: the bike's own flag says so, whatever mode its camera is
+// in at the moment.
+TEST_F(HudCaptionsTest, WrongWayFollowsTheBikesHeldCameraFlagNotTheCamerasMode)
+{
+    const struct {
+        const char* what;
+        int32_t forcedCamera;
+        uint32_t cameraMode;
+        float facing;
+        int32_t fade;
+    } cases[] = {
+        {"backwards, camera in mode 2 without the flag", 0, 2, -1.0f, 24},
+        {"backwards, flag set, camera in mode 0", 1, 0, -1.0f, 0},
+        {"forwards", 0, 0, 1.0f, 0},
+    };
+    for (const auto& c : cases) {
+        BikeRecord& bike = g_Bikes[0];
+        g_ViewCameras[0].mode = c.cameraMode;
+        bike.camera = &g_ViewCameras[0];
+        bike.forcedCamera = c.forcedCamera;
+        bike.tracker.node[0] = 0;
+        bike.tracker.node[1] = -1;
+        bike.tracker.forward[0][2] = 1.0f;
+        bike.forward[2] = c.facing;
+        g_WrongWayFade[0] = 0;
+        DrawWrongWayWarning(&bike, 160, 88);
+        EXPECT_EQ(g_WrongWayFade[0], c.fade) << c.what;
+    }
 }
 
 // The warning's glyph quads take their depth from the screen projection and
