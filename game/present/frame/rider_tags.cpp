@@ -1,4 +1,4 @@
-// The name tags over the other human riders of a view.
+// The name tags over the other riders of a view.
 //
 // Each frame the tag pass tells the view's camera which riders it can see
 // (its two on-screen bytes per rider); the camera update fades the rider's
@@ -104,7 +104,7 @@ void DrawRiderTags(int32_t view)
     const int32_t riders = std::clamp(g_NumBikes, 0, kMaxBikes);
     for (int32_t i = 0; i < riders; ++i) {
         const BikeRecord& bike = g_Bikes[i];
-        if (bike.raceState != kRaceStateHuman || i == own->playerIndex)
+        if (bike.computerDriven != 0 || i == own->playerIndex)
             continue;
         // A rider character stands taller than a rider crouched on a bike.
         const float above = bike.model != nullptr && bike.model->displayLists[0] != 0 ? 32.0f : 64.0f;
@@ -117,11 +117,13 @@ void DrawRiderTags(int32_t view)
         }
         float p[3];
         ProjectPoint(&projection, point, p);
-        // The first byte says "seen, far off", the second "seen, near":
-        // the camera starts a tag only for a rider seen near (one seen only
-        // far off counts as unseen until its tag has started), so a near
-        // rider has the second byte alone; with both set no tag could ever
-        // start. Without the setting a near rider is only seen far off.
+        // The first byte says "seen, far off", the second "seen, near": the
+        // camera starts a tag only for a rider seen near (one seen only far
+        // off counts as unseen until its tag has started).
+        // mended: a near rider has the second byte alone, not both: with both
+        // set the camera counts the rider unseen until its tag has started,
+        // so no tag ever started outside a placed start. Without the setting
+        // a near rider is only seen far off.
         ClearSeen(cam, i);
         if (p[0] >= -1.0f && p[0] <= 1.0f && p[1] >= -1.0f && p[1] <= 1.0f) {
             if (p[2] < startDepth && setting != 0)

@@ -12,6 +12,7 @@
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
+#include "race/start_sequence.h"
 #include "race/viewports.h"
 #include "render/gbi_builders.h"
 #include "tests/game/present/text_fixture.h"
@@ -26,8 +27,9 @@ protected:
         Arrange();
     }
 
-    // Two humans ahead of the camera, which follows the first, and a computer
-    // rider behind them.
+    // Two humans ahead of the camera, which follows the first, a computer
+    // rider behind them and a human who has finished, its bike now driven by
+    // the computer, further on.
     void Arrange()
     {
         g_GameMode = 0;
@@ -35,8 +37,8 @@ protected:
         g_PlacedStartMode = 0;
         g_ScreenLayout = 0;
         SetViewLayout();
-        g_NumBikes = 3;
-        for (int32_t i = 0; i < 3; ++i) {
+        g_NumBikes = kRiders;
+        for (int32_t i = 0; i < kRiders; ++i) {
             g_Bikes[i] = BikeRecord{};
             g_Bikes[i].playerIndex = i;
             g_Bikes[i].raceState = kRaceStateHuman;
@@ -47,6 +49,7 @@ protected:
             g_RacerProfiles[i] = &profiles_[i];
         }
         g_Bikes[2].raceState = kRaceStateComputer;
+        g_Bikes[3].computerDriven = 1;
         ViewCamera& cam = g_ViewCameras[0];
         cam = ViewCamera{};
         cam.followedBike = &g_Bikes[0];
@@ -71,23 +74,29 @@ protected:
         return depths;
     }
 
-    ProfileRecord profiles_[3];
+    static constexpr int32_t kRiders = 4;
+    ProfileRecord profiles_[kRiders];
 };
 
-TEST_F(RiderTagsTest, OnlyTheOtherHumansInSightGetATagAndTheCameraLearnsHowNearTheyAre)
+TEST_F(RiderTagsTest, OnlyTheOtherRidersInSightGetATagAndTheCameraLearnsHowNearTheyAre)
 {
     DrawRiderTags(0);
     const ViewCamera& cam = g_ViewCameras[0];
-    // The camera's own rider and the computer rider are never marked; the
-    // other human, near, has the near byte alone (the one a tag starts by).
-    for (int32_t i : {0, 2})
+    // The camera's own rider and the finished human, whose bike the computer
+    // drives, are never marked; the other human and the computer rider, near,
+    // have the near byte alone (the one a tag starts by).
+    for (int32_t i : {0, 3})
         EXPECT_EQ(cam.markerFlagA[i] | cam.markerFlagB[i], 0) << i;
-    EXPECT_EQ(cam.markerFlagA[1], 0);
-    EXPECT_EQ(cam.markerFlagB[1], 1);
+    for (int32_t i : {1, 2}) {
+        EXPECT_EQ(cam.markerFlagA[i], 0) << i;
+        EXPECT_EQ(cam.markerFlagB[i], 1) << i;
+    }
     std::vector<uint32_t> depths = TagDepths();
-    ASSERT_EQ(depths.size(), 1u);
-    EXPECT_GT(depths[0], 0u);
-    EXPECT_LT(depths[0], 32767u);
+    ASSERT_EQ(depths.size(), 2u);
+    for (uint32_t depth : depths) {
+        EXPECT_GT(depth, 0u);
+        EXPECT_LT(depth, 32767u);
+    }
 
     struct {
         const char* what;
@@ -105,6 +114,7 @@ TEST_F(RiderTagsTest, OnlyTheOtherHumansInSightGetATagAndTheCameraLearnsHowNearT
     };
     for (const auto& c : cases) {
         Arrange();
+        g_NumBikes = 2;
         g_ViewCameras[0].markerFlagA[1] = g_ViewCameras[0].markerFlagB[1] = 1;
         c.change();
         Rewind();
@@ -126,6 +136,7 @@ TEST_F(RiderTagsTest, TheRaceOptionStartsTheTagsAndChoosesNameOrNumber)
     } cases[] = {{0, 1, 0, 6}, {1, 0, 1, 6}, {2, 0, 1, 1}};
     for (const auto& c : cases) {
         Arrange();
+        g_NumBikes = 2;
         g_GameData.raceOption = c.option;
         Rewind();
         DrawRiderTags(0);
@@ -133,6 +144,37 @@ TEST_F(RiderTagsTest, TheRaceOptionStartsTheTagsAndChoosesNameOrNumber)
         EXPECT_EQ(g_ViewCameras[0].markerFlagB[1], c.near) << c.option;
         EXPECT_EQ(CountOpcode(WrittenAtFramePointer(), G_TEXRECT), c.glyphs) << c.option;
     }
+}
+
+// A rider comes into sight near after being out of it for the 300 ticks that
+// reset its tag: the camera's marker ageing starts the tag and fades it in.
+// Had the tag pass set both bytes for a near rider, as it does for one seen
+// far off, the camera would count it unseen and no tag would ever start.
+TEST_F(RiderTagsTest, ARiderSeenNearAfterAnAbsenceFadesItsTagIn)
+{
+    g_NumBikes = 2;
+    g_StartSequenceState = 0;
+    ViewCamera& cam = g_ViewCameras[0];
+    cam.markerShownTicks[1] = 0xFFFF;  // as placement leaves it
+    cam.markerHiddenTicks[1] = 0;
+    cam.markerFade[1] = 0;
+    g_Bikes[1].position[2] = -500.0f;  // behind the eye
+    for (int32_t tick = 0; tick < 300; ++tick) {
+        Rewind();
+        DrawRiderTags(0);
+        UpdateRiderMarkers(&cam);
+    }
+    EXPECT_EQ(cam.markerFade[1], 0);
+    g_Bikes[1].position[2] = 800.0f;
+    for (int32_t tick = 0; tick < 12; ++tick) {
+        Rewind();
+        DrawRiderTags(0);
+        UpdateRiderMarkers(&cam);
+    }
+    EXPECT_EQ(cam.markerFade[1], 192);
+    Rewind();
+    DrawRiderTags(0);
+    EXPECT_EQ(TagDepths().size(), 1u);
 }
 
 }  // namespace
