@@ -129,9 +129,12 @@ std::vector<std::u16string> BuildGameTexts()
     texts[206] = u"ENTER YOUR NAME: %1";
     texts[207] = u"ENTER YOUR NAME: %1";
     texts[208] = u"ENTER YOUR NAME";
-    texts[88] = u"Ride the course\n\n";
-    texts[89] = u"Collect the pickups\n\n";
-    texts[91] = u"Beat the clock\n\n";
+    // The demonstration's timed captions, joined: a caption of two lines
+    // slides in as a pair, one of three or more stays up as a block (a '+'
+    // shows as a space).
+    texts[88] = u"Ride the course\nto the line\n\n";
+    texts[89] = u"Collect the pickups\nand fire them\nat+the riders ahead\n\n";
+    texts[91] = u"Beat the clock\nto the finish\n\n";
     // The on-screen help of a page whose item is not a control (a pak
     // ready to save takes it too), and of a control on the controls page.
     texts[150] = u"Return chooses, Esc: back";

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "frontend/cut_scene.h"
 #include "frontend/game_data.h"
 #include "frontend/menu_state.h"
 #include "frontend/panels.h"
 #include "frontend/series_tables.h"
+#include "present/hud/hud_captions.h"
+#include "present/hud/hud_elements.h"
 #include "present/text/event_caption.h"
 #include "present/text/overlay_matrices.h"
 #include "present/text/screen_messages.h"
 #include "present/text/sprites.h"
+#include "race/race_thread.h"
 #include "render/display_globals.h"
 #include "tests/game/present/text_fixture.h"
 #include "tests/golden/golden_frame.h"
@@ -190,6 +195,22 @@ TEST_F(TextGoldenTest, SpritesAtSeveralScales)
         DrawSprite(out, &roundBank, 2 * i + 1, static_cast<int16_t>(4 * (8 + 40 * i)), 4 * 190, 0x10000);
     EndSprites(out);
     Finish("sprites");
+}
+
+// The demonstration's first timed caption 30 ticks into its period: the
+// first line sliding in from the left, the second, fainter, from the right.
+TEST_F(TextGoldenTest, ADemonstrationCaptionPairSlidingIn)
+{
+    std::u16string joined;
+    for (uint32_t id : {88u, 89u, 91u})
+        joined += reinterpret_cast<const char16_t*>(GetText(id));
+    SplitCaptionLines(reinterpret_cast<const uint16_t*>(joined.c_str()));
+    g_AttractRuns = 1;
+    g_FrameCounter = 780 + 30;
+    Begin(gbi::Rgb565(40, 60, 90));
+    DrawCaptions();
+    Finish("caption_pair_sliding_in");
+    g_AttractRuns = 0;
 }
 
 }  // namespace
