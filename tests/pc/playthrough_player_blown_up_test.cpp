@@ -75,6 +75,24 @@ TEST_F(playthrough, player_blown_up)
     ASSERT_LT(blownUpFrame + 30, kShot) << Screens();
     ASSERT_LT(kShot, results) << Screens();
     ExpectShotMatches(kShot, "playthrough_player_blown_up");
+    // The caption's white letters stand centred across the middle of the
+    // view, where the HUD drew nothing white before.
+    golden::Picture picture;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(ShotPath(kShot), &picture, &error)) << error;
+    long white = 0, sumX = 0, sumY = 0;
+    for (int y = 90; y < 140; ++y)
+        for (int x = 60; x < 260; ++x) {
+            const uint8_t* c = &picture.rgb[3 * (static_cast<size_t>(y) * picture.width + x)];
+            if (c[0] > 235 && c[1] > 235 && c[2] > 235) {
+                ++white;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    ASSERT_GT(white, 100) << "no finish caption in the middle of the view";
+    EXPECT_NEAR(static_cast<double>(sumX) / white, 160.0, 4.0) << "the caption is not centred";
+    EXPECT_NEAR(static_cast<double>(sumY) / white, 113.0, 8.0) << "the caption is not at the middle";
 
     // Braked 120 passes earlier, the bike stops on the road short of the
     // plate and stays in the race.

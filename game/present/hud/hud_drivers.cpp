@@ -135,6 +135,9 @@ void DrawHudOnePlayer(BikeRecord* bike, const HudView* view, ViewCamera* camera)
         // and restores the camera's perspective normalisation.
         if (g_HudLayout.finished)
             DrawFinishCaption(view);
+        // reading: the challenge's captions are drawn only here, while the
+        // HUD is hidden, which in a challenge is before the start (the HUD's
+        // fade still at 0); the hits that raise them come after it.
         if (g_HudLayout.scoreMode)
             DrawScoreCaption(view->x + 160, view->y + 201);
         DrawHudModel(camera, bike, &g_HudLayout, 1.0f);

@@ -179,6 +179,9 @@ void ComputeHudLayout(BikeRecord* bike, const HudView* view, HudRect* rect, int3
 
     if (g_GameMode == kGameModeDemo || bike->hudOff != 0 || g_HudFade == 0)
         out->visible = 0;
+    // reading: "finished" is race state 5, which only a knock-out gives (the
+    // blown-up rider is out of the race); a rider who finishes by laps is
+    // driven by the computer in its own race state and keeps its HUD.
     if (bike->raceState == kRaceStateOut && g_GameMode != kGameModeChallenge) {
         out->visible = 0;
         out->finished = 1;

@@ -100,6 +100,29 @@ TEST_F(HudLayoutTest, VisibilityPositionLapAndFlashes)
     EXPECT_EQ(g_HudLayout.scoreMode, 1u);
 }
 
+// A rider ends its race by laps or by a knock-out. One who finished by laps
+// is driven by the computer from then on, stays in race state 0 and keeps its
+// HUD, its place now its finishing place; only the blown-up rider (race state
+// 5) has the HUD give way to the finish caption.
+TEST_F(HudLayoutTest, ARiderFinishedByLapsKeepsItsHudAndTheBlownUpOneShowsTheCaption)
+{
+    const HudView view = {0, 0, 320, 240};
+    HudRect r = Rect();
+    BikeRecord& bike = g_Bikes[0];
+    bike.computerDriven = 1;
+    bike.finishTime = g_FrameCounter - 30;
+    SetFinishingPlace(0, 2);
+    ComputeHudLayout(&bike, &view, &r, kHudOneView, &g_HudLayout);
+    EXPECT_EQ(g_HudLayout.visible, 1u);
+    EXPECT_EQ(g_HudLayout.finished, 0u);
+    EXPECT_EQ(g_HudLayout.position, 2);
+
+    bike.raceState = kRaceStateOut;
+    ComputeHudLayout(&bike, &view, &r, kHudOneView, &g_HudLayout);
+    EXPECT_EQ(g_HudLayout.visible, 0u);
+    EXPECT_EQ(g_HudLayout.finished, 1u);
+}
+
 // quirk kept: the time trial's record is the stored word read as a signed
 // number, so a stored time of 2^31 or more shows as negative and no lap
 // replaces it.
