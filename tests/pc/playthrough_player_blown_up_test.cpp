@@ -5,12 +5,14 @@
 // out, the bike is knocked out, blown up 255 ticks later, the HUD gives way
 // to the finish caption and the results follow. Stopped on the road short of
 // the plate, the player is never knocked out.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/pc/playthrough.h"
+#include "tests/pc/screen_texts.h"
 
 namespace {
 
@@ -47,7 +49,9 @@ TEST_F(playthrough, player_blown_up)
     // the bike stops on the plate. It is knocked out at frame 3450, blown up
     // at 3578, and the results open at 3691; the shot lies between.
     constexpr long kShot = 3650;
+    extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1";
     Play(3710, RideAndBrake(6440), {kShot});
+    extraEnv_.clear();
     const std::string setUp = "race set-up: track 5, game mode 0, 1 players of 8 bikes";
     const long results = ExpectInOrder({"message box 198", setUp, "race: rider 0 knocked out at tick ",
                                         "race: rider 0 blown up at tick ", "menu page 123"});
@@ -75,24 +79,25 @@ TEST_F(playthrough, player_blown_up)
     ASSERT_LT(blownUpFrame + 30, kShot) << Screens();
     ASSERT_LT(kShot, results) << Screens();
     ExpectShotMatches(kShot, "playthrough_player_blown_up");
-    // The caption's white letters stand centred across the middle of the
-    // view, where the HUD drew nothing white before.
+    // The caption stands centred in the view, the only text on the screen,
+    // its letters light over the road and sky.
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const screen_texts::Box& b : screen_texts::BoxesOf(errors_, kShot)) {
+        x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
+    }
+    EXPECT_NEAR((x0 + x1) / 2, 160.0f, 3.0f) << "the caption is not centred";
+    EXPECT_NEAR((y0 + y1) / 2, 113.0f, 6.0f) << "the caption is not in the middle";
     golden::Picture picture;
     std::string error;
     ASSERT_TRUE(golden::ReadPngFile(ShotPath(kShot), &picture, &error)) << error;
-    long white = 0, sumX = 0, sumY = 0;
-    for (int y = 90; y < 140; ++y)
-        for (int x = 60; x < 260; ++x) {
+    int lit = 0;
+    for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y)
+        for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x) {
             const uint8_t* c = &picture.rgb[3 * (static_cast<size_t>(y) * picture.width + x)];
-            if (c[0] > 235 && c[1] > 235 && c[2] > 235) {
-                ++white;
-                sumX += x;
-                sumY += y;
-            }
+            lit += std::min({c[0], c[1], c[2]}) > 200;
         }
-    ASSERT_GT(white, 100) << "no finish caption in the middle of the view";
-    EXPECT_NEAR(static_cast<double>(sumX) / white, 160.0, 4.0) << "the caption is not centred";
-    EXPECT_NEAR(static_cast<double>(sumY) / white, 113.0, 8.0) << "the caption is not at the middle";
+    EXPECT_GT(lit, 80) << "the caption's letters do not show";
 
     // Braked 120 passes earlier, the bike stops on the road short of the
     // plate and stays in the race.
