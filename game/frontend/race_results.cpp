@@ -537,8 +537,8 @@ const uint16_t* CheatWordText(int32_t index)
     return wide;
 }
 
-// The text bank is a data file: a format or argument too long for the
-// message, or a missing one, must not run past the buffer.
+}  // namespace
+
 void FormatBounded(uint16_t* out, uint32_t capacity, const uint16_t* format, const uint16_t* arg,
                    int32_t flatten)
 {
@@ -557,6 +557,8 @@ void FormatBounded(uint16_t* out, uint32_t capacity, const uint16_t* format, con
     else
         FormatText(out, format, arg != nullptr ? arg : kEmpty, kEmpty, kEmpty, flatten);
 }
+
+namespace {
 
 void BuildRewardText()
 {

@@ -95,6 +95,12 @@ int32_t CompareByTime(const ResultsEntry* a, const ResultsEntry* b);
 int32_t CompareByWins(const ResultsEntry* a, const ResultsEntry* b);
 int32_t CompareSeriesStandings(const ResultsEntry* a, const ResultsEntry* b);
 
+// The text bank is a data file: a format or argument too long for the
+// message, or a missing one, must not run past the buffer (the format alone
+// is copied, cut to capacity).
+void FormatBounded(uint16_t* out, uint32_t capacity, const uint16_t* format, const uint16_t* arg,
+                   int32_t flatten);
+
 // Minutes, ":", two-digit seconds, ".", two-digit hundredths.
 void FormatRaceTime16(uint16_t* out, uint32_t capacity, int32_t ticks);
 

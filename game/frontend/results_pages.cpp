@@ -447,8 +447,12 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
         return 0;
     }
     case kPageRingEnd:
-        // The portraits and the table are drawn after the ring: they keep no
-        // depth, and the tilted ring drawn after them would cover them.
+        // mended: the portraits and the table come here with the bars,
+        // headings and character, not on the hub's picture and help hooks:
+        // in the hub's frame they grew with the hub as the page came in,
+        // sliding against their bars, and centred on it their last columns
+        // ran under the rider at the screen's right. They take a frame of
+        // their own, the hub's at rest moved left and up.
         DrawResultsPortraits();
         DrawResultsTable();
         DrawResultsFootLine();

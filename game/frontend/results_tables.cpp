@@ -25,6 +25,7 @@
 #include "present/lighting/object_lights.h"
 #include "present/text/sprites.h"
 #include "present/text/text_printer.h"
+#include "present/text/text_strings.h"
 #include "race/bike_record.h"
 #include "race/race_setup.h"
 #include "render/gbi_builders.h"
@@ -36,22 +37,16 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGrey = 0x808080;
 constexpr uint32_t kSecondGrey = 0xC0C0C0;
 constexpr uint32_t kHighlight = 0x00FFFF;
-// mended: the rows are printed at 12, not 16: the font's 16-pixel cut is
-// its 8-pixel letters doubled, about 12 units a letter, so at 16 a time ran
-// into the gap 60 units to its right and a name under its portrait; at 12 a
-// letter is about 9 units and every column stays clear of the next. The
-// swelling figures grow from it by the same 16 and 32.
-constexpr int32_t kRowSize = 12;
+// The rows' size; the swelling figures grow from it.
+constexpr int32_t kRowSize = 16;
 // Where the table sits on the design screen, and how much larger than its
 // row layout it is drawn there: eight rows and their heading fit between
 // the page's title and the help line, and the last column stays left of the
 // rider standing at the screen's right.
 constexpr float kTableX = 112.0f;
 constexpr float kTableY = 110.0f;
-// mended: drawn at the layout's scale alone (0.39 for four rows) a row's
-// capitals stood 3 to 5 pixels tall on the 320 x 240 screen, a smudge; 2.1
-// times larger they are 7 to 9, as tall as the font's smallest cut drawn one
-// to one.
+// The hub's scale at rest (0.975 of the menus' times the page's 2.15),
+// which the table had drawn in the hub's frame.
 constexpr float kTableZoom = 2.1f;
 // Where the background bars end, in the table's units from its middle.
 constexpr float kBarsEnd = 136.0f;
@@ -91,13 +86,18 @@ void Ascii(int32_t x, int32_t y, uint32_t colour, const char* text)
     PrintText(Dl(), "mcra", 2, ShadeByPosition(colour, x, y), x, y, 200, 30, text);
 }
 
-void Number(int32_t x, int32_t y, uint32_t colour, int32_t value, const uint16_t* after)
+void Number(int32_t x, int32_t y, uint32_t colour, int32_t value)
 {
     char buffer[24];
-    std::snprintf(buffer, sizeof(buffer), "%d ", value);
-    PrintText(Dl(), "mcra", 2, ShadeByPosition(colour, x, y), x, y, 200, 30, buffer);
-    if (after)
-        PrintText(Dl(), "s", after);
+    std::snprintf(buffer, sizeof(buffer), "%d", value);
+    Ascii(x, y, colour, buffer);
+}
+
+void Counted(int32_t x, int32_t y, uint32_t colour, int32_t value, uint32_t one, uint32_t more)
+{
+    uint16_t line[64];
+    FormatTableCount(line, std::size(line), value, one, more);
+    Text(x, y, colour, line);
 }
 
 bool IsPlayer(const ResultsEntry* row)
@@ -159,8 +159,7 @@ void DrawRecordRows(int32_t k, int32_t y, RowColours c)
             Text(-20, y, c.text, GetText(234));
             PrintText(Dl(), "a", time);
         } else {
-            const int32_t score = row && row->bike ? row->bike->raceScore : 0;
-            Number(-20, y, c.text, score, GetText(score == 1 ? 223 : 224));
+            Counted(-20, y, c.text, row && row->bike ? row->bike->raceScore : 0, 223, 224);
         }
         break;
     }
@@ -207,7 +206,7 @@ void DrawEliminationRows(int32_t k, int32_t y, RowColours c)
     if (!row)
         return;
     NameAndSurvival(row, y, c);
-    Number(88, y, c.text, row->bike ? row->bike->raceScore / 3 : 0, nullptr);
+    Number(88, y, c.text, row->bike ? row->bike->raceScore / 3 : 0);
 }
 
 void DrawPlacedStartRows(int32_t k, int32_t y, RowColours c)
@@ -230,7 +229,7 @@ void DrawWinRows(int32_t k, int32_t y, RowColours c)
     Place(k, y);
     Ascii(-72, y, c.text, NameOf(row));
     const auto wins = static_cast<int32_t>(row->profile->word0);
-    Number(88, y, c.second, wins, GetText(wins == 1 ? 236 : 238));
+    Counted(88, y, c.second, wins, 236, 238);
 }
 
 void DrawRaceRows(int32_t k, int32_t y, RowColours c)
@@ -303,7 +302,7 @@ void DrawPointsRows(int32_t k, int32_t y, RowColours c, int32_t steps, int32_t s
         PrintText(Dl(), "z", kRowSize + 16 * (kStepTicks - sinceStep) / kStepTicks);
     Ascii(52, y, c.second, text);
     PrintText(Dl(), "z", kRowSize);
-    Number(88, y, c.text, static_cast<int32_t>(row->profile->word0) + shown - row->points, nullptr);
+    Number(88, y, c.text, static_cast<int32_t>(row->profile->word0) + shown - row->points);
 }
 
 void PushTableMatrix(float scale)
@@ -413,6 +412,13 @@ void FormatTableGap(char* out, uint32_t size, int32_t row, int32_t behind, int32
         std::snprintf(out, size, "+%d.%02d", behind / 60, hundredths);
     else
         std::snprintf(out, size, "+%d:%02d.%02d", behind / 3600, (behind / 60) % 60, hundredths);
+}
+
+void FormatTableCount(uint16_t* out, uint32_t capacity, int32_t value, uint32_t one, uint32_t more)
+{
+    uint16_t number[16];
+    SprintfText16(number, std::size(number), "%d", value);
+    FormatBounded(out, capacity, GetText(value == 1 ? one : more), number, 0);
 }
 
 void DrawResultsTable()
@@ -525,9 +531,10 @@ PortraitPlace PortraitOf(int32_t k, int32_t y)
 
 }  // namespace
 
-// reading: the portraits' gradient runs across the sprite, the left corners
-// at the lighter alpha of the pair and the right ones at the heavier; the
-// record pages' own row swaps the two.
+// The portraits' corners take the pair of alphas, swapped on the record
+// pages' own row. Which corner takes which shows nowhere: once the title has
+// drawn, every vertex takes the environment colour's alpha instead of its
+// own, and each portrait draws in its texels' colours alone.
 void DrawResultsPortraits()
 {
     const int32_t n = ResultsDrawnRows();
@@ -654,12 +661,11 @@ void DrawResultsHeadings()
 
 namespace {
 
-// The character's own camera. Its depth range is the front end's (1 to
-// 4000): its depths are compared with those the ring and hub left, and a
-// range of its own (300 to 800) hid the whole figure behind them.
+// The character's own camera, seeing depths from 300 to 800 units before
+// the eye.
 constexpr float kCharacterFov = 33.0f;
-constexpr float kCharacterNear = 1.0f;
-constexpr float kCharacterFar = 4000.0f;
+constexpr float kCharacterNear = 300.0f;
+constexpr float kCharacterFar = 800.0f;
 constexpr float kCharacterScale = 0.3f;
 constexpr float kCharacterX = 256.0f;
 constexpr float kCharacterY = 288.0f;

@@ -28,6 +28,9 @@ float ResultsTableOnScreen(int32_t rows);
 // Time and gap texts as the table prints them ("---" when missing).
 void FormatTableTime(char* out, uint32_t size, int32_t ticks);
 void FormatTableGap(char* out, uint32_t size, int32_t row, int32_t behind, int32_t time);
+// A count in the text of its word, `one` for 1 and `more` for any other
+// (the score in "points", the wins in "wins"), where that text puts it.
+void FormatTableCount(uint16_t* out, uint32_t capacity, int32_t value, uint32_t one, uint32_t more);
 
 void DrawResultsTable();
 // The progress code or the qualifying points under the table.

@@ -1,12 +1,15 @@
 #include "race/race_order.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "console/debug_print.h"
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
+#include "race/start_sequence.h"
 
 FinishOrder g_FinishOrder;
 BikeRecord* g_ProximityBuckets[kProximityBuckets];
@@ -148,7 +151,11 @@ void ProjectUnfinished(int32_t bike, int32_t now)
 
 void BuildFinishOrder()
 {
-    int32_t now = g_FrameCounter;
+    // mended: a finished rider's time runs from the start signal (tick 660),
+    // and so does an unfinished one's: counted from the race's tick 0, the
+    // eleven seconds of the fly-over and countdown were spread over the laps
+    // it had ridden and put it 16 to 50 seconds behind its own lap clocks.
+    int32_t now = std::max(g_FrameCounter - kStartGoTick, 0);
     int32_t count = g_NumBikes < kMaxBikes ? g_NumBikes : kMaxBikes;
     for (int32_t i = 0; i < count; ++i) {
         if (g_Bikes[i].computerDriven == 0)
@@ -162,10 +169,19 @@ void BuildFinishOrder()
                 std::swap(e[j], e[j + 1]);
         }
     }
-    if (g_PlacedStartMode || g_GameMode == kGameModeMultiTimed)
-        return;
+    if (!g_PlacedStartMode && g_GameMode != kGameModeMultiTimed) {
+        for (int32_t j = 0; j < n; ++j) {
+            if (IsOut(e[j]))
+                e[j].time = -1;
+        }
+    }
+    // Each row as the results take it, with how far its rider came (laps
+    // past the line, 16.16).
     for (int32_t j = 0; j < n; ++j) {
-        if (IsOut(e[j]))
-            e[j].time = -1;
+        const int32_t bike = e[j].bike;
+        const int32_t progress = bike >= 0 && bike < kMaxBikes ? g_Bikes[bike].tracker.progress : 0;
+        DebugPrintf("finish order: rider %d, time %d, progress %d, at tick %d\n", static_cast<int>(bike),
+                    static_cast<int>(e[j].time), static_cast<int>(progress),
+                    static_cast<int>(g_FrameCounter));
     }
 }

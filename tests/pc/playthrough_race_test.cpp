@@ -6,7 +6,9 @@
 #include "tests/pc/results_table_pixels.h"
 #include "tests/pc/screen_texts.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -150,6 +152,56 @@ TEST_F(playthrough, race_again)
     ExpectShotMatches(2268, "playthrough_menu_exit_to_race");
     ExpectCaptionDarkAndSteady(next);
     ExpectShotMatches(2400, "playthrough_event_caption");
+}
+
+// The first round of the cup at one lap, eight riders, the computer riding
+// the player's bike: the results are built once the player has finished and
+// waited, some riders still on their lap. Every rider's results time is the
+// time it rode from the start signal, which its own lap clocks show: a
+// finisher's time is its lap clocks added up and its run-up from the grid
+// to the line; the time of one still riding, brought back to the distance it
+// came, is its lap clock at the end and that run-up.
+TEST_F(playthrough, results_times)
+{
+    extraEnv_ = " QUARNEL_TEST_CUP=1";
+    pixelsUnread_ = true;
+    Play(1700);
+    ASSERT_GT(ExpectInOrder({"lap: rider 0 reaches lap 2 of 1", "finish order: rider", "menu page 123"}), 0);
+    constexpr int kStartSignal = 660;
+    // Each rider's crossings of the line, by lap reached.
+    std::map<int, std::map<int, int>> crossed;
+    for (const LogLine& line : log_) {
+        int rider = 0, lap = 0, laps = 0, tick = 0;
+        if (std::sscanf(line.text.c_str(), "lap: rider %d reaches lap %d of %d at tick %d", &rider, &lap,
+                        &laps, &tick) == 4)
+            crossed[rider][lap] = tick;
+    }
+    int finished = 0, riding = 0;
+    for (const LogLine& line : log_) {
+        int rider = 0, time = 0, progress = 0, end = 0;
+        if (std::sscanf(line.text.c_str(), "finish order: rider %d, time %d, progress %d, at tick %d", &rider,
+                        &time, &progress, &end) != 4)
+            continue;
+        ASSERT_TRUE(crossed[rider].count(1)) << "rider " << rider << " never reached the line";
+        const int runUp = crossed[rider][1] - kStartSignal;
+        EXPECT_GT(runUp, 0) << rider;
+        EXPECT_LT(runUp, 6 * 60) << "rider " << rider << " took " << runUp << " ticks to the line";
+        if (crossed[rider].count(2)) {
+            const int clocks = crossed[rider][2] - crossed[rider][1];
+            EXPECT_EQ(time, clocks + runUp) << "finished rider " << rider;
+            ++finished;
+        } else {
+            ASSERT_GT(progress, 0x10000) << rider;
+            const double came = (progress - 0x10000) / 65536.0;
+            const double clock = end - crossed[rider][1];
+            EXPECT_NEAR(time * came, clock + runUp, 2.0)
+                << "rider " << rider << " still riding: " << time << " ticks for a lap, " << came
+                << " of it ridden in " << clock << " ticks on its clock";
+            ++riding;
+        }
+    }
+    EXPECT_GE(finished, 2);
+    EXPECT_GE(riding, 1) << "every rider finished: no time was projected";
 }
 
 }  // namespace

@@ -272,6 +272,8 @@ Glyph Cut(uint16_t code, int typeface, int scale)
     Glyph g;
     if (base.empty())
         return g;
+    // The 16-pixel cut (scale 2) is narrow: the 8-pixel glyphs twice as tall
+    // and no wider (a capital five pixels wide, fourteen high).
     const size_t ink = InkWidth(base);
     size_t columns = base[0].size() + (typeface == 1 ? 1 : 0);
     Ink cut = EmptyCell(columns);
@@ -282,12 +284,16 @@ Glyph Cut(uint16_t code, int typeface, int scale)
                 if (typeface == 1)
                     cut[y][x + 1] = true;
             }
-    g.ink = Ink(cut.size() * scale, std::vector<bool>(columns * scale, false));
+    g.ink = Ink(cut.size() * scale, std::vector<bool>(columns, false));
     for (size_t y = 0; y < g.ink.size(); ++y)
         for (size_t x = 0; x < g.ink[y].size(); ++x)
-            g.ink[y][x] = cut[y / scale][x / scale];
-    const size_t inkWidth = (ink + (typeface == 1 ? 1 : 0)) * scale;
-    g.width = static_cast<uint8_t>(inkWidth + 3 + (scale - 1));
+            g.ink[y][x] = cut[y / scale][x];
+    const size_t inkWidth = ink + (typeface == 1 ? 1 : 0);
+    // The 16-pixel cut's letters stand a column further apart than its
+    // figures, so that a time fits the columns the results give it.
+    const bool figure = (code >= '0' && code <= '9') || code == ':' || code == '.';
+    const size_t apart = scale == 2 && !figure ? 1 : 0;
+    g.width = static_cast<uint8_t>(inkWidth + 3 + apart);
     g.height = static_cast<uint8_t>(kFontCellRows * scale);
     g.rise = static_cast<uint8_t>(kFontBaseline * scale);
     return g;

@@ -5,8 +5,9 @@
 // U+F011 (the accents over capitals and small letters, the dotless i, sharp
 // s, degree sign and the inverted exclamation and question marks), each in
 // four size entries: typeface 0 at pixel sizes 8 and 16 (the 8-pixel
-// glyphs doubled), typeface 1 at pixel size 8 (a bold cut) and typeface 0
-// at pixel size 5 (a three-by-five cut, legible on the title screen).
+// glyphs twice as tall, no wider), typeface 1 at pixel size 8 (a bold cut)
+// and typeface 0 at pixel size 5 (a three-by-five cut, legible on the title
+// screen).
 // Letters are five pixels wide and seven high on an 11-row cell whose
 // baseline is row 9.
 #pragma once

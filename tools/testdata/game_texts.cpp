@@ -202,22 +202,22 @@ std::vector<std::u16string> BuildGameTexts()
     texts[142] = u"Series saved";
     texts[143] = u"Record and ghost saved";
     texts[144] = u"Game saved";
-    texts[147] = u"Save point reached";
+    texts[147] = u"Save point reached. Times run from the start signal, laps from the line";
     texts[148] = u"New record!";
-    texts[149] = u"Race over";
+    texts[149] = u"Race over. Times run from the start signal, laps from the line";
     // On the results of a race and of a series round: after "Again" has
     // chosen a track and course, the results come back and "Next" races it.
     texts[153] =
-        u"Arrows choose, Return confirms: Next starts the next race (after Again, on the track chosen)";
+        u"Arrows turn the ring, Return takes the top right word; Next starts a race (after Again, that one)";
     texts[154] = u"PgUp, PgDn turn the page";
     texts[196] = u"Code";
     texts[210] = u"Energy";
     texts[211] = u"Time";
-    texts[212] = u"Still in";
+    texts[212] = u"Alive";
     texts[221] = u"Best lap";
     texts[222] = u"Time";
-    texts[223] = u"point";
-    texts[224] = u"points";
+    texts[223] = u"%1 point";
+    texts[224] = u"%1 points";
     texts[226] = u"New record!";
     texts[227] = u"Sum";
     texts[228] = u"Points to qualify";
@@ -228,8 +228,8 @@ std::vector<std::u16string> BuildGameTexts()
     texts[233] = u"Behind";
     texts[234] = u"First lap: ";
     texts[235] = u"No new record";
-    texts[236] = u"win";
-    texts[238] = u"wins";
+    texts[236] = u"%1 win";
+    texts[238] = u"%1 wins";
     // The tournament's pages: titles, help lines, the new entrant's prompt,
     // the setting message and the results' lines.
     texts[120] = u"MULTI-PLAYER";

@@ -3,10 +3,13 @@
 #include "frontend/results_tables.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/float_matrix.h"
+#include "console/os/console_address.h"
 #include "data/handle_heap.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/menu_screen.h"
@@ -110,6 +113,34 @@ TEST_F(ResultsCharacterTest, ALostRaceLoadsItsOwnPoseOtherResultsUseTheBankOnes)
     EXPECT_EQ(Drawn(), 0u);
 }
 
+// The character's own camera sees depths from 300 to 800 units before the
+// eye: the near and far planes of the projection it loads.
+TEST_F(ResultsCharacterTest, TheCharactersCameraSeesFrom300To800)
+{
+    g_ResultsOutcome = 1;
+    LoadResultsPose();
+    ASSERT_EQ(Drawn(), 1u);
+    const Mtx* projection = nullptr;
+    for (const GbiCommand& c : WrittenAtFramePointer())
+        if (c.w0 == dl::Matrix(c.w1, kMtxProjection | kMtxLoad).w0 && projection == nullptr)
+            projection = static_cast<const Mtx*>(console::ToHost(c.w1));
+    ASSERT_NE(projection, nullptr);
+    float m[16];
+    MatL2F(m, projection);
+    // Depth along the line of sight (the eye at z -406 looking down +z).
+    auto clipDepth = [&](float distance) {
+        const float p[4] = {160.0f, 120.0f, distance - 406.0f, 1.0f};
+        float z = 0.0f, w = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            z += p[i] * m[4 * i + 2];
+            w += p[i] * m[4 * i + 3];
+        }
+        return z / w;
+    };
+    EXPECT_NEAR(clipDepth(300.0f), -1.0f, 0.01f);
+    EXPECT_NEAR(clipDepth(800.0f), 1.0f, 0.01f);
+}
+
 using ResultsHeadingsTest = ResultsCharacterTest;
 
 TEST_F(ResultsHeadingsTest, TheColumnHeadingsArePrintedAtSizeFive)
@@ -129,9 +160,9 @@ TEST_F(ResultsHeadingsTest, TheColumnHeadingsArePrintedAtSizeFive)
 
 using ResultsRowTextTest = TextFixture;
 
-// A time in its column and a name before its portrait, at the rows' size,
-// end before the next column: the time at 40 before the gap at 100, the
-// name at -80 before the portrait drawn from -28.
+// A time in its column and a name before its portrait, at the rows' size
+// of 16, end before the next column: the time at 40 before the gap at 100,
+// the name at -80 before the portrait drawn from -28.
 TEST_F(ResultsRowTextTest, TimesAndNamesFitTheirColumns)
 {
     auto width = [](const char* ascii) {
@@ -139,9 +170,29 @@ TEST_F(ResultsRowTextTest, TimesAndNamesFitTheirColumns)
         return static_cast<int32_t>(TextWidth(text.data()));
     };
     ResetTextState();
-    SetTextSize(static_cast<uint8_t>(ResultsRowTextSize()));
+    ASSERT_EQ(ResultsRowTextSize(), 16);
+    SetTextSize(16);
     EXPECT_LT(width("0:24.70"), 100 - 40);
     EXPECT_LT(width("Player1"), -28 - -80);
+}
+
+// The challenge's score and the standings' wins stand in the texts of their
+// words, where the text bank puts them.
+TEST_F(ResultsRowTextTest, ACountStandsInItsWordsText)
+{
+    struct Case {
+        int32_t value;
+        uint32_t one, more;
+        const char16_t* shown;
+    } const cases[] = {
+        {1, 223, 224, u"1 point"}, {12, 223, 224, u"12 points"}, {0, 223, 224, u"0 points"},
+        {1, 236, 238, u"1 win"},   {3, 236, 238, u"3 wins"},
+    };
+    for (const Case& c : cases) {
+        uint16_t out[64];
+        FormatTableCount(out, 64, c.value, c.one, c.more);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out)), c.shown) << c.value;
+    }
 }
 
 // A row's capitals (7/8 of its size in this font) stand at least 6 pixels

@@ -242,20 +242,22 @@ TEST(FinishOrderTest, UnfinishedRidersGetProjectedTimesAndSortAfterFinishers)
     g_Bikes[2].computerDriven = 1;
     AppendFinishOrder(2, 900);
     g_Bikes[0].tracker.progress = 0x18000;  // a human: no time
-    g_Bikes[1].tracker.progress = 0x18000;  // half a lap done at tick 1000
+    g_Bikes[1].tracker.progress = 0x18000;  // half a lap done 340 ticks after the start signal
     g_Bikes[1].raceState = kRaceStateComputer;
     g_Bikes[3].tracker.progress = 0x08000;  // not a lap yet: no time, no write before the table
     g_Bikes[3].raceState = kRaceStateComputer;
     g_FrameCounter = 1000;
     BuildFinishOrder();
     ASSERT_EQ(g_FinishOrder.count, 4);
-    const FinishEntry want[] = {{2, 900}, {1, 4000}, {0, -1}, {3, -1}};
+    // Projected from the start signal, as a finished rider's time is: 680 a
+    // lap, 1360 for the two.
+    const FinishEntry want[] = {{2, 900}, {1, 1360}, {0, -1}, {3, -1}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(g_FinishOrder.entry[i].bike, want[i].bike) << i;
         EXPECT_EQ(g_FinishOrder.entry[i].time, want[i].time) << i;
     }
-    EXPECT_EQ(g_Bikes[1].lapTimes[0], 2000);
-    EXPECT_EQ(g_Bikes[1].lapTimes[1], 2000);
+    EXPECT_EQ(g_Bikes[1].lapTimes[0], 680);
+    EXPECT_EQ(g_Bikes[1].lapTimes[1], 680);
 }
 
 }  // namespace
