@@ -188,7 +188,10 @@ void ChooseNearestCpuBikes()
     int32_t n = 0;
     int32_t last = std::min(g_NumBikes, kMaxBikes);
     for (int32_t b = g_HeardBikeCount; b < last; ++b) {
-        // A rider character (its model word 0) has no engine to hear.
+        // reading: a candidate's "control word" is the first word of its
+        // model record, 0 for a rider character (the word the rider update
+        // tests before choosing the rider's animation): a rider character
+        // has no engine to hear.
         if (ModelWord(&g_Bikes[b]) == 0)
             continue;
         order[n] = b;
