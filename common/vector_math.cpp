@@ -341,10 +341,9 @@ void ProjectPoint(const Mtx* m, const float in[3], float out[3])
     for (int j = 0; j < 4; ++j) {
         t[j] = in[0] * m->m[j] + in[1] * m->m[4 + j] + in[2] * m->m[8 + j] + 1.0f * m->m[12 + j];
     }
-    // reading: "w is truncated toward zero to an integer" is taken for the
-    // test alone: anything below 1 in magnitude counts as behind the eye, and
-    // the division is by the whole w, so a point at w = 1.5 is not drawn a
-    // third too far out.
+    // mended: w is truncated toward zero for the test alone: anything below 1
+    // in magnitude counts as behind the eye, and the division is by the whole
+    // w, so a point at w = 1.5 is not drawn a third too far out.
     if (std::fabs(std::trunc(t[3])) < 1e-5) {
         out[0] = 0.0f;
         out[1] = 0.0f;

@@ -44,8 +44,10 @@ bool MakeUserDataDirectory()
     for (size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
         std::string part = directory.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            const int error = errno;
             std::fprintf(stderr, "quarnel: cannot make the folder %s for the game's own files: %s\n",
-                         part.c_str(), std::strerror(errno));
+                         part.c_str(), std::strerror(error));
+            errno = error;
             return false;
         }
         if (slash == std::string::npos)
@@ -54,6 +56,7 @@ bool MakeUserDataDirectory()
     struct stat info;
     if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         std::fprintf(stderr, "quarnel: %s (for the game's own files) is not a folder\n", directory.c_str());
+        errno = ENOTDIR;
         return false;
     }
     return true;

@@ -18,7 +18,8 @@ std::string UserDataDirectory();
 std::string UserDataPath(const char* name);
 
 // Creates the folder (only the user may enter it) when it does not exist;
-// false, with a message on stderr, when it cannot be made.
+// false, with a message on stderr and errno telling why, when it cannot be
+// made.
 bool MakeUserDataDirectory();
 
 }  // namespace host

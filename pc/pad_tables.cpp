@@ -28,9 +28,11 @@ constexpr PadButtonTable kMenuTable =
 constexpr PadButtonTable kTextEntryTable =
     Table({KeyCode(DIK_SPACE), KeyCode(DIK_BACK), 0, 0, KeyCode(DIK_ESCAPE), KeyCode(DIK_RETURN), 0, 0, 0, 0,
            0, 0, 0, 0});
-// Escape is both Z and Start in cut-scenes, so one key leaves them.
+// reading: Return is Start in cut-scenes, as the cut-scene screen says of its
+// keys, so the key that leads on everywhere else leads on here too; Escape is
+// Z, which a cut-scene does not read.
 constexpr PadButtonTable kCutsceneTable =
-    Table({KeyCode(DIK_SPACE), KeyCode(DIK_BACK), 0, 0, KeyCode(DIK_ESCAPE), KeyCode(DIK_ESCAPE), 0, 0, 0, 0,
+    Table({KeyCode(DIK_SPACE), KeyCode(DIK_BACK), 0, 0, KeyCode(DIK_ESCAPE), KeyCode(DIK_RETURN), 0, 0, 0, 0,
            0, 0, 0, 0});
 
 }  // namespace

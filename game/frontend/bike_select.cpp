@@ -533,9 +533,9 @@ void DrawPanel(int32_t p)
         const uint16_t* bike = GetText(static_cast<uintptr_t>(s.shownBike + 9));
         char name[sizeof(s.profile->name)] = {};
         std::memcpy(name, s.profile->name, sizeof(name) - 1);
-        // reading: a single player's caption names the bike and the rider on
-        // one line; it stands in for the panel's two lines, which name the
-        // same two, so that a lone panel does not show them twice.
+        // mended: a single player's caption names the bike and the rider on
+        // one line and stands in for the panel's two lines, which name the
+        // same two at the panel's head, where both drawn ran over each other.
         if (b.joined == 1)
             PrintText(dl, "/mzcgrlaslaa", 0, 16, 0xFFFFFF, 0x60C0FF, r.x, r.y + 4, r.w, 20, fade, "", bike,
                       fade, " - ", name);

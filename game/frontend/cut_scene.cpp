@@ -326,7 +326,7 @@ void CutSceneConfirm()
     // mended: the cut-scene keys were handed back to the menus' at every
     // confirm, also one that only jumped to the held last frame or came
     // before the loader was done; the screen stayed, and the key that had
-    // confirmed (Space, Escape) meant nothing on it any more. They go back
+    // confirmed (Space) meant nothing on it any more. They go back
     // only as the screen leaves.
     AnimInstance* anim = Instance(g_CutCurrent);
     const float length = CutSceneLength();

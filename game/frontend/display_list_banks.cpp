@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kBankSegment = 6;
+constexpr uint32_t kBankSegment = kDisplayListBankSegment;
 // Larger counts than any picture needs: a damaged header is refused before
 // anything is allocated.
 constexpr uint32_t kMaxPictureCommands = 16384;

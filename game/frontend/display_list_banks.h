@@ -3,7 +3,8 @@
 //
 // A bank is a table of words ended by 0, each the offset (low 24 bits) of a
 // list inside the bank; every list starts with two commands, the second of
-// which is rewritten to point segment 6 at the bank.
+// which is rewritten to point segment 5 at the bank (the segment load
+// 0xBC001406).
 //
 // A streamed picture is an LZHUF stream of big-endian counts (u16 commands,
 // u16 vertices) and tokens: two-byte values of three 5-bit vertex indices,
@@ -12,6 +13,11 @@
 #pragma once
 
 #include <cstdint>
+
+// reading: the segment the bank's lists address it by is the one its segment
+// load 0xBC001406 names, 5 (offset 0x14 of the segment table), as every other
+// model relocated in place is; the same words call it segment 6.
+inline constexpr uint32_t kDisplayListBankSegment = 5;
 
 // Arena memory of the entry's unpacked size; null for a bad entry.
 void* AllocPackedEntryBlock(uint32_t index);

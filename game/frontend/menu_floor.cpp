@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kBankSegment = 6;
+constexpr uint32_t kBankSegment = kDisplayListBankSegment;
 constexpr uint32_t kMiddleRow = 360;
 constexpr uint32_t kScrollStep = 3;
 constexpr uint32_t kScrollWrap = 128;

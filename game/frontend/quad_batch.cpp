@@ -158,8 +158,10 @@ void FlushQuadBatch(GbiCommand** dl)
                 const uint32_t base = slot.kind == 8    ? kQuadTexture8 | m
                                       : slot.kind == 16 ? kQuadTexture16
                                                         : kQuadTexture4 | m;
-                AppendGbi(dl,
-                          TextureOfKind(base >> 16 & 0xFFu, slot.p1 & 0xFFu, slot.p2 & 0xFFu, slot.texture));
+                // The second parameter is taken whole, its high byte falling
+                // on the first's.
+                const uint32_t w = (slot.p1 & 0xFFu) << 8 | slot.p2;
+                AppendGbi(dl, GbiCommand{base | w, slot.texture});
             }
             const uint32_t i0 = slot.index[0] & kQuadIndexMask, i1 = slot.index[1] & kQuadIndexMask,
                            i2 = slot.index[2] & kQuadIndexMask, i3 = slot.index[3] & kQuadIndexMask;

@@ -41,7 +41,6 @@ float g_ResultsFlipScale;
 uint32_t g_PoseStart;
 int32_t g_QuestionAnswered;
 int32_t g_SaveDeclined;
-int32_t g_ResultsSaveFailed;
 int32_t g_QuitFromResultsFlag;
 
 namespace {
@@ -61,9 +60,6 @@ constexpr uint32_t kPreviousPageButtons = kPadCLeft | kPadCUp;
 // The message for the states that show none: the overlay takes a first unit
 // of 0x2525 as an empty 8-bit text.
 CONSOLE_STATIC uint16_t g_NoMessage[2] = {0x2525, 0};
-// Said when the save file could not be written; the program's own text, as
-// the text bank has no line for it.
-CONSOLE_STATIC uint16_t g_SaveFailedText[64];
 
 uint32_t Address(const uint16_t* text)
 {
@@ -73,16 +69,6 @@ uint32_t Address(const uint16_t* text)
 uint32_t PageTag(const MenuPage* page)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page));
-}
-
-const uint16_t* SaveFailedText()
-{
-    if (g_SaveFailedText[0] == 0) {
-        const char* text = "The game could not be saved: your last save is kept";
-        for (uint32_t i = 0; text[i] != 0 && i + 1 < std::size(g_SaveFailedText); ++i)
-            g_SaveFailedText[i] = static_cast<uint8_t>(text[i]);
-    }
-    return g_SaveFailedText;
 }
 
 void PlayTurnSound()
@@ -119,8 +105,7 @@ void StepDim(bool clear)
 
 bool FlowIdleState(int32_t state)
 {
-    return state == kSaveNameEntry || state == kSaveWaiting || state == kSaveFailedWarning ||
-           state == kSaveDone;
+    return state == kSaveNameEntry || state == kSaveWaiting || state == kSavePakRemoved || state == kSaveDone;
 }
 
 // The track (or arena) of the rematch is chosen on its page, which comes
@@ -281,22 +266,6 @@ void CopyAlways(const GameData& live, GameData& saved)
     saved.trackVariant = live.trackVariant;
 }
 
-// A save that never reached the disk is not a save: the unsaved mark comes
-// back and a series or tournament is offered again next time.
-void ForgetFailedSave()
-{
-    g_ResultsSaveFailed = 1;
-    g_UnsavedChanges = 1;
-    if (g_SaveSeries) {
-        g_GameData.seriesStarted = 0;
-        g_SavedGameData.seriesStarted = 0;
-    }
-    if (g_SaveTournament) {
-        g_TournamentSaved = 0;
-        g_SavedGameData.tournament.started = 0;
-    }
-}
-
 }  // namespace
 
 uint32_t ColourPulse(uint32_t a, uint32_t b)
@@ -326,8 +295,6 @@ uint32_t SaveFlowMessage()
         if (g_SaveSeries || g_SaveTournament)
             return kTextSeriesSaved;
         return g_SaveGhost ? kTextGhostSaved : kTextSaved;
-    case kSaveFailedWarning:
-        return Address(SaveFailedText());
     default:
         return Address(g_NoMessage);
     }
@@ -373,16 +340,10 @@ int32_t SaveFlowStep(MenuPadState* pads)
         SaveResults(pads);
         return 0;
     case kSaveWriting:
-        if (g_PendingSave == nullptr) {
-            // mended: a failed write went on as if saved; the player is told
-            // and confirms, and the old save file stays as it was.
-            if (!g_LastSaveWritten) {
-                ForgetFailedSave();
-                g_ResultsSaveState = kSaveFailedWarning;
-            } else {
-                SaveFlowAdvance();
-            }
-        }
+        // The file step has run, written or not: a failed write is the save
+        // file's to report, and the old file stays as it was.
+        if (g_PendingSave == nullptr)
+            SaveFlowAdvance();
         return 0;
     case kSaveWritten:
         g_ResultsSaveState = kSaveDone;
@@ -390,7 +351,7 @@ int32_t SaveFlowStep(MenuPadState* pads)
     case kSaveWaiting:
     case kSavePassing:
     case kSaveAsking:
-    case kSaveFailedWarning:
+    case kSavePakRemoved:
         return 0;
     default:
         return 1;
@@ -477,10 +438,6 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
     }
     case kPageConfirm: {
         SoundPlay(kSoundConfirm, 1.0f, 0x10000, 64, 0);
-        if (g_ResultsSaveState == kSaveFailedWarning) {
-            g_ResultsSaveState = kSaveDone;
-            return 0;
-        }
         const int32_t cursor = page->cursor[0];
         g_ResultsAction = cursor >= 0 && cursor < page->count ? page->items[cursor].value : kActionNone;
         const int32_t action = g_ResultsAction;
@@ -537,8 +494,7 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
     case kPageNoGlint:
         return 1;
     case kPageInputBlocked:
-        return g_ResultsSaveState != kSaveWaiting && g_ResultsSaveState != kSaveDone &&
-               g_ResultsSaveState != kSaveFailedWarning;
+        return g_ResultsSaveState != kSaveWaiting && g_ResultsSaveState != kSaveDone;
     default:
         return 0;
     }
@@ -579,10 +535,6 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
         if (g_QuestionAnswered)
             return 0;
         SoundPlay(kSoundConfirm, 1.0f, 0x10000, 64, 0);
-        if (g_ResultsSaveState == kSaveFailedWarning) {
-            g_ResultsSaveState = kSaveDone;
-            return 0;
-        }
         if (page->cursor[0] == 0) {
             g_SaveOffered = 0;
             SaveFlowAdvance();
@@ -600,8 +552,7 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
         return 0;
     case kPageInputBlocked: {
         const int32_t state = g_ResultsSaveState;
-        return state != kSaveWaiting && state != kSaveAsking && state != kSaveDone &&
-               state != kSaveFailedWarning;
+        return state != kSaveWaiting && state != kSaveAsking && state != kSaveDone;
     }
     case kPageLayout:
         WidenLayout(arg, 1.6f, 1.2f, 0.0f, 0.0f);

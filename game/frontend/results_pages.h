@@ -1,8 +1,7 @@
 // The results screen's pages and the save flow behind them: the results page
 // (tables, prompt and the player's choices), the save question at a save
 // point, and the question before leaving a series that may still go on. The
-// chosen action runs only once the save flow has finished; a save that could
-// not be written is shown to the player and waits for a confirm.
+// chosen action runs only once the save flow has finished.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +19,8 @@ enum ResultsSaveState : int32_t {
     kSaveAnswered = 6,
     kSaveWriting = 7,  // until the frame's file step has run
     kSaveWritten = 8,
-    kSaveFailedWarning = 9,  // the write failed; shown until confirmed
-    kSaveDone = 10,          // the chosen action runs
+    kSavePakRemoved = 9,  // the pak-removed warning: no path reaches it here
+    kSaveDone = 10,       // the chosen action runs
 };
 
 // The item actions of the results page.
@@ -43,9 +42,6 @@ extern float g_ResultsFlipScale;
 extern uint32_t g_PoseStart;
 extern int32_t g_QuestionAnswered;
 extern int32_t g_SaveDeclined;
-// 1 once the last save of the results flow could not be written; the save
-// file keeps what it held before.
-extern int32_t g_ResultsSaveFailed;
 // Set by quit, read by the bike-selection screen.
 extern int32_t g_QuitFromResultsFlag;
 

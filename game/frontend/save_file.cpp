@@ -13,17 +13,23 @@ uint8_t g_SaveImage[kSaveImageSize];
 uint32_t g_SaveSize;
 uint8_t* g_PendingSaveLoad;
 const uint8_t* g_PendingSave;
-uint32_t g_LastSaveWritten = 1;
 SaveBlockParser g_SaveLoadParser;
 
 namespace {
 
 const char kSaveFileName[] = "newfile.dat";
+// The debug lines of a save whose file cannot be opened; the system's text
+// for the error follows.
+void DebugSaveError(int error)
+{
+    DebugPrintf("FILE SAVE OPEN ERROR!\n");
+    DebugPrintf("%s\n", std::strerror(error));
+}
+
 void ReportSaveError(const std::string& path)
 {
     const int error = errno;
-    DebugPrintf("FILE SAVE OPEN ERROR!\n");
-    DebugPrintf("%s\n", std::strerror(error));
+    DebugSaveError(error);
     std::fprintf(stderr, "quarnel: the game could not be saved to %s: %s\n", path.c_str(),
                  std::strerror(error));
 }
@@ -62,8 +68,11 @@ void ReportOddSave(const std::string& path, uint32_t parsed)
 // leave an empty save in place of the old one.
 bool WriteWhole(const uint8_t* data, uint32_t length)
 {
-    if (!host::MakeUserDataDirectory())
+    // The folder names itself on stderr when it cannot be made.
+    if (!host::MakeUserDataDirectory()) {
+        DebugSaveError(errno);
         return false;
+    }
     const std::string path = host::UserDataPath(kSaveFileName);
     if (!host::ReplaceFileWhole(path, data, length)) {
         ReportSaveError(path);
@@ -97,18 +106,14 @@ bool SaveFileWrite()
     // mended: the size was not checked against the buffer it is read from.
     if (g_SaveSize > kSaveImageSize) {
         DebugPrintf("FILE SAVE SIZE ERROR!\n");
-        g_LastSaveWritten = 0;
         return false;
     }
     // mended: the file was truncated by its opening and the write's result
     // ignored, so a failed or interrupted save destroyed the old one and still
     // counted as saved; the old file is now replaced only by a whole new one.
-    if (!WriteWhole(data, g_SaveSize)) {
-        g_LastSaveWritten = 0;
+    if (!WriteWhole(data, g_SaveSize))
         return false;
-    }
     DebugPrintf("saved data..\n");
-    g_LastSaveWritten = 1;
     return true;
 }
 

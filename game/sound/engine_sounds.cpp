@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "frontend/game_data.h"
+#include "race/bike_handling.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_setup.h"
@@ -187,8 +188,11 @@ void ChooseNearestCpuBikes()
     int32_t n = 0;
     int32_t last = std::min(g_NumBikes, kMaxBikes);
     for (int32_t b = g_HeardBikeCount; b < last; ++b) {
-        // An unused slot has no model; every other bike runs an engine.
-        if (!g_Bikes[b].model)
+        // reading: a candidate's "control word" is the first word of its
+        // model record, 0 for a rider character (the word the rider update
+        // tests before choosing the rider's animation): a rider character
+        // has no engine to hear.
+        if (ModelWord(&g_Bikes[b]) == 0)
             continue;
         order[n] = b;
         key[n++] = SquaredDistanceToNearestView(g_Bikes[b]);

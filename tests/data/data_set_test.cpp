@@ -315,9 +315,10 @@ TEST(DataSetTest, HelpLinesSayWhatTheKeysDoOnTheirPages)
         {156,
          "name entry: the wheel turns with Up and Down",
          {u"Up and Down choose", u"SPACE", u"BACKSPACE"}},
-        {173, "music volume: Down steps up", {u"Down is\nlouder"}},
-        {181, "effects volume: Down steps up", {u"Down is\nlouder"}},
-        {184, "speech volume: Down steps up", {u"Down is\nlouder"}},
+        // The options' hub names the volume under the cursor.
+        {173, "music volume", {u"Music"}},
+        {181, "effects volume", {u"Effects"}},
+        {184, "speech volume", {u"Speech"}},
         {139, "controls: the key pressed becomes the action's", {u"the key you press becomes"}},
     };
     for (const Line& line : lines) {

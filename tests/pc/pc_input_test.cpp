@@ -236,8 +236,11 @@ TEST_F(PcInputTest, InputModeAndScreenFlagsChooseTheKeys)
         {1, 1, 0, DIK_BACK, kPadB},
         {1, 1, 0, DIK_ESCAPE, kPadZ},
         {1, 1, 0, DIK_RETURN, kPadStart},
-        {1, 1, 1, DIK_ESCAPE, kPadZ | kPadStart},
-        {1, 0, 1, DIK_RETURN, 0},
+        // Cut-scenes: Space, Backspace, Escape and Return are A, B, Z and Start.
+        {1, 1, 1, DIK_ESCAPE, kPadZ},
+        {1, 0, 1, DIK_RETURN, kPadStart},
+        {1, 0, 1, DIK_SPACE, kPadA},
+        {1, 0, 1, DIK_BACK, kPadB},
         {0, 1, 0, DIK_SPACE, kPadA},
         {0, 1, 0, DIK_G, 0},
         {0, 0, 1, DIK_G, kPadA},

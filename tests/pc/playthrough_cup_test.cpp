@@ -144,4 +144,27 @@ TEST_F(playthrough, cup_series)
     ExpectShotMatches(menu, "playthrough_cup_main_menu");
 }
 
+// The same cup led on by Return alone, every 400 passes, as a player who
+// knows Return as the key that leads on would: through each round's results,
+// standings and save, and from the closing scene's held last frame (Return
+// is the cut-scene keys' START) to the main menu.
+TEST_F(playthrough, cup_led_on_by_return_alone)
+{
+    std::vector<std::pair<int, const char*>> keys;
+    const int kPasses = 19600;
+    for (int pass = 400; pass < kPasses; pass += 400)
+        keys.push_back({pass, "return"});
+    ASSERT_NO_FATAL_FAILURE(WriteSaveWithFirstPlayersBike(UserFolder(), 5));
+    keepUser_ = true;
+    pixelsUnread_ = true;
+    extraEnv_ = " QUARNEL_TEST_CUP=1";
+    Play(kPasses / 2, Keys(keys));
+
+    const long scene = FrameOf("cut-scene 6");
+    ASSERT_GT(scene, 0) << Screens();
+    EXPECT_EQ(Count("saved data.."), 4) << Screens();
+    EXPECT_GT(FrameOf("menu page 118", scene), scene) << "the closing scene leads on to the main menu\n"
+                                                      << Screens();
+}
+
 }  // namespace

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr uint32_t kBankSegment = 6;
+constexpr uint32_t kBankSegment = kDisplayListBankSegment;
 constexpr int kWrapperCommands = 6;
 constexpr uint32_t kBankEntriesRun = 64;
 // The game ends a run of lists after about a million commands; an input

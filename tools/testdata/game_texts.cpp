@@ -85,13 +85,13 @@ std::vector<std::u16string> BuildGameTexts()
     texts[185] = u"Race a\nghost";
     texts[182] = u"Collect\npickups";
     texts[179] = u"A single\nrace";
-    // The options' three volume items and their pages share their help
-    // (the label names the item): on a volume page the ring's next item
-    // (Down or Right) is the next level up, so the hub says which key raises
-    // it (two short lines are all the hub holds).
-    texts[181] = u"Down is\nlouder";
-    texts[184] = u"Down is\nlouder";
-    texts[173] = u"Down is\nlouder";
+    // The options' three volume items and their pages share their help, which
+    // the hub shows: it names the setting, as every other item's help does
+    // (the flying label of the options' items is small and turns with the
+    // ring).
+    texts[181] = u"Effects\nvolume";
+    texts[184] = u"Speech\nvolume";
+    texts[173] = u"Music\nvolume";
     texts[174] = u"Track's\ntune";
     texts[175] = u"Music:\nrandom";
     texts[176] = u"Music:\ntune %1";

@@ -94,10 +94,10 @@ inline constexpr uint32_t kTrackAnimKeys = 160;
 inline constexpr int kTrackAnimSection = 70;
 std::vector<uint8_t> BuildTrackAnim(int track);
 
-// A lit box as a display-list resource (segment 5) or, with the bank
-// segment 6, a display-list bank entry.
+// A lit box as a display-list resource or, with the bank segment, a
+// display-list bank entry: both are relocated to segment 5.
 inline constexpr uint32_t kModelSegmentNumber = 5;
-inline constexpr uint32_t kBankSegmentNumber = 6;
+inline constexpr uint32_t kBankSegmentNumber = 5;
 // With a texture (the segmented address of 32 x 32 16-bit texels) every face
 // shows the whole texture and carries a grey shade instead of its normal, for
 // drawing unlit.

@@ -348,7 +348,9 @@ TEST_F(PictureTest, APictureLoadsIntoAHandle)
 
 class BankTest : public SampleArtTest {};
 
-TEST_F(BankTest, ABankIsRelocatedAndPointsSegmentSixAtItself)
+// Each list's second command becomes the segment load {0xBC001406, bank}:
+// segment 5.
+TEST_F(BankTest, ABankIsRelocatedAndPointsSegmentFiveAtItself)
 {
     LoadSampleArt();
     auto* bank = static_cast<uint8_t*>(AllocPackedEntryBlock(kSampleBankEntry));
@@ -361,7 +363,7 @@ TEST_F(BankTest, ABankIsRelocatedAndPointsSegmentSixAtItself)
     EXPECT_EQ(table[1], 0u);
     GbiCommand second;
     std::memcpy(&second, bank + 16 + 8, sizeof(second));
-    EXPECT_EQ(second.w0, dl::Segment(6, base).w0);
+    EXPECT_EQ(second.w0, 0xBC001406u);
     EXPECT_EQ(second.w1, base);
 
     // A placeholder entry (its first word 0) relocates nothing.

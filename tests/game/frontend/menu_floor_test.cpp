@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/gbi_types.h"
+#include "frontend/display_list_banks.h"
 #include "frontend/frontend_thread.h"
 #include "frontend/menu_screen.h"
 #include "render/gbi_builders.h"
@@ -160,8 +161,10 @@ TEST(MenuFloorTest, DamagedBanksAreRefused)
         {"no list", good.size(), 0, 0, false},
         {"the list runs off the bank", testdata::kModelListOffset + 16, 0, 0, false},
         {"vertices past the end", good.size() - 8, 0, 0, false},
-        {"vertices off their boundary", good.size(), firstLoad + 4, 6u << 24 | 0x103, false},
-        {"a vertex load outside the bank's segment", good.size(), firstLoad + 4, 5u << 24 | 0xFFFFF0, true},
+        {"vertices off their boundary", good.size(), firstLoad + 4, kDisplayListBankSegment << 24 | 0x103,
+         false},
+        {"a vertex load outside the bank's segment", good.size(), firstLoad + 4,
+         (kDisplayListBankSegment + 1) << 24 | 0xFFFFF0, true},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bank(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.size));

@@ -53,6 +53,28 @@ TEST_F(QuadBatchTest, EightQuadsFlushByThemselves)
     ASSERT_EQ(Written().size(), 1u) << "an empty batch gives only the pipe sync";
 }
 
+// The texture word is kind | clamp | (p1 & 0xFF) << 8 | p2, p2 taken whole.
+TEST_F(QuadBatchTest, TheTextureWordTakesTheSecondParameterWhole)
+{
+    struct Case {
+        uint32_t kind, flag, p1, p2, w0;
+    } cases[] = {
+        {4, 0, 0x116, 0x08, 0xAEA21608},
+        {8, 1, 0x20, 0x1F0, 0xAEA421F0},
+        {16, 0, 0x02, 0xFF00, 0xAEA8FF00},
+    };
+    for (const Case& c : cases) {
+        dl = list;
+        SetQuadBatchState(&dl, 0x2000, c.kind, c.flag, c.p1, c.p2, 0);
+        BatchQuad(&dl, 0, 0, 8, 8, 0, 32, 8, 0xFF0000FF, 0, 0, 0);
+        FlushQuadBatch(&dl);
+        const std::vector<GbiCommand> out = Written();
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(out[1].w0, c.w0) << c.kind;
+        EXPECT_EQ(out[1].w1, 0x2000u);
+    }
+}
+
 TEST_F(QuadBatchTest, ExplicitCoordinatesAndTheOtherDiagonal)
 {
     BatchQuadUV(&dl, 10, 20, 30, 40, 5, 64, 32, 512, 256, 0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004,

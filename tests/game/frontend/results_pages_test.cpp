@@ -67,7 +67,6 @@ protected:
         g_MenuScreen = {};
         g_MenuState = kMenuIdle;
         g_PendingSave = nullptr;
-        g_ResultsSaveFailed = 0;
         g_QuitFromResultsFlag = 0;
         g_MenuResultsReturn = 0;
         g_ResultsAction = 0;
@@ -236,7 +235,10 @@ TEST_F(ResultsPagesTest, AResumedSeriesSavesThePointsItsRacesEarned)
     g_RacerProfiles[0] = kept;
 }
 
-TEST_F(ResultsPagesTest, AFailedWriteIsShownKeepsTheOldFileAndIsNotCountedAsSaved)
+// A failed write is the save file's to report (on stderr and in the debug
+// lines); the results wait only for its step and go on, and the old file
+// stays as it was.
+TEST_F(ResultsPagesTest, AFailedWriteKeepsTheOldFileAndTheResultsGoOn)
 {
     {
         std::ofstream(SaveFile(), std::ios::binary) << "old";
@@ -244,27 +246,15 @@ TEST_F(ResultsPagesTest, AFailedWriteIsShownKeepsTheOldFileAndIsNotCountedAsSave
     Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
     g_SeriesRound = 1;
     g_SaveSeries = 1;
-    g_UnsavedChanges = 1;
     Send(&ResultsPage, kPageConfirm);
     UpdateUntil(&ResultsPage, kSaveWriting);
     EXPECT_FALSE(SaveFileWriteOnAFullDisk());
-    Send(&ResultsPage, kPageUpdate, 1);
-
-    EXPECT_EQ(g_ResultsSaveState, kSaveFailedWarning);
-    EXPECT_EQ(g_ResultsSaveFailed, 1);
-    EXPECT_EQ(g_UnsavedChanges, 1u);
-    EXPECT_EQ(g_SavedGameData.seriesStarted, 0) << "the series will be offered again";
-    EXPECT_EQ(std::filesystem::file_size(SaveFile()), 3u);
-    EXPECT_GT(SaveFlowMessage(), 0x10000u) << "the player is told in the program's own words";
-    EXPECT_EQ(Send(&ResultsPage, kPageInputBlocked), 0u);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 3; ++i)
         Send(&ResultsPage, kPageUpdate, 1);
-    EXPECT_EQ(g_ResultsSaveState, kSaveFailedWarning) << "it waits for the player";
 
-    Send(&ResultsPage, kPageConfirm);
-    EXPECT_EQ(g_ResultsSaveState, kSaveDone);
-    Send(&ResultsPage, kPageUpdate, 1);
-    EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "the series goes on";
+    EXPECT_EQ(std::filesystem::file_size(SaveFile()), 3u);
+    EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "the series goes on without a key";
+    EXPECT_EQ(g_SavedGameData.seriesStarted, 1) << "the series stays as it was raced";
 }
 
 TEST_F(ResultsPagesTest, RaceAgainAndQuitLeaveWithoutSaving)

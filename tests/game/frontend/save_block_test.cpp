@@ -211,6 +211,15 @@ TEST_F(SaveBlockTest, AShortBlockKeepsTheRecordsItHoldsAndReadsTheRestAsZero)
     EXPECT_EQ(g_GameData.lapCount, 1) << "a range's lower end";
     EXPECT_EQ(g_GameData.seriesMode, 6);
     EXPECT_EQ(g_GameData.cupLevel[1], 3) << "progress is never lowered";
+
+    // Cut within the records: the lap records past the cut would read 0 ticks,
+    // which no lap beats; they keep what they held, the first one too.
+    InitDefaultSaveData();
+    const RecordEntry first = g_GameData.trackRecords[0].lapRecords[0];
+    ASSERT_NE(first.time, 0u);
+    ASSERT_EQ(Read(Slice(Written(), 0, 8)), kSaveParsed | kSaveParsedCut);
+    EXPECT_EQ(g_GameData.trackRecords[0].lapRecords[0].time, first.time);
+    EXPECT_STREQ(g_GameData.trackRecords[0].lapRecords[0].name, first.name);
 }
 
 TEST_F(SaveBlockTest, HostileFieldsAreLimited)

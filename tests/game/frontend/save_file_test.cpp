@@ -112,6 +112,23 @@ TEST_F(SaveFileTest, AMissingFileClearsTheLoadAndParsesNothing)
     EXPECT_EQ(g_PendingSave, nullptr);
     EXPECT_NE(said.find("FILE SAVE OPEN ERROR!\n" + std::string(std::strerror(EISDIR))), std::string::npos)
         << said;
+
+    // So is one whose folder cannot be made: a file stands where it would be.
+    std::filesystem::remove("newfile.dat");
+    {
+        std::ofstream("blocked") << "x";
+    }
+    setenv("QUARNEL_DEBUG", "1", 1);
+    setenv("QUARNEL_USER_DATA", (dir_ / "blocked" / "saves").c_str(), 1);
+    g_PendingSave = g_SaveImage;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveFileWrite());
+    said = testing::internal::GetCapturedStderr();
+    unsetenv("QUARNEL_DEBUG");
+    EXPECT_EQ(g_PendingSave, nullptr);
+    EXPECT_NE(said.find("FILE SAVE OPEN ERROR!\n" + std::string(std::strerror(ENOTDIR))), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("cannot make the folder"), std::string::npos) << said;
 }
 
 TEST_F(SaveFileTest, AFileLongerThanTheBufferIsRefused)
@@ -127,7 +144,6 @@ TEST_F(SaveFileTest, AFileLongerThanTheBufferIsRefused)
     g_SaveSize = kSaveImageSize * 2;
     g_PendingSave = g_SaveImage;
     EXPECT_FALSE(SaveFileWrite());
-    EXPECT_EQ(g_LastSaveWritten, 0u);
     EXPECT_EQ(std::filesystem::file_size("newfile.dat"), big.size());
 }
 
@@ -147,13 +163,11 @@ TEST_F(SaveFileTest, AFailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_FALSE(SaveFileWrite());
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(g_PendingSave, nullptr);
-    EXPECT_EQ(g_LastSaveWritten, 0u);
     EXPECT_EQ(std::filesystem::file_size("newfile.dat"), 3u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // no side file left
 
     g_PendingSave = g_SaveImage;
     EXPECT_TRUE(SaveFileWrite());
-    EXPECT_EQ(g_LastSaveWritten, 1u);
     EXPECT_EQ(std::filesystem::file_size("newfile.dat"), 8u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }

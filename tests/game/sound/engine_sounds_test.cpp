@@ -139,6 +139,21 @@ TEST_F(EngineSounds, ComputerVoicesFollowTheNearestBikes)
     EXPECT_EQ(r.back().wav, 7u);
 }
 
+// The computer voices go to bikes only: a rider character, however near,
+// has no engine to hear.
+TEST_F(EngineSounds, ComputerVoicesPassOverRiderCharacters)
+{
+    PlaceBikesAndViews(1, 6);
+    g_Bikes[1].model = &g_TestCharacterModel;
+    InitEngineSounds(0);  // slots on bikes 1, 2, 3
+    for (int t = 0; t < 8; ++t)
+        Update();
+    EXPECT_EQ(g_CpuEngines.chosen[1], 0);
+    EXPECT_EQ(g_CpuEngines.chosen[4], 1) << "the next nearest bike is heard in its place";
+    EXPECT_EQ(g_CpuEngines.bike[0], 4);
+    EXPECT_EQ(g_CpuEngines.fade[0], 256);
+}
+
 TEST_F(EngineSounds, CheatsMissingProfilesAndTheCutSceneMix)
 {
     g_RaceCheatFlags = 0x400;

@@ -10,6 +10,13 @@
 #include "race/race_world.h"
 
 inline ProfileRecord g_TestProfiles[4];
+// A bike's model (its first word set) and a rider character's (0 there).
+inline BikeModelRoot g_TestBikeModel = [] {
+    BikeModelRoot root{};
+    root.displayLists[0] = 1;
+    return root;
+}();
+inline BikeModelRoot g_TestCharacterModel{};
 
 inline void PlaceBikesAndViews(int players, int bikes)
 {
@@ -19,7 +26,7 @@ inline void PlaceBikesAndViews(int players, int bikes)
     for (int k = 0; k < kMaxBikes; ++k) {
         BikeRecord& b = g_Bikes[k];
         b = BikeRecord{};
-        b.model = reinterpret_cast<const BikeModelRoot*>(&g_TestProfiles[0]);  // in use
+        b.model = &g_TestBikeModel;
         b.raceState = k < players ? kRaceStateHuman : kRaceStateComputer;
         Set3(b.position, 0, 0, 100.0f * static_cast<float>(k + 1));
     }
