@@ -1512,10 +1512,12 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
         scripts = salvoScripts.data();
         betweenScripts = salvoBetween.data();
     }
-    // The weapons course deals, each alone, what the others seldom hand a
-    // player: the four-missile salvo (script 6), the three and four homing
-    // missiles (10, 11), the cloak (47), the timed bomb (19) and, last on the
-    // lap, as it fires for long, the auto gun (48).
+    // The weapons course deals what the others seldom hand a player: the
+    // four-missile salvo (scripts 54 and 6), the four homing missiles (11),
+    // the three (10 on the second straight, and 57 after the six-missile
+    // salvo), the timed bomb (19) before the roof, the cloak (47) and, late
+    // on the lap as it fires for long, the auto gun (60). Other riders take
+    // them too, so which a script shows on a lap depends on the race.
     constexpr uint8_t kWeaponsScripts[] = {54, 11, 10, 19, 57, 47};
     constexpr uint8_t kWeaponsBetweenScripts[] = {47, 6, 19, 60, 60};
     static_assert(sizeof kWeaponsScripts == kScriptCount && sizeof kWeaponsBetweenScripts == kBetweenCount);
