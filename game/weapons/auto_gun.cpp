@@ -172,13 +172,16 @@ void Rig(WeaponLauncher* launcher)
             for (int i = 0; i < 3; ++i)
                 targetPoint[i] = target->position[i] + 30.0f * target->up[i];
             Sub3(targetPoint, pos, aim);
+            // A target level with the gun, its component along up exactly
+            // 0, leaves the aim where it was.
             const float along = Dot3(aim, up);
-            for (int i = 0; i < 3; ++i)
-                aim[i] -= along * up[i];
-            if (Dot3(aim, aim) == 0.0f)
+            if (along == 0.0f) {
                 Copy3(a->aimDirection, aim);
-            else
+            } else {
+                for (int i = 0; i < 3; ++i)
+                    aim[i] -= along * up[i];
                 SafeNormalise3(&aim[0], &aim[1], &aim[2]);
+            }
         }
     }
     bool due = false;

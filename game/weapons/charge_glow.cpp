@@ -6,6 +6,7 @@
 #include "common/float_matrix.h"
 #include "common/interpolation.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "frontend/game_data.h"
 #include "present/frame/game_frame.h"
@@ -105,7 +106,10 @@ void ChargeTick(ChargeGlow* g)
         }
         if (g->chargeRequest == 0 || fire) {
             g->state = kGlowDischarging;
-            FireShot(owner, nullptr, g->level, 0);
+            const int32_t fired = FireShot(owner, nullptr, g->level, 0);
+            DebugPrintf("weapon: rider %d's gun fires a level %d shot at tick %d%s\n",
+                        static_cast<int>(owner - g_Bikes), static_cast<int>(g->level),
+                        static_cast<int>(g_FrameCounter), fired != 0 ? "" : ", the shot pool full");
             if (owner->rearFire != 0)
                 FireShot(owner, nullptr, g->level, 1);
         }

@@ -87,8 +87,13 @@ void Sweep(BikeRecord* first, const BikeRecord* owner, const float centre[3], co
             push[i] = side[i] * across;
         // An invulnerable bike feels no push but is slowed all the same.
         ApplyBikeHitImpulse(b, push, 1.0f);
+        // mended: the cut is of "the candidate's velocity and the following
+        // 3-f32 motion vector"; the bike's velocity is worked out afresh each
+        // tick from how far its wheel points went, so cut alone it slowed
+        // nothing: the wheel velocities are cut with it.
         for (int i = 0; i < 3; ++i) {
             b->velocity[i] *= kSlowdown;
+            b->motion[i] *= kSlowdown;
             b->frontVelocity[i] *= kSlowdown;
             b->backVelocity[i] *= kSlowdown;
         }

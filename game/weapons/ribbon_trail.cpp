@@ -10,6 +10,14 @@
 #include "console/os/console_address.h"
 #include "render/gbi_builders.h"
 
+namespace {
+
+// Texture s along the trail, oldest ring first, of the shells and missiles.
+constexpr int16_t kFirstRingS = 12160;
+constexpr int16_t kRingStepS = 768;
+
+}  // namespace
+
 void StartRibbonTrail(RibbonTrail* trail, const float point[3], float maxWidth, float growth, float shrink)
 {
     *trail = RibbonTrail{};
@@ -19,6 +27,8 @@ void StartRibbonTrail(RibbonTrail* trail, const float point[3], float maxWidth, 
     trail->growth = growth;
     trail->shrink = shrink;
     trail->length = kTrailPoints;
+    trail->firstS = kFirstRingS;
+    trail->stepS = kRingStepS;
     // |INT16_MIN| is 32768: the spin starts anywhere in the first half turn.
     trail->spin = static_cast<uint16_t>(Random(INT16_MIN));
     trail->spinRate = Random(2) != 0 ? 4096 : -4096;
@@ -49,8 +59,6 @@ namespace {
 constexpr int kRingVertices = 4;  // the centre, then one per strand
 constexpr int kRingsPerLoad = 8;
 // Texture coordinates: s along the trail, oldest ring first; t across.
-constexpr int kFirstRingS = 12160;
-constexpr int kRingStepS = 768;
 constexpr int kLastRingS = 128;
 constexpr int kCentreT = 1792;
 constexpr int kStrandT = 256;
@@ -79,8 +87,8 @@ Vtx* BuildVertices(const RibbonTrail* trail, const float origin[3])
         Sub3(trail->points[at], origin, centre);
         // Across the fin the glow image runs from near its bright middle
         // to near its rim; along it, the image three times over the trail.
-        const int s =
-            i == 0 ? kFirstRingS : (i == kTrailPoints - 1 ? kLastRingS : (kTrailPoints - 1 - i) * kRingStepS);
+        const int s = i == 0 ? trail->firstS
+                             : (i == kTrailPoints - 1 ? kLastRingS : (kTrailPoints - 1 - i) * trail->stepS);
         Vtx* ring = &vertices[i * kRingVertices];
         PutVertex(&ring[0], centre, s, kCentreT, 255);
         for (int k = 0; k < 3; ++k) {

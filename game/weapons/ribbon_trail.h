@@ -21,6 +21,10 @@ struct RibbonTrail {
     int16_t spinRate;
     int16_t length;
     int16_t index;  // the newest point
+    // Texture s of the oldest ring and the step per ring toward the newest
+    // (the newest ring takes 128): the shells' and missiles' by default.
+    int16_t firstS;
+    int16_t stepS;
     // The vertices of the last draw and the frame they were built for: a
     // second view of the same frame reuses them.
     Vtx* vertices;

@@ -90,8 +90,12 @@ TEST_F(playthrough, placed_start_shots)
         script +=
             "at " + std::to_string(pass) + " key f down\nat " + std::to_string(pass + 40) + " key f up\n";
     Play(2250, script);
-    ExpectInOrder(
+    const long start = ExpectInOrder(
         {"bikes chosen: 2 players", "race set-up: track 0, game mode 5, 2 players of 2 bikes, placed start"});
+    // The presses fire: a shot placed in the pool at the end of each.
+    EXPECT_GE(Count("weapon: rider 0's gun fires a level "), 10) << Screens();
+    EXPECT_EQ(Count(", the shot pool full"), 0);
+    EXPECT_GT(FrameOf("weapon: rider 0's gun fires a level ", start), start);
     EXPECT_EQ(Count("rider 0 hit by a shot of rider 0"), 0);
 }
 

@@ -4,6 +4,8 @@
 #include "tests/pc/playthrough.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,12 +80,11 @@ int LumaSpread(const golden::Picture& p, int x0, int y0, int x1, int y1)
     return most - least;
 }
 
-// On the second track the player takes the static pulse from the first
-// pickup, whose script deals it on its seventh take (on the fifth lap, near
-// frame 3,830), and fires it some 70 frames later: the inset films the pulse
-// running down the road, not one flat colour. The pickups that deal it
-// first on the odd-numbered courses stand at a bend's exit, off the riders'
-// lines.
+// On the second track the player sets return gates that send a rider back,
+// and takes the static pulse from the first pickup, whose script deals it on its seventh take (on the fifth
+// lap, near frame 3,830), and fires it some 70 frames later: the inset films the pulse running down the road,
+// not one flat colour. The pickups that deal it first on the odd-numbered courses stand at a bend's exit, off
+// the riders' lines.
 TEST_F(playthrough, static_pulse_inset)
 {
     const long shot = 3950;
@@ -91,6 +92,10 @@ TEST_F(playthrough, static_pulse_inset)
     Play(static_cast<int>(shot), TapFire(600, 2 * static_cast<int>(shot)), {shot});
     const long fired = ExpectInOrder({"weapon: rider 0 takes type 17", "weapon: rider 0 fires type 17"});
     ASSERT_GT(fired, 0) << Screens();
+    // On the way the player's return gates send a rider back through them.
+    EXPECT_GT(ExpectInOrder({"weapon: rider 0 fires type 15", "weapon: rider 0 sets return gates",
+                             "sent back through the gates"}),
+              0);
     ASSERT_LT(fired + 40, shot) << Screens();
     golden::Picture picture;
     std::string error;
@@ -98,6 +103,35 @@ TEST_F(playthrough, static_pulse_inset)
     ASSERT_EQ(picture.width, 320);
     // The inset sits at the bottom of the screen between the gauges.
     EXPECT_GT(LumaSpread(picture, 134, 196, 192, 222), 60) << "the inset shows one flat colour";
+}
+
+// The weapons course (the fourth track) with the fire key tapped all the way
+// round: its pickups deal, each alone, what the other courses seldom hand a
+// player, and within three laps the player takes and fires the four-missile
+// salvo, the three and four homing missiles and the cloak, and throws bombs
+// under the roof that rocks over its second straight, where they hang. The
+// taps between weapons charge and fire the bike's own gun. Fired a second
+// time, the cloak's shimmer wraps the player's bike as it fades.
+TEST_F(playthrough, weapons_course)
+{
+    const long cloaked = 3090;
+    extraEnv_ = " QUARNEL_TEST_RACE=5 QUARNEL_TEST_TRACK=4 QUARNEL_TEST_PIXELS_FROM=3030";
+    Play(static_cast<int>(cloaked), TapFire(600, 2 * static_cast<int>(cloaked)), {cloaked});
+    ASSERT_GT(FrameOf("race set-up: track 3,"), 0) << Screens();
+    for (const std::vector<std::string>& steps : std::vector<std::vector<std::string>>{
+             {"weapon: rider 0 takes type 5", "weapon: rider 0 fires type 5 "},
+             {"weapon: rider 0 takes type 9", "weapon: rider 0 fires type 9 "},
+             {"weapon: rider 0 takes type 10", "weapon: rider 0 fires type 10 "},
+             {"weapon: rider 0 takes type 24", "weapon: rider 0 sets a bomb at tick ",
+              "hanging under a roof that moves"},
+             {"race set-up: ", "weapon: rider 0's gun fires a level "}})
+        EXPECT_GT(ExpectInOrder(steps), 0) << steps.back();
+    const long cloak = ExpectInOrder({"weapon: rider 0 takes type 28", "weapon: rider 0 fires type 28 ",
+                                      "weapon: rider 0 takes type 28", "weapon: rider 0 fires type 28 "});
+    ASSERT_GT(cloak, 3030) << Screens();
+    ASSERT_LT(cloak + 20, cloaked) << Screens();
+    EXPECT_GE(Count("hanging under a roof that moves"), 2);
+    ExpectShotMatches(cloaked, "playthrough_cloaked_bike");
 }
 
 }  // namespace

@@ -1376,6 +1376,58 @@ TrackPieceDesc SwingingSignPiece(int track, const std::vector<TrackSectionDesc>&
     return piece;
 }
 
+// A roof of the weapons course: a yellow and black board across the whole
+// road, its lower face kRoofHeight above the road, rocking a degree either
+// way about the road's line through its middle. Both faces are solid road,
+// so a bomb thrown under it hangs from it and the board carries it; only its
+// lower face is drawn, so a camera above it still sees the road.
+TrackPieceDesc SwingingRoofPiece(const TrackSectionDesc& at)
+{
+    constexpr int16_t kHalfAcross = 1150, kHalfAlong = 1800;
+    const int32_t x = at.position[0], y = at.position[1] + kRoofHeight, z = at.position[2];
+    TrackPieceDesc piece;
+    piece.textures = {ColourTexture([](int u, int v) {
+        return (u / 2 + v / 2) % 2 ? std::array<int, 3>{240, 200, 20} : std::array<int, 3>{30, 30, 30};
+    })};
+    piece.texCoords = {{0, 0}, {1024, 0}, {1024, 1024}, {0, 1024}};
+    TrackGroupDesc roof;
+    roof.origin = {x, y, z};
+    roof.corner1 = {x - kHalfAcross - 10, y - 200, z - kHalfAlong - 10};
+    roof.corner2 = {x + kHalfAcross + 10, y + 200, z + kHalfAlong + 10};
+    TrackTokens& t = roof.tokens;
+    const auto w = static_cast<int16_t>(-kHalfAcross), e = kHalfAcross;
+    const auto s = static_cast<int16_t>(-kHalfAlong), n = kHalfAlong;
+    const std::vector<TrackTokens::Vertex> corners = {{w, 0, s, 3, 255, 255, 255},
+                                                      {e, 0, s, 2, 255, 255, 255},
+                                                      {e, 0, n, 1, 255, 255, 255},
+                                                      {w, 0, n, 0, 255, 255, 255}};
+    t.Vertices(corners);
+    t.Texture(0);
+    t.PrimColour(255, 255, 255);
+    Quad(t, corners, 0, 1, 2, 3, {0, -1, 0});
+    piece.groups.push_back(roof);
+    piece.data.upper = roof.corner2;
+    piece.data.lower = roof.corner1;
+    CourseTreeBuilder tree(piece);
+    const Vec3 c0{double(w), 0, double(s)}, c1{double(e), 0, double(s)};
+    const Vec3 c2{double(e), 0, double(n)}, c3{double(w), 0, double(n)};
+    const uint16_t plane = tree.Triangle({Vec3{0, 0, 0}, Vec3{0, 100, 0}, Vec3{0, 0, 100}}, {1, 0, 0}, 0, 0);
+    std::vector<TreeItem> board;
+    for (const Vec3& facing : {Vec3{0, 1, 0}, Vec3{0, -1, 0}})
+        for (const std::array<Vec3, 3>& tri :
+             {std::array<Vec3, 3>{c0, c1, c2}, std::array<Vec3, 3>{c0, c2, c3}})
+            board.push_back({tree.Triangle(tri, facing, kEveryRouteTriangle, kRoadSurface),
+                             {double(w), double(s)},
+                             {double(e), double(n)}});
+    tree.Flush();
+    piece.data.bspNodes = {plane, 0, 0, 0, 0};
+    const uint16_t leaf = tree.Build(board, {});
+    piece.data.bspNodes[1] = piece.data.bspNodes[2] = leaf;
+    // A degree either way about the road's line.
+    piece.data.script = {1, 2, -1, x, y, z, 0, 0, 1};
+    return piece;
+}
+
 }  // namespace
 
 std::array<int32_t, 3> StartSignCentre(const std::vector<TrackSectionDesc>& sections)
@@ -1409,6 +1461,9 @@ std::vector<uint8_t> BuildSampleTrackFile(int track, int respawnAt)
     AddCourseCollision(piece, aboveFloor);
     AddRelightEntries(piece);
     TrackPieceDesc sign = SwingingSignPiece(track, piece.data.sections);
+    std::vector<TrackPieceDesc> pieces;
+    if (track == kWeaponsTrack)
+        pieces.push_back(SwingingRoofPiece(piece.data.sections[kRoofSection]));
     std::vector<TrackSectionDesc>& table = piece.data.sections;
     if (respawnAt > static_cast<int>(table.size())) {
         constexpr int kAlongside = 50;  // on the second straight, past the fork
@@ -1420,7 +1475,8 @@ std::vector<uint8_t> BuildSampleTrackFile(int track, int respawnAt)
         table.push_back(Link(static_cast<uint16_t>(kSectionEnd | (kAlongside + 1))));
         table.push_back(Link(kSectionEnd));
     }
-    return BuildTrackFile({piece, sign});
+    pieces.insert(pieces.begin(), {piece, sign});
+    return BuildTrackFile(pieces);
 }
 
 std::vector<uint8_t> BuildCoursePickupStream(int track)
@@ -1455,6 +1511,19 @@ std::vector<uint8_t> BuildCoursePickupStream(int track)
     if (track == kSalvoTrack) {
         scripts = salvoScripts.data();
         betweenScripts = salvoBetween.data();
+    }
+    // The weapons course deals what the others seldom hand a player: the
+    // four-missile salvo (scripts 54 and 6), the four homing missiles (11),
+    // the three (10 on the second straight, and 57 after the six-missile
+    // salvo), the timed bomb (19) before the roof, the cloak (47) and, late
+    // on the lap as it fires for long, the auto gun (60). Other riders take
+    // them too, so which a script shows on a lap depends on the race.
+    constexpr uint8_t kWeaponsScripts[] = {54, 11, 10, 19, 57, 47};
+    constexpr uint8_t kWeaponsBetweenScripts[] = {47, 6, 19, 60, 60};
+    static_assert(sizeof kWeaponsScripts == kScriptCount && sizeof kWeaponsBetweenScripts == kBetweenCount);
+    if (track == kWeaponsTrack) {
+        scripts = kWeaponsScripts;
+        betweenScripts = kWeaponsBetweenScripts;
     }
     static_assert(sizeof kOddScripts == kScriptCount && sizeof kOddBetweenScripts == kBetweenCount);
     std::vector<TrackSectionDesc> sections = CourseSections(track);

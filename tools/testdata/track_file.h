@@ -218,5 +218,12 @@ inline constexpr int kSparkTrack = 5;
 // The track whose first two pickups deal the flamethrower, then the
 // two-missile salvo.
 inline constexpr int kSalvoTrack = 7;
+// The track whose pickups deal, each alone, the four-missile salvo, the
+// three and four homing missiles, the cloak, the timed bomb and the auto gun.
+inline constexpr int kWeaponsTrack = 3;
+// On it a roof swings over the road at section kRoofSection, its lower face
+// kRoofHeight above the road.
+inline constexpr int kRoofSection = 47;
+inline constexpr int32_t kRoofHeight = 190;
 
 }  // namespace testdata

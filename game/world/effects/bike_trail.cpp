@@ -33,6 +33,9 @@ constexpr float kHitStrength = 0.8333333f;
 constexpr float kHitKeep = 100.0f * 0.99f / 100.0f;
 constexpr float kGlowScale = 0.5f;  // of the shared 100-unit glow quad
 constexpr uint32_t kFlameColour = 0xFFA040FFu;
+// Texture s of the ribbon's oldest ring and its step per ring.
+constexpr int16_t kFirstRingS = 8064;
+constexpr int16_t kRingStepS = 512;
 
 void Axes(const BikeRecord& b, float side[3], float up[3], float forward[3], float across[3])
 {
@@ -67,6 +70,8 @@ void CreateBikeTrailEffect(BikeRecord* owner)
     }
     static constexpr float kAtObject[3] = {0, 0, 0};
     StartRibbonTrail(&t->ribbon, kAtObject, kMaxRadius, kRadiusStep, kRadiusShrink);
+    t->ribbon.firstS = kFirstRingS;
+    t->ribbon.stepS = kRingStepS;
     for (auto& strand : t->ribbon.strands)
         for (auto& d : strand)
             d[0] = d[1] = d[2] = 0;

@@ -279,8 +279,11 @@ SpecialObject* SpawnDelayedBlastObject(BikeRecord* spawner, const float position
     InitObjectLights(&d->lights);
     TrackNodeLights(&d->lights, &spawner->tracker);
     PostObjectCameraEvent(spawner, object, nullptr);
+    const char* hanging = d->attached == 0 ? ""
+                                           : (d->surface != nullptr ? ", hanging under a roof that moves"
+                                                                    : ", hanging under a roof");
     DebugPrintf("weapon: rider %d sets a bomb at tick %d%s\n", static_cast<int>(spawner - g_Bikes),
-                static_cast<int>(g_FrameCounter), d->attached ? ", hanging under a roof" : "");
+                static_cast<int>(g_FrameCounter), hanging);
     PlayBikeSound(spawner, 51);
     return object;
 }

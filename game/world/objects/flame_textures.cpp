@@ -122,7 +122,8 @@ ProceduralTexture* NewTexture(int32_t palette)
         t->spots[i].halfWidth = i == 0 ? 15 : 6;
         t->spots[i].strength = i == 0 ? 15 : 6;
     }
-    Random(64);  // the original drew a word nothing reads; the draw keeps the sequence
+    // Drawn though never read: every later draw of the race depends on it.
+    t->spareWord = 256 + Random(64);
     return t;
 }
 

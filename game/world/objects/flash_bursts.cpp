@@ -38,6 +38,42 @@ CONSOLE_STATIC GbiCommand g_FlashStateDL[3] = {
     dl::End(),
 };
 
+// The flash quad: fog off, one cycle and the translucent surface without
+// depth writes for a textured square of 100 facing the view, then the two
+// modes back. Built on first use (its vertices' address is the console's).
+constexpr uint32_t kGeometryFog = 0x10000;
+constexpr uint32_t kFlashRenderMode = 0x00504A50;
+constexpr int16_t kFlashHalfSize = 50;
+constexpr int16_t kFlashTexels = kFlashSide * 32;  // 10.5 texture coordinates
+CONSOLE_STATIC Vtx g_FlashQuadVtx[4];
+CONSOLE_STATIC GbiCommand g_FlashQuadDL[9];
+
+const GbiCommand* FlashQuadList()
+{
+    if (g_FlashQuadDL[0].w0 != 0)
+        return g_FlashQuadDL;
+    const int16_t corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Vtx& v = g_FlashQuadVtx[i];
+        v = Vtx{};
+        v.x = static_cast<int16_t>(corners[i][0] * kFlashHalfSize);
+        v.y = static_cast<int16_t>(corners[i][1] * kFlashHalfSize);
+        v.s = corners[i][0] < 0 ? 0 : kFlashTexels;
+        v.t = corners[i][1] < 0 ? 0 : kFlashTexels;
+        v.rgba[0] = v.rgba[1] = v.rgba[2] = v.rgba[3] = 255;
+    }
+    g_FlashQuadDL[0] = dl::ClearGeometryMode(kGeometryFog);
+    g_FlashQuadDL[1] = dl::SetOtherModeH(kModeCycleType, kCycleOne);
+    g_FlashQuadDL[2] = dl::RenderMode(kFlashRenderMode);
+    g_FlashQuadDL[3] = dl::Vertices(console::ToConsole(g_FlashQuadVtx), 4);
+    g_FlashQuadDL[4] = dl::Tri2(0, 1, 2, 0, 2, 3);
+    g_FlashQuadDL[5] = dl::PipeSync();
+    g_FlashQuadDL[6] = dl::SetOtherModeH(kModeCycleType, kCycleTwo);
+    g_FlashQuadDL[7] = dl::SetGeometryMode(kGeometryFog);
+    g_FlashQuadDL[8] = dl::End();
+    return g_FlashQuadDL;
+}
+
 void StartFlash(FlashBurstNode* node)
 {
     node->intensity = 255;
@@ -164,7 +200,7 @@ void DrawFlashBurstObject(ViewCamera* camera, WorldObject* object, uint32_t pari
                 AppendGbi(dl::RenderPreset(kPresetModulate, 0));
                 AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
                 AppendGbi(dl::RenderPreset(kPresetAlphaAsFog, 0));
-                AppendGbi(dl::Call(console::ToConsole(EffectGlowQuadList())));
+                AppendGbi(dl::Call(console::ToConsole(FlashQuadList())));
                 AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
                 AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
             }

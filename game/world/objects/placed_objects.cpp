@@ -424,10 +424,13 @@ void CreateWandererScenery(const PlacementBox& box, int32_t variant)
         node->variant = variant;
 }
 
-// The jumpers and the flock are drawn by nothing: they move unseen, and the
-// model the others load for them is not loaded.
+// The jumpers and the flock are drawn by nothing: they move unseen. Each
+// still loads the common bank's resource 8, which nothing then reads.
+constexpr ResourceId kUnseenSceneryResource = 0x10008;
+
 void CreateJumperScenery(const PlacementBox& box)
 {
+    GetResource(kUnseenSceneryResource);
     SceneryNode* node = NewScenery(box, kJumpers, UpdateJumperScenery, nullptr, sizeof(JumperNode));
     if (!node)
         return;
@@ -443,6 +446,7 @@ void CreateJumperScenery(const PlacementBox& box)
 
 void CreateFlockScenery(const PlacementBox& box, int32_t variant)
 {
+    GetResource(kUnseenSceneryResource);
     SceneryNode* node = NewScenery(box, kFlock + variant, UpdateFlockScenery, nullptr, sizeof(FlockNode));
     if (!node)
         return;

@@ -115,6 +115,7 @@ struct ProceduralTexture {
     uint16_t texels[kFlameWidth * kFlameHeight];
     uint8_t heat[(kFlameHeight + 1) * kFlameWidth];  // row 48 is the source row
     uint8_t texels4[kFlameWidth * kFlameHeight / 2];
+    int32_t spareWord;  // 256 + Random(64) at creation; nothing reads it
     int32_t paletteNumber;
 };
 

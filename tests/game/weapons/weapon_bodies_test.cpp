@@ -9,13 +9,17 @@ namespace {
 
 using BodyTest = WeaponFixture;
 
-TEST_F(BodyTest, EasingTablesFollowTheirRateAndLongFramesUseTheNineteenTickFactor)
+// The stored factors are the formula's own, fractions kept: 4096 x (1 -
+// (15/16)^4) is 931.9375, not 931.
+TEST_F(BodyTest, EasingTablesHoldTheirRatesExactFactorsAndLongFramesUseTheNineteenTickFactor)
 {
-    const float rates[4] = {1 / 32.0f, 1 / 16.0f, 1 / 8.0f, 1 / 4.0f};
+    const double rates[4] = {1 / 32.0, 1 / 16.0, 1 / 8.0, 1 / 4.0};
     for (int r = 0; r < 4; ++r)
         for (int n = 0; n <= 20; ++n)
-            EXPECT_NEAR(g_EaseTables[r][n], 4096.0 * (1 - std::pow(1 - rates[r], n)), 1.0) << r << " " << n;
+            EXPECT_FLOAT_EQ(g_EaseTables[r][n], static_cast<float>(4096.0 * (1 - std::pow(1 - rates[r], n))))
+                << r << " " << n;
     EXPECT_EQ(g_EaseTables[kEase16][3], 721.0f);
+    EXPECT_EQ(g_EaseTables[kEase16][4], 931.9375f);
     g_FrameTicks = 25;
     float v = EaseToward(0.0f, 4096.0f, kEase16);
     EXPECT_FLOAT_EQ(v, g_EaseTables[kEase16][19]);

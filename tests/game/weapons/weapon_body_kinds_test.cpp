@@ -983,6 +983,37 @@ TEST_F(AutoGunRace, TheNearestBikeIsTakenAndATieGoesToTheEarlierOne)
     EXPECT_EQ(Target(), -1) << "out of reach";
 }
 
+// The turret aims at the target with the target's height along the body's
+// up taken out; a target exactly level with the gun, that height 0, leaves
+// the aim as it was. (Frames of no tick keep the body where it stands.)
+TEST_F(AutoGunRace, ATargetExactlyLevelLeavesTheAimAsItWas)
+{
+    Tick();
+    g_FrameTicks = 0;
+    Set3(launcher_->up, 0, 1, 0);
+    Tick();
+    float* aim = reinterpret_cast<float*>(launcher_->typeArea) + 6;
+    const float* at = launcher_->header.position;
+    BikeRecord& target = g_Bikes[3];
+    for (const float rise : {0.0f, 100.0f}) {
+        SCOPED_TRACE(rise);
+        Set3(aim, 0, 0, 1);
+        // Aimed at 30 along its up from its position: up across the road.
+        Set3(target.up, 1, 0, 0);
+        Set3(target.position, at[0] + 470.0f, at[1] + rise, at[2]);
+        Copy3(target.position, target.frontPoint);
+        Tick();
+        ASSERT_EQ(Target(), 3);
+        if (rise == 0.0f) {
+            EXPECT_FLOAT_EQ(aim[0], 0.0f);
+            EXPECT_FLOAT_EQ(aim[2], 1.0f);
+        } else {
+            EXPECT_NEAR(aim[0], std::sqrt(0.5f), 1e-4f);
+            EXPECT_NEAR(aim[2], std::sqrt(0.5f), 1e-4f);
+        }
+    }
+}
+
 TEST_F(AutoGunRace, TheTargetIsReadableWhileTheGunIsInPlayOnly)
 {
     const float* at = launcher_->header.position;
@@ -1002,7 +1033,7 @@ TEST_F(AutoGunRace, TheTargetIsReadableWhileTheGunIsInPlayOnly)
 
 // The ion cannon's box reaches 330 to either side of the owner; only the
 // bikes of the owner's bucket are tested, and an invulnerable bike is still
-// slowed.
+// slowed: its velocity, motion vector and wheel velocities cut to a tenth.
 TEST_F(BodyRace, TheIonCannonSlowsTheBikesInItsBox)
 {
     Arm(IonSideCannon);
@@ -1031,8 +1062,14 @@ TEST_F(BodyRace, TheIonCannonSlowsTheBikesInItsBox)
         other.bikeState = c.state;
         RebuildProximityBuckets();
         Set3(other.velocity, 10, 0, 0);
+        Set3(other.motion, 0, 0, 20);
+        Set3(other.frontVelocity, 30, 0, 0);
         Tick();
         EXPECT_FLOAT_EQ(other.velocity[0], c.slowed ? 1.0f : 10.0f)
+            << "x " << c.x << " progress " << c.progress;
+        EXPECT_FLOAT_EQ(other.motion[2], c.slowed ? 2.0f : 20.0f)
+            << "x " << c.x << " progress " << c.progress;
+        EXPECT_FLOAT_EQ(other.frontVelocity[0], c.slowed ? 3.0f : 30.0f)
             << "x " << c.x << " progress " << c.progress;
     }
 }

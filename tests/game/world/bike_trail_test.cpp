@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console_memory_setup.h"
+#include "console/os/console_address.h"
 #include "data/arena.h"
+#include "present/frame/game_frame.h"
 #include "race/bike_record.h"
 #include "race/object_pool.h"
 #include "race/race_thread.h"
@@ -109,6 +112,27 @@ TEST_F(BikeTrailTest, LivesSixHundredTicksLightingTheLampsAndStopsStretchingAtTh
     EXPECT_TRUE(checked);
     EXPECT_EQ(updates, 600);
     EXPECT_EQ(g_FreeSpecialObjectCount, kSpecialObjects);
+}
+
+// The ribbon's texture runs along it from s 8064 at the oldest ring down by
+// 512 a ring to 128 at the newest (the shells' fins take 12160 and 768).
+TEST_F(BikeTrailTest, TheRibbonTakesItsOwnTextureAlongTheTrail)
+{
+    BikeTrailEffect* trail = Stretched();
+    ConsoleMemorySetup(0x80000);
+    auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "test frame"));
+    g_FramePoolPtr = task->pool;
+    GbiCommand* dl = task->list;
+    const float origin[3] = {0, 0, 0};
+    DrawRibbonTrail(&trail->ribbon, &dl, origin, 0xFFFFFFFF);
+    ASSERT_NE(trail->ribbon.vertices, nullptr);
+    struct Ring {
+        int ring;
+        int s;
+    };
+    for (const Ring& r : {Ring{0, 8064}, Ring{1, 7168}, Ring{7, 4096}, Ring{15, 128}})
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ(trail->ribbon.vertices[r.ring * 4 + v].s, r.s) << "ring " << r.ring << " vertex " << v;
 }
 
 TEST_F(BikeTrailTest, AFullPoolMakesNoTrail)

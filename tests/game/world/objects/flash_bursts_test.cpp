@@ -10,6 +10,7 @@
 #include "race/race_thread.h"
 #include "race/start_sequence.h"
 #include "race/world_objects.h"
+#include "render/gbi_builders.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/scenery_records.h"
 #include "tools/testdata/resource_bank.h"
@@ -55,6 +56,20 @@ protected:
         ++g_FrameCounter;
         node->lastSeen = g_FrameCounter;
         node->head.update(&node->head, nullptr);
+    }
+
+    // A frame to draw into and the first view: the camera at the origin
+    // looking along -z, following no flash.
+    static ViewCamera& ViewToDrawIn()
+    {
+        g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(4096));
+        g_FramePoolEnd = g_FramePoolPtr + 4096;
+        g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(8 * sizeof(MatrixSlot)));
+        g_MatrixCount = 0;
+        ViewCamera& camera = g_ViewCameras[0];
+        camera.target[2] = -100.0f;
+        camera.flashObjectId = -1;
+        return camera;
     }
 
     std::vector<std::vector<uint8_t>> records_;
@@ -144,16 +159,44 @@ TEST_F(FlashBurstTest, TheStartSequenceHoldsBurstsBackButStillDraws)
     g_StartSequenceState = 0;
 }
 
+// A flash in sight draws its own quad list, the last list its draw calls:
+// fog off, one cycle, the translucent surface without depth writes, a
+// four-vertex quad in one pair of triangles, then two cycles and fog again.
+TEST_F(FlashBurstTest, AFlashDrawsTheFlashQuadList)
+{
+    ViewCamera& camera = ViewToDrawIn();
+    FlashBurstNode* node = Make({0, 0, -300});
+    node->intensity = 200;
+    node->head.draw(&camera, &node->head, 0);
+    const GbiCommand* quad = nullptr;
+    for (const auto* at = console::ToHostAs<GbiCommand>(node->head.deferredList); (at->w0 >> 24) != G_ENDDL;
+         ++at)
+        if ((at->w0 >> 24) == G_DL)
+            quad = console::ToHostAs<GbiCommand>(at->w1);
+    ASSERT_NE(quad, nullptr);
+    const GbiCommand expected[] = {dl::ClearGeometryMode(0x10000),
+                                   dl::SetOtherModeH(kModeCycleType, kCycleOne),
+                                   dl::RenderMode(0x00504A50),
+                                   {},
+                                   dl::Tri2(0, 1, 2, 0, 2, 3),
+                                   dl::PipeSync(),
+                                   dl::SetOtherModeH(kModeCycleType, kCycleTwo),
+                                   dl::SetGeometryMode(0x10000),
+                                   dl::End()};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        if (i == 3) {
+            EXPECT_EQ(quad[i].w0, dl::Vertices(0, 4).w0) << "four vertices";
+            continue;
+        }
+        EXPECT_EQ(quad[i].w0, expected[i].w0) << i;
+        EXPECT_EQ(quad[i].w1, expected[i].w1) << i;
+    }
+}
+
 TEST_F(FlashBurstTest, TheViewFollowsTheBrighterFlashUntilItLeavesSight)
 {
-    // The camera at the origin looks along -z, both flashes ahead of it.
-    g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(4096));
-    g_FramePoolEnd = g_FramePoolPtr + 4096;
-    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(8 * sizeof(MatrixSlot)));
-    g_MatrixCount = 0;
-    ViewCamera& camera = g_ViewCameras[0];
-    camera.target[2] = -100.0f;
-    camera.flashObjectId = -1;
+    // Both flashes ahead of the camera.
+    ViewCamera& camera = ViewToDrawIn();
     FlashBurstNode* dim = Make({0, 0, -300});
     FlashBurstNode* bright = Make({0, 0, -400});
     dim->intensity = 100;

@@ -9,6 +9,7 @@
 #include "common/random.h"
 #include "common/vector_math.h"
 #include "data/arena.h"
+#include "data/resource_bank.h"
 #include "present/frame/game_frame.h"
 #include "race/race_thread.h"
 #include "render/display_list.h"
@@ -277,6 +278,23 @@ template <class Node> Node* SpawnUnseen(int32_t subType)
         EXPECT_NE(node->scenery.head.flags & kObjectNotDrawn, 0u);
     }
     return node;
+}
+
+// The unseen kinds, the jumpers (4) and the three flocks (5 to 7), each load
+// the common bank's resource 8 though nothing draws them.
+TEST_F(PlacedObjectsTest, TheUnseenKindsLoadTheirResource)
+{
+    for (const int32_t kind : {4, 5, 6, 7}) {
+        SCOPED_TRACE(kind);
+        LoadResourceBanks(1);  // no data image: every bank empty, no copies
+        InstallPlacedModels();
+        const ResourceEntry* entry = FindResourceEntry(0x10008, nullptr);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->copy, 0u);
+        auto bytes = PlacedRecord(kTrackObjectPlaced, kWorldBox, kind);
+        SpawnPlacedObject(AsRecord(bytes));
+        EXPECT_NE(FindResourceEntry(0x10008, nullptr)->copy, 0u);
+    }
 }
 
 TEST_F(PlacedObjectsTest, JumpersLeapFromTheFloorOverAnArcAndLandInsideTheBox)
