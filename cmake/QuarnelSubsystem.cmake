@@ -43,7 +43,11 @@ function(quarnel_test folder)
   set(exe quarnel_tests_${folder})
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE quarnel_pc quarnel_testdata quarnel_options
-    GTest::gtest GTest::gtest_main GTest::gmock ${ARG_DEPS})
+    GTest::gtest quarnel_test_main GTest::gmock ${ARG_DEPS})
+  # The writable data of the game's code and of the test files lies in two
+  # sections of its own, which the tests' main puts back before each case.
+  target_link_options(${exe} PRIVATE -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/process_state.ld)
+  set_property(TARGET ${exe} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/process_state.ld)
   # Under the sanitizers the tests' own code is built without optimisation:
   # the code under test keeps its flags, and the test sources, mostly gtest's
   # macros, then compile in less than half the time.
