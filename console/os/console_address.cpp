@@ -131,8 +131,13 @@ void RamRestart()
         if (window != kRamWindow && window != kStaticWindow)
             g_windows[window] = {};
     }
-    if (g_staticAtStart)
+    if (g_staticAtStart) {
+        // Records a pool had marked free for the sanitizer are ordinary
+        // memory again.
+        ContextForgetStack(g_windows[kStaticWindow].base,
+                           static_cast<uint32_t>(g_windows[kStaticWindow].size));
         std::memcpy(g_windows[kStaticWindow].base, g_staticAtStart, g_windows[kStaticWindow].size);
+    }
 }
 
 size_t RamReleaseCount()

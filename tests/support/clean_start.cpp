@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/pool_poison.h"
 #include "console/os/console_address.h"
 
 extern "C" {
@@ -44,6 +45,43 @@ namespace {
 struct Range {
     char* start;
     size_t size;
+};
+
+// The ranges the sanitizer held poisoned at the start (the red zones between
+// globals, records a pool had marked free), found granule by granule, and
+// put back with the data: what a case poisoned is ordinary memory again.
+class Poison {
+public:
+    void Note(const Range& range)
+    {
+#if defined(QUARNEL_POOL_POISON)
+        regions_.push_back(range);
+        for (size_t at = 0; at < range.size; at += kPoisonGranule) {
+            if (!RecordPoisoned(range.start + at))
+                continue;
+            if (!runs_.empty() && runs_.back().start + runs_.back().size == range.start + at)
+                runs_.back().size += kPoisonGranule;
+            else
+                runs_.push_back({range.start + at, kPoisonGranule});
+        }
+#else
+        (void)range;
+#endif
+    }
+    void Clear() const
+    {
+        for (const Range& r : regions_)
+            UnpoisonTakenRecord(r.start, r.size);
+    }
+    void Restore() const
+    {
+        for (const Range& r : runs_)
+            PoisonFreeRecord(r.start, r.size);
+    }
+
+private:
+    std::vector<Range> regions_;
+    std::vector<Range> runs_;
 };
 
 // The byte copies are made without the address checks: the sections hold
@@ -159,6 +197,10 @@ public:
                                  static_cast<size_t>(__quarnel_state_bss_end - __quarnel_state_bss_start)});
         Keep(&atStart_);
         kept_ = LocalStatics(sections_);
+        for (const Range& r : sections_)
+            poison_.Note(r);
+        poison_.Note({static_cast<char*>(console::WindowBase(console::kStaticWindow)),
+                      console::WindowSize(console::kStaticWindow)});
         g_reachable = new std::vector<uintptr_t>;
     }
 
@@ -192,6 +234,7 @@ private:
 
     void PutBack(const std::vector<std::vector<char>>& copy)
     {
+        poison_.Clear();
         console::RamRestart();
         std::vector<std::vector<char>> statics;
         for (const Range& r : kept_) {
@@ -204,10 +247,12 @@ private:
         }
         for (size_t i = 0; i < kept_.size(); ++i)
             CopyBytes(kept_[i].start, statics[i].data(), kept_[i].size);
+        poison_.Restore();
     }
 
     std::vector<Range> sections_;
     std::vector<Range> kept_;
+    Poison poison_;
     std::vector<std::vector<char>> atStart_;
     std::vector<std::vector<char>> atSuiteStart_;
     bool suiteStarted_ = false;
