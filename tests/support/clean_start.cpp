@@ -23,9 +23,11 @@
 #include <gtest/gtest.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,43 +49,6 @@ struct Range {
     size_t size;
 };
 
-// The ranges the sanitizer held poisoned at the start (the red zones between
-// globals, records a pool had marked free), found granule by granule, and
-// put back with the data: what a case poisoned is ordinary memory again.
-class Poison {
-public:
-    void Note(const Range& range)
-    {
-#if defined(QUARNEL_POOL_POISON)
-        regions_.push_back(range);
-        for (size_t at = 0; at < range.size; at += kPoisonGranule) {
-            if (!RecordPoisoned(range.start + at))
-                continue;
-            if (!runs_.empty() && runs_.back().start + runs_.back().size == range.start + at)
-                runs_.back().size += kPoisonGranule;
-            else
-                runs_.push_back({range.start + at, kPoisonGranule});
-        }
-#else
-        (void)range;
-#endif
-    }
-    void Clear() const
-    {
-        for (const Range& r : regions_)
-            UnpoisonTakenRecord(r.start, r.size);
-    }
-    void Restore() const
-    {
-        for (const Range& r : runs_)
-            PoisonFreeRecord(r.start, r.size);
-    }
-
-private:
-    std::vector<Range> regions_;
-    std::vector<Range> runs_;
-};
-
 // The byte copies are made without the address checks: the sections hold
 // the sanitizer's red zones between globals too, which are copied as they
 // are.
@@ -92,6 +57,45 @@ __attribute__((no_sanitize("address"))) void CopyBytes(char* to, const char* fro
     for (size_t i = 0; i < size; ++i)
         to[i] = from[i];
 }
+
+// What the sanitizer held poisoned at the start (the red zones between
+// globals, records a pool had marked free): its shadow bytes of the ranges,
+// kept and put back with the data, so that what a case poisoned is ordinary
+// memory again.
+class Poison {
+public:
+    void Note(const Range& range)
+    {
+#if defined(QUARNEL_POOL_POISON)
+        const Range shadow = Shadow(range);
+        regions_.push_back(shadow);
+        bytes_.emplace_back(shadow.size);
+        CopyBytes(bytes_.back().data(), shadow.start, shadow.size);
+#else
+        (void)range;
+#endif
+    }
+    void Restore() const
+    {
+        for (size_t i = 0; i < regions_.size(); ++i)
+            CopyBytes(regions_[i].start, bytes_[i].data(), regions_[i].size);
+    }
+
+private:
+#if defined(QUARNEL_POOL_POISON)
+    static Range Shadow(const Range& range)
+    {
+        size_t scale = 0, offset = 0;
+        __asan_get_shadow_mapping(&scale, &offset);
+        const uintptr_t first = reinterpret_cast<uintptr_t>(range.start) >> scale;
+        const uintptr_t last =
+            (reinterpret_cast<uintptr_t>(range.start) + range.size + (size_t{1} << scale) - 1) >> scale;
+        return {reinterpret_cast<char*>(first + offset), last - first};
+    }
+#endif
+    std::vector<Range> regions_;
+    std::vector<std::vector<char>> bytes_;
+};
 
 // Words of the data that now differ from the copy about to be put back and
 // might point to memory on the heap: kept, so that the leak check still
@@ -102,12 +106,32 @@ std::vector<uintptr_t>* g_reachable = nullptr;
 __attribute__((no_sanitize("address"))) void KeepReachable(const char* now, const char* kept, size_t size)
 {
     for (size_t at = 0; at + sizeof(uintptr_t) <= size; at += sizeof(uintptr_t)) {
-        uintptr_t a, b;
+        uintptr_t a, b = 0;
         std::memcpy(&a, now + at, sizeof a);
-        std::memcpy(&b, kept + at, sizeof b);
+        if (kept)
+            std::memcpy(&b, kept + at, sizeof b);
         if (a != b && a > 0xFFFF)
             g_reachable->push_back(a);
     }
+}
+
+// A copy of a section, page by page; a page that reads all zero (most of
+// them: untouched zero-initialised data) is not copied.
+constexpr size_t kPage = 4096;
+using Pages = std::vector<std::unique_ptr<char[]>>;
+
+__attribute__((no_sanitize("address"))) bool AllZero(const char* at, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (at[i] != 0)
+            return false;
+    return true;
+}
+
+__attribute__((no_sanitize("address"))) void Zero(char* at, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        at[i] = 0;
 }
 
 // Where the binary itself was loaded, against the addresses its symbol table
@@ -196,7 +220,6 @@ public:
             sections_.push_back({__quarnel_state_bss_start,
                                  static_cast<size_t>(__quarnel_state_bss_end - __quarnel_state_bss_start)});
         Keep(&atStart_);
-        kept_ = LocalStatics(sections_);
         for (const Range& r : sections_)
             poison_.Note(r);
         poison_.Note({static_cast<char*>(console::WindowBase(console::kStaticWindow)),
@@ -205,10 +228,15 @@ public:
     }
 
 private:
-    void OnTestSuiteStart(const ::testing::TestSuite&) override
+    // ctest's one process a case pays for no more than the copies at the
+    // start: nothing has run before its one case.
+    void OnTestSuiteStart(const ::testing::TestSuite& suite) override
     {
-        PutBack(atStart_);
+        if (anyRun_)
+            PutBack(atStart_);
+        anyRun_ = true;
         suiteStarted_ = false;
+        suiteRunsMore_ = suite.test_to_run_count() > 1;
     }
 
     void OnTestStart(const ::testing::TestInfo&) override
@@ -217,24 +245,37 @@ private:
             // The state the suite's own set-up left: each of its cases starts
             // from it.
             suiteStarted_ = true;
-            Keep(&atSuiteStart_);
+            if (suiteRunsMore_)
+                Keep(&atSuiteStart_);
             return;
         }
         PutBack(atSuiteStart_);
     }
 
-    void Keep(std::vector<std::vector<char>>* copy) const
+    void Keep(std::vector<Pages>* copy) const
     {
         copy->resize(sections_.size());
         for (size_t i = 0; i < sections_.size(); ++i) {
-            (*copy)[i].resize(sections_[i].size);
-            CopyBytes((*copy)[i].data(), sections_[i].start, sections_[i].size);
+            Pages& pages = (*copy)[i];
+            pages.clear();
+            for (size_t at = 0; at < sections_[i].size; at += kPage) {
+                const size_t size = std::min(kPage, sections_[i].size - at);
+                if (AllZero(sections_[i].start + at, size)) {
+                    pages.emplace_back();
+                    continue;
+                }
+                pages.emplace_back(new char[size]);
+                CopyBytes(pages.back().get(), sections_[i].start + at, size);
+            }
         }
     }
 
-    void PutBack(const std::vector<std::vector<char>>& copy)
+    void PutBack(const std::vector<Pages>& copy)
     {
-        poison_.Clear();
+        if (!staticsFound_) {
+            staticsFound_ = true;
+            kept_ = LocalStatics(sections_);
+        }
         console::RamRestart();
         std::vector<std::vector<char>> statics;
         for (const Range& r : kept_) {
@@ -242,8 +283,16 @@ private:
             CopyBytes(statics.back().data(), r.start, r.size);
         }
         for (size_t i = 0; i < sections_.size(); ++i) {
-            KeepReachable(sections_[i].start, copy[i].data(), sections_[i].size);
-            CopyBytes(sections_[i].start, copy[i].data(), sections_[i].size);
+            for (size_t page = 0; page < copy[i].size(); ++page) {
+                char* at = sections_[i].start + page * kPage;
+                const size_t size = std::min(kPage, sections_[i].size - page * kPage);
+                const char* kept = copy[i][page].get();
+                KeepReachable(at, kept, size);
+                if (kept)
+                    CopyBytes(at, kept, size);
+                else
+                    Zero(at, size);
+            }
         }
         for (size_t i = 0; i < kept_.size(); ++i)
             CopyBytes(kept_[i].start, statics[i].data(), kept_[i].size);
@@ -253,9 +302,12 @@ private:
     std::vector<Range> sections_;
     std::vector<Range> kept_;
     Poison poison_;
-    std::vector<std::vector<char>> atStart_;
-    std::vector<std::vector<char>> atSuiteStart_;
+    std::vector<Pages> atStart_;
+    std::vector<Pages> atSuiteStart_;
     bool suiteStarted_ = false;
+    bool suiteRunsMore_ = false;
+    bool anyRun_ = false;
+    bool staticsFound_ = false;
 };
 
 }  // namespace
