@@ -43,7 +43,11 @@ function(quarnel_test folder)
   set(exe quarnel_tests_${folder})
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE quarnel_pc quarnel_testdata quarnel_options
-    GTest::gtest GTest::gtest_main GTest::gmock ${ARG_DEPS})
+    GTest::gtest quarnel_test_main GTest::gmock ${ARG_DEPS})
+  # The writable data of the game's code and of the test files lies in two
+  # sections of its own, which the tests' main puts back before each case.
+  target_link_options(${exe} PRIVATE -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/process_state.ld)
+  set_property(TARGET ${exe} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/process_state.ld)
   # Under the sanitizers the tests' own code is built without optimisation:
   # the code under test keeps its flags, and the test sources, mostly gtest's
   # macros, then compile in less than half the time.
@@ -82,8 +86,11 @@ function(quarnel_test folder)
   # pixels): more would only spin and wait for the processors the other
   # tests hold, which adds a sixth to a headless run's processor time. A test
   # that draws on several threads says so itself.
+  # scripts/test-cpu.sh runs it, noting each case's processor time when
+  # QUARNEL_TEST_CPU_LOG asks (the test command names the longest case).
   find_program(QUARNEL_ENV_PROGRAM env REQUIRED)
-  set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${QUARNEL_ENV_PROGRAM}
+  set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/test-cpu.sh
+    ${QUARNEL_ENV_PROGRAM}
     QUARNEL_VIDEO=headless QUARNEL_AUDIO=none QUARNEL_THREADS=1
     QUARNEL_CONFIG=${CMAKE_BINARY_DIR}/test-settings/settings
     QUARNEL_USER_DATA=${CMAKE_BINARY_DIR}/test-user-data QUARNEL_TEST_DATA_SET=${QUARNEL_TEST_DATA_SET}

@@ -1,11 +1,14 @@
 #include "console/console_memory_setup.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "console/gal/gal.h"
 #include "console/os/console_address.h"
 #include "console/tasker/Tasker.h"
 #include "console/tasker/support_lib.h"
+#include "console/tasker/task_context.h"
 
 namespace {
 
@@ -45,6 +48,11 @@ void ConsoleMemorySetup(uint32_t size)
         g_workRamReleases = console::RamReleaseCount();
     }
     void* block = g_workRamBlock;
+    // mended: the tasks of the set-up before were dropped with their stack
+    // guard pages still locked, so the first task block handed out over one
+    // of them faulted; the block is given back whole.
+    mprotect(block, g_workRamBlockSize, PROT_READ | PROT_WRITE);
+    ContextForgetStack(block, g_workRamBlockSize);
     g_workRam = GalMemType{};
     g_workRam.base = console::ToConsole(block);
     g_workRam.size = size;

@@ -141,11 +141,21 @@ raster::ClipRect ViewportClip(const D3DVIEWPORT2* data, const SurfaceState& targ
 // QUARNEL_TEST_NO_PIXELS=1, a test hook: triangles are accepted, and all
 // that leads to them runs, but none is rasterised. A headless run whose test
 // reads only the log and the text boxes then spends no time on pixels.
-// Read as each device is made.
+// Read as each device is made; anything but 1 or 0 is named (once) and taken
+// as 0.
 bool TrianglesLeftUndrawn()
 {
     const char* value = std::getenv("QUARNEL_TEST_NO_PIXELS");
-    return value && std::strcmp(value, "1") == 0;
+    if (!value || !*value || std::strcmp(value, "0") == 0)
+        return false;
+    if (std::strcmp(value, "1") == 0)
+        return true;
+    static bool said = false;
+    if (!said) {
+        said = true;
+        std::fprintf(stderr, "QUARNEL_TEST_NO_PIXELS=%s is neither 1 nor 0; ignored\n", value);
+    }
+    return false;
 }
 
 // QUARNEL_TEST_PIXELS_FROM=N, a test hook: as above until the presenter

@@ -1,5 +1,6 @@
 #include "host/presenter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,10 @@
 
 namespace host {
 namespace {
+
+// The most frames a run may be told to last or to keep, as QUARNEL_TEST_PIXELS_FROM
+// takes: a billion frames are more than a year of play.
+constexpr long kMostFrames = 1000000000;
 
 class HeadlessVideo : public VideoBackend {
 public:
@@ -82,9 +87,12 @@ PresenterConfig PresenterConfigFromEnvironment()
     }
     if (const char* frames = Env("QUARNEL_FRAMES")) {
         char* end = nullptr;
+        errno = 0;
         long n = std::strtol(frames, &end, 10);
-        if (*end != '\0' || n <= 0) {
-            std::fprintf(stderr, "QUARNEL_FRAMES=%s is not a positive number; ignored\n", frames);
+        // mended: a count past the long's range was taken as its largest.
+        if (end == frames || *end != '\0' || n <= 0 || n > kMostFrames || errno == ERANGE) {
+            std::fprintf(stderr, "QUARNEL_FRAMES=%s is not a frame count from 1 to %ld; ignored\n", frames,
+                         kMostFrames);
         } else {
             config.frameLimit = n;
         }
@@ -94,8 +102,9 @@ PresenterConfig PresenterConfigFromEnvironment()
         const char* at = frames;
         for (;;) {
             char* end = nullptr;
+            errno = 0;
             long n = std::strtol(at, &end, 10);
-            if (end == at || n <= 0 || (*end != ',' && *end != '\0')) {
+            if (end == at || n <= 0 || n > kMostFrames || errno == ERANGE || (*end != ',' && *end != '\0')) {
                 list.clear();
                 break;
             }
@@ -105,9 +114,10 @@ PresenterConfig PresenterConfigFromEnvironment()
             at = end + 1;
         }
         if (list.empty())
-            std::fprintf(stderr,
-                         "QUARNEL_SCREENSHOT_FRAME=%s is not a positive number or a list of them; ignored\n",
-                         frames);
+            std::fprintf(
+                stderr,
+                "QUARNEL_SCREENSHOT_FRAME=%s is not a frame from 1 to %ld or a list of them; ignored\n",
+                frames, kMostFrames);
         config.screenshotFrames = std::move(list);
     }
     if (const char* log = Env("QUARNEL_FRAME_LOG"))

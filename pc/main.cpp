@@ -92,6 +92,27 @@ bool ReadTestLaps(const char* name, int32_t mode)
     return true;
 }
 
+bool IsSet(const char* name)
+{
+    const char* text = std::getenv(name);
+    return text && *text;
+}
+
+// QUARNEL_TEST_TRACK and QUARNEL_TEST_HUMAN shape the race of the race, time
+// trial or challenge hook; alone, or with the cup (whose tracks are its own
+// and whose first player is ridden by the computer), they would do nothing.
+bool TestRaceHookFor(const char* name)
+{
+    if (!IsSet(name) || IsSet("QUARNEL_TEST_RACE") || IsSet("QUARNEL_TEST_TRIAL") ||
+        IsSet("QUARNEL_TEST_CHALLENGE"))
+        return true;
+    std::fprintf(
+        stderr,
+        "quarnel: %s works only with QUARNEL_TEST_RACE, QUARNEL_TEST_TRIAL or QUARNEL_TEST_CHALLENGE\n",
+        name);
+    return false;
+}
+
 // The track of the test race (QUARNEL_TEST_TRACK, 1 to 13; the first when
 // not set).
 bool ReadTestTrack()
@@ -106,12 +127,28 @@ bool ReadTestTrack()
                      kTestTracks);
         return false;
     }
+    if (!TestRaceHookFor("QUARNEL_TEST_TRACK"))
+        return false;
     g_TestRaceTrack = static_cast<int32_t>(track - 1);
     return true;
 }
 
+// The race hooks each start their own race: two at once would leave one
+// silently unused, so they are refused.
 bool ReadTestRace()
 {
+    const char* hooks[] = {"QUARNEL_TEST_RACE", "QUARNEL_TEST_TRIAL", "QUARNEL_TEST_CHALLENGE",
+                           "QUARNEL_TEST_CUP"};
+    const char* first = nullptr;
+    for (const char* hook : hooks) {
+        if (!IsSet(hook))
+            continue;
+        if (first) {
+            std::fprintf(stderr, "quarnel: %s and %s are both set; a run takes one race hook\n", first, hook);
+            return false;
+        }
+        first = hook;
+    }
     return ReadTestLaps("QUARNEL_TEST_RACE", 0) && ReadTestLaps("QUARNEL_TEST_TRIAL", kGameModeTimeTrial) &&
            ReadTestLaps("QUARNEL_TEST_CHALLENGE", kGameModeChallenge) &&
            ReadTestLaps("QUARNEL_TEST_CUP", kGameModeCupFirst) && ReadTestTrack();
@@ -132,6 +169,8 @@ bool ReadTestHuman()
             text);
         return false;
     }
+    if (!TestRaceHookFor("QUARNEL_TEST_HUMAN"))
+        return false;
     EnableTestHuman(settings);
     return true;
 }

@@ -87,6 +87,9 @@ grep -E '^fuzz: [0-9]+ passed' "$logs/fuzz.log"
 stage optimised scripts/check-optimised.sh "$build" build-fuzz
 
 # The tests: failures are shown with their output, then ctest's summary.
+# Each test case's processor time goes to a log; the longest is named.
+export QUARNEL_TEST_CPU_LOG="$PWD/$logs/test-cpu.log"
+: >"$QUARNEL_TEST_CPU_LOG"
 printf '%-16s ' tests
 t0=$SECONDS
 if timed "$logs/tests.log" ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300; then
@@ -103,6 +106,8 @@ fi
 echo
 echo "Logs: $(ls "$logs"/*.log | tr '\n' ' ')"
 echo "Whole run: $((SECONDS - started)) s, cpu $cpu_total s"
+awk '{ cpu = $1 + $2; if (cpu > most) { most = cpu; name = $3 } }
+     END { if (name != "") printf "Longest test case: %s, cpu %.1f s\n", name, most }' "$QUARNEL_TEST_CPU_LOG"
 # ctest's own closing lines end the output.
 sed -n '/tests passed/,$p' "$logs/tests.log"
 exit "$status"

@@ -5,6 +5,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "console/tasker/task_context.h"
 
 // The linker defines these for a section whose name is a C identifier; they
 // are weak so that a program without any static console record still links.
@@ -24,10 +27,24 @@ struct Window {
 Window g_windows[kWindowCount];
 size_t g_ramUsed = 0;  // bump offset into console RAM
 size_t g_ramReleases = 0;
+// The static records as the program was loaded with them.
+uint8_t* g_staticAtStart = nullptr;
 
 uintptr_t Bits(const void* p)
 {
     return reinterpret_cast<uintptr_t>(p);
+}
+
+// Console RAM from `from` to `to` made readable and writable again, with no
+// stack frames the sanitizer remembers in it.
+void GiveBack(size_t from, size_t to)
+{
+    if (to <= from)
+        return;
+    uint8_t* start = g_windows[kRamWindow].base + (from & ~size_t{kPageSize - 1});
+    uint8_t* end = g_windows[kRamWindow].base + to;
+    mprotect(start, static_cast<size_t>(end - start), PROT_READ | PROT_WRITE);
+    ContextForgetStack(g_windows[kRamWindow].base + from, static_cast<uint32_t>(to - from));
 }
 
 }  // namespace
@@ -60,6 +77,10 @@ void RamInit()
         if (size >= kWindowSpan)
             AddressFault("static console records exceed a window:", size);
         g_windows[kStaticWindow] = {start, size};
+        g_staticAtStart = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+        if (!g_staticAtStart)
+            AddressFault("cannot keep the static console records of size", size);
+        std::memcpy(g_staticAtStart, start, size);
     }
 }
 
@@ -90,8 +111,33 @@ void RamRelease(size_t mark)
 {
     if (mark < kPageSize || mark > g_ramUsed)
         AddressFault("console RAM release to a mark never taken:", mark);
+    // mended: pages a task had locked as its stack guard stayed locked when
+    // the RAM under them was released, so the next block handed out over
+    // them faulted at its first write.
+    GiveBack(mark, g_ramUsed);
     g_ramUsed = mark;
     ++g_ramReleases;
+}
+
+void RamRestart()
+{
+    RamInit();
+    GiveBack(kPageSize, g_ramUsed);
+    // Released pages read as zero again, as console RAM does at start.
+    madvise(g_windows[kRamWindow].base + kPageSize, g_ramUsed - kPageSize, MADV_DONTNEED);
+    g_ramUsed = kPageSize;
+    ++g_ramReleases;
+    for (unsigned window = 0; window < kWindowCount; ++window) {
+        if (window != kRamWindow && window != kStaticWindow)
+            g_windows[window] = {};
+    }
+    if (g_staticAtStart) {
+        // Records a pool had marked free for the sanitizer are ordinary
+        // memory again.
+        ContextForgetStack(g_windows[kStaticWindow].base,
+                           static_cast<uint32_t>(g_windows[kStaticWindow].size));
+        std::memcpy(g_windows[kStaticWindow].base, g_staticAtStart, g_windows[kStaticWindow].size);
+    }
 }
 
 size_t RamReleaseCount()

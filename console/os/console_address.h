@@ -70,6 +70,10 @@ void* RamReserve(size_t size, size_t align, const char* name);
 // Bulk release of everything reserved after a mark (used by tests).
 size_t RamMark();
 void RamRelease(size_t mark);
+// Puts console RAM back as the program found it at start: nothing reserved,
+// every page writable and reading zero, the data image and windows 3-7
+// unmapped and the static records as the program was loaded with them.
+void RamRestart();
 // How many bulk releases there have been: a block kept across calls is still
 // held only while this has not moved since it was reserved.
 size_t RamReleaseCount();

@@ -57,8 +57,12 @@ protected:
             Write(name, bytes);
         setenv("QUARNEL_DATA", dir_.c_str(), 1);
     }
+    // The device lives in the host layer, as long as the process: a case
+    // that opened it closes it (a closed one only says so).
     void TearDown() override
     {
+        MCI_GENERIC_PARMS close{};
+        Send(MCI_CLOSE, 0, &close);
         if (!dir_.empty())
             std::filesystem::remove_all(dir_);
     }

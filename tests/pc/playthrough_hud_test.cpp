@@ -127,27 +127,43 @@ constexpr long kFirstShot = 770, kSecondShot = 830;
 // are those of a run drawn throughout.
 constexpr long kLeadIn = 30;
 
-// A race on every built track at each window size, each readout read on
-// each shot (at 1280 x 960, whose pixels cost the most, on the first).
-TEST_F(playthrough, hud_reads_over_every_tracks_sky)
-{
-    const struct {
-        int width;
-        std::vector<long> shots;
-    } sizes[] = {{320, {kFirstShot, kSecondShot}}, {640, {kFirstShot, kSecondShot}}, {1280, {kFirstShot}}};
-    for (const auto& size : sizes) {
-        gameArgs_ = Size(size.width);
-        for (int track = 1; track <= 12; ++track) {
-            extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=" + std::to_string(track) +
-                        " QUARNEL_TEST_PIXELS_FROM=" + std::to_string(size.shots.front() - kLeadIn);
-            Play(static_cast<int>(size.shots.back()), "", size.shots);
-            const std::string where =
-                "track " + std::to_string(track) + ", " + std::to_string(size.width) + " wide";
-            for (long frame : size.shots)
-                ExpectReadoutsRead(ShotPath(frame), frame, kRaceReadouts, where);
-        }
+// A race on each built track at each window size, each readout read on
+// each shot (at 1280 x 960, whose pixels cost the most, on the first): one
+// case a track, so that the tracks run side by side.
+const struct {
+    int width;
+    std::vector<long> shots;
+} kSkySizes[] = {{320, {kFirstShot, kSecondShot}}, {640, {kFirstShot, kSecondShot}}, {1280, {kFirstShot}}};
+
+#define HUD_READS_OVER_THE_SKY_OF_TRACK(track)                                                               \
+    TEST_F(playthrough, hud_reads_over_the_sky_of_track_##track)                                             \
+    {                                                                                                        \
+        for (const auto& size : kSkySizes) {                                                                 \
+            gameArgs_ = Size(size.width);                                                                    \
+            extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=" + std::to_string(track) +                 \
+                        " QUARNEL_TEST_PIXELS_FROM=" + std::to_string(size.shots.front() - kLeadIn);         \
+            Play(static_cast<int>(size.shots.back()), "", size.shots);                                       \
+            const std::string where =                                                                        \
+                "track " + std::to_string(track) + ", " + std::to_string(size.width) + " wide";              \
+            for (long frame : size.shots)                                                                    \
+                ExpectReadoutsRead(ShotPath(frame), frame, kRaceReadouts, where);                            \
+        }                                                                                                    \
     }
-}
+
+HUD_READS_OVER_THE_SKY_OF_TRACK(1)
+HUD_READS_OVER_THE_SKY_OF_TRACK(2)
+HUD_READS_OVER_THE_SKY_OF_TRACK(3)
+HUD_READS_OVER_THE_SKY_OF_TRACK(4)
+HUD_READS_OVER_THE_SKY_OF_TRACK(5)
+HUD_READS_OVER_THE_SKY_OF_TRACK(6)
+HUD_READS_OVER_THE_SKY_OF_TRACK(7)
+HUD_READS_OVER_THE_SKY_OF_TRACK(8)
+HUD_READS_OVER_THE_SKY_OF_TRACK(9)
+HUD_READS_OVER_THE_SKY_OF_TRACK(10)
+HUD_READS_OVER_THE_SKY_OF_TRACK(11)
+HUD_READS_OVER_THE_SKY_OF_TRACK(12)
+
+#undef HUD_READS_OVER_THE_SKY_OF_TRACK
 
 // A time trial's record at the upper left: as the rider leaves the grid
 // whose sky is shaded white, and on the first track as the seesaw board past

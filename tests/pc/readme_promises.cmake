@@ -14,16 +14,19 @@ file(MAKE_DIRECTORY ${WORK})
 # Runs the game with the README's headless settings plus `env` (NAME=VALUE or
 # --unset=NAME items) and `args`; sets status and errors in the caller.
 function(run_game)
-  cmake_parse_arguments(RUN "" "DATA" "ENV;ARGS" ${ARGN})
+  cmake_parse_arguments(RUN "" "DATA;TIMEOUT" "ENV;ARGS" ${ARGN})
   if(NOT RUN_DATA)
     set(RUN_DATA ${WORK}/data)
+  endif()
+  if(NOT RUN_TIMEOUT)
+    set(RUN_TIMEOUT 60)
   endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QUARNEL_DEBUG
             --unset=QUARNEL_INPUT --unset=QUARNEL_SCREENSHOT QUARNEL_VIDEO=headless QUARNEL_AUDIO=none
             QUARNEL_CLOCK=fixed QUARNEL_FRAMES=10 QUARNEL_DATA=${RUN_DATA} QUARNEL_CONFIG=${WORK}/settings
             QUARNEL_USER_DATA=${WORK}/user ${RUN_ENV} ${QUARNEL} ${RUN_ARGS}
-    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE stderr OUTPUT_QUIET TIMEOUT 60)
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE stderr OUTPUT_QUIET TIMEOUT ${RUN_TIMEOUT})
   set(status "${result}" PARENT_SCOPE)
   set(errors "${stderr}" PARENT_SCOPE)
 endfunction()
@@ -177,6 +180,37 @@ foreach(case "QUARNEL_TEST_RACE=8;a lap count from 1 to 7" "QUARNEL_TEST_CUP=2x;
 endforeach()
 run_game(ENV QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_TRACK=13 QUARNEL_FRAMES=200)
 expect("a test time trial on the last track" 0)
+
+# The track and the person riding work only with the race, time trial or
+# challenge hook (not alone, nor with the cup), and a run takes one race hook:
+# anything else is named and the game does not start.
+set(human QUARNEL_TEST_HUMAN=200,200,2000,8)
+foreach(case "QUARNEL_TEST_TRACK=2;QUARNEL_TEST_TRACK works only with" "${human};QUARNEL_TEST_HUMAN works only with"
+             "QUARNEL_TEST_CUP=1 QUARNEL_TEST_TRACK=2;QUARNEL_TEST_TRACK works only with"
+             "QUARNEL_TEST_CUP=1 ${human};QUARNEL_TEST_HUMAN works only with"
+             "QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRIAL=1;QUARNEL_TEST_RACE and QUARNEL_TEST_TRIAL are both set"
+             "QUARNEL_TEST_CHALLENGE=1 QUARNEL_TEST_CUP=1;QUARNEL_TEST_CHALLENGE and QUARNEL_TEST_CUP are both set")
+  list(GET case 0 settings)
+  list(GET case 1 said)
+  separate_arguments(settings)
+  run_game(ENV ${settings})
+  expect("${settings}" 1 "${said}")
+endforeach()
+
+# A frame count or screenshot frame past a billion (here past the largest
+# number the machine holds) and a no-pixels hook other than 1 or 0 are named
+# and ignored. The run whose frame count is ignored does not end by itself.
+run_game(ENV QUARNEL_FRAMES=99999999999999999999 TIMEOUT 15)
+expect("QUARNEL_FRAMES of 20 digits" "Process terminated due to timeout"
+       "QUARNEL_FRAMES=99999999999999999999 is not a frame count from 1 to 1000000000; ignored")
+foreach(case "QUARNEL_SCREENSHOT_FRAME=99999999999999999999;is not a frame from 1 to 1000000000"
+             "QUARNEL_SCREENSHOT_FRAME=5,1000000001;is not a frame from 1 to 1000000000"
+             "QUARNEL_TEST_NO_PIXELS=2;is neither 1 nor 0" "QUARNEL_TEST_NO_PIXELS=abc;is neither 1 nor 0")
+  list(GET case 0 setting)
+  list(GET case 1 said)
+  run_game(ENV ${setting})
+  expect("${setting}" 0 "${setting} ${said}; ignored")
+endforeach()
 
 # An input script is read: a line it cannot read is named, the rest runs; one
 # that cannot be opened is reported and the game runs without input.
