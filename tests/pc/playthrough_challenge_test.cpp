@@ -27,7 +27,9 @@ TEST_F(playthrough, challenge_record)
         {1400, "f"}, {9360, "f"}, {9500, "f"}, {9540, "f"}};
     const std::string held = "at 1410 key f down\nat 9340 key f up\nat 9550 key f down\nat 10360 key f up\n";
     const int quit = 10400;
-    extraEnv_ = " QUARNEL_TEST_CHALLENGE=1";
+    // The pictures read are the HUD's at 3300 and the results': drawn from a
+    // little before the first.
+    extraEnv_ = " QUARNEL_TEST_CHALLENGE=1 QUARNEL_TEST_PIXELS_FROM=3240";
     Play(5560,
          Keys(taps) + held + QuitFromPause(quit) +
              Keys({{quit + 400, "return"}, {quit + 600, "right"}, {quit + 660, "return"}}),
@@ -70,6 +72,7 @@ TEST_F(playthrough, challenge_record)
 
     // The next start reads the record back: the HUD's best is the score.
     keepUser_ = true;
+    extraEnv_ = " QUARNEL_TEST_CHALLENGE=1 QUARNEL_TEST_PIXELS_FROM=540";
     Play(600);
     EXPECT_GT(ExpectInOrder({"loaded data from cpak..", "test challenge: 1 laps"}), 0);
     ExpectScreenshotMatches("playthrough_challenge_best");

@@ -70,7 +70,9 @@ TEST_F(playthrough, cup_series)
     // be the loser's.
     ASSERT_NO_FATAL_FAILURE(WriteSaveWithFirstPlayersBike(UserFolder(), 5));
     keepUser_ = true;
-    extraEnv_ = " QUARNEL_TEST_CUP=1";
+    // The pictures read are the series' end: the rounds before it are raced
+    // without drawing (the second round's start is drawn by the case below).
+    extraEnv_ = " QUARNEL_TEST_CUP=1 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(standings - 60);
     Play(static_cast<int>(end), Keys(keys), {standings, closing, menu});
 
     // The four rounds in the cup's order, each: its results, its standings,
@@ -85,9 +87,6 @@ TEST_F(playthrough, cup_series)
     const long over = ExpectInOrder(steps);
     ASSERT_GT(over, 0);
     EXPECT_EQ(Count("race set-up: "), 5) << Screens();
-    // The second round starts from the results: its caption is as dark and
-    // steady as the first one's.
-    ExpectCaptionDarkAndSteady(FrameOf("Requesting tcache flush", FrameOf("saved data..")));
 
     // The player's points add up across the rounds; each round's total is
     // that of the round before plus its points.
@@ -142,6 +141,23 @@ TEST_F(playthrough, cup_series)
     ASSERT_LT(FrameOf("menu page 118", scene), menu - 60) << Screens();
     ASSERT_GT(FrameOf("menu page 125", scene), menu) << Screens();
     ExpectShotMatches(menu, "playthrough_cup_main_menu");
+}
+
+// The cup's second round starts from the first one's results: its caption is
+// as dark and steady as the first one's. Drawn from just before the first
+// round's results turn to the standings.
+TEST_F(playthrough, cup_second_round_caption)
+{
+    const int kResults = 1746;
+    ASSERT_NO_FATAL_FAILURE(WriteSaveWithFirstPlayersBike(UserFolder(), 5));
+    keepUser_ = true;
+    extraEnv_ = " QUARNEL_TEST_CUP=1 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(kResults);
+    Play(kResults + 500, Keys({{2 * kResults + 180, "return"}, {2 * kResults + 380, "return"}}));
+
+    const long handOver = FrameOf("Requesting tcache flush", FrameOf("saved data.."));
+    ASSERT_GT(handOver, kResults + 30) << Screens();
+    ASSERT_LT(handOver + 140, kResults + 500) << Screens();
+    ExpectCaptionDarkAndSteady(handOver);
 }
 
 // The same cup led on by Return alone, every 400 passes, as a player who

@@ -85,7 +85,10 @@ TEST_F(playthrough, keyboard_lap)
         for (const HeldPress& p : track.presses)
             ASSERT_GE(p.held, 14) << "a press of 200 ms or more";
         pixelsUnread_ = shots.empty();  // only the log is read without shots
+        if (!shots.empty())             // drawn from a little before the first shot
+            extraEnv_ = " QUARNEL_TEST_PIXELS_FROM=" + std::to_string(shots.front() - 60);
         Play(3000, TimeTrialToTheGrid(track.nextOnThePage) + Presses(track.presses), shots);
+        extraEnv_.clear();
         ExpectInOrder({"game mode 1", "bikes chosen: 1 players"});
         const long ridden = FirstLapTicks(errors_);
         ASSERT_GT(ridden, 0) << "no lap was finished by hand\n" << Screens();

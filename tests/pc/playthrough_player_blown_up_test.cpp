@@ -49,7 +49,8 @@ TEST_F(playthrough, player_blown_up)
     // the bike stops on the plate. It is knocked out at frame 3450, blown up
     // at 3578, and the results open at 3691; the shot lies between.
     constexpr long kShot = 3650;
-    extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1";
+    // Only the picture at kShot is read: drawn from a little before it.
+    extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(kShot - 60);
     Play(3710, RideAndBrake(6440), {kShot});
     extraEnv_.clear();
     const std::string setUp = "race set-up: track 5, game mode 0, 1 players of 8 bikes";

@@ -88,7 +88,9 @@ int LumaSpread(const golden::Picture& p, int x0, int y0, int x1, int y1)
 TEST_F(playthrough, static_pulse_inset)
 {
     const long shot = 3950;
-    extraEnv_ = " QUARNEL_TEST_RACE=7 QUARNEL_TEST_TRACK=2";
+    // Only the last picture is read: drawn from a little before it.
+    extraEnv_ =
+        " QUARNEL_TEST_RACE=7 QUARNEL_TEST_TRACK=2 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(shot - 60);
     Play(static_cast<int>(shot), TapFire(600, 2 * static_cast<int>(shot)), {shot});
     const long fired = ExpectInOrder({"weapon: rider 0 takes type 17", "weapon: rider 0 fires type 17"});
     ASSERT_GT(fired, 0) << Screens();
