@@ -36,6 +36,29 @@ void ExpectLevelOverTheRoad(const golden::Picture& p, long frame)
         << "frame " << frame << ": the camera looks at the field, not its rider on the road";
 }
 
+void ExpectShotLevelOverTheRoad(const std::string& path, long frame)
+{
+    golden::Picture picture;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(path, &picture, &error)) << error;
+    ExpectLevelOverTheRoad(picture, frame);
+}
+
+// The kind of the trackside camera filming at frame `f`: that of the last
+// cut the log said by then (its picture shows two frames after the line), or
+// -1 while that cut is fewer than 15 frames old and the camera not settled.
+template <typename Log> int SettledTracksideKind(const Log& log, long f)
+{
+    int kind = -1, said = -1;
+    long cut = 0;
+    for (const auto& line : log)
+        if (line.frame <= f && std::sscanf(line.text.c_str(), "trackside camera: kind %d", &said) == 1) {
+            kind = said;
+            cut = line.frame;
+        }
+    return f - cut < 15 ? -1 : kind;
+}
+
 TEST_F(playthrough, title_opening_demo_race)
 {
     // Drawn on two threads, where the other runs under ctest draw on one:
@@ -75,17 +98,10 @@ TEST_F(playthrough, title_opening_demo_race)
     // they film it.
     int filmed = 0, levelledByDirection = 0, fromBehind = 0;
     for (long f = kFirstRacing; f <= kLast; f += 20) {
-        int kind = -1;
-        long cut = 0;
-        for (const LogLine& line : log_)
-            if (line.frame <= f && std::sscanf(line.text.c_str(), "trackside camera: kind %d", &kind) == 1)
-                cut = line.frame;
-        if (f - cut < 15 || (kind != 0 && kind != 1 && kind != 2 && kind != 6))
+        const int kind = SettledTracksideKind(log_, f);
+        if (kind != 0 && kind != 1 && kind != 2 && kind != 6)
             continue;
-        golden::Picture picture;
-        std::string error;
-        ASSERT_TRUE(golden::ReadPngFile(ShotPath(f), &picture, &error)) << error;
-        ExpectLevelOverTheRoad(picture, f);
+        ExpectShotLevelOverTheRoad(ShotPath(f), f);
         ++filmed;
         levelledByDirection += kind == 1;
         fromBehind += kind == 2;
@@ -116,17 +132,9 @@ TEST_F(playthrough, finish_camera_after_a_win)
     const long results = FrameOf("menu page 123", won);
     int behind = 0;
     for (long f : shots) {
-        int kind = -1;
-        long cut = 0;
-        for (const LogLine& line : log_)
-            if (line.frame <= f && std::sscanf(line.text.c_str(), "trackside camera: kind %d", &kind) == 1)
-                cut = line.frame;
-        if (f - cut < 15 || kind != 2 || (results >= 0 && results <= f))
+        if (SettledTracksideKind(log_, f) != 2 || (results >= 0 && results <= f))
             continue;
-        golden::Picture picture;
-        std::string error;
-        ASSERT_TRUE(golden::ReadPngFile(ShotPath(f), &picture, &error)) << error;
-        ExpectLevelOverTheRoad(picture, f);
+        ExpectShotLevelOverTheRoad(ShotPath(f), f);
         ++behind;
     }
     EXPECT_GE(behind, 4) << Screens();
