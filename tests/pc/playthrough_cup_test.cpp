@@ -144,4 +144,17 @@ TEST_F(playthrough, cup_series)
     ExpectShotMatches(menu, "playthrough_cup_main_menu");
 }
 
+// The first round of the cup: riders knocked off the course are put back,
+// and while a re-placement holds one out of play its bike's sparks go at
+// once (each rider's re-placement is said once, as its sparks are cleared).
+TEST_F(playthrough, put_back_rider_loses_its_sparks)
+{
+    pixelsUnread_ = true;
+    extraEnv_ = " QUARNEL_TEST_CUP=1";
+    Play(1600);
+    const long held = ExpectInOrder({"test cup: 1 laps", "race set-up: track 0", "sparks: rider "});
+    ASSERT_GT(held, 0) << Screens();
+    EXPECT_GE(Count("is out of play, its sparks cleared"), 2) << Screens();
+}
+
 }  // namespace
