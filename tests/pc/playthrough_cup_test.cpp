@@ -11,28 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/game_data.h"
-#include "frontend/save_block.h"
-#include "frontend/text_bank.h"
 #include "tests/pc/playthrough.h"
 #include "tests/pc/results_table_pixels.h"
 
 namespace {
-
-// The hook's cup skips the bike selection and takes the first player's bike
-// as it stands, which a save of an earlier game sets: here a fresh game's save
-// but for the bike that player chose in it.
-void WriteSaveWithFirstPlayersBike(const std::string& folder, int32_t bike)
-{
-    InitDefaultSaveData();
-    g_LanguageTag = kEnglishLanguageTag;
-    g_SavedGameData.humanProfiles[0].bikeChoice = bike;
-    std::vector<char> block(kSaveBlockSize);
-    ASSERT_EQ(WriteSaveBlock(reinterpret_cast<uint8_t*>(block.data())), kSaveBlockSize);
-    std::filesystem::create_directories(folder);
-    std::ofstream file(folder + "/newfile.dat", std::ios::binary);
-    ASSERT_TRUE(file.write(block.data(), kSaveBlockSize)) << folder;
-}
 
 TEST_F(playthrough, cup_series)
 {
