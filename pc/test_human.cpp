@@ -118,6 +118,9 @@ bool TestRiderLog::Follow(const BikeRecord& bike, int32_t tick)
     facing = std::acos(std::clamp(Dot3(bike.axis, bike.tracker.forward[lane]), -1.0f, 1.0f)) * kDegrees;
     if (facing > 90.0f && !(was > 90.0f))
         ++backwardsCount;
+    if (bike.snapshotState == 1 && !held_)
+        ++putBackCount;
+    held_ = bike.snapshotState == 1;
     return true;
 }
 
@@ -156,6 +159,7 @@ void TestHumanPass(uint8_t keys[256], bool inRace)
     m.lastTick = g_FrameCounter;
     const size_t laps = m.log.laps.size();
     const int32_t backwards = m.log.backwardsCount;
+    const int32_t putBack = m.log.putBackCount;
     if (bike.raceState != kRaceStateOut && m.log.Follow(bike, g_FrameCounter)) {
         for (size_t i = laps; i < m.log.laps.size(); ++i) {
             const TestRiderLap& lap = m.log.laps[i];
@@ -165,6 +169,8 @@ void TestHumanPass(uint8_t keys[256], bool inRace)
         if (m.log.backwardsCount != backwards)
             DebugPrintf("test rider: facing %.0f degrees from the course at tick %d\n", m.log.facing,
                         g_FrameCounter);
+        if (m.log.putBackCount != putBack)
+            DebugPrintf("test rider: put back at tick %d\n", g_FrameCounter);
     }
     if (!m.on || bike.computerDriven != 0 || bike.raceState != kRaceStateHuman)
         return;

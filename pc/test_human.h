@@ -11,8 +11,9 @@
 //
 // In every test race (this hook's or the computer riding the player's bike)
 // the first player's laps are logged: "test rider: lap N: T ticks, C at a
-// barrier, longest contact L", and "test rider: facing D degrees from the
-// course at tick T" each time the bike turns more than 90 degrees from it.
+// barrier, longest contact L", "test rider: facing D degrees from the
+// course at tick T" each time the bike turns more than 90 degrees from it,
+// and "test rider: put back at tick T" each time it is lost and put back.
 #pragma once
 
 #include <cstdint>
@@ -49,17 +50,20 @@ struct TestRiderLap {
 };
 
 // A bike followed tick by tick (the race tick counter `tick`): its laps as
-// they end, and each time it turns more than 90 degrees from the course.
+// they end, each time it turns more than 90 degrees from the course and each
+// time it is put back on it.
 class TestRiderLog {
 public:
     // False when `tick` was seen already.
     bool Follow(const BikeRecord& bike, int32_t tick);
     std::vector<TestRiderLap> laps;
     int32_t backwardsCount = 0;  // times the bike turned past 90 degrees
+    int32_t putBackCount = 0;    // times the bike was lost and put back on the course
     float facing = 0.0f;         // degrees from the course, the last tick
 
 private:
     int32_t lap_ = 0, start_ = 0, contact_ = 0, run_ = 0, longest_ = 0, lastTick_ = -1;
+    bool held_ = false;  // a re-placement holds the bike
 };
 
 // The model's choice of key, apart from the game: what it saw (the heading

@@ -140,17 +140,23 @@ void ScaleBikeRestartVelocity(BikeRecord* bike, float factor, int32_t mode)
         s->velocity[k] -= factor * unit[k];
 }
 
-void RespawnAtMarker(BikeRecord* bike)
+bool RespawnAtMarker(BikeRecord* bike)
 {
     const TrackSection* sections = TrackSections();
     BikeRestartState* s = RestartStateOf(bike);
     if (!sections || !s)
-        return;
+        return false;
     TrackTracker& t = bike->tracker;
     int32_t node = t.marker >= 0 ? t.marker : t.node[t.lane & 1];
+    // mended: a bike steered far off the course leaves its tracker with no
+    // marker and neither lane tracked, which gives the walk no section to
+    // start from; it starts from the section nearest the bike instead.
+    if (node < 0)
+        node = FindNearestSection(s->position[0], s->position[1], s->position[2]);
     // mended: the walk is bounded by the section count and ends at the end of
-    // the track, so a track without a respawn point cannot hold the thread.
-    int32_t found = -1;
+    // the track, so a track without a respawn point cannot hold the thread;
+    // the bike then goes back to the section the walk started from.
+    int32_t found = node;
     for (uint32_t steps = TrackSectionCount(); node >= 0 && steps > 0; --steps) {
         node = TrackNodeNext(sections, node);
         if (node >= 0 && (sections[node].flags & kFlagRespawnPoint)) {
@@ -165,7 +171,7 @@ void RespawnAtMarker(BikeRecord* bike)
     if (window >= 0 && static_cast<uint32_t>(window) < TrackSectionCount())
         found = window;
     if (found < 0)
-        return;
+        return false;
     t.lane = 0;
     t.node[0] = static_cast<int16_t>(found);
     t.node[1] = -1;
@@ -182,4 +188,5 @@ void RespawnAtMarker(BikeRecord* bike)
     }
     s->tracker = t;
     RestoreBikeRestartState(s, bike);
+    return true;
 }

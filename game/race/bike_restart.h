@@ -40,8 +40,10 @@ void SnapBikeToTrack(BikeRecord* bike);
 void RestoreBikeRestartState(const BikeRestartState* state, BikeRecord* bike);
 // mode non-zero: velocity × factor; mode 0: velocity -= factor × unit velocity.
 void ScaleBikeRestartVelocity(BikeRecord* bike, float factor, int32_t mode);
-// Puts a bike back at the first marked section after its last marker.
-void RespawnAtMarker(BikeRecord* bike);
+// Puts a bike back at the first marked section after its last marker (or,
+// with none, after its tracker's section or the section nearest it); false
+// when the track gives it no section to go back to.
+bool RespawnAtMarker(BikeRecord* bike);
 // The hover ride of a human bike under the restart cheat, in place of the
 // rider update's motion.
 void RiderAltUpdate(const OSContPad* pad, int32_t bike, int32_t player, uint16_t previousButtons,

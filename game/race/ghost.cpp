@@ -347,7 +347,8 @@ void RecordGhostSample(int32_t progress, const float back[3], const float front[
         }
         if ((ghost->active || G.pending) && lap > G.recordingLap) {
             RestartReplay(ghost);
-            DebugPrintf("ghost: replay from lap %d\n", lap);
+            DebugPrintf("ghost: replay from lap %d, rider %d\n", lap,
+                        static_cast<int>(g_GhostRiderCharacter));
         } else if (ghost->active) {
             G.pending = 1;
             ghost->active = 0;

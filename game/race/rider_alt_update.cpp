@@ -238,7 +238,13 @@ bool Lost(BikeRecord* bike, BikeRestartState* s)
         d2 += (s->position[k] - centre[k]) * (s->position[k] - centre[k]);
     if (d2 < kLostDistance2)
         return false;
-    RespawnAtMarker(bike);
+    // mended: a put-back that finds no section leaves the bike where it is
+    // and does nothing more, rather than re-placing it, cutting its camera
+    // and sounding on every tick after.
+    if (!RespawnAtMarker(bike))
+        return false;
+    DebugPrintf("hover: rider %d put back at section %d at tick %d\n", static_cast<int>(bike - g_Bikes),
+                static_cast<int>(bike->tracker.node[0]), static_cast<int>(g_FrameCounter));
     SnapBikeToTrack(bike);
     if (bike->camera)
         UpdateCamera(bike->camera, 1);

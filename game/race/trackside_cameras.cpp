@@ -40,6 +40,8 @@ struct TracksideCameraRecord {
 static_assert(sizeof(TracksideCameraRecord) == 24);
 
 constexpr int32_t kKinds = 7;
+// How far above its lane the kind-2 point behind the rider stands.
+constexpr float kBehindRise = 160.0f;
 
 float Distance2(const float a[3], const float b[3])
 {
@@ -225,16 +227,26 @@ void TracksideCameraView(ViewCamera* camera, int32_t cut)
         break;
     }
     case 2: {
+        // reading: the point 512 back along the lane is also raised
+        // kBehindRise along the lane's up, so that the step of 384 away from
+        // the rider takes the eye further up, above the road, looking down at
+        // its rider (on the centre line itself it looked up from under the
+        // road at the rider's middle).
         const float* centre = t.centre[lane];
         float back[3], toward[3];
         for (int k = 0; k < 3; ++k)
-            back[k] = centre[k] - 512.0f * forward[k];
+            back[k] = centre[k] - 512.0f * forward[k] + kBehindRise * up[k];
         Sub3(c, back, toward);
         Unit(toward, toward[0], toward[1], toward[2]);
         for (int k = 0; k < 3; ++k)
             camera->eye[k] = back[k] - 384.0f * toward[k];
         Copy3(c, camera->target);
-        Copy3(forward, camera->up);
+        // mended: the up is the lane's up, not its forward axis, which lies
+        // along the line of sight from behind the rider: the picture's roll
+        // was left to the sideways and upward parts of the view, a rider off
+        // the centre line tipping the horizon over and one above the eye
+        // turning it upside down.
+        Copy3(up, camera->up);
         break;
     }
     case 3: {

@@ -12,12 +12,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frontend/game_data.h"
+#include "frontend/save_block.h"
+#include "frontend/text_bank.h"
 #include "host/presenter.h"
 #include "tests/pc/headless_run.h"
 
@@ -265,6 +270,21 @@ private:
     std::vector<long> shots_;
     bool drawn_ = true;
 };
+
+// The test hooks' races skip the bike selection and take the first player's
+// bike as it stands, which a save of an earlier game sets: here a fresh
+// game's save but for the bike that player chose in it.
+inline void WriteSaveWithFirstPlayersBike(const std::string& folder, int32_t bike)
+{
+    InitDefaultSaveData();
+    g_LanguageTag = kEnglishLanguageTag;
+    g_SavedGameData.humanProfiles[0].bikeChoice = bike;
+    std::vector<char> block(kSaveBlockSize);
+    ASSERT_EQ(WriteSaveBlock(reinterpret_cast<uint8_t*>(block.data())), kSaveBlockSize);
+    std::filesystem::create_directories(folder);
+    std::ofstream file(folder + "/newfile.dat", std::ios::binary);
+    ASSERT_TRUE(file.write(block.data(), kSaveBlockSize)) << folder;
+}
 
 // ctest names the cases playthrough.<name>.
 using playthrough = PlayThrough;

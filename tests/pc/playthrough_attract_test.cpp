@@ -1,5 +1,6 @@
 // Play-through of the attract cycle: the title, the opening, then the demo
-// race the game starts by itself when nobody presses a key.
+// race the game starts by itself when nobody presses a key; and the
+// trackside shots that film a race's winner after the line.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -35,6 +36,29 @@ void ExpectLevelOverTheRoad(const golden::Picture& p, long frame)
         << "frame " << frame << ": the camera looks at the field, not its rider on the road";
 }
 
+void ExpectShotLevelOverTheRoad(const std::string& path, long frame)
+{
+    golden::Picture picture;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(path, &picture, &error)) << error;
+    ExpectLevelOverTheRoad(picture, frame);
+}
+
+// The kind of the trackside camera filming at frame `f`: that of the last
+// cut the log said by then (its picture shows two frames after the line), or
+// -1 while that cut is fewer than 15 frames old and the camera not settled.
+template <typename Log> int SettledTracksideKind(const Log& log, long f)
+{
+    int kind = -1, said = -1;
+    long cut = 0;
+    for (const auto& line : log)
+        if (line.frame <= f && std::sscanf(line.text.c_str(), "trackside camera: kind %d", &said) == 1) {
+            kind = said;
+            cut = line.frame;
+        }
+    return f - cut < 15 ? -1 : kind;
+}
+
 TEST_F(playthrough, title_opening_demo_race)
 {
     // Drawn on two threads, where the other runs under ctest draw on one:
@@ -63,32 +87,58 @@ TEST_F(playthrough, title_opening_demo_race)
     // the run: no frame of it is dark.
     EXPECT_GT(LumaOver(handOver + 200, 1100).least, 60.0) << Screens();
 
-    // The points that film from where they stand (kinds 0, 1 and 6; the
-    // others ride with their rider) stand beside the road, beyond its
-    // barrier: each such picture, once the camera has settled after its cut,
-    // shows its rider on the road under a level horizon. Kind 1 levels its
-    // picture by its point's direction. The camera at a shot is the one of
-    // the last cut logged by then (its picture shows two frames after the
-    // line); a shot fewer than 15 frames after its cut is left out, as is
-    // one of a camera that rides with its rider, however it is filmed.
-    int filmed = 0, levelledByDirection = 0;
+    // The points that film from where they stand (kinds 0, 1 and 6) stand
+    // beside the road, beyond its barrier, and kind 2 films from above the
+    // road behind its rider: each such picture, once the camera has settled
+    // after its cut, shows its rider on the road under a level horizon. Kind
+    // 1 levels its picture by its point's direction. The camera at a shot is
+    // the one of the last cut logged by then (its picture shows two frames
+    // after the line); a shot fewer than 15 frames after its cut is left out,
+    // as is one of the other cameras that ride with their rider, however
+    // they film it.
+    int filmed = 0, levelledByDirection = 0, fromBehind = 0;
     for (long f = kFirstRacing; f <= kLast; f += 20) {
-        int kind = -1;
-        long cut = 0;
-        for (const LogLine& line : log_)
-            if (line.frame <= f && std::sscanf(line.text.c_str(), "trackside camera: kind %d", &kind) == 1)
-                cut = line.frame;
-        if (f - cut < 15 || (kind != 0 && kind != 1 && kind != 6))
+        const int kind = SettledTracksideKind(log_, f);
+        if (kind != 0 && kind != 1 && kind != 2 && kind != 6)
             continue;
-        golden::Picture picture;
-        std::string error;
-        ASSERT_TRUE(golden::ReadPngFile(ShotPath(f), &picture, &error)) << error;
-        ExpectLevelOverTheRoad(picture, f);
+        ExpectShotLevelOverTheRoad(ShotPath(f), f);
         ++filmed;
         levelledByDirection += kind == 1;
+        fromBehind += kind == 2;
     }
     EXPECT_GE(filmed, 6) << Screens();
     EXPECT_GT(levelledByDirection, 0) << "no kind 1 point filmed by frame " << kLast << "\n" << Screens();
+    EXPECT_GT(fromBehind, 0) << "no kind 2 point filmed by frame " << kLast << "\n" << Screens();
+}
+
+// A race won (the test race's one lap, the computer riding the player's
+// bike): past the line the winner's view films it from the trackside points
+// until the results open, the point behind the rider among them. Each of
+// that point's pictures shows its rider on the road under a level horizon
+// (it filmed from under the road with its up along its line of sight: for
+// the last hundred frames before the results a green slab covered two
+// thirds of the view).
+TEST_F(playthrough, finish_camera_after_a_win)
+{
+    extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_PIXELS_FROM=1290";
+    std::vector<long> shots;
+    for (long f = 1340; f <= 1640; f += 20)
+        shots.push_back(f);
+    Play(1650, "", shots);
+    const long won =
+        ExpectInOrder({"test race: 1 laps", "lap: rider 0 reaches lap 2 of 1", "trackside camera: kind"});
+    ASSERT_GT(won, 0) << Screens();
+    ASSERT_LT(won, shots.front()) << Screens();
+    const long results = FrameOf("menu page 123", won);
+    int behind = 0;
+    for (long f : shots) {
+        if (SettledTracksideKind(log_, f) != 2 || (results >= 0 && results <= f))
+            continue;
+        ExpectShotLevelOverTheRoad(ShotPath(f), f);
+        ++behind;
+    }
+    EXPECT_GE(behind, 4) << Screens();
+    ExpectShotMatches(1560, "playthrough_finish_camera_behind");
 }
 
 }  // namespace

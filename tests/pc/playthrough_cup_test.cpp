@@ -11,28 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/game_data.h"
-#include "frontend/save_block.h"
-#include "frontend/text_bank.h"
 #include "tests/pc/playthrough.h"
 #include "tests/pc/results_table_pixels.h"
 
 namespace {
-
-// The hook's cup skips the bike selection and takes the first player's bike
-// as it stands, which a save of an earlier game sets: here a fresh game's save
-// but for the bike that player chose in it.
-void WriteSaveWithFirstPlayersBike(const std::string& folder, int32_t bike)
-{
-    InitDefaultSaveData();
-    g_LanguageTag = kEnglishLanguageTag;
-    g_SavedGameData.humanProfiles[0].bikeChoice = bike;
-    std::vector<char> block(kSaveBlockSize);
-    ASSERT_EQ(WriteSaveBlock(reinterpret_cast<uint8_t*>(block.data())), kSaveBlockSize);
-    std::filesystem::create_directories(folder);
-    std::ofstream file(folder + "/newfile.dat", std::ios::binary);
-    ASSERT_TRUE(file.write(block.data(), kSaveBlockSize)) << folder;
-}
 
 TEST_F(playthrough, cup_series)
 {
@@ -181,6 +163,19 @@ TEST_F(playthrough, cup_led_on_by_return_alone)
     EXPECT_EQ(Count("saved data.."), 4) << Screens();
     EXPECT_GT(FrameOf("menu page 118", scene), scene) << "the closing scene leads on to the main menu\n"
                                                       << Screens();
+}
+
+// The first round of the cup: riders knocked off the course are put back,
+// and while a re-placement holds one out of play its bike's sparks go at
+// once (each rider's re-placement is said once, as its sparks are cleared).
+TEST_F(playthrough, put_back_rider_loses_its_sparks)
+{
+    pixelsUnread_ = true;
+    extraEnv_ = " QUARNEL_TEST_CUP=1";
+    Play(1600);
+    const long held = ExpectInOrder({"test cup: 1 laps", "race set-up: track 0", "sparks: rider "});
+    ASSERT_GT(held, 0) << Screens();
+    EXPECT_GE(Count("is out of play, its sparks cleared"), 2) << Screens();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // settings they change and the answers they give, and what a progress code
 // typed there opens, and a cheat word taken as a name.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,15 +118,13 @@ TEST_F(playthrough, night_track_headlight)
               0);
 }
 
-// A cheat word typed as the player's new name on the controls page, then a
-// time trial: the hover cheat's riders keep their restart states from the
-// set-up and float over the road on their own ride, the throttle held.
-TEST_F(playthrough, hover_cheat_ride)
+// The time trial's bike selection as in the menus' other runs; Space opens
+// the controls, whose first item renames the player. The name is rubbed out
+// and "9471", the hover cheat's word, typed from the wheel (it opens on 9, to
+// the right come the lower digits), then Return, out of the controls, and
+// ready; the throttle is held from before the start.
+std::string HoverCheatTrial()
 {
-    // The time trial's bike selection as in the menus' other runs; Space
-    // opens the controls, whose first item renames the player. The name is
-    // rubbed out and "9471" typed from the wheel (it opens on 9, to the right
-    // come the lower digits), then Return, out of the controls, and ready.
     std::vector<std::pair<int, const char*>> keys = {{300, "space"},  {500, "right"},  {600, "return"},
                                                      {760, "return"}, {920, "return"}, {1080, "return"},
                                                      {1240, "space"}, {1340, "right"}, {1400, "return"}};
@@ -140,8 +139,16 @@ TEST_F(playthrough, hover_cheat_ride)
              {"space", 1}, {"right", 5}, {"space", 1}, {"left", 3}, {"space", 1}, {"right", 6}, {"space", 1}})
         press(key, times, 10);
     keys.insert(keys.end(), {{1820, "return"}, {1920, "escape"}, {2020, "return"}});
+    return PlayThrough::Keys(keys) + "at 2400 key j down\n";
+}
+
+// A cheat word typed as the player's new name on the controls page, then a
+// time trial: the hover cheat's riders keep their restart states from the
+// set-up and float over the road on their own ride, the throttle held.
+TEST_F(playthrough, hover_cheat_ride)
+{
     const long shot = 1500;
-    Play(static_cast<int>(shot), Keys(keys) + "at 2400 key j down\n", {shot});
+    Play(static_cast<int>(shot), HoverCheatTrial(), {shot});
     const long hover =
         ExpectInOrder({"name entry 208", "cheat word 10 on", "bikes chosen: 1 players",
                        "race set-up: hover rides for 1 bikes", "race set-up: track 0, game mode 1",
@@ -150,6 +157,38 @@ TEST_F(playthrough, hover_cheat_ride)
     ASSERT_LT(hover + 100, shot) << Screens();
     // Over the road, its shadow on the ground below it.
     ExpectShotMatches(shot, "playthrough_hover_ride");
+}
+
+// The same ride steered hard right from the grid: the hover bike flies over
+// the outer barrier and leaves the course far behind its tracker, which then
+// holds no section. It is put back once, on the course ahead, and rides on:
+// its pictures move again (a bike left where it was lost kept its picture
+// still for the rest of the race, and was re-placed on every tick).
+TEST_F(playthrough, hover_bike_put_back)
+{
+    extraEnv_ = " QUARNEL_TEST_PIXELS_FROM=1560";
+    const std::vector<long> shots = {1700, 1760, 1900};
+    Play(1900, HoverCheatTrial() + "at 2400 key right down\n", shots);
+    const long back =
+        ExpectInOrder({"cheat word 10 on", "race set-up: hover rides for 1 bikes",
+                       "hover: rider 0 rides above the ground", "hover: rider 0 put back at section"});
+    ASSERT_GT(back, 0) << Screens();
+    ASSERT_LT(back + 40, shots.front()) << Screens();
+    EXPECT_EQ(Count("hover: rider 0 put back"), 1) << Screens();
+    // Once at the start and once more where it was put back.
+    EXPECT_EQ(Count("hover: rider 0 rides above the ground"), 2) << Screens();
+    const Span after = LumaOver(back + 40, 1900);
+    EXPECT_GT(after.most - after.least, 10.0) << "the pictures after the put-back stand still";
+    golden::Picture a, b;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(ShotPath(shots[0]), &a, &error)) << error;
+    ASSERT_TRUE(golden::ReadPngFile(ShotPath(shots[1]), &b, &error)) << error;
+    ASSERT_EQ(a.rgb.size(), b.rgb.size());
+    double changed = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        changed += std::abs(static_cast<int>(a.rgb[i]) - static_cast<int>(b.rgb[i]));
+    EXPECT_GT(changed / static_cast<double>(a.rgb.size()), 10.0) << "frames 1700 and 1760 are alike";
+    ExpectShotMatches(1900, "playthrough_hover_put_back");
 }
 
 // A progress code that opens every course of tracks 2, 6 and 8, then a time

@@ -45,13 +45,13 @@ std::string RideAndBrake(int brakeAt)
 
 TEST_F(playthrough, player_blown_up)
 {
-    // Braked from pass 6440, at full speed about 200 ticks after the start,
-    // the bike stops on the plate. It is knocked out at frame 3450, blown up
-    // at 3578, and the results open at 3691; the shot lies between.
+    // Braked from pass 6420, at full speed about 200 ticks after the start,
+    // the bike stops on the plate. It is knocked out at frame 3457, blown up
+    // about 128 frames later, and the results open after that; the shot lies between.
     constexpr long kShot = 3650;
     // Only the picture at kShot is read: drawn from a little before it.
     extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(kShot - 60);
-    Play(3710, RideAndBrake(6440), {kShot});
+    Play(3710, RideAndBrake(6420), {kShot});
     extraEnv_.clear();
     const std::string setUp = "race set-up: track 5, game mode 0, 1 players of 8 bikes";
     const long results = ExpectInOrder({"message box 198", setUp, "race: rider 0 knocked out at tick ",

@@ -74,6 +74,26 @@ TEST_F(playthrough, time_trial_ghost)
     ExpectShotMatches(inStep, "time_trial_ghost_in_step");
 }
 
+// The player's bike a rider character's (choice 13 and up, set by an earlier
+// game's save; the hook's computer rides it): its first lap becomes the
+// ghost, and the second lap's ghost is that character (the log names the
+// ghost's rider), animated and translucent where the player's own rider
+// crosses the line, just into the lap.
+TEST_F(playthrough, ghost_rider_character)
+{
+    WriteSaveWithFirstPlayersBike(UserFolder(), 13);
+    keepUser_ = true;
+    extraEnv_ = " QUARNEL_TEST_TRIAL=2 QUARNEL_TEST_PIXELS_FROM=1600";
+    const long shot = 1712;
+    Play(static_cast<int>(shot), "", {shot});
+    const long replay =
+        ExpectInOrder({"loaded data from cpak..", "test time trial: 2 laps", "1 rider characters",
+                       "ghost: lap 1 of ", "ghost: replay from lap 2, rider 13"});
+    ASSERT_GT(replay, 0) << Screens();
+    ASSERT_LT(replay + 5, shot) << Screens();
+    ExpectShotMatches(shot, "playthrough_ghost_rider_character");
+}
+
 // A cheat word typed as a name turns its cheat on; with a cheat on, a lap
 // that beats the record stores no record and opens no name entry.
 TEST_F(playthrough, cheat_then_race)

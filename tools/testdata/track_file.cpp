@@ -710,13 +710,18 @@ void Quad(TrackTokens& t, const std::vector<TrackTokens::Vertex>& v, int a, int 
         t.TrianglePair(kDrawnEveryRoute, {a, c, b}, {a, d, c});
 }
 
-// The main-loop sections (counted from 0 at the start line) whose road up
-// to the next section is the spark track's steel plate. The plate holds a
-// wheel on it with no lateral friction, so a bike steered on it only turns
-// on the spot: it lies one section long half way up the start straight,
-// where riders come out of the last bend settled and run straight.
-constexpr int kFirstPlateSection = 8;
+// The main-loop sections (counted from 0 at the start line) at which the
+// spark track's steel plates begin: each lies across the road from its
+// section, kPlateLength along it. A plate holds a wheel on it with no
+// lateral friction, so a bike steered on it turns without its path
+// following, and where the wheels find the road again they grip at once: a
+// person still correcting there (a rider sways 20 to 30 degrees either way
+// on a straight) turned a whole section's plate 40 degrees and more away
+// from its path and was thrown at the far edge. A plate a bike crosses in a
+// sixth of a second leaves it too little time to turn.
+constexpr int kFirstPlateSection = kSparkPlateSection - 1;
 constexpr int kPlateSections = 1;
+constexpr int16_t kPlateLength = 500;
 // How far the plate stands proud of the floor: a wheel rolling onto it is
 // lifted clear of the floor, so the plate alone holds it.
 constexpr int16_t kPlateRise = 4;
@@ -764,6 +769,31 @@ std::array<double, 2> BarrierOffsets(const std::vector<TrackSectionDesc>& sectio
     const double out = (twin[0] - points[j][0]) * across[0] + (twin[2] - points[j][2]) * across[2];
     offsets[out < 0 ? 0 : 1] += out;
     return offsets;
+}
+
+// A steel plate across the road from main-loop point p towards q, drawn
+// just above the road where its collision stands proud of it.
+void DrawPlate(TrackTokens& t, const Vec3& p, const Vec3& q, const Vec3& across)
+{
+    const double fx = q[0] - p[0], fz = q[2] - p[2];
+    const double length = std::sqrt(fx * fx + fz * fz);
+    const double along = std::min<double>(kPlateLength, length);
+    auto corner = [&](double aside, double ahead, uint8_t coordinate) {
+        return TrackTokens::Vertex{
+            static_cast<int16_t>(std::lround(p[0] + across[0] * aside + fx / length * ahead)),
+            static_cast<int16_t>(16 + kPlateRise),
+            static_cast<int16_t>(std::lround(p[2] + across[2] * aside + fz / length * ahead)),
+            coordinate,
+            255,
+            255,
+            255};
+    };
+    const std::vector<TrackTokens::Vertex> v = {
+        corner(-kRoadHalfWidth, 0, kAcross0), corner(kRoadHalfWidth, 0, kAcross1),
+        corner(kRoadHalfWidth, along, kAlong1), corner(-kRoadHalfWidth, along, kAlong0)};
+    t.Vertices(v);
+    t.Texture(kPlate);
+    Quad(t, v, 0, 1, 2, 3, {0, 1, 0});
 }
 
 // The course's drawing: a grass field, then the road with a barrier either
@@ -866,14 +896,8 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
         t.Vertices(v);
         t.Texture(kAsphalt);
         t.PrimColour(255, 255, 255);
-        for (int k = 0; k < kSectionsPerGroup; ++k) {
-            const bool plate = OnPlate(track, first + k);
-            if (plate)
-                t.Texture(kPlate);
+        for (int k = 0; k < kSectionsPerGroup; ++k)
             Quad(t, v, 6 * k + 2, 6 * k + 3, 6 * k + 9, 6 * k + 8, {0, 1, 0});
-            if (plate)
-                t.Texture(kAsphalt);
-        }
         t.Texture(kBarrier);
         for (int k = 0; k < kSectionsPerGroup; ++k) {
             const auto& c = points[(first + k) % n];
@@ -882,6 +906,10 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
             Quad(t, v, 6 * k, 6 * k + 1, 6 * k + 7, 6 * k + 6, {c[0] - w0.x, 0, c[2] - w0.z});
             Quad(t, v, 6 * k + 4, 6 * k + 5, 6 * k + 11, 6 * k + 10, {c[0] - w1.x, 0, c[2] - w1.z});
         }
+        for (int k = 0; k < kSectionsPerGroup; ++k)
+            if (OnPlate(track, first + k))
+                DrawPlate(t, points[(first + k) % n], points[(first + k + 1) % n],
+                          AcrossAt(points, (first + k) % n));
         piece.groups.push_back(group);
     }
 }
@@ -1090,7 +1118,8 @@ void AddSparkStrip(TrackPieceDesc& piece, int track, std::vector<TreeItem>& abov
         // The plate lies on the first straight, which runs along +z.
         const auto x0 = static_cast<int16_t>(a[0] - kRoadHalfWidth);
         const auto x1 = static_cast<int16_t>(a[0] + kRoadHalfWidth);
-        const auto z0 = static_cast<int16_t>(a[2]), z1 = static_cast<int16_t>(b[2]);
+        const auto z0 = static_cast<int16_t>(a[2]);
+        const auto z1 = static_cast<int16_t>(std::min<int32_t>(b[2], a[2] + kPlateLength));
         const auto block = static_cast<uint16_t>(field.VertexBlocks());
         field.CompactVertices(
             {{x0, kPlateRise, z0}, {x1, kPlateRise, z0}, {x1, kPlateRise, z1}, {x0, kPlateRise, z1}});

@@ -215,6 +215,8 @@ bool IsShowcaseTrack(int track);
 // The track whose start straight has a steel plate across the road a little
 // after the start line: the riders' wheels throw sparks on it.
 inline constexpr int kSparkTrack = 5;
+// The section at which its plate begins.
+inline constexpr int kSparkPlateSection = 9;
 // The track whose first two pickups deal the flamethrower, then the
 // two-missile salvo.
 inline constexpr int kSalvoTrack = 7;

@@ -4,6 +4,7 @@
 
 #include "common/random.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "race/bike_handling.h"
@@ -28,6 +29,9 @@ CONSOLE_STATIC Vtx g_SparkVtx[4];
 CONSOLE_STATIC GbiCommand g_SparkQuadDL[4];
 // A failed load is reported once, not for every bike.
 bool g_SparkLoadFailed = false;
+// The riders whose sparks were out of play at their last update, so that
+// the debug line says each re-placement once.
+bool g_SparksOutOfPlay[kMaxBikes];
 
 // The way out of the sparking surface at a contact: its push less the part
 // that other surfaces gave. Zero when the contact does not spark.
@@ -83,6 +87,8 @@ uint32_t CreateBikeSparks(BikeRecord* bike)
     sparks->head.draw = DrawBikeSparks;
     Copy3(bike->backPoint, sparks->head.position);
     sparks->bike = bike;
+    if (const auto rider = static_cast<size_t>(bike->playerIndex); rider < kMaxBikes)
+        g_SparksOutOfPlay[rider] = false;
     // The wheel points are the centres of the wheels' spheres: the wheels
     // touch the ground a wheel's radius below them.
     sparks->contactRadius = (FrontWheelRadius(bike) + BackWheelRadius(bike)) / 2.0f;
@@ -117,11 +123,22 @@ void UpdateBikeSparks(WorldObject* object, WorldObject*)
 {
     auto* sparks = reinterpret_cast<BikeSparks*>(object);
     const BikeRecord* bike = sparks->bike;
-    if (bike->outOfBuckets == 1) {
+    // reading: "the bike's out-of-play flag" is the re-placement state, 1
+    // while a lost rider is held to be put back (2 at its end), which the
+    // rider record calls the out-of-play flag; the bracket's "the field whose
+    // value 1 takes it out of the proximity buckets" is a flag nothing sets.
+    const bool outOfPlay = bike->snapshotState == 1;
+    if (outOfPlay) {
         for (uint16_t& timer : sparks->timer)
             timer = 0;
         sparks->newest = 0;
         sparks->emitting = 0;
+    }
+    const auto rider = static_cast<size_t>(bike->playerIndex);
+    if (rider < kMaxBikes) {
+        if (outOfPlay && !g_SparksOutOfPlay[rider])
+            DebugPrintf("sparks: rider %d is out of play, its sparks cleared\n", static_cast<int>(rider));
+        g_SparksOutOfPlay[rider] = outOfPlay;
     }
     const int32_t ticks = g_FrameTicks;
     for (int t = 0; t < ticks; ++t)

@@ -234,6 +234,45 @@ TEST_F(LapWindowRespawnTest, ALostHoverBikeInsideTheWindowIsPutBackAtSection774)
     }
 }
 
+// Flown far off the course, the bike's tracker has lost both lanes and
+// holds no marker: the bike is put back once, at the respawn point after the
+// section nearest it, and rides on from there.
+TEST_F(HoverTest, ABikeWhoseTrackerHoldsNoSectionIsPutBackOnceAfterTheNearestSection)
+{
+    g_RiderControlMaps[0] = kDefaultRiderControls;
+    BikeRecord& bike = g_Bikes[0];
+    BikeRestartState* s = RestartStateOf(&bike);
+    const TrackSection* sections = TrackSections();
+    const TrackSection& near = sections[20];
+    for (TrackTracker* t : {&bike.tracker, &s->tracker}) {
+        t->marker = -1;
+        t->node[0] = t->node[1] = -1;
+        for (int k = 0; k < 3; ++k)
+            t->centre[0][k] = t->centre[1][k] = 0.0f;
+    }
+    // 5,000 above section 20, far from the stale centre point.
+    for (int k = 0; k < 3; ++k)
+        s->position[k] = static_cast<float>(near.position[k]);
+    s->position[1] += 5000.0f;
+    OSContPad throttle{};
+    throttle.button = static_cast<uint16_t>(kDefaultRiderControls.word[kControlThrottle]);
+    Ride(throttle, 1);
+    ASSERT_EQ(bike.tracker.node[0], 32) << "the respawn point after section 20";
+    const TrackSection& back = sections[32];
+    EXPECT_NEAR(bike.position[0], static_cast<float>(back.position[0]), 200.0f);
+    EXPECT_NEAR(bike.position[2], static_cast<float>(back.position[2]), 200.0f);
+    // Put back once: with the throttle held it gathers speed from there
+    // rather than being stopped at the respawn point tick after tick.
+    Ride(throttle, 40);
+    EXPECT_GT(bike.forwardSpeed, 10.0f);
+    float away = 0;
+    for (int k = 0; k < 3; ++k)
+        away += (bike.position[k] - static_cast<float>(back.position[k])) *
+                (bike.position[k] - static_cast<float>(back.position[k]));
+    EXPECT_GT(std::sqrt(away), 300.0f);
+    EXPECT_GE(bike.tracker.node[0], 0);
+}
+
 TEST_F(HoverTest, AnIdleBikeHoversOverTheFloorAndAThrottledOneGoesWhereItFaces)
 {
     g_RiderControlMaps[0] = kDefaultRiderControls;

@@ -39,6 +39,7 @@ TEST_F(TracksideCameraTest, NearestPointFollowsTheRidersAndTheViewFilmsFromIt)
     std::set<int32_t> kinds;
     int32_t cuts = 0;
     const TracksideCameraPoint* last = nullptr;
+    int32_t behind = 0;
     for (int32_t tick = 0; tick < 30000 && g_Bikes[1].lapsCounted < 2; ++tick) {
         Tick(tick);
         for (int32_t r = 0; r < kTracksideRiders; ++r) {
@@ -69,7 +70,22 @@ TEST_F(TracksideCameraTest, NearestPointFollowsTheRidersAndTheViewFilmsFromIt)
             const float* p = TracksideCameraPosition(s.nearest);
             EXPECT_EQ(Distance2(camera.eye, p), 0.0f) << "kind " << kind;
         }
+        if (kind == 2) {
+            // Behind its rider and above it, looking down at it, with the
+            // lane's up as its own: a level picture over the road.
+            const BikeRecord& bike = g_Bikes[1];
+            const TrackTracker& t = bike.tracker;
+            float up[3] = {-t.gravity[t.lane & 1][0], -t.gravity[t.lane & 1][1], -t.gravity[t.lane & 1][2]};
+            SafeNormalise3(&up[0], &up[1], &up[2]);
+            float rise[3];
+            Sub3(camera.eye, camera.target, rise);
+            EXPECT_GT(Dot3(rise, up), 100.0f) << "tick " << tick;
+            EXPECT_LT(Dot3(rise, t.forward[t.lane & 1]), -500.0f) << "tick " << tick;
+            EXPECT_GT(Dot3(camera.up, up), 0.999f) << "tick " << tick;
+            ++behind;
+        }
     }
+    EXPECT_GT(behind, 0);
     EXPECT_EQ(g_Bikes[1].lapsCounted, 2);
     EXPECT_GE(cuts, 7);
     EXPECT_EQ(kinds.size(), 7u);

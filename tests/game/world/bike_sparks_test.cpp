@@ -113,10 +113,10 @@ TEST_F(BikeSparksTest, AFrameOfThreeTicksLaysThreeSparksAfterTheLast)
     UpdateBikeSparks(&sparks.head, nullptr);
     for (uint16_t t : sparks.timer)
         EXPECT_LE(t, kSparkLife);
-    // Out of the proximity buckets: every spark goes at once, and no contact
-    // means no spark.
+    // Out of play while a re-placement holds the rider: every spark goes at
+    // once, and no contact means no spark.
     g_FrameTicks = 1;
-    bike->outOfBuckets = 1;
+    bike->snapshotState = 1;
     bike->backHit = CollisionHit{};
     UpdateBikeSparks(&sparks.head, nullptr);
     for (uint16_t t : sparks.timer)
