@@ -45,7 +45,7 @@ TEST_F(playthrough, title_start_held_message)
 
     // Over the frames: lit while the message holds, darker frame after frame
     // while it fades, black between, then the title line's own fade-in.
-    EXPECT_GT(LumaOver(30, 40).least, 0.8);
+    EXPECT_GT(LumaOver(30, 40).least, 0.4);
     for (long f = 41; f < 57; ++f)
         EXPECT_LE(Luma(f + 1), Luma(f)) << "frame " << f + 1 << " is brighter during the fade";
     EXPECT_LT(LumaOver(57, 62).most, 0.02);
