@@ -41,6 +41,9 @@ constexpr int kFrames = 170;
 constexpr int kRaceFrames = 340;
 constexpr const char kCommonBank[] = "bulk/data/general.bin";
 constexpr int kRunsAtOnce = 4;
+// The table is run in this many cases, each taking every Nth damage, so no
+// one case takes long and they run side by side.
+constexpr int kShares = 4;
 
 struct DamageCase {
     std::string file;
@@ -116,7 +119,7 @@ std::string Describe(const DamageCase& c)
     return said;
 }
 
-class DamagedData : public ::testing::Test {
+class DamagedData : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
     {
@@ -176,14 +179,17 @@ protected:
     static inline testdata::DataSet* set_ = nullptr;
 };
 
-TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
+TEST_P(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
 {
     // The bytes the two flips below were found on.
     const std::vector<uint8_t>& bike = set_->files.at("bikes/bike1.cmp");
     ASSERT_TRUE(bike.size() > 4497 && bike[1708] == 0x77 && bike[4497] == 0x74) << "the test bike changed";
     const std::vector<uint8_t>& bank = set_->files.at(kCommonBank);
     ASSERT_TRUE(bank.size() > 12000 && bank[12000] == 19) << "the common bank changed";
-    const std::vector<DamageCase> cases = Table(*set_);
+    std::vector<DamageCase> cases;
+    const std::vector<DamageCase> table = Table(*set_);
+    for (size_t i = static_cast<size_t>(GetParam()); i < table.size(); i += kShares)
+        cases.push_back(table[i]);
     std::vector<std::future<Outcome>> running(cases.size());
     for (size_t first = 0; first < cases.size(); first += kRunsAtOnce) {
         const size_t last = std::min(cases.size(), first + kRunsAtOnce);
@@ -203,5 +209,7 @@ TEST_F(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Share, DamagedData, ::testing::Range(0, kShares));
 
 }  // namespace
