@@ -395,7 +395,11 @@ void DrawLayout(int32_t layout)
 void RenderGameFrame()
 {
     // A render message with no frame open (a race run without the game
-    // manager) draws nothing.
+    // manager) draws nothing. The game manager opens a fresh frame before
+    // every render message it sends and closes it on the reply, so a race
+    // never draws into a frame left from an earlier race or screen; only a
+    // driver without the game manager, after something that opened a frame
+    // and left it open, would.
     if (g_FrameListEnd == nullptr)
         return;
     ++g_RenderFrameCount;
