@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const console::Addr base = image.Address();
-    const GbiCommand expected = dl::Segment(6, base);
+    const GbiCommand expected = dl::Segment(kDisplayListBankSegment, base);
     for (uint32_t e = 0;; ++e) {
         if ((e + 1) * 4 > bytes)
             fuzz::Finding();
