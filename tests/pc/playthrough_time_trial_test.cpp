@@ -2,8 +2,10 @@
 // the player's bike): the first lap kept as the ghost of the second, the
 // record named and the ghost saved, and the next start of the program
 // replaying the saved ghost, which rides inside the rider's own bike when
-// the lap is ridden the same way; and a cheat word typed at that name entry,
-// after which the next time trial's faster lap stores no record.
+// the lap is ridden the same way; the ghost of a rider character's bike
+// drawn as that character, see-through beside the bike; and a cheat word
+// typed at that name entry, after which the next time trial's faster lap
+// stores no record.
 #include "tests/pc/playthrough.h"
 
 #include <cmath>
@@ -74,24 +76,62 @@ TEST_F(playthrough, time_trial_ghost)
     ExpectShotMatches(inStep, "time_trial_ghost_in_step");
 }
 
+// How many pixels of the rectangle x0..x1, y0..y1 (ends excluded) `is` holds
+// for.
+template <typename Is> int PixelsIn(const golden::Picture& p, int x0, int y0, int x1, int y1, Is is)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* c = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+            n += is(c[0], c[1], c[2]) ? 1 : 0;
+        }
+    return n;
+}
+
 // The player's bike a rider character's (choice 13 and up, set by an earlier
-// game's save; the hook's computer rides it): its first lap becomes the
-// ghost, and the second lap's ghost is that character (the log names the
-// ghost's rider), animated and translucent where the player's own rider
-// crosses the line, just into the lap.
+// game's save; the hook's computer rides it): each lap that beats the ghost
+// becomes the ghost of the next, drawn as that character (the log names the
+// ghost's rider). The second lap, quicker than the first, is replayed from
+// the third; the computer crosses the line for the third nearer the middle
+// of the road than it did for the second, so the ghost starts beside the
+// bike, on its left, and draws ahead. There, where only the road lies, the
+// ghost shows as pale red, the character's red mixed with the grey road
+// through it, never the solid red of the player's own rider.
 TEST_F(playthrough, ghost_rider_character)
 {
     WriteSaveWithFirstPlayersBike(UserFolder(), 13);
     keepUser_ = true;
-    extraEnv_ = " QUARNEL_TEST_TRIAL=2 QUARNEL_TEST_PIXELS_FROM=1600";
-    const long shot = 1712;
-    Play(static_cast<int>(shot), "", {shot});
-    const long replay =
-        ExpectInOrder({"loaded data from cpak..", "test time trial: 2 laps", "1 rider characters",
-                       "ghost: lap 1 of ", "ghost: replay from lap 2, rider 13"});
+    constexpr long kFirst = 2584, kLast = 2704, kShot = 2620;
+    extraEnv_ = " QUARNEL_TEST_TRIAL=2 QUARNEL_TEST_PIXELS_FROM=2550";
+    std::vector<long> shots;
+    for (long frame = kFirst; frame <= kLast; frame += 4)
+        shots.push_back(frame);
+    Play(static_cast<int>(kLast), "", shots);
+    const long replay = ExpectInOrder(
+        {"loaded data from cpak..", "test time trial: 2 laps", "1 rider characters", "ghost: lap 1 of ",
+         "ghost: replay from lap 2, rider 13", "ghost: lap 2 of ", "ghost: replay from lap 3, rider 13"});
     ASSERT_GT(replay, 0) << Screens();
-    ASSERT_LT(replay + 5, shot) << Screens();
-    ExpectShotMatches(shot, "playthrough_ghost_rider_character");
+    ASSERT_LT(replay, kFirst) << Screens();
+
+    // Left of the bike, below the barriers' red band (the road, and the
+    // energy bar's bottom edge): without the ghost under 70 pale red pixels
+    // and no solid red one; the ghost gives 750 to 2,300 pale ones, drawn
+    // opaque 600 to 2,000 solid ones.
+    auto pale = [](int r, int g, int b) {
+        return r >= 160 && g >= 64 && g <= 200 && r - g >= 40 && b >= g - 24;
+    };
+    auto solid = [](int r, int g, int b) { return r >= 120 && g < 60 && b < 60; };
+    for (long frame : shots) {
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+        EXPECT_GE(PixelsIn(picture, 0, 100, 140, 200, pale), 300)
+            << "frame " << frame << ": no see-through character beside the bike";
+        EXPECT_LE(PixelsIn(picture, 0, 100, 140, 200, solid), 50)
+            << "frame " << frame << ": the ghost beside the bike is not see-through";
+    }
+    ExpectShotMatches(kShot, "playthrough_ghost_rider_character");
 }
 
 // A cheat word typed as a name turns its cheat on; with a cheat on, a lap
