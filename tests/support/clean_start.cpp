@@ -219,6 +219,18 @@ public:
         if (__quarnel_state_bss_start && __quarnel_state_bss_end)
             sections_.push_back({__quarnel_state_bss_start,
                                  static_cast<size_t>(__quarnel_state_bss_end - __quarnel_state_bss_start)});
+    }
+
+private:
+    // The copies are made only when a case will run after another: ctest's
+    // one process a case makes none (most of its start-up went on them and
+    // on the leak check's scan of them at its end). Nothing of the gathered
+    // data has run since main began: GoogleTest has only chosen the cases.
+    void OnTestProgramStart(const ::testing::UnitTest& unit) override
+    {
+        if (unit.test_to_run_count() <= 1 && GTEST_FLAG_GET(repeat) == 1)
+            return;
+        keptStart_ = true;
         Keep(&atStart_);
         for (const Range& r : sections_)
             poison_.Note(r);
@@ -227,16 +239,13 @@ public:
         g_reachable = new std::vector<uintptr_t>;
     }
 
-private:
-    // ctest's one process a case pays for no more than the copies at the
-    // start: nothing has run before its one case.
     void OnTestSuiteStart(const ::testing::TestSuite& suite) override
     {
         if (anyRun_)
             PutBack(atStart_);
         anyRun_ = true;
         suiteStarted_ = false;
-        suiteRunsMore_ = suite.test_to_run_count() > 1;
+        suiteRunsMore_ = keptStart_ && suite.test_to_run_count() > 1;
     }
 
     void OnTestStart(const ::testing::TestInfo&) override
@@ -308,6 +317,7 @@ private:
     bool suiteRunsMore_ = false;
     bool anyRun_ = false;
     bool staticsFound_ = false;
+    bool keptStart_ = false;
 };
 
 }  // namespace
