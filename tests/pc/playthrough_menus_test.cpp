@@ -9,6 +9,7 @@
 
 #include "tests/pc/playthrough.h"
 #include "tests/pc/screen_texts.h"
+#include "tools/testdata/track_file.h"
 
 namespace {
 
@@ -159,9 +160,10 @@ TEST_F(playthrough, hover_cheat_ride)
     ExpectShotMatches(shot, "playthrough_hover_ride");
 }
 
-// The same ride steered hard right from the grid: the hover bike flies over
-// the outer barrier and leaves the course far behind its tracker, which then
-// holds no section. It is put back once, on the course ahead, and rides on:
+// The same ride steered hard right from the grid: the hover bike runs into
+// the inner barrier, turns and backs over the start line, where its tracker
+// (no section lies before the line's) loses both lanes and the bike counts as
+// far from the course. It is put back once, on the course ahead, and rides on:
 // its pictures move again (a bike left where it was lost kept its picture
 // still for the rest of the race, and was re-placed on every tick).
 TEST_F(playthrough, hover_bike_put_back)
@@ -179,16 +181,53 @@ TEST_F(playthrough, hover_bike_put_back)
     EXPECT_EQ(Count("hover: rider 0 rides above the ground"), 2) << Screens();
     const Span after = LumaOver(back + 40, 1900);
     EXPECT_GT(after.most - after.least, 10.0) << "the pictures after the put-back stand still";
-    golden::Picture a, b;
-    std::string error;
-    ASSERT_TRUE(golden::ReadPngFile(ShotPath(shots[0]), &a, &error)) << error;
-    ASSERT_TRUE(golden::ReadPngFile(ShotPath(shots[1]), &b, &error)) << error;
-    ASSERT_EQ(a.rgb.size(), b.rgb.size());
-    double changed = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i)
-        changed += std::abs(static_cast<int>(a.rgb[i]) - static_cast<int>(b.rgb[i]));
-    EXPECT_GT(changed / static_cast<double>(a.rgb.size()), 10.0) << "frames 1700 and 1760 are alike";
+    EXPECT_GT(MeanDifference(shots[0], shots[1]), 10.0) << "frames 1700 and 1760 are alike";
     ExpectShotMatches(1900, "playthrough_hover_put_back");
+}
+
+// Track 10 as the game's own course has it, with a section table long enough
+// to hold section 774, where the course's lap window puts back a rider lost
+// in the first fifth of the lap, and a run-off beside the first straight where
+// a rider can leave the course. A progress code opens the track's first
+// course, one step left of the first track; in a time trial there the player
+// rides over the line, steers off the road onto the run-off and is lost far
+// from the course, inside the window. The rider is put back at section 774,
+// on the second straight, is released there and rides on.
+TEST_F(playthrough, lap_window_put_back)
+{
+    testdata::DataSet course;
+    course.files[std::string("tracks/") + testdata::kTrackNames[10] + ".pcb"] =
+        testdata::BuildSampleTrackFile(10, 774, true);
+    ReplaceDataFiles(course);
+    int typed = 0;
+    const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped("GL35M37GJGR2", &typed);
+    const int shift = typed - kNightCodeEnd;
+    // Over the line at about pass 6150; Left held from pass 6350 for 100
+    // passes turns the bike off the road.
+    const std::string script = Keys(code) + Keys(TimeTrialChosen(shift, {"left"}, 0), 4) +
+                               ThrottleFrom(shift) + Keys({{6130 + shift, "left"}}, 100);
+    extraEnv_ = " QUARNEL_TEST_PIXELS_FROM=3260";
+    const long held = 3305, riding = 3360, last = 3440;
+    Play(4060, script, {held, riding, last});
+    const long released = ExpectInOrder(
+        {"race set-up: track 10, game mode 1", "lap: rider 0 reaches lap 1 of",
+         "lap window: rider 0 put back at section 774", "snapshot: rider 0 released at section 774"});
+    ASSERT_GT(released, 0) << Screens();
+    // On from section 774, the second straight, the rider reaches the line
+    // some 20 sections later.
+    const long lap2 =
+        ExpectInOrder({"snapshot: rider 0 released at section 774", "lap: rider 0 reaches lap 2 of"});
+    ASSERT_GT(lap2, 0) << Screens();
+    const long lost = FrameOf("lap window: rider 0 put back at section 774");
+    ASSERT_LT(lost, held);
+    ASSERT_GT(released, held);
+    ASSERT_LT(released + 20, riding);
+    EXPECT_EQ(Count("lap window:"), 1) << Screens();
+    // Held at the spot on the second straight, the view cut to it from
+    // behind; then the bike rides on from there.
+    ExpectShotMatches(held, "playthrough_lap_window_held");
+    EXPECT_GT(MeanDifference(riding, last), 4.0) << "the pictures after the release stand still";
+    ExpectShotMatches(last, "playthrough_lap_window_rides_on");
 }
 
 // A progress code that opens every course of tracks 2, 6 and 8, then a time
