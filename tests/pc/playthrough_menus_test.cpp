@@ -185,10 +185,10 @@ TEST_F(playthrough, hover_bike_put_back)
     ExpectShotMatches(1900, "playthrough_hover_put_back");
 }
 
-// Track 10 as the game's own course has it, with a section table long enough
-// to hold section 774, where the course's lap window puts back a rider lost
-// in the first fifth of the lap, and a run-off beside the first straight where
-// a rider can leave the course. A progress code opens the track's first
+// A track 10 with a section table long enough to hold section 774, where the
+// course's lap window puts back a rider lost in the first fifth of the lap,
+// and a run-off beside the first straight where a rider can leave the
+// course. A progress code opens the track's first
 // course, one step left of the first track; in a time trial there the player
 // rides over the line, steers off the road onto the run-off and is lost far
 // from the course, inside the window. The rider is put back at section 774,
