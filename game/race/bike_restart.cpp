@@ -164,12 +164,7 @@ bool RespawnAtMarker(BikeRecord* bike)
             break;
         }
     }
-    // mended: a course whose section table is shorter than the window's
-    // section keeps the section the walk found, rather than reading past the
-    // table.
-    int32_t window = LapWindowOverride(bike, found);
-    if (window >= 0 && static_cast<uint32_t>(window) < TrackSectionCount())
-        found = window;
+    found = LapWindowOverride(bike, found);
     if (found < 0)
         return false;
     t.lane = 0;

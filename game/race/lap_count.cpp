@@ -14,6 +14,7 @@
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
 #include "race/rider_dynamics_internal.h"
+#include "race/track_section.h"
 #include "race/track_tracker.h"
 
 int32_t g_RaceLaps = 3;
@@ -154,5 +155,14 @@ int32_t LapWindowOverride(const BikeRecord* bike, int32_t section)
     static constexpr int32_t kHigh[3] = {13300, 13300, 13150};
     int32_t within = bike->tracker.progress & 0xFFFF;
     int32_t v = g_TrackVariant % 3;
-    return within >= kLow[v] && within <= kHigh[v] ? kLapWindowSection : section;
+    if (within < kLow[v] || within > kHigh[v])
+        return section;
+    // mended: a course whose section table is shorter than the window's
+    // section keeps the section it was given, rather than a put-back reading
+    // past the table or losing the section its walk found.
+    if (TrackSectionCount() <= static_cast<uint32_t>(kLapWindowSection))
+        return section;
+    DebugPrintf("lap window: rider %d put back at section %d at tick %d\n", static_cast<int>(bike - g_Bikes),
+                static_cast<int>(kLapWindowSection), static_cast<int>(g_FrameCounter));
+    return kLapWindowSection;
 }

@@ -88,7 +88,7 @@ int32_t RiderType(const BikeRecord* bike);
 // The lap, lap-time and finish bookkeeping after the tracker moved.
 void UpdateLapCount(BikeRecord* bike, float gravityOut[3]);
 // The section that replaces `section` on the one track whose respawn must
-// skip a stretch.
+// skip a stretch (`section` itself where the track's table ends before it).
 int32_t LapWindowOverride(const BikeRecord* bike, int32_t section);
 
 // Laps of the race; set by race set-up.

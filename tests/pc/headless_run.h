@@ -67,6 +67,14 @@ protected:
 
     size_t Said(const std::string& text) const { return errors_.find(text); }
 
+    // Writes these files over the shared data set of the next runs (data
+    // that only one run needs, such as a longer course).
+    void ReplaceDataFiles(const testdata::DataSet& files)
+    {
+        std::string error;
+        ASSERT_TRUE(testdata::WriteDataSet(files, data_->path(), &error)) << error;
+    }
+
     std::string errors_;
     // The game's command line (the picture's size).
     std::string gameArgs_ = "-w320 -h240";

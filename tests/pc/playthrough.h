@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -231,6 +232,23 @@ protected:
         std::string error;
         ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
         golden::ExpectMatchesReference(picture, name);
+    }
+
+    // The mean difference of the colour channels of two shot frames: near 0
+    // where the picture stood still between them.
+    double MeanDifference(long a, long b) const
+    {
+        golden::Picture first, second;
+        std::string error;
+        EXPECT_TRUE(golden::ReadPngFile(ShotPath(a), &first, &error)) << a << ": " << error;
+        EXPECT_TRUE(golden::ReadPngFile(ShotPath(b), &second, &error)) << b << ": " << error;
+        EXPECT_EQ(first.rgb.size(), second.rgb.size());
+        if (first.rgb.empty() || first.rgb.size() != second.rgb.size())
+            return 0.0;
+        double changed = 0;
+        for (size_t i = 0; i < first.rgb.size(); ++i)
+            changed += std::abs(static_cast<int>(first.rgb[i]) - static_cast<int>(second.rgb[i]));
+        return changed / static_cast<double>(first.rgb.size());
     }
 
     std::vector<LogLine> log_;

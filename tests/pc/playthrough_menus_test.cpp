@@ -9,6 +9,7 @@
 
 #include "tests/pc/playthrough.h"
 #include "tests/pc/screen_texts.h"
+#include "tools/testdata/track_file.h"
 
 namespace {
 
@@ -118,27 +119,42 @@ TEST_F(playthrough, night_track_headlight)
               0);
 }
 
-// The time trial's bike selection as in the menus' other runs; Space opens
-// the controls, whose first item renames the player. The name is rubbed out
-// and "9471", the hover cheat's word, typed from the wheel (it opens on 9, to
-// the right come the lower digits), then Return, out of the controls, and
-// ready; the throttle is held from before the start.
+// On the bike page at `pass`, Space opens the controls, whose first item
+// renames the player. The name is rubbed out and "9471", the hover cheat's
+// word, typed from the wheel, which opens `wheelAt` places right of the 9
+// (where an earlier entry left it; to the right come the lower digits), then
+// Return, out of the controls, and ready. Returns the pass of the ready.
+int HoverCheatNamed(std::vector<std::pair<int, const char*>>* keys, int pass, int wheelAt)
+{
+    keys->insert(keys->end(), {{pass, "space"}, {pass + 100, "right"}, {pass + 160, "return"}});
+    int at = pass + 260;
+    auto press = [&](const char* key, int times, int step) {
+        for (int i = 0; i < times; ++i, at += step)
+            keys->push_back({at, key});
+    };
+    press("backspace", 8, 8);
+    at = pass + 360;
+    for (const auto& [key, times] : std::vector<std::pair<const char*, int>>{{"left", wheelAt},
+                                                                             {"space", 1},
+                                                                             {"right", 5},
+                                                                             {"space", 1},
+                                                                             {"left", 3},
+                                                                             {"space", 1},
+                                                                             {"right", 6},
+                                                                             {"space", 1}})
+        press(key, times, 10);
+    keys->insert(keys->end(), {{at + 40, "return"}, {at + 140, "escape"}, {at + 240, "return"}});
+    return at + 240;
+}
+
+// The time trial's bike selection as in the menus' other runs, the hover
+// cheat's word taken as the player's name; the throttle is held from before
+// the start.
 std::string HoverCheatTrial()
 {
     std::vector<std::pair<int, const char*>> keys = {{300, "space"},  {500, "right"},  {600, "return"},
-                                                     {760, "return"}, {920, "return"}, {1080, "return"},
-                                                     {1240, "space"}, {1340, "right"}, {1400, "return"}};
-    int pass = 1500;
-    auto press = [&](const char* key, int times, int step) {
-        for (int i = 0; i < times; ++i, pass += step)
-            keys.push_back({pass, key});
-    };
-    press("backspace", 8, 8);
-    pass = 1600;
-    for (const auto& [key, times] : std::vector<std::pair<const char*, int>>{
-             {"space", 1}, {"right", 5}, {"space", 1}, {"left", 3}, {"space", 1}, {"right", 6}, {"space", 1}})
-        press(key, times, 10);
-    keys.insert(keys.end(), {{1820, "return"}, {1920, "escape"}, {2020, "return"}});
+                                                     {760, "return"}, {920, "return"}, {1080, "return"}};
+    HoverCheatNamed(&keys, 1240, 0);
     return PlayThrough::Keys(keys) + "at 2400 key j down\n";
 }
 
@@ -159,9 +175,10 @@ TEST_F(playthrough, hover_cheat_ride)
     ExpectShotMatches(shot, "playthrough_hover_ride");
 }
 
-// The same ride steered hard right from the grid: the hover bike flies over
-// the outer barrier and leaves the course far behind its tracker, which then
-// holds no section. It is put back once, on the course ahead, and rides on:
+// The same ride steered hard right from the grid: the hover bike runs into
+// the inner barrier, turns and backs over the start line, where its tracker
+// (no section lies before the line's) loses both lanes and the bike counts as
+// far from the course. It is put back once, on the course ahead, and rides on:
 // its pictures move again (a bike left where it was lost kept its picture
 // still for the rest of the race, and was re-placed on every tick).
 TEST_F(playthrough, hover_bike_put_back)
@@ -179,16 +196,85 @@ TEST_F(playthrough, hover_bike_put_back)
     EXPECT_EQ(Count("hover: rider 0 rides above the ground"), 2) << Screens();
     const Span after = LumaOver(back + 40, 1900);
     EXPECT_GT(after.most - after.least, 10.0) << "the pictures after the put-back stand still";
-    golden::Picture a, b;
-    std::string error;
-    ASSERT_TRUE(golden::ReadPngFile(ShotPath(shots[0]), &a, &error)) << error;
-    ASSERT_TRUE(golden::ReadPngFile(ShotPath(shots[1]), &b, &error)) << error;
-    ASSERT_EQ(a.rgb.size(), b.rgb.size());
-    double changed = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i)
-        changed += std::abs(static_cast<int>(a.rgb[i]) - static_cast<int>(b.rgb[i]));
-    EXPECT_GT(changed / static_cast<double>(a.rgb.size()), 10.0) << "frames 1700 and 1760 are alike";
+    EXPECT_GT(MeanDifference(shots[0], shots[1]), 10.0) << "frames 1700 and 1760 are alike";
     ExpectShotMatches(1900, "playthrough_hover_put_back");
+}
+
+// Track 10 with a section table long enough to hold section 774, where the
+// course's lap window puts back a rider lost in the first fifth of the lap,
+// and a run-off beside the first straight where a rider can leave the
+// course; the progress code that opens its first course, one step left of
+// the first track.
+testdata::DataSet LapWindowCourse()
+{
+    testdata::DataSet course;
+    course.files[std::string("tracks/") + testdata::kTrackNames[10] + ".pcb"] =
+        testdata::BuildSampleTrackFile(10, 774, true);
+    return course;
+}
+constexpr const char* kTrack10Code = "GL35M37GJGR2";
+
+// That track 10 in a time trial: the player rides over the line, steers off
+// the road onto the run-off and is lost far from the course, inside the
+// window. The rider is put back at section 774, on the second straight, is
+// released there and rides on.
+TEST_F(playthrough, lap_window_put_back)
+{
+    ReplaceDataFiles(LapWindowCourse());
+    int typed = 0;
+    const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped(kTrack10Code, &typed);
+    const int shift = typed - kNightCodeEnd;
+    // Over the line at about pass 6150; Left held from pass 6350 for 100
+    // passes turns the bike off the road.
+    const std::string script = Keys(code) + Keys(TimeTrialChosen(shift, {"left"}, 0), 4) +
+                               ThrottleFrom(shift) + Keys({{6130 + shift, "left"}}, 100);
+    extraEnv_ = " QUARNEL_TEST_PIXELS_FROM=3260";
+    const long held = 3305, riding = 3360, last = 3440;
+    Play(4060, script, {held, riding, last});
+    const long released = ExpectInOrder(
+        {"race set-up: track 10, game mode 1", "lap: rider 0 reaches lap 1 of",
+         "lap window: rider 0 put back at section 774", "snapshot: rider 0 released at section 774"});
+    ASSERT_GT(released, 0) << Screens();
+    // On from section 774, the second straight, the rider reaches the line
+    // some 20 sections later.
+    const long lap2 =
+        ExpectInOrder({"snapshot: rider 0 released at section 774", "lap: rider 0 reaches lap 2 of"});
+    ASSERT_GT(lap2, 0) << Screens();
+    const long lost = FrameOf("lap window: rider 0 put back at section 774");
+    ASSERT_LT(lost, held);
+    ASSERT_GT(released, held);
+    ASSERT_LT(released + 20, riding);
+    EXPECT_EQ(Count("lap window:"), 1) << Screens();
+    // Held at the spot on the second straight, the view cut to it from
+    // behind; then the bike rides on from there.
+    ExpectShotMatches(held, "playthrough_lap_window_held");
+    EXPECT_GT(MeanDifference(riding, last), 4.0) << "the pictures after the release stand still";
+    ExpectShotMatches(last, "playthrough_lap_window_rides_on");
+}
+
+// The hover bike on that track 10, the cheat's word taken as the name (the
+// wheel opens on the code's last character, 2): steered left onto the
+// run-off after the line, it is lost inside the window and put back at
+// section 774.
+TEST_F(playthrough, lap_window_hover_put_back)
+{
+    ReplaceDataFiles(LapWindowCourse());
+    int typed = 0;
+    const std::vector<std::pair<int, const char*>> code = ProgressCodeTyped(kTrack10Code, &typed);
+    const int shift = typed - kNightCodeEnd;
+    std::vector<std::pair<int, const char*>> keys = TimeTrialChosen(shift, {"left"}, 0);
+    keys.pop_back();  // the bike page's ready comes after the name
+    const int ready = HoverCheatNamed(&keys, 4620 + shift, 7);
+    // Left held for 40 passes from pass 6900, a little past the line.
+    pixelsUnread_ = true;
+    Play(3600, Keys(code) + Keys(keys) + "at " + std::to_string(ready + 380) + " key j down\n" +
+                   Keys({{ready + 1210, "left"}}, 40));
+    EXPECT_GT(ExpectInOrder({"cheat word 10 on", "race set-up: hover rides for 1 bikes",
+                             "race set-up: track 10, game mode 1", "lap: rider 0 reaches lap 1 of",
+                             "lap window: rider 0 put back at section 774",
+                             "hover: rider 0 put back at section 774"}),
+              0);
+    EXPECT_EQ(Count("hover: rider 0 put back"), 1) << Screens();
 }
 
 // A progress code that opens every course of tracks 2, 6 and 8, then a time

@@ -554,6 +554,12 @@ constexpr int kForkLength = 4;       // sections of the second lane
 // leaves from the fork section itself, so a rider there lies on both lanes
 // and the nearer one wins.
 constexpr int32_t kForkOffsets[kForkLength] = {0, 500, 800, 500};
+// The run-off beside the first straight, sections kRunOffFirst to
+// kRunOffLast, past the glass screens: a rider steered off the road there
+// rides on over the field until it is lost, far from the course.
+constexpr size_t kRunOffFirst = 7;
+constexpr size_t kRunOffLast = 15;
+constexpr double kRunOffWidth = 9000;
 constexpr uint16_t kMainLaneBranch = 1;  // branch records of the fork's two lanes
 constexpr uint16_t kSecondLaneBranch = 2;
 constexpr uint16_t kSetMarker = 1 << 0;
@@ -756,11 +762,17 @@ Vec3 AcrossAt(const std::vector<Vec3>& points, size_t j)
 // How far each barrier stands across the course from main-loop point j, on
 // the negative and the positive side: kBarrierOffset, except that beside the
 // fork the outer barrier stands wide of the second lane, so that the lane
-// runs inside it.
+// runs inside it, and beside a run-off it stands kRunOffWidth out.
 std::array<double, 2> BarrierOffsets(const std::vector<TrackSectionDesc>& sections,
-                                     const std::vector<Vec3>& points, size_t j)
+                                     const std::vector<Vec3>& points, size_t j, bool runOff)
 {
     std::array<double, 2> offsets{-kBarrierOffset, kBarrierOffset};
+    if (runOff && j + 1 >= kRunOffFirst && j + 1 <= kRunOffLast) {
+        const Vec3 across = AcrossAt(points, j);
+        const bool outerIsPositive = points[j][0] * across[0] + points[j][2] * across[2] > 0;
+        offsets[outerIsPositive ? 1 : 0] = outerIsPositive ? kRunOffWidth : -kRunOffWidth;
+        return offsets;
+    }
     const auto fork = static_cast<size_t>(kForkAt - 1);
     if (j < fork || j >= fork + kForkLength)
         return offsets;
@@ -799,7 +811,8 @@ void DrawPlate(TrackTokens& t, const Vec3& p, const Vec3& q, const Vec3& across)
 // The course's drawing: a grass field, then the road with a barrier either
 // side, a group for every few sections so that the view leaves out what lies
 // behind it. The field's group keeps the collision floor's compact block.
-void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sections, int16_t half, int track)
+void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sections, int16_t half, int track,
+                bool runOff)
 {
     piece.textures = {
         ColourTexture([](int x, int y) {
@@ -874,7 +887,7 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
             const Vec3& p = points[j];
             const Vec3 across = AcrossAt(points, j);
             const double sx = across[0], sz = across[2];
-            const std::array<double, 2> barrier = BarrierOffsets(sections, points, j);
+            const std::array<double, 2> barrier = BarrierOffsets(sections, points, j, runOff);
             auto along = static_cast<uint8_t>(k % 2 ? kAlong0 : kAcross0);
             auto point = [&](double offset, int16_t y, uint8_t coordinate) {
                 auto x = static_cast<int16_t>(std::lround(p[0] + sx * offset));
@@ -1297,7 +1310,7 @@ private:
 // The course's collision tree replaces the sample floor's: the floor's two
 // triangles end every leaf, so a wheel on the road rests on the road's own
 // triangles first and its cached contact names one of them.
-void AddCourseCollision(TrackPieceDesc& piece, std::vector<TreeItem> items)
+void AddCourseCollision(TrackPieceDesc& piece, std::vector<TreeItem> items, bool runOff)
 {
     TrackDataDesc& data = piece.data;
     const std::vector<Vec3> points = MainLoopPoints(data.sections);
@@ -1305,7 +1318,7 @@ void AddCourseCollision(TrackPieceDesc& piece, std::vector<TreeItem> items)
     CourseTreeBuilder tree(piece);
     auto wallPoint = [&](size_t j, int side, double y) {
         const Vec3 across = AcrossAt(points, j);
-        const double offset = BarrierOffsets(data.sections, points, j)[static_cast<size_t>(side)];
+        const double offset = BarrierOffsets(data.sections, points, j, runOff)[static_cast<size_t>(side)];
         return Vec3{std::round(points[j][0] + across[0] * offset), y,
                     std::round(points[j][2] + across[2] * offset)};
     };
@@ -1474,12 +1487,12 @@ bool IsShowcaseTrack(int track)
     return track == 2 || track == 6;
 }
 
-std::vector<uint8_t> BuildSampleTrackFile(int track, int respawnAt)
+std::vector<uint8_t> BuildSampleTrackFile(int track, int respawnAt, bool runOff)
 {
     TrackPieceDesc piece = FloorPiece(static_cast<uint8_t>(track), 30000);
     piece.data.sections = CourseSections(track);
     piece.groups.clear();
-    DrawCourse(piece, piece.data.sections, 30000, track);
+    DrawCourse(piece, piece.data.sections, 30000, track, runOff);
     DrawTranslucentParts(piece, piece.data.sections);
     // The odd tracks light their objects from a light tree instead of the
     // grid of their track bank.
@@ -1487,7 +1500,7 @@ std::vector<uint8_t> BuildSampleTrackFile(int track, int respawnAt)
         AddLightTree(piece);
     std::vector<TreeItem> aboveFloor;
     AddSparkStrip(piece, track, aboveFloor);
-    AddCourseCollision(piece, aboveFloor);
+    AddCourseCollision(piece, aboveFloor, runOff);
     AddRelightEntries(piece);
     TrackPieceDesc sign = SwingingSignPiece(track, piece.data.sections);
     std::vector<TrackPieceDesc> pieces;

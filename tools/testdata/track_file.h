@@ -200,8 +200,11 @@ std::vector<uint8_t> BuildCoursePickupStream(int track);
 // respawnAt past the course's sections, the table is padded so that section
 // respawnAt is a respawn point of its own over the middle of the lap, a lane
 // that rejoins the course after it (the courses are far shorter than the
-// tables the game's fixed section numbers point into).
-std::vector<uint8_t> BuildSampleTrackFile(int track, int respawnAt = 0);
+// tables the game's fixed section numbers point into). With runOff, the
+// outer barrier beside the first straight, from six sections past the line
+// to a fifth of the lap, stands 9,000 units out: a rider steered off the road
+// there rides over the field until it is lost.
+std::vector<uint8_t> BuildSampleTrackFile(int track, int respawnAt = 0, bool runOff = false);
 
 // The sign hanging over the start straight: its centre (unmoved) and the
 // height of its lower edge.

@@ -9,6 +9,7 @@
 #include "common/random.h"
 #include "common/sine_table.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "present/frame/game_frame.h"
 #include "present/lighting/object_lights.h"
@@ -283,6 +284,9 @@ void UpdateRiderSnapshot(SpecialObject* object, SpecialObject*)
         if (bike->camera != nullptr)
             UpdateCamera(bike->camera, 1);
         object->update = KillSpecialObject;
+        DebugPrintf(
+            "snapshot: rider %d released at section %d at tick %d\n", static_cast<int>(bike - g_Bikes),
+            static_cast<int>(bike->tracker.node[bike->tracker.lane & 1]), static_cast<int>(g_FrameCounter));
     }
     p->scrollS += 2 * g_FrameTicks;
     p->scrollT += 4 * g_FrameTicks;

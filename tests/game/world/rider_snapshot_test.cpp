@@ -98,6 +98,42 @@ TEST_F(RiderSnapshotTest, ARiderLostAnywhereOnTheLapIsPutBackNearlyWhereItWasOnT
     EXPECT_GT(sectionsSeen, 20);
 }
 
+// Track 10's lap window names a section that the test data's track 10,
+// some 70 sections long, does not hold: a rider lost inside the window is
+// still held at the checkpoint ahead, not where it was lost.
+TEST_F(RiderSnapshotTest, ARiderLostInTheLapWindowOfAShortTrack10GoesToTheCheckpointAhead)
+{
+    ASSERT_TRUE(SetUpComputerRace(0, 10, 4, 3));
+    ASSERT_LT(TrackSectionCount(), 775u);
+    const TrackSection* sections = TrackSections();
+    BikeRecord& bike = g_Bikes[1];
+    TrackTracker& t = bike.tracker;
+    constexpr int32_t kLost = 10;
+    const int32_t b = TrackNodeNext(sections, kLost);
+    const int32_t d = TrackNodeNext(sections, b);
+    ASSERT_GE(d, 0);
+    t.lane = 0;
+    t.node[0] = static_cast<int16_t>(kLost);
+    t.node[1] = -1;
+    float at[3];
+    for (int k = 0; k < 3; ++k)
+        at[k] = static_cast<float>(sections[kLost].position[k]);
+    TrackSegmentLocate(&t, at, &sections[kLost], &sections[b], &sections[d], 0, 1);
+    t.progress = 1 << 16 | (t.progress & 0xFFFF);
+    ASSERT_GE(t.progress & 0xFFFF, 1000);
+    ASSERT_LE(t.progress & 0xFFFF, 13300);
+    ASSERT_EQ(sections[kLost].flags & 2, 0);
+
+    InitSpecialObjectPool();
+    bike.snapshotFlag = bike.snapshotState = 1;
+    CreateRiderSnapshot(&bike);
+    UpdateSpecialObjects();
+    const int32_t held = t.node[t.lane & 1];
+    ASSERT_GE(held, 0);
+    EXPECT_NE(sections[held].flags & 2, 0) << "held on section " << held;
+    EXPECT_GT(held, kLost);
+}
+
 TEST_F(RiderSnapshotTest, ARiderOutOfTheRaceIsLiftedAwayAndAFullPoolPutsTheRiderBackAtOnce)
 {
     InitSpecialObjectPool();
