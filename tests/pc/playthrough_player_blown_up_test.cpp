@@ -110,3 +110,106 @@ TEST_F(playthrough, player_blown_up)
 }
 
 }  // namespace
+
+namespace {
+
+// The tint of the first place's badge, (255, 210, 100), over its
+// environment map: red strong, green well below it, blue far below both.
+bool Gold(const uint8_t* c)
+{
+    return c[0] > 140 && c[1] > c[0] * 55 / 100 && c[1] < c[0] * 92 / 100 && c[2] < c[1] * 70 / 100;
+}
+
+// The gold pixels around the middle of the view (the one-view HUD's
+// rectangle, 22 to 298 across and 16 to 224 down, has its centre at 160,
+// 120): how many, their mean position and their width.
+struct GoldPatch {
+    int count = 0;
+    float x = 0, y = 0;
+    int width = 0;
+};
+
+GoldPatch GoldAround(const golden::Picture& picture)
+{
+    GoldPatch patch;
+    int x0 = picture.width, x1 = -1;
+    for (int y = 70; y < 170; ++y)
+        for (int x = 110; x < 210; ++x) {
+            const uint8_t* c = &picture.rgb[3 * (static_cast<size_t>(y) * picture.width + x)];
+            if (!Gold(c))
+                continue;
+            ++patch.count;
+            patch.x += static_cast<float>(x);
+            patch.y += static_cast<float>(y);
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+        }
+    if (patch.count > 0) {
+        patch.x /= static_cast<float>(patch.count);
+        patch.y /= static_cast<float>(patch.count);
+        patch.width = x1 - x0 + 1;
+    }
+    return patch;
+}
+
+// A five-lap test race on the ninth track, whose start straight carries
+// rough ground behind the grid, ridden by the model of a person. Ahead on
+// the last lap, the player brakes before the rough ground and crawls onto
+// it; the shield runs out there, and the knocked-out bike rides on over its
+// last line, first, a few ticks before it blows up. Out of the race it
+// keeps the place the lap count gave it: over its finish caption the gold
+// badge of first place turns in the middle of the view until the results.
+TEST_F(playthrough, knocked_out_on_the_podium)
+{
+    constexpr long kBeforeBlast = 5565, kFirstBadge = 5605, kLastBadge = 5650;
+    std::vector<long> shots = {kBeforeBlast};
+    for (long frame = kFirstBadge; frame <= kLastBadge; frame += 15)
+        shots.push_back(frame);
+    extraEnv_ = " QUARNEL_TEST_RACE=5 QUARNEL_TEST_TRACK=9 QUARNEL_TEST_HUMAN=200,200,2750,8"
+                " QUARNEL_TEST_PIXELS_FROM=" +
+                std::to_string(kBeforeBlast - 45);
+    Play(5700, "at 10540 key k down\n", shots);
+    extraEnv_.clear();
+    const long results = ExpectInOrder(
+        {"race set-up: track 8, game mode 0, 1 players of 4 bikes", "race: rider 0 knocked out at tick ",
+         "lap: rider 0 reaches lap 6 of 5", "race: rider 0 blown up at tick ", "menu page 123"});
+    ASSERT_GT(results, 0) << Screens();
+    // Knocked out, over the line and then blown up 255 ticks after the
+    // knock-out, before any other rider finished.
+    const long knockedOut = FrameOf("race: rider 0 knocked out at tick ");
+    const long finished = FrameOf("lap: rider 0 reaches lap 6 of 5");
+    const long blownUp = FrameOf("race: rider 0 blown up at tick ");
+    EXPECT_LT(knockedOut, finished);
+    EXPECT_LE(finished, blownUp);
+    for (const char* other :
+         {"lap: rider 1 reaches lap 6", "lap: rider 2 reaches lap 6", "lap: rider 3 reaches lap 6"}) {
+        const long at = FrameOf(other);
+        EXPECT_TRUE(at == -1 || at > finished) << other << "\n" << Screens();
+    }
+    ASSERT_LT(kBeforeBlast, blownUp) << Screens();
+    ASSERT_LT(blownUp + 10, kFirstBadge) << Screens();
+    ASSERT_LT(kLastBadge, results) << Screens();
+
+    // Before the blast the HUD stands and no badge; after it the badge, once
+    // faded in (50 ticks from the finish), in the middle of the view,
+    // swinging: its width changes frame to frame.
+    auto patchAt = [&](long frame) {
+        golden::Picture picture;
+        std::string error;
+        EXPECT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+        return GoldAround(picture);
+    };
+    EXPECT_LT(patchAt(kBeforeBlast).count, 10);
+    int narrowest = 1000, widest = 0;
+    for (long frame = kFirstBadge; frame <= kLastBadge; frame += 15) {
+        const GoldPatch badge = patchAt(frame);
+        EXPECT_GT(badge.count, 150) << "frame " << frame << ": no badge";
+        EXPECT_NEAR(badge.x, 160.0f, 12.0f) << "frame " << frame;
+        EXPECT_NEAR(badge.y, 120.0f, 12.0f) << "frame " << frame;
+        narrowest = std::min(narrowest, badge.width);
+        widest = std::max(widest, badge.width);
+    }
+    EXPECT_GE(widest - narrowest, 4) << "the badge does not turn";
+    ExpectShotMatches(kFirstBadge + 15, "playthrough_knocked_out_on_the_podium");
+}
+
+}  // namespace

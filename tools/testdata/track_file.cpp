@@ -725,17 +725,38 @@ void Quad(TrackTokens& t, const std::vector<TrackTokens::Vertex>& v, int a, int 
 // on a straight) turned a whole section's plate 40 degrees and more away
 // from its path and was thrown at the far edge. A plate a bike crosses in a
 // sixth of a second leaves it too little time to turn.
-constexpr int kFirstPlateSection = kSparkPlateSection - 1;
-constexpr int kPlateSections = 1;
-constexpr int16_t kPlateLength = 500;
 // How far the plate stands proud of the floor: a wheel rolling onto it is
 // lifted clear of the floor, so the plate alone holds it.
 constexpr int16_t kPlateRise = 4;
+constexpr uint8_t kSparkSurface = 14;
+constexpr uint8_t kRoughSurface = 1;
 
-bool OnPlate(int track, size_t section)
+// A plate across a track's straight: from main-loop point `section`, `into`
+// units along the road towards the next point, `length` long, of a
+// surface that wears down the shield of a rider on it.
+struct PlateSpot {
+    int track;
+    size_t section;
+    double into, length;
+    uint8_t surface;
+};
+constexpr PlateSpot kPlates[] = {
+    {kSparkTrack, kSparkPlateSection - 1, 0, 500, kSparkSurface},
+    // Rough ground from where the first straight begins, some 4,900 units
+    // behind the start line, to 3,400 behind it: behind the first four
+    // places of the grid (the fourth stands 2,763 behind the line), far
+    // enough that a bike starting from rest on it takes three to four
+    // seconds to the line.
+    {kRoughStripTrack, kCourseSections - 4, 0, 1240, kRoughSurface},
+    {kRoughStripTrack, kCourseSections - 3, 0, 300, kRoughSurface},
+};
+
+const PlateSpot* PlateOn(int track, size_t section)
 {
-    return track == kSparkTrack && section >= kFirstPlateSection &&
-           section < static_cast<size_t>(kFirstPlateSection + kPlateSections);
+    for (const PlateSpot& plate : kPlates)
+        if (plate.track == track && plate.section == section)
+            return &plate;
+    return nullptr;
 }
 
 // The main loop's section points, in order.
@@ -783,13 +804,15 @@ std::array<double, 2> BarrierOffsets(const std::vector<TrackSectionDesc>& sectio
     return offsets;
 }
 
-// A steel plate across the road from main-loop point p towards q, drawn
-// just above the road where its collision stands proud of it.
-void DrawPlate(TrackTokens& t, const Vec3& p, const Vec3& q, const Vec3& across)
+// A plate across the road from main-loop point p towards q (from `into`
+// along it), drawn just above the road where its collision stands proud of
+// it.
+void DrawPlate(TrackTokens& t, const Vec3& p, const Vec3& q, const Vec3& across, const PlateSpot& plate)
 {
     const double fx = q[0] - p[0], fz = q[2] - p[2];
     const double length = std::sqrt(fx * fx + fz * fz);
-    const double along = std::min<double>(kPlateLength, length);
+    const double into = plate.into;
+    const double along = std::min<double>(into + plate.length, length);
     auto corner = [&](double aside, double ahead, uint8_t coordinate) {
         return TrackTokens::Vertex{
             static_cast<int16_t>(std::lround(p[0] + across[0] * aside + fx / length * ahead)),
@@ -801,7 +824,7 @@ void DrawPlate(TrackTokens& t, const Vec3& p, const Vec3& q, const Vec3& across)
             255};
     };
     const std::vector<TrackTokens::Vertex> v = {
-        corner(-kRoadHalfWidth, 0, kAcross0), corner(kRoadHalfWidth, 0, kAcross1),
+        corner(-kRoadHalfWidth, into, kAcross0), corner(kRoadHalfWidth, into, kAcross1),
         corner(kRoadHalfWidth, along, kAlong1), corner(-kRoadHalfWidth, along, kAlong0)};
     t.Vertices(v);
     t.Texture(kPlate);
@@ -920,9 +943,9 @@ void DrawCourse(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sect
             Quad(t, v, 6 * k + 4, 6 * k + 5, 6 * k + 11, 6 * k + 10, {c[0] - w1.x, 0, c[2] - w1.z});
         }
         for (int k = 0; k < kSectionsPerGroup; ++k)
-            if (OnPlate(track, first + k))
+            if (const PlateSpot* plate = PlateOn(track, first + k))
                 DrawPlate(t, points[(first + k) % n], points[(first + k + 1) % n],
-                          AcrossAt(points, (first + k) % n));
+                          AcrossAt(points, (first + k) % n), *plate);
         piece.groups.push_back(group);
     }
 }
@@ -1103,6 +1126,15 @@ TrackTextureDesc PlateTexture()
     });
 }
 
+// Dark gravel, lighter stones strewn over it.
+TrackTextureDesc RoughTexture()
+{
+    return ColourTexture([](int x, int y) {
+        int g = 60 + Grain(x, y, 7) * 4 + ((x * 5 + y * 3) % 7 == 0 ? 50 : 0);
+        return std::array<int, 3>{g + 10, g + 4, g - 6};
+    });
+}
+
 // A collision triangle standing above the floor, for the tree that holds
 // them: its index and its extents in x and z.
 struct TreeItem {
@@ -1110,29 +1142,31 @@ struct TreeItem {
     double lo[2], hi[2];
 };
 
-// The steel plate's collision: for each of its sections a quad of surface
-// type 14 (the sparking kind) a little above the floor, in a compact block
-// of its own, tested before the road and the floor under it (it comes first
-// in the course tree's leaves: a wheel on the plate lies above them).
+// The plates' collision: for each a quad of its surface (14, the sparking
+// kind, or 1, rough ground) a little above the floor, in a compact block of
+// its own, tested before the road and the floor under it (it comes first in
+// the course tree's leaves: a wheel on the plate lies above them).
 void AddSparkStrip(TrackPieceDesc& piece, int track, std::vector<TreeItem>& aboveFloor)
 {
-    if (track != kSparkTrack)
+    const auto first = std::find_if(std::begin(kPlates), std::end(kPlates),
+                                    [track](const PlateSpot& plate) { return plate.track == track; });
+    if (first == std::end(kPlates))
         return;
-    piece.textures.push_back(PlateTexture());
-    const std::vector<TrackSectionDesc>& sections = piece.data.sections;
+    piece.textures.push_back(first->surface == kSparkSurface ? PlateTexture() : RoughTexture());
+    const std::vector<Vec3> points = MainLoopPoints(piece.data.sections);
     TrackTokens& field = piece.groups[0].tokens;
     TrackDataDesc& data = piece.data;
-    constexpr uint8_t kSparkSurface = 14;
     constexpr uint16_t kPlateNormal = 3;
-    for (int k = 0; k < kPlateSections; ++k) {
-        // Sections 1 and on hold the start line's section and those after it.
-        const auto& a = sections[static_cast<size_t>(kFirstPlateSection + k + 1)].position;
-        const auto& b = sections[static_cast<size_t>(kFirstPlateSection + k + 2)].position;
-        // The plate lies on the first straight, which runs along +z.
+    for (const PlateSpot& plate : kPlates) {
+        if (plate.track != track)
+            continue;
+        const Vec3& a = points[plate.section % points.size()];
+        const Vec3& b = points[(plate.section + 1) % points.size()];
+        // The plates lie on the first straight, which runs along +z.
         const auto x0 = static_cast<int16_t>(a[0] - kRoadHalfWidth);
         const auto x1 = static_cast<int16_t>(a[0] + kRoadHalfWidth);
-        const auto z0 = static_cast<int16_t>(a[2]);
-        const auto z1 = static_cast<int16_t>(std::min<int32_t>(b[2], a[2] + kPlateLength));
+        const auto z0 = static_cast<int16_t>(std::lround(a[2] + plate.into));
+        const auto z1 = static_cast<int16_t>(std::lround(std::min(b[2], a[2] + plate.into + plate.length)));
         const auto block = static_cast<uint16_t>(field.VertexBlocks());
         field.CompactVertices(
             {{x0, kPlateRise, z0}, {x1, kPlateRise, z0}, {x1, kPlateRise, z1}, {x0, kPlateRise, z1}});
@@ -1141,7 +1175,7 @@ void AddSparkStrip(TrackPieceDesc& piece, int track, std::vector<TreeItem>& abov
             aboveFloor.push_back({static_cast<uint16_t>(data.triangles.size()),
                                   {double(x0), double(std::min(z0, z1))},
                                   {double(x1), double(std::max(z0, z1))}});
-            data.triangles.push_back({tri[0], tri[1], tri[2], 7, kSparkSurface, block, kPlateNormal});
+            data.triangles.push_back({tri[0], tri[1], tri[2], 7, plate.surface, block, kPlateNormal});
         }
     }
 }

@@ -220,6 +220,10 @@ bool IsShowcaseTrack(int track);
 inline constexpr int kSparkTrack = 5;
 // The section at which its plate begins.
 inline constexpr int kSparkPlateSection = 9;
+// The track with a strip of rough ground across the start straight, behind
+// the grid of four: a rider stopped on it to the end of its shield rides,
+// knocked out, over the line before its bike blows up.
+inline constexpr int kRoughStripTrack = 8;
 // The track whose first two pickups deal the flamethrower, then the
 // two-missile salvo.
 inline constexpr int kSalvoTrack = 7;

@@ -205,9 +205,16 @@ TEST_F(HudLayoutTest, BadgeOnlyForAComputerDrivenPodiumFinish)
     g_FinishOrder.entry[1] = {4, 200};
     g_FinishOrder.entry[2] = {0, 300};
     g_Bikes[3].raceState = g_Bikes[4].raceState = kRaceStateOut;
+    g_Bikes[3].finishMarker = g_Bikes[4].finishMarker = 255;
     EXPECT_EQ(HudFinishingPlace(&g_Bikes[0]), 1);
     EXPECT_EQ(HudFinishingPlace(&g_Bikes[4]), 0);
     EXPECT_FALSE(HudBadgeShown(&g_Bikes[3]));
+    // Knocked out, the human rode over its last line before the blast: the
+    // lap count placed it then, and out of the race it keeps that place and
+    // its badge.
+    g_Bikes[0].raceState = kRaceStateOut;
+    EXPECT_EQ(HudFinishingPlace(&g_Bikes[0]), 1);
+    EXPECT_TRUE(HudBadgeShown(&g_Bikes[0]));
 }
 
 // The badge fades in over 50 frames after the finish, in its place's tint,
