@@ -60,7 +60,6 @@ const std::vector<Readout> kRaceReadouts =
           Time("lap time", Ink::kRed, kRight - 52, kTop + 14)});
 
 // A time trial's: the record at the upper left, the lap time, the speed.
-// The seesaw board past the start passes behind the record from frame 820.
 const std::vector<Readout> kTrialReadouts = Join({{kSpeed},
                                                   Time("record time", Ink::kRed, kLeft, kTop + 14),
                                                   Time("lap time", Ink::kRed, kRight - 52, kTop + 14)});
@@ -166,14 +165,14 @@ HUD_READS_OVER_THE_SKY_OF_TRACK(12)
 #undef HUD_READS_OVER_THE_SKY_OF_TRACK
 
 // A time trial's record at the upper left: as the rider leaves the grid
-// whose sky is shaded white, and on the first track as the seesaw board past
-// the start passes behind it.
+// whose sky is shaded white, and on the first track as a turning box just
+// past the start line (frame 740) and the seesaw board (820) pass behind it.
 TEST_F(playthrough, hud_reads_in_a_time_trial)
 {
     const struct {
         int track;
         std::vector<long> shots;
-    } runs[] = {{3, {760, 800}}, {1, {820}}};
+    } runs[] = {{3, {760, 800}}, {1, {740, 820}}};
     for (const auto& run : runs) {
         extraEnv_ = " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_TRACK=" + std::to_string(run.track);
         Play(static_cast<int>(run.shots.back()), "", run.shots);

@@ -221,7 +221,7 @@ BankBuilder CommonBank()
         if (index == kFlashTextureIndex)
             entry = BuildFlashTexture();
         if (index == kSpinModelIndex)
-            entry = BuildBoxModel({60, 60, 60}, kModelSegmentNumber);
+            entry = BuildSpinBoxModel();
         if (index == kTrackSceneModelEntry)
             entry = BuildBoxModel({70, 40, 110}, kModelSegmentNumber);
         if (index == kFlareTextureIndex)

@@ -105,6 +105,15 @@ List Wing(int side, int16_t span, int16_t chord, int16_t thick, int16_t lift, ui
 
 }  // namespace
 
+std::vector<uint8_t> BuildSpinBoxModel()
+{
+    // Dark slate: the boxes turn on the verges at 300 up, three of them just
+    // past the start line, and a rider passing one sees it behind the HUD's
+    // upper corners. The HUD adds its light to the view, so a white box there
+    // swallowed the time trial's red record figures.
+    return BuildModel({{{{0, 0, 0}, {60, 60, 60}, 0x384458FF}}});
+}
+
 std::vector<uint8_t> BuildPlacedModel(uint32_t entry)
 {
     switch (entry) {

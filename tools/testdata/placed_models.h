@@ -23,4 +23,7 @@ inline constexpr uint32_t kBigWandererModelEntry = 0x69;
 // The model of one of the entries above; empty for any other entry.
 std::vector<uint8_t> BuildPlacedModel(uint32_t entry);
 
+// The spin objects' model (their table's one list): a box 120 on a side.
+std::vector<uint8_t> BuildSpinBoxModel();
+
 }  // namespace testdata
