@@ -4,6 +4,7 @@
 #include "tests/pc/playthrough.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -80,11 +81,11 @@ int LumaSpread(const golden::Picture& p, int x0, int y0, int x1, int y1)
     return most - least;
 }
 
-// On the second track the player sets return gates that send a rider back,
-// and takes the static pulse from the first pickup, whose script deals it on its seventh take (on the fifth
-// lap, near frame 3,830), and fires it some 70 frames later: the inset films the pulse running down the road,
-// not one flat colour. The pickups that deal it first on the odd-numbered courses stand at a bend's exit, off
-// the riders' lines.
+// On the second track the player sets return gates that send it back a lap
+// later, and takes the static pulse from the first pickup, whose script deals it on its seventh take (on the
+// fifth lap, near frame 3,830), and fires it some 70 frames later: the inset films the pulse running down the
+// road, not one flat colour. The pickups that deal it first on the odd-numbered courses stand at a bend's
+// exit, off the riders' lines.
 TEST_F(playthrough, static_pulse_inset)
 {
     const long shot = 3950;
@@ -94,10 +95,12 @@ TEST_F(playthrough, static_pulse_inset)
     Play(static_cast<int>(shot), TapFire(600, 2 * static_cast<int>(shot)), {shot});
     const long fired = ExpectInOrder({"weapon: rider 0 takes type 17", "weapon: rider 0 fires type 17"});
     ASSERT_GT(fired, 0) << Screens();
-    // On the way the player's return gates send a rider back through them.
-    EXPECT_GT(ExpectInOrder({"weapon: rider 0 fires type 15", "weapon: rider 0 sets return gates",
-                             "sent back through the gates"}),
-              0);
+    // On the way the player sets return gates, and a lap later rides through
+    // them and is sent back: its view flashes as the bike jumps back.
+    const long warp = ExpectInOrder({"weapon: rider 0 fires type 15", "weapon: rider 0 sets return gates",
+                                     "weapon: rider 0 sent back through the gates"});
+    ASSERT_GE(warp - 6, shot - 60) << Screens();
+    EXPECT_GT(Luma(warp + 2), LumaOver(warp - 6, warp).most + 30) << "no flash as the rider is sent back";
     ASSERT_LT(fired + 40, shot) << Screens();
     golden::Picture picture;
     std::string error;
@@ -133,7 +136,123 @@ TEST_F(playthrough, weapons_course)
     ASSERT_GT(cloak, 3030) << Screens();
     ASSERT_LT(cloak + 20, cloaked) << Screens();
     EXPECT_GE(Count("hanging under a roof that moves"), 2);
+    // The rocking roof carries the first bomb hanging under it: where it is
+    // said to be, tick after tick until the next bomb, rises and falls with
+    // the roof.
+    float least = 1e9f, most = -1e9f;
+    int said = 0, bombs = 0;
+    for (const LogLine& line : log_) {
+        if (line.text.find("sets a bomb") != std::string::npos)
+            bombs += bombs > 0 || line.text.find("a roof that moves") != std::string::npos ? 1 : 0;
+        float x = 0, y = 0, z = 0;
+        if (bombs != 1 || std::sscanf(line.text.c_str(), "weapon: bomb carried to %f %f %f", &x, &y, &z) != 3)
+            continue;
+        ++said;
+        least = std::min(least, y);
+        most = std::max(most, y);
+    }
+    EXPECT_GE(said, 10);
+    EXPECT_GT(most - least, 3.0f) << "the bombs stay put under a roof that rocks";
     ExpectShotMatches(cloaked, "playthrough_cloaked_bike");
+}
+
+// How many pixels of the picture's rectangle x0..x1, y0..y1 pass the test.
+template <typename Test> int PixelsWhere(const golden::Picture& p, int x0, int y0, int x1, int y1, Test test)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* c = &p.rgb[3 * static_cast<size_t>(y * p.width + x)];
+            n += test(c[0], c[1], c[2]) ? 1 : 0;
+        }
+    return n;
+}
+
+// On the third course, with the fire key tapped all the way round, the
+// player takes the auto gun on the sixth lap: its turret rises out of the
+// back of the bike and, fired, puts a shot into the pool every few ticks,
+// leading the rider beside it, whom they hit again and again.
+TEST_F(playthrough, auto_gun_on_the_players_bike)
+{
+    const long firing = 4740;
+    // Only the last picture is read: drawn from a little before it.
+    extraEnv_ =
+        " QUARNEL_TEST_RACE=7 QUARNEL_TEST_TRACK=3 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(firing - 50);
+    Play(static_cast<int>(firing), TapFire(600, 2 * static_cast<int>(firing)), {firing});
+    const long fired = ExpectInOrder({"race set-up: track 2,", "weapon: rider 0 takes type 30",
+                                      "weapon: rider 0 fires type 30 ", "hit by a shot of rider 0"});
+    ASSERT_GT(fired, 0) << Screens();
+    ASSERT_LT(fired + 10, firing) << Screens();
+    EXPECT_GE(Count("hit by a shot of rider 0"), 5);
+    ExpectShotMatches(firing, "playthrough_auto_gun");
+    golden::Picture picture;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(ShotPath(firing), &picture, &error)) << error;
+    // The turret's blue-green body over the back of the bike, in the middle
+    // of the view above the gauges.
+    EXPECT_GT(PixelsWhere(picture, 130, 140, 195, 200,
+                          [](int r, int g, int b) { return r < 40 && g > 80 && b > 90; }),
+              500)
+        << "no turret on the bike";
+    // The green of its muzzle flash and of its shots on their way across
+    // the road.
+    EXPECT_GT(
+        PixelsWhere(picture, 0, 0, 320, 190, [](int r, int g, int b) { return g > r + 60 && g > b + 60; }),
+        300)
+        << "no shots in flight";
+}
+
+// The fire key held with no weapon in hand charges the bike's own gun, whose
+// glow grows at the bike until the key is let go and it fires. The same race
+// run again without the hold draws the same pictures before the charge, and
+// while it charges differs only by the glow: pixels gathered at the player's
+// bike, each brighter, the glow's light added to what lies behind it.
+TEST_F(playthrough, charge_glow_shows_at_the_bike)
+{
+    const long before = 630, charging = 720;
+    extraEnv_ = " QUARNEL_TEST_RACE=3 QUARNEL_TEST_PIXELS_FROM=610";
+    auto pictures = [&]() {
+        std::vector<golden::Picture> taken(2);
+        std::string error;
+        for (size_t i = 0; i < taken.size(); ++i)
+            EXPECT_TRUE(golden::ReadPngFile(ShotPath(i == 0 ? before : charging), &taken[i], &error))
+                << error;
+        return taken;
+    };
+    Play(750, Keys({{1300, "f"}}, 180), {before, charging});
+    EXPECT_EQ(FrameOf("weapon: rider 0 takes type"), -1) << "a weapon in hand takes the key from the gun";
+    const long fired = FrameOf("weapon: rider 0's gun fires a level ");
+    ASSERT_GT(fired, charging) << Screens();
+    const std::vector<golden::Picture> held = pictures();
+    Play(750, "", {before, charging});
+    EXPECT_EQ(FrameOf("weapon: rider 0's gun fires"), -1);
+    const std::vector<golden::Picture> plain = pictures();
+    ASSERT_EQ(held[0].rgb.size(), plain[0].rgb.size());
+    EXPECT_TRUE(held[0].rgb == plain[0].rgb) << "the runs differ before the charge";
+    const golden::Picture &glow = held[1], &none = plain[1];
+    ASSERT_EQ(glow.rgb.size(), none.rgb.size());
+    int changed = 0, darker = 0, x0 = glow.width, y0 = glow.height, x1 = 0, y1 = 0;
+    for (int y = 0; y < glow.height; ++y)
+        for (int x = 0; x < glow.width; ++x) {
+            const size_t at = 3 * static_cast<size_t>(y * glow.width + x);
+            if (std::equal(&glow.rgb[at], &glow.rgb[at + 3], &none.rgb[at]))
+                continue;
+            ++changed;
+            for (int c = 0; c < 3; ++c)
+                darker += glow.rgb[at + c] < none.rgb[at + c] ? 1 : 0;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    EXPECT_GT(changed, 100) << "no glow drawn";
+    EXPECT_EQ(darker, 0) << "the glow darkens what lies behind it";
+    // The player's bike stands in the middle of the view, its rider's back
+    // about 120 pixels down.
+    EXPECT_GE(x0, 130);
+    EXPECT_LE(x1, 190);
+    EXPECT_GE(y0, 95);
+    EXPECT_LE(y1, 150);
 }
 
 }  // namespace

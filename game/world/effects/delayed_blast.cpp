@@ -180,8 +180,9 @@ void Fly(SpecialObject* object, DelayedBlastObject* d)
     if (Solid(hit)) {
         if (hit.topType == kSurfaceRoad) {
             CollisionMesh* piece = MovingPiece(hit.mesh);
-            DebugPrintf("weapon: bomb clings to the %s at tick %d\n",
-                        piece != nullptr ? "moving piece" : "road", static_cast<int>(g_FrameCounter));
+            DebugPrintf("weapon: bomb clings to the %s at tick %d, at %.0f %.0f %.0f\n",
+                        piece != nullptr ? "moving piece" : "road", static_cast<int>(g_FrameCounter),
+                        static_cast<double>(to[0]), static_cast<double>(to[1]), static_cast<double>(to[2]));
             LaneNormal(t, d->normal);
             Copy3(t.forward[t.lane & 1], d->direction);
             float at[3];
@@ -295,6 +296,11 @@ void UpdateDelayedBlastObject(SpecialObject* object, SpecialObject*)
         for (int32_t tick = 0; tick < g_FrameTicks; ++tick)
             Sweep(d);
         Carried(*d, d->place, object->position);
+        // Where a moving piece has carried it, now and then.
+        if (d->surface != nullptr && d->life % 32 < g_FrameTicks)
+            DebugPrintf("weapon: bomb carried to %.1f %.1f %.1f at tick %d\n",
+                        static_cast<double>(object->position[0]), static_cast<double>(object->position[1]),
+                        static_cast<double>(object->position[2]), static_cast<int>(g_FrameCounter));
     } else {
         Fly(object, d);
     }
