@@ -10,7 +10,11 @@
 //  - the writable data of the game's code and of the test files (every
 //    global, the allocator's, the Tasker's, the arenas', the pools' and the
 //    game's own) as it stood when main began: the linker gathers it into two
-//    sections (cmake/process_state.ld), kept here at the start.
+//    sections (cmake/process_state.ld), kept here at the start;
+//  - what the process was started in: its working folder, its environment
+//    (a case that names its own data folder, clock or audio output, or takes
+//    away the build tree's settings and user data folders, leaves the next
+//    case the test command's) and what each signal does.
 // Not put back: the host layer's state (its threads, window system and
 // sound device live as long as the process), GoogleTest's and the standard
 // library's, and a function's local statics once built (a program builds
@@ -22,6 +26,9 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <link.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdint>
@@ -36,6 +43,7 @@
 #include "console/os/console_address.h"
 
 extern "C" {
+extern char** environ;
 extern char __quarnel_state_data_start[] __attribute__((weak));
 extern char __quarnel_state_data_end[] __attribute__((weak));
 extern char __quarnel_state_bss_start[] __attribute__((weak));
@@ -208,6 +216,59 @@ std::vector<Range> LocalStatics(const std::vector<Range>& sections)
     return inside;
 }
 
+// The working folder, the environment and the signals' actions.
+class Surroundings {
+public:
+    void Keep()
+    {
+        char folder[4096];
+        folder_ = getcwd(folder, sizeof folder) ? folder : "";
+        environment_ = Environment();
+        actions_.clear();
+        for (int signal = 1; signal < NSIG; ++signal) {
+            struct sigaction action;
+            if (sigaction(signal, nullptr, &action) == 0)
+                actions_.emplace_back(signal, action);
+        }
+    }
+
+    void PutBack() const
+    {
+        if (!folder_.empty() && chdir(folder_.c_str()) != 0)
+            std::perror(folder_.c_str());
+        const std::vector<std::string> now = Environment();
+        for (const std::string& entry : now)
+            if (!std::binary_search(environment_.begin(), environment_.end(), entry) &&
+                !Has(environment_, Name(entry)))
+                unsetenv(Name(entry).c_str());
+        for (const std::string& entry : environment_)
+            if (!std::binary_search(now.begin(), now.end(), entry))
+                setenv(Name(entry).c_str(), entry.c_str() + Name(entry).size() + 1, 1);
+        for (const auto& [signal, action] : actions_)
+            sigaction(signal, &action, nullptr);
+    }
+
+private:
+    static std::vector<std::string> Environment()
+    {
+        std::vector<std::string> entries;
+        for (char** entry = environ; entry && *entry; ++entry)
+            entries.emplace_back(*entry);
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+    static std::string Name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+    static bool Has(const std::vector<std::string>& entries, const std::string& name)
+    {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const std::string& e) { return Name(e) == name; });
+    }
+
+    std::string folder_;
+    std::vector<std::string> environment_;
+    std::vector<std::pair<int, struct sigaction>> actions_;
+};
+
 class CleanStart : public ::testing::EmptyTestEventListener {
 public:
     CleanStart()
@@ -232,6 +293,7 @@ private:
             return;
         keptStart_ = true;
         Keep(&atStart_);
+        surroundingsAtStart_.Keep();
         for (const Range& r : sections_)
             poison_.Note(r);
         poison_.Note({static_cast<char*>(console::WindowBase(console::kStaticWindow)),
@@ -241,8 +303,10 @@ private:
 
     void OnTestSuiteStart(const ::testing::TestSuite& suite) override
     {
-        if (anyRun_)
+        if (anyRun_) {
             PutBack(atStart_);
+            surroundingsAtStart_.PutBack();
+        }
         anyRun_ = true;
         suiteStarted_ = false;
         suiteRunsMore_ = keptStart_ && suite.test_to_run_count() > 1;
@@ -254,11 +318,14 @@ private:
             // The state the suite's own set-up left: each of its cases starts
             // from it.
             suiteStarted_ = true;
-            if (suiteRunsMore_)
+            if (suiteRunsMore_) {
                 Keep(&atSuiteStart_);
+                surroundingsAtSuiteStart_.Keep();
+            }
             return;
         }
         PutBack(atSuiteStart_);
+        surroundingsAtSuiteStart_.PutBack();
     }
 
     void Keep(std::vector<Pages>* copy) const
@@ -313,6 +380,8 @@ private:
     Poison poison_;
     std::vector<Pages> atStart_;
     std::vector<Pages> atSuiteStart_;
+    Surroundings surroundingsAtStart_;
+    Surroundings surroundingsAtSuiteStart_;
     bool suiteStarted_ = false;
     bool suiteRunsMore_ = false;
     bool anyRun_ = false;
