@@ -27,6 +27,19 @@
 #include "host/presenter.h"
 #include "tests/pc/headless_run.h"
 
+// How many pixels of the rectangle x0..x1, y0..y1 (ends excluded) `is` holds
+// for.
+template <typename Is> int PixelsIn(const golden::Picture& p, int x0, int y0, int x1, int y1, Is is)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* c = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+            n += is(c[0], c[1], c[2]) ? 1 : 0;
+        }
+    return n;
+}
+
 class PlayThrough : public HeadlessRun {
 protected:
     struct LogLine {

@@ -76,19 +76,6 @@ TEST_F(playthrough, time_trial_ghost)
     ExpectShotMatches(inStep, "time_trial_ghost_in_step");
 }
 
-// How many pixels of the rectangle x0..x1, y0..y1 (ends excluded) `is` holds
-// for.
-template <typename Is> int PixelsIn(const golden::Picture& p, int x0, int y0, int x1, int y1, Is is)
-{
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint8_t* c = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
-            n += is(c[0], c[1], c[2]) ? 1 : 0;
-        }
-    return n;
-}
-
 // The player's bike a rider character's (choice 13 and up, set by an earlier
 // game's save; the hook's computer rides it): each lap that beats the ghost
 // becomes the ghost of the next, drawn as that character (the log names the

@@ -156,18 +156,6 @@ TEST_F(playthrough, weapons_course)
     ExpectShotMatches(cloaked, "playthrough_cloaked_bike");
 }
 
-// How many pixels of the picture's rectangle x0..x1, y0..y1 pass the test.
-template <typename Test> int PixelsWhere(const golden::Picture& p, int x0, int y0, int x1, int y1, Test test)
-{
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint8_t* c = &p.rgb[3 * static_cast<size_t>(y * p.width + x)];
-            n += test(c[0], c[1], c[2]) ? 1 : 0;
-        }
-    return n;
-}
-
 // On the third course, with the fire key tapped all the way round, the
 // player takes the auto gun on the sixth lap: its turret rises out of the
 // back of the bike and, fired, puts a shot into the pool every few ticks,
@@ -190,15 +178,14 @@ TEST_F(playthrough, auto_gun_on_the_players_bike)
     ASSERT_TRUE(golden::ReadPngFile(ShotPath(firing), &picture, &error)) << error;
     // The turret's blue-green body over the back of the bike, in the middle
     // of the view above the gauges.
-    EXPECT_GT(PixelsWhere(picture, 130, 140, 195, 200,
-                          [](int r, int g, int b) { return r < 40 && g > 80 && b > 90; }),
-              500)
+    EXPECT_GT(
+        PixelsIn(picture, 130, 140, 195, 200, [](int r, int g, int b) { return r < 40 && g > 80 && b > 90; }),
+        500)
         << "no turret on the bike";
     // The green of its muzzle flash and of its shots on their way across
     // the road.
-    EXPECT_GT(
-        PixelsWhere(picture, 0, 0, 320, 190, [](int r, int g, int b) { return g > r + 60 && g > b + 60; }),
-        300)
+    EXPECT_GT(PixelsIn(picture, 0, 0, 320, 190, [](int r, int g, int b) { return g > r + 60 && g > b + 60; }),
+              300)
         << "no shots in flight";
 }
 
