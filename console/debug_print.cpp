@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/env_setting.h"
+
 namespace {
 
 bool DeveloperOutput()
 {
-    const char* value = std::getenv("QUARNEL_DEBUG");
-    return value && std::strcmp(value, "1") == 0;
+    return host::SwitchSetting("QUARNEL_DEBUG");
 }
 
 void Emit(const char* text)

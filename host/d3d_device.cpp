@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/ddraw_internal.h"
+#include "host/env_setting.h"
 #include "host/gl_device.h"
 #include "host/presenter.h"
 #include "host/raster.h"
@@ -145,17 +146,7 @@ raster::ClipRect ViewportClip(const D3DVIEWPORT2* data, const SurfaceState& targ
 // as 0.
 bool TrianglesLeftUndrawn()
 {
-    const char* value = std::getenv("QUARNEL_TEST_NO_PIXELS");
-    if (!value || !*value || std::strcmp(value, "0") == 0)
-        return false;
-    if (std::strcmp(value, "1") == 0)
-        return true;
-    static bool said = false;
-    if (!said) {
-        said = true;
-        std::fprintf(stderr, "QUARNEL_TEST_NO_PIXELS=%s is neither 1 nor 0; ignored\n", value);
-    }
-    return false;
+    return SwitchSetting("QUARNEL_TEST_NO_PIXELS");
 }
 
 // QUARNEL_TEST_PIXELS_FROM=N, a test hook: as above until the presenter
@@ -168,9 +159,8 @@ long FirstDrawnFrame()
     const char* value = std::getenv("QUARNEL_TEST_PIXELS_FROM");
     if (!value)
         return 0;
-    char* end = nullptr;
-    const long n = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || n < 1 || n > 1000000000) {
+    long n = 0;
+    if (!SettingNumber(value, 1, 1000000000, &n)) {
         std::fprintf(stderr,
                      "QUARNEL_TEST_PIXELS_FROM=%s is not a frame number from 1 to 1000000000; ignored\n",
                      value);

@@ -1,6 +1,7 @@
 #include "host/millisecond_clock.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -16,7 +17,12 @@ DWORD g_fixedNow = 0;
 ClockMode ModeFromEnvironment()
 {
     const char* setting = std::getenv("QUARNEL_CLOCK");
-    return setting && std::strcmp(setting, "fixed") == 0 ? ClockMode::Fixed : ClockMode::Real;
+    if (!setting || !*setting)
+        return ClockMode::Real;
+    if (std::strcmp(setting, "fixed") == 0)
+        return ClockMode::Fixed;
+    std::fprintf(stderr, "QUARNEL_CLOCK=%s is not \"fixed\"; ignored\n", setting);
+    return ClockMode::Real;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/env_setting.h"
 #include "host/png_writer.h"
 #include "host/text_boxes.h"
 
@@ -86,11 +87,9 @@ PresenterConfig PresenterConfigFromEnvironment()
         config.screenshotPath = path;
     }
     if (const char* frames = Env("QUARNEL_FRAMES")) {
-        char* end = nullptr;
-        errno = 0;
-        long n = std::strtol(frames, &end, 10);
+        long n = 0;
         // mended: a count past the long's range was taken as its largest.
-        if (end == frames || *end != '\0' || n <= 0 || n > kMostFrames || errno == ERANGE) {
+        if (!SettingNumber(frames, 1, kMostFrames, &n)) {
             std::fprintf(stderr, "QUARNEL_FRAMES=%s is not a frame count from 1 to %ld; ignored\n", frames,
                          kMostFrames);
         } else {
@@ -101,10 +100,9 @@ PresenterConfig PresenterConfigFromEnvironment()
         std::vector<long> list;
         const char* at = frames;
         for (;;) {
-            char* end = nullptr;
-            errno = 0;
-            long n = std::strtol(at, &end, 10);
-            if (end == at || n <= 0 || n > kMostFrames || errno == ERANGE || (*end != ',' && *end != '\0')) {
+            long n = 0;
+            const char* end = LeadingSettingNumber(at, 1, kMostFrames, &n);
+            if (!end || (*end != ',' && *end != '\0')) {
                 list.clear();
                 break;
             }
@@ -120,8 +118,8 @@ PresenterConfig PresenterConfigFromEnvironment()
                 frames, kMostFrames);
         config.screenshotFrames = std::move(list);
     }
-    if (const char* log = Env("QUARNEL_FRAME_LOG"))
-        config.frameLog = std::strcmp(log, "0") != 0;
+    config.frameLog = SwitchSetting("QUARNEL_FRAME_LOG");
+    config.windowOnly = SwitchSetting("QUARNEL_WINDOW");
     return config;
 }
 
@@ -154,7 +152,7 @@ double MeanLuma(const uint16_t* pixels, int width, int height, int pitchBytes)
 Presenter::Presenter(PresenterConfig config) : config_(std::move(config)), kind_(config_.backend)
 {
     if (kind_ == VideoBackendKind::Sdl) {
-        video_ = MakeSdlVideo();
+        video_ = MakeSdlVideo(config_.windowOnly);
         if (!video_) {
             const char* display = Env("WAYLAND_DISPLAY") ? Env("WAYLAND_DISPLAY") : Env("DISPLAY");
             std::fprintf(stderr, "quarnel: SDL video could not start on the display \"%s\"\n",

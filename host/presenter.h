@@ -82,8 +82,8 @@ public:
 
 // The SDL window back end, or null when SDL's video cannot start, would
 // start only on a driver that shows nothing (unless SDL_VIDEODRIVER asks for
-// it), or the build has no SDL.
-std::unique_ptr<VideoBackend> MakeSdlVideo();
+// it), or the build has no SDL. A window-only one never goes full screen.
+std::unique_ptr<VideoBackend> MakeSdlVideo(bool windowOnly);
 
 struct PresenterConfig {
     VideoBackendKind backend = VideoBackendKind::Headless;
@@ -97,6 +97,7 @@ struct PresenterConfig {
     // ScreenshotPathFor(frame).
     std::vector<long> screenshotFrames{};
     bool frameLog = false;
+    bool windowOnly = false;  // QUARNEL_WINDOW
 };
 
 // Where frame `frame`'s picture goes when several frames are asked for:

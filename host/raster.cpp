@@ -17,6 +17,7 @@
 
 #include <sched.h>
 
+#include "host/env_setting.h"
 #include "host/raster_queue.h"
 #include "host/worker_pool.h"
 
@@ -1219,9 +1220,8 @@ int ThreadsFromEnvironment()
     if (!text || !*text) {
         return fallback;
     }
-    char* end = nullptr;
-    long n = std::strtol(text, &end, 10);
-    if (*end != '\0' || n < 1 || n > kMaxThreads) {
+    long n = 0;
+    if (!SettingNumber(text, 1, kMaxThreads, &n)) {
         std::fprintf(stderr, "QUARNEL_THREADS=%s is not a number from 1 to %d; using %d\n", text, kMaxThreads,
                      fallback);
         return fallback;

@@ -16,6 +16,8 @@ namespace {
 
 class SdlVideo : public VideoBackend {
 public:
+    explicit SdlVideo(bool windowOnly) : windowOnly_(windowOnly) {}
+
     ~SdlVideo() override
     {
         if (texture_) {
@@ -193,17 +195,13 @@ private:
     bool failed_ = false;
     bool vsync_ = false;
     bool fullScreen_ = false;
-    // QUARNEL_WINDOW=1: never full screen (development and tests).
-    bool windowOnly_ = [] {
-        const char* setting = std::getenv("QUARNEL_WINDOW");
-        return setting && std::strcmp(setting, "1") == 0;
-    }();
+    const bool windowOnly_;  // never full screen (development and tests)
     DesktopChanges changes_;
 };
 
 }  // namespace
 
-std::unique_ptr<VideoBackend> MakeSdlVideo()
+std::unique_ptr<VideoBackend> MakeSdlVideo(bool windowOnly)
 {
     // Only the desktop the environment names is tried: SDL would otherwise
     // try each in turn, printing their complaints, and fall back in silence
@@ -225,7 +223,7 @@ std::unique_ptr<VideoBackend> MakeSdlVideo()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    return std::make_unique<SdlVideo>();
+    return std::make_unique<SdlVideo>(windowOnly);
 }
 
 }  // namespace host
@@ -234,7 +232,7 @@ std::unique_ptr<VideoBackend> MakeSdlVideo()
 
 namespace host {
 
-std::unique_ptr<VideoBackend> MakeSdlVideo()
+std::unique_ptr<VideoBackend> MakeSdlVideo(bool)
 {
     return nullptr;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/env_setting.h"
+
 namespace host {
 namespace {
 
@@ -21,10 +23,7 @@ bool SameLine(const TextBox& a, const TextBox& b)
 
 bool TextBoxesWanted()
 {
-    static const bool wanted = [] {
-        const char* v = std::getenv("QUARNEL_TEST_TEXT_BOXES");
-        return v && std::strcmp(v, "0") != 0;
-    }();
+    static const bool wanted = SwitchSetting("QUARNEL_TEST_TEXT_BOXES");
     return wanted;
 }
 

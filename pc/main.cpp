@@ -19,6 +19,7 @@
 #include "frontend/game_data.h"
 #include "frontend/game_modes.h"
 #include "host/audio_capture.h"
+#include "host/env_setting.h"
 #include "host/win32_user.h"
 #include "pc/resources.h"
 #include "pc/test_human.h"
@@ -81,9 +82,8 @@ bool ReadTestLaps(const char* name, int32_t mode)
     const char* text = std::getenv(name);
     if (!text || !*text)
         return true;
-    char* end = nullptr;
-    const long laps = std::strtol(text, &end, 10);
-    if (*end != 0 || laps < 1 || laps > 7) {
+    long laps = 0;
+    if (!host::SettingNumber(text, 1, 7, &laps)) {
         std::fprintf(stderr, "quarnel: %s \"%s\" is not a lap count from 1 to 7\n", name, text);
         return false;
     }
@@ -120,9 +120,8 @@ bool ReadTestTrack()
     const char* text = std::getenv("QUARNEL_TEST_TRACK");
     if (!text || !*text)
         return true;
-    char* end = nullptr;
-    const long track = std::strtol(text, &end, 10);
-    if (*end != 0 || track < 1 || track > kTestTracks) {
+    long track = 0;
+    if (!host::SettingNumber(text, 1, kTestTracks, &track)) {
         std::fprintf(stderr, "quarnel: QUARNEL_TEST_TRACK \"%s\" is not a track from 1 to %d\n", text,
                      kTestTracks);
         return false;

@@ -95,7 +95,7 @@ TEST(Presenter, ADisplayThatPointsNowhereGivesNoInvisibleWindow)
     ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
     ScopedEnv display("DISPLAY", ":4093");  // no server there
     ScopedEnv driver("SDL_VIDEODRIVER", std::nullopt);
-    EXPECT_EQ(host::MakeSdlVideo(), nullptr);
+    EXPECT_EQ(host::MakeSdlVideo(false), nullptr);
 }
 #endif
 

@@ -167,7 +167,8 @@ endif()
 # and the game does not start.
 foreach(case "QUARNEL_TEST_RACE=8;a lap count from 1 to 7" "QUARNEL_TEST_CUP=2x;a lap count from 1 to 7"
              "QUARNEL_TEST_TRACK=0;a track from 1 to 13" "QUARNEL_TEST_TRACK=14;a track from 1 to 13"
-             "QUARNEL_TEST_TRACK=nine;a track from 1 to 13" "QUARNEL_TEST_HUMAN=1001,200,2000,8;R,H,D,B"
+             "QUARNEL_TEST_TRACK=nine;a track from 1 to 13" "QUARNEL_TEST_TRACK=+2;a track from 1 to 13"
+             "QUARNEL_TEST_RACE= 1;a lap count from 1 to 7" "QUARNEL_TEST_HUMAN=1001,200,2000,8;R,H,D,B"
              "QUARNEL_TEST_HUMAN=200,200,400,8;R,H,D,B" "QUARNEL_TEST_HUMAN=200,200,2000;R,H,D,B"
              "QUARNEL_TEST_HUMAN=200,200,2000,46;R,H,D,B" "QUARNEL_TEST_HUMAN=quick;R,H,D,B")
   list(GET case 0 setting)
@@ -198,19 +199,29 @@ foreach(case "QUARNEL_TEST_TRACK=2;QUARNEL_TEST_TRACK works only with" "${human}
 endforeach()
 
 # A frame count or screenshot frame past a billion (here past the largest
-# number the machine holds) and a no-pixels hook other than 1 or 0 are named
-# and ignored. The run whose frame count is ignored does not end by itself.
+# number the machine holds) or with a sign, a switch other than 1 or 0 and a
+# clock other than the fixed one are named and ignored. The run whose frame
+# count is ignored does not end by itself.
 run_game(ENV QUARNEL_FRAMES=99999999999999999999 TIMEOUT 15)
 expect("QUARNEL_FRAMES of 20 digits" "Process terminated due to timeout"
        "QUARNEL_FRAMES=99999999999999999999 is not a frame count from 1 to 1000000000; ignored")
 foreach(case "QUARNEL_SCREENSHOT_FRAME=99999999999999999999;is not a frame from 1 to 1000000000"
              "QUARNEL_SCREENSHOT_FRAME=5,1000000001;is not a frame from 1 to 1000000000"
-             "QUARNEL_TEST_NO_PIXELS=2;is neither 1 nor 0" "QUARNEL_TEST_NO_PIXELS=abc;is neither 1 nor 0")
+             "QUARNEL_SCREENSHOT_FRAME=+5;is not a frame from 1 to 1000000000"
+             "QUARNEL_TEST_PIXELS_FROM=+5;is not a frame number from 1 to 1000000000"
+             "QUARNEL_TEST_NO_PIXELS=2;is neither 1 nor 0" "QUARNEL_TEST_NO_PIXELS=abc;is neither 1 nor 0"
+             "QUARNEL_FRAME_LOG=yes;is neither 1 nor 0" "QUARNEL_TEST_TEXT_BOXES=on;is neither 1 nor 0"
+             "QUARNEL_WINDOW=2;is neither 1 nor 0" "QUARNEL_CLOCK=real;is not \"fixed\"")
   list(GET case 0 setting)
   list(GET case 1 said)
   run_game(ENV ${setting})
   expect("${setting}" 0 "${setting} ${said}; ignored")
 endforeach()
+# The debug outputs ask at every text: a bad value is said once all the same.
+run_game(ENV QUARNEL_DEBUG=yes)
+expect_once("QUARNEL_DEBUG=yes" "QUARNEL_DEBUG=yes is neither 1 nor 0; ignored")
+run_game(ENV QUARNEL_THREADS=+2)
+expect("QUARNEL_THREADS=+2" 0 "QUARNEL_THREADS=+2 is not a number from 1 to 64")
 
 # An input script is read: a line it cannot read is named, the rest runs; one
 # that cannot be opened is reported and the game runs without input.
