@@ -343,13 +343,13 @@ void CutSceneConfirm()
     LeaveCutScene();
 }
 
-// The page turns or zooms by the transition kind while it fades.
+// The page turns or zooms by the transition kind while it fades; e changes
+// sign as the fade turns, and the half turns of kinds 6 and 7 go against it.
 void CutSceneAnimate(MenuRingMotion* m)
 {
     float e = (1.0f - g_CutFade) * (1.0f - g_CutFade);
     if (g_CutFadeSpeed < 0.0f)
         e = -e;
-    const float opposite = g_CutFadeSpeed < 0.0f ? 1.0f : -1.0f;
     float a = 0.0f, b = 0.0f;
     switch (g_CutTransition) {
     case 4:
@@ -359,12 +359,12 @@ void CutSceneAnimate(MenuRingMotion* m)
         b = 90.0f * e;
         break;
     case 6:
-        a = 180.0f * e * opposite;
+        a = -180.0f * e;
         b = 90.0f * e;
         break;
     case 7:
         a = 90.0f * e;
-        b = 180.0f * e * opposite;
+        b = -180.0f * e;
         break;
     case 8:
         a = 180.0f * e;

@@ -375,4 +375,33 @@ TEST_F(OpeningCreditGoldenTest, TheLogoFadesInAboveTheCompanyLine)
     Finish("opening_logo");
 }
 
+// Halfway through a fade (e a quarter, negated on the way out) each
+// transition kind tilts the page; the half turns of kinds 6 and 7 go against
+// e's sign both ways, so the page turns back the way it came.
+TEST(CutSceneTurnTest, EachTransitionKindTiltsThePageByItsFade)
+{
+    struct Case {
+        uint32_t kind;
+        float speed;
+        float tiltX, tiltY;
+    } const cases[] = {
+        {4, 0.1f, -22.5f, 0},   {4, -0.1f, 22.5f, 0},    {5, -0.1f, 0, -22.5f},
+        {6, 0.1f, -45, 22.5f},  {6, -0.1f, 45, -22.5f},  {7, 0.1f, 22.5f, -45},
+        {7, -0.1f, -22.5f, 45}, {8, -0.1f, -45, -22.5f}, {3, -0.1f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_CutTransition = c.kind;
+        g_CutFade = 0.5f;
+        g_CutFadeSpeed = c.speed;
+        MenuRingMotion m{};
+        EXPECT_EQ(CutSceneHandler(nullptr, &CutScenePage, kPageAnimate, reinterpret_cast<uintptr_t>(&m), -1),
+                  1u);
+        EXPECT_FLOAT_EQ(m.tiltX, c.tiltX) << "kind " << c.kind << " speed " << c.speed;
+        EXPECT_FLOAT_EQ(m.tiltY, c.tiltY) << "kind " << c.kind << " speed " << c.speed;
+    }
+    g_CutTransition = 0;
+    g_CutFade = 1.0f;
+    g_CutFadeSpeed = 0.0f;
+}
+
 }  // namespace
