@@ -9,6 +9,8 @@
 #include "race/race_world.h"
 #include "race/rider_dynamics.h"
 #include "race/start_sequence.h"
+#include "race/collision_mesh.h"
+#include "race/track_geometry.h"
 #include "race/track_section.h"
 #include "tests/game/race/race_setup_fixture.h"
 #include "tools/testdata/track_file.h"
@@ -125,6 +127,20 @@ TEST_F(BikeRestartTest, RespawnLandsOnTheFirstRespawnPointAfterTheMarker)
     bike.tracker.marker = 70;
     RespawnAtMarker(&bike);
     EXPECT_EQ(bike.tracker.node[0], 12);
+}
+
+// A course with no respawn point at all: the walk goes once round and the
+// bike goes back to the section it started from.
+TEST_F(BikeRestartTest, WithoutARespawnPointTheBikeGoesBackWhereTheWalkStarted)
+{
+    TrackSection* sections = TrackSections();
+    for (uint32_t i = 0; i < TrackSectionCount(); ++i)
+        sections[i].flags &= static_cast<uint16_t>(~(1u << 1));
+    BikeRecord& bike = g_Bikes[0];
+    bike.tracker.marker = 30;
+    ASSERT_TRUE(RespawnAtMarker(&bike));
+    EXPECT_EQ(bike.tracker.node[0], 30);
+    EXPECT_NEAR(RestartStateOf(&bike)->position[0], static_cast<float>(sections[30].position[0]), 1.0f);
 }
 
 }  // namespace
@@ -271,6 +287,30 @@ TEST_F(HoverTest, ABikeWhoseTrackerHoldsNoSectionIsPutBackOnceAfterTheNearestSec
                 (bike.position[k] - static_cast<float>(back.position[k]));
     EXPECT_GT(std::sqrt(away), 300.0f);
     EXPECT_GE(bike.tracker.node[0], 0);
+}
+
+// A lost bike on a course whose sections are gone has nowhere to go: it is
+// left as it is, with no flash, no respawn sound and no line in the log.
+TEST_F(HoverTest, ALostBikeWithNoSectionToGoBackToIsLeftAlone)
+{
+    static int32_t respawnSounds;
+    respawnSounds = 0;
+    const RiderServices saved = g_RiderServices;
+    g_RiderServices.soundPlay = [](int32_t wav, float, int32_t, int32_t, int32_t) -> uint32_t {
+        respawnSounds += wav == 9;
+        return 0;
+    };
+    g_RiderControlMaps[0] = kDefaultRiderControls;
+    BikeRecord& bike = g_Bikes[0];
+    RestartStateOf(&bike)->position[1] += 5000.0f;
+    const uint32_t count = g_Track->mesh->sectionCount;
+    g_Track->mesh->sectionCount = 0;
+    bike.viewFlashStrength = 0.0f;
+    Ride(OSContPad{}, 3);
+    g_Track->mesh->sectionCount = count;
+    g_RiderServices = saved;
+    EXPECT_EQ(respawnSounds, 0);
+    EXPECT_EQ(bike.viewFlashStrength, 0.0f);
 }
 
 TEST_F(HoverTest, AnIdleBikeHoversOverTheFloorAndAThrottledOneGoesWhereItFaces)
