@@ -18,6 +18,7 @@
 #include "frontend/menu_screen.h"
 #include "frontend/name_entry.h"
 #include "frontend/page_sprites.h"
+#include "frontend/race_results.h"
 #include "present/characters/character_models.h"
 #include "present/characters/skeletal_animation.h"
 #include "present/frame/game_frame.h"
@@ -231,11 +232,21 @@ void LoadBikeSelectPictures()
 {
     for (int32_t i = 0; i < 6; ++i) {
         const uint32_t entry = i == kPortraits && RestrictedMode() ? kArenaPortraitEntry : kPictureEntries[i];
-        // quirk: the portraits' frames are not moved within their banks (the
-        // results choose portraits by frame number); this page draws none.
-        g_BikeSelectModels.pictures[i] = PackedEntryLoad(entry);
-        if (!g_BikeSelectModels.pictures[i])
+        const uint16_t handle = PackedEntryLoad(entry);
+        g_BikeSelectModels.pictures[i] = handle;
+        if (!handle) {
             DebugPrintf("bike selection: picture %u not loaded\n", entry);
+            continue;
+        }
+        // The portrait banks' ninth picture record is replaced as the
+        // results' are; a bank too short for it is left as it is.
+        if (i != kPortraits && i != kAlternativePortraits)
+            continue;
+        const uint32_t from =
+            i == kPortraits && !RestrictedMode() ? kPortraitPatchOther : kPortraitPatchArena;
+        auto* data = static_cast<uint8_t*>(HandleToPointer(handle));
+        if (HandleSize(handle) >= from + kPortraitRecordBytes)
+            std::memmove(data + kPortraitPatchTo, data + from, kPortraitRecordBytes);
     }
 }
 

@@ -691,9 +691,15 @@ void LoadPortraitBanks()
         }
         g_PortraitHandles[i] = handle;
         const uint32_t size = std::min(PackedEntrySize(entries[i]), HandleSize(handle));
-        // quirk: the portraits are chosen by frame number directly instead of
-        // patching the bank's frame table, so no bytes of the bank are moved.
-        g_PortraitBanks[i] = {static_cast<uint8_t*>(HandleToPointer(handle)), size};
+        auto* data = static_cast<uint8_t*>(HandleToPointer(handle));
+        // The ninth picture record takes the one at `from`: the thirteenth
+        // in the arena's bank and the alternative one, else the twentieth.
+        const uint32_t from = arena || i == 1 ? kPortraitPatchArena : kPortraitPatchOther;
+        // mended: a bank too short for the record it would copy is left as
+        // it is rather than read or written past its end.
+        if (size >= from + kPortraitRecordBytes)
+            std::memmove(data + kPortraitPatchTo, data + from, kPortraitRecordBytes);
+        g_PortraitBanks[i] = {data, size};
     }
 }
 

@@ -40,6 +40,13 @@ extern int32_t g_ResultsCount;
 inline constexpr uint32_t kPortraitBankEntry = 111;
 inline constexpr uint32_t kArenaPortraitBankEntry = 149;
 inline constexpr uint32_t kAlternativePortraitBankEntry = 141;
+// As they load, the banks' ninth 24-byte picture record (at byte 216) is
+// overwritten by the one at byte 312 (the arena's bank and the alternative
+// one) or at byte 480 (the others).
+inline constexpr uint32_t kPortraitRecordBytes = 24;
+inline constexpr uint32_t kPortraitPatchTo = 216;
+inline constexpr uint32_t kPortraitPatchArena = 312;
+inline constexpr uint32_t kPortraitPatchOther = 480;
 struct SpriteBank;
 const SpriteBank* PortraitBank(int32_t which);
 void LoadPortraitBanks();

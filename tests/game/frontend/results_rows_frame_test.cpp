@@ -7,12 +7,15 @@
 #include <string>
 
 #include "common/float_matrix.h"
+#include "data/handle_heap.h"
+#include "data/packed_directory.h"
 #include "frontend/frontend_view.h"
 #include "frontend/game_data.h"
 #include "frontend/menu_screen.h"
 #include "frontend/race_results.h"
 #include "frontend/results_pages.h"
 #include "frontend/results_tables.h"
+#include "present/text/sprites.h"
 #include "race/bike_record.h"
 #include "race/race_setup.h"
 #include "tests/game/frontend/front_end_frame.h"
@@ -131,6 +134,35 @@ TEST_F(ResultsRowsFrame, EachMultiPlayerPageShowsItsRowsPortraitsAndBars)
                 << "no portrait beside row " << k;
             EXPECT_GT(FigurePixels(picture, c.figureX, k), 10) << "no figure in row " << k;
         }
+    }
+}
+
+// As the banks load, each one's ninth picture record is overwritten by the
+// thirteenth (the arena's bank and the alternative one) or the twentieth.
+TEST_F(ResultsRowsFrame, TheBanksNinthPictureIsReplacedAsTheyLoad)
+{
+    struct Case {
+        int32_t mode, which;
+        uint32_t entry, from;
+    } const cases[] = {{3, 0, kPortraitBankEntry, kPortraitPatchOther},
+                       {3, 1, kAlternativePortraitBankEntry, kPortraitPatchArena},
+                       {5, 0, kArenaPortraitBankEntry, kPortraitPatchArena}};
+    for (const Case& c : cases) {
+        g_GameMode = c.mode;
+        LoadPortraitBanks();
+        const SpriteBank* bank = PortraitBank(c.which);
+        ASSERT_NE(bank, nullptr);
+        const uint16_t original = PackedEntryLoad(c.entry);
+        ASSERT_NE(original, 0);
+        const auto* bytes = static_cast<const uint8_t*>(HandleToPointer(original));
+        ASSERT_GE(bank->size, c.from + kPortraitRecordBytes);
+        EXPECT_NE(std::memcmp(bytes + kPortraitPatchTo, bytes + c.from, kPortraitRecordBytes), 0)
+            << "the test bank's records " << kPortraitPatchTo << " and " << c.from << " are alike";
+        EXPECT_EQ(std::memcmp(bank->data + kPortraitPatchTo, bytes + c.from, kPortraitRecordBytes), 0)
+            << "mode " << c.mode << ", bank " << c.which;
+        EXPECT_EQ(std::memcmp(bank->data + c.from, bytes + c.from, kPortraitRecordBytes), 0);
+        HandleFree(original);
+        FreePortraitBanks();
     }
 }
 
