@@ -52,8 +52,6 @@ enum RaceTextId : uint32_t {
 };
 
 constexpr int32_t kCaptionStart = 780;
-// The constant depth (in 255ths) the wrong-way warning is drawn at.
-constexpr uint32_t kWarningDepth = 1;
 constexpr int32_t kCaptionPeriod = 150;
 
 CONSOLE_STATIC uint16_t g_emptyText[1] = {0};
@@ -301,17 +299,14 @@ void DrawWrongWayWarning(BikeRecord* bike, int32_t x, int32_t y)
     const int32_t alpha = pulse * fade / 255 * static_cast<int32_t>(g_HudFade) / 255;
     if (alpha <= 8)
         return;
+    // The glyphs lie at the depth the screen projection gives them; the
+    // text printer's render mode does not compare depth, so the rider the
+    // view follows cannot cut letters out of the warning.
     AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
-    // mended: the warning's glyphs are quads drawn depth-tested at the depth
-    // the screen projection gives them, behind the rider the view follows,
-    // which cut letters out of the middle of the warning; they are drawn at
-    // the nearest depth.
-    AppendGbi(dl::RenderPreset(kPresetConstantDepth, kWarningDepth));
     BeginText(List());
     SetGlyphBatching(0);
     PrintText(List(), "/mzclrs", 0, 20, 0x4040FFu, alpha, x, y, 1, 1, Text(kTextWrongWay));
     EndText(List());
-    AppendGbi(dl::RenderPreset(kPresetConstantDepth, 0));
     AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
     AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
 }

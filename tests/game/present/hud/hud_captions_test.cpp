@@ -1,4 +1,6 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/arena.h"
 #include "present/frame/race_frame.h"
@@ -103,7 +105,9 @@ TEST_F(HudCaptionsTest, WrongWayFollowsTheBikesHeldCameraFlagNotTheCamerasMode)
 // are drawn depth-tested; the rider the view follows stands nearer, and cut
 // letters out of the warning's middle. The warning is printed at a constant
 // depth nearer than the view, and the depth is let go after it.
-TEST_F(HudCaptionsTest, WrongWayIsPrintedInFrontOfTheView)
+// The warning is printed between the premultiplied alpha's on and off, then
+// the opaque preset, at the depth its glyphs are given: no depth of its own.
+TEST_F(HudCaptionsTest, WrongWayIsPrintedBetweenItsPresetsAtItsGlyphsDepth)
 {
     g_FrameCounter = 1000;
     g_WrongWayFade[0] = 255;
@@ -114,14 +118,16 @@ TEST_F(HudCaptionsTest, WrongWayIsPrintedInFrontOfTheView)
     bike.tracker.forward[0][2] = 1.0f;
     bike.forward[2] = -1.0f;
     DrawWrongWayWarning(&bike, 160, 88);
-    std::vector<uint32_t> depths;  // the constant depths set, in order
+    std::vector<std::pair<uint32_t, uint32_t>> presets;  // preset, argument, in order
     for (const GbiCommand& c : Written())
-        if (GbiCommandOpcode(c) == G_RENDERPRESET && c.w1 == kPresetConstantDepth)
-            depths.push_back(c.w0 & 0xFF);
-    ASSERT_EQ(depths.size(), 2u) << "the warning was not printed at a depth of its own";
-    EXPECT_GT(depths[0], 0u);
-    EXPECT_LT(depths[0], 8u) << "the warning's depth is not in front of the view";
-    EXPECT_EQ(depths[1], 0u);
+        if (GbiCommandOpcode(c) == G_RENDERPRESET)
+            presets.emplace_back(c.w1, c.w0 & 0xFF);
+    ASSERT_GE(presets.size(), 3u);
+    EXPECT_EQ(presets.front(), std::make_pair(uint32_t{kPresetPremultiply}, 1u));
+    EXPECT_EQ(presets[presets.size() - 2], std::make_pair(uint32_t{kPresetPremultiply}, 0u));
+    EXPECT_EQ(presets.back(), std::make_pair(uint32_t{kPresetOpaque}, 1u));
+    for (const auto& [preset, argument] : presets)
+        EXPECT_NE(preset, uint32_t{kPresetConstantDepth}) << "a depth of the warning's own";
 }
 
 TEST_F(HudCaptionsTest, PauseOptionColourBrightensWithItsLight)
