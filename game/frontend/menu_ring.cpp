@@ -505,6 +505,11 @@ void LightMenuVertices(Vtx* out, const Vtx* base, const float (*normals)[3], uin
             case kMenuLightSpot: {
                 const float d = Dot3(to, nrm);
                 if (d > 0.0f && distance >= 0.0001f && light.cone > 0.0f) {
+                    // reading: q is the cosine of the angle off the spot's
+                    // axis, from the unit vector to the light; with that
+                    // vector's length in it every vertex more than a unit
+                    // from the light fell within the cone, lit the brighter
+                    // the farther it was.
                     const float q = -Dot3(to, light.direction) / distance;
                     if (q > 1.0f - light.cone)
                         k = d / distance * (q + light.cone - 1.0f) / light.cone;

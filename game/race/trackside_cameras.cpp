@@ -107,7 +107,7 @@ void FollowNewRider(ViewCamera* camera, int32_t followed)
     int32_t candidates[kTracksideRiders];
     int32_t count = 0;
     for (int32_t r = 0; r < std::min(g_NumBikes, kTracksideRiders); ++r) {
-        if (r != followed && g_TracksideRiders[r].nearest && g_TracksideRiders[r].hold < 3)
+        if (r != followed && g_TracksideRiders[r].hold < 3)
             candidates[count++] = r;
     }
     if (count == 0)
@@ -227,7 +227,7 @@ void TracksideCameraView(ViewCamera* camera, int32_t cut)
         break;
     }
     case 2: {
-        // reading: the point 512 back along the lane is also raised
+        // mended: the point 512 back along the lane is also raised
         // kBehindRise along the lane's up, so that the step of 384 away from
         // the rider takes the eye further up, above the road, looking down at
         // its rider (on the centre line itself it looked up from under the

@@ -265,8 +265,10 @@ bool CoreGlowOn(BodyLayerDraw* d)
     *dl++ = LayerTexture(kLayerCore, texels);
     *dl++ = dl::SetEnvColor(0x80FFFFFFu);
     *dl++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(d->alpha & 0xFF));
-    // A tile moved by r quarter texels of the texture's 32 moves it r / 128
-    // of its size, which is the offset's unit here.
+    // reading: the jump is the texture offset, not the tile size the list
+    // would set, which the interpreter skips: a tile moved by r quarter
+    // texels of the texture's 32 moves it r / 128 of its size, the offset's
+    // unit here.
     *dl++ = dl::TexOffset(r1 & 0x7F, r2 & 0x7F);
     *dl++ = dl::RenderPreset(kPresetEnvColour, 1);
     *dl++ = dl::RenderPreset(kPresetPrimColour, 1);

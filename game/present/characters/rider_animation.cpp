@@ -120,6 +120,8 @@ void SelectRiderAnimation(BikeRecord* bike)
     if (g_StartSequenceState != 0) {
         set(kRiderWaiting);
     } else if (bike->boostLevel > 0.1f) {
+        // reading: the override value is the boost level, which no other
+        // rule writes; a boosting rider takes the fast animation.
         set(kRiderFast);
     } else if (aiming) {
         set(kRiderAiming);

@@ -290,6 +290,8 @@ void RenderViewWorld(int32_t view, float farScale, float fieldOfView)
             if (const BikeRecord* bike = cam.followedBike) {
                 z *= std::sqrt(bike->velocity[0] * bike->velocity[0] + bike->velocity[1] * bike->velocity[1] +
                                bike->velocity[2] * bike->velocity[2]);
+                // reading: the flame scale that widens the view is the
+                // boost level, the value the camera reads of its rider.
                 z += bike->boostLevel * 25.0f;
             } else {
                 z = 0.0f;

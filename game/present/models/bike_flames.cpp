@@ -70,6 +70,8 @@ float FlamePhase(float p)
 
 void DrawOwnBikeFlames(BikeRecord* bike, const ViewCamera* camera)
 {
+    // reading: the flame scale is the boost level, which no other rule
+    // writes; the flames show while a boost runs.
     const float b = bike->boostLevel;
     if (b == 0.0f)
         return;

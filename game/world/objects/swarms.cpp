@@ -260,6 +260,9 @@ void SwarmObjectDraw(ViewCamera* camera, WorldObject* object, uint32_t parity)
         BuildSwarmQuads();
         const uint32_t texture = console::ToConsole(swarm->texture);
         AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
+        // mended: the palette's mode is set before the palette: the set-up
+        // list sets none, and a palette recorded under the mode an earlier
+        // list left (none, or intensity) drew the members in wrong colours.
         AppendGbi(dl::SetOtherModeH(kModeTlut, kTlutRgba16));
         AppendGbi(dl::SetTlut16(texture + kPaletteOffset));
         AppendGbi(dl::SetPrimColor(0xFFFFFFFF));

@@ -128,6 +128,27 @@ TEST(MenuRingTest, LightsAddOnlyWithinRangeAndInFront)
     EXPECT_EQ(out[0].rgba[0], 160);
 }
 
+// A spot lights what lies within its cone, by the cosine of the angle off
+// its axis: fully on the axis, nothing 45 degrees off it, however far.
+TEST(MenuRingTest, ASpotLightsOnlyWithinItsCone)
+{
+    Mtx identity{};
+    identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1;
+    const float material[4] = {1, 1, 1, 1};
+    Vtx base[2]{};
+    base[1].x = 100 * 256;  // 100 units right: 45 degrees off the axis
+    const float normals[2][3] = {{0, 0, -1}, {0, 0, -1}};
+    const MenuLight spot{kMenuLightSpot, {0, 0, -100}, {0, 0, 1}, 0, 0.15f, 0, {200, 100, 50, 0}};
+    ClearMenuLights();
+    AddMenuLight(&spot);
+    Vtx out[2];
+    LightMenuVertices(out, base, normals, 2, identity, material, 0, 0);
+    EXPECT_NEAR(out[0].rgba[0], 200, 1);
+    EXPECT_NEAR(out[0].rgba[2], 50, 1);
+    EXPECT_EQ(out[1].rgba[0], 0) << "lit outside the cone";
+    ClearMenuLights();
+}
+
 // A picture bank in console memory: 24-byte records, each picture's load
 // list 8 bytes after its offset, an 8-byte header with the image after it.
 struct TestBank {

@@ -13,6 +13,8 @@
 #include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/world_objects.h"
+#include "render/display_list.h"
+#include "render/gbi_builders.h"
 #include "render/gbi_command.h"
 #include "tests/game/race/world_object_fixture.h"
 #include "tests/game/world/objects/scenery_records.h"
@@ -227,6 +229,12 @@ TEST_F(SwarmTest, AViewDrawsTheActiveMembersAndKeepsTheSwarmGoingWithinReach)
             tris += (at->w0 >> 24) == G_TRI2 ? 1 : 0;
         EXPECT_EQ(tris, c.members) << c.what;
         EXPECT_EQ(g_MatrixCount, c.members) << c.what;
+        // The palette is read as RGBA whatever mode the list before left.
+        for (GbiCommand* at = list + 1; at < g_DisplayListPtr; ++at)
+            if ((at->w0 >> 24) == G_SETTLUT16) {
+                const GbiCommand mode = dl::SetOtherModeH(kModeTlut, kTlutRgba16);
+                EXPECT_TRUE(at[-1].w0 == mode.w0 && at[-1].w1 == mode.w1) << c.what;
+            }
         EXPECT_EQ(circling->lastSeen == g_FrameCounter, c.seen) << c.what;
     }
 }
