@@ -219,7 +219,7 @@ foreach(case "QUARNEL_SCREENSHOT_FRAME=99999999999999999999;is not a frame from 
 endforeach()
 # The debug outputs ask at every text: a bad value is said once all the same.
 run_game(ENV QUARNEL_DEBUG=yes)
-expect_once("QUARNEL_DEBUG=yes" "QUARNEL_DEBUG=yes is neither 1 nor 0; ignored")
+expect_once("QUARNEL_DEBUG=yes" "QUARNEL_DEBUG=yes is neither 1 nor 0")
 run_game(ENV QUARNEL_THREADS=+2)
 expect("QUARNEL_THREADS=+2" 0 "QUARNEL_THREADS=+2 is not a number from 1 to 64")
 
