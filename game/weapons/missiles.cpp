@@ -6,6 +6,7 @@
 #include "common/random.h"
 #include "common/sine_table.h"
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "present/lighting/dynamic_lights.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
@@ -325,6 +326,8 @@ SpecialObject* SpawnSalvoMissile(BikeRecord* bike, const float point[3], int32_t
     light.kind = 1;
     if (IsRear(kind))
         PostObjectCameraEvent(bike, object, &bike->tracker);
+    DebugPrintf("weapon: rider %d launches a missile of type %d at tick %d\n",
+                static_cast<int>(bike - g_Bikes), static_cast<int>(kind), static_cast<int>(g_FrameCounter));
     return object;
 }
 

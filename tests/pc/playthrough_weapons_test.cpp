@@ -113,7 +113,8 @@ TEST_F(playthrough, static_pulse_inset)
 // The weapons course (the fourth track) with the fire key tapped all the way
 // round: its pickups deal, each alone, what the other courses seldom hand a
 // player, and within three laps the player takes and fires the four-missile
-// salvo, the three and four homing missiles and the cloak, and throws bombs
+// salvo (its four missiles launched), the three and four homing missiles
+// (each fire launching one) and the cloak, and throws bombs
 // under the roof that rocks over its second straight, where they hang. The
 // taps between weapons charge and fire the bike's own gun. Fired a second
 // time, the cloak's shimmer wraps the player's bike as it fades.
@@ -124,9 +125,15 @@ TEST_F(playthrough, weapons_course)
     Play(static_cast<int>(cloaked), TapFire(600, 2 * static_cast<int>(cloaked)), {cloaked});
     ASSERT_GT(FrameOf("race set-up: track 3,"), 0) << Screens();
     for (const std::vector<std::string>& steps : std::vector<std::vector<std::string>>{
-             {"weapon: rider 0 takes type 5", "weapon: rider 0 fires type 5 "},
-             {"weapon: rider 0 takes type 9", "weapon: rider 0 fires type 9 "},
-             {"weapon: rider 0 takes type 10", "weapon: rider 0 fires type 10 "},
+             {"weapon: rider 0 takes type 5", "weapon: rider 0 fires type 5 ",
+              "weapon: rider 0 launches a missile of type 5 ",
+              "weapon: rider 0 launches a missile of type 5 ",
+              "weapon: rider 0 launches a missile of type 5 ",
+              "weapon: rider 0 launches a missile of type 5 "},
+             {"weapon: rider 0 takes type 9", "weapon: rider 0 fires type 9 ",
+              "weapon: rider 0 launches a missile of type 9 "},
+             {"weapon: rider 0 takes type 10", "weapon: rider 0 fires type 10 ",
+              "weapon: rider 0 launches a missile of type 10 "},
              {"weapon: rider 0 takes type 24", "weapon: rider 0 sets a bomb at tick ",
               "hanging under a roof that moves"},
              {"race set-up: ", "weapon: rider 0's gun fires a level "}})
