@@ -2,6 +2,7 @@
 // other bike in a wide flat box beside the owner is shoved sideways and
 // slowed to a tenth of its speed.
 #include "common/vector_math.h"
+#include "console/debug_print.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/race_order.h"
@@ -40,6 +41,10 @@ struct IonArea {
     int32_t scroll4;
 };
 
+// The riders each owner's cannon pushed on its last tick: the log says how
+// fast each rides a tick later.
+uint32_t g_PushedLastTick[kMaxBikes];
+
 void Fire(WeaponLauncher* launcher)
 {
     launcher->counter = kFireTicks;
@@ -69,7 +74,7 @@ void Unfold(WeaponLauncher* launcher, IonArea* a)
 }
 
 void Sweep(BikeRecord* first, const BikeRecord* owner, const float centre[3], const float side[3],
-           const float up[3], const float ahead[3])
+           const float up[3], const float ahead[3], uint32_t* pushed)
 {
     for (BikeRecord* b = first; b != nullptr; b = b->bucketNext) {
         if (b == owner)
@@ -82,6 +87,10 @@ void Sweep(BikeRecord* first, const BikeRecord* owner, const float centre[3], co
         if (across < -kReachSide || across > kReachSide || height < -kReachUp || height > kReachUp ||
             along < -kReachAhead || along > kReachAhead)
             continue;
+        DebugPrintf("weapon: rider %d in the ion cannon's box of rider %d at tick %d, speed %.2f\n",
+                    static_cast<int>(b - g_Bikes), static_cast<int>(owner - g_Bikes),
+                    static_cast<int>(g_FrameCounter), static_cast<double>(b->speed));
+        *pushed |= 1u << ((b - g_Bikes) & 31);
         float push[3];
         for (int i = 0; i < 3; ++i)
             push[i] = side[i] * across;
@@ -123,8 +132,15 @@ void Firing(WeaponLauncher* launcher, IonArea* a)
     for (int i = 0; i < 3; ++i)
         centre[i] = owner->position[i] + 30.0f * up[i];
     const int32_t progress = owner->tracker.progress;
-    Sweep(ProximityBucket(progress), owner, centre, side, up, ahead);
-    Sweep(ProximityNeighbourBucket(progress), owner, centre, side, up, ahead);
+    const auto index = static_cast<uint32_t>(owner - g_Bikes) % kMaxBikes;
+    for (int32_t r = 0; r < kMaxBikes; ++r)
+        if (g_PushedLastTick[index] & (1u << r))
+            DebugPrintf(
+                "weapon: rider %d, in the ion cannon's box of rider %d a tick before, at speed %.2f\n",
+                static_cast<int>(r), static_cast<int>(index), static_cast<double>(g_Bikes[r].speed));
+    g_PushedLastTick[index] = 0;
+    Sweep(ProximityBucket(progress), owner, centre, side, up, ahead, &g_PushedLastTick[index]);
+    Sweep(ProximityNeighbourBucket(progress), owner, centre, side, up, ahead, &g_PushedLastTick[index]);
     launcher->counter -= g_FrameTicks;
     if (launcher->counter > 0) {
         UpdateBikeLoopSound(owner, 72, 0.75f, 55000, &launcher->loopSound);

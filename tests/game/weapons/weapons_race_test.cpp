@@ -324,6 +324,45 @@ TEST_F(WeaponsRaceTest, RidersTakeAndFireEveryWeaponFromTheCoursesPickups)
     }
     EXPECT_EQ(missing, "");
     std::printf("types taken %zu, fired %zu\n", taken.size(), fired.size());
+
+    // A rider riding in a fired ion cannon's box is pushed, and a tick later
+    // rides at a fraction of its speed.
+    struct Push {
+        int rider, owner, tick;
+        float speed, later;
+    };
+    std::vector<Push> pushes;
+    const std::string key = "weapon: rider ";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        Push p{};
+        const char* line = log.c_str() + at;
+        if (std::sscanf(line, "weapon: rider %d in the ion cannon's box of rider %d at tick %d, speed %f",
+                        &p.rider, &p.owner, &p.tick, &p.speed) == 4) {
+            p.later = -1.0f;
+            pushes.push_back(p);
+            continue;
+        }
+        int rider = 0, owner = 0;
+        float later = 0.0f;
+        if (std::sscanf(line,
+                        "weapon: rider %d, in the ion cannon's box of rider %d a tick before, at speed %f",
+                        &rider, &owner, &later) != 3)
+            continue;
+        for (Push& earlier : pushes)
+            if (earlier.rider == rider && earlier.owner == owner && earlier.later < 0.0f)
+                earlier.later = later;
+    }
+    ASSERT_FALSE(pushes.empty()) << "no rider rode in an ion cannon's box";
+    std::string said;
+    int slowed = 0;
+    for (const Push& p : pushes) {
+        said += " rider " + std::to_string(p.rider) + " at tick " + std::to_string(p.tick) + ": " +
+                std::to_string(p.speed) + " then " + std::to_string(p.later) + ";";
+        EXPECT_GE(p.later, 0.0f) << "no speed a tick later:" << said;
+        EXPECT_LT(p.later, 0.5f * p.speed) << "a rider in the box kept its speed:" << said;
+        slowed += p.later >= 0.0f && p.later < 0.5f * p.speed ? 1 : 0;
+    }
+    std::printf("ion cannon pushes %zu, slowed a tick later %d\n", pushes.size(), slowed);
 }
 
 }  // namespace
