@@ -23,9 +23,14 @@ TEST(DebugPrint, WritesOnlyWhenTheDeveloperSwitchIsOn)
 {
     struct Case {
         const char* value;  // null: unset
-        bool writes;
+        const char* written;
     };
-    const Case cases[] = {{nullptr, false}, {"0", false}, {"yes", false}, {"1", true}};
+    // A value other than 1 or 0 is named, once however many texts ask.
+    const Case cases[] = {{nullptr, ""},
+                          {"0", ""},
+                          {"yes", "QUARNEL_DEBUG=yes is neither 1 nor 0; ignored\n"},
+                          {"yes", ""},
+                          {"1", "game 1\napp two\n"}};
     for (const Case& c : cases) {
         if (c.value)
             setenv("QUARNEL_DEBUG", c.value, 1);
@@ -35,7 +40,7 @@ TEST(DebugPrint, WritesOnlyWhenTheDeveloperSwitchIsOn)
         DebugPrintf("game %d\n", 1);
         AppDebugPrintf("app %s", "two");
         std::string written = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(written, c.writes ? "game 1\napp two\n" : "") << (c.value ? c.value : "unset");
+        EXPECT_EQ(written, c.written) << (c.value ? c.value : "unset");
     }
 }
 
