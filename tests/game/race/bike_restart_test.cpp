@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "race/bike_record.h"
+#include "race/collision_mesh.h"
 #include "race/race_thread.h"
 #include "race/race_world.h"
 #include "race/rider_dynamics.h"
 #include "race/start_sequence.h"
-#include "race/collision_mesh.h"
 #include "race/track_geometry.h"
 #include "race/track_section.h"
 #include "tests/game/race/race_setup_fixture.h"
