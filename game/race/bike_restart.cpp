@@ -110,6 +110,10 @@ void RestoreBikeRestartState(const BikeRestartState* s, BikeRecord* bike)
     Copy(s->position, bike->position);
     Copy(s->forward, bike->wheelHeading);
     Copy(s->forward, bike->axis);
+    // mended: the forward axis's copy follows the axis, as every other step
+    // that sets the axis keeps it; left at the placing heading, the wrong-way
+    // warning and the launches read where the bike faced before its ride.
+    Copy(s->forward, bike->forward);
     Copy(s->forward, bike->heading);
     Copy(s->forward, bike->axle);
     CrossProduct(s->forward, s->upCopy, bike->side);

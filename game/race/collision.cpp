@@ -116,8 +116,10 @@ bool LoadFace(uint32_t index, Face* f)
     for (int v = 0; v < 3; ++v) {
         int16_t xyz[3];
         std::memcpy(xyz, data + stride * ((t->vertices >> (5 * v)) & 31), sizeof xyz);
+        // mended: the sum is taken in 64 bits; a damaged track's origin near
+        // the 32-bit limit overflowed it while the course loaded.
         for (int k = 0; k < 3; ++k)
-            f->v[v][k] = static_cast<float>(xyz[k] + f->block->origin[k]);
+            f->v[v][k] = static_cast<float>(int64_t{xyz[k]} + f->block->origin[k]);
     }
     return true;
 }

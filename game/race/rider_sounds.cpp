@@ -138,9 +138,11 @@ void ScorchTriangle(uint32_t packedVertices, uint32_t vertexBlock, const float p
     float distance[3], sum = 0.0f;
     for (int v = 0; v < 3; ++v) {
         corner[v] = &vertices[(packedVertices >> (5 * v)) & 31];
-        float p[3] = {static_cast<float>(corner[v]->x + block->origin[0]),
-                      static_cast<float>(corner[v]->y + block->origin[1]),
-                      static_cast<float>(corner[v]->z + block->origin[2])};
+        // mended: summed in 64 bits, as the collision queries sum a block's
+        // corners, so a damaged track's far origin cannot overflow.
+        float p[3] = {static_cast<float>(int64_t{corner[v]->x} + block->origin[0]),
+                      static_cast<float>(int64_t{corner[v]->y} + block->origin[1]),
+                      static_cast<float>(int64_t{corner[v]->z} + block->origin[2])};
         float offset[3];
         Sub3(p, point, offset);
         distance[v] = Len3(offset);

@@ -154,6 +154,61 @@ TEST_F(playthrough, race_again)
     ExpectShotMatches(2400, "playthrough_event_caption");
 }
 
+// The test race, left from its results by Return ("next event"), which
+// saves: first with no triangle drawn, then drawn at 320 x 240 on one thread
+// from before the riders first reach the line, and at 1280 x 960 on three
+// from before the last three finish. Rasterising never steps the race (the
+// views see the same on the same clock), so every run has the riders cross
+// the line at the same ticks, finish in the same order and leave the same
+// save.
+TEST_F(playthrough, race_alike_with_and_without_pixels)
+{
+    constexpr int kFrames = 1760;
+    struct Run {
+        const char* what;
+        const char* size;
+        int threads;
+        long pixelsFrom;  // 0: none drawn
+    };
+    const Run runs[] = {{"undrawn", "-w320 -h240", 1, 0},
+                        {"320 x 240, one thread", "-w320 -h240", 1, 650},
+                        {"1280 x 960, three threads", "-w1280 -h960", 3, 1500}};
+    std::vector<std::string> first;
+    std::string firstSave;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_THREADS=" + std::to_string(run.threads);
+        if (run.pixelsFrom > 0)
+            extraEnv_ += " QUARNEL_TEST_PIXELS_FROM=" + std::to_string(run.pixelsFrom);
+        gameArgs_ = run.size;
+        pixelsUnread_ = run.pixelsFrom == 0;
+        Play(kFrames, Keys({{3420, "return"}}));
+        std::vector<std::string> race;
+        long lastCrossing = 0;
+        for (const LogLine& line : log_) {
+            const bool crossing = line.text.rfind("lap: ", 0) == 0;
+            if (crossing || line.text.rfind("finish order: ", 0) == 0)
+                race.push_back(std::to_string(line.frame) + " " + line.text);
+            lastCrossing = crossing ? line.frame : lastCrossing;
+        }
+        ASSERT_GT(ExpectInOrder({"test race: 1 laps", "lap: rider 0 reaches lap 1", "finish order: rider",
+                                 "menu page 123", "saved data.."}),
+                  0)
+            << Screens();
+        ASSERT_LT(run.pixelsFrom + 30, lastCrossing) << "the pixels start before riders cross the line";
+        std::ifstream in(UserFolder() + "/newfile.dat", std::ios::binary);
+        const std::string save((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(save.empty());
+        if (first.empty()) {
+            first = race;
+            firstSave = save;
+            continue;
+        }
+        EXPECT_EQ(race, first);
+        EXPECT_TRUE(save == firstSave) << "the save differs";
+    }
+}
+
 // The first round of the cup at one lap, eight riders, the computer riding
 // the player's bike: the results are built once the player has finished and
 // waited, some riders still on their lap. Every rider's results time is the

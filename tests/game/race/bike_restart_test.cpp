@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/vector_math.h"
 #include "race/bike_record.h"
 #include "race/collision_mesh.h"
 #include "race/race_thread.h"
@@ -247,6 +248,11 @@ TEST_F(LapWindowRespawnTest, ALostHoverBikeInsideTheWindowIsPutBackAtSection774)
         const TrackSection& at = TrackSections()[c.section];
         EXPECT_NEAR(bike.position[0], static_cast<float>(at.position[0]), 200.0f) << c.within;
         EXPECT_NEAR(bike.position[2], static_cast<float>(at.position[2]), 200.0f) << c.within;
+        // Put back facing the course, and the forward axis's copy (what the
+        // wrong-way warning and the launches read) says so too.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(bike.forward[k], bike.axis[k]) << c.within;
+        EXPECT_GT(Dot3(bike.forward, bike.tracker.forward[0]), 0.9f) << c.within;
     }
 }
 

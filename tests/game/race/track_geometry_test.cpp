@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -576,6 +577,19 @@ TEST_F(TrackGeometryTest, MalformedFilesAreRefusedSafely)
         EXPECT_EQ(g_Track, nullptr) << c.what;
         EXPECT_EQ(g_TrackPieces, nullptr) << c.what;
         EXPECT_EQ(g_ArenaPtr, before) << c.what;
+    }
+}
+
+// A damaged file may put a group's origin anywhere in the 32-bit range: the
+// course still loads, and measuring its sections (rays through the blocks)
+// sums the far corners without overflowing.
+TEST_F(TrackGeometryTest, AGroupOriginAtTheIntegerLimitLoads)
+{
+    for (int32_t x : {std::numeric_limits<int32_t>::max() - 50, std::numeric_limits<int32_t>::min() + 50}) {
+        ArenaReset();
+        TrackPieceDesc piece = testdata::SampleTrackPiece();
+        piece.groups[0].origin = {x, 0, 0};
+        EXPECT_TRUE(Load(testdata::BuildTrackFile({piece}))) << x;
     }
 }
 

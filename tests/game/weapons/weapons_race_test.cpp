@@ -95,8 +95,12 @@ WeaponRace RunWeaponRace(int32_t track, const int32_t* handedOut = kHandedOut, i
             for (int32_t i = 0; i < g_NumBikes; ++i)
                 RequestWeapon(&g_Bikes[i], handedOut[(tick / 300 + i) % kinds]);
         }
-        // A frame every second tick, on the ticks whose counter the riders'
-        // own timed fire presses fall on.
+        // A frame every second tick, as the game sends them while its frames
+        // keep up (a frame starts once more than one retrace has passed since
+        // the last), on the ticks whose counter the riders' own timed fire
+        // presses fall on. What the views see steers the race (sights that
+        // start bursts and swarms, riders integrated near an eye): a race
+        // sent no frames would go another way than the game's.
         if (tick % 2 == 1) {
             SendRaceMessage(kMsgTickBeforeFrame);
             SendRaceMessage(kMsgRender);

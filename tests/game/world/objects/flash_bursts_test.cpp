@@ -159,6 +159,38 @@ TEST_F(FlashBurstTest, TheStartSequenceHoldsBurstsBackButStillDraws)
     g_StartSequenceState = 0;
 }
 
+// The race's random numbers move for a flash only as a view's sight allows:
+// the draw records the sight and draws nothing on them, and the next update
+// draws for a burst only within 3 ticks of that sight and after a long rest.
+TEST_F(FlashBurstTest, OnlyARecentSightAfterALongRestDrawsTheRacesRandomNumbers)
+{
+    struct Case {
+        const char* what;
+        float z;        // the eye at the origin looking along -z
+        int32_t later;  // ticks from the draw to the update
+        int32_t rest;   // ticks since the last idle tick at the draw
+        bool moves;
+    } cases[] = {
+        {"seen 3 ticks ago", -300.0f, 3, 1000, true},
+        {"seen 4 ticks ago", -300.0f, 4, 1000, false},
+        {"behind the eye", 300.0f, 1, 1000, false},
+        {"seen, idle 100 ticks ago", -300.0f, 1, 100, false},
+    };
+    for (const Case& c : cases) {
+        ViewCamera& camera = ViewToDrawIn();
+        FlashBurstNode* node = Make({0, 0, 0});
+        node->head.update(&node->head, nullptr);
+        node->head.position[2] = c.z;
+        node->lastIdle = g_FrameCounter - c.rest;
+        g_RandomState = {3, 5};
+        node->head.draw(&camera, &node->head, 0);
+        EXPECT_TRUE(g_RandomState.a == 3 && g_RandomState.b == 5) << c.what << ": the draw";
+        g_FrameCounter += c.later;
+        node->head.update(&node->head, nullptr);
+        EXPECT_EQ(g_RandomState.a != 3 || g_RandomState.b != 5, c.moves) << c.what;
+    }
+}
+
 // A flash in sight draws its own quad list, the last list its draw calls:
 // fog off, one cycle, the translucent surface without depth writes, a
 // four-vertex quad in one pair of triangles, then two cycles and fog again.

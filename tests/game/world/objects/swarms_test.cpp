@@ -82,7 +82,31 @@ protected:
         return n;
     }
 
+    // A frame to draw into and the first view: the eye at the origin looking
+    // along +z, far distance 1000, following no bike yet (bike_ is one to
+    // follow); StartDraw opens the list.
+    ViewCamera& ViewToDrawIn()
+    {
+        g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(8192));
+        g_FramePoolEnd = g_FramePoolPtr + 8192;
+        list_ = static_cast<GbiCommand*>(ArenaAlloc(512 * sizeof(GbiCommand)));
+        g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(16 * sizeof(MatrixSlot)));
+        ViewCamera& camera = g_ViewCameras[0];
+        camera.target[2] = 100.0f;
+        camera.up[1] = 1.0f;
+        camera.farDistance = 1000;
+        bike_.tracker.gravity[0][1] = -1.0f;
+        return camera;
+    }
+    void StartDraw()
+    {
+        g_DisplayListPtr = list_;
+        g_MatrixCount = 0;
+    }
+
     std::vector<std::vector<uint8_t>> records_;
+    GbiCommand* list_ = nullptr;
+    BikeRecord bike_{};
 };
 
 TEST_F(SwarmTest, OnlyOnePlayerTheRouteAndItsTextureMakeASwarm)
@@ -185,16 +209,7 @@ TEST_F(SwarmTest, CirclingMembersFreezeOutOfSightAndKeepTheirFramesInTheStrip)
 
 TEST_F(SwarmTest, AViewDrawsTheActiveMembersAndKeepsTheSwarmGoingWithinReach)
 {
-    g_FramePoolPtr = static_cast<uint8_t*>(ArenaAlloc(8192));
-    g_FramePoolEnd = g_FramePoolPtr + 8192;
-    auto* list = static_cast<GbiCommand*>(ArenaAlloc(512 * sizeof(GbiCommand)));
-    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(16 * sizeof(MatrixSlot)));
-    ViewCamera& camera = g_ViewCameras[0];
-    camera.target[2] = 100.0f;
-    camera.up[1] = 1.0f;
-    camera.farDistance = 1000;
-    BikeRecord bike{};
-    bike.tracker.gravity[0][1] = -1.0f;
+    ViewCamera& camera = ViewToDrawIn();
 
     SwarmObject* circling = Make(SwarmRecord({0, 0, 800}, {0, 0, 1}, 2));
     ASSERT_NE(circling, nullptr);
@@ -217,15 +232,14 @@ TEST_F(SwarmTest, AViewDrawsTheActiveMembersAndKeepsTheSwarmGoingWithinReach)
         {"beyond 5 far²", true, 2300.0f, 0, false},
     };
     for (const Case& c : cases) {
-        camera.followedBike = c.followsBike ? &bike : nullptr;
+        camera.followedBike = c.followsBike ? &bike_ : nullptr;
         camera.cut = c.noFlares;
         circling->head.position[2] = c.z;
         circling->lastSeen = 0;
-        g_DisplayListPtr = list;
-        g_MatrixCount = 0;
+        StartDraw();
         circling->head.draw(&camera, &circling->head, 0);
         int tris = 0;
-        for (GbiCommand* at = list; at < g_DisplayListPtr; ++at)
+        for (GbiCommand* at = list_; at < g_DisplayListPtr; ++at)
             tris += (at->w0 >> 24) == G_TRI2 ? 1 : 0;
         EXPECT_EQ(tris, c.members) << c.what;
         EXPECT_EQ(g_MatrixCount, c.members) << c.what;
@@ -236,6 +250,43 @@ TEST_F(SwarmTest, AViewDrawsTheActiveMembersAndKeepsTheSwarmGoingWithinReach)
                 EXPECT_TRUE(at[-1].w0 == mode.w0 && at[-1].w1 == mode.w1) << c.what;
             }
         EXPECT_EQ(circling->lastSeen == g_FrameCounter, c.seen) << c.what;
+    }
+}
+
+// The race's random numbers move for a swarm only as a view's sight allows:
+// the draw records the sight and draws nothing on them; emission (variant 1)
+// and the circling's seeding (variant 2) draw only within 6 ticks of that
+// sight, while a flying member of variant 0 turns at random wherever it is.
+TEST_F(SwarmTest, OnlyARecentSightDrawsTheRacesRandomNumbers)
+{
+    ViewCamera& camera = ViewToDrawIn();
+    camera.followedBike = &bike_;
+    struct Case {
+        int32_t variant;
+        float z;        // the eye at the origin looking along +z
+        int32_t later;  // ticks from the draw to the update
+        bool flying;    // a member of the swarm in flight
+        bool moves;
+    } cases[] = {
+        {1, 800.0f, 6, false, true}, {1, 800.0f, 7, false, false}, {1, -800.0f, 1, false, false},
+        {2, 800.0f, 6, false, true}, {2, 800.0f, 7, false, false}, {2, 1600.0f, 1, false, false},
+        {0, -800.0f, 7, true, true},
+    };
+    for (const Case& c : cases) {
+        SwarmObject* swarm = Make(SwarmRecord({0, 0, 0}, {0, 0, 1}, c.variant));
+        ASSERT_NE(swarm, nullptr);
+        Run(swarm, 1, false);
+        swarm->head.position[2] = c.z;
+        swarm->members[3].phase = c.flying ? 1.0f : 0.0f;
+        g_RandomState = {3, 5};
+        StartDraw();
+        swarm->head.draw(&camera, &swarm->head, 0);
+        EXPECT_TRUE(g_RandomState.a == 3 && g_RandomState.b == 5)
+            << c.variant << " at " << c.z << ": the draw";
+        g_FrameCounter += c.later;
+        swarm->head.update(&swarm->head, nullptr);
+        EXPECT_EQ(g_RandomState.a != 3 || g_RandomState.b != 5, c.moves)
+            << "variant " << c.variant << " at " << c.z << ", " << c.later << " ticks later";
     }
 }
 
