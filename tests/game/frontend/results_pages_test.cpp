@@ -277,6 +277,32 @@ TEST_F(ResultsPagesTest, AFailedWriteIsToldKeepsTheOldFileAndGoesOnAtAConfirm)
     }
 }
 
+// Saved at the save question's yes, the refused write is told on that page
+// and waits there for its confirm too.
+TEST_F(ResultsPagesTest, AFailedWriteAfterTheSaveQuestionIsToldThere)
+{
+    Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
+    g_SeriesRound = 1;
+    g_SaveSeries = g_SaveOffered = 1;
+    Send(&ResultsPage, kPageConfirm);
+    UpdateUntil(&ResultsPage, kSaveAsking);
+    Send(&SaveQuestionPage, kPageCreate);
+    Send(&SaveQuestionPage, kPageConfirm);
+    g_MenuScreen.current = &SaveQuestionPage;
+    Send(&SaveQuestionPage, kPageUpdate, 1);
+    ASSERT_EQ(g_ResultsSaveState, kSaveWriting);
+    EXPECT_FALSE(SaveFileWriteOnAFullDisk());
+    for (int i = 0; i < 3; ++i)
+        Send(&SaveQuestionPage, kPageUpdate, 1);
+    EXPECT_EQ(g_ResultsSaveState, kSaveNotWritten);
+    EXPECT_GT(SaveFlowMessage(), 0x10000u);
+    EXPECT_EQ(g_MenuScreen.current, &SaveQuestionPage) << "it waits for the player";
+    EXPECT_EQ(Send(&SaveQuestionPage, kPageInputBlocked), 0u);
+    Send(&SaveQuestionPage, kPageConfirm);
+    Send(&SaveQuestionPage, kPageUpdate, 1);
+    EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "then the series goes on";
+}
+
 // The save question page dims in every state but those where the player is
 // asked or may act; the results page also keeps clear in the pak-removed one.
 TEST_F(ResultsPagesTest, EachPageDimsInTheStatesTheFlowIsBusy)
@@ -285,9 +311,9 @@ TEST_F(ResultsPagesTest, EachPageDimsInTheStatesTheFlowIsBusy)
         MenuPage* page;
         int32_t state, dim;  // from 100
     } cases[] = {
-        {&SaveQuestionPage, kSaveAsking, 84},     {&SaveQuestionPage, kSavePakRemoved, 116},
-        {&SaveQuestionPage, kSaveWriting, 116},   {&SaveQuestionPage, kSaveNotWritten, 84},
-        {&ResultsPage, kSavePakRemoved, 84},      {&ResultsPage, kSaveWriting, 116},
+        {&SaveQuestionPage, kSaveAsking, 84},   {&SaveQuestionPage, kSavePakRemoved, 116},
+        {&SaveQuestionPage, kSaveWriting, 116}, {&SaveQuestionPage, kSaveNotWritten, 84},
+        {&ResultsPage, kSavePakRemoved, 84},    {&ResultsPage, kSaveWriting, 116},
         {&ResultsPage, kSaveNotWritten, 84},
     };
     for (const Case& c : cases) {
