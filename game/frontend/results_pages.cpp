@@ -118,8 +118,8 @@ void StepDim(bool clear)
 
 bool FlowIdleState(int32_t state)
 {
-    return state == kSaveNameEntry || state == kSaveWaiting || state == kSavePakRemoved || state == kSaveDone ||
-           state == kSaveNotWritten;
+    return state == kSaveNameEntry || state == kSaveWaiting || state == kSavePakRemoved ||
+           state == kSaveDone || state == kSaveNotWritten;
 }
 
 // The track (or arena) of the rematch is chosen on its page, which comes
@@ -541,8 +541,8 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
     case kPageUpdate: {
         const int32_t state = g_ResultsSaveState;
         // Unlike the results page, this one dims in the pak-removed state.
-        const bool plain = state == kSaveNameEntry || state == kSaveWaiting || state == kSaveAsking ||
-                           state == kSaveDone;
+        const bool plain =
+            state == kSaveNameEntry || state == kSaveWaiting || state == kSaveAsking || state == kSaveDone;
         StepDim(plain || state == kSaveNotWritten);
         PostScreenMessage(plain ? kTextQuestionHelp : SaveFlowMessage(), PageTag(page));
         if (g_QuestionAnswered && g_MenuState != kMenuFadingOut && SaveFlowStep(pads) == 1 && arg) {
@@ -588,7 +588,8 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
         return 0;
     case kPageInputBlocked: {
         const int32_t state = g_ResultsSaveState;
-        return state != kSaveWaiting && state != kSaveAsking && state != kSaveDone && state != kSaveNotWritten;
+        return state != kSaveWaiting && state != kSaveAsking && state != kSaveDone &&
+               state != kSaveNotWritten;
     }
     case kPageLayout:
         WidenLayout(arg, 1.6f, 1.2f, 0.0f, 0.0f);

@@ -20,8 +20,8 @@ enum ResultsSaveState : int32_t {
     kSaveAnswered = 6,
     kSaveWriting = 7,  // until the frame's file step has run
     kSaveWritten = 8,
-    kSavePakRemoved = 9,  // the pak-removed warning: no path reaches it here
-    kSaveDone = 10,       // the chosen action runs
+    kSavePakRemoved = 9,   // the pak-removed warning: no path reaches it here
+    kSaveDone = 10,        // the chosen action runs
     kSaveNotWritten = 11,  // the write failed: the player is told until a confirm
 };
 
