@@ -110,8 +110,8 @@ TEST_F(HudLayoutTest, ARiderFinishedByLapsOrOutShowsTheCaptionButInAChallenge)
         int32_t mode, raceState, computerDriven;
         uint32_t visible;
     } cases[] = {
-        {0, kRaceStateHuman, 0, 1},     {0, kRaceStateHuman, 1, 0}, {0, kRaceStateOut, 1, 0},
-        {6, kRaceStateHuman, 1, 0},     {1, kRaceStateHuman, 1, 0}, {2, kRaceStateHuman, 1, 1},
+        {0, kRaceStateHuman, 0, 1}, {0, kRaceStateHuman, 1, 0}, {0, kRaceStateOut, 1, 0},
+        {6, kRaceStateHuman, 1, 0}, {1, kRaceStateHuman, 1, 0}, {2, kRaceStateHuman, 1, 1},
         {2, kRaceStateOut, 1, 1},
     };
     for (const Case& c : cases) {
