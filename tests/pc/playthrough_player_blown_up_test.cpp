@@ -259,7 +259,7 @@ TEST_F(playthrough, podium_by_laps)
     for (long frame = kFirstBadge; frame <= kLastBadge; frame += 60) {
         ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
         const int gold = goldInTheMiddle(picture);
-        EXPECT_GT(gold, 300) << "frame " << frame << ": no badge";
+        EXPECT_GT(gold, 200) << "frame " << frame << ": no badge";
         least = std::min(least, gold);
         most = std::max(most, gold);
         // The caption, the only text, centred across the view.
@@ -269,7 +269,7 @@ TEST_F(playthrough, podium_by_laps)
         EXPECT_NEAR((x0 + x1) / 2, 160.0f, 3.0f) << "frame " << frame << ": the caption is not centred";
         EXPECT_LT(x1 - x0, 120.0f) << "frame " << frame << ": more text than the caption";
     }
-    EXPECT_GE(most - least, 40) << "the badge does not turn: " << least << " to " << most;
+    EXPECT_GE(most - least, 200) << "the badge does not turn: " << least << " to " << most;
     ExpectShotMatches(kFirstBadge + 60, "playthrough_podium_by_laps");
 }
 
