@@ -60,6 +60,9 @@ constexpr uint32_t kPreviousPageButtons = kPadCLeft | kPadCUp;
 // The message for the states that show none: the overlay takes a first unit
 // of 0x2525 as an empty 8-bit text.
 CONSOLE_STATIC uint16_t g_NoMessage[2] = {0x2525, 0};
+// Said when the save file could not be written; the program's own text, as
+// the text bank has no line for it.
+CONSOLE_STATIC uint16_t g_NotSavedText[64];
 
 uint32_t Address(const uint16_t* text)
 {
@@ -69,6 +72,16 @@ uint32_t Address(const uint16_t* text)
 uint32_t PageTag(const MenuPage* page)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page));
+}
+
+const uint16_t* NotSavedText()
+{
+    if (g_NotSavedText[0] == 0) {
+        const char* text = "Not saved: your last save is kept";
+        for (uint32_t i = 0; text[i] != 0 && i + 1 < std::size(g_NotSavedText); ++i)
+            g_NotSavedText[i] = static_cast<uint8_t>(text[i]);
+    }
+    return g_NotSavedText;
 }
 
 void PlayTurnSound()
@@ -105,7 +118,8 @@ void StepDim(bool clear)
 
 bool FlowIdleState(int32_t state)
 {
-    return state == kSaveNameEntry || state == kSaveWaiting || state == kSavePakRemoved || state == kSaveDone;
+    return state == kSaveNameEntry || state == kSaveWaiting || state == kSavePakRemoved ||
+           state == kSaveDone || state == kSaveNotWritten;
 }
 
 // The track (or arena) of the rematch is chosen on its page, which comes
@@ -295,6 +309,8 @@ uint32_t SaveFlowMessage()
         if (g_SaveSeries || g_SaveTournament)
             return kTextSeriesSaved;
         return g_SaveGhost ? kTextGhostSaved : kTextSaved;
+    case kSaveNotWritten:
+        return Address(NotSavedText());
     default:
         return Address(g_NoMessage);
     }
@@ -340,10 +356,18 @@ int32_t SaveFlowStep(MenuPadState* pads)
         SaveResults(pads);
         return 0;
     case kSaveWriting:
-        // The file step has run, written or not: a failed write is the save
-        // file's to report, and the old file stays as it was.
-        if (g_PendingSave == nullptr)
-            SaveFlowAdvance();
+        if (g_PendingSave == nullptr) {
+            // mended: a write that failed went on as saved, with the saved
+            // text on the page; the player is told and confirms, the old
+            // file stays as it was and the changes count as unsaved.
+            if (g_LastSaveWritten == 0) {
+                DebugPrintf("results: the save could not be written\n");
+                g_UnsavedChanges = 1;
+                g_ResultsSaveState = kSaveNotWritten;
+            } else {
+                SaveFlowAdvance();
+            }
+        }
         return 0;
     case kSaveWritten:
         g_ResultsSaveState = kSaveDone;
@@ -352,6 +376,7 @@ int32_t SaveFlowStep(MenuPadState* pads)
     case kSavePassing:
     case kSaveAsking:
     case kSavePakRemoved:
+    case kSaveNotWritten:
         return 0;
     default:
         return 1;
@@ -438,6 +463,10 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
     }
     case kPageConfirm: {
         SoundPlay(kSoundConfirm, 1.0f, 0x10000, 64, 0);
+        if (g_ResultsSaveState == kSaveNotWritten) {
+            g_ResultsSaveState = kSaveDone;
+            return 0;
+        }
         const int32_t cursor = page->cursor[0];
         g_ResultsAction = cursor >= 0 && cursor < page->count ? page->items[cursor].value : kActionNone;
         const int32_t action = g_ResultsAction;
@@ -494,7 +523,8 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
     case kPageNoGlint:
         return 1;
     case kPageInputBlocked:
-        return g_ResultsSaveState != kSaveWaiting && g_ResultsSaveState != kSaveDone;
+        return g_ResultsSaveState != kSaveWaiting && g_ResultsSaveState != kSaveDone &&
+               g_ResultsSaveState != kSaveNotWritten;
     default:
         return 0;
     }
@@ -510,9 +540,10 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
         return 0;
     case kPageUpdate: {
         const int32_t state = g_ResultsSaveState;
-        StepDim(FlowIdleState(state) || state == kSaveAsking);
+        // Unlike the results page, this one dims in the pak-removed state.
         const bool plain =
             state == kSaveNameEntry || state == kSaveWaiting || state == kSaveAsking || state == kSaveDone;
+        StepDim(plain || state == kSaveNotWritten);
         PostScreenMessage(plain ? kTextQuestionHelp : SaveFlowMessage(), PageTag(page));
         if (g_QuestionAnswered && g_MenuState != kMenuFadingOut && SaveFlowStep(pads) == 1 && arg) {
             if (g_ResultsAction == kActionContinue)
@@ -532,6 +563,11 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
                   GetText(g_GameMode == 1 ? 53 : 52));
         return 0;
     case kPageConfirm:
+        if (g_ResultsSaveState == kSaveNotWritten) {
+            SoundPlay(kSoundConfirm, 1.0f, 0x10000, 64, 0);
+            g_ResultsSaveState = kSaveDone;
+            return 0;
+        }
         if (g_QuestionAnswered)
             return 0;
         SoundPlay(kSoundConfirm, 1.0f, 0x10000, 64, 0);
@@ -552,7 +588,8 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
         return 0;
     case kPageInputBlocked: {
         const int32_t state = g_ResultsSaveState;
-        return state != kSaveWaiting && state != kSaveAsking && state != kSaveDone;
+        return state != kSaveWaiting && state != kSaveAsking && state != kSaveDone &&
+               state != kSaveNotWritten;
     }
     case kPageLayout:
         WidenLayout(arg, 1.6f, 1.2f, 0.0f, 0.0f);

@@ -1,7 +1,8 @@
 // The results screen's pages and the save flow behind them: the results page
 // (tables, prompt and the player's choices), the save question at a save
 // point, and the question before leaving a series that may still go on. The
-// chosen action runs only once the save flow has finished.
+// chosen action runs only once the save flow has finished; a save that could
+// not be written is shown to the player and waits for a confirm.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,9 @@ enum ResultsSaveState : int32_t {
     kSaveAnswered = 6,
     kSaveWriting = 7,  // until the frame's file step has run
     kSaveWritten = 8,
-    kSavePakRemoved = 9,  // the pak-removed warning: no path reaches it here
-    kSaveDone = 10,       // the chosen action runs
+    kSavePakRemoved = 9,   // the pak-removed warning: no path reaches it here
+    kSaveDone = 10,        // the chosen action runs
+    kSaveNotWritten = 11,  // the write failed: the player is told until a confirm
 };
 
 // The item actions of the results page.

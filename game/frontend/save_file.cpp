@@ -13,6 +13,7 @@ uint8_t g_SaveImage[kSaveImageSize];
 uint32_t g_SaveSize;
 uint8_t* g_PendingSaveLoad;
 const uint8_t* g_PendingSave;
+uint32_t g_LastSaveWritten = 1;
 SaveBlockParser g_SaveLoadParser;
 
 namespace {
@@ -106,12 +107,14 @@ bool SaveFileWrite()
     // mended: the size was not checked against the buffer it is read from.
     if (g_SaveSize > kSaveImageSize) {
         DebugPrintf("FILE SAVE SIZE ERROR!\n");
+        g_LastSaveWritten = 0;
         return false;
     }
     // mended: the file was truncated by its opening and the write's result
     // ignored, so a failed or interrupted save destroyed the old one and still
     // counted as saved; the old file is now replaced only by a whole new one.
-    if (!WriteWhole(data, g_SaveSize))
+    g_LastSaveWritten = WriteWhole(data, g_SaveSize) ? 1 : 0;
+    if (g_LastSaveWritten == 0)
         return false;
     DebugPrintf("saved data..\n");
     return true;

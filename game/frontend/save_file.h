@@ -23,6 +23,9 @@ extern uint8_t* g_PendingSaveLoad;
 // The buffer whose first g_SaveSize bytes the next SaveFileWrite stores; null
 // when no save is pending.
 extern const uint8_t* g_PendingSave;
+// 1 when the last save reached the disk whole, 0 when it could not be
+// written (the file then keeps what it held before).
+extern uint32_t g_LastSaveWritten;
 
 // Reads a loaded file (the save block's reader). It returns 0 when it
 // refused the file (nothing changed), else kSaveParsed with the marks below

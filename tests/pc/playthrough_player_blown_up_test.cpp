@@ -213,3 +213,64 @@ TEST_F(playthrough, knocked_out_on_the_podium)
 }
 
 }  // namespace
+
+namespace {
+
+// The test race of one lap, the computer riding the player's bike, which
+// wins it by laps: from the line on, the HUD gives way to the finish caption
+// and the gold badge of first place turns in the middle of the view until
+// the results, whose first row is the player's.
+TEST_F(playthrough, podium_by_laps)
+{
+    constexpr long kBeforeLine = 1300, kFirstBadge = 1370, kLastBadge = 1610;
+    std::vector<long> shots = {kBeforeLine};
+    for (long frame = kFirstBadge; frame <= kLastBadge; frame += 60)
+        shots.push_back(frame);
+    extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TEXT_BOXES=1 QUARNEL_TEST_PIXELS_FROM=1250";
+    Play(1660, "", shots);
+    extraEnv_.clear();
+    const long results =
+        ExpectInOrder({"lap: rider 0 reaches lap 2 of 1", "finish order: ", "menu page 123"});
+    ASSERT_GT(results, 0) << Screens();
+    const long line = FrameOf("lap: rider 0 reaches lap 2 of 1");
+    ASSERT_LT(kBeforeLine, line) << Screens();
+    ASSERT_LT(line + 25, kFirstBadge) << "the badge fades in over 50 ticks\n" << Screens();
+    ASSERT_LT(kLastBadge, results) << Screens();
+    EXPECT_EQ(Count("race: rider 0 knocked out"), 0) << "finished by laps, not out\n" << Screens();
+    // The results' first row, as the badge says.
+    const auto first = std::find_if(log_.begin(), log_.end(),
+                                    [](const LogLine& l) { return l.text.rfind("finish order: ", 0) == 0; });
+    ASSERT_NE(first, log_.end());
+    EXPECT_EQ(first->text.rfind("finish order: rider 0,", 0), 0u) << first->text;
+
+    // The badge's stem stands over the middle of the view whichever way it
+    // swings; the course's yellow lines lie on the road below and beside it.
+    auto goldInTheMiddle = [](const golden::Picture& p) {
+        return PixelsIn(p, 140, 90, 180, 150, [](uint8_t r, uint8_t g, uint8_t b) {
+            const uint8_t c[3] = {r, g, b};
+            return Gold(c);
+        });
+    };
+    golden::Picture picture;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(ShotPath(kBeforeLine), &picture, &error)) << error;
+    EXPECT_LT(goldInTheMiddle(picture), 10) << "a badge before the line";
+    int least = 100000, most = 0;
+    for (long frame = kFirstBadge; frame <= kLastBadge; frame += 60) {
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+        const int gold = goldInTheMiddle(picture);
+        EXPECT_GT(gold, 200) << "frame " << frame << ": no badge";
+        least = std::min(least, gold);
+        most = std::max(most, gold);
+        // The caption, the only text, centred across the view.
+        float x0 = 1e9f, x1 = -1e9f;
+        for (const screen_texts::Box& b : screen_texts::BoxesOf(errors_, frame))
+            x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1);
+        EXPECT_NEAR((x0 + x1) / 2, 160.0f, 3.0f) << "frame " << frame << ": the caption is not centred";
+        EXPECT_LT(x1 - x0, 120.0f) << "frame " << frame << ": more text than the caption";
+    }
+    EXPECT_GE(most - least, 200) << "the badge does not turn: " << least << " to " << most;
+    ExpectShotMatches(kFirstBadge + 60, "playthrough_podium_by_laps");
+}
+
+}  // namespace

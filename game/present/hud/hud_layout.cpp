@@ -181,10 +181,12 @@ void ComputeHudLayout(BikeRecord* bike, const HudView* view, HudRect* rect, int3
 
     if (g_GameMode == kGameModeDemo || bike->hudOff != 0 || g_HudFade == 0)
         out->visible = 0;
-    // reading: "finished" is race state 5, which only a knock-out gives (the
-    // blown-up rider is out of the race); a rider who finishes by laps is
-    // driven by the computer in its own race state and keeps its HUD.
-    if (bike->raceState == kRaceStateOut && g_GameMode != kGameModeChallenge) {
+    // reading: "finished" is a rider that has finished its race, by its last
+    // lap (the computer then drives it, in its own race state) or out of it
+    // (race state 5): either shows the finish caption, and a podium place
+    // its badge, in the HUD's place.
+    const bool finished = bike->raceState == kRaceStateOut || bike->computerDriven != 0;
+    if (finished && g_GameMode != kGameModeChallenge) {
         out->visible = 0;
         out->finished = 1;
     }

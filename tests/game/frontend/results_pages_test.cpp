@@ -235,26 +235,97 @@ TEST_F(ResultsPagesTest, AResumedSeriesSavesThePointsItsRacesEarned)
     g_RacerProfiles[0] = kept;
 }
 
-// A failed write is the save file's to report (on stderr and in the debug
-// lines); the results wait only for its step and go on, and the old file
-// stays as it was.
-TEST_F(ResultsPagesTest, AFailedWriteKeepsTheOldFileAndTheResultsGoOn)
+// A write the disk refused is told on the page, not as saved: the old file
+// stays, the changes count as unsaved, and the page waits for a confirm
+// before it goes on; a good write of the same save goes on by itself.
+TEST_F(ResultsPagesTest, AFailedWriteIsToldKeepsTheOldFileAndGoesOnAtAConfirm)
 {
-    {
-        std::ofstream(SaveFile(), std::ios::binary) << "old";
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        SetUp();
+        {
+            std::ofstream(SaveFile(), std::ios::binary) << "old";
+        }
+        Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
+        g_SeriesRound = 1;
+        g_SaveSeries = 1;
+        g_UnsavedChanges = 1;
+        Send(&ResultsPage, kPageConfirm);
+        UpdateUntil(&ResultsPage, kSaveWriting);
+        const uint32_t saving = SaveFlowMessage();
+        EXPECT_EQ(fails ? SaveFileWriteOnAFullDisk() : SaveFileWrite(), !fails);
+        Send(&ResultsPage, kPageUpdate, 1);
+        const uint32_t told = SaveFlowMessage();
+        for (int i = 0; i < 3; ++i)
+            Send(&ResultsPage, kPageUpdate, 1);
+        if (!fails) {
+            EXPECT_EQ(told, saving);
+            EXPECT_GT(std::filesystem::file_size(SaveFile()), 3u);
+            EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "the series goes on without a key";
+            continue;
+        }
+        EXPECT_EQ(g_ResultsSaveState, kSaveNotWritten);
+        EXPECT_NE(told, saving) << "not the saved text";
+        EXPECT_GT(told, 0x10000u) << "the program's own words";
+        EXPECT_EQ(std::filesystem::file_size(SaveFile()), 3u);
+        EXPECT_EQ(g_UnsavedChanges, 1u);
+        EXPECT_EQ(g_MenuScreen.current, &ResultsPage) << "it waits for the player";
+        EXPECT_EQ(Send(&ResultsPage, kPageInputBlocked), 0u);
+        Send(&ResultsPage, kPageConfirm);
+        Send(&ResultsPage, kPageUpdate, 1);
+        EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "then the series goes on";
     }
+}
+
+// Saved at the save question's yes, the refused write is told on that page
+// and waits there for its confirm too.
+TEST_F(ResultsPagesTest, AFailedWriteAfterTheSaveQuestionIsToldThere)
+{
     Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
     g_SeriesRound = 1;
-    g_SaveSeries = 1;
+    g_SaveSeries = g_SaveOffered = 1;
     Send(&ResultsPage, kPageConfirm);
-    UpdateUntil(&ResultsPage, kSaveWriting);
+    UpdateUntil(&ResultsPage, kSaveAsking);
+    Send(&SaveQuestionPage, kPageCreate);
+    Send(&SaveQuestionPage, kPageConfirm);
+    g_MenuScreen.current = &SaveQuestionPage;
+    Send(&SaveQuestionPage, kPageUpdate, 1);
+    ASSERT_EQ(g_ResultsSaveState, kSaveWriting);
     EXPECT_FALSE(SaveFileWriteOnAFullDisk());
     for (int i = 0; i < 3; ++i)
-        Send(&ResultsPage, kPageUpdate, 1);
+        Send(&SaveQuestionPage, kPageUpdate, 1);
+    EXPECT_EQ(g_ResultsSaveState, kSaveNotWritten);
+    EXPECT_GT(SaveFlowMessage(), 0x10000u);
+    EXPECT_EQ(g_MenuScreen.current, &SaveQuestionPage) << "it waits for the player";
+    EXPECT_EQ(Send(&SaveQuestionPage, kPageInputBlocked), 0u);
+    Send(&SaveQuestionPage, kPageConfirm);
+    Send(&SaveQuestionPage, kPageUpdate, 1);
+    EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "then the series goes on";
+}
 
-    EXPECT_EQ(std::filesystem::file_size(SaveFile()), 3u);
-    EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "the series goes on without a key";
-    EXPECT_EQ(g_SavedGameData.seriesStarted, 1) << "the series stays as it was raced";
+// The save question page dims in every state but those where the player is
+// asked or may act; the results page also keeps clear in the pak-removed one.
+TEST_F(ResultsPagesTest, EachPageDimsInTheStatesTheFlowIsBusy)
+{
+    struct Case {
+        MenuPage* page;
+        int32_t state, dim;  // from 100
+    } cases[] = {
+        {&SaveQuestionPage, kSaveAsking, 84},   {&SaveQuestionPage, kSavePakRemoved, 116},
+        {&SaveQuestionPage, kSaveWriting, 116}, {&SaveQuestionPage, kSaveNotWritten, 84},
+        {&ResultsPage, kSavePakRemoved, 84},    {&ResultsPage, kSaveWriting, 116},
+        {&ResultsPage, kSaveNotWritten, 84},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        SetUp();
+        g_ResultsSaveState = c.state;
+        g_ResultsDim = 100;
+        g_QuestionAnswered = 0;
+        g_PendingSave = g_SaveImage;  // a write still to come
+        Send(c.page, kPageUpdate, 0);
+        EXPECT_EQ(g_ResultsDim, c.dim);
+    }
 }
 
 TEST_F(ResultsPagesTest, RaceAgainAndQuitLeaveWithoutSaving)

@@ -100,27 +100,33 @@ TEST_F(HudLayoutTest, VisibilityPositionLapAndFlashes)
     EXPECT_EQ(g_HudLayout.scoreMode, 1u);
 }
 
-// A rider ends its race by laps or by a knock-out. One who finished by laps
-// is driven by the computer from then on, stays in race state 0 and keeps its
-// HUD, its place now its finishing place; only the blown-up rider (race state
-// 5) has the HUD give way to the finish caption.
-TEST_F(HudLayoutTest, ARiderFinishedByLapsKeepsItsHudAndTheBlownUpOneShowsTheCaption)
+// A rider that has finished, by its last lap or knocked out, shows the
+// finish caption in its HUD's place; one still racing, and any in a
+// challenge, keeps its HUD.
+TEST_F(HudLayoutTest, ARiderFinishedByLapsOrOutShowsTheCaptionButInAChallenge)
 {
     const HudView view = {0, 0, 320, 240};
-    HudRect r = Rect();
-    BikeRecord& bike = g_Bikes[0];
-    bike.computerDriven = 1;
-    bike.finishTime = g_FrameCounter - 30;
-    SetFinishingPlace(0, 2);
-    ComputeHudLayout(&bike, &view, &r, kHudOneView, &g_HudLayout);
-    EXPECT_EQ(g_HudLayout.visible, 1u);
-    EXPECT_EQ(g_HudLayout.finished, 0u);
-    EXPECT_EQ(g_HudLayout.position, 2);
-
-    bike.raceState = kRaceStateOut;
-    ComputeHudLayout(&bike, &view, &r, kHudOneView, &g_HudLayout);
-    EXPECT_EQ(g_HudLayout.visible, 0u);
-    EXPECT_EQ(g_HudLayout.finished, 1u);
+    struct Case {
+        int32_t mode, raceState, computerDriven;
+        uint32_t visible;
+    } cases[] = {
+        {0, kRaceStateHuman, 0, 1}, {0, kRaceStateHuman, 1, 0}, {0, kRaceStateOut, 1, 0},
+        {6, kRaceStateHuman, 1, 0}, {1, kRaceStateHuman, 1, 0}, {2, kRaceStateHuman, 1, 1},
+        {2, kRaceStateOut, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mode << " " << c.raceState << " " << c.computerDriven);
+        HudRect r = Rect();
+        g_GameMode = c.mode;
+        BikeRecord& bike = g_Bikes[0];
+        bike.raceState = c.raceState;
+        bike.computerDriven = c.computerDriven;
+        bike.finishTime = g_FrameCounter - 30;
+        SetFinishingPlace(0, 2);
+        ComputeHudLayout(&bike, &view, &r, kHudOneView, &g_HudLayout);
+        EXPECT_EQ(g_HudLayout.visible, c.visible);
+        EXPECT_EQ(g_HudLayout.finished, 1 - c.visible);
+    }
 }
 
 // quirk kept: the time trial's record is the stored word read as a signed
