@@ -22,6 +22,7 @@
 #include "race/game_message.h"
 #include "race/object_pool.h"
 #include "race/race_order.h"
+#include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
 #include "race/rider_weapon_control.h"
@@ -35,6 +36,7 @@
 #include "tests/game/weapons/weapon_fixture.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
+#include "weapons/bike_markers.h"
 #include "weapons/body_layers.h"
 #include "weapons/lamp_nozzles.h"
 #include "weapons/magnetic_mine.h"
@@ -777,6 +779,19 @@ TEST_F(BodyRace, AResourceListLoadsTheIconTexturesAndModels)
     EXPECT_NE(icon[32 + 32 * 32 + 16], 0) << "a picture in the middle";
     for (int32_t bad : {-1, 31, 60})
         EXPECT_EQ(PreloadResourceList(bad), 1) << bad;
+}
+
+// The three shadow shapes are loaded by a placed start's shadows only; a
+// race from the grid leaves their slots to the blob.
+TEST_F(BodyRace, TheShadowShapesLoadOnlyInAPlacedStart)
+{
+    for (int slot : {29, 30, 31})
+        EXPECT_EQ(g_DisplayListSlots[slot], nullptr) << "slot " << slot;
+    g_PlacedStartMode = 1;
+    EXPECT_NE(CreateBikeMarker(bike_), nullptr);
+    g_PlacedStartMode = 0;
+    for (int slot : {29, 30, 31})
+        EXPECT_NE(g_DisplayListSlots[slot], nullptr) << "slot " << slot;
 }
 
 // Each type's list loads the model its body draws, and the shockwave's the
