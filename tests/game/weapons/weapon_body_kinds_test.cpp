@@ -794,6 +794,46 @@ TEST_F(BodyRace, TheShadowShapesLoadOnlyInAPlacedStart)
         EXPECT_NE(g_DisplayListSlots[slot], nullptr) << "slot " << slot;
 }
 
+// A bike in the air, leaning hard: its shadow is looked for down the track's
+// ground vector, not down the bike's leaning up, and pales by a quarter of
+// the height it finds (100 units higher: 25 paler).
+TEST_F(BodyRace, TheShadowOfABikeInTheAirFadesWithItsHeightDownTheTrack)
+{
+    WorldObject* shadow = bike_->marker;
+    ASSERT_NE(shadow, nullptr);
+    for (int k = 0; k < 10; ++k)
+        UpdateBikeShadow(shadow, nullptr);
+    AllocMatrixPool();
+    auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "shadow frame"));
+    float down[3];
+    Copy3(bike_->gravity, down);
+    Normalise3InPlace(down);
+    float side[3];
+    CrossProduct(bike_->axis, down, side);
+    const float kept[3] = {bike_->backPoint[0], bike_->backPoint[1], bike_->backPoint[2]};
+    bike_->contactCounter = 0;
+    for (int i = 0; i < 3; ++i)
+        bike_->up[i] = -0.5f * down[i] + 0.866f * side[i];  // 60 degrees over
+    auto alphaAt = [&](float height) {
+        for (int i = 0; i < 3; ++i)
+            bike_->backPoint[i] = kept[i] - down[i] * height;
+        g_FramePoolPtr = task->pool;
+        g_MatrixCount = 0;
+        DrawBikeShadow(&g_ViewCameras[0], shadow, 0);
+        int alpha = -1;
+        for (const GbiCommand* c = console::ToHostAs<GbiCommand>(shadow->deferredList); c->w0 != dl::End().w0;
+             ++c)
+            if (c->w0 == dl::SetPrimColor(0).w0)
+                alpha = static_cast<int>(c->w1 & 0xFF);
+        return alpha;
+    };
+    const int low = alphaAt(100.0f), high = alphaAt(200.0f);
+    Copy3(kept, bike_->backPoint);
+    ASSERT_GT(low, 0) << "no ground found below";
+    EXPECT_LE(low, 128 - 25);
+    EXPECT_NEAR(low - high, 25, 1);
+}
+
 // Each type's list loads the model its body draws, and the shockwave's the
 // common model table its flash sphere comes from.
 TEST_F(BodyRace, EachResourceListLoadsTheModelItsBodyDraws)
