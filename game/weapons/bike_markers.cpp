@@ -89,7 +89,10 @@ uint32_t ShadowShape(int32_t kind)
 }
 
 // The way down the bike's shadow is looked for: its ground vector (the
-// track's down), or against its up where the track gives none.
+// track's down), or against its up where the track gives none. reading: the
+// vector is taken as a direction, made unit length, since its length is the
+// lane's pull (0.7 and less), which would sink the shadow by a fraction of the
+// wheels' reach only.
 void GroundDirection(const BikeRecord& b, float down[3])
 {
     Copy3(b.gravity, down);
