@@ -11,6 +11,7 @@
 #include "render/d3d_window.h"
 #include "render/display_list.h"
 #include "render/display_list_internal.h"
+#include "render/frame_check.h"
 #include "render/frame_depth_image.h"
 #include "render/random15.h"
 #include "render/scene_lists.h"
@@ -231,7 +232,10 @@ HRESULT D3DScene::Render()
         SettleFrameDepthImage(g_FrameDepthImageWanted != 0 && window->zBuffer &&
                               window->zBuffer->IsLost() == DD_OK);
         // Left set: the window object clears it once the frame is presented.
-        RunDisplayList(g_FrameDisplayList);
+        if (FrameCheckWanted())
+            RunFrameListChecked(g_FrameDisplayList, window->backBuffer, window->zBuffer);
+        else
+            RunDisplayList(g_FrameDisplayList);
         CaptureFrameDepthImage(window->zBuffer);
     }
     AdvanceRetraceClock();

@@ -105,6 +105,10 @@ void DebugTintStep()
         ++g_DebugTintCounter;
 }
 
+// reading: the colour modes of presets 2, 4, 6 and 11 go off with an
+// argument of 0, as every caller that switches them "off" means; switched on
+// whatever the argument, the environment alpha the HUD's "off" left made
+// every later vertex opaque, frame after frame.
 void ApplyPreset(uint32_t preset, uint32_t arg)
 {
     PresetState& p = g_Presets;
@@ -124,14 +128,14 @@ void ApplyPreset(uint32_t preset, uint32_t arg)
         p.constantAlphaMode = false;
         break;
     case kPresetEnvColour:
-        p.envColourMode = true;
+        p.envColourMode = on;
         p.autoReset = 0;
         break;
     case kPresetColourKey:
         SetRenderStateChecked(D3DRENDERSTATE_COLORKEYENABLE, on ? 1 : 0);
         break;
     case kPresetPrimColour:
-        p.primColourMode = true;
+        p.primColourMode = on;
         p.autoReset = 0;
         break;
     case kPresetPremultiply:
@@ -146,7 +150,7 @@ void ApplyPreset(uint32_t preset, uint32_t arg)
         p.premultiplyMode = on;
         break;
     case kPresetModulate:
-        p.modulateMode = true;
+        p.modulateMode = on;
         p.autoReset = 0;
         break;
     case kPresetAlphaAsFog:
@@ -168,7 +172,7 @@ void ApplyPreset(uint32_t preset, uint32_t arg)
         p.modulateMode = true;
         break;
     case kPresetEnvAlpha:
-        p.envAlphaMode = true;
+        p.envAlphaMode = on;
         p.autoReset = 0;
         break;
     case kPresetPrimFog:

@@ -532,9 +532,7 @@ PortraitPlace PortraitOf(int32_t k, int32_t y)
 }  // namespace
 
 // The portraits' corners take the pair of alphas, swapped on the record
-// pages' own row. Which corner takes which shows nowhere: once the title has
-// drawn, every vertex takes the environment colour's alpha instead of its
-// own, and each portrait draws in its texels' colours alone.
+// pages' own row.
 void DrawResultsPortraits()
 {
     const int32_t n = ResultsDrawnRows();
@@ -542,9 +540,7 @@ void DrawResultsPortraits()
         return;
     const ResultsRowLayout layout = ResultsLayoutFor(n);
     // The portraits are quads under the table's matrix, beside their rows
-    // and turning with them, in their own colours: after the ring the
-    // environment colour, which every vertex's alpha takes once the title
-    // has drawn, is 0, and they drew nothing.
+    // and turning with them, in their own colours.
     const uint32_t fade = FadeAlpha();
     auto alpha = [fade](uint32_t a) { return (a * fade / 255) << 24 | 0xFFFFFFu; };
     const uint32_t light = alpha(0x40), heavy = alpha(0xC0);

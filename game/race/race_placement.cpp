@@ -84,6 +84,7 @@ void ResetBikeState(BikeRecord* bike)
     bike->rearFire = 0;
     bike->energy = 100.0f;
     bike->fadeLevel = 0;
+    bike->lampDrive = 0.0f;
     bike->stunTime = 0;
     bike->stunStartTime = 0;
     bike->hitStun = 0;

@@ -11,6 +11,7 @@
 #include "race/bike_record.h"
 #include "race/cameras.h"
 #include "race/collision.h"
+#include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/race_world.h"
 #include "race/world_objects.h"
@@ -87,25 +88,46 @@ uint32_t ShadowShape(int32_t kind)
     return static_cast<uint32_t>(kind);
 }
 
-// Where the shadow lies and how dark: on both wheels it sits under the back
-// point by the wheels' reach, else a ground query below finds it and it
-// fades with the height. False when no ground is within reach.
+// The way down the bike's shadow is looked for: its ground vector (the
+// track's down), or against its up where the track gives none. reading: the
+// vector is taken as a direction, made unit length, since its length is the
+// lane's pull (0.7 and less), which would sink the shadow by a fraction of the
+// wheels' reach only.
+void GroundDirection(const BikeRecord& b, float down[3])
+{
+    Copy3(b.gravity, down);
+    SafeNormalise3(&down[0], &down[1], &down[2]);
+    if (Dot3(down, down) == 0.0f)
+        Set3(down, -b.up[0], -b.up[1], -b.up[2]);
+}
+
+// Where the shadow lies and how dark: on both wheels it sits below the back
+// point by the wheels' reach, in the plane of the ground the wheels touch
+// (not the bike's leaning up, which would stand it beside the wheel in a
+// bend); else a ground query down the ground vector finds it and it fades
+// with the height. False when no ground is within reach.
 bool FindGround(const BikeRecord& b, float at[3], float normal[3], float* alpha)
 {
+    float down[3];
+    GroundDirection(b, down);
     // Both wheels pushed out of the ground this tick, and ground under them lately.
     const bool resting = b.contactCounter > 0 && Dot3(b.frontHit.push, b.frontHit.push) > 0.0f &&
                          Dot3(b.backHit.push, b.backHit.push) > 0.0f;
     if (resting) {
         const float reach = (FrontWheelRadius(&b) + BackWheelRadius(&b)) / 2.0f - 5.0f;
-        for (int i = 0; i < 3; ++i)
-            at[i] = b.backPoint[i] - b.up[i] * reach;
-        Copy3(b.up, normal);
+        for (int i = 0; i < 3; ++i) {
+            at[i] = b.backPoint[i] + down[i] * reach;
+            normal[i] = b.frontHit.push[i] + b.backHit.push[i];
+        }
+        SafeNormalise3(&normal[0], &normal[1], &normal[2]);
+        if (Dot3(normal, normal) == 0.0f)
+            Set3(normal, -down[0], -down[1], -down[2]);
         *alpha = kShadowDarkness;
         return true;
     }
     float end[3];
     for (int i = 0; i < 3; ++i)
-        end[i] = b.backPoint[i] - b.up[i] * kGroundReach;
+        end[i] = b.backPoint[i] + down[i] * kGroundReach;
     float sum[3] = {0, 0, 0};
     if (CollidePointVectorGround(b.backPoint, end, sum) == 0 || Dot3(sum, sum) <= 0.0f)
         return false;
@@ -148,8 +170,9 @@ WorldObject* CreateBikeMarker(BikeRecord* bike)
     s->delay = kShadowDelay;
     s->shadowAlpha = 160;
     s->frameStamp = 0;
-    // The shapes are shared by every bike; the first shadow loads them.
-    for (uint32_t k = 0; k < 3; ++k)
+    // The shapes are shared by every bike; the first shadow of a placed start
+    // loads them (elsewhere the kinds -1..-3 draw the blob).
+    for (uint32_t k = 0; g_PlacedStartMode != 0 && k < 3; ++k)
         if (g_DisplayListSlots[kShadowShapeSlot + k] == nullptr)
             g_DisplayListSlots[kShadowShapeSlot + k] =
                 GetDisplayListResource(MakeResourceId(kCommonBankSlot, kShadowShapeEntry + k));

@@ -6,9 +6,12 @@
 #include "tests/pc/results_table_pixels.h"
 #include "tests/pc/screen_texts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -257,6 +260,54 @@ TEST_F(playthrough, results_times)
     }
     EXPECT_GE(finished, 2);
     EXPECT_GE(riding, 1) << "every rider finished: no time was projected";
+}
+
+// The view below the horizon, without the HUD's boxes at the bottom: the
+// brightness of each pixel (0..255), and the road's (the median).
+std::vector<int> LowerViewLuma(const golden::Picture& p, int* road)
+{
+    std::vector<int> luma;
+    for (int y = p.height / 2; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const bool box = (x >= 30 && x < 135 && y >= 180 && y < 225) || (x >= 190 && y >= 175);
+            if (box)
+                continue;
+            const uint8_t* c = &p.rgb[3 * (static_cast<size_t>(y) * p.width + x)];
+            luma.push_back((299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000);
+        }
+    std::vector<int> sorted = luma;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    *road = sorted[sorted.size() / 2];
+    return luma;
+}
+
+// The bike leaning through a bend on the first course, frame after frame:
+// its shadow darkens the road it lies on to about half, a patch of many
+// hundreds of pixels, and leaves no pixel pure black.
+TEST_F(playthrough, bike_shadow_darkens_the_road_by_half)
+{
+    extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_PIXELS_FROM=950";
+    std::vector<long> span;
+    for (long f = 990; f <= 1010; ++f)
+        span.push_back(f);
+    Play(1010, "", span);
+    ASSERT_GT(ExpectInOrder({"test race: 1 laps", "Requesting tcache flush"}), 0);
+    for (long frame : span) {
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+        int road = 0;
+        const std::vector<int> luma = LowerViewLuma(picture, &road);
+        ASSERT_GT(road, 40) << frame;
+        const auto count = [&](double from, double to) {
+            return std::count_if(luma.begin(), luma.end(),
+                                 [&](int l) { return l >= from * road && l <= to * road; });
+        };
+        EXPECT_LT(std::count(luma.begin(), luma.end(), 0), 20)
+            << "pure black below the bike at frame " << frame;
+        EXPECT_LT(count(0.0, 0.3), 150) << "a shadow darker than half the road at frame " << frame;
+        EXPECT_GT(count(0.35, 0.65), 600) << "no shadow at half the road at frame " << frame;
+    }
 }
 
 }  // namespace

@@ -249,4 +249,31 @@ TEST_F(playthrough, charge_glow_shows_at_the_bike)
     EXPECT_LE(y1, 150);
 }
 
+// On the sixth course the player takes the flamethrower and fires it: while
+// its trail burns, the tail lamp's beam glows red from under the bike's tail;
+// once the trail has gone out the lamps go out with it, and frame after
+// frame, long after, the road below the horizon keeps its own colours, with
+// no red wash where no flame is.
+TEST_F(playthrough, no_red_wash_after_the_flame)
+{
+    const long from = 2500, to = 2540;
+    extraEnv_ = " QUARNEL_TEST_RACE=3 QUARNEL_TEST_TRACK=6 QUARNEL_TEST_PIXELS_FROM=2450";
+    std::vector<long> span;
+    for (long f = from; f <= to; ++f)
+        span.push_back(f);
+    Play(static_cast<int>(to), TapFire(600, 2 * static_cast<int>(to)), span);
+    const long fired = ExpectInOrder({"weapon: rider 0 takes type 20", "weapon: rider 0 fires type 20 "});
+    ASSERT_GT(fired, 0);
+    // The trail burns 600 ticks, two a frame.
+    ASSERT_LT(fired + 320, from) << Screens();
+    for (long frame : span) {
+        golden::Picture p;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &p, &error)) << frame << ": " << error;
+        const int red = PixelsIn(p, 0, p.height / 2, p.width, p.height,
+                                 [](int r, int g, int b) { return r - std::max(g, b) > 50; });
+        EXPECT_LT(red, p.width * p.height / 20) << "a red wash over the road at frame " << frame;
+    }
+}
+
 }  // namespace

@@ -153,6 +153,27 @@ TEST(RenderPresets, TriangleColourAndSpecularFollowTheModes)
          0xFFFFFFFF,
          0xFF000000},
         {"environment alpha", {{kPresetEnvAlpha, 1}}, false, 0x44102030, 0xFF000000},
+        // An argument of 0 switches a colour mode off again.
+        {"environment alpha off",
+         {{kPresetEnvAlpha, 1}, {kPresetEnvAlpha, 0}},
+         false,
+         0x40102030,
+         0xFF000000},
+        {"environment colour off",
+         {{kPresetEnvColour, 1}, {kPresetEnvColour, 0}},
+         false,
+         0x40102030,
+         0xFF000000},
+        {"primitive colour off",
+         {{kPresetPrimColour, 1}, {kPresetPrimColour, 0}},
+         false,
+         0x40102030,
+         0xFF000000},
+        {"modulate off",
+         {{kPresetPrimColour, 1}, {kPresetModulate, 1}, {kPresetModulate, 0}},
+         false,
+         0xD0A0B0C0,
+         0xFF000000},
     };
     for (const Case& c : cases) {
         Rig rig;

@@ -119,7 +119,11 @@ void DrawProgressLadder(BikeRecord* viewer)
     AppendGbi(HudTexture(HudImage(kHudImageMarks), 32, 8));
     AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
     AppendGbi(dl::RenderPreset(kPresetAlphaAsFog, 0));
-    AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 0));
+    // reading: the marks fade with the distance through their environment
+    // alpha, which shows only under the environment-alpha mode; now that an
+    // argument of 0 switches a mode off, the mode is on for the rival marks
+    // alone and off again with the primitive-colour mode after them.
+    AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 1));
     AppendGbi(dl::RenderPreset(kPresetModulate, 0));
     AppendGbi(dl::SetPrimColor(FadeWhite(g_HudFade)));
     ForEachRival(viewer, [&](const BikeRecord* rival, int32_t) {
@@ -131,6 +135,7 @@ void DrawProgressLadder(BikeRecord* viewer)
         Mark({0, 0, 6, 8}, 284, 116 + d);
     });
     AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
+    AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 0));
     if (g_HudPalettes != nullptr)
         AppendGbi(dl::SetTlut16(BikePalette(viewer)));
     int32_t ghost = 0;
@@ -168,6 +173,9 @@ void DrawRadar(BikeRecord* viewer)
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
     AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
     AppendGbi(dl::RenderPreset(kPresetModulate, 1));
+    // reading: each blip's distance fade is its environment alpha, seen only
+    // under the environment-alpha mode, which is on for the blips alone.
+    AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 1));
     ForEachRival(viewer, [&](const BikeRecord* rival, int32_t) {
         const auto d =
             static_cast<int16_t>((viewer->tracker.progress & 0xFFFF) - (rival->tracker.progress & 0xFFFF));
@@ -192,6 +200,7 @@ void DrawRadar(BikeRecord* viewer)
         DrawHudQuadRotZ(static_cast<int32_t>(x + 160.0f), static_cast<int32_t>(y + 136.0f), 16, 15,
                         -across * 30.0f);
     });
+    AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 0));
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::SetEnvColor(g_HudFade & 0xFF));
 }
@@ -214,6 +223,8 @@ void DrawRivalMarkers(BikeRecord* viewer, ViewCamera*)
     // The view's own turn: rival headings are shown relative to it.
     Mtx view;
     KemAlignCamera2F(&view, viewer->heading[0], 0.0f, viewer->heading[2], 0.0f, 1.0f, 0.0f);
+    // reading: as for the blips, the markers' fade is their environment alpha.
+    AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 1));
     ForEachRival(viewer, [&](const BikeRecord* rival, int32_t index) {
         if (rival->raceState == kRaceStateOut)
             return;
@@ -257,6 +268,7 @@ void DrawRivalMarkers(BikeRecord* viewer, ViewCamera*)
         DrawHudQuadAligned(static_cast<int32_t>(cx) + px, static_cast<int32_t>(cy) + py, 16, 15, turned, up,
                            size);
     });
+    AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 0));
     AppendGbi(dl::PipeSync());
     AppendGbi(dl::SetPrimColor(0xFFFFFF00));
     AppendGbi(dl::SetEnvColor(g_HudFade & 0xFF));

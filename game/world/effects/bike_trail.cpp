@@ -93,8 +93,13 @@ void UpdateBikeTrailEffect(SpecialObject* object, SpecialObject*)
         owner->lampDrive = 0.1f;
     if (t->life >= 1) {
         t->life -= g_FrameTicks;
-        if (t->life <= 0)
+        // mended: the lamps are lit by the trail while it lives and go out
+        // with it; kept at its level, the tail lamp's beam flooded the
+        // rider's view red for the rest of the session.
+        if (t->life <= 0) {
             g_SpecialObjectKill = 1;
+            owner->lampDrive = 0.0f;
+        }
     }
 
     static constexpr float kAtObject[3] = {0, 0, 0};

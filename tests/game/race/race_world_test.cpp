@@ -145,6 +145,7 @@ TEST_F(PlacementTest, APlacedBikeStandsOnItsTwoWheelPoints)
     g_PlacedStartMode = 1;
     const float direction[3] = {1, 0, 0};
     const float position[3] = {4000, 10, -7165};  // beside the first course's second section
+    bike.lampDrive = 0.1f;                        // left lit by a flame of an earlier race
     PlaceRider(&bike, direction, position, 1);
 
     // The model's points lie 60 either side of its centre.
@@ -172,6 +173,7 @@ TEST_F(PlacementTest, APlacedBikeStandsOnItsTwoWheelPoints)
     EXPECT_EQ(bike.sectionList[0], 0xFFFF);
     EXPECT_EQ(bike.trackerLinks[3].words[8], -1);
     EXPECT_EQ(bike.restartHold, 1020);
+    EXPECT_EQ(bike.lampDrive, 0.0f) << "the lamps stay lit from an earlier race";
     EXPECT_EQ(bike.lights.flag, 0u);  // set up, then reset for lighting
     EXPECT_EQ(bike.weaponObjectsMade, 1);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -211,6 +212,56 @@ TEST_F(MarkerDrawTest, TheShadowWaitsThenDarkensWithTheBike)
     model.words7[0] = static_cast<uint32_t>(-1);
     b.contactCounter = 0;
     EXPECT_EQ(draws().size(), 1u);
+}
+
+// A bike leaning in a bend, on flat and on banked road: its shadow lies in
+// the plane of the ground its wheels touch, below the back point along the
+// track's down, not tilted with the bike nor beside its wheels.
+TEST_F(MarkerDrawTest, TheShadowLiesOnTheGroundNotWithTheLean)
+{
+    BikeRecord& b = g_Bikes[0];
+    static BikeModelRoot model{};
+    model.words7[0] = static_cast<uint32_t>(-1);
+    b.model = &model;
+    b.contactCounter = 10;
+    WorldObject* shadow = CreateBikeMarker(&b);
+    ASSERT_NE(shadow, nullptr);
+    for (int k = 0; k < 10; ++k)
+        UpdateBikeShadow(shadow, nullptr);
+    struct {
+        float bank, lean;  // degrees about the bike's lengthwise axis
+    } cases[] = {{0, 40}, {0, -40}, {30, 65}};
+    for (const auto& c : cases) {
+        const float g = c.bank * 3.14159265f / 180, l = c.lean * 3.14159265f / 180;
+        Set3(b.frontHit.push, -3 * std::sin(g), 3 * std::cos(g), 0);
+        Set3(b.backHit.push, -2 * std::sin(g), 2 * std::cos(g), 0);
+        Set3(b.gravity, 0.7f * std::sin(g), -0.7f * std::cos(g), 0);
+        Set3(b.up, -std::sin(l), std::cos(l), 0);
+        g_MatrixCount = 0;
+        DrawBikeShadow(&camera_, shadow, 0);
+        const std::vector<GbiCommand> list = Listed(shadow->deferredList);
+        const auto load = std::find_if(
+            list.begin(), list.end(), [](const GbiCommand& m) { return m.w0 == dl::Matrix(0, kMtxLoad).w0; });
+        ASSERT_NE(load, list.end()) << "bank " << c.bank << ", lean " << c.lean;
+        const Mtx& m = *console::ToHostAs<Mtx>(load->w1);
+        // The shape's up row is the ground's normal; its place, seen from the
+        // eye, lies on the line from the back point down the track.
+        float up[3] = {m.m[4], m.m[5], m.m[6]};
+        Normalise3InPlace(up);
+        EXPECT_NEAR(up[0], -std::sin(g), 1e-3f) << "bank " << c.bank << ", lean " << c.lean;
+        EXPECT_NEAR(up[1], std::cos(g), 1e-3f) << "bank " << c.bank << ", lean " << c.lean;
+        // Drawn 40 units nearer the eye and as much smaller.
+        const float at[3] = {m.m[12], m.m[13], m.m[14]};
+        const float drawn = std::sqrt(Dot3(at, at));
+        float back[3], off[3];
+        Sub3(b.backPoint, camera_.eye, back);
+        for (int i = 0; i < 3; ++i)
+            off[i] = at[i] * (drawn + 40.0f) / drawn - back[i];
+        // Across the down line: nothing sideways of it.
+        const float across = off[0] * std::cos(g) + off[1] * std::sin(g);
+        EXPECT_NEAR(across, 0.0f, 0.5f) << "bank " << c.bank << ", lean " << c.lean;
+        EXPECT_GT(off[0] * std::sin(g) - off[1] * std::cos(g), 5.0f) << "not below the back point";
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "race/game_message.h"
 #include "race/object_pool.h"
 #include "race/race_order.h"
+#include "race/race_setup.h"
 #include "race/race_thread.h"
 #include "race/rider_dynamics.h"
 #include "race/rider_weapon_control.h"
@@ -35,6 +36,7 @@
 #include "tests/game/weapons/weapon_fixture.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
+#include "weapons/bike_markers.h"
 #include "weapons/body_layers.h"
 #include "weapons/lamp_nozzles.h"
 #include "weapons/magnetic_mine.h"
@@ -777,6 +779,59 @@ TEST_F(BodyRace, AResourceListLoadsTheIconTexturesAndModels)
     EXPECT_NE(icon[32 + 32 * 32 + 16], 0) << "a picture in the middle";
     for (int32_t bad : {-1, 31, 60})
         EXPECT_EQ(PreloadResourceList(bad), 1) << bad;
+}
+
+// The three shadow shapes are loaded by a placed start's shadows only; a
+// race from the grid leaves their slots to the blob.
+TEST_F(BodyRace, TheShadowShapesLoadOnlyInAPlacedStart)
+{
+    for (int slot : {29, 30, 31})
+        EXPECT_EQ(g_DisplayListSlots[slot], nullptr) << "slot " << slot;
+    g_PlacedStartMode = 1;
+    EXPECT_NE(CreateBikeMarker(bike_), nullptr);
+    g_PlacedStartMode = 0;
+    for (int slot : {29, 30, 31})
+        EXPECT_NE(g_DisplayListSlots[slot], nullptr) << "slot " << slot;
+}
+
+// A bike in the air, leaning hard: its shadow is looked for down the track's
+// ground vector, not down the bike's leaning up, and pales by a quarter of
+// the height it finds (100 units higher: 25 paler).
+TEST_F(BodyRace, TheShadowOfABikeInTheAirFadesWithItsHeightDownTheTrack)
+{
+    WorldObject* shadow = bike_->marker;
+    ASSERT_NE(shadow, nullptr);
+    for (int k = 0; k < 10; ++k)
+        UpdateBikeShadow(shadow, nullptr);
+    AllocMatrixPool();
+    auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "shadow frame"));
+    float down[3];
+    Copy3(bike_->gravity, down);
+    Normalise3InPlace(down);
+    float side[3];
+    CrossProduct(bike_->axis, down, side);
+    const float kept[3] = {bike_->backPoint[0], bike_->backPoint[1], bike_->backPoint[2]};
+    bike_->contactCounter = 0;
+    for (int i = 0; i < 3; ++i)
+        bike_->up[i] = -0.5f * down[i] + 0.866f * side[i];  // 60 degrees over
+    auto alphaAt = [&](float height) {
+        for (int i = 0; i < 3; ++i)
+            bike_->backPoint[i] = kept[i] - down[i] * height;
+        g_FramePoolPtr = task->pool;
+        g_MatrixCount = 0;
+        DrawBikeShadow(&g_ViewCameras[0], shadow, 0);
+        int alpha = -1;
+        for (const GbiCommand* c = console::ToHostAs<GbiCommand>(shadow->deferredList); c->w0 != dl::End().w0;
+             ++c)
+            if (c->w0 == dl::SetPrimColor(0).w0)
+                alpha = static_cast<int>(c->w1 & 0xFF);
+        return alpha;
+    };
+    const int low = alphaAt(100.0f), high = alphaAt(200.0f);
+    Copy3(kept, bike_->backPoint);
+    ASSERT_GT(low, 0) << "no ground found below";
+    EXPECT_LE(low, 128 - 25);
+    EXPECT_NEAR(low - high, 25, 1);
 }
 
 // Each type's list loads the model its body draws, and the shockwave's the

@@ -86,7 +86,7 @@ TEST_F(BikeTrailTest, ABikeWithinReachOfTheNextPointBeyondItIsPushedAndSlowed)
     }
 }
 
-TEST_F(BikeTrailTest, LivesSixHundredTicksLightingTheLampsAndStopsStretchingAtTheEnd)
+TEST_F(BikeTrailTest, LivesSixHundredTicksLightingTheLampsWhileItLivesAndStopsStretchingAtTheEnd)
 {
     BikeTrailEffect* trail = Stretched();
     EXPECT_FLOAT_EQ(owner_->lampDrive, 0.1f);
@@ -112,6 +112,7 @@ TEST_F(BikeTrailTest, LivesSixHundredTicksLightingTheLampsAndStopsStretchingAtTh
     EXPECT_TRUE(checked);
     EXPECT_EQ(updates, 600);
     EXPECT_EQ(g_FreeSpecialObjectCount, kSpecialObjects);
+    EXPECT_EQ(owner_->lampDrive, 0.0f) << "the lamps stay lit after the trail";
 }
 
 // The ribbon's texture runs along it from s 8064 at the oldest ring down by
