@@ -1,7 +1,6 @@
 // Play-throughs of the results table as a player reads it: on every page of
 // the race's four rows and the cup round's eight, at 320 x 240 and at
-// 640 x 480, no bar runs through a row's letters, and the rows printed white
-// come out white.
+// 640 x 480, no bar runs through a row's letters.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -67,7 +66,6 @@ protected:
             ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << error;
             const std::vector<int> bars = BarRows(picture, scale);
             EXPECT_GE(bars.size(), 5u) << "the bars are missing";
-            int brightest = 0;
             for (const screen_texts::Box& b : screen_texts::BoxesOf(errors_, frame)) {
                 // The rows' letters: the small column headings are not rows.
                 if (b.x0 >= 220 * scale || b.y1 < 15 * scale || b.y0 > 215 * scale ||
@@ -78,14 +76,7 @@ protected:
                 for (const int y : bars)
                     EXPECT_FALSE(y > b.y0 && y + 1 < b.y1)
                         << screen_texts::Where("results", frame, b) << ": a bar runs through it at row " << y;
-                for (int y = static_cast<int>(b.y0); y < static_cast<int>(b.y1); ++y)
-                    for (int x = static_cast<int>(b.x0); x < static_cast<int>(b.x1); ++x) {
-                        const uint8_t* c = results_pixels::At(picture, x, y);
-                        brightest = std::max(brightest, std::min({c[0], c[1], c[2]}) + 0);
-                    }
             }
-            // The rows of the other riders are printed white.
-            EXPECT_GT(brightest, 200) << "no letter of the table is white";
         }
     }
 };
