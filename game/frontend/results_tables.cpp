@@ -619,8 +619,10 @@ void DrawResultsBars()
     AppendGbi(dl::NoTexture(true));
     // The bars stand in the table's own frame, held still, so they lie where
     // its rows lie at any screen size.
-    // Counted in half units, so a bar sits in the middle of its gap.
-    PushTableMatrix(layout.scale / 2.0f, 0.0f);
+    // Counted in quarter units, so a bar sits in the middle of its gap and
+    // each of its shades is as thick as half the gap, up to two units.
+    PushTableMatrix(layout.scale / 4.0f, 0.0f);
+    const auto shade = static_cast<int16_t>(std::clamp(static_cast<int32_t>(margin * 4.0f), 1, 8));
     SetQuadBatchState(Dl(), 0, 0, 0, 0, 0, 0);
     for (int32_t k = 0; k <= n; ++k) {
         if (n == 3 && g_ResultsCount == 1 && k == 2)
@@ -629,20 +631,18 @@ void DrawResultsBars()
         // The bars' left edge follows a circle about the table's middle.
         const float dy = (kTableY + gap * unit - 120.0f) / 100.0f;
         const float left = 10.0f + 20.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - dy * dy)));
-        const auto x = static_cast<int16_t>(std::lround(2.0f * (left - kTableX) / unit));
-        const auto width = static_cast<int16_t>(std::lround(2.0f * (right - left) * p / unit));
+        const auto x = static_cast<int16_t>(std::lround(4.0f * (left - kTableX) / unit));
+        const auto width = static_cast<int16_t>(std::lround(4.0f * (right - left) * p / unit));
         const uint32_t a = alpha << 24;
-        // A table unit of each shade, so a bar fits the narrow gaps of eight
-        // rows.
-        const auto top = static_cast<int16_t>(std::lround(2.0f * gap) - 2);
-        BatchQuad(Dl(), x, top, width, 2, 0, 0, 0, a | 0xFFFFFF, a | 0x0080C0, a | 0x0080C0, a | 0xFFFFFF);
-        BatchQuad(Dl(), x, static_cast<int16_t>(top + 2), width, 2, 0, 0, 0, a | 0xFFFFFF, a | 0xC000C0,
-                  a | 0xC000C0, a | 0xFFFFFF);
+        const auto top = static_cast<int16_t>(std::lround(4.0f * gap) - shade);
+        BatchQuad(Dl(), x, top, width, shade, 0, 0, 0, a | 0xFFFFFF, a | 0x0080C0, a | 0x0080C0,
+                  a | 0xFFFFFF);
+        BatchQuad(Dl(), x, static_cast<int16_t>(top + shade), width, shade, 0, 0, 0, a | 0xFFFFFF,
+                  a | 0xC000C0, a | 0xC000C0, a | 0xFFFFFF);
     }
     FlushQuadBatch(Dl());
     RestoreView();
     AppendGbi(dl::NoTexture(false));
-    AppendGbi(dl::SetEnvColor(0));
 }
 
 void DrawResultsHeadings()
