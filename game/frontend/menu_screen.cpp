@@ -632,9 +632,13 @@ void DrawMenuTitleBar(uint32_t late)
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
     if (s.bannerWidth > 0) {
         uint32_t colour = (static_cast<uint32_t>(a / 2) << 24) | 0xFFFFFFu;
+        // The bar has no texture of its own: the last glyph's stayed bound
+        // and its blank corner texel hid the whole bar.
+        AppendGbi(dl, dl::NoTexture(true));
         SetQuadBatchState(dl, 0, 0, 0, 0, 0, 0);
         BatchQuad(dl, 1, 36, static_cast<int16_t>(s.bannerWidth), 3, 0, 0, 0, colour, colour, colour, colour);
         FlushQuadBatch(dl);
+        AppendGbi(dl, dl::NoTexture(false));
     }
 }
 

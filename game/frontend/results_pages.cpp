@@ -439,10 +439,11 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
         // sliding against their bars, and centred on it their last columns
         // ran under the rider at the screen's right. They take a frame of
         // their own, the hub's at rest moved left and up.
+        // The bars lie behind the portraits and rows they run between.
+        DrawResultsBars();
         DrawResultsPortraits();
         DrawResultsTable();
         DrawResultsFootLine();
-        DrawResultsBars();
         DrawResultsHeadings();
         DrawResultsCharacter();
         return 0;

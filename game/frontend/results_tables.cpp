@@ -23,6 +23,7 @@
 #include "present/characters/skeletal_animation.h"
 #include "present/frame/game_frame.h"
 #include "present/lighting/object_lights.h"
+#include "present/text/font.h"
 #include "present/text/sprites.h"
 #include "present/text/text_printer.h"
 #include "present/text/text_strings.h"
@@ -305,10 +306,11 @@ void DrawPointsRows(int32_t k, int32_t y, RowColours c, int32_t steps, int32_t s
     Number(88, y, c.text, static_cast<int32_t>(row->profile->word0) + shown - row->points);
 }
 
-void PushTableMatrix(float scale)
+// The table's frame, turned by `angle` about its upright axis.
+void PushTableMatrix(float scale, float angle)
 {
     if (Mtx* m = TakeMatrixSlot()) {
-        MatPosition(m, 0.0f, g_ResultsTurnAngle, 0.0f, scale * kTableZoom * kNearScale,
+        MatPosition(m, 0.0f, angle, 0.0f, scale * kTableZoom * kNearScale,
                     160.0f + (kTableX - 160.0f) * kNearScale, 120.0f + (kTableY - 120.0f) * kNearScale,
                     kTableZ);
         AppendGbi(dl::Matrix(console::ToConsole(m), kMtxLoad));
@@ -428,7 +430,7 @@ void DrawResultsTable()
     }
     const int32_t n = ResultsDrawnRows();
     const ResultsRowLayout layout = ResultsLayoutFor(n);
-    PushTableMatrix(layout.scale);
+    PushTableMatrix(layout.scale, g_ResultsTurnAngle);
     AppendGbi(dl::SetPrimColor(0xFFFFFF00u | FadeAlpha()));
     BeginText(Dl());
     SetTextQuadMode(Dl(), 0);
@@ -545,7 +547,7 @@ void DrawResultsPortraits()
     auto alpha = [fade](uint32_t a) { return (a * fade / 255) << 24 | 0xFFFFFFu; };
     const uint32_t light = alpha(0x40), heavy = alpha(0xC0);
     const uint32_t corners[4] = {light, heavy, heavy, light};
-    PushTableMatrix(layout.scale);
+    PushTableMatrix(layout.scale, g_ResultsTurnAngle);
     DrawSpritesInCornerColours(corners, [&](GbiCommand** dl) {
         for (int32_t k = 0; k < n; ++k) {
             const PortraitPlace p = PortraitOf(k, ResultsRowY(k, n, layout.spacing));
@@ -579,8 +581,29 @@ void DrawResultsBars()
     if (alpha == 0)
         return;
     const ResultsRowLayout layout = ResultsLayoutFor(n);
-    const float step = layout.spacing * layout.scale * kTableZoom;
-    const float top = kTableY - n * step / 2.0f;
+    const float unit = layout.scale * kTableZoom;
+    // The rows' glyph cells, from a capital's and a descender's glyph at the
+    // rows' size: each bar runs through the middle of the gap between two
+    // rows' cells (the first and the last as far beyond their rows), so it
+    // never crosses a letter.
+    SetTextSize(static_cast<uint8_t>(kRowSize));
+    int32_t rise = 0, depth = 0;
+    for (const uint16_t c : {uint16_t{'A'}, uint16_t{'g'}}) {
+        uint32_t glyphScale = 0;
+        if (const FontGlyph* g = FindGlyph(c, &glyphScale, nullptr)) {
+            const auto r = static_cast<int32_t>(static_cast<uint64_t>(g->rise) * glyphScale >> 16);
+            const auto h = static_cast<int32_t>(static_cast<uint64_t>(g->height) * glyphScale >> 16);
+            rise = std::max(rise, r);
+            depth = std::max(depth, h - r);
+        }
+    }
+    // The rows' drop shadow reaches a unit below their cells.
+    depth += 1;
+    const float margin = std::max(static_cast<float>(layout.spacing - rise - depth) / 2.0f, 0.0f);
+    auto barY = [&](int32_t k) {
+        return k < n ? static_cast<float>(ResultsRowY(k, n, layout.spacing) - rise) - margin
+                     : static_cast<float>(ResultsRowY(n - 1, n, layout.spacing) + depth) + margin;
+    };
     // They reach the table's last column, short of the ring's words.
     const float right = kTableX + kBarsEnd * layout.scale * kTableZoom;
     // The bars are coloured by their corners alone, whatever texture, colour
@@ -590,25 +613,32 @@ void DrawResultsBars()
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
     AppendGbi(dl::SetEnvColor(0xFFFFFFFF));
     AppendGbi(dl::NoTexture(true));
+    // The bars stand in the table's own frame, held still, so they lie where
+    // its rows lie at any screen size.
+    // Counted in quarter units, so a bar sits in the middle of its gap and
+    // each of its shades is as thick as half the gap, up to two units.
+    PushTableMatrix(layout.scale / 4.0f, 0.0f);
+    const auto shade = static_cast<int16_t>(std::clamp(static_cast<int32_t>(margin * 4.0f), 1, 8));
     SetQuadBatchState(Dl(), 0, 0, 0, 0, 0, 0);
     for (int32_t k = 0; k <= n; ++k) {
         if (n == 3 && g_ResultsCount == 1 && k == 2)
             continue;
-        const float y = top + k * step;
+        const float gap = barY(k);
         // The bars' left edge follows a circle about the table's middle.
-        const float dy = (y - 120.0f) / 100.0f;
-        const auto x =
-            static_cast<int16_t>(10.0f + 20.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - dy * dy))));
-        const auto width = static_cast<int16_t>((right - x) * p);
+        const float dy = (kTableY + gap * unit - 120.0f) / 100.0f;
+        const float left = 10.0f + 20.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - dy * dy)));
+        const auto x = static_cast<int16_t>(std::lround(4.0f * (left - kTableX) / unit));
+        const auto width = static_cast<int16_t>(std::lround(4.0f * (right - left) * p / unit));
         const uint32_t a = alpha << 24;
-        BatchQuad(Dl(), x, static_cast<int16_t>(y - 1), width, 2, 0, 0, 0, a | 0xFFFFFF, a | 0x0080C0,
-                  a | 0x0080C0, a | 0xFFFFFF);
-        BatchQuad(Dl(), x, static_cast<int16_t>(y + 1), width, 1, 0, 0, 0, a | 0xFFFFFF, a | 0xC000C0,
-                  a | 0xC000C0, a | 0xFFFFFF);
+        const auto top = static_cast<int16_t>(std::lround(4.0f * gap) - shade);
+        BatchQuad(Dl(), x, top, width, shade, 0, 0, 0, a | 0xFFFFFF, a | 0x0080C0, a | 0x0080C0,
+                  a | 0xFFFFFF);
+        BatchQuad(Dl(), x, static_cast<int16_t>(top + shade), width, shade, 0, 0, 0, a | 0xFFFFFF,
+                  a | 0xC000C0, a | 0xC000C0, a | 0xFFFFFF);
     }
     FlushQuadBatch(Dl());
+    RestoreView();
     AppendGbi(dl::NoTexture(false));
-    AppendGbi(dl::SetEnvColor(0));
 }
 
 void DrawResultsHeadings()
@@ -626,7 +656,7 @@ void DrawResultsHeadings()
     const int32_t n = ResultsDrawnRows();
     const ResultsRowLayout layout = ResultsLayoutFor(n);
     const int32_t y = ResultsRowY(0, n, layout.spacing) - layout.spacing * 3 / 4;
-    PushTableMatrix(layout.scale);
+    PushTableMatrix(layout.scale, g_ResultsTurnAngle);
     BeginText(Dl());
     SetTextQuadMode(Dl(), 0);
     PrintText(Dl(), "/mzcl", 2, 5, kGrey, alpha);

@@ -320,6 +320,8 @@ TEST(DataSetTest, HelpLinesSayWhatTheKeysDoOnTheirPages)
         {181, "effects volume", {u"Effects"}},
         {184, "speech volume", {u"Speech"}},
         {139, "controls: the key pressed becomes the action's", {u"the key you press becomes"}},
+        // At start-up the race table is in force, whose START is Escape.
+        {73, "start-up: the key held is named", {u"release Escape"}},
     };
     for (const Line& line : lines) {
         SCOPED_TRACE(line.page);

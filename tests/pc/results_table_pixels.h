@@ -55,12 +55,13 @@ inline int PurpleBarRows(const golden::Picture& p)
     return RowsHolding(p, Purple, 0, p.width / 2 + 60, 30, 215, 40);
 }
 
-// A portrait's disc: one strong colour, red, green or blue, not the hub's
-// lavender (blue over red over green) nor a bar's end.
+// A portrait's disc: one strong colour, red, green, blue or a deep purple,
+// not the hub's pale lavender (blue over red over green, green above 80) nor
+// a bar's end.
 inline bool Disc(const uint8_t* c)
 {
     const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
-    const bool lavender = c[2] >= c[0] && c[0] > c[1] + 20;
+    const bool lavender = c[2] >= c[0] && c[0] > c[1] + 20 && c[1] > 80;
     return hi - lo > 45 && !lavender && !Orange(c) && !Purple(c);
 }
 

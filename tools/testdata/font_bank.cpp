@@ -284,18 +284,28 @@ Glyph Cut(uint16_t code, int typeface, int scale)
                 if (typeface == 1)
                     cut[y][x + 1] = true;
             }
-    g.ink = Ink(cut.size() * scale, std::vector<bool>(columns, false));
+    // The 16-pixel cell starts at the cap line unless the glyph inks the
+    // rows above it (the capitals' accents), so rows of text at size 16 stand
+    // clear of what is drawn between them.
+    size_t skip = 0;
+    if (scale == 2) {
+        const size_t capLine = kFontCellRows - kFontRowsFromCapLine;
+        skip = capLine;
+        for (size_t y = 0; y < capLine; ++y)
+            skip = InkWidth(Ink{cut[y]}) != 0 ? 0 : skip;
+    }
+    g.ink = Ink((cut.size() - skip) * scale, std::vector<bool>(columns, false));
     for (size_t y = 0; y < g.ink.size(); ++y)
         for (size_t x = 0; x < g.ink[y].size(); ++x)
-            g.ink[y][x] = cut[y / scale][x];
+            g.ink[y][x] = cut[y / scale + skip][x];
     const size_t inkWidth = ink + (typeface == 1 ? 1 : 0);
     // The 16-pixel cut's letters stand a column further apart than its
     // figures, so that a time fits the columns the results give it.
     const bool figure = (code >= '0' && code <= '9') || code == ':' || code == '.';
     const size_t apart = scale == 2 && !figure ? 1 : 0;
     g.width = static_cast<uint8_t>(inkWidth + 3 + apart);
-    g.height = static_cast<uint8_t>(kFontCellRows * scale);
-    g.rise = static_cast<uint8_t>(kFontBaseline * scale);
+    g.height = static_cast<uint8_t>((kFontCellRows - skip) * scale);
+    g.rise = static_cast<uint8_t>((kFontBaseline - skip) * scale);
     return g;
 }
 

@@ -19,6 +19,9 @@ namespace testdata {
 
 inline constexpr uint8_t kFontCellRows = 11;
 inline constexpr uint8_t kFontBaseline = 9;
+// Rows from the cap line to the foot of the cell (the two rows above the cap
+// line hold only the capitals' accents).
+inline constexpr uint8_t kFontRowsFromCapLine = 9;
 
 // The ink of one glyph at pixel size 8: kFontCellRows rows of '#' and '.'.
 std::vector<std::vector<bool>> FontGlyphInk(uint16_t code);

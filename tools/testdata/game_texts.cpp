@@ -56,7 +56,7 @@ std::vector<std::u16string> BuildGameTexts()
     }
     texts[35] = u"Ready";
     texts[36] = u"Go!";
-    texts[73] = u"Please release Return";
+    texts[73] = u"Please release Escape";
     texts[107] = u"COMBAT RACING ON TWO WHEELS";
     texts[118] = u"MAIN MENU";
     // The main menu's pages and the help line of each of its items: on the

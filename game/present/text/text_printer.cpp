@@ -26,9 +26,10 @@ struct PendingGlyph {
 PendingGlyph g_PendingLine[kLineGlyphs];
 uint16_t g_PendingCount = 0;
 
-// The texture last selected since BeginText.
+// The texture last selected since BeginText, and the palette row in force.
 const FontGlyph* g_LastGlyph = nullptr;
 int32_t g_LastAlpha = -1;
+int32_t g_LastRow = -1;
 
 constexpr uint16_t kLineFeed = 10;
 constexpr uint16_t kCarriageReturn = 13;
@@ -220,6 +221,17 @@ void SelectGlyphTexture(GbiCommand** dl, const FontGlyph* glyph, int32_t alpha)
         return;
     g_LastGlyph = glyph;
     g_LastAlpha = alpha;
+    // reading: a glyph's 4-bit texels index the row of the text palette that
+    // its alpha nibble names (row 15 ramps to full, row 0 to an eighth), which
+    // is why the texture is selected again when the nibble changes; on row 0
+    // alone every text came out at under half its colour's brightness.
+    if (alpha != g_LastRow) {
+        // Glyphs already queued keep the row they were queued under.
+        if (S().quadFlag)
+            FlushQuadBatch(dl);
+        g_LastRow = alpha;
+        AppendGbi(dl, dl::SetTlut16(console::ToConsole(g_TextPalette + 16 * alpha)));
+    }
     const uint32_t paddedWidth = (glyph->width + 15u) & 0xF0u;
     if (S().quadFlag) {
         SetQuadBatchState(dl, GlyphBitmapAddress(glyph), 4, 0, paddedWidth, glyph->height,
@@ -311,6 +323,7 @@ void BeginText(GbiCommand** dl)
     ResetTextState();
     g_LastGlyph = nullptr;
     g_LastAlpha = -1;
+    g_LastRow = -1;
 }
 
 void EndText(GbiCommand** dl)

@@ -121,6 +121,10 @@ protected:
             g_RacerProfiles[i]->bikeChoice = 13 + i;
         g_PickupsEnabled = shot.shotTicks >= 0 ? 1 : 0;
         g_ComputerRidesPlayers = shot.cutToSecond ? 1 : 0;
+        // The shot that looks at the second rider shows the first one's name
+        // tag: the race option a single race copies from the options page,
+        // with names (1) rather than numbers.
+        g_GameData.raceOption = shot.cutToSecond ? 1 : 0;
         // The program preloads the bike models before its first pass; the
         // ghost rides the course's own ghost bike from among them.
         if (shot.gameMode == 1)

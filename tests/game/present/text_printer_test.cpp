@@ -105,6 +105,37 @@ TEST_F(TextPrinterTest, EveryDirectiveTakesItsOwnArguments)
     }
 }
 
+// Each glyph's texture is read through the palette row its alpha nibble
+// names, in both paths, and in the quad path the glyphs queued under one row
+// are emitted before the next row is loaded.
+TEST_F(TextPrinterTest, GlyphsReadTheTextPaletteRowTheirAlphaNames)
+{
+    const uint32_t palette = console::ToConsole(g_TextPalette);
+    // The palette address in force at each texture command.
+    auto rows = [palette](const std::vector<GbiCommand>& list) {
+        std::vector<uint32_t> seen;
+        uint32_t row = ~0u;
+        for (const GbiCommand& c : list) {
+            if ((c.w0 >> 24) == G_SETTLUT16 || (c.w0 >> 24) == G_SETTLUT256)
+                row = (c.w1 - palette) / 32;
+            if ((c.w0 >> 24) == 0xAE)
+                seen.push_back(row);
+        }
+        return seen;
+    };
+    PrintText(&dl, "rlca", 0, 0, 320, 240, 0xFF, 0xFFFFFFu, "A");
+    PrintText(&dl, "la", 0x3F, "B");
+    EXPECT_EQ(rows(Written()), (std::vector<uint32_t>{15, 3}));
+
+    Rewind();
+    BeginText(&dl);
+    SetTextQuadMode(&dl, 0);
+    PrintText(&dl, "rlcala", 0, 0, 320, 240, 0xFF, 0xFFFFFFu, "AB", 0x3F, "AB");
+    EndText(&dl);
+    // The cache draws each glyph's uses latest first.
+    EXPECT_EQ(rows(Written()), (std::vector<uint32_t>{3, 15, 3, 15}));
+}
+
 TEST_F(TextPrinterTest, TheBoxAndPenCarryFromOneCallToTheNext)
 {
     PrintText(&dl, "rs", 10, 20, 100, 50, U16(u"A"));
