@@ -244,7 +244,7 @@ TEST_F(SwarmTest, AViewDrawsTheActiveMembersAndKeepsTheSwarmGoingWithinReach)
         EXPECT_EQ(tris, c.members) << c.what;
         EXPECT_EQ(g_MatrixCount, c.members) << c.what;
         // The palette is read as RGBA whatever mode the list before left.
-        for (GbiCommand* at = list + 1; at < g_DisplayListPtr; ++at)
+        for (GbiCommand* at = list_ + 1; at < g_DisplayListPtr; ++at)
             if ((at->w0 >> 24) == G_SETTLUT16) {
                 const GbiCommand mode = dl::SetOtherModeH(kModeTlut, kTlutRgba16);
                 EXPECT_TRUE(at[-1].w0 == mode.w0 && at[-1].w1 == mode.w1) << c.what;
