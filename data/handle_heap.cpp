@@ -128,6 +128,37 @@ void HandleFree(uint16_t handle)
     PushFreeHandle(handle);
 }
 
+uint16_t HandleAllocHigh(uint32_t size)
+{
+    if (!g_heap.handles || g_heap.freeHandle == 0 || size > kHandleHeapSize)
+        return 0;
+    uint32_t needed = (size + 15) & ~15u;
+    if (needed < kMinBlock)
+        needed = kMinBlock;
+    // The highest free block that holds the size, and the link before it.
+    HeapFreeBlock* prev = &g_heap.freeHead;
+    HeapFreeBlock* foundPrev = nullptr;
+    for (console::Addr address = g_heap.freeHead.next; address != 0; address = Block(address)->next) {
+        if (Block(address)->size >= needed)
+            foundPrev = prev;
+        prev = Block(address);
+    }
+    if (!foundPrev)
+        return 0;
+    const console::Addr address = foundPrev->next;
+    HeapFreeBlock* block = Block(address);
+    uint16_t handle = g_heap.freeHandle;
+    g_heap.freeHandle = NextFreeHandle(g_heap.handles[handle]);
+    if (block->size - kMinBlock < needed) {
+        g_heap.handles[handle] = {address, block->size};
+        foundPrev->next = block->next;
+    } else {
+        block->size -= needed;
+        g_heap.handles[handle] = {address + block->size, needed};
+    }
+    return handle;
+}
+
 void* HandleHeapAllocTop(uint32_t size)
 {
     if (size > kHandleHeapSize)

@@ -35,6 +35,10 @@ void HandleHeapInit();
 
 // A handle to a block of at least size bytes, or 0.
 uint16_t HandleAlloc(uint32_t size);
+// As HandleAlloc, but carved from the top of the highest free block that
+// holds the size: small blocks kept for long stay out of the way of the large
+// ones that come and go at the bottom.
+uint16_t HandleAllocHigh(uint32_t size);
 // Permanent memory from the top of the heap, or null.
 void* HandleHeapAllocTop(uint32_t size);
 void HandleFree(uint16_t handle);

@@ -12,6 +12,7 @@
 #include "pc/main_globals.h"
 #include "pc/pc_input_internal.h"
 #include "pc/test_human.h"
+#include "race/game_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,23 @@ int8_t StepStick(int8_t current, InputCode negative, InputCode positive, const u
     return static_cast<int8_t>(std::trunc(stick));
 }
 
+// A menu reads the pads only on the passes that bring it a logic tick; the
+// retraces come two at a time, so about every other pass is never read. A
+// state no tick has taken yet is kept into the next one: a button stays down
+// and a stick keeps the larger push, so a key tapped for one pass still
+// reaches the menus once.
+void KeepUntilRead(OSContPad& pad, const OSContPad& unread)
+{
+    pad.button |= unread.button;
+    auto larger = [](int8_t now, int8_t before) {
+        if (before == 0 || (now != 0 && (now > 0) != (before > 0)))
+            return now;
+        return std::abs(before) > std::abs(now) ? before : now;
+    };
+    pad.stickX = larger(pad.stickX, unread.stickX);
+    pad.stickY = larger(pad.stickY, unread.stickY);
+}
+
 }  // namespace
 
 InputTables ChooseInputTables(uint32_t inputMode)
@@ -128,6 +146,13 @@ void ReadPCInput(OSContPad* pads, uint32_t inputMode)
             pads[c].button = 0;
     }
     s.previousMode = inputMode;
+    // mended: a key pressed and let go between two of the menus' reads was
+    // lost, so a short tap moved a menu only on some passes; in the menus a
+    // state is held until a tick has taken it.
+    const bool unread = inputMode != 0 && g_PlayerPadCopies == s.padCopiesSeen;
+    s.padCopiesSeen = g_PlayerPadCopies;
+    OSContPad before[kNumControllers];
+    std::copy(pads, pads + kNumControllers, before);
 
     InputTables tables = ChooseInputTables(inputMode);
     if (!ReadInputDevices()) {
@@ -150,5 +175,7 @@ void ReadPCInput(OSContPad* pads, uint32_t inputMode)
         const InputCode* sticks = c == 0 ? tables.sticks[c] : g_PadAnalogueCodes[c];
         pad.stickX = StepStick(pad.stickX, sticks[kStickXNegative], sticks[kStickXPositive], keys);
         pad.stickY = StepStick(pad.stickY, sticks[kStickYNegative], sticks[kStickYPositive], keys);
+        if (unread)
+            KeepUntilRead(pad, before[c]);
     }
 }

@@ -29,6 +29,7 @@ struct PcInputState {
     int joystickCount;
     uint32_t joyDataRead;
     uint32_t previousMode;
+    uint32_t padCopiesSeen;  // the game's pad copies at the previous read
     JoystickRecord joysticks[kMaxJoysticks];
 };
 

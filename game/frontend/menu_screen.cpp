@@ -78,6 +78,22 @@ int32_t WantedPicture(const MenuItem& item)
     return static_cast<int8_t>(item.picture & 0xFF);
 }
 
+// The page's title text id for the log; 0 for a page that shows a text of
+// its own (its title is then that text's address).
+uint32_t PageTitleId(const MenuPage* page)
+{
+    return page->title < 0x10000 ? static_cast<uint32_t>(page->title) : 0;
+}
+
+// The handle heap after a page has built its ring: what is in use and the
+// largest block still free, which a page's picture bank has to fit in.
+void LogHandleHeap()
+{
+    uint32_t free = 0, largest = 0;
+    HandleHeapStats(&free, &largest, nullptr);
+    DebugPrintf("menu heap: %u bytes in use, largest free block %u\n", kHandleHeapSize - free, largest);
+}
+
 // Loads the page's picture bank and builds its ring; a page whose bank or
 // pictures are missing keeps an empty ring, which draws nothing.
 void BuildRingGeometry(MenuPage* page)
@@ -87,13 +103,11 @@ void BuildRingGeometry(MenuPage* page)
         HandleFree(page->handles[0]);
     page->handles[0] = PackedEntryLoad(page->pictureBank);
     if (!page->handles[0]) {
-        DebugPrintf("menu page %u: no picture bank %u\n", static_cast<uint32_t>(page->title),
-                    page->pictureBank);
+        DebugPrintf("menu page %u: no picture bank %u\n", PageTitleId(page), page->pictureBank);
         return;
     }
     if (page->count > kMaxRingItems || (page->count > 0 && !page->items)) {
-        DebugPrintf("menu page %u: %d items is more than a ring holds\n", static_cast<uint32_t>(page->title),
-                    page->count);
+        DebugPrintf("menu page %u: %d items is more than a ring holds\n", PageTitleId(page), page->count);
         return;
     }
     const auto count = static_cast<uint32_t>(std::max(page->count, 0));
@@ -133,6 +147,7 @@ void BuildPageRing(MenuPage* page)
     g_MenuLabelIndex = static_cast<uint32_t>(page->cursor[0]);
     s.labelAlpha = 0;
     BuildRingGeometry(page);
+    LogHandleHeap();
 }
 
 void RunRingMotion(int32_t player)
@@ -280,7 +295,11 @@ const MenuLabelModel* LabelModel(int32_t index)
             HandleFree(entry.handle);
         entry = {index, 0, 0};
         const uint32_t size = PackedEntrySize(static_cast<uint32_t>(index));
-        entry.handle = size ? HandleAlloc(size) : 0;
+        // mended: taken first fit, the cached models settled in the holes the
+        // rings of earlier pages left and split the heap, until a page's
+        // picture bank no longer fitted and the page showed no ring; the cache
+        // now lives at the heap's top, out of the way of the pages' blocks.
+        entry.handle = size ? HandleAllocHigh(size) : 0;
         void* block = entry.handle ? HandleToPointer(entry.handle) : nullptr;
         if (block && PackedEntryUnpack(static_cast<uint32_t>(index), block) &&
             RelocateDisplayListBank(block, size, static_cast<uint32_t>(index))) {

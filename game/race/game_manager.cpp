@@ -22,6 +22,7 @@
 #include "world/objects/lens_flares.h"
 
 OSContPad g_PlayerPads[kPlayerPads];
+uint32_t g_PlayerPadCopies;
 uint32_t g_RetraceCount = 0;
 int32_t g_RetracesSinceFrame = 2;
 int32_t g_ResetCounter = 0;
@@ -213,6 +214,7 @@ void StartFrame()
 
 void CopyPlayerPads()
 {
+    ++g_PlayerPadCopies;
     if ((M.raceThread & ThreadIdle) != 0) {
         for (int k = 0; k < kPlayerPads; ++k)
             g_PlayerPads[k] = g_ContPads[k];

@@ -22,6 +22,9 @@ inline constexpr int kPlayerPads = 4;
 inline constexpr uint32_t kHiResFrameBuffer = 0x8076A000;
 
 extern OSContPad g_PlayerPads[kPlayerPads];  // the pads the game threads read
+// How many times the game threads' pads have been taken from the console's,
+// once for each logic tick sent.
+extern uint32_t g_PlayerPadCopies;
 extern uint32_t g_RetraceCount;
 extern int32_t g_RetracesSinceFrame;
 extern int32_t g_ResetCounter;  // 0 = no reset; advanced by the front end after one

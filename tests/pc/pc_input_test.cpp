@@ -1,6 +1,7 @@
 #include "pc_input_fixture.h"
 
 #include "pc/main_loop.h"
+#include "race/game_manager.h"
 
 #include <vector>
 
@@ -69,6 +70,7 @@ TEST_F(PcInputTest, AHeldKeyMovesTheStickAtTheSameSpeedAtAnyPassLength)
         g_ContPads[0].stickX = 0;
         for (size_t i = 0; i < c.x.size(); ++i) {
             fake_->Key(DIK_RIGHT, static_cast<int>(i) < c.heldPasses);
+            ++g_PlayerPadCopies;  // the game has read the pads of the pass before
             Pass(c.mode);
             EXPECT_EQ(int{g_ContPads[0].stickX}, c.x[i]) << c.what << ", pass " << i;
         }

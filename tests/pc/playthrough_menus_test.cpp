@@ -359,3 +359,43 @@ TEST_F(playthrough, track_animation)
 }
 
 }  // namespace
+
+// A person taps Right on the main menu, each tap held for one to four passes
+// (15 to 60 ms) and begun at any pass against the frames, then holds it for
+// three seconds. Every tap moves the ring exactly one item; the held key
+// moves it once, again 25 reads later and then every 10 reads (a read a
+// retrace, two passes a frame).
+TEST_F(playthrough, menu_taps_and_hold)
+{
+    std::string script = "at 600 key space down\nat 602 key space up\n";
+    int pass = 1000;
+    int taps = 0;
+    for (int length = 1; length <= 4; ++length)
+        for (int phase = 0; phase < 4; ++phase, ++taps) {
+            const int at = pass + phase;
+            script += "at " + std::to_string(at) + " key right down\nat " + std::to_string(at + length) +
+                      " key right up\n";
+            pass += 60;
+        }
+    const int hold = pass + 100;
+    script += "at " + std::to_string(hold) + " key right down\nat " + std::to_string(hold + 200) +
+              " key right up\n";
+    pixelsUnread_ = true;
+    Play((hold + 300) / 2, script);
+    std::vector<std::pair<long, int>> tapped, held;  // the cursor's moves: frame, item
+    for (const LogLine& line : log_) {
+        int item = 0;
+        if (std::sscanf(line.text.c_str(), "menu cursor %d", &item) == 1)
+            (line.frame < hold / 2 - 20 ? tapped : held).push_back({line.frame, item});
+    }
+    ASSERT_EQ(tapped.size(), static_cast<size_t>(taps)) << Screens();
+    for (size_t i = 0; i < tapped.size(); ++i)
+        EXPECT_EQ(tapped[i].second, static_cast<int>((i + 1) % 4)) << "tap " << i;
+    ASSERT_GE(held.size(), 4u);
+    EXPECT_GE(held[1].first - held[0].first, 12) << "the first repeat";
+    EXPECT_LE(held[1].first - held[0].first, 14) << "the first repeat";
+    for (size_t i = 2; i < held.size(); ++i) {
+        EXPECT_GE(held[i].first - held[i - 1].first, 5) << "repeat " << i;
+        EXPECT_LE(held[i].first - held[i - 1].first, 6) << "repeat " << i;
+    }
+}

@@ -103,6 +103,67 @@ const std::vector<std::string> kMenuPages = {
     "menu page 124", "menu page 126", "menu page 121", "menu page 110", "menu page 125",
     "menu page 128", "menu page 129", "menu page 109", "menu page 112", "name entry 208"};
 
+// A soak of the main menu's pages: from the main menu, the series and skill
+// pages, the solo, track and course pages, the options with each volume
+// page, and the quit page are opened and left, round after round, the keys
+// a second apart; then the walk goes on as the page walk above ends, through
+// the options, the quit page, the bike selection and the controls to the
+// name entry. Every page must load its pictures, and the
+// handle heap's high-water mark (the most in use while a round's pages come
+// and go) must stay the same from the second round on.
+TEST_F(playthrough, menu_pages_soak)
+{
+    const std::vector<const char*> round = {
+        "return", "return", "escape", "escape",                                // series, skill
+        "right",  "return", "return", "return", "escape", "escape", "escape",  // solo, track, course
+        "right",  "return", "return", "escape", "right",  "return", "escape",  // options, effects, speech
+        "right",  "return", "escape", "left",   "left",   "escape",            // music
+        "right",  "return", "escape", "right"};                                // quit
+    constexpr int kRounds = 20;
+    constexpr int kPagesOpened = 20;  // the pages a round opens, back to the main menu
+    std::vector<std::pair<int, const char*>> keys = {{600, "space"}};
+    int pass = 900;
+    for (int r = 0; r < kRounds; ++r)
+        for (const char* key : round) {
+            keys.push_back({pass, key});
+            pass += 100;
+        }
+    for (const char* key :
+         {"right",  "right", "return", "return", "escape", "escape", "left",   "left",  "left",  "return",
+          "escape", "right", "right",  "return", "return", "return", "return", "space", "right", "return"}) {
+        keys.push_back({pass, key});
+        pass += 200;
+    }
+    pixelsUnread_ = true;
+    Play(pass / 2 + 200, Keys(keys));
+    EXPECT_EQ(Count("no picture bank"), 0) << Screens();
+    EXPECT_EQ(Count("more than a ring holds"), 0) << Screens();
+    ASSERT_GT(ExpectInOrder({"menu page 109", "menu page 112", "name entry 208"}), 0);
+
+    // The heap after each page built its ring, from the first round's series
+    // page on (the title and the main menu come before).
+    struct Heap {
+        unsigned used, largest;
+    };
+    std::vector<Heap> heap;
+    for (const LogLine& line : log_) {
+        Heap h{};
+        if (std::sscanf(line.text.c_str(), "menu heap: %u bytes in use, largest free block %u", &h.used,
+                        &h.largest) == 2)
+            heap.push_back(h);
+    }
+    ASSERT_GE(heap.size(), 2u + kRounds * kPagesOpened + 5) << Screens();
+    std::vector<unsigned> highWater;
+    for (int r = 0; r < kRounds; ++r) {
+        unsigned most = 0;
+        for (int i = 0; i < kPagesOpened; ++i)
+            most = std::max(most, heap[2 + static_cast<size_t>(r * kPagesOpened + i)].used);
+        highWater.push_back(most);
+    }
+    for (int r = 2; r < kRounds; ++r)
+        EXPECT_EQ(highWater[static_cast<size_t>(r)], highWater[1]) << "round " << r + 1;
+}
+
 // A time trial through its test hook: paused after the first lap, its quit
 // question, the record's name entry, the results and the save question.
 std::string TrialScript()
@@ -135,6 +196,7 @@ TEST_F(playthrough, page_texts_menus)
         extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1";
         Play(static_cast<int>(kMenuShots.back().frame + 1), MenuScript(), Frames(kMenuShots));
         ASSERT_GT(ExpectInOrder(kMenuPages), 0) << width;
+        EXPECT_EQ(Count("no picture bank"), 0) << width << "\n" << Screens();
         ExpectPagesTexts(errors_, kMenuShots, width);
     }
 }
