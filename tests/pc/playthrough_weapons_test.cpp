@@ -193,10 +193,12 @@ TEST_F(playthrough, auto_gun_on_the_players_bike)
 // glow grows at the bike until the key is let go and it fires. The same race
 // run again without the hold draws the same pictures before the charge, and
 // while it charges differs only by the glow: pixels gathered at the player's
-// bike, each brighter, the glow's light added to what lies behind it.
+// bike, each brighter, the glow's light added to what lies behind it, in
+// every frame of the charge no more than its alpha of 64 lets through.
 TEST_F(playthrough, charge_glow_shows_at_the_bike)
 {
     const long before = 630, charging = 720;
+    const std::vector<long> span = {700, 705, 710, 715, 720, 725, 730};
     extraEnv_ = " QUARNEL_TEST_RACE=3 QUARNEL_TEST_PIXELS_FROM=610";
     auto pictures = [&]() {
         std::vector<golden::Picture> taken(2);
@@ -206,14 +208,34 @@ TEST_F(playthrough, charge_glow_shows_at_the_bike)
                 << error;
         return taken;
     };
-    Play(750, Keys({{1300, "f"}}, 180), {before, charging});
+    std::vector<long> shots = {before};
+    shots.insert(shots.end(), span.begin(), span.end());
+    // The light the glow adds to each channel in every frame of the span.
+    std::vector<golden::Picture> heldSpan, plainSpan;
+    auto spanPictures = [&](std::vector<golden::Picture>& taken) {
+        std::string error;
+        taken.resize(span.size());
+        for (size_t i = 0; i < span.size(); ++i)
+            EXPECT_TRUE(golden::ReadPngFile(ShotPath(span[i]), &taken[i], &error)) << error;
+    };
+    Play(750, Keys({{1300, "f"}}, 180), shots);
+    spanPictures(heldSpan);
     EXPECT_EQ(FrameOf("weapon: rider 0 takes type"), -1) << "a weapon in hand takes the key from the gun";
     const long fired = FrameOf("weapon: rider 0's gun fires a level ");
     ASSERT_GT(fired, charging) << Screens();
     const std::vector<golden::Picture> held = pictures();
-    Play(750, "", {before, charging});
+    Play(750, "", shots);
     EXPECT_EQ(FrameOf("weapon: rider 0's gun fires"), -1);
     const std::vector<golden::Picture> plain = pictures();
+    spanPictures(plainSpan);
+    for (size_t i = 0; i < span.size(); ++i) {
+        ASSERT_EQ(heldSpan[i].rgb.size(), plainSpan[i].rgb.size());
+        int added = 0;
+        for (size_t k = 0; k < heldSpan[i].rgb.size(); ++k)
+            added = std::max(added, heldSpan[i].rgb[k] - plainSpan[i].rgb[k]);
+        // A texel of full white at alpha 64 adds 64.
+        EXPECT_LE(added, 66) << "frame " << span[i] << ": the glow is brighter than its alpha gives";
+    }
     ASSERT_EQ(held[0].rgb.size(), plain[0].rgb.size());
     EXPECT_TRUE(held[0].rgb == plain[0].rgb) << "the runs differ before the charge";
     const golden::Picture &glow = held[1], &none = plain[1];
