@@ -116,12 +116,16 @@ TEST_F(playthrough, static_pulse_inset)
 // salvo, the three and four homing missiles and the cloak, and throws bombs
 // under the roof that rocks over its second straight, where they hang. The
 // taps between weapons charge and fire the bike's own gun. Fired a second
-// time, the cloak's shimmer wraps the player's bike as it fades.
+// time, the cloak's shimmer wraps the player's bike as it fades, and once
+// it has faded out the bike is see-through, frame after frame.
 TEST_F(playthrough, weapons_course)
 {
-    const long cloaked = 3090;
+    const long cloaked = 3090, hidden = 3215, end = 3230;
     extraEnv_ = " QUARNEL_TEST_RACE=5 QUARNEL_TEST_TRACK=4 QUARNEL_TEST_PIXELS_FROM=3030";
-    Play(static_cast<int>(cloaked), TapFire(600, 2 * static_cast<int>(cloaked)), {cloaked});
+    std::vector<long> shots = {cloaked};
+    for (long f = hidden; f <= end; ++f)
+        shots.push_back(f);
+    Play(static_cast<int>(end), TapFire(600, 2 * static_cast<int>(end)), shots);
     ASSERT_GT(FrameOf("race set-up: track 3,"), 0) << Screens();
     for (const std::vector<std::string>& steps : std::vector<std::vector<std::string>>{
              {"weapon: rider 0 takes type 5", "weapon: rider 0 fires type 5 "},
@@ -154,6 +158,16 @@ TEST_F(playthrough, weapons_course)
     EXPECT_GE(said, 10);
     EXPECT_GT(most - least, 3.0f) << "the bombs stay put under a roof that rocks";
     ExpectShotMatches(cloaked, "playthrough_cloaked_bike");
+    // Faded out in full, the player's bike draws at a quarter over the road:
+    // frame after frame hardly a pixel of its red paint shows.
+    auto red = [](int r, int g, int b) { return r >= 150 && g < 80 && b < 80; };
+    for (long f = hidden; f <= end; ++f) {
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(f), &picture, &error)) << f << ": " << error;
+        EXPECT_LT(PixelsIn(picture, 120, 100, 200, 180, red), 40)
+            << "frame " << f << ": the cloaked bike is drawn solid";
+    }
 }
 
 // On the third course, with the fire key tapped all the way round, the
