@@ -21,11 +21,10 @@ void DrawSpritesInCornerColours(const uint32_t (&corners)[4], const std::functio
     GbiCommand** dl = &g_DisplayListPtr;
     BeginSprites(dl);
     SetSpriteQuadMode(dl, 0);
-    // The environment colour's alpha is taken by every vertex once the title
-    // text has drawn: white while the sprites draw, cleared for the ring.
+    // The environment colour: white while the sprites draw, cleared for the
+    // ring.
     AppendGbi(dl, dl::SetEnvColor(0xFFFFFFFF));
-    // The primitive and modulate modes go off through the reset preset:
-    // their own presets switch them on whatever their argument.
+    // The primitive and modulate modes go off through the reset preset.
     AppendGbi(dl, dl::RenderPreset(kPresetAutoReset, 0));
     uint32_t kept[4];
     std::copy(std::begin(g_SpriteQuadColours), std::end(g_SpriteQuadColours), kept);

@@ -183,12 +183,11 @@ void DrawBodyParts(ViewCamera* camera, WeaponLauncher* launcher, uint32_t parity
     else
         g_DisplayListPtr = main;
     if (layer != nullptr) {
-        // mended: the colour modes outlive the lists that set them, and presets
-        // 2 and 6 switch theirs on whatever their argument, so an earlier draw
-        // (the track's puffs, a spinning disc) can leave the environment-colour
-        // and modulate modes on; under them the ion beams came out black and
-        // the lamp's beam faded with its cone's vertex colours. Every layer
-        // pass starts from the reset.
+        // mended: the colour modes outlive the lists that set them, so an
+        // earlier draw (the track's puffs, a spinning disc) can leave the
+        // environment-colour and modulate modes on; under them the ion beams
+        // came out black and the lamp's beam faded with its cone's vertex
+        // colours. Every layer pass starts from the reset.
         *deferred++ = dl::RenderPreset(kPresetAutoReset, 1);
         BodyLayerDraw pass{camera,  launcher, parity, alpha, factor, {offset[0], offset[1], offset[2]},
                            deferred};

@@ -204,7 +204,6 @@ void BeamLayer(BodyLayerDraw* d)
     *dl++ = dl::Texture(0x8000, 0x8000);
     *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
     *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
-    // quirk: preset 6 switches the modulate mode on whatever its argument.
     *dl++ = dl::RenderPreset(kPresetModulate, 0);
     *dl++ = dl::RenderMode(kAdditiveMode);
     *dl++ = dl::SetOtherModeH(kModeTlut, kTlutNone);

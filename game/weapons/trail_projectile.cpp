@@ -240,9 +240,8 @@ void DrawTrailProjectile(ViewCamera* camera, SpecialObject* object, uint32_t par
     *dl++ = dl::TexOffset(0, 0);
     *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
     *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
-    // mended: the list ends with "presets 4 and 5", but preset 4 leaves the
-    // primitive-colour mode on whatever its argument; the auto-reset hands
-    // the next draw the colour modes off.
+    // mended: the list ends with "presets 4 and 5"; the auto-reset also
+    // hands the next draw the modes the end of the list clears.
     *dl++ = dl::RenderPreset(kPresetAutoReset, 1);
     *dl++ = dl::End();
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);

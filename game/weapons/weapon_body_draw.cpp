@@ -125,11 +125,10 @@ GbiCommand* CloseWeaponSpritePass(GbiCommand* cursor)
     *cursor++ = dl::RenderPreset(kPresetPremultiply, 0);
     *cursor++ = dl::RenderPreset(kPresetPrimColour, 0);
     *cursor++ = dl::RenderPreset(kPresetModulate, 0);
-    // mended: presets 4 and 6 switch their modes on whatever their argument
-    // and keep them past the list's end, so the closing alone left the
-    // primitive colour tinting whatever came next (the HUD's digits took the
-    // last sprite's colour). The auto-reset turns the colour modes off here
-    // and premultiply at the list's end.
+    // mended: the colour modes outlive the list, so a closing that missed
+    // one left the primitive colour tinting whatever came next (the HUD's
+    // digits took the last sprite's colour). The auto-reset turns the colour
+    // modes off here and premultiply at the list's end.
     *cursor++ = dl::RenderPreset(kPresetAutoReset, 1);
     return cursor;
 }

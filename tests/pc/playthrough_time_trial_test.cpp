@@ -103,8 +103,8 @@ TEST_F(playthrough, ghost_rider_character)
 
     // Left of the bike, below the barriers' red band (the road, and the
     // energy bar's bottom edge): without the ghost under 70 pale red pixels
-    // and no solid red one; the ghost gives 750 to 2,300 pale ones, drawn
-    // opaque 600 to 2,000 solid ones.
+    // and some 50 solid red ones (the energy bar's red end); the ghost gives
+    // 750 to 2,300 pale ones, drawn opaque 600 to 2,000 solid ones.
     auto pale = [](int r, int g, int b) {
         return r >= 160 && g >= 64 && g <= 200 && r - g >= 40 && b >= g - 24;
     };
@@ -115,7 +115,7 @@ TEST_F(playthrough, ghost_rider_character)
         ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
         EXPECT_GE(PixelsIn(picture, 0, 100, 140, 200, pale), 300)
             << "frame " << frame << ": no see-through character beside the bike";
-        EXPECT_LE(PixelsIn(picture, 0, 100, 140, 200, solid), 50)
+        EXPECT_LE(PixelsIn(picture, 0, 100, 140, 200, solid), 150)
             << "frame " << frame << ": the ghost beside the bike is not see-through";
     }
     ExpectShotMatches(kShot, "playthrough_ghost_rider_character");

@@ -44,11 +44,14 @@ TEST_F(playthrough, title_start_held_message)
     EXPECT_GT(BrightestInRows(title, 0, 80), 30) << "the title line never came";
 
     // Over the frames: lit while the message holds, darker frame after frame
-    // while it fades, black between, then the title line's own fade-in.
+    // while it fades, black between, then the title line's own fade-in,
+    // which shows from its first frames at its own alpha.
     EXPECT_GT(LumaOver(30, 40).least, 0.4);
     for (long f = 41; f < 57; ++f)
         EXPECT_LE(Luma(f + 1), Luma(f)) << "frame " << f + 1 << " is brighter during the fade";
-    EXPECT_LT(LumaOver(57, 62).most, 0.02);
+    EXPECT_LT(LumaOver(56, 57).most, 0.02);
+    for (long f = 58; f < 66; ++f)
+        EXPECT_GE(Luma(f + 1), Luma(f)) << "frame " << f + 1 << " is darker during the title line's fade-in";
     EXPECT_GT(Luma(100), Luma(70));
 }
 

@@ -117,12 +117,16 @@ TEST_F(playthrough, static_pulse_inset)
 // (each fire launching one) and the cloak, and throws bombs
 // under the roof that rocks over its second straight, where they hang. The
 // taps between weapons charge and fire the bike's own gun. Fired a second
-// time, the cloak's shimmer wraps the player's bike as it fades.
+// time, the cloak's shimmer wraps the player's bike as it fades, and once
+// it has faded out the bike is see-through, frame after frame.
 TEST_F(playthrough, weapons_course)
 {
-    const long cloaked = 3090;
+    const long cloaked = 3090, hidden = 3215, end = 3230;
     extraEnv_ = " QUARNEL_TEST_RACE=5 QUARNEL_TEST_TRACK=4 QUARNEL_TEST_PIXELS_FROM=3030";
-    Play(static_cast<int>(cloaked), TapFire(600, 2 * static_cast<int>(cloaked)), {cloaked});
+    std::vector<long> shots = {cloaked};
+    for (long f = hidden; f <= end; ++f)
+        shots.push_back(f);
+    Play(static_cast<int>(end), TapFire(600, 2 * static_cast<int>(end)), shots);
     ASSERT_GT(FrameOf("race set-up: track 3,"), 0) << Screens();
     for (const std::vector<std::string>& steps : std::vector<std::vector<std::string>>{
              {"weapon: rider 0 takes type 5", "weapon: rider 0 fires type 5 ",
@@ -161,6 +165,16 @@ TEST_F(playthrough, weapons_course)
     EXPECT_GE(said, 10);
     EXPECT_GT(most - least, 3.0f) << "the bombs stay put under a roof that rocks";
     ExpectShotMatches(cloaked, "playthrough_cloaked_bike");
+    // Faded out in full, the player's bike draws at a quarter over the road:
+    // frame after frame hardly a pixel of its red paint shows.
+    auto red = [](int r, int g, int b) { return r >= 150 && g < 80 && b < 80; };
+    for (long f = hidden; f <= end; ++f) {
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(f), &picture, &error)) << f << ": " << error;
+        EXPECT_LT(PixelsIn(picture, 120, 100, 200, 180, red), 40)
+            << "frame " << f << ": the cloaked bike is drawn solid";
+    }
 }
 
 // On the third course, with the fire key tapped all the way round, the
@@ -200,10 +214,12 @@ TEST_F(playthrough, auto_gun_on_the_players_bike)
 // glow grows at the bike until the key is let go and it fires. The same race
 // run again without the hold draws the same pictures before the charge, and
 // while it charges differs only by the glow: pixels gathered at the player's
-// bike, each brighter, the glow's light added to what lies behind it.
+// bike, each brighter, the glow's light added to what lies behind it, in
+// every frame of the charge no more than its alpha of 64 lets through.
 TEST_F(playthrough, charge_glow_shows_at_the_bike)
 {
     const long before = 630, charging = 720;
+    const std::vector<long> span = {700, 705, 710, 715, 720, 725, 730};
     extraEnv_ = " QUARNEL_TEST_RACE=3 QUARNEL_TEST_PIXELS_FROM=610";
     auto pictures = [&]() {
         std::vector<golden::Picture> taken(2);
@@ -213,14 +229,34 @@ TEST_F(playthrough, charge_glow_shows_at_the_bike)
                 << error;
         return taken;
     };
-    Play(750, Keys({{1300, "f"}}, 180), {before, charging});
+    std::vector<long> shots = {before};
+    shots.insert(shots.end(), span.begin(), span.end());
+    // The light the glow adds to each channel in every frame of the span.
+    std::vector<golden::Picture> heldSpan, plainSpan;
+    auto spanPictures = [&](std::vector<golden::Picture>& taken) {
+        std::string error;
+        taken.resize(span.size());
+        for (size_t i = 0; i < span.size(); ++i)
+            EXPECT_TRUE(golden::ReadPngFile(ShotPath(span[i]), &taken[i], &error)) << error;
+    };
+    Play(750, Keys({{1300, "f"}}, 180), shots);
+    spanPictures(heldSpan);
     EXPECT_EQ(FrameOf("weapon: rider 0 takes type"), -1) << "a weapon in hand takes the key from the gun";
     const long fired = FrameOf("weapon: rider 0's gun fires a level ");
     ASSERT_GT(fired, charging) << Screens();
     const std::vector<golden::Picture> held = pictures();
-    Play(750, "", {before, charging});
+    Play(750, "", shots);
     EXPECT_EQ(FrameOf("weapon: rider 0's gun fires"), -1);
     const std::vector<golden::Picture> plain = pictures();
+    spanPictures(plainSpan);
+    for (size_t i = 0; i < span.size(); ++i) {
+        ASSERT_EQ(heldSpan[i].rgb.size(), plainSpan[i].rgb.size());
+        int added = 0;
+        for (size_t k = 0; k < heldSpan[i].rgb.size(); ++k)
+            added = std::max(added, heldSpan[i].rgb[k] - plainSpan[i].rgb[k]);
+        // A texel of full white at alpha 64 adds 64.
+        EXPECT_LE(added, 66) << "frame " << span[i] << ": the glow is brighter than its alpha gives";
+    }
     ASSERT_EQ(held[0].rgb.size(), plain[0].rgb.size());
     EXPECT_TRUE(held[0].rgb == plain[0].rgb) << "the runs differ before the charge";
     const golden::Picture &glow = held[1], &none = plain[1];

@@ -258,9 +258,8 @@ void DrawOverlayBackdrop(const uint8_t* graphic, int32_t alpha, const ViewCamera
     AppendGbi(dl::SetOtherModeH(kModeTexturePersp, kTexturePerspOn));
     AppendGbi(dl::Texture(0xFFFF, 0xFFFF));
     AppendGbi(dl::SetTexture(console::ToConsole(graphic), kBackdropWidth, kBackdropHeight, 2, 0, 0, 2));
-    // mended: presets 4, 2 and 6 switch their colour modes on whatever their
-    // argument, so "off" left the environment colour scaling the whole world
-    // drawn after the sky; the reset preset switches them off.
+    // mended: the colour modes the sky set would scale the whole world drawn
+    // after it; the reset preset switches them off.
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
     AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
     AppendGbi(dl::RenderPreset(kPresetPrimFog, 1));

@@ -173,9 +173,9 @@ bool DrawGroups(const ViewCamera& cam, const float d[3], int32_t far, bool trans
         }
         if (tinted) {
             AppendGbi(dl::ClearGeometryMode(0x13000));
-            // mended: presets 2 and 6 switch their colour modes on whatever
-            // their argument, so the tint would stay on every later draw; the
-            // reset preset switches them off.
+            // mended: the tint's colour modes would stay on every later draw;
+            // the reset preset switches them all off and lets the end of the
+            // list clear them.
             AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
         }
     }

@@ -60,9 +60,9 @@ void DrawHudModel(ViewCamera* camera, BikeRecord* bike, HudLayout* layout, float
     AppendGbi(dl::RenderMode(kHudTranslucentMode));
     AppendGbi(dl::ClearZBuffer(0x3FFF));
     AppendGbi(dl::RenderPreset(kPresetEnvColour, 0));
-    // mended: preset 2 cannot switch the environment colour off, and with a
-    // modulate left on by the HUD the badge took the HUD's black environment
-    // colour; clearing the colour modes lets the tint below colour it.
+    // mended: with a modulate left on by the HUD the badge took the HUD's
+    // black environment colour; clearing the colour modes lets the tint below
+    // colour it.
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 0));
     AppendGbi(dl::Call(BadgeSetupList()));
     AppendGbi(dl::SetScissor(0, 0, static_cast<uint32_t>(g_ScreenWidth * 4),

@@ -164,12 +164,12 @@ void DrawRadar(BikeRecord* viewer)
     // sixteenth of theirs, so only a corner of the blip showed.
     AppendGbi(HudQuadTextureScale());
     AppendGbi(HudTexture(HudImage(kHudImageBlip), 16, 15));
-    // mended: a spinning disc among the world's effects leaves the
-    // environment-colour mode on (its closing presets switch it on again),
-    // and under it the blips' alpha-only environment colour painted every
-    // blip black. The reset takes it off; the primitive-colour and modulate
-    // modes the ladder set are put back, so the blip shows its rival's colour
-    // and what follows sees the modes it always saw.
+    // mended: a draw among the world's effects could leave the
+    // environment-colour mode on, and under it the blips' alpha-only
+    // environment colour painted every blip black. The reset takes it off;
+    // the primitive-colour and modulate modes the ladder set are put back, so
+    // the blip shows its rival's colour and what follows sees the modes it
+    // always saw.
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
     AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
     AppendGbi(dl::RenderPreset(kPresetModulate, 1));
