@@ -1,12 +1,12 @@
 // The frame check of frame_check.h.
 #include "render/frame_check.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "console/debug_print.h"
+#include "host/env_setting.h"
 #include "render/d3d_device.h"
 #include "render/display_list.h"
 #include "render/display_list_internal.h"
@@ -147,10 +147,7 @@ void Compare(const Pixels& first, const Pixels& second)
 
 bool FrameCheckWanted()
 {
-    static const bool wanted = [] {
-        const char* value = std::getenv("QUARNEL_TEST_FRAME_CHECK");
-        return value && std::strcmp(value, "1") == 0;
-    }();
+    static const bool wanted = host::SwitchSetting("QUARNEL_TEST_FRAME_CHECK");
     return wanted;
 }
 
