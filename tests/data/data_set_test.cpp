@@ -315,10 +315,11 @@ TEST(DataSetTest, HelpLinesSayWhatTheKeysDoOnTheirPages)
         {156,
          "name entry: the wheel turns with Up and Down",
          {u"Up and Down choose", u"SPACE", u"BACKSPACE"}},
-        // The options' hub names the volume under the cursor.
-        {173, "music volume", {u"Music"}},
-        {181, "effects volume", {u"Effects"}},
-        {184, "speech volume", {u"Speech"}},
+        // The options' hub names the volume under the cursor; its page, the
+        // key that raises it.
+        {173, "music volume", {u"Music", u"Right: +"}},
+        {181, "effects volume", {u"Effects", u"Right: +"}},
+        {184, "speech volume", {u"Speech", u"Right: +"}},
         {139, "controls: the key pressed becomes the action's", {u"the key you press becomes"}},
         // At start-up the race table is in force, whose START is Escape.
         {73, "start-up: the key held is named", {u"release Escape"}},

@@ -85,13 +85,14 @@ std::vector<std::u16string> BuildGameTexts()
     texts[185] = u"Race a\nghost";
     texts[182] = u"Collect\npickups";
     texts[179] = u"A single\nrace";
-    // The options' three volume items and their pages share their help, which
-    // the hub shows: it names the setting, as every other item's help does
-    // (the flying label of the options' items is small and turns with the
-    // ring).
-    texts[181] = u"Effects\nvolume";
-    texts[184] = u"Speech\nvolume";
-    texts[173] = u"Music\nvolume";
+    // The options' three volume items and their pages share their help: the
+    // hub shows it under the item, so it names the setting, as every other
+    // item's help does (the flying label of the options' items is small and
+    // turns with the ring); the page shows it under its percentage, so it
+    // names the key that raises the level (Right or Down step the cursor up).
+    texts[181] = u"Effects\nRight: +";
+    texts[184] = u"Speech\nRight: +";
+    texts[173] = u"Music\nRight: +";
     texts[174] = u"Track's\ntune";
     texts[175] = u"Music:\nrandom";
     texts[176] = u"Music:\ntune %1";
