@@ -144,11 +144,10 @@ TEST_F(TextPrinterTest, GlyphsReadTheTextPaletteRowTheirAlphaNames)
 // next glyph's ink begins, so the figures of a time do not run together.
 TEST_F(TextPrinterTest, TheGlyphsOfATimeAtSizeSixteenStandClearOfTheShadowBeforeThem)
 {
-    // The first and last inked column of a glyph (the 16-pixel cut keeps
-    // the 8-pixel glyph's columns).
+    // The first and last inked column of a glyph of the 16-pixel cut.
     auto ink = [](char c) {
         int first = INT_MAX, last = -1;
-        for (const std::vector<bool>& row : testdata::FontGlyphInk(static_cast<uint16_t>(c)))
+        for (const std::vector<bool>& row : testdata::FontGlyphInk(static_cast<uint16_t>(c), 16))
             for (int x = 0; x < static_cast<int>(row.size()); ++x)
                 if (row[x]) {
                     first = std::min(first, x);
