@@ -84,6 +84,19 @@ public:
         return script;
     }
 
+    // The keys from the title through the main menu, the solo page's time
+    // trial, its track and course to the bike selection, then R (Space) to
+    // its controls page, followed by `more`.
+    static std::vector<std::pair<int, const char*>>
+    ToTheControlsPage(std::vector<std::pair<int, const char*>> more)
+    {
+        std::vector<std::pair<int, const char*>> keys = {{300, "space"},  {500, "right"},  {600, "return"},
+                                                         {760, "return"}, {920, "return"}, {1080, "return"},
+                                                         {1240, "space"}};
+        keys.insert(keys.end(), more.begin(), more.end());
+        return keys;
+    }
+
     // The keys from the title to the options' progress-code entry, then
     // `code` typed and Return: the code's wheel opens on 9, to the right come
     // the lower digits, then the consonants from Z down to B. Returns the

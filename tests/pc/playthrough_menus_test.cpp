@@ -70,20 +70,13 @@ TEST_F(playthrough, options)
 TEST_F(playthrough, controls_page)
 {
     extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1";
-    const std::string script = Keys({{300, "space"},
-                                     {500, "right"},
-                                     {600, "return"},
-                                     {760, "return"},
-                                     {920, "return"},
-                                     {1080, "return"},
-                                     {1240, "space"},
-                                     {1400, "right"},
-                                     {1440, "right"},
-                                     {1560, "return"},
-                                     {1660, "left"},
-                                     {1700, "escape"},
-                                     {1760, "return"},
-                                     {1800, "k"}});
+    const std::string script = Keys(ToTheControlsPage({{1400, "right"},
+                                                       {1440, "right"},
+                                                       {1560, "return"},
+                                                       {1660, "left"},
+                                                       {1700, "escape"},
+                                                       {1760, "return"},
+                                                       {1800, "k"}}));
     Play(920, script, {695, 770, 830});
     ASSERT_GT(
         ExpectInOrder({"menu page 109", "menu page 112", "got return up.", "message box 100", "polling.."}),

@@ -6,6 +6,7 @@
 
 namespace {
 
+using screen_texts::ExpectHelpLineWhole;
 using screen_texts::ExpectHubTextsInside;
 using screen_texts::ExpectInsideTheDisc;
 using screen_texts::ExpectOnScreen;
@@ -55,6 +56,51 @@ TEST_F(playthrough, pause_texts)
     ExpectInsideTheDisc(errors_, 760, "pause menu");
     ExpectInsideTheDisc(errors_, 880, "pause menu's quit question");
     ExpectShotMatches(880, "playthrough_pause_quit");
+}
+
+// The help line at the foot of the results of a race, of the options'
+// settings and of the name entry, read over the time each page shows it.
+TEST_F(playthrough, help_lines_read_whole)
+{
+    pixelsUnread_ = true;
+    struct Page {
+        const char* screen;
+        const char* reached;  // the log line of the page
+        const char* env;
+        int frames;
+        std::vector<std::pair<int, const char*>> keys;
+        std::vector<long> shots;
+    } pages[] = {
+        {"race results", "menu page 123", " QUARNEL_TEST_RACE=1", 2805, {}, {2400, 2600, 2800}},
+        // The options' fourth item, a setting.
+        {"options' settings",
+         "menu page 122",
+         "",
+         695,
+         {{300, "space"},
+          {500, "right"},
+          {540, "right"},
+          {600, "return"},
+          {760, "right"},
+          {800, "right"},
+          {840, "right"}},
+         {440, 560, 690}},
+        // From the bike selection's controls page, its first item.
+        {"name entry",
+         "name entry",
+         "",
+         995,
+         ToTheControlsPage({{1340, "right"}, {1400, "return"}}),
+         {800, 900, 990}},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.screen);
+        extraEnv_ = std::string(page.env) + " QUARNEL_TEST_TEXT_BOXES=1";
+        Play(page.frames, Keys(page.keys), page.shots);
+        ASSERT_NE(Said(page.reached), std::string::npos) << errors_;
+        for (long frame : page.shots)
+            ExpectHelpLineWhole(errors_, frame, page.screen);
+    }
 }
 
 }  // namespace

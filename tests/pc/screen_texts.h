@@ -150,4 +150,21 @@ inline void ExpectInsideTheDisc(const std::string& errors, long frame, const cha
     ExpectInsideCircle(errors, frame, screen, 160, 120, 65.0f, "the disc", scale);
 }
 
+// The on-screen message along the foot of the screen (the text whose top
+// lies below y 200) is read whole: it stands where a line that fits starts,
+// x 40, rather than scrolling in from the right, and it ends left of x 224,
+// clear of the results' rider and the menus' rail at the right.
+inline void ExpectHelpLineWhole(const std::string& errors, long frame, const char* screen, float scale = 1.0f)
+{
+    float left = 320, right = 0;
+    for (const Box& b : BoxesOf(errors, frame, scale))
+        if (b.y0 >= 200) {
+            left = std::min(left, b.x0);
+            right = std::max(right, b.x1);
+        }
+    ASSERT_LE(left, right) << screen << " (frame " << frame << "): no help line";
+    EXPECT_NEAR(left, 40, 1) << screen << " (frame " << frame << "): the help line starts at x " << left;
+    EXPECT_LE(right, 224) << screen << " (frame " << frame << "): the help line runs on to x " << right;
+}
+
 }  // namespace screen_texts

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "tools/testdata/packed_file.h"
@@ -115,6 +116,22 @@ const GlyphArt kGlyphArt[] = {
     {0xF00F, {".#.", "#.#", ".#."}},
     {0xF010, {"#", "", "#", "#", "#", "#", "#"}},
     {0xF011, {"..#..", "", "..#..", ".#...", "#....", "#...#", ".###."}},
+};
+
+// The 16-pixel cut's figures, a column narrower than the 8-pixel ones: a
+// time at the results' size 16 then stands clear of its drop shadow within
+// the forty pixels the narrowest results columns leave it.
+const GlyphArt kNarrowFigureArt[] = {
+    {'0', {".##.", "#..#", "#.##", "##.#", "#..#", "#..#", ".##."}},
+    {'1', {".#.", "##.", ".#.", ".#.", ".#.", ".#.", "###"}},
+    {'2', {".##.", "#..#", "...#", "..#.", ".#..", "#...", "####"}},
+    {'3', {"###.", "...#", "...#", ".##.", "...#", "...#", "###."}},
+    {'4', {"..#.", ".##.", "#.#.", "#.#.", "####", "..#.", "..#."}},
+    {'5', {"####", "#...", "###.", "...#", "...#", "#..#", ".##."}},
+    {'6', {".##.", "#...", "#...", "###.", "#..#", "#..#", ".##."}},
+    {'7', {"####", "...#", "..#.", "..#.", ".#..", ".#..", ".#.."}},
+    {'8', {".##.", "#..#", "#..#", ".##.", "#..#", "#..#", ".##."}},
+    {'9', {".##.", "#..#", "#..#", ".###", "...#", "..#.", ".#.."}},
 };
 
 // The smallest cut (pixel size 5, the title's line): capitals, digits and
@@ -268,12 +285,13 @@ Glyph Cut(uint16_t code, int typeface, int scale)
 {
     if (scale == 0)
         return TinyCut(code);
-    Ink base = FontGlyphInk(code);
+    Ink base = FontGlyphInk(code, scale == 2 ? 16 : 8);
     Glyph g;
     if (base.empty())
         return g;
     // The 16-pixel cut (scale 2) is narrow: the 8-pixel glyphs twice as tall
-    // and no wider (a capital five pixels wide, fourteen high).
+    // and no wider (a capital five pixels wide, fourteen high), its figures
+    // narrower still.
     const size_t ink = InkWidth(base);
     size_t columns = base[0].size() + (typeface == 1 ? 1 : 0);
     Ink cut = EmptyCell(columns);
@@ -299,10 +317,11 @@ Glyph Cut(uint16_t code, int typeface, int scale)
         for (size_t x = 0; x < g.ink[y].size(); ++x)
             g.ink[y][x] = cut[y / scale + skip][x];
     const size_t inkWidth = ink + (typeface == 1 ? 1 : 0);
-    // The 16-pixel cut's letters stand a column further apart than its
-    // figures, so that a time fits the columns the results give it.
-    const bool figure = (code >= '0' && code <= '9') || code == ':' || code == '.';
-    const size_t apart = scale == 2 && !figure ? 1 : 0;
+    // The 16-pixel cut's glyphs stand a column further apart, so that under
+    // the printer's spacing of -2 a glyph's drop shadow (two columns at that
+    // size) ends before the next glyph's ink: the figures of the results'
+    // times stay apart.
+    const size_t apart = scale == 2 ? 1 : 0;
     g.width = static_cast<uint8_t>(inkWidth + 3 + apart);
     g.height = static_cast<uint8_t>((kFontCellRows - skip) * scale);
     g.rise = static_cast<uint8_t>((kFontBaseline - skip) * scale);
@@ -334,11 +353,13 @@ constexpr RangeDef kRanges[] = {{kFirstAscii, kAsciiCount}, {kFirstPrivate, kPri
 
 }  // namespace
 
-Ink FontGlyphInk(uint16_t code)
+Ink FontGlyphInk(uint16_t code, uint8_t pixelSize)
 {
     if (code >= 0xF000 && code <= 0xF00C)
         return AccentInk(code);
-    for (const GlyphArt& art : kGlyphArt) {
+    const bool narrow = pixelSize == 16 && code >= '0' && code <= '9';
+    for (const GlyphArt& art :
+         narrow ? std::span<const GlyphArt>(kNarrowFigureArt) : std::span<const GlyphArt>(kGlyphArt)) {
         if (art.code != code)
             continue;
         size_t width = 0;

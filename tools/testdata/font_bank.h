@@ -23,8 +23,9 @@ inline constexpr uint8_t kFontBaseline = 9;
 // line hold only the capitals' accents).
 inline constexpr uint8_t kFontRowsFromCapLine = 9;
 
-// The ink of one glyph at pixel size 8: kFontCellRows rows of '#' and '.'.
-std::vector<std::vector<bool>> FontGlyphInk(uint16_t code);
+// The ink of one glyph at pixel size 8 (or 16, whose figures are narrower;
+// its glyphs are drawn twice as tall): kFontCellRows rows of '#' and '.'.
+std::vector<std::vector<bool>> FontGlyphInk(uint16_t code, uint8_t pixelSize = 8);
 
 std::vector<uint8_t> BuildFontBank();
 // The same format with only "A" to "E" and the acute accent, at sizes 8 and

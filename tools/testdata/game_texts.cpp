@@ -126,7 +126,7 @@ std::vector<std::u16string> BuildGameTexts()
     texts[135] = u"More players: pad Start";
     texts[136] = u"Return when ready";
     // The name entry's letters come round a wheel turned by the arrows.
-    texts[156] = u"Up and Down choose a letter, SPACE adds it, BACKSPACE removes, Return ends";
+    texts[156] = u"Up and Down choose a letter,\nSPACE adds it, BACKSPACE removes,\nReturn ends";
     texts[206] = u"ENTER YOUR NAME: %1";
     texts[207] = u"ENTER YOUR NAME: %1";
     texts[208] = u"ENTER YOUR NAME";
@@ -203,13 +203,18 @@ std::vector<std::u16string> BuildGameTexts()
     texts[142] = u"Series saved";
     texts[143] = u"Record and ghost saved";
     texts[144] = u"Game saved";
-    texts[147] = u"Save point reached. Times run from the start signal, laps from the line";
+    // The on-screen messages' lines stand still at x 40 when they fit the
+    // screen and scroll through the pictures at the right when they do not:
+    // each line of a help message is kept short enough (about 32 letters)
+    // to end left of the results' rider and the menus' rail, and the
+    // overlay shows a message's lines in turn.
+    texts[147] = u"Save point reached.\nTimes run from the start signal,\nlaps from the line";
     texts[148] = u"New record!";
-    texts[149] = u"Race over. Times run from the start signal, laps from the line";
+    texts[149] = u"Race over.\nTimes run from the start signal,\nlaps from the line";
     // On the results of a race and of a series round: after "Again" has
     // chosen a track and course, the results come back and "Next" races it.
-    texts[153] =
-        u"Arrows turn the ring, Return takes the top right word; Next starts a race (after Again, that one)";
+    texts[153] = u"Arrows turn the ring, Return\ntakes the top right word;\nNext starts a race\n(after "
+                 u"Again, that one)";
     texts[154] = u"PgUp, PgDn turn the page";
     texts[196] = u"Code";
     texts[210] = u"Energy";
@@ -252,7 +257,7 @@ std::vector<std::u16string> BuildGameTexts()
     texts[146] = u"Return to go on";
     // The options' setting items: the arrows move round the ring, Return
     // steps the setting under the pointer.
-    texts[151] = u"Return changes this setting, the arrows move to another";
+    texts[151] = u"Return changes this setting,\nthe arrows move to another";
     texts[213] = u"Beat %1 by a wheel";
     texts[214] = u"Beat %1 clearly";
     texts[215] = u"Beat %1 by far";

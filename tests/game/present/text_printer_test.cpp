@@ -2,14 +2,17 @@
 // string routines and formatter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "present/text/text_state.h"
 #include "present/text/text_strings.h"
 #include "tests/game/present/text_fixture.h"
+#include "tools/testdata/font_bank.h"
 
 namespace {
 
@@ -134,6 +137,35 @@ TEST_F(TextPrinterTest, GlyphsReadTheTextPaletteRowTheirAlphaNames)
     EndText(&dl);
     // The cache draws each glyph's uses latest first.
     EXPECT_EQ(rows(Written()), (std::vector<uint32_t>{3, 15, 3, 15}));
+}
+
+// The results print their times at size 16 with the drop shadow on: each
+// figure's ink and its shadow (offset by the width class) end before the
+// next glyph's ink begins, so the figures of a time do not run together.
+TEST_F(TextPrinterTest, TheGlyphsOfATimeAtSizeSixteenStandClearOfTheShadowBeforeThem)
+{
+    // The first and last inked column of a glyph of the 16-pixel cut.
+    auto ink = [](char c) {
+        int first = INT_MAX, last = -1;
+        for (const std::vector<bool>& row : testdata::FontGlyphInk(static_cast<uint16_t>(c), 16))
+            for (int x = 0; x < static_cast<int>(row.size()); ++x)
+                if (row[x]) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::pair{first, last};
+    };
+    for (const char* time : {"10:29.61", "+16.88", "0:30.75"}) {
+        SCOPED_TRACE(time);
+        Rewind();
+        PrintText(&dl, "/zra", 16, 0, 100, 320, 40, time);
+        const int shadow = static_cast<int>(g_TextState.widthClass);
+        const std::vector<DrawnGlyph> glyphs = Glyphs(Written());
+        ASSERT_EQ(glyphs.size(), std::strlen(time));
+        for (size_t i = 0; i + 1 < glyphs.size(); ++i)
+            EXPECT_LT(glyphs[i].x + ink(time[i]).second + shadow, glyphs[i + 1].x + ink(time[i + 1]).first)
+                << "'" << time[i] << "' then '" << time[i + 1] << "'";
+    }
 }
 
 TEST_F(TextPrinterTest, TheBoxAndPenCarryFromOneCallToTheNext)
