@@ -1009,7 +1009,11 @@ TrackGroupDesc EmptyGroup()
 
 // The course's see-through parts, drawn after everything else: a glowing
 // banner across the road a little after the start line, and glass screens on
-// the barriers along the start straight.
+// the barriers along the start straight. They add their light (and the
+// fog's colour where the fog falls on them) to the sky behind them, so the
+// banner glows faint and a cool blue with little red: a strong orange one
+// washed the sky to white just where the HUD's red and orange figures, which
+// add their own light, pass in front of it.
 void DrawTranslucentParts(TrackPieceDesc& piece, const std::vector<TrackSectionDesc>& sections)
 {
     piece.textures.push_back(GlassTexture());
@@ -1020,7 +1024,7 @@ void DrawTranslucentParts(TrackPieceDesc& piece, const std::vector<TrackSectionD
     TrackGroupDesc banner = EmptyGroup();
     const auto bz = static_cast<int16_t>(z0 + 2 * step);
     Pane(banner, {static_cast<int16_t>(x - kBarrierOffset), bz},
-         {static_cast<int16_t>(x + kBarrierOffset), bz}, 420, 600, {255, 170, 60}, 3, 220);
+         {static_cast<int16_t>(x + kBarrierOffset), bz}, 420, 600, {40, 150, 220}, 3, 64);
     piece.translucentGroups.push_back(banner);
     for (int side = -1; side <= 1; side += 2) {
         TrackGroupDesc screens = EmptyGroup();
