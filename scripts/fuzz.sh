@@ -31,12 +31,17 @@ rm -rf "$fuzz/corpus" "$fuzz/findings" "$fuzz/logs"
 mkdir -p "$fuzz/findings" "$fuzz/logs"
 "$fuzz/tools/quarnel-fuzz-seeds" "$fuzz/corpus"
 
-# The targets named on the command line, else all.
+# The targets named on the command line, else all: those that take longest
+# first (they reach the time limit, or take tens of seconds for their runs),
+# so that none is left running alone at the end.
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
+  for name in data-lists track-objects music-track packed-directory rom-image track-geometry tga text-bank; do
+    if [ -x "$fuzz/tools/quarnel-fuzz-$name" ]; then targets+=("$name"); fi
+  done
   for bin in "$fuzz"/tools/quarnel-fuzz-*; do
     name=${bin##*/quarnel-fuzz-}
-    [ "$name" = seeds ] || targets+=("$name")
+    [[ $name = seeds || " ${targets[*]} " = *" $name "* ]] || targets+=("$name")
   done
 fi
 
