@@ -28,10 +28,14 @@ cmake -S . -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_TESTS=OFF \
       -DQUARNEL_BENCH=OFF -DQUARNEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0" >/dev/null
 # The three builds run side by side, so that one's last steps (a long file,
 # the link) leave no core idle. Each writes its own log; a failed build's
-# is shown.
+# is shown. The optimised build, the longest, shows its steps as it goes.
 declare -A building
 for build in "$optimised" "$debug" "$clang"; do
-  cmake --build "$build" -j "$jobs" --target quarnel >"$build/check-build.log" 2>&1 &
+  if [ "$build" = "$optimised" ]; then
+    cmake --build "$build" -j "$jobs" --target quarnel 2>&1 | tee "$build/check-build.log" &
+  else
+    cmake --build "$build" -j "$jobs" --target quarnel >"$build/check-build.log" 2>&1 &
+  fi
   building[$build]=$!
 done
 failed=0
