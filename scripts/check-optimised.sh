@@ -26,9 +26,27 @@ cmake -S . -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_
       -DQUARNEL_BENCH=OFF -DQUARNEL_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
 cmake -S . -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_TESTS=OFF \
       -DQUARNEL_BENCH=OFF -DQUARNEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0" >/dev/null
+# The three builds run side by side, so that one's last steps (a long file,
+# the link) leave no core idle. Each writes its own log; a failed build's
+# is shown. The optimised build, the longest, shows its steps as it goes.
+declare -A building
 for build in "$optimised" "$debug" "$clang"; do
-  cmake --build "$build" -j "$jobs" --target quarnel
+  if [ "$build" = "$optimised" ]; then
+    cmake --build "$build" -j "$jobs" --target quarnel 2>&1 | tee "$build/check-build.log" &
+  else
+    cmake --build "$build" -j "$jobs" --target quarnel >"$build/check-build.log" 2>&1 &
+  fi
+  building[$build]=$!
 done
+failed=0
+for build in "$optimised" "$debug" "$clang"; do
+  if ! wait "${building[$build]}"; then
+    echo "check-optimised: the ${build##*/} build failed ($build/check-build.log):" >&2
+    tail -n 40 "$build/check-build.log" >&2
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] || exit 1
 
 # The data set comes from the sanitizer build's data tool.
 work=$optimised/check
@@ -37,11 +55,11 @@ mkdir -p "$work"
 "$sanitized/tools/quarnel-mkdata" "$work/data" >/dev/null
 # Leaks inside system libraries that the program cannot free are listed there.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(pwd)/tests/lsan.supp}"
-# draw BUILD RUN: plays the run (attract: the opening and its demonstration,
+# play BUILD RUN: plays the run (attract: the opening and its demonstration,
 # 600 frames at 640 x 480; race: to a race's first seconds, 540 frames at
-# 320 x 240) in the build and compares its last frame with the sanitizer
-# build's.
-draw() {
+# 320 x 240) in the build, leaving its last frame in $work/BUILD-RUN.png
+# (BUILD-RUN.failed when it fails).
+play() {
   local build=$1 run=$2 name=${1##*/}-$2 frames=600 size=(-w640 -h480) hook=()
   [ "$run" = race ] && frames=540 size=(-w320 -h240) hook=(QUARNEL_TEST_RACE=1)
   mkdir -p "$work/$name"
@@ -50,21 +68,28 @@ draw() {
        QUARNEL_SCREENSHOT="$work/$name.png" "${hook[@]}" "$build/quarnel" "${size[@]}" >"$work/$name.log" 2>&1; then
     echo "check-optimised: the $name program failed (log: $work/$name.log)" >&2
     tail -n 20 "$work/$name.log" >&2
-    exit 1
+    touch "$work/$name.failed"
   fi
-  local reference=$work/${sanitized##*/}-$run.png
+}
+# The unoptimised builds are slow to draw: they draw the small race, where
+# every kind of span loop runs. The runs go side by side, as many as there
+# are cores, the slowest first; each build's last frames are then compared
+# with the sanitizer build's.
+runs=("$sanitized attract" "$sanitized race" "$debug race" "$optimised attract" "$clang race" "$optimised race")
+for r in "${runs[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  # shellcheck disable=SC2086 # the build and the run
+  play $r &
+done
+wait
+for r in "${runs[@]}"; do
+  read -r build run <<<"$r"
+  name=${build##*/}-$run reference=$work/${sanitized##*/}-$run.png
+  [ ! -e "$work/$name.failed" ] || exit 1
   if [ "$build" != "$sanitized" ] && ! cmp -s "$work/$name.png" "$reference"; then
     echo "check-optimised: the ${build##*/} and the ${sanitized##*/} builds drew different frames:" \
          "$work/$name.png and $reference" >&2
     exit 1
   fi
-}
-# The unoptimised builds are slow to draw: they draw the small race, where
-# every kind of span loop runs.
-for run in attract race; do
-  draw "$sanitized" "$run"
-  draw "$optimised" "$run"
 done
-draw "$debug" race
-draw "$clang" race
 echo "check-optimised: the optimised, Debug and clang builds drew the sanitizer build's frames"

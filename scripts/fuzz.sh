@@ -26,17 +26,30 @@ fuzz=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQUARNEL_FUZZ=ON -DQUARNEL_SANITIZE=ON \
       -DQUARNEL_TESTS=OFF -DQUARNEL_BENCH=OFF -DQUARNEL_WERROR=ON >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target quarnel-fuzzers
+# The corpus writer, which takes a core for about a minute, runs while the
+# fuzz targets themselves are built.
+cmake --build "$fuzz" -j "$jobs" --target quarnel-fuzz-seeds
 rm -rf "$fuzz/corpus" "$fuzz/findings" "$fuzz/logs"
 mkdir -p "$fuzz/findings" "$fuzz/logs"
-"$fuzz/tools/quarnel-fuzz-seeds" "$fuzz/corpus"
+"$fuzz/tools/quarnel-fuzz-seeds" "$fuzz/corpus" &
+seeds=$!
+if ! cmake --build "$fuzz" -j "$jobs" --target quarnel-fuzzers; then
+  kill "$seeds" 2>/dev/null || true
+  exit 1
+fi
+wait "$seeds"
 
-# The targets named on the command line, else all.
+# The targets named on the command line, else all: those that take longest
+# first (they reach the time limit, or take tens of seconds for their runs),
+# so that none is left running alone at the end.
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
+  for name in data-lists track-objects music-track packed-directory rom-image track-geometry tga text-bank; do
+    if [ -x "$fuzz/tools/quarnel-fuzz-$name" ]; then targets+=("$name"); fi
+  done
   for bin in "$fuzz"/tools/quarnel-fuzz-*; do
     name=${bin##*/quarnel-fuzz-}
-    [ "$name" = seeds ] || targets+=("$name")
+    [[ $name = seeds || " ${targets[*]} " = *" $name "* ]] || targets+=("$name")
   done
 fi
 
