@@ -98,18 +98,16 @@ bool IsSet(const char* name)
     return text && *text;
 }
 
-// QUARNEL_TEST_TRACK and QUARNEL_TEST_HUMAN shape the race of the race, time
-// trial or challenge hook; alone, or with the cup (whose tracks are its own
-// and whose first player is ridden by the computer), they would do nothing.
-bool TestRaceHookFor(const char* name)
+// QUARNEL_TEST_TRACK shapes the race of the race, time trial or challenge
+// hook, QUARNEL_TEST_HUMAN also the cup's rounds; alone, or the track with
+// the cup (whose tracks are its own), they would do nothing.
+bool TestRaceHookFor(const char* name, bool withCup)
 {
     if (!IsSet(name) || IsSet("QUARNEL_TEST_RACE") || IsSet("QUARNEL_TEST_TRIAL") ||
-        IsSet("QUARNEL_TEST_CHALLENGE"))
+        IsSet("QUARNEL_TEST_CHALLENGE") || (withCup && IsSet("QUARNEL_TEST_CUP")))
         return true;
-    std::fprintf(
-        stderr,
-        "quarnel: %s works only with QUARNEL_TEST_RACE, QUARNEL_TEST_TRIAL or QUARNEL_TEST_CHALLENGE\n",
-        name);
+    std::fprintf(stderr, "quarnel: %s works only with QUARNEL_TEST_RACE, QUARNEL_TEST_TRIAL%s\n", name,
+                 withCup ? ", QUARNEL_TEST_CHALLENGE or QUARNEL_TEST_CUP" : " or QUARNEL_TEST_CHALLENGE");
     return false;
 }
 
@@ -126,7 +124,7 @@ bool ReadTestTrack()
                      kTestTracks);
         return false;
     }
-    if (!TestRaceHookFor("QUARNEL_TEST_TRACK"))
+    if (!TestRaceHookFor("QUARNEL_TEST_TRACK", false))
         return false;
     g_TestRaceTrack = static_cast<int32_t>(track - 1);
     return true;
@@ -153,7 +151,8 @@ bool ReadTestRace()
            ReadTestLaps("QUARNEL_TEST_CUP", kGameModeCupFirst) && ReadTestTrack();
 }
 
-// The model of a person riding the test race (QUARNEL_TEST_HUMAN=R,H,D,B).
+// The model of a person riding the test race or the test cup
+// (QUARNEL_TEST_HUMAN=R,H,D,B).
 bool ReadTestHuman()
 {
     const char* text = std::getenv("QUARNEL_TEST_HUMAN");
@@ -168,7 +167,7 @@ bool ReadTestHuman()
             text);
         return false;
     }
-    if (!TestRaceHookFor("QUARNEL_TEST_HUMAN"))
+    if (!TestRaceHookFor("QUARNEL_TEST_HUMAN", true))
         return false;
     EnableTestHuman(settings);
     return true;

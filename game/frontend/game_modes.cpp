@@ -512,7 +512,7 @@ void SetupTestRace()
 {
     GameData& g = g_GameData;
     if (g_TestRaceMode == kGameModeCupFirst) {
-        g_ComputerRidesPlayers = 1;
+        g_ComputerRidesPlayers = g_TestHumanRides != 0 ? 0 : 1;
         DebugPrintf("test cup: %d laps\n", g_TestRaceLaps);
         SetupGameMode(kGameModeCupFirst);
         g_TestRaceLaps = 0;

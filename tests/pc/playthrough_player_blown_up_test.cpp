@@ -129,6 +129,28 @@ struct GoldPatch {
     int width = 0;
 };
 
+// The gold pixels where the badge's stem stands over the middle of the view
+// whichever way it swings; the course's yellow lines lie on the road below
+// and beside it.
+int GoldInTheMiddle(const golden::Picture& p)
+{
+    return PixelsIn(p, 140, 90, 180, 150, [](uint8_t r, uint8_t g, uint8_t b) {
+        const uint8_t c[3] = {r, g, b};
+        return Gold(c);
+    });
+}
+
+// The finish caption, the only text of the screenshot frame `frame`,
+// centred across the view.
+void ExpectCaptionAlone(const std::string& errors, long frame)
+{
+    float x0 = 1e9f, x1 = -1e9f;
+    for (const screen_texts::Box& b : screen_texts::BoxesOf(errors, frame))
+        x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1);
+    EXPECT_NEAR((x0 + x1) / 2, 160.0f, 3.0f) << "frame " << frame << ": the caption is not centred";
+    EXPECT_LT(x1 - x0, 120.0f) << "frame " << frame << ": more text than the caption";
+}
+
 GoldPatch GoldAround(const golden::Picture& picture)
 {
     GoldPatch patch;
@@ -243,34 +265,84 @@ TEST_F(playthrough, podium_by_laps)
     ASSERT_NE(first, log_.end());
     EXPECT_EQ(first->text.rfind("finish order: rider 0,", 0), 0u) << first->text;
 
-    // The badge's stem stands over the middle of the view whichever way it
-    // swings; the course's yellow lines lie on the road below and beside it.
-    auto goldInTheMiddle = [](const golden::Picture& p) {
-        return PixelsIn(p, 140, 90, 180, 150, [](uint8_t r, uint8_t g, uint8_t b) {
-            const uint8_t c[3] = {r, g, b};
-            return Gold(c);
-        });
-    };
     golden::Picture picture;
     std::string error;
     ASSERT_TRUE(golden::ReadPngFile(ShotPath(kBeforeLine), &picture, &error)) << error;
-    EXPECT_LT(goldInTheMiddle(picture), 10) << "a badge before the line";
+    EXPECT_LT(GoldInTheMiddle(picture), 10) << "a badge before the line";
     int least = 100000, most = 0;
     for (long frame = kFirstBadge; frame <= kLastBadge; frame += 60) {
         ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
-        const int gold = goldInTheMiddle(picture);
+        const int gold = GoldInTheMiddle(picture);
         EXPECT_GT(gold, 200) << "frame " << frame << ": no badge";
         least = std::min(least, gold);
         most = std::max(most, gold);
-        // The caption, the only text, centred across the view.
-        float x0 = 1e9f, x1 = -1e9f;
-        for (const screen_texts::Box& b : screen_texts::BoxesOf(errors_, frame))
-            x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1);
-        EXPECT_NEAR((x0 + x1) / 2, 160.0f, 3.0f) << "frame " << frame << ": the caption is not centred";
-        EXPECT_LT(x1 - x0, 120.0f) << "frame " << frame << ": more text than the caption";
+        ExpectCaptionAlone(errors_, frame);
     }
     EXPECT_GE(most - least, 200) << "the badge does not turn: " << least << " to " << most;
     ExpectShotMatches(kFirstBadge + 60, "playthrough_podium_by_laps");
+}
+
+}  // namespace
+
+namespace {
+
+// The first round of the test cup, eight riders, one lap, the model of a
+// person riding the player's bike: it holds the brake on the grid for a
+// couple of seconds after the start and sets off behind the field, and
+// finishes the lap by laps off the podium. From the line on the HUD gives
+// way to the finish caption with no badge, and the results row the player
+// at the place the laps gave.
+TEST_F(playthrough, finished_off_the_podium)
+{
+    constexpr long kBeforeLine = 1620, kFirstCaption = 1645, kLastCaption = 1675;
+    std::vector<long> shots = {kBeforeLine};
+    for (long frame = kFirstCaption; frame <= kLastCaption; frame += 15)
+        shots.push_back(frame);
+    extraEnv_ = " QUARNEL_TEST_CUP=1 QUARNEL_TEST_HUMAN=200,200,2750,8 QUARNEL_TEST_TEXT_BOXES=1"
+                " QUARNEL_TEST_PIXELS_FROM=" +
+                std::to_string(kBeforeLine - 20);
+    Play(1700, "at 1 key k down\nat 1460 key k up\n", shots);
+    extraEnv_.clear();
+    const long results =
+        ExpectInOrder({"race set-up: track 0, game mode 6, 1 players of 8 bikes",
+                       "lap: rider 0 reaches lap 2 of 1", "finish order: ", "menu page 123"});
+    ASSERT_GT(results, 0) << Screens();
+    const long line = FrameOf("lap: rider 0 reaches lap 2 of 1");
+    ASSERT_LT(kBeforeLine, line) << Screens();
+    ASSERT_LT(line, kFirstCaption) << Screens();
+    ASSERT_LT(kLastCaption, results) << Screens();
+    EXPECT_EQ(Count("race: rider 0 knocked out"), 0) << "finished by laps, not out\n" << Screens();
+
+    // The place the laps gave: one after every rider over its last line
+    // before the player; the results' rows (the finish order) agree.
+    int place = 1;
+    for (const LogLine& l : log_)
+        if (l.frame < line && l.text.rfind("lap: rider ", 0) == 0 &&
+            l.text.find(" reaches lap 2 of 1") != std::string::npos)
+            ++place;
+    EXPECT_GE(place, 4) << Screens();
+    int row = 0;
+    for (const LogLine& l : log_) {
+        if (l.text.rfind("finish order: ", 0) != 0)
+            continue;
+        ++row;
+        if (l.text.rfind("finish order: rider 0,", 0) == 0)
+            break;
+    }
+    EXPECT_EQ(row, place) << Screens();
+
+    // Before the line the HUD, whose figures are pictures, not text; after
+    // it the caption alone stands centred, and no gold badge turns in the
+    // middle of the view.
+    EXPECT_EQ(errors_.find("frame " + std::to_string(kBeforeLine) + " text boxes: "), std::string::npos)
+        << "a caption before the line";
+    for (long frame = kFirstCaption; frame <= kLastCaption; frame += 15) {
+        ExpectCaptionAlone(errors_, frame);
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+        EXPECT_LT(GoldInTheMiddle(picture), 10) << "frame " << frame << ": a badge off the podium";
+    }
 }
 
 }  // namespace

@@ -183,12 +183,12 @@ run_game(ENV QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_TRACK=13 QUARNEL_FRAMES=200)
 expect("a test time trial on the last track" 0)
 
 # The track and the person riding work only with the race, time trial or
-# challenge hook (not alone, nor with the cup), and a run takes one race hook:
-# anything else is named and the game does not start.
+# challenge hook, the person also with the cup (neither alone, nor the track
+# with the cup), and a run takes one race hook: anything else is named and
+# the game does not start.
 set(human QUARNEL_TEST_HUMAN=200,200,2000,8)
 foreach(case "QUARNEL_TEST_TRACK=2;QUARNEL_TEST_TRACK works only with" "${human};QUARNEL_TEST_HUMAN works only with"
              "QUARNEL_TEST_CUP=1 QUARNEL_TEST_TRACK=2;QUARNEL_TEST_TRACK works only with"
-             "QUARNEL_TEST_CUP=1 ${human};QUARNEL_TEST_HUMAN works only with"
              "QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRIAL=1;QUARNEL_TEST_RACE and QUARNEL_TEST_TRIAL are both set"
              "QUARNEL_TEST_CHALLENGE=1 QUARNEL_TEST_CUP=1;QUARNEL_TEST_CHALLENGE and QUARNEL_TEST_CUP are both set")
   list(GET case 0 settings)
