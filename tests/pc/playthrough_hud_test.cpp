@@ -11,6 +11,7 @@
 #include "tests/pc/playthrough.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,52 @@ TEST_F(playthrough, hud_wrong_way_reads_over_the_rider)
     }
     EXPECT_GT(overHelmet, 0) << "no shot has the helmet under the warning";
     ExpectShotMatches(shots.front(), "hud_wrong_way");
+}
+
+// The mean brightness (0..255) over the picture's rectangle x0..x1, y0..y1.
+double MeanLuma(const golden::Picture& p, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* c = &p.rgb[3 * static_cast<size_t>(y * p.width + x)];
+            sum += (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000.0;
+        }
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+// The HUD's backing panels are see-through in every frame of a race: the
+// panel under the energy bar at the bottom left lets the road behind it
+// show, so while the race runs on behind it its inside changes from frame
+// to frame, never holding one brightness for three frames running as a
+// solid panel would. The spans are where, on the second and eighth
+// courses, the panel was once drawn solid for a dozen frames and more.
+TEST_F(playthrough, hud_panels_stay_see_through)
+{
+    struct Case {
+        int track;
+        long from, to;
+    };
+    for (const Case& c : std::vector<Case>{{2, 1226, 1256}, {8, 1438, 1460}, {8, 1542, 1560}}) {
+        extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_TRACK=" + std::to_string(c.track) +
+                    " QUARNEL_TEST_PIXELS_FROM=" + std::to_string(c.from - 20);
+        std::vector<long> span;
+        for (long f = c.from; f <= c.to; ++f)
+            span.push_back(f);
+        Play(static_cast<int>(c.to), "", span);
+        ASSERT_GT(FrameOf("race set-up: track " + std::to_string(c.track - 1) + ","), 0) << Screens();
+        double before = -1;
+        int still = 0;
+        for (long frame : span) {
+            golden::Picture p;
+            std::string error;
+            ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &p, &error)) << frame << ": " << error;
+            const double inside = MeanLuma(p, 40, 208, 126, 218);
+            still = std::abs(inside - before) < 0.5 ? still + 1 : 0;
+            EXPECT_LT(still, 2) << "track " << c.track << ", frame " << frame << ": the panel is solid";
+            before = inside;
+        }
+    }
 }
 
 }  // namespace

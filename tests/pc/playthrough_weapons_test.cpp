@@ -312,4 +312,34 @@ TEST_F(playthrough, no_red_wash_after_the_flame)
     }
 }
 
+// On the sixth course the player takes the smoke screen and fires it: once
+// its arms have swung out, the smoke streams from the bike's lamps, seen
+// from its own camera at half strength. Frame after frame the view behind
+// the smoke still shows, and the HUD drawn over it keeps its lap count.
+TEST_F(playthrough, smoke_screen_leaves_the_view_and_the_hud)
+{
+    const long from = 2464, to = 2492;
+    extraEnv_ = " QUARNEL_TEST_RACE=3 QUARNEL_TEST_TRACK=6 QUARNEL_TEST_PIXELS_FROM=2440";
+    std::vector<long> span;
+    for (long f = from; f <= to; ++f)
+        span.push_back(f);
+    Play(static_cast<int>(to), TapFire(600, 2 * static_cast<int>(to)), span);
+    const long fired = ExpectInOrder({"weapon: rider 0 takes type 22", "weapon: rider 0 fires type 22 "});
+    ASSERT_GT(fired, 0) << Screens();
+    // The arms swing out over 30 ticks before the smoke starts.
+    ASSERT_LT(fired + 5, from) << Screens();
+    for (long frame : span) {
+        golden::Picture p;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &p, &error)) << frame << ": " << error;
+        auto white = [](int r, int g, int b) { return std::min({r, g, b}) > 240; };
+        EXPECT_LT(PixelsIn(p, 0, 0, p.width, p.height, white), p.width * p.height * 3 / 4)
+            << "frame " << frame << ": the smoke washes the whole view white";
+        // The lap count at the top left: its digits, not one white.
+        const int box = 80 * 35;
+        EXPECT_GT(box - PixelsIn(p, 15, 20, 95, 55, white), 100)
+            << "frame " << frame << ": the smoke covers the HUD";
+    }
+}
+
 }  // namespace
