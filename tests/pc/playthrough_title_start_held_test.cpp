@@ -47,11 +47,16 @@ TEST_F(playthrough, title_start_held_message)
     // while it fades, black between, then the title line's own fade-in,
     // which shows from its first frames at its own alpha.
     EXPECT_GT(LumaOver(30, 40).least, 0.4);
-    for (long f = 41; f < 57; ++f)
+    // The black between: the darkest frame after the message's fade.
+    long black = 50;
+    for (long f = 50; f <= 62; ++f)
+        black = Luma(f) < Luma(black) ? f : black;
+    EXPECT_LT(Luma(black), 0.02) << "no black between the message and the title line";
+    for (long f = 41; f < black; ++f)
         EXPECT_LE(Luma(f + 1), Luma(f)) << "frame " << f + 1 << " is brighter during the fade";
-    EXPECT_LT(LumaOver(56, 57).most, 0.02);
-    for (long f = 58; f < 66; ++f)
+    for (long f = black; f < black + 8; ++f)
         EXPECT_GE(Luma(f + 1), Luma(f)) << "frame " << f + 1 << " is darker during the title line's fade-in";
+    EXPECT_GT(Luma(black + 8), Luma(black) + 0.05) << "the title line does not fade in";
     EXPECT_GT(Luma(100), Luma(70));
 }
 

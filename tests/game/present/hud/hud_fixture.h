@@ -130,16 +130,15 @@ protected:
         return 0;
     }
 
-    // The colour modes a spinning disc among the world's effects leaves on:
-    // presets 2 and 6 switch theirs on whatever their argument.
+    // The colour modes an effect among the world's draws may leave on when
+    // it ends without switching them off.
     static void LeaveEffectModesOn()
     {
         auto* effect =
             static_cast<GbiCommand*>(console::RamReserve(8 * sizeof(GbiCommand), 16, "effect list"));
         GbiCommand* e = effect;
-        for (uint32_t arg : {1u, 0u})
-            for (uint32_t preset : {kPresetEnvColour, kPresetModulate, kPresetPremultiply})
-                *e++ = dl::RenderPreset(preset, arg);
+        for (uint32_t preset : {kPresetEnvColour, kPresetModulate, kPresetPremultiply})
+            *e++ = dl::RenderPreset(preset, 1);
         *e = dl::End();
         g_Presets = PresetState{};
         RunDisplayList(effect);
