@@ -108,6 +108,17 @@ protected:
         return page->handler(g_MenuPadStates, page, message, arg, 0);
     }
 
+    // After a refused write `page` waits for the player's confirm, then the
+    // series goes on to its question.
+    static void ExpectWaitsThenGoesOn(MenuPage* page)
+    {
+        EXPECT_EQ(g_MenuScreen.current, page) << "it waits for the player";
+        EXPECT_EQ(Send(page, kPageInputBlocked), 0u);
+        Send(page, kPageConfirm);
+        Send(page, kPageUpdate, 1);
+        EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "then the series goes on";
+    }
+
     // Page updates with focus, running the frame's file step between them,
     // until the flow reaches `state` (at most 40).
     void UpdateUntil(MenuPage* page, int32_t state)
@@ -269,11 +280,7 @@ TEST_F(ResultsPagesTest, AFailedWriteIsToldKeepsTheOldFileAndGoesOnAtAConfirm)
         EXPECT_GT(told, 0x10000u) << "the program's own words";
         EXPECT_EQ(std::filesystem::file_size(SaveFile()), 3u);
         EXPECT_EQ(g_UnsavedChanges, 1u);
-        EXPECT_EQ(g_MenuScreen.current, &ResultsPage) << "it waits for the player";
-        EXPECT_EQ(Send(&ResultsPage, kPageInputBlocked), 0u);
-        Send(&ResultsPage, kPageConfirm);
-        Send(&ResultsPage, kPageUpdate, 1);
-        EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "then the series goes on";
+        ExpectWaitsThenGoesOn(&ResultsPage);
     }
 }
 
@@ -296,11 +303,7 @@ TEST_F(ResultsPagesTest, AFailedWriteAfterTheSaveQuestionIsToldThere)
         Send(&SaveQuestionPage, kPageUpdate, 1);
     EXPECT_EQ(g_ResultsSaveState, kSaveNotWritten);
     EXPECT_GT(SaveFlowMessage(), 0x10000u);
-    EXPECT_EQ(g_MenuScreen.current, &SaveQuestionPage) << "it waits for the player";
-    EXPECT_EQ(Send(&SaveQuestionPage, kPageInputBlocked), 0u);
-    Send(&SaveQuestionPage, kPageConfirm);
-    Send(&SaveQuestionPage, kPageUpdate, 1);
-    EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "then the series goes on";
+    ExpectWaitsThenGoesOn(&SaveQuestionPage);
 }
 
 // The save question page dims in every state but those where the player is
