@@ -1,6 +1,6 @@
 // Play-through of the main menu's title as a player sees it, frame after
-// frame: its letters at the brightness of their colours and the banner's bar
-// under them.
+// frame: its letters at the brightness of their colours, their drop shadows
+// darkening the backdrop by half, and the banner's bar under them.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -27,6 +27,25 @@ TEST_F(playthrough, menu_title_and_its_banner)
             for (int x = 30; x < 100; ++x)
                 green = std::max<int>(green, at(x, y)[1]);
         EXPECT_GT(green, 120) << "the title is dim";
+        // The shadows: black at half alpha over the backdrop, so where they
+        // fall the backdrop shows at half its brightness, never black. The
+        // backdrop above the title stands for what lies under them.
+        int half = 0, black = 0;
+        for (int y = 14; y < 34; ++y)
+            for (int x = 30; x < 100; ++x) {
+                const uint8_t* c = at(x, y);
+                const uint8_t* backdrop = at(x, 6);
+                bool dark = true, near = true, none = true;
+                for (int k = 0; k < 3; ++k) {
+                    dark &= 4 * c[k] <= 3 * backdrop[k];
+                    near &= 10 * c[k] >= 3 * backdrop[k] && 10 * c[k] <= 7 * backdrop[k];
+                    none &= 5 * c[k] < backdrop[k];
+                }
+                half += dark && near;
+                black += dark && none;
+            }
+        EXPECT_EQ(black, 0) << "black shadow pixels beside the title's letters";
+        EXPECT_GT(half, 40) << "no shadow at half the backdrop's brightness";
         // The bar: three rows from y 36, white over the backdrop, along the
         // title's width.
         int lit = 0;

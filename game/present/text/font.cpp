@@ -151,7 +151,7 @@ CONSOLE_STATIC uint16_t g_TextPalette[256];
 CONSOLE_STATIC GbiCommand g_TextSetupDL[7] = {
     dl::PipeSync(),
     dl::SetOtherModeH(kModeCycleType, kCycleOne),
-    dl::RenderMode(0x00504240),
+    dl::RenderMode(kTextRenderMode),
     dl::SetOtherModeH(kModeTlut, 0x0000C000),  // IA16
     dl::SetTlut256(0),                         // g_TextPalette, linked at load
     dl::SetOtherModeH(kModeTexturePersp, 0),   // perspective off

@@ -74,7 +74,9 @@ uint32_t GlyphBitmapAddress(const FontGlyph* glyph);
 
 // The display list BeginText calls, and the palette it selects: 16 rows of
 // 16 entries, entry i of row p holding the bytes i (p + 2) and 0xFF.
-// LinkTextSetup fills the palette and puts its address into the list.
+// LinkTextSetup fills the palette and puts its address into the list. The
+// list's render mode is opaque: glyphs are cut out by their blank texels.
+constexpr uint32_t kTextRenderMode = 0x00504240;
 void LinkTextSetup();
 extern GbiCommand g_TextSetupDL[7];
 extern uint16_t g_TextPalette[256];

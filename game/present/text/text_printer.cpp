@@ -34,6 +34,8 @@ int32_t g_LastRow = -1;
 constexpr uint16_t kLineFeed = 10;
 constexpr uint16_t kCarriageReturn = 13;
 constexpr int32_t kPenYLimit = 255;
+constexpr uint32_t kShadowAlpha = 0x80;
+constexpr uint32_t kShadowColour = kShadowAlpha << 24;  // black
 
 TextPrinterState& S()
 {
@@ -253,8 +255,20 @@ void DrawGlyphQuad(GbiCommand** dl, const FontGlyph* glyph, int32_t x, int32_t t
         g_LastGlyph = nullptr;  // the flush forgets the batch's textures
         SelectGlyphTexture(dl, glyph, alpha);
         const auto o = static_cast<int32_t>(s.widthClass);
+        // reading: the shadow is black at alpha 0x80 over what lies under
+        // it; the text's render mode is opaque, which drops a vertex alpha,
+        // so the shadow is drawn on its own under the constant alpha 0x80
+        // and the text's render mode is set again after it. Drawn in the
+        // glyph's batch every shadow came out solid black.
+        AppendGbi(dl, dl::RenderPreset(kPresetConstantAlpha, kShadowAlpha));
         BatchQuad(dl, static_cast<int16_t>(x + o), static_cast<int16_t>(top + o), static_cast<int16_t>(w),
-                  static_cast<int16_t>(h), 0, gw, gh, 0x80000000, 0x80000000, 0x80000000, 0x80000000);
+                  static_cast<int16_t>(h), 0, gw, gh, kShadowColour, kShadowColour, kShadowColour,
+                  kShadowColour);
+        FlushQuadBatch(dl);
+        AppendGbi(dl, dl::RenderPreset(kPresetOpaque, 0));
+        AppendGbi(dl, dl::RenderMode(kTextRenderMode));
+        g_LastGlyph = nullptr;
+        SelectGlyphTexture(dl, glyph, alpha);
     }
     BatchQuad(dl, static_cast<int16_t>(x), static_cast<int16_t>(top), static_cast<int16_t>(w),
               static_cast<int16_t>(h), static_cast<int16_t>(s.quadDepth), gw, gh, topColour, topColour,

@@ -91,8 +91,8 @@ protected:
                 static_cast<int>(110.0f + unit * static_cast<float>(y))};
     }
 
-    // Text pixels right of a column's start in row k: the glyphs' dark edges
-    // (on this plain ground their fill takes the ground's colour).
+    // Text pixels right of a column's start in row k: the glyphs' shadows,
+    // the ground at half its brightness.
     static int FigurePixels(const golden::Picture& p, int32_t column, int32_t k)
     {
         const ResultsRowLayout layout = ResultsLayoutFor(4);
@@ -101,7 +101,7 @@ protected:
         for (int y = at.y - 8; y <= at.y + 2; ++y)
             for (int x = at.x; x < at.x + 30; ++x) {
                 const uint8_t* c = results_pixels::At(p, x, y);
-                n += c[0] + c[1] + c[2] < 60;
+                n += c[0] + c[1] + c[2] < 130;
             }
         return n;
     }
