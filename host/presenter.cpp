@@ -199,10 +199,14 @@ void Presenter::Present(const uint16_t* pixels, int width, int height, int pitch
             std::fprintf(stderr, "frame %ld text boxes:", frames_);
             for (const TextBox& b : TakeTextBoxes())
                 std::fprintf(stderr, " %.0f %.0f %.0f %.0f;", b.x0, b.y0, b.x1, b.y1);
+            std::fprintf(stderr, "\nframe %ld glyph boxes:", frames_);
+            for (const TextBox& b : TakeGlyphBoxes())
+                std::fprintf(stderr, " %.1f %.1f %.1f %.1f;", b.x0, b.y0, b.x1, b.y1);
             std::fprintf(stderr, "\n");
         }
     }
     TakeTextBoxes();
+    TakeGlyphBoxes();
     PumpEvents();
     Pace();
 }

@@ -28,7 +28,9 @@
 //                       (0-255), among the game's own log lines.
 //   QUARNEL_TEST_TEXT_BOXES  "1": each screenshot frame also says where its
 //                       text lies, "frame N text boxes: x0 y0 x1 y1; ..."
-//                       in display pixels (host/text_boxes.h).
+//                       in display pixels, a box a line, and "frame N
+//                       glyph boxes: ...", a box a glyph to a tenth of a
+//                       pixel (host/text_boxes.h).
 //
 //   QUARNEL_WINDOW      "1": the picture stays in a window even where the
 //                       display asks for full screen.

@@ -11,6 +11,12 @@ namespace host {
 namespace {
 
 std::vector<TextBox> g_Boxes;
+std::vector<TextBox> g_Glyphs;
+
+TextBox Union(const TextBox& a, const TextBox& b)
+{
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
 
 // Glyphs of one line: the same height at the same place, side by side or
 // overlapping. Lines of one text touch at their cells' edges but stay apart.
@@ -27,12 +33,14 @@ bool TextBoxesWanted()
     return wanted;
 }
 
-void NoteTextBox(TextBox box)
+void NoteTextBox(TextBox box, bool more)
 {
+    if (more && !g_Glyphs.empty())
+        g_Glyphs.back() = Union(g_Glyphs.back(), box);
+    else
+        g_Glyphs.push_back(box);
     if (!g_Boxes.empty() && SameLine(g_Boxes.back(), box)) {
-        TextBox& last = g_Boxes.back();
-        last = {std::min(last.x0, box.x0), std::min(last.y0, box.y0), std::max(last.x1, box.x1),
-                std::max(last.y1, box.y1)};
+        g_Boxes.back() = Union(g_Boxes.back(), box);
         return;
     }
     g_Boxes.push_back(box);
@@ -43,6 +51,13 @@ std::vector<TextBox> TakeTextBoxes()
     std::vector<TextBox> boxes;
     boxes.swap(g_Boxes);
     return boxes;
+}
+
+std::vector<TextBox> TakeGlyphBoxes()
+{
+    std::vector<TextBox> glyphs;
+    glyphs.swap(g_Glyphs);
+    return glyphs;
 }
 
 }  // namespace host

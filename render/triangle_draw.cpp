@@ -120,6 +120,11 @@ bool ValidIndices(const char* command, int32_t i0, int32_t i1, int32_t i2)
     return true;
 }
 
+// While a G_TRI2 command draws its pair, and whether the pair has noted a
+// glyph's box yet: the two triangles of a glyph's quad are one glyph.
+bool g_InPair = false;
+bool g_PairNoted = false;
+
 VertexRecord* Entry(int32_t index)
 {
     return &g_Geometry.vertices[index];
@@ -150,11 +155,14 @@ void DrawTriangle(VertexRecord* a, VertexRecord* b, VertexRecord* c)
         // A glyph spans texels; a quad drawn on one texel of a texture left
         // bound (the results' bars) is not text.
         const bool spans = a->s != b->s || a->s != c->s || a->t != b->t || a->t != c->t;
-        if (spans && DrawsText())
+        if (spans && DrawsText()) {
             host::NoteTextBox({std::min({a->screenX, b->screenX, c->screenX}),
                                std::min({a->screenY, b->screenY, c->screenY}),
                                std::max({a->screenX, b->screenX, c->screenX}),
-                               std::max({a->screenY, b->screenY, c->screenY})});
+                               std::max({a->screenY, b->screenY, c->screenY})},
+                              g_InPair && g_PairNoted);
+            g_PairNoted = g_InPair;
+        }
         Draw(ClipFlags(a, b, c));
     }
 }
@@ -429,8 +437,11 @@ GbiFlow GbiTri2(uint32_t w0, uint32_t w1, GbiCursor&)
         return GbiFlow::Stop;
     if (g_Geometry.rejectMask != 0)
         return GbiFlow::Next;
+    g_InPair = true;
+    g_PairNoted = false;
     Tri2Triangle(Entry(a0), Entry(b0), Entry(c0));
     Tri2Triangle(Entry(a1), Entry(b1), Entry(c1));
+    g_InPair = false;
     return GbiFlow::Next;
 }
 

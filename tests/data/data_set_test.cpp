@@ -320,7 +320,7 @@ TEST(DataSetTest, HelpLinesSayWhatTheKeysDoOnTheirPages)
         {173, "music volume", {u"Music", u"Right: +"}},
         {181, "effects volume", {u"Effects", u"Right: +"}},
         {184, "speech volume", {u"Speech", u"Right: +"}},
-        {139, "controls: the key pressed becomes the action's", {u"the key you press becomes"}},
+        {139, "controls: the key pressed becomes the action's", {u"the key you\npress becomes"}},
         // At start-up the race table is in force, whose START is Escape.
         {73, "start-up: the key held is named", {u"release Escape"}},
     };

@@ -1,6 +1,7 @@
 // Play-throughs of the results table as a player reads it: on every page of
 // the race's four rows and the cup round's eight, at 320 x 240 and at
-// 640 x 480, no bar runs through a row's letters.
+// 640 x 480, no bar runs through a row's letters and no letter stands over
+// another.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "tests/pc/playthrough.h"
 #include "tests/pc/results_table_pixels.h"
 #include "tests/pc/screen_texts.h"
+#include "tools/testdata/font_bank.h"
 
 namespace {
 
@@ -40,6 +42,43 @@ std::vector<int> BarRows(const golden::Picture& p, int scale)
     return rows;
 }
 
+// Whether `s` is a drop shadow: the same glyph drawn as far right of and
+// below another glyph of the list, by less than a quarter of its height.
+bool IsShadow(const std::vector<screen_texts::Box>& glyphs, const screen_texts::Box& s)
+{
+    for (const screen_texts::Box& a : glyphs) {
+        const float down = s.y0 - a.y0;
+        if (down > 0 && down <= (a.y1 - a.y0) / 4 && std::abs(s.x0 - a.x0 - down) < 1)
+            return true;
+    }
+    return false;
+}
+
+// The glyphs of a row stand apart, the figures of a time too: the printer
+// steps each glyph back two units into the blank columns at the right of the
+// cell before it, and that cell's ink and its drop shadow (the same glyphs
+// drawn lower and to the right, a pass of their own) end before the next
+// glyph's cell begins. A unit is the cell's height over its rows.
+void ExpectGlyphsApart(const std::vector<screen_texts::Box>& glyphs, long frame)
+{
+    for (const screen_texts::Box& a : glyphs) {
+        const float h = a.y1 - a.y0, unit = h / (2 * testdata::kFontRowsFromCapLine);
+        // The shadow's reach: how far below this glyph's pass the shadows'
+        // pass lies.
+        float shadow = 0;
+        for (const screen_texts::Box& s : glyphs)
+            if (s.y0 > a.y0 && s.y0 - a.y0 <= h / 4)
+                shadow = std::max(shadow, s.y0 - a.y0);
+        const float inkEnd = a.x1 - testdata::kFontGapColumns16 * unit + shadow;
+        for (const screen_texts::Box& b : glyphs)
+            // One pass, b the next glyph; a quarter pixel for the rasteriser's
+            // placing.
+            EXPECT_FALSE(std::abs(b.y0 - a.y0) < 0.5f && b.x0 > a.x0 && b.x0 < a.x1 && inkEnd > b.x0 + 0.25f)
+                << screen_texts::Where("results", frame, a) << ": its ink and shadow reach " << inkEnd
+                << ", into the glyph at " << b.x0 << "," << b.y0;
+    }
+}
+
 class playthrough_results : public PlayThrough {
 protected:
     void ExpectBarsClearOfTheLetters(const Pages& pages, int width)
@@ -66,17 +105,25 @@ protected:
             ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << error;
             const std::vector<int> bars = BarRows(picture, scale);
             EXPECT_GE(bars.size(), 5u) << "the bars are missing";
-            for (const screen_texts::Box& b : screen_texts::BoxesOf(errors_, frame)) {
-                // The rows' letters: the small column headings are not rows.
-                if (b.x0 >= 220 * scale || b.y1 < 15 * scale || b.y0 > 215 * scale ||
-                    b.y1 - b.y0 < 10 * scale)
+            // The rows' glyphs: the page's title above them and the small
+            // column headings are not rows.
+            std::vector<screen_texts::Box> glyphs;
+            for (const screen_texts::Box& b : screen_texts::BoxesOf(errors_, frame, 1.0f, "glyph"))
+                if (b.x0 < 220 * scale && b.y0 >= 36 * scale && b.y0 <= 215 * scale &&
+                    b.y1 - b.y0 >= 10 * scale)
+                    glyphs.push_back(b);
+            EXPECT_GE(glyphs.size(), 40u) << "the rows' letters are missing";
+            for (const screen_texts::Box& b : glyphs) {
+                // The letters' own cells: a bar may share a cell's edge
+                // rows, never a row wholly inside it. The drop shadows are
+                // drawn over the bars; ExpectGlyphsApart sees to them.
+                if (IsShadow(glyphs, b))
                     continue;
-                // A box is the glyphs' cells rounded out to whole pixels: a
-                // bar may share its edge rows, never the rows between.
                 for (const int y : bars)
                     EXPECT_FALSE(y > b.y0 && y + 1 < b.y1)
                         << screen_texts::Where("results", frame, b) << ": a bar runs through it at row " << y;
             }
+            ExpectGlyphsApart(glyphs, frame);
         }
     }
 };

@@ -59,7 +59,8 @@ TEST_F(playthrough, pause_texts)
 }
 
 // The help line at the foot of the results of a race, of the options'
-// settings and of the name entry, read over the time each page shows it.
+// settings, of the controls page and of the name entry, read over the time
+// each page shows it.
 TEST_F(playthrough, help_lines_read_whole)
 {
     pixelsUnread_ = true;
@@ -85,6 +86,13 @@ TEST_F(playthrough, help_lines_read_whole)
           {800, "right"},
           {840, "right"}},
          {440, 560, 690}},
+        // The bike selection's controls page, on its first control.
+        {"controls page",
+         "menu page 112",
+         "",
+         995,
+         ToTheControlsPage({{1400, "right"}, {1440, "right"}}),
+         {800, 900, 990}},
         // From the bike selection's controls page, its first item.
         {"name entry",
          "name entry",

@@ -19,10 +19,12 @@ struct Box {
     float x0, y0, x1, y1;
 };
 
-// The text boxes said for screenshot frame `frame`.
-inline std::vector<Box> BoxesOf(const std::string& errors, long frame, float scale = 1.0f)
+// The boxes said for screenshot frame `frame`: `kind` "text" a box a line,
+// "glyph" a box a glyph.
+inline std::vector<Box> BoxesOf(const std::string& errors, long frame, float scale = 1.0f,
+                                const char* kind = "text")
 {
-    const std::string head = "frame " + std::to_string(frame) + " text boxes:";
+    const std::string head = "frame " + std::to_string(frame) + " " + kind + " boxes:";
     std::vector<Box> boxes;
     const size_t at = errors.find(head);
     if (at == std::string::npos) {

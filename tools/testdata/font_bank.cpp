@@ -317,12 +317,7 @@ Glyph Cut(uint16_t code, int typeface, int scale)
         for (size_t x = 0; x < g.ink[y].size(); ++x)
             g.ink[y][x] = cut[y / scale + skip][x];
     const size_t inkWidth = ink + (typeface == 1 ? 1 : 0);
-    // The 16-pixel cut's glyphs stand a column further apart, so that under
-    // the printer's spacing of -2 a glyph's drop shadow (two columns at that
-    // size) ends before the next glyph's ink: the figures of the results'
-    // times stay apart.
-    const size_t apart = scale == 2 ? 1 : 0;
-    g.width = static_cast<uint8_t>(inkWidth + 3 + apart);
+    g.width = static_cast<uint8_t>(inkWidth + (scale == 2 ? kFontGapColumns16 : 3));
     g.height = static_cast<uint8_t>((kFontCellRows - skip) * scale);
     g.rise = static_cast<uint8_t>((kFontBaseline - skip) * scale);
     return g;

@@ -22,6 +22,10 @@ inline constexpr uint8_t kFontBaseline = 9;
 // Rows from the cap line to the foot of the cell (the two rows above the cap
 // line hold only the capitals' accents).
 inline constexpr uint8_t kFontRowsFromCapLine = 9;
+// Blank columns at the right of a 16-pixel cell: under the printer's
+// spacing of -2 a glyph's drop shadow (two columns at that size) ends before
+// the next glyph's ink, so the figures of the results' times stay apart.
+inline constexpr uint8_t kFontGapColumns16 = 4;
 
 // The ink of one glyph at pixel size 8 (or 16, whose figures are narrower;
 // its glyphs are drawn twice as tall): kFontCellRows rows of '#' and '.'.

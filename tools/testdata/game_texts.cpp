@@ -139,7 +139,7 @@ std::vector<std::u16string> BuildGameTexts()
     // The on-screen help of a page whose item is not a control (a pak
     // ready to save takes it too), and of a control on the controls page.
     texts[150] = u"Return chooses, Esc: back";
-    texts[139] = u"Return, then the key you press becomes this one's";
+    texts[139] = u"Return, then the key you\npress becomes this one's";
     // The controls page: the hub's line for each item (a control's name,
     // short enough for the hub at size 16), and the box shown while it
     // listens for the new key.
