@@ -29,10 +29,12 @@ function(quarnel_std_precompiled_headers target)
 endfunction()
 
 # quarnel_test(<folder> [COST <n>] [DEPS <targets>...])
-# One gtest executable per tested folder; every test case runs in its own
-# process under ctest, so process-wide state starts fresh for each. ctest
-# starts tests of a higher COST first, so that a folder of long runs does not
-# leave one core working alone at the end.
+# One gtest executable per tested folder. Under ctest a suite's cases run in
+# one process, QUARNEL_TEST_BATCH at most (cmake/QuarnelTestList.cmake); the
+# test main gives each case the start a process of its own would. A folder
+# given a COST holds long runs: each of its cases is a test of its own, and
+# ctest starts them first, so that none leaves one core working alone at
+# the end.
 function(quarnel_test folder)
   cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -78,16 +80,16 @@ function(quarnel_test folder)
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   # The tests' environment is given through env(1) run before each test
-  # binary (a list in gtest_discover_tests' ENVIRONMENT property keeps only
-  # its first item); it starts far faster than `cmake -E env`, and ctest
-  # starts it once per test case.
+  # binary (a list in a test's ENVIRONMENT property, as gtest_discover_tests
+  # writes it, keeps only its first item); it starts far faster than
+  # `cmake -E env`, and ctest starts it once per test.
   # scripts/run-tests.sh runs a test on every core, so each test, and each
   # game a test starts, draws on one thread (QUARNEL_THREADS=1; any count draws the same
   # pixels): more would only spin and wait for the processors the other
   # tests hold, which adds a sixth to a headless run's processor time. A test
   # that draws on several threads says so itself.
-  # scripts/test-cpu.sh runs it, noting each case's processor time when
-  # QUARNEL_TEST_CPU_LOG asks (the test command names the longest case).
+  # scripts/test-cpu.sh runs it, noting each test's processor time when
+  # QUARNEL_TEST_CPU_LOG asks (the test command names the longest).
   find_program(QUARNEL_ENV_PROGRAM env REQUIRED)
   set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/test-cpu.sh
     ${QUARNEL_ENV_PROGRAM}
@@ -96,9 +98,27 @@ function(quarnel_test folder)
     QUARNEL_USER_DATA=${CMAKE_BINARY_DIR}/test-user-data QUARNEL_TEST_DATA_SET=${QUARNEL_TEST_DATA_SET}
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
   add_dependencies(${exe} quarnel_test_data_set)
-  set(properties)
+  # The cases are listed once the binary is built, as gtest_discover_tests
+  # does, and ctest reads the tests from the file written.
+  get_property(emulator TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR)
+  set(alone OFF)
   if(ARG_COST)
-    set(properties PROPERTIES COST ${ARG_COST})
+    set(alone ON)
   endif()
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 ${properties})
+  set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_tests.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  add_custom_command(TARGET ${exe} POST_BUILD
+    BYPRODUCTS ${tests_file}
+    COMMAND ${CMAKE_COMMAND} "-DEXECUTABLE=$<TARGET_FILE:${exe}>" "-DEMULATOR=${emulator}"
+      -DWORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -DOUT=${tests_file} -DBATCH=${QUARNEL_TEST_BATCH}
+      -DALONE=${alone} -DCOST=${ARG_COST} -P ${PROJECT_SOURCE_DIR}/cmake/QuarnelTestList.cmake
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${tests_file}\")\n"
+    "  include(\"${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(TARGET ${exe} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/QuarnelTestList.cmake)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -87,7 +87,7 @@ grep -E '^fuzz: [0-9]+ passed' "$logs/fuzz.log"
 stage optimised scripts/check-optimised.sh "$build" build-fuzz
 
 # The tests: failures are shown with their output, then ctest's summary.
-# Each test case's processor time goes to a log; the longest is named.
+# Each test's processor time goes to a log; the longest is named.
 export QUARNEL_TEST_CPU_LOG="$PWD/$logs/test-cpu.log"
 : >"$QUARNEL_TEST_CPU_LOG"
 printf '%-16s ' tests
@@ -107,7 +107,7 @@ echo
 echo "Logs: $(ls "$logs"/*.log | tr '\n' ' ')"
 echo "Whole run: $((SECONDS - started)) s, cpu $cpu_total s"
 awk '{ cpu = $1 + $2; if (cpu > most) { most = cpu; name = $3 } }
-     END { if (name != "") printf "Longest test case: %s, cpu %.1f s\n", name, most }' "$QUARNEL_TEST_CPU_LOG"
+     END { if (name != "") printf "Longest test: %s, cpu %.1f s\n", name, most }' "$QUARNEL_TEST_CPU_LOG"
 # ctest's own closing lines end the output.
 sed -n '/tests passed/,$p' "$logs/tests.log"
 exit "$status"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs one test binary (ctest starts every test case through this); when
+# Runs one test binary (ctest starts every test through this); when
 # QUARNEL_TEST_CPU_LOG names a file, adds a line to it: the processor seconds
-# the test and every program it started took, user and system, then the test
-# case's name. scripts/run-tests.sh names the longest from it.
+# the test and every program it started took, user and system, then the
+# test's cases (its --gtest_filter). scripts/run-tests.sh names the longest from it.
 if [[ -z ${QUARNEL_TEST_CPU_LOG:-} ]]; then
   exec "$@"
 fi

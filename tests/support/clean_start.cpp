@@ -1,7 +1,8 @@
 // The main of every test binary: GoogleTest's, with a listener that gives
 // each test case the start a new process would give it, so that a binary run
-// whole, in any order (--gtest_shuffle), passes as ctest's one process a
-// case does. A test case needs nothing for it.
+// whole, in any order (--gtest_shuffle), or ctest's batch of its cases,
+// passes as each case would in a process of its own. A test case needs
+// nothing for it.
 //
 // What is put back is what the program finds at its start, and nothing
 // more:
@@ -283,9 +284,10 @@ public:
     }
 
 private:
-    // The copies are made only when a case will run after another: ctest's
-    // one process a case makes none (most of its start-up went on them and
-    // on the leak check's scan of them at its end). Nothing of the gathered
+    // The copies are made only when a case will run after another: a
+    // process of one case (each play-through under ctest) makes none (most
+    // of its start-up went on them and on the leak check's scan of them at
+    // its end). Nothing of the gathered
     // data has run since main began: GoogleTest has only chosen the cases.
     void OnTestProgramStart(const ::testing::UnitTest& unit) override
     {
