@@ -5,7 +5,8 @@
 // the lap is ridden the same way; the ghost of a rider character's bike
 // drawn as that character, see-through beside the bike; and a cheat word
 // typed at that name entry, after which the next time trial's faster lap
-// stores no record.
+// stores no record; and the start's fly-in, with the road reaching the
+// bottom of the view.
 #include "tests/pc/playthrough.h"
 
 #include <cmath>
@@ -173,6 +174,33 @@ TEST_F(playthrough, cheat_then_race)
     // The trial's results: title, rows, heading and prompt all readable.
     screen_texts::ExpectOnScreen(errors_, frames, "trial results");
     screen_texts::ExpectApart(errors_, frames, "trial results");
+}
+
+// The start's fly-in: the camera sets out a few units above the road, and
+// the road under and ahead of it must reach the bottom of the view. Cut at
+// the projection's near plane, 40 ahead, the road ended short of the view's
+// bottom, and the grass field under it showed through as a green band over
+// the lower sixth for the fly-in's first second.
+TEST_F(playthrough, start_fly_in_keeps_the_road_under_the_camera)
+{
+    extraEnv_ = " QUARNEL_TEST_TRIAL=1";
+    constexpr long kFirst = 300, kLast = 380;
+    std::vector<long> shots;
+    for (long frame = kFirst; frame <= kLast; frame += 2)
+        shots.push_back(frame);
+    Play(static_cast<int>(kLast), "", shots);
+    const long setUp = ExpectInOrder({"test time trial: 1 laps", "race set-up"});
+    ASSERT_GT(setUp, 0) << Screens();
+    ASSERT_LT(setUp, kFirst - 150) << Screens();
+    auto green = [](int r, int g, int b) { return g >= 40 && g >= r + 20 && g >= b + 20; };
+    for (long frame : shots) {
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+        const int w = static_cast<int>(picture.width), h = static_cast<int>(picture.height);
+        EXPECT_LE(PixelsIn(picture, 0, h / 2, w, h, green), w * h / 200)
+            << "frame " << frame << ": grass shows below the road";
+    }
 }
 
 }  // namespace
