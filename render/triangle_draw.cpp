@@ -2,8 +2,9 @@
 // pre-lit vertices three at a time.
 //
 // A triangle whose vertices all lie beyond one side of the view volume is
-// dropped; one that reaches behind the near limit is cut there into one or
-// two pieces; the rest is projected, culled on screen, shaded and sent with
+// dropped; one that reaches behind the near limit, or nearer than screen
+// depth 0, is cut where depth 0 lies into one or two pieces; the rest is
+// projected, culled on screen, shaded and sent with
 // D3DDP_DONOTCLIP when no vertex lies outside the clip rectangle, so that the
 // device clips only what needs it.
 #include <algorithm>
@@ -61,6 +62,31 @@ void FillVertex(D3DTLVERTEX& out, const VertexRecord& v, float uOffset, float vO
         out.specular = 0xFF000000;
     out.tu = v.s * g_CurrentTexture.inverseWidth + uOffset;
     out.tv = v.t * g_CurrentTexture.inverseHeight + vOffset;
+}
+
+// Set while the pieces of a cut triangle are drawn: their cut vertices lie
+// at depth 0 only up to rounding and are not cut again.
+bool s_drawingPieces = false;
+
+// How far a vertex lies in front of the plane the viewport maps to screen
+// depth 0, in the units of clip space times 1024: for w > 0 its screen z is
+// this over 1024 w.
+float DepthZeroDistance(const VertexRecord& v)
+{
+    const GeometryState& g = g_Geometry;
+    return v.clipZ * g.viewScaleZ + v.clipW * (g.viewTransZ + 1024.0f * g_Gbi.decalDepthBias);
+}
+
+// Whether the triangle is cut before it is drawn: a vertex behind the eye,
+// or, for a draw at its own depth, a vertex nearer than depth 0 (a draw at
+// the constant depth stands at that depth wherever it lies).
+bool NeedsNearCut(const VertexRecord* a, const VertexRecord* b, const VertexRecord* c)
+{
+    if ((a->state | b->state | c->state) & kClipBehind)
+        return true;
+    if (s_drawingPieces || g_Presets.constantDepth != 0.0f)
+        return false;
+    return DepthZeroDistance(*a) < 0.0f || DepthZeroDistance(*b) < 0.0f || DepthZeroDistance(*c) < 0.0f;
 }
 
 // Whether the test hook wants text boxes and the device draws with a glyph
@@ -147,7 +173,7 @@ void DrawTriangle(VertexRecord* a, VertexRecord* b, VertexRecord* c)
     // Beyond the far plane alone (0x10) does not reject.
     if ((a->state & b->state & c->state) & kClipRejectBits)
         return;
-    if ((a->state | b->state | c->state) & kClipBehind) {
+    if (NeedsNearCut(a, b, c)) {
         ClipTriangleNear(a, b, c);
         return;
     }
@@ -169,7 +195,7 @@ void DrawTriangle(VertexRecord* a, VertexRecord* b, VertexRecord* c)
 
 void DrawTriangleTwoPass(VertexRecord* a, VertexRecord* b, VertexRecord* c)
 {
-    if ((a->state | b->state | c->state) & kClipBehind) {
+    if (NeedsNearCut(a, b, c)) {
         ClipTriangleNear(a, b, c);
         return;
     }
@@ -220,12 +246,6 @@ namespace {
 // The cut vertices of one triangle: each of the two planes adds at most two.
 VertexRecord s_cutVertices[4];
 
-// How far a vertex lies in front of the projection's near plane (z = -w).
-float NearPlaneDistance(const VertexRecord& v)
-{
-    return v.clipZ + v.clipW;
-}
-
 // How far a vertex lies in front of the smallest w the projection divides by.
 float EyePlaneDistance(const VertexRecord& v)
 {
@@ -268,16 +288,25 @@ void ClipTriangleNear(VertexRecord* a, VertexRecord* b, VertexRecord* c)
     // some 10^5 times farther out on the screen than the picture and the
     // rasteriser's screen-space clipping lost the edges and the texture
     // mapping (stray polygons where a wall passes beside the eye). It is cut
-    // at the projection's near plane, and then, for a projection whose near
-    // plane is the eye plane, where w reaches the smallest value divided by.
+    // where the viewport puts screen depth 0, as the device clips its depth
+    // range: for the race's viewport about a third of the near distance
+    // ahead. (Cut at the projection's near plane, the road under a camera a
+    // few units above it ended short of the view's bottom, and what lay
+    // beneath showed through.) A triangle in front of the eye that reaches
+    // nearer than depth 0 is cut there too: drawn whole, its depth fell below
+    // the range and it hid what lay behind it, where a triangle crossing the
+    // eye plane was cut away. Then, for a viewport whose depth 0 lies at the
+    // eye, the pieces are cut where w reaches the smallest value divided by.
     VertexRecord* triangle[3] = {a, b, c};
     VertexRecord* nearSide[4];
     VertexRecord* piece[5];
     int cuts = 0;
-    int n = ClipToPlane(triangle, 3, nearSide, NearPlaneDistance, cuts);
+    int n = ClipToPlane(triangle, 3, nearSide, DepthZeroDistance, cuts);
     n = n >= 3 ? ClipToPlane(nearSide, n, piece, EyePlaneDistance, cuts) : 0;
+    s_drawingPieces = true;
     for (int i = 1; i + 1 < n; ++i)
         DrawTriangle(piece[0], piece[i], piece[i + 1]);
+    s_drawingPieces = false;
     g_Gbi.cullBack = cullBack;
     g_Gbi.cullFront = cullFront;
 }

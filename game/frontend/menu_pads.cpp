@@ -58,6 +58,7 @@ void ReadOnePad(MenuPadState& state, const OSContPad& pad)
     }
     state.held |= StickBits(state.horizontal, state.vertical);
 
+    const bool fromNothing = state.previous == 0;
     state.pressed = state.held & ~state.previous;
     state.previous = state.held;
 
@@ -70,7 +71,11 @@ void ReadOnePad(MenuPadState& state, const OSContPad& pad)
         state.stickLock = static_cast<int32_t>(kStickLockReads * g_MenuRepeatScale);
     }
 
-    if (state.pressed != 0) {
+    // mended: a stick pushed again from centre while the lock runs has its
+    // press held back, and the repeat timer, left at 0 by the release, then
+    // repeated it at once and every 10 reads: a quick second tap moved a
+    // menu two or more items. Such a push starts the first delay as a press.
+    if (state.pressed != 0 || (fromNothing && state.held != 0)) {
         state.repeat = state.held;
         state.repeatTimer = kFirstRepeatReads;
     } else if (state.held != 0) {

@@ -354,22 +354,36 @@ TEST_F(playthrough, track_animation)
 }  // namespace
 
 // A person taps Right on the main menu, each tap held for one to four passes
-// (15 to 60 ms) and begun at any pass against the frames, then holds it for
-// three seconds. Every tap moves the ring exactly one item; the held key
-// moves it once, again 25 reads later and then every 10 reads (a read a
+// (15 to 60 ms) and begun at any pass against the frames; then taps twice in
+// quick succession, the second tap (150 to 255 ms) coming after the stick is
+// back at centre but while the first push's stick lock still runs; then holds
+// it for three seconds. Every tap moves the ring exactly one item; the held
+// key moves it once, again 25 reads later and then every 10 reads (a read a
 // retrace, two passes a frame).
 TEST_F(playthrough, menu_taps_and_hold)
 {
     std::string script = "at 600 key space down\nat 602 key space up\n";
     int pass = 1000;
     int taps = 0;
+    auto tap = [&](int at, int length) {
+        script += "at " + std::to_string(at) + " key right down\nat " + std::to_string(at + length) +
+                  " key right up\n";
+        ++taps;
+    };
     for (int length = 1; length <= 4; ++length)
-        for (int phase = 0; phase < 4; ++phase, ++taps) {
-            const int at = pass + phase;
-            script += "at " + std::to_string(at) + " key right down\nat " + std::to_string(at + length) +
-                      " key right up\n";
+        for (int phase = 0; phase < 4; ++phase) {
+            tap(pass + phase, length);
             pass += 60;
         }
+    struct Pair {
+        int first, gap, second;  // passes: the first tap, from its start to the second's, the second
+    };
+    const Pair pairs[] = {{1, 6, 10}, {2, 8, 12}, {4, 10, 10}, {3, 12, 17}};
+    for (int i = 0; i < 4; ++i) {
+        tap(pass + i, pairs[i].first);
+        tap(pass + i + pairs[i].gap, pairs[i].second);
+        pass += 60;
+    }
     const int hold = pass + 100;
     script += "at " + std::to_string(hold) + " key right down\nat " + std::to_string(hold + 200) +
               " key right up\n";

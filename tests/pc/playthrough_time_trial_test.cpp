@@ -5,7 +5,8 @@
 // the lap is ridden the same way; the ghost of a rider character's bike
 // drawn as that character, see-through beside the bike; and a cheat word
 // typed at that name entry, after which the next time trial's faster lap
-// stores no record.
+// stores no record; and the start's fly-in, with the road reaching the
+// bottom of the view.
 #include "tests/pc/playthrough.h"
 
 #include <cmath>
@@ -14,6 +15,23 @@
 #include "tests/pc/screen_texts.h"
 
 namespace {
+
+// The start's fly-in sets out a few units above the road, and the road
+// under and ahead of the camera must reach the bottom of the view. Cut at
+// the projection's near plane, 40 ahead, the road ended short of it, and the
+// grass field under the road showed through as a green band over the lower
+// sixth for the fly-in's first second: some 10,000 green pixels where the
+// road leaves under 50.
+void ExpectRoadDownToTheBottom(const std::string& shot, long frame)
+{
+    golden::Picture picture;
+    std::string error;
+    ASSERT_TRUE(golden::ReadPngFile(shot, &picture, &error)) << frame << ": " << error;
+    auto green = [](int r, int g, int b) { return g >= 40 && g >= r + 20 && g >= b + 20; };
+    const int w = static_cast<int>(picture.width), h = static_cast<int>(picture.height);
+    EXPECT_LE(PixelsIn(picture, 0, h / 2, w, h, green), w * h / 200)
+        << "frame " << frame << ": grass shows below the road";
+}
 
 TEST_F(playthrough, time_trial_ghost)
 {
@@ -122,7 +140,9 @@ TEST_F(playthrough, ghost_rider_character)
 }
 
 // A cheat word typed as a name turns its cheat on; with a cheat on, a lap
-// that beats the record stores no record and opens no name entry.
+// that beats the record stores no record and opens no name entry. The
+// course started again from the results flies in as the first start does,
+// the road reaching the bottom of the view.
 TEST_F(playthrough, cheat_then_race)
 {
     // On the record's name entry of the first time trial the name is rubbed
@@ -153,13 +173,25 @@ TEST_F(playthrough, cheat_then_race)
     const int quit = pass + 2 * 1285;
     const int frames = quit / 2 + 160;
     extraEnv_ = " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_TEXT_BOXES=1";
-    Play(frames, QuitFromPause(3350) + Keys(keys) + QuitFromPause(quit), {frames});
+    // The second start's fly-in, over the frames where the grass showed
+    // below the road (its set-up comes at frame 2249).
+    std::vector<long> shots = {frames};
+    for (long frame = 2420; frame <= 2480; frame += 4)
+        shots.push_back(frame);
+    Play(frames, QuitFromPause(3350) + Keys(keys) + QuitFromPause(quit), shots);
     const long on =
         ExpectInOrder({"test time trial: 1 laps", "lap record: ", "name entry 206", "cheat word 11 on",
                        "menu page 123", "menu page 111", "saved data..", "Requesting tcache flush"});
     ASSERT_GT(on, 0) << Screens();
     // The second time trial's lap beats the record (the race says so and
     // keeps it as the ghost), yet its results open without a name entry.
+    // The shots span the fly-in from 170 to 235 frames after the set-up.
+    const long again = FrameOf("race set-up", on);
+    ASSERT_GT(again, 0) << Screens();
+    ASSERT_LE(again + 170, shots[1]) << Screens();
+    ASSERT_GE(again + 235, shots.back()) << Screens();
+    for (size_t i = 1; i < shots.size(); ++i)
+        ExpectRoadDownToTheBottom(ShotPath(shots[i]), shots[i]);
     const long beaten = FrameOf("lap record: ", on);
     ASSERT_GT(beaten, 0) << "the lap under the cheat must beat the record\n" << Screens();
     ASSERT_LT(beaten, quit / 2) << Screens();
@@ -173,6 +205,23 @@ TEST_F(playthrough, cheat_then_race)
     // The trial's results: title, rows, heading and prompt all readable.
     screen_texts::ExpectOnScreen(errors_, frames, "trial results");
     screen_texts::ExpectApart(errors_, frames, "trial results");
+}
+
+// The fly-in of the time trial's first start, over the frames where the
+// band showed.
+TEST_F(playthrough, start_fly_in_keeps_the_road_under_the_camera)
+{
+    extraEnv_ = " QUARNEL_TEST_TRIAL=1";
+    constexpr long kFirst = 300, kLast = 380;
+    std::vector<long> shots;
+    for (long frame = kFirst; frame <= kLast; frame += 2)
+        shots.push_back(frame);
+    Play(static_cast<int>(kLast), "", shots);
+    const long setUp = ExpectInOrder({"test time trial: 1 laps", "race set-up"});
+    ASSERT_GT(setUp, 0) << Screens();
+    ASSERT_LT(setUp, kFirst - 150) << Screens();
+    for (long frame : shots)
+        ExpectRoadDownToTheBottom(ShotPath(frame), frame);
 }
 
 }  // namespace

@@ -123,6 +123,49 @@ TEST(TriangleDraw, TriangleReachingBehindTheEyeCoversTheRightRegion)
     EXPECT_EQ(rig.Pixel(50, 400), 0);
 }
 
+TEST(TriangleDraw, NothingNearerThanScreenDepthZeroIsDrawnUnlessTheDepthIsConstant)
+{
+    // w is the distance ahead, and the viewport maps the plane 50 ahead of
+    // the eye to screen depth 0 (the near plane z = -w lies farther, at
+    // about 300). Every vertex is in front of the eye; those at 20 lie
+    // nearer than depth 0.
+    Mtx projection = PerspectiveW();
+    projection.m[14] = -50.0f * (639.75f + 127.75f) / 127.75f;
+    const Vtx beyond[3] = {V(-50, -50, 200), V(50, -50, 200), V(0, 50, 200)};
+    const Vtx nearer[3] = {V(-5, -5, 20), V(5, -5, 20), V(0, 5, 20)};
+    struct Case {
+        const char* what;
+        int mask;  // the vertices nearer than depth 0
+        uint32_t constantDepth;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {"a nearer", 1, 0, 2},
+        {"b and c nearer", 6, 0, 1},
+        {"all nearer", 7, 0, 0},
+        {"none nearer", 0, 0, 1},
+        {"all nearer, constant depth", 7, 128, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        std::vector<Vtx> v;
+        for (int i = 0; i < 3; ++i)
+            v.push_back((c.mask >> i) & 1 ? nearer[i] : beyond[i]);
+        List list;
+        list.Scene().Matrix(projection, kMtxProjection | kMtxLoad).Matrix(Identity(), kMtxLoad);
+        if (c.constantDepth)
+            list.Preset(kPresetConstantDepth, c.constantDepth);
+        list.Vertices(v).Tri1(0, 1, 2).End();
+        rig.Run(list);
+        auto draws = rig.Draws();
+        ASSERT_EQ(draws.size(), c.draws);
+        for (const D3DRecordedCall* d : draws)
+            for (const D3DTLVERTEX& t : d->vertices)
+                EXPECT_GE(t.sz, -1e-5f);
+    }
+}
+
 TEST(TriangleDraw, LitCutVerticesBlendTheShadedEnds)
 {
     // a (behind) faces the light, b and c face away: a cut vertex halfway

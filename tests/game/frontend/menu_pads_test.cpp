@@ -103,6 +103,34 @@ TEST(MenuPads, StickLockSuppressesNewDirectionsButNotButtons)
     }
 }
 
+// A second tap of the stick while the first one's lock still runs, after the
+// stick came back to centre: it moves the menu once and, held on, repeats
+// after the first delay as any press, not at once and at the short period.
+TEST(MenuPads, StickPushInsideTheLockRepeatsAfterTheFirstDelay)
+{
+    struct Case {
+        float scale;
+        std::vector<int> repeats;  // reads of the second push, from 0
+    };
+    for (const Case& c : {Case{1.0f, {0, 25, 35}}, Case{0.5f, {0, 25, 30, 35}}}) {
+        g_MenuRepeatScale = c.scale;
+        g_MenuPadStates[0] = {};
+        SetPad(0, 0, 60, 0);
+        ReadMenuPads();
+        SetPad(0, 0);
+        ReadMenuPads();
+        ASSERT_GT(g_MenuPadStates[0].stickLock, 0);
+        SetPad(0, 0, 60, 0);
+        std::vector<int> got;
+        for (int read = 0; read < 36; read++) {
+            ReadMenuPads();
+            if (g_MenuPadStates[0].repeat != 0)
+                got.push_back(read);
+        }
+        EXPECT_EQ(got, c.repeats) << "scale " << c.scale;
+    }
+}
+
 TEST(MenuPads, DisconnectedPadReportsNothingAndReconnectPresses)
 {
     SetPad(2, kPadA, 60, 60, 0x08);
