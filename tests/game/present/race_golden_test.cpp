@@ -149,7 +149,8 @@ protected:
         SetViewportScale(320, 240);
         if (shot.layout != g_ScreenLayout) {
             // The set-up shows one view; the split layouts look through the
-            // cameras of the first riders.
+            // cameras of the first riders, each rider moving its own (a view
+            // whose rider has no camera stands where the fly-in began).
             g_ScreenLayout = shot.layout;
             SetViewLayout();
             const int views = shot.layout == kLayoutFourQuarters ? 4 : 2;
@@ -157,6 +158,7 @@ protected:
             for (int v = 0; v < views; ++v) {
                 g_ViewCameras[v] = g_ViewCameras[0];
                 g_ViewCameras[v].followedBike = &g_Bikes[v];
+                g_Bikes[v].camera = &g_ViewCameras[v];
             }
         }
         for (int32_t tick = 0; tick < shot.ticks; ++tick) {
