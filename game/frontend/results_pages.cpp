@@ -280,6 +280,20 @@ void CopyAlways(const GameData& live, GameData& saved)
     saved.trackVariant = live.trackVariant;
 }
 
+// mended: the series flag was only ever set, so the last save point of a
+// series that went on to be won stayed on offer and resumed a finished cup
+// at its next round; the series ends with its win. Only the series raced
+// now is ended (it was saved or resumed: its flag is up in the live block),
+// not an earlier one kept while a new one was raced without saving, and a
+// lost series keeps its save point to be tried again.
+void EndWonSeries(GameData& live, GameData& saved)
+{
+    if (!g_SeriesWon || live.seriesStarted == 0)
+        return;
+    live.seriesStarted = 0;
+    saved.seriesStarted = 0;
+}
+
 }  // namespace
 
 uint32_t ColourPulse(uint32_t a, uint32_t b)
@@ -336,6 +350,7 @@ void SaveResults(MenuPadState* pads)
     else if (g_SaveGhost)
         CopyGhost();
     CopyAlways(live, saved);
+    EndWonSeries(live, saved);
     RequestSave(pads, nullptr, 1, SaveBlockSize(), BuildSaveImage);
     g_ResultsSaveState = kSaveWriting;
 }

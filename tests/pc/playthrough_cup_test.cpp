@@ -2,26 +2,33 @@
 // computer riding the player's bike): each round's results, then its
 // standings, the save and the next round, and after the last round the
 // series' end: its last standings and the winner's closing scene playing,
-// left for the main menu, and a new race from there.
+// left for the main menu, and a new race from there, or the series page,
+// which no longer offers the won cup's save point.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frontend/save_block.h"
 #include "tests/pc/playthrough.h"
 #include "tests/pc/results_table_pixels.h"
+#include "tests/pc/screen_texts.h"
 
 namespace {
 
-TEST_F(playthrough, cup_series)
+// The keys of the first cup, each round's results to the next round: they
+// are up 90 frames after these frames (two passes a frame), when Return
+// turns to the standings; Return again takes "next event", which saves (the
+// second round's save asks first: Return answers yes) and starts the next
+// round; after the last round it closes the cup.
+std::vector<std::pair<int, const char*>> CupRoundsLedOn()
 {
-    // Each round's results are up 90 frames after these frames (two passes a
-    // frame), when Return turns to the standings; Return again takes "next
-    // event", which saves (the second round's save asks first: Return answers
-    // yes) and starts the next round; after the last round it closes the cup.
     const int kResults[4] = {1746, 3857, 5989, 7939};
     std::vector<std::pair<int, const char*>> keys;
     for (int results : kResults) {
@@ -29,6 +36,12 @@ TEST_F(playthrough, cup_series)
         keys.push_back({2 * results + 380, "return"});
     }
     keys.push_back({2 * kResults[1] + 560, "return"});
+    return keys;
+}
+
+TEST_F(playthrough, cup_series)
+{
+    std::vector<std::pair<int, const char*>> keys = CupRoundsLedOn();
     // The last standings at rest, the hand-over to the closing scene and the
     // scene come in.
     const long standings = 8110;
@@ -163,6 +176,54 @@ TEST_F(playthrough, cup_led_on_by_return_alone)
     EXPECT_EQ(Count("saved data.."), 4) << Screens();
     EXPECT_GT(FrameOf("menu page 118", scene), scene) << "the closing scene leads on to the main menu\n"
                                                       << Screens();
+}
+
+// The first cup won and saved, from its closing scene to the main menu and
+// its series page: the cup's save point, reached after its second round, is
+// over with the cup. The page does not offer it (its cursor on the cup, the
+// saved series greyed), Return there goes on to the skill page rather than
+// back into the won cup, and the file keeps no series for the next start.
+TEST_F(playthrough, won_cup_not_offered_again)
+{
+    std::vector<std::pair<int, const char*>> keys = CupRoundsLedOn();
+    // Space jumps to the closing scene's last frame, Space again leaves it
+    // for the main menu, whose cursor stands on the series page; Return
+    // opens it, and Return again takes the item its cursor opened on.
+    keys.insert(keys.end(), {{16520, "space"}, {16600, "space"}, {16900, "return"}, {17300, "return"}});
+    const long page = 8600;
+    const long end = 8800;
+    ASSERT_NO_FATAL_FAILURE(WriteSaveWithFirstPlayersBike(UserFolder(), 5));
+    keepUser_ = true;
+    extraEnv_ =
+        " QUARNEL_TEST_CUP=1 QUARNEL_TEST_TEXT_BOXES=1 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(page - 60);
+    Play(static_cast<int>(end), Keys(keys), {page - 10, page, page + 10});
+
+    const long series = ExpectInOrder(
+        {"race set-up: track 5", "saved data..", "cut-scene 6", "menu page 118", "menu page 117"});
+    ASSERT_GT(series, 0);
+    ASSERT_LT(series + 60, page - 10) << Screens();
+    EXPECT_EQ(FrameOf("game mode 12", series), -1) << "the won cup resumed\n" << Screens();
+    EXPECT_GT(FrameOf("menu page 116", page + 10), page + 10)
+        << "the cup's own item leads to its skill page\n"
+        << Screens();
+    // The hub's help names the item under the cursor over the span: its
+    // second line is the short "cup" of "First cup", not the "series" of
+    // "Saved series" (about 45 pixels wide).
+    for (const long frame : {page - 10, page, page + 10}) {
+        float x0 = 1e9f, x1 = -1e9f;
+        for (const screen_texts::Box& box : screen_texts::BoxesOf(errors_, frame))
+            if (box.y0 > 120 && box.y1 < 150 && box.x0 > 100 && box.x1 < 220)
+                x0 = std::min(x0, box.x0), x1 = std::max(x1, box.x1);
+        EXPECT_GT(x1 - x0, 15.0f) << "frame " << frame << ": no second line of help";
+        EXPECT_LT(x1 - x0, 32.0f) << "frame " << frame << ": the help of another item";
+    }
+    ExpectShotMatches(page, "playthrough_won_cup_series_page");
+
+    // The next start reads no series from the file.
+    std::ifstream in(UserFolder() + "/newfile.dat", std::ios::binary);
+    std::vector<char> block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(block.size(), kSaveBlockSize);
+    EXPECT_EQ(block[offsetof(SaveBlock, seriesFlag)], 0) << "the series flag";
 }
 
 // The first round of the cup: riders knocked off the course are put back,

@@ -77,6 +77,7 @@ protected:
         g_SaveSeries = g_SaveTournament = g_SaveGhost = g_SaveOffered = 0;
         g_SaveDeclined = 0;
         g_GoesOn = 1;
+        g_SeriesWon = 0;
         g_OutcomeKind = 3;
         g_ResultsMusic = 0;
         g_ResultsSaveState = kSaveWaiting;
@@ -244,6 +245,44 @@ TEST_F(ResultsPagesTest, AResumedSeriesSavesThePointsItsRacesEarned)
         EXPECT_EQ(g_SavedGameData.seriesProfiles[0].word0, points);
     }
     g_RacerProfiles[0] = kept;
+}
+
+// The save at a won series' end takes its save point off the series page
+// and out of the file; a lost series keeps it to be tried again, and so does
+// an earlier series kept while the one won was raced without saving.
+TEST_F(ResultsPagesTest, AWonSeriesEndsItsSavedSeries)
+{
+    struct Case {
+        int32_t mode;
+        bool won, racedFromTheSave;
+        int32_t kept;
+    } cases[] = {
+        {6, true, true, 0},
+        {10, true, true, 0},
+        {6, false, true, 1},
+        {7, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << (c.won ? " won" : " lost")
+                                        << (c.racedFromTheSave ? " from the save" : " unsaved"));
+        SetUp();
+        Offer({kActionContinue}, 0, c.mode, 0);
+        g_GoesOn = 0;
+        g_SeriesWon = c.won ? 1 : 0;
+        g_OutcomeKind = c.won ? 6 : 5;
+        g_SavedGameData.seriesStarted = 1;
+        g_SavedGameData.seriesRound = 1;
+        g_GameData.seriesStarted = c.racedFromTheSave ? 1 : 0;
+        Send(&ResultsPage, kPageConfirm);
+        UpdateUntil(&ResultsPage, kSaveWriting);
+        EXPECT_EQ(g_SavedGameData.seriesStarted, c.kept) << "the series page's saved series";
+        ASSERT_TRUE(SaveFileWrite());
+        std::ifstream in(SaveFile(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        InitDefaultSaveData();
+        ASSERT_EQ(ReadSaveBlock(bytes.data(), static_cast<uint32_t>(bytes.size())), 1u);
+        EXPECT_EQ(g_SavedGameData.seriesStarted, c.kept) << "the next start's";
+    }
 }
 
 // A write the disk refused is told on the page, not as saved: the old file
