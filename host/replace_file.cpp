@@ -71,6 +71,12 @@ bool ReplaceFileWhole(const std::string& path, const uint8_t* data, size_t lengt
     return false;
 }
 
+bool RegularFileAt(const std::string& path)
+{
+    std::error_code code;
+    return std::filesystem::is_regular_file(path, code);
+}
+
 void RemoveLeftoverSideFiles(const std::string& path)
 {
     namespace fs = std::filesystem;

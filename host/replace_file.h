@@ -14,6 +14,9 @@ namespace host {
 // side file is removed, `path` keeps what it held, errno says why and false
 // is returned.
 bool ReplaceFileWhole(const std::string& path, const uint8_t* data, size_t length);
+// Whether a regular file stands at `path`, as one a failed replace left in
+// place does (a folder or a link's missing target does not count).
+bool RegularFileAt(const std::string& path);
 
 // Removes the side files of `path` that a run stopped between writing one
 // and its rename left behind: those of processes that no longer run (a

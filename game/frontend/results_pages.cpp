@@ -60,9 +60,12 @@ constexpr uint32_t kPreviousPageButtons = kPadCLeft | kPadCUp;
 // The message for the states that show none: the overlay takes a first unit
 // of 0x2525 as an empty 8-bit text.
 CONSOLE_STATIC uint16_t g_NoMessage[2] = {0x2525, 0};
-// Said when the save file could not be written; the program's own text, as
-// the text bank has no line for it.
-CONSOLE_STATIC uint16_t g_NotSavedText[64];
+// Said when the save file could not be written, with no earlier save to
+// fall back on or with one kept; the program's own texts, as the text bank
+// has no line for either.
+const char* const kNotSavedTexts[2] = {"Not saved: there is no earlier save",
+                                       "Not saved: your last save is kept"};
+CONSOLE_STATIC uint16_t g_NotSavedTexts[2][48];
 
 uint32_t Address(const uint16_t* text)
 {
@@ -76,12 +79,14 @@ uint32_t PageTag(const MenuPage* page)
 
 const uint16_t* NotSavedText()
 {
-    if (g_NotSavedText[0] == 0) {
-        const char* text = "Not saved: your last save is kept";
-        for (uint32_t i = 0; text[i] != 0 && i + 1 < std::size(g_NotSavedText); ++i)
-            g_NotSavedText[i] = static_cast<uint8_t>(text[i]);
+    const uint32_t kept = g_EarlierSaveKept != 0 ? 1 : 0;
+    uint16_t* out = g_NotSavedTexts[kept];
+    if (out[0] == 0) {
+        const char* text = kNotSavedTexts[kept];
+        for (uint32_t i = 0; text[i] != 0 && i + 1 < std::size(g_NotSavedTexts[kept]); ++i)
+            out[i] = static_cast<uint8_t>(text[i]);
     }
-    return g_NotSavedText;
+    return out;
 }
 
 void PlayTurnSound()
@@ -556,11 +561,13 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
         return 0;
     case kPageUpdate: {
         const int32_t state = g_ResultsSaveState;
-        // Unlike the results page, this one dims in the pak-removed state.
+        // Unlike the results page, this one dims in the pak-removed state,
+        // while its help line stays up there.
         const bool plain =
             state == kSaveNameEntry || state == kSaveWaiting || state == kSaveAsking || state == kSaveDone;
         StepDim(plain || state == kSaveNotWritten);
-        PostScreenMessage(plain ? kTextQuestionHelp : SaveFlowMessage(), PageTag(page));
+        PostScreenMessage(plain || state == kSavePakRemoved ? kTextQuestionHelp : SaveFlowMessage(),
+                          PageTag(page));
         if (g_QuestionAnswered && g_MenuState != kMenuFadingOut && SaveFlowStep(pads) == 1 && arg) {
             if (g_ResultsAction == kActionContinue)
                 ContinueFromResults();

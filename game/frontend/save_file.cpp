@@ -14,6 +14,7 @@ uint32_t g_SaveSize;
 uint8_t* g_PendingSaveLoad;
 const uint8_t* g_PendingSave;
 uint32_t g_LastSaveWritten = 1;
+uint32_t g_EarlierSaveKept;
 SaveBlockParser g_SaveLoadParser;
 
 namespace {
@@ -82,6 +83,14 @@ bool WriteWhole(const uint8_t* data, uint32_t length)
     return true;
 }
 
+// Whether the player still has a save to come back to once a write failed:
+// not where the folder could not be made, nor where another kind of file
+// stands in the save's place.
+uint32_t EarlierSaveStands()
+{
+    return host::RegularFileAt(host::UserDataPath(kSaveFileName)) ? 1 : 0;
+}
+
 }  // namespace
 
 void RequestSaveLoad(void*, PakReplyCallback, int32_t, SaveBlockParser parser)
@@ -108,14 +117,17 @@ bool SaveFileWrite()
     if (g_SaveSize > kSaveImageSize) {
         DebugPrintf("FILE SAVE SIZE ERROR!\n");
         g_LastSaveWritten = 0;
+        g_EarlierSaveKept = EarlierSaveStands();
         return false;
     }
     // mended: the file was truncated by its opening and the write's result
     // ignored, so a failed or interrupted save destroyed the old one and still
     // counted as saved; the old file is now replaced only by a whole new one.
     g_LastSaveWritten = WriteWhole(data, g_SaveSize) ? 1 : 0;
-    if (g_LastSaveWritten == 0)
+    if (g_LastSaveWritten == 0) {
+        g_EarlierSaveKept = EarlierSaveStands();
         return false;
+    }
     DebugPrintf("saved data..\n");
     return true;
 }

@@ -26,6 +26,9 @@ extern const uint8_t* g_PendingSave;
 // 1 when the last save reached the disk whole, 0 when it could not be
 // written (the file then keeps what it held before).
 extern uint32_t g_LastSaveWritten;
+// After a save that could not be written: 1 when an earlier save file stands
+// where the new one was to go (left as it was), 0 when none does.
+extern uint32_t g_EarlierSaveKept;
 
 // Reads a loaded file (the save block's reader). It returns 0 when it
 // refused the file (nothing changed), else kSaveParsed with the marks below

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "console/os/console_address.h"
 #include "data/arena.h"
 #include "data/handle_heap.h"
 #include "frontend/frontend_thread.h"
@@ -32,6 +33,7 @@
 #include "frontend/results_tables.h"
 #include "frontend/save_block.h"
 #include "frontend/save_file.h"
+#include "present/text/screen_messages.h"
 #include "tests/game/frontend/full_disk.h"
 
 namespace {
@@ -323,6 +325,49 @@ TEST_F(ResultsPagesTest, AFailedWriteIsToldKeepsTheOldFileAndGoesOnAtAConfirm)
     }
 }
 
+// The refused write says only what is true of the save the player still
+// has: the last one where its file stands untouched, none where there was
+// no file, where a folder stands in its place or where the user's folder
+// cannot be made.
+TEST_F(ResultsPagesTest, ARefusedWriteSaysWhetherAnEarlierSaveIsKept)
+{
+    enum Place { kOldFile, kNothing, kFolder, kNoUserFolder };
+    struct Case {
+        Place place;
+        bool fullDisk;
+        const char* said;
+    } cases[] = {
+        {kOldFile, true, "Not saved: your last save is kept"},
+        {kNothing, true, "Not saved: there is no earlier save"},
+        {kFolder, false, "Not saved: there is no earlier save"},
+        {kNoUserFolder, false, "Not saved: there is no earlier save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        SetUp();
+        if (c.place == kOldFile)
+            std::ofstream(SaveFile(), std::ios::binary) << "old";
+        if (c.place == kFolder)
+            std::filesystem::create_directories(SaveFile());
+        if (c.place == kNoUserFolder) {
+            std::ofstream(dir_ / "file") << "a file, not a folder";
+            setenv("QUARNEL_USER_DATA", (dir_ / "file" / "quarnel").c_str(), 1);
+        }
+        Offer({kActionNextEvent, kActionContinue}, 1, 0, 0);
+        Send(&ResultsPage, kPageConfirm);
+        UpdateUntil(&ResultsPage, kSaveWriting);
+        EXPECT_FALSE(c.fullDisk ? SaveFileWriteOnAFullDisk() : SaveFileWrite());
+        Send(&ResultsPage, kPageUpdate, 1);
+        ASSERT_EQ(g_ResultsSaveState, kSaveNotWritten);
+        const uint32_t told = SaveFlowMessage();
+        ASSERT_GT(told, 0x10000u);
+        std::string text;
+        for (const uint16_t* c16 = console::ToHostAs<const uint16_t>(told); *c16 != 0; ++c16)
+            text += static_cast<char>(*c16);
+        EXPECT_EQ(text, c.said);
+    }
+}
+
 // Saved at the save question's yes, the refused write is told on that page
 // and waits there for its confirm too.
 TEST_F(ResultsPagesTest, AFailedWriteAfterTheSaveQuestionIsToldThere)
@@ -347,26 +392,40 @@ TEST_F(ResultsPagesTest, AFailedWriteAfterTheSaveQuestionIsToldThere)
 
 // The save question page dims in every state but those where the player is
 // asked or may act; the results page also keeps clear in the pak-removed one.
-TEST_F(ResultsPagesTest, EachPageDimsInTheStatesTheFlowIsBusy)
+// The question's help line stands in the states it names, the flow's own
+// message in the others; the results page has the flow's message in all
+// these.
+TEST_F(ResultsPagesTest, EachPageDimsAndSaysWhatTheFlowsStateCallsFor)
 {
+    constexpr uint32_t kHelp = 138, kSaved = 144, kOwnWords = 0x10000;
     struct Case {
         MenuPage* page;
         int32_t state, dim;  // from 100
+        uint32_t message;    // kOwnWords: a text of the program's, by its address
     } cases[] = {
-        {&SaveQuestionPage, kSaveAsking, 84},   {&SaveQuestionPage, kSavePakRemoved, 116},
-        {&SaveQuestionPage, kSaveWriting, 116}, {&SaveQuestionPage, kSaveNotWritten, 84},
-        {&ResultsPage, kSavePakRemoved, 84},    {&ResultsPage, kSaveWriting, 116},
-        {&ResultsPage, kSaveNotWritten, 84},
+        {&SaveQuestionPage, kSaveAsking, 84, kHelp},    {&SaveQuestionPage, kSavePakRemoved, 116, kHelp},
+        {&SaveQuestionPage, kSaveWriting, 116, kSaved}, {&SaveQuestionPage, kSaveNotWritten, 84, kOwnWords},
+        {&ResultsPage, kSavePakRemoved, 84, kOwnWords}, {&ResultsPage, kSaveWriting, 116, kSaved},
+        {&ResultsPage, kSaveNotWritten, 84, kOwnWords},
     };
+    HandleHeapForTest heap;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         SetUp();
+        ASSERT_TRUE(OpenPanel(&g_ScreenMessageModule));
         g_ResultsSaveState = c.state;
         g_ResultsDim = 100;
         g_QuestionAnswered = 0;
         g_PendingSave = g_SaveImage;  // a write still to come
         Send(c.page, kPageUpdate, 0);
         EXPECT_EQ(g_ResultsDim, c.dim);
+        ASSERT_GT(ScreenMessageCount(), 0u);
+        const uint32_t said = ScreenMessageAt(ScreenMessageCount() - 1)->id;
+        if (c.message == kOwnWords)
+            EXPECT_GT(said, kOwnWords);
+        else
+            EXPECT_EQ(said, c.message);
+        ClosePanel(&g_ScreenMessageModule);
     }
 }
 
