@@ -77,9 +77,11 @@ bool IsPlayer(const ResultsEntry* row)
 {
     return row->profile->wordB != 0;
 }
+// mended: out of the race is blown up before the last line; a rider blown up
+// after riding over it has finished, so its place earns what a place earns.
 bool IsOut(const ResultsEntry* row)
 {
-    return row->bike->raceState == kRaceStateOut;
+    return RiderEliminated(*row->bike);
 }
 
 template <typename Swap> void BubbleSort(int32_t count, Swap swapIfNeeded)

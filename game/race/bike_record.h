@@ -41,6 +41,9 @@ enum RaceState : int32_t {
     kRaceStateOut = 5,         // out of the race (finished and shown, or blown up)
 };
 
+// The finish marker of a rider blown up before it finished.
+inline constexpr int32_t kEliminatedMarker = 255;
+
 struct BikeRecord {
     float position[3];
     const BikeModelRecord* model;  // null for an unused slot; a rider's is its character record
@@ -71,7 +74,7 @@ struct BikeRecord {
     TrackTracker tracker;
     int32_t computerDriven;  // 1 once a human has finished: the computer drives its bike from then on
     int32_t finishTime;
-    int32_t finishMarker;  // 255 after an elimination
+    int32_t finishMarker;  // kEliminatedMarker after an elimination
     int32_t lastLapTime;
     int32_t knockOutCounter;  // 0..255 while knocked out
     int32_t playerIndex;

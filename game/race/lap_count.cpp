@@ -37,12 +37,9 @@ constexpr int32_t kNewRecordLine = 114;
 void Finish(BikeRecord* bike, int32_t index)
 {
     AppendFinishOrder(index, g_FrameCounter - kStartTick);
-    int32_t place = 0;
-    for (int32_t e = 0; e < g_FinishOrder.count && e < kFinishEntries; ++e) {
-        int32_t rider = g_FinishOrder.entry[e].bike;
-        if (rider >= 0 && rider < kMaxBikes && g_Bikes[rider].raceState != kRaceStateOut)
-            ++place;
-    }
+    // mended: a rider ahead that was blown up after its own last line keeps
+    // its place, so it is counted; left out, two finishers were called first.
+    const int32_t place = FinishingPlace(index);
     if (place >= 1 && place <= 3)
         S.queueAnnouncer(109 + place, index);
     bool human = bike->raceState == kRaceStateHuman;

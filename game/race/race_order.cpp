@@ -21,6 +21,27 @@ void AppendFinishOrder(int32_t bike, int32_t time)
     g_FinishOrder.entry[g_FinishOrder.count++] = {bike, time};
 }
 
+bool RiderEliminated(const BikeRecord& bike)
+{
+    return bike.raceState == kRaceStateOut && bike.finishMarker == kEliminatedMarker;
+}
+
+int32_t FinishingPlace(int32_t bike)
+{
+    if (bike < 0 || bike >= kMaxBikes || RiderEliminated(g_Bikes[bike]))
+        return 0;
+    const int32_t n = std::clamp(g_FinishOrder.count, 0, kFinishEntries);
+    int32_t place = 1;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t rider = g_FinishOrder.entry[i].bike;
+        if (rider == bike)
+            return place;
+        if (rider < 0 || rider >= kMaxBikes || !RiderEliminated(g_Bikes[rider]))
+            ++place;
+    }
+    return 0;
+}
+
 void RebuildProximityBuckets()
 {
     for (BikeRecord*& head : g_ProximityBuckets)
@@ -105,9 +126,12 @@ namespace {
 
 constexpr int32_t kLapTimeSlots = 8;
 
+// mended: a rider out of the race sorts last and loses its time only when it
+// was eliminated; one blown up after riding over its last line keeps the row
+// and the time its finish gave it, the place its badge showed.
 bool IsOut(const FinishEntry& e)
 {
-    return e.bike >= 0 && e.bike < kMaxBikes && g_Bikes[e.bike].raceState == kRaceStateOut;
+    return e.bike >= 0 && e.bike < kMaxBikes && RiderEliminated(g_Bikes[e.bike]);
 }
 
 // True when a belongs after b.

@@ -38,9 +38,19 @@ BikeRecord* ProximityBucketNext(int32_t progress);
 // Appends a finishing rider (the table holds one entry per bike at most).
 void AppendFinishOrder(int32_t bike, int32_t time);
 
+// Out of the race without a finishing place: blown up before its last line
+// (the elimination's finish marker). A rider blown up after riding over its
+// last line is out of the race too, but has finished it.
+bool RiderEliminated(const BikeRecord& bike);
+
+// A rider's finishing place, 1 for the first: its row in the finish order
+// with the eliminated riders before it left out; 0 when it has no row or is
+// eliminated itself.
+int32_t FinishingPlace(int32_t bike);
+
 // Completes the finish order after the race: every rider who has not
-// finished gets a projected time, and the table is sorted (riders out of the
-// race last, then by time, riders without a time last of all).
+// finished gets a projected time, and the table is sorted (eliminated riders
+// last, then by time, riders without a time last of all).
 void BuildFinishOrder();
 
 // Refills the buckets from every bike not left out of them; on render ticks.

@@ -221,7 +221,7 @@ void BlowUp(BikeRecord& bike, int32_t i)
         AppendFinishOrder(i, g_FrameCounter);
         bike.computerDriven = 1;
         bike.finishTime = g_FrameCounter;
-        bike.finishMarker = 255;
+        bike.finishMarker = kEliminatedMarker;
         bike.lastLapTime = g_FrameCounter - bike.lapStartTime;
     }
     if (bike.camera != nullptr)

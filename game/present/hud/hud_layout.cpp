@@ -134,34 +134,14 @@ bool HudBikeIsComputerDriven(const BikeRecord* bike)
     return BikeIndex(bike) >= g_NumPlayers || bike->computerDriven != 0;
 }
 
-namespace {
-
-bool OutOfTheRace(int32_t rider)
-{
-    return rider >= 0 && rider < kMaxBikes && g_Bikes[rider].raceState == kRaceStateOut;
-}
-
-}  // namespace
-
 int32_t HudFinishingPlace(const BikeRecord* bike)
 {
-    // A blown-up rider stands in the finish order but is left out of the
-    // finishing places, those of the riders after it as the lap count places
-    // a finisher, and its own when the blast put it there.
+    // A rider blown up before its last line stands in the finish order but
+    // holds no finishing place and counts in no other rider's.
     // reading: one that rode over its last line while knocked out was placed
-    // by the lap count before the blast and keeps that place.
-    const int32_t index = BikeIndex(bike);
-    if (OutOfTheRace(index) && bike->finishMarker == 255)
-        return 0;
-    const int32_t n = std::clamp(g_FinishOrder.count, 0, kFinishEntries);
-    int32_t place = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t rider = g_FinishOrder.entry[i].bike;
-        place += OutOfTheRace(rider) && rider != index ? 0 : 1;
-        if (rider == index)
-            return place;
-    }
-    return 0;
+    // by the lap count before the blast and keeps that place, as the results
+    // keep its row.
+    return FinishingPlace(BikeIndex(bike));
 }
 
 int32_t HudFinishTick(const BikeRecord* bike)

@@ -71,9 +71,9 @@ extern HudLayout g_HudLayout;
 extern uint32_t g_HudFade;
 
 bool HudBikeIsComputerDriven(const BikeRecord* bike);
-// The bike's 1-based finishing place, riders out of the race left out (0
-// while not in the finish order, or when out), and the g_FrameCounter of its
-// finish.
+// The bike's 1-based finishing place, riders blown up before their last
+// line left out (0 while not in the finish order, or when so blown up), and
+// the g_FrameCounter of its finish.
 int32_t HudFinishingPlace(const BikeRecord* bike);
 int32_t HudFinishTick(const BikeRecord* bike);
 

@@ -36,6 +36,7 @@ struct Rider {
     uint32_t wins = 0;
     int32_t lap = 0;  // first lap time; 0 = none
     int32_t bike = 0;
+    bool overLine = false;  // out, but blown up after riding over its last line
 };
 
 class RaceResultsTest : public ::testing::Test {
@@ -68,6 +69,7 @@ protected:
             const Rider& r = riders[i];
             g_Bikes[i].computerDriven = 1;
             g_Bikes[i].raceState = r.out ? kRaceStateOut : kRaceStateComputer;
+            g_Bikes[i].finishMarker = r.out && !r.overLine ? kEliminatedMarker : 0;
             g_Bikes[i].lapTimes[0] = r.lap;
             profiles[i] = ProfileRecord{};
             profiles[i].word0 = r.wins;
@@ -92,6 +94,10 @@ TEST_F(RaceResultsTest, RowsTimesAndPointsPerMode)
     const Case cases[] = {
         // a tie moves the later place one tick on; an out rider scores nothing
         {0, {{600}, {600}, {700}, {900, false, true}}, {600, 601, 700, -1}, {8, 6, 5, 0}},
+        // blown up after its line, the winner keeps its row, time and
+        // points; in a cup its bonus too
+        {0, {{900, true, true, 0, 0, 0, true}, {1000}, {1500, false, true}}, {900, 1000, -1}, {8, 6, 0}},
+        {6, {{900, true, true, 0, 0, 0, true}, {1000}}, {900, 1000}, {10, 6}},
         // the timed elimination keeps the times as they are
         {4, {{-1}, {500}, {500}}, {-1, 500, 500}, {5, 8, 6}},
         // a race time over the cap shows as 99:59.98

@@ -313,13 +313,14 @@ void RideTo(BikeRecord* bike, float angle)
     UpdateLapCount(bike, g);
 }
 
-TEST_F(RiderTest, LapsCountForwardsOnceAndTheFinishPlacesLeaveOutRidersOutOfTheRace)
+TEST_F(RiderTest, LapsCountForwardsOnceAndTheFinishPlacesLeaveEliminatedRidersOut)
 {
     LoadRing();
     g_RaceLaps = 1;
     BikeRecord* bike = Place(0, -10.0f);
     Place(1, 90.0f)->raceState = kRaceStateOut;
-    AppendFinishOrder(1, 5);  // blown up earlier: no place
+    g_Bikes[1].finishMarker = kEliminatedMarker;
+    AppendFinishOrder(1, 5);  // blown up before its line: no place
     g_FrameCounter = 1000;
     RideTo(bike, 5.0f);  // over the line: the race clock of the bike starts
     EXPECT_EQ(bike->lapsCounted, 1);
@@ -352,6 +353,19 @@ TEST_F(RiderTest, LapsCountForwardsOnceAndTheFinishPlacesLeaveOutRidersOutOfTheR
     RideTo(bike, 90.0f);
     RideTo(bike, 5.0f + 360.0f);
     EXPECT_EQ(g_FinishOrder.count, 2);  // a finisher is entered once
+
+    // Knocked out on its last lap, the winner blew up after its line: it
+    // keeps its place, and the next rider over the line is second.
+    bike->raceState = kRaceStateOut;
+    BikeRecord* next = Place(2, -10.0f);
+    g_calls.clear();
+    for (float angle : {5.0f, 90.0f, 180.0f, 270.0f, 350.0f, 5.0f}) {
+        g_FrameCounter += 100;
+        RideTo(next, angle);
+    }
+    EXPECT_EQ(next->computerDriven, 1);
+    EXPECT_EQ(Count("announce 111"), 1);
+    EXPECT_EQ(Count("announce 110"), 0);
 }
 
 TEST_F(RiderTest, TheTimeTrialCountsDownToTheLapToBeat)

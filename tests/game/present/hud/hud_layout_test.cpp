@@ -221,6 +221,10 @@ TEST_F(HudLayoutTest, BadgeOnlyForAComputerDrivenPodiumFinish)
     g_Bikes[0].raceState = kRaceStateOut;
     EXPECT_EQ(HudFinishingPlace(&g_Bikes[0]), 1);
     EXPECT_TRUE(HudBadgeShown(&g_Bikes[0]));
+    // and the rider over the line after it is second, as the results row it.
+    g_FinishOrder.count = 4;
+    g_FinishOrder.entry[3] = {2, 400};
+    EXPECT_EQ(HudFinishingPlace(&g_Bikes[2]), 2);
 }
 
 // The badge fades in over 50 frames after the finish, in its place's tint,
