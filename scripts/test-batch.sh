@@ -15,6 +15,8 @@
 #  - the test then ends as its first process did: killed by the same
 #    signal, so that ctest reports the crash and not a failure, or with a
 #    failing status (never 0).
+# A process that closed its run and failed all the same (the leak check at
+# its exit) is named "[  FAILED  ] the process", no case of it having failed.
 # A batch whose every case skipped exits 77, which ctest reads as skipped
 # (SKIP_RETURN_CODE); one with some skipped among passing cases passes, and
 # its skipped cases are counted by the case log below.
@@ -112,16 +114,15 @@ while :; do
   filter=$(paste -sd : "$work/left")
 done
 
-awk '{ n[$1]++ } END {
-  printf "[ CASES    ] %d passed, %d failed, %d skipped, %d crashed, %d not run\n",
-    n["passed"], n["failed"], n["skipped"], n["crashed"], n["not-run"] }' "$work/cases"
-[[ -z ${QUARNEL_TEST_CASE_LOG:-} ]] || cat "$work/cases" >>"$QUARNEL_TEST_CASE_LOG"
-
-# A process that ended its run and failed all the same (the leak check at
-# its exit) is named too: no case of it failed.
 if [[ -z $first_death ]] && ((status != 0)) && ! grep -q '^failed ' "$work/cases"; then
   echo "[  FAILED  ] the process, after its last case ($(ended_how "$status"))"
 fi
+awk '{ n[$1]++ } END {
+  printf "[ CASES    ] %d passed, %d failed, %d skipped, %d crashed, %d not run\n",
+    n["passed"], n["failed"], n["skipped"], n["crashed"], n["not-run"] }' "$work/cases"
+# One write of a few lines, which the tests running beside this one cannot
+# split.
+[[ -z ${QUARNEL_TEST_CASE_LOG:-} ]] || cat "$work/cases" >>"$QUARNEL_TEST_CASE_LOG"
 final=${first_death:-$status}
 if ((final > 128 && final < 128 + 65)); then
   rm -rf "$work"
