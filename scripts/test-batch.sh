@@ -43,9 +43,10 @@ trap 'rm -rf "$work"' EXIT
 # What a process's output says of its cases: "<result> <case>" in the order
 # they ran ("started" for one that never finished), then "ended" when
 # GoogleTest closed the run. Only the lines before its closing count: its
-# summary names the cases again.
+# summary names the cases again. Colour (GTEST_COLOR=yes) is read through.
 read_output() {
   awk '
+    { gsub(/\033\[[0-9;]*m/, "") }
     /^\[==========\] [0-9]+ tests? from .* ran\./ { print "ended"; exit }
     /^\[ RUN      \] / { if (open != "") print "started", open; open = $4; next }
     /^\[       OK \] / { result = "passed" }

@@ -41,6 +41,9 @@ check 'Crash.*:Later.*' 134 \
   '[ CRASHED  ] Crash.Aborts (killed by signal SIGABRT)' \
   '[ NOT RUN  ] Crash.AfterIt' '[ NOT RUN  ] Later.Passes' '[ NOT RUN  ] Later.Skips' \
   '[ CASES    ] 3 passed, 0 failed, 1 skipped, 1 crashed, 0 not run'
+# Coloured output is read as plain.
+GTEST_COLOR=yes check 'Crash.Aborts:Later.Passes' 134 'crashed Crash.Aborts|passed Later.Passes' \
+  '[ NOT RUN  ] Later.Passes'
 check 'Ends.*:Later.Passes' 1 'crashed Ends.Exits|passed Later.Passes' \
   '[ CRASHED  ] Ends.Exits (exit status 0)' '[ NOT RUN  ] Later.Passes'
 check 'SetUpDies.*:Later.Passes' 134 'passed Later.Passes|not-run SetUpDies.First|not-run SetUpDies.Second' \
