@@ -88,11 +88,13 @@ function(quarnel_test folder)
   # pixels): more would only spin and wait for the processors the other
   # tests hold, which adds a sixth to a headless run's processor time. A test
   # that draws on several threads says so itself.
-  # scripts/test-cpu.sh runs it, noting each test's processor time when
+  # scripts/test-batch.sh runs the test's cases, naming one that crashes
+  # its process and running the cases after it in a fresh one; each process
+  # is started by scripts/test-cpu.sh, noting its processor time when
   # QUARNEL_TEST_CPU_LOG asks (the test command names the longest).
   find_program(QUARNEL_ENV_PROGRAM env REQUIRED)
-  set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/test-cpu.sh
-    ${QUARNEL_ENV_PROGRAM}
+  set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/test-batch.sh
+    ${PROJECT_SOURCE_DIR}/scripts/test-cpu.sh ${QUARNEL_ENV_PROGRAM}
     QUARNEL_VIDEO=headless QUARNEL_AUDIO=none QUARNEL_THREADS=1
     QUARNEL_CONFIG=${CMAKE_BINARY_DIR}/test-settings/settings
     QUARNEL_USER_DATA=${CMAKE_BINARY_DIR}/test-user-data QUARNEL_TEST_DATA_SET=${QUARNEL_TEST_DATA_SET}

@@ -6,8 +6,11 @@
 # cases themselves, so several suites' cases run in one process, up to
 # BATCH of them; such a test is named by its filter ("SuiteA.*:SuiteB.Case",
 # or "Suite.* 2/3" for a part of a suite split), so `ctest -R Suite` finds
-# it, and its output names each case that failed. With BATCH 1, or ALONE set
-# (a binary of long runs), each case is a test of its own named for it.
+# it, and its output names each case that failed. A case that ends the
+# process loses no other: the runner every test starts through
+# (scripts/test-batch.sh) names it and the cases it left, and runs those in
+# a fresh process. With BATCH 1, or ALONE set (a binary of long runs), each
+# case is a test of its own named for it.
 #
 # In: EXECUTABLE, EMULATOR (the command that starts it, a list),
 # WORKING_DIR, OUT (the ctest file), BATCH, ALONE, COST.
@@ -36,7 +39,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-# add_case_test(NAME FILTER SKIP COST): one ctest test running the cases FILTER
+# add_case_test(NAME FILTER COST): one ctest test running the cases FILTER
 # selects.
 set(text)
 set(command)
@@ -45,14 +48,12 @@ foreach(word IN LISTS EMULATOR)
 endforeach()
 # ctest starts the tests of a higher COST first: those of a binary of long
 # runs, then the larger batches.
-function(add_case_test name filter skip cost)
-  set(properties "WORKING_DIRECTORY [==[${WORKING_DIR}]==]")
+# The test runner (scripts/test-batch.sh, the EMULATOR's first word) exits
+# 77 when every case of its test skipped.
+function(add_case_test name filter cost)
+  set(properties "WORKING_DIRECTORY [==[${WORKING_DIR}]==] SKIP_RETURN_CODE 77")
   if(cost)
     string(APPEND properties " COST ${cost}")
-  endif()
-  # A skipped case shows as skipped where it is its test's only case.
-  if(skip)
-    string(APPEND properties " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
   endif()
   string(APPEND text "add_test([==[${name}]==]${command} [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
@@ -66,10 +67,10 @@ set(batch_count 0)
 set(batch_suites 0)
 macro(close_batch)
   if(batch_suites EQUAL 1 AND batch_count EQUAL 1)
-    add_case_test("${batch}" "${batch}" ON 1)
+    add_case_test("${batch}" "${batch}" 1)
   elseif(batch_suites GREATER 0)
     string(JOIN ":" filter ${batch})
-    add_case_test("${filter}" "${filter}" OFF ${batch_count})
+    add_case_test("${filter}" "${filter}" ${batch_count})
   endif()
   set(batch)
   set(batch_count 0)
@@ -79,7 +80,7 @@ foreach(suite IN LISTS suites)
   list(LENGTH cases_${suite} count)
   if(ALONE OR BATCH LESS_EQUAL 1)
     foreach(case IN LISTS cases_${suite})
-      add_case_test("${suite}.${case}" "${suite}.${case}" ON "${COST}")
+      add_case_test("${suite}.${case}" "${suite}.${case}" "${COST}")
     endforeach()
   elseif(count GREATER BATCH)
     math(EXPR parts "(${count} + ${BATCH} - 1) / ${BATCH}")
@@ -93,7 +94,7 @@ foreach(suite IN LISTS suites)
       endforeach()
       string(JOIN ":" filter ${filter})
       math(EXPR size "${last} - ${first} + 1")
-      add_case_test("${suite}.* ${part}/${parts}" "${filter}" OFF ${size})
+      add_case_test("${suite}.* ${part}/${parts}" "${filter}" ${size})
     endforeach()
   else()
     math(EXPR total "${batch_count} + ${count}")

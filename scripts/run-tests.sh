@@ -87,9 +87,14 @@ grep -E '^fuzz: [0-9]+ passed' "$logs/fuzz.log"
 stage optimised scripts/check-optimised.sh "$build" build-fuzz
 
 # The tests: failures are shown with their output, then ctest's summary.
-# Each test's processor time goes to a log; the longest is named.
+# Each test's processor time goes to a log; the longest is named. Each
+# case's result goes to another (scripts/test-batch.sh), summed before
+# ctest's summary: it names the cases skipped, failed, crashed and not run,
+# which ctest, counting tests of many cases, cannot.
 export QUARNEL_TEST_CPU_LOG="$PWD/$logs/test-cpu.log"
+export QUARNEL_TEST_CASE_LOG="$PWD/$logs/test-cases.log"
 : >"$QUARNEL_TEST_CPU_LOG"
+: >"$QUARNEL_TEST_CASE_LOG"
 printf '%-16s ' tests
 t0=$SECONDS
 if timed "$logs/tests.log" ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300; then
@@ -108,6 +113,7 @@ echo "Logs: $(ls "$logs"/*.log | tr '\n' ' ')"
 echo "Whole run: $((SECONDS - started)) s, cpu $cpu_total s"
 awk '{ cpu = $1 + $2; if (cpu > most) { most = cpu; name = $3 } }
      END { if (name != "") printf "Longest test: %s, cpu %.1f s\n", name, most }' "$QUARNEL_TEST_CPU_LOG"
+awk -f scripts/case-summary.awk "$QUARNEL_TEST_CASE_LOG"
 # ctest's own closing lines end the output.
 sed -n '/tests passed/,$p' "$logs/tests.log"
 exit "$status"
