@@ -344,9 +344,7 @@ TEST_F(playthrough, shockwave_flash_has_no_square_edge)
 {
     const long from = 1299, to = 1306;
     extraEnv_ = " QUARNEL_TEST_RACE=3 QUARNEL_TEST_TRACK=2 QUARNEL_TEST_PIXELS_FROM=1250";
-    std::vector<long> span;
-    for (long f = from; f <= to; ++f)
-        span.push_back(f);
+    const std::vector<long> span = FramesFrom(from, to);
     Play(static_cast<int>(to), TapFire(600, 2 * static_cast<int>(to)), span);
     const long fired = ExpectInOrder({"weapon: rider 0 takes type 27", "weapon: rider 0 fires type 27 "});
     ASSERT_GT(fired, 0) << Screens();
@@ -354,9 +352,8 @@ TEST_F(playthrough, shockwave_flash_has_no_square_edge)
     // The flash is up: the view far brighter than before the release.
     EXPECT_GT(LumaOver(from, to).least, Luma(fired) + 40) << Screens();
     for (long frame : span) {
-        golden::Picture p;
-        std::string error;
-        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &p, &error)) << frame << ": " << error;
+        const golden::Picture p = PictureOf(frame);
+        ASSERT_FALSE(p.rgb.empty());
         EXPECT_LE(LongestUprightEdge(p, 5, 60, 125, 178, 5), 28)
             << "frame " << frame << ": the flash ends in a straight edge";
     }
