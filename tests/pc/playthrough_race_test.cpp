@@ -327,9 +327,9 @@ TEST_F(playthrough, grid_marker_passed_reads_as_a_ring)
         EXPECT_LT(white, 300) << "the marker stands white at frame " << frame;
         if (frame >= 658 && frame <= 662) {
             const int pale = PixelsIn(picture, 90, 118, 230, 178, [](int r, int g, int b) {
-                return std::min({r, g, b}) >= 150 && std::min({r, g, b}) < 235;
+                return std::min({r, g, b}) >= 130 && std::min({r, g, b}) < 235;
             });
-            EXPECT_GT(pale, 450) << "no marker over the road at frame " << frame;
+            EXPECT_GT(pale, 800) << "no marker over the road at frame " << frame;
         }
     }
 }

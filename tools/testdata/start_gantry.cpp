@@ -104,8 +104,8 @@ std::vector<uint8_t> BuildGridMarkerTexture()
             // lay behind it, and a camera passing close to one (its own
             // rider's, 28 units in front of the close camera) saw a white
             // wall instead of a ring.
-            const int level = ring ? 12 : bar ? 9 : 0;
-            const int blue = std::min(31, level + 3 * (level > 0));
+            const int level = ring ? 7 : bar ? 5 : 0;
+            const int blue = std::min(31, level + 2 * (level > 0));
             PutLe16(out, static_cast<uint16_t>(level << 11 | level << 6 | blue << 1 | (level > 0)));
         }
     }
