@@ -307,11 +307,11 @@ TEST_F(playthrough, bike_shadow_darkens_the_road_by_half)
     }
 }
 
-// At the start of the test race the chase camera sweeps low over the
-// marker of the grid place ahead of it, a ring with a bar across added to
-// the road. Frame after frame as it passes, the marker reads as a pale ring
-// the road shows through (many pale pixels over the road below the
-// horizon), not as a white disc (few of them white).
+// As the test race starts the chase camera sweeps low over a grid
+// marker, a ring with a bar across added to what lies behind it. Frame
+// after frame as it passes, the marker reads as a pale ring the road shows
+// through (many pale pixels over the road below the horizon), not as a
+// white disc (few of them white).
 TEST_F(playthrough, grid_marker_passed_reads_as_a_ring)
 {
     extraEnv_ = " QUARNEL_TEST_RACE=3 QUARNEL_TEST_PIXELS_FROM=600";
