@@ -232,6 +232,10 @@ void FlashLayer(BodyLayerDraw* d)
     *dl++ = dl::SetPrimColor(0xFFFFFF00u | (static_cast<uint32_t>(fade) & 0xFF));
     *dl++ = dl::RenderPreset(kPresetPremultiply, 1);
     *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+    // reading: the quad's clear corners round the flash only while their
+    // alphas are weighed by the primitive's; replaced by it, the flash
+    // stood as a hard square ten times the pod's size.
+    *dl++ = dl::RenderPreset(kPresetModulate, 1);
     *dl++ = dl::Call(FlashQuadList());
     *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
     *dl++ = dl::RenderPreset(kPresetAutoReset, 1);

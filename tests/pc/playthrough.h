@@ -266,6 +266,23 @@ protected:
         ExpectDrawn();
         return shots_.size() == 1 ? Screenshot() : host::ScreenshotPathFor(Screenshot(), frame);
     }
+    // The picture of a shot frame (a failure, and no pixels, when it was not
+    // written).
+    golden::Picture PictureOf(long frame) const
+    {
+        golden::Picture picture;
+        std::string error;
+        EXPECT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+        return picture;
+    }
+    // The frames from `from` to `to`, both included: a span of shots.
+    static std::vector<long> FramesFrom(long from, long to)
+    {
+        std::vector<long> frames;
+        for (long f = from; f <= to; ++f)
+            frames.push_back(f);
+        return frames;
+    }
     void ExpectShotMatches(long frame, const std::string& name) const
     {
         golden::Picture picture;

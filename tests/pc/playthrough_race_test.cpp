@@ -287,15 +287,12 @@ std::vector<int> LowerViewLuma(const golden::Picture& p, int* road)
 TEST_F(playthrough, bike_shadow_darkens_the_road_by_half)
 {
     extraEnv_ = " QUARNEL_TEST_RACE=1 QUARNEL_TEST_PIXELS_FROM=950";
-    std::vector<long> span;
-    for (long f = 990; f <= 1010; ++f)
-        span.push_back(f);
+    const std::vector<long> span = FramesFrom(990, 1010);
     Play(1010, "", span);
     ASSERT_GT(ExpectInOrder({"test race: 1 laps", "Requesting tcache flush"}), 0);
     for (long frame : span) {
-        golden::Picture picture;
-        std::string error;
-        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << frame << ": " << error;
+        const golden::Picture picture = PictureOf(frame);
+        ASSERT_FALSE(picture.rgb.empty());
         int road = 0;
         const std::vector<int> luma = LowerViewLuma(picture, &road);
         ASSERT_GT(road, 40) << frame;
@@ -307,6 +304,33 @@ TEST_F(playthrough, bike_shadow_darkens_the_road_by_half)
             << "pure black below the bike at frame " << frame;
         EXPECT_LT(count(0.0, 0.3), 150) << "a shadow darker than half the road at frame " << frame;
         EXPECT_GT(count(0.35, 0.65), 600) << "no shadow at half the road at frame " << frame;
+    }
+}
+
+// As the test race starts the chase camera sweeps low over a grid
+// marker, a ring with a bar across added to what lies behind it. Frame
+// after frame as it passes, the marker reads as a pale ring the road shows
+// through (many pale pixels over the road below the horizon), not as a
+// white disc (few of them white).
+TEST_F(playthrough, grid_marker_passed_reads_as_a_ring)
+{
+    extraEnv_ = " QUARNEL_TEST_RACE=3 QUARNEL_TEST_PIXELS_FROM=600";
+    const std::vector<long> span = FramesFrom(656, 664);
+    Play(664, "", span);
+    ASSERT_GT(ExpectInOrder({"test race: 3 laps", "race set-up: track 0"}), 0);
+    for (long frame : span) {
+        const golden::Picture picture = PictureOf(frame);
+        ASSERT_FALSE(picture.rgb.empty());
+        const int white = PixelsIn(picture, 90, 118, 230, 178, [](int r, int g, int b) {
+            return std::min({r, g, b}) >= 235;
+        });
+        EXPECT_LT(white, 300) << "the marker stands white at frame " << frame;
+        if (frame >= 658 && frame <= 662) {
+            const int pale = PixelsIn(picture, 90, 118, 230, 178, [](int r, int g, int b) {
+                return std::min({r, g, b}) >= 130 && std::min({r, g, b}) < 235;
+            });
+            EXPECT_GT(pale, 800) << "no marker over the road at frame " << frame;
+        }
     }
 }
 

@@ -312,6 +312,53 @@ TEST_F(playthrough, no_red_wash_after_the_flame)
     }
 }
 
+// The longest run of rows down one column of the box over which the
+// brightness steps the same way by `step` or more into the next column: a
+// straight upright edge.
+int LongestUprightEdge(const golden::Picture& p, int x0, int y0, int x1, int y1, int step)
+{
+    auto luma = [&p](int x, int y) {
+        const uint8_t* c = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+        return (3 * c[0] + 6 * c[1] + c[2]) / 10;
+    };
+    int longest = 0;
+    for (int x = x0; x < x1; ++x) {
+        int run = 0, sign = 0;
+        for (int y = y0; y < y1; ++y) {
+            const int d = luma(x, y) - luma(x - 1, y);
+            const int s = d >= step ? 1 : d <= -step ? -1 : 0;
+            run = s == 0 ? 0 : s == sign ? run + 1 : 1;
+            sign = s;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// On the second course the player takes the shockwave and fires it. Frame
+// after frame of its release flash, which swells from the pod to many times
+// its size, the light fades out towards the flash's edges: left of the bike,
+// between the horizon and the HUD, no straight upright edge longer than the
+// scene's own (up to 25 rows there) shows where the flash's square ends.
+TEST_F(playthrough, shockwave_flash_has_no_square_edge)
+{
+    const long from = 1299, to = 1306;
+    extraEnv_ = " QUARNEL_TEST_RACE=3 QUARNEL_TEST_TRACK=2 QUARNEL_TEST_PIXELS_FROM=1250";
+    const std::vector<long> span = FramesFrom(from, to);
+    Play(static_cast<int>(to), TapFire(600, 2 * static_cast<int>(to)), span);
+    const long fired = ExpectInOrder({"weapon: rider 0 takes type 27", "weapon: rider 0 fires type 27 "});
+    ASSERT_GT(fired, 0) << Screens();
+    ASSERT_LT(fired + 20, from) << Screens();
+    // The flash is up: the view far brighter than before the release.
+    EXPECT_GT(LumaOver(from, to).least, Luma(fired) + 40) << Screens();
+    for (long frame : span) {
+        const golden::Picture p = PictureOf(frame);
+        ASSERT_FALSE(p.rgb.empty());
+        EXPECT_LE(LongestUprightEdge(p, 5, 60, 125, 178, 5), 28)
+            << "frame " << frame << ": the flash ends in a straight edge";
+    }
+}
+
 // On the sixth course the player takes the smoke screen and fires it: once
 // its arms have swung out, the smoke streams from the bike's lamps, seen
 // from its own camera at half strength. Frame after frame the view behind

@@ -100,8 +100,12 @@ std::vector<uint8_t> BuildGridMarkerTexture()
             const float r = std::sqrt(dx * dx + dy * dy);
             const bool ring = r > 10.0f && r < 14.0f;
             const bool bar = std::abs(dy) < 2.0f && r < 10.0f;
-            const int level = ring ? 31 : bar ? 24 : 0;
-            const int blue = std::min(31, level + 4 * (level > 0));
+            // The marker adds its light: at full white it washed out whatever
+            // lay behind it, and a camera passing close to one (its own
+            // rider's, 28 units in front of the close camera) saw a white
+            // wall instead of a ring.
+            const int level = ring ? 7 : bar ? 5 : 0;
+            const int blue = std::min(31, level + 2 * (level > 0));
             PutLe16(out, static_cast<uint16_t>(level << 11 | level << 6 | blue << 1 | (level > 0)));
         }
     }

@@ -13,7 +13,8 @@ std::vector<uint8_t> BuildGantryTower();
 // One lamp: a square facing +z just in front of the tower's face, white and
 // unlit so the lamp's colour comes from the primitive colour.
 std::vector<uint8_t> BuildGantryLamp();
-// The grid marker: 32 x 32 16-bit texels of a bright ring with a bar across.
+// The grid marker: 32 x 32 16-bit texels of a pale ring with a bar across,
+// drawn added to what lies behind it.
 std::vector<uint8_t> BuildGridMarkerTexture();
 
 }  // namespace testdata
