@@ -652,6 +652,9 @@ void DrawMenuTitleBar(uint32_t late)
     DrawMenuTitleText(s.title, s.titleAlpha, s.slideDirection, a);
     DrawMenuTitleText(s.oldTitle, s.oldTitleAlpha, !s.slideDirection, a);
     EndText(dl);
+    // The titles' fades leave their alpha in the environment colour; what
+    // is drawn after them finds it opaque white, as the ring leaves it.
+    AppendGbi(dl, dl::SetEnvColor(0xFFFFFFFF));
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
     if (s.bannerWidth > 0) {
         const auto alpha = static_cast<uint32_t>(a / 2);
