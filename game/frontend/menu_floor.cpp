@@ -22,6 +22,9 @@ constexpr uint32_t kBankSegment = kDisplayListBankSegment;
 constexpr uint32_t kMiddleRow = 360;
 constexpr uint32_t kScrollStep = 3;
 constexpr uint32_t kScrollWrap = 128;
+// Translucent (Z mode 0x800), with no depth test or write: the floor lies
+// over the backdrop as it did.
+constexpr uint32_t kFloorRenderMode = 0x00504A40;
 
 struct FloorState {
     uint16_t textureBank;
@@ -188,13 +191,15 @@ void DrawMenuFloorMesh(int32_t alpha, float tilt, float brightness)
     AppendGbi(dl::ClearGeometryMode(kGeomZBuffer | kGeomCullBack));
     AppendGbi(dl::SetGeometryMode(kGeomLighting));
     AppendLightLoads(&g_DisplayListPtr, &lights);
-    AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
-    AppendGbi(dl::RenderPreset(kPresetConstantAlpha, a));
-    // The title text leaves the environment-alpha mode on, which takes every
-    // vertex's alpha from the environment colour: the floor's alpha is given
-    // there too.
-    AppendGbi(dl::SetEnvColor(a));
+    // reading: a translucent mesh whose primitive alpha is the backdrop's:
+    // the translucent render mode weighs each vertex by its own alpha (the
+    // fade from the middle row) as it adds it to the screen, and the
+    // primitive colour, white, scales that alpha by the backdrop's. The
+    // constant-alpha preset it had threw the vertex alphas away.
+    AppendGbi(dl::RenderMode(kFloorRenderMode));
     AppendGbi(dl::SetPrimColor(0xFFFFFF00u | a));
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl::RenderPreset(kPresetModulate, 1));
     AppendGbi(dl::SetOtherModeH(kModeTlut, kTlutNone));
     AppendGbi(dl::Segment(kMenuTextureSegment, MenuTextureBankAddress()));
     AppendGbi(dl::Texture(0x8000, 0x8000));
@@ -206,6 +211,8 @@ void DrawMenuFloorMesh(int32_t alpha, float tilt, float brightness)
     AppendGbi(dl::ClearGeometryMode(kGeomLighting));
     AppendGbi(dl::SetGeometryMode(kGeomZBuffer | kGeomCullBack));
     RestoreMenuTextureState();
+    // The colour modes off and the blending and depth writes as the ring
+    // had them after the floor.
+    AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
     AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
-    AppendGbi(dl::SetEnvColor(0));
 }

@@ -2,7 +2,8 @@
 // models.
 //
 // The floor is a display-list bank of one list (packed entry
-// kMenuFloorEntry) whose vertices are the bank's own (segment 6): rows of
+// kMenuFloorEntry) whose vertices are the bank's own (the banks' segment,
+// kDisplayListBankSegment): rows of
 // equal y, the middle one at y 360. Its texture and the labels' textures lie
 // in the texture bank (packed entry kMenuTextureBankEntry), which lists reach
 // through segment kMenuTextureSegment; the floor's texture is the bank's

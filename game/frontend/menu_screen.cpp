@@ -630,11 +630,15 @@ void DrawMenuTitleText(uintptr_t title, int32_t alpha, uint32_t zoom, int32_t a)
         MatPosition(m, 0.0f, 0.0f, 0.0f, scale, x, 30.0f, 0.0f);
         AppendGbi(dl, dl::Matrix(console::ToConsole(m), kMtxLoad));
     }
-    AppendGbi(dl, dl::RenderPreset(11, 1));
-    AppendGbi(dl, dl::RenderPreset(5, 1));
-    PrintText(dl, "lrs", alpha * a / 255, 0, 0, 320, 240, text);
-    AppendGbi(dl, dl::RenderPreset(11, 0));
-    AppendGbi(dl, dl::RenderPreset(5, 0));
+    // reading: the text alpha reaches the glyphs through the environment
+    // colour, which preset 11 makes their alpha and preset 5 weighs their
+    // colour by (a glyph quad's own alpha is always opaque). The title's
+    // glyphs are drawn before its presets go off, under its own matrix:
+    // left for EndText, both titles came under the last matrix loaded with
+    // neither's presets.
+    SetTextFade(dl, static_cast<uint32_t>(alpha * a / 255));
+    PrintText(dl, "rs", 0, 0, 320, 240, text);
+    ClearTextFade(dl);
 }
 
 void DrawMenuTitleBar(uint32_t late)
@@ -648,15 +652,24 @@ void DrawMenuTitleBar(uint32_t late)
     DrawMenuTitleText(s.title, s.titleAlpha, s.slideDirection, a);
     DrawMenuTitleText(s.oldTitle, s.oldTitleAlpha, !s.slideDirection, a);
     EndText(dl);
+    // The titles' fades leave their alpha in the environment colour; what
+    // is drawn after them finds it opaque white, as the ring leaves it.
+    AppendGbi(dl, dl::SetEnvColor(0xFFFFFFFF));
     AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
     if (s.bannerWidth > 0) {
-        uint32_t colour = (static_cast<uint32_t>(a / 2) << 24) | 0xFFFFFFu;
-        // The bar has no texture of its own: the last glyph's stayed bound
-        // and its blank corner texel hid the whole bar.
+        const auto alpha = static_cast<uint32_t>(a / 2);
+        const uint32_t colour = alpha << 24 | 0xFFFFFFu;
+        // mended: the batch emits no texture for the bar and the last
+        // glyph's stayed bound: the bar took its corner texel, and where
+        // that was blank the colour key dropped the whole bar.
         AppendGbi(dl, dl::NoTexture(true));
         SetQuadBatchState(dl, 0, 0, 0, 0, 0, 0);
+        // reading: the bar's alpha shows only under the constant-alpha
+        // preset, as the glyph shadows' does; under the text's opaque
+        // render mode it was pure white.
+        BeginTranslucentQuads(dl, alpha);
         BatchQuad(dl, 1, 36, static_cast<int16_t>(s.bannerWidth), 3, 0, 0, 0, colour, colour, colour, colour);
-        FlushQuadBatch(dl);
+        EndTranslucentQuads(dl);
         AppendGbi(dl, dl::NoTexture(false));
     }
 }
@@ -748,9 +761,6 @@ void DrawLabelModel(int32_t index)
     MatPosition(m, std::sin(n / 90.0f) * 10.0f + 180.0f, n, std::cos(n / 60.0f) * 10.0f, 0.09f,
                 310.0f - 30.0f * e, 20.0f + 20.0f * e, 256.0f + 120.0f * e);
     AppendGbi(dl::Matrix(console::ToConsole(m), kMtxLoad));
-    // The title text leaves the environment-alpha mode on: the label's
-    // alpha is given there too.
-    AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(alpha)));
     if (alpha < 255)
         AppendGbi(dl::RenderPreset(kPresetConstantAlpha, static_cast<uint32_t>(alpha)));
     // A label's textures lie in the screen's texture bank.
@@ -759,7 +769,6 @@ void DrawLabelModel(int32_t index)
     AppendGbi(dl::Call(label->list));
     RestoreMenuTextureState();
     AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
-    AppendGbi(dl::SetEnvColor(0));
 }
 
 void SetMenuCursor(int32_t player, int32_t item)
@@ -897,11 +906,10 @@ void MenuScreenDraw()
     placement.projection = MenuProjection();
     if (placement.projection) {
         AppendGbi(dl::Matrix(placement.projection, kMtxProjection | kMtxLoad));
-        // The title text leaves the environment-alpha mode on for the rest of
-        // the frame: the ring's alpha (its whitening) must not come from an
-        // environment colour something else left (a scene's emitter leaves it
-        // opaque white, frames before), and what is drawn after the
-        // ring (the message lines) is shown opaque as before.
+        // The ring's alpha (its whitening) must not come from an environment
+        // colour something else left (a scene's emitter leaves it opaque
+        // white, frames before), and what is drawn after the ring (the
+        // message lines) is shown opaque as before.
         AppendGbi(dl::SetEnvColor(0));
         DrawMenuFloor();
         if (!Ask(kPagePerPlayer)) {

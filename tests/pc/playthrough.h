@@ -40,6 +40,22 @@ template <typename Is> int PixelsIn(const golden::Picture& p, int x0, int y0, in
     return n;
 }
 
+// A shot's picture; an empty one, the failure said, when it cannot be read.
+inline golden::Picture ShotPicture(const std::string& path)
+{
+    golden::Picture picture;
+    std::string error;
+    EXPECT_TRUE(golden::ReadPngFile(path, &picture, &error)) << error;
+    return picture;
+}
+
+// A pixel's brightness, 0 to 255.
+inline int PixelLuma(const golden::Picture& p, int x, int y)
+{
+    const uint8_t* c = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+    return (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
+}
+
 class PlayThrough : public HeadlessRun {
 protected:
     struct LogLine {

@@ -9,20 +9,6 @@
 
 namespace {
 
-golden::Picture ShotPicture(const std::string& path)
-{
-    golden::Picture picture;
-    std::string error;
-    EXPECT_TRUE(golden::ReadPngFile(path, &picture, &error)) << error;
-    return picture;
-}
-
-int PixelLuma(const golden::Picture& p, int x, int y)
-{
-    const uint8_t* c = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
-    return (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
-}
-
 // How closely the paused picture's pixels beside the texts, inside the
 // disc (x 112..135 and 185..208, y 85..155), follow the race picture's: the
 // slope of the one over the other.

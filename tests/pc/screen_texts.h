@@ -41,6 +41,18 @@ inline std::vector<Box> BoxesOf(const std::string& errors, long frame, float sca
     return boxes;
 }
 
+// The texts a page shows, without the menu title while it zooms through a
+// page change: one title shrinks into place from many times its size, or
+// swells about its place as it fades out, and its glyphs reach past the
+// screen and over the ring. At three times a resting title's height (18
+// pixels) a line is that title.
+inline std::vector<Box> PageTextBoxes(const std::string& errors, long frame, float scale = 1.0f)
+{
+    std::vector<Box> boxes = BoxesOf(errors, frame, scale);
+    std::erase_if(boxes, [](const Box& b) { return b.y1 - b.y0 > 3 * 18; });
+    return boxes;
+}
+
 inline std::string Where(const char* screen, long frame, const Box& b)
 {
     std::ostringstream where;
@@ -76,13 +88,13 @@ inline void ExpectBoxesApart(const std::vector<Box>& boxes, long frame, const ch
 
 inline void ExpectApart(const std::string& errors, long frame, const char* screen, float scale = 1.0f)
 {
-    ExpectBoxesApart(BoxesOf(errors, frame, scale), frame, screen);
+    ExpectBoxesApart(PageTextBoxes(errors, frame, scale), frame, screen);
 }
 
 // Each text of the screen shown at `frame` lies on the screen.
 inline void ExpectOnScreen(const std::string& errors, long frame, const char* screen, float scale = 1.0f)
 {
-    for (const Box& b : BoxesOf(errors, frame, scale))
+    for (const Box& b : PageTextBoxes(errors, frame, scale))
         EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= 320 && b.y1 <= 240)
             << Where(screen, frame, b) << " leaves the screen";
 }
@@ -96,7 +108,7 @@ inline void ExpectHubTextsInside(const std::string& errors, long frame, const ch
 {
     ExpectOnScreen(errors, frame, screen, scale);
     constexpr float kCx = 140, kCy = 122, kInner = 56 * 0.975f - 1, kOuter = 88 * 0.975f;
-    for (const Box& b : BoxesOf(errors, frame, scale)) {
+    for (const Box& b : PageTextBoxes(errors, frame, scale)) {
         if (std::hypot((b.x0 + b.x1) / 2 - kCx, (b.y0 + b.y1) / 2 - kCy) >= kOuter)
             continue;
         const float fx = std::max(std::abs(b.x0 - kCx), std::abs(b.x1 - kCx));
@@ -112,7 +124,7 @@ inline void ExpectClearOfTheRing(const std::string& errors, long frame, const ch
                                  float scale = 1.0f)
 {
     constexpr float kCx = 140, kCy = 122, kOuter = 88 * 0.975f;
-    for (const Box& b : BoxesOf(errors, frame, scale)) {
+    for (const Box& b : PageTextBoxes(errors, frame, scale)) {
         if (std::hypot((b.x0 + b.x1) / 2 - kCx, (b.y0 + b.y1) / 2 - kCy) < kOuter)
             continue;
         const float nx = std::clamp(kCx, b.x0, b.x1) - kCx, ny = std::clamp(kCy, b.y0, b.y1) - kCy;
@@ -128,7 +140,7 @@ inline void ExpectApartBesideTheRing(const std::string& errors, long frame, cons
 {
     constexpr float kCx = 140, kCy = 122, kOuter = 88 * 0.975f;
     std::vector<Box> beside;
-    for (const Box& b : BoxesOf(errors, frame, scale))
+    for (const Box& b : PageTextBoxes(errors, frame, scale))
         if (std::hypot((b.x0 + b.x1) / 2 - kCx, (b.y0 + b.y1) / 2 - kCy) >= kOuter)
             beside.push_back(b);
     ExpectBoxesApart(beside, frame, screen);
@@ -138,7 +150,7 @@ inline void ExpectApartBesideTheRing(const std::string& errors, long frame, cons
 inline void ExpectInsideCircle(const std::string& errors, long frame, const char* screen, float cx, float cy,
                                float r, const char* circle, float scale = 1.0f)
 {
-    for (const Box& b : BoxesOf(errors, frame, scale)) {
+    for (const Box& b : PageTextBoxes(errors, frame, scale)) {
         const float fx = std::max(std::abs(b.x0 - cx), std::abs(b.x1 - cx));
         const float fy = std::max(std::abs(b.y0 - cy), std::abs(b.y1 - cy));
         EXPECT_LE(std::hypot(fx, fy), r) << Where(screen, frame, b) << " runs off " << circle;
@@ -159,7 +171,7 @@ inline void ExpectInsideTheDisc(const std::string& errors, long frame, const cha
 inline void ExpectHelpLineWhole(const std::string& errors, long frame, const char* screen, float scale = 1.0f)
 {
     float left = 320, right = 0;
-    for (const Box& b : BoxesOf(errors, frame, scale))
+    for (const Box& b : PageTextBoxes(errors, frame, scale))
         if (b.y0 >= 200) {
             left = std::min(left, b.x0);
             right = std::max(right, b.x1);

@@ -338,18 +338,12 @@ std::vector<uint8_t> BuildMenuTextureBank()
         bank.push_back(static_cast<uint8_t>(texel));
         bank.push_back(static_cast<uint8_t>(texel >> 8));
     };
-    // The floor: tiles lined in white, dimmed toward the edges of the rows
-    // (s) as the floor's own alpha fades it, since the menus' drawing takes
-    // its alpha from the environment colour.
+    // The floor: tiles lined in white, even across the rows; the floor's
+    // vertex alphas fade it away from its middle row.
     for (uint32_t t = 0; t < kTextureSize; ++t)
         for (uint32_t s = 0; s < kTextureSize; ++s) {
-            const float across =
-                std::fabs(static_cast<float>(s) + 0.5f - kTextureSize / 2.0f) / (kTextureSize / 2.0f) * 99.0f;
-            const float fade = std::clamp((192.0f - 2.1f * across) / 192.0f, 0.0f, 1.0f);
             const bool line = s % 8 == 0 || t % 8 == 0;
-            const float r = line ? 255.0f : 70.0f, g = line ? 255.0f : 80.0f, b = line ? 255.0f : 120.0f;
-            put(Rgba5551(static_cast<uint32_t>(r * fade), static_cast<uint32_t>(g * fade),
-                         static_cast<uint32_t>(b * fade)));
+            put(line ? Rgba5551(255, 255, 255) : Rgba5551(70, 80, 120));
         }
     // The labels' words, two texels a byte, the left one in the high half.
     const WordLayout& words = Words();

@@ -1,5 +1,6 @@
 #include "present/text/text_printer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -30,6 +31,11 @@ uint16_t g_PendingCount = 0;
 const FontGlyph* g_LastGlyph = nullptr;
 int32_t g_LastAlpha = -1;
 int32_t g_LastRow = -1;
+
+// The alpha SetTextFade gave the text drawn until ClearTextFade; kNoFade
+// while none is set.
+constexpr int32_t kNoFade = -1;
+int32_t g_TextFade = kNoFade;
 
 constexpr uint16_t kLineFeed = 10;
 constexpr uint16_t kCarriageReturn = 13;
@@ -257,16 +263,14 @@ void DrawGlyphQuad(GbiCommand** dl, const FontGlyph* glyph, int32_t x, int32_t t
         const auto o = static_cast<int32_t>(s.widthClass);
         // reading: the shadow is black at alpha 0x80 over what lies under
         // it; the text's render mode is opaque, which drops a vertex alpha,
-        // so the shadow is drawn on its own under the constant alpha 0x80
-        // and the text's render mode is set again after it. Drawn in the
-        // glyph's batch every shadow came out solid black.
-        AppendGbi(dl, dl::RenderPreset(kPresetConstantAlpha, kShadowAlpha));
+        // so the shadow is drawn on its own at that alpha and the text's
+        // modes are set again after it. Drawn in the glyph's batch every
+        // shadow came out solid black.
+        BeginTranslucentQuads(dl, kShadowAlpha);
         BatchQuad(dl, static_cast<int16_t>(x + o), static_cast<int16_t>(top + o), static_cast<int16_t>(w),
                   static_cast<int16_t>(h), 0, gw, gh, kShadowColour, kShadowColour, kShadowColour,
                   kShadowColour);
-        FlushQuadBatch(dl);
-        AppendGbi(dl, dl::RenderPreset(kPresetOpaque, 0));
-        AppendGbi(dl, dl::RenderMode(kTextRenderMode));
+        EndTranslucentQuads(dl);
         g_LastGlyph = nullptr;
         SelectGlyphTexture(dl, glyph, alpha);
     }
@@ -344,6 +348,46 @@ void EndText(GbiCommand** dl)
 {
     FlushGlyphCache(dl);
     PipeSyncPerspective(dl, 1);
+}
+
+void SetTextFade(GbiCommand** dl, uint32_t alpha)
+{
+    g_TextFade = static_cast<int32_t>(std::min(alpha, 255u));
+    AppendGbi(dl, dl::SetEnvColor(static_cast<uint32_t>(g_TextFade)));
+    AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 1));
+    AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 1));
+}
+
+void ClearTextFade(GbiCommand** dl)
+{
+    FlushGlyphCache(dl);
+    AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 0));
+    AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 0));
+    g_TextFade = kNoFade;
+}
+
+void BeginTranslucentQuads(GbiCommand** dl, uint32_t alpha)
+{
+    // A faded text's modes would take the quads' alpha to the fade's and
+    // then make them opaque: they are off for the quads, which take the
+    // fade into their own alpha.
+    if (g_TextFade != kNoFade) {
+        AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 0));
+        AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 0));
+        alpha = alpha * static_cast<uint32_t>(g_TextFade) / 255;
+    }
+    AppendGbi(dl, dl::RenderPreset(kPresetConstantAlpha, std::min(alpha, 255u)));
+}
+
+void EndTranslucentQuads(GbiCommand** dl)
+{
+    FlushQuadBatch(dl);
+    AppendGbi(dl, dl::RenderPreset(kPresetOpaque, 0));
+    AppendGbi(dl, dl::RenderMode(kTextRenderMode));
+    if (g_TextFade != kNoFade) {
+        AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 1));
+        AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 1));
+    }
 }
 
 void SetTextQuadMode(GbiCommand** dl, uint32_t depth)
@@ -555,6 +599,7 @@ void ResetTextState()
     s.mode = 2;
     s.quadFlag = 0;
     s.quadDepth = 0;
+    g_TextFade = kNoFade;
     EmptyGlyphCache();
 }
 

@@ -35,6 +35,23 @@ void EndText(GbiCommand** dl);
 void SetTextQuadMode(GbiCommand** dl, uint32_t depth);
 void ClearTextQuadMode(GbiCommand** dl);
 
+// The text printed until ClearTextFade is drawn at `alpha`: the environment
+// colour carries it, render preset 11 makes it every glyph's alpha and
+// preset 5 weighs the glyph's colour by it and adds the glyph to what lies
+// under it, so at 0 the text draws nothing. Glyph shadows fade with it.
+void SetTextFade(GbiCommand** dl, uint32_t alpha);
+// Draws the text queued so far (the glyph cache) while the presets are on,
+// then turns them off.
+void ClearTextFade(GbiCommand** dl);
+
+// Quads queued in the quad batch from here to EndTranslucentQuads are drawn
+// over what lies under them at `alpha` (times a text fade in force), which
+// the text's opaque render mode would drop: glyph shadows, the menu
+// banner's bar. The batch must hold nothing queued before.
+void BeginTranslucentQuads(GbiCommand** dl, uint32_t alpha);
+// Draws them and sets the text's modes again.
+void EndTranslucentQuads(GbiCommand** dl);
+
 // One character of a directive string and the argument it takes.
 enum TextDirective : char {
     kDirectiveNewline = '\n',
