@@ -34,6 +34,7 @@ constexpr uint32_t kButtonL = 0x20, kButtonR = 0x10;
 constexpr uint32_t kCUp = 0x8, kCDown = 0x4, kCLeft = 0x2, kCRight = 0x1;
 constexpr uint32_t kDirections = 0xF00 | kMenuStickBits;
 constexpr int32_t kFlashTicks = 85;
+constexpr int16_t kReadyEdge = 3;  // the ready edge's height
 constexpr int32_t kSoundJoin = 14, kSoundLeave = 15, kSoundToggle = 16, kSoundChoose = 25;
 constexpr uint16_t kRatingGrey = 0x4211;
 constexpr int32_t kGlowWidth = 48;
@@ -469,8 +470,11 @@ void DrawBikeSelectBackdrop(GbiCommand** dl, BikeSelectSlot& s, const PanelRect&
     SetQuadBatchState(dl, 0, 0, 0, 0, 0, 0);
     BatchQuad(dl, r.x, r.y, r.w, r.h, 0, 0, 0, top, top, bottom, bottom);
     if (s.readyFade > 12) {
+        // A lower panel reaches down over the help line at the screen's foot:
+        // its ready edge stands above the line's letters, not through them.
+        const auto y = static_cast<int16_t>(std::min<int32_t>(r.y + r.h, kScreenMessageTop) - kReadyEdge);
         const uint32_t edge = static_cast<uint32_t>(s.readyFade) << 24 | 0x40FF60u;
-        BatchQuad(dl, r.x, static_cast<int16_t>(r.y + r.h - 3), r.w, 3, 0, 0, 0, edge, edge, edge, edge);
+        BatchQuad(dl, r.x, y, r.w, kReadyEdge, 0, 0, 0, edge, edge, edge, edge);
     }
     FlushQuadBatch(dl);
 }

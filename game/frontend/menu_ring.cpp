@@ -255,6 +255,18 @@ uint32_t PackColour(const Vtx& v)
            static_cast<uint32_t>(v.rgba[2]) << 8 | v.rgba[3];
 }
 
+// reading: the hub is drawn in the page's tint, lit: the design makes the
+// tint "the primitive colour" just before the hub's lists and gives it back
+// to the flag light after them, and the pages that answer for it choose
+// black and dark grey; lit alone, the hub came out near white, under the
+// help lines' white and the results' grey.
+void TintHubVertices(Vtx* lit, uint32_t count, uint32_t tint)
+{
+    for (uint32_t n = 0; n < count; ++n)
+        for (int i = 0; i < 3; ++i)
+            lit[n].rgba[i] = static_cast<uint8_t>(lit[n].rgba[i] * (tint >> (8 * i) & 0xFF) / 255);
+}
+
 }  // namespace
 
 float WrapDegrees(float value, float n)
@@ -586,6 +598,7 @@ uint32_t DrawMenuRing(MenuRing* ring, const MenuRingMotion& motion, const MenuRi
         LightMenuVertices(lit, BaseVertices(ring->hubVertexHandle),
                           Normals(ring->hubVertexHandle, ring->hubVertexCount), ring->hubVertexCount,
                           lightSpace, settings.material, draw.fade, draw.exiting);
+        TintHubVertices(lit, ring->hubVertexCount, draw.tint);
         AppendGbi(dl::Segment(kMenuRingVertexSegment, console::ToConsole(lit)));
         Vtx sample{};
         const float forward[1][3] = {{0, 0, -1}};
@@ -600,8 +613,8 @@ uint32_t DrawMenuRing(MenuRing* ring, const MenuRingMotion& motion, const MenuRi
         ask(11, nullptr);
         LoadMatrix(scaled, kMtxLoad);
         if (settings.noHubRim == 0) {
-            // The hub is coloured by its light alone, whatever texture the
-            // draws before it left selected.
+            // The hub is coloured by its tinted light alone, whatever
+            // texture the draws before it left selected.
             AppendGbi(dl::NoTexture(true));
             AppendGbi(dl::Call(console::ToConsole(ring->hubBack)));
             AppendGbi(dl::Call(console::ToConsole(ring->hubFront)));

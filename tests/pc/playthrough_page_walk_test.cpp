@@ -3,12 +3,20 @@
 // the screen and clear of every other, the hub's texts inside the ring and
 // the texts beside it clear of the ring. The results of the race modes, the
 // cup standings and the closing scene are read by their own play-throughs.
+// A walk through every item of every page shows no text the data left as a
+// placeholder.
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/pc/playthrough.h"
 #include "tests/pc/screen_texts.h"
+#include "tools/testdata/data_set.h"
+#include "tools/testdata/game_texts.h"
+#include "tools/testdata/text_bank.h"
 
 namespace {
 
@@ -249,6 +257,155 @@ TEST_F(playthrough, page_texts_after_races_640)
         ASSERT_GT(arrived, 0) << run.shot.page << "\n" << Screens();
         ASSERT_LT(arrived + 40, run.shot.frame) << run.shot.page << "\n" << Screens();
         ExpectPageTexts(errors_, run.shot, 2.0f);
+    }
+}
+
+// A game well on: every cup, course and alternative bike open, a series and
+// a tournament saved, so that every item of every page can be chosen.
+void EverythingOpen(GameData& saved)
+{
+    for (int32_t& level : saved.cupLevel)
+        level = 1;
+    for (int32_t& won : saved.bikeWonFlags)
+        won = 1;
+    for (TrackRecords& track : saved.trackRecords)
+        for (uint32_t& open : track.courseFlags)
+            open = 1;
+    saved.seriesStarted = 1;
+    saved.seriesMode = kGameModeCupFirst + 1;
+    saved.seriesRound = 1;
+    saved.seriesHumans = 1;
+    saved.tournament.started = 1;
+    saved.tournament.count = 3;
+    saved.tournament.round = 0;
+}
+
+// The keys of a walk: each key a pass count after the one before it (the
+// main loop makes about two passes a frame), so a page change has time to
+// settle and the hub to turn to the next item and show its line.
+class WalkKeys {
+public:
+    WalkKeys& Then(const char* key, int times = 1, int after = 60)
+    {
+        for (int i = 0; i < times; ++i, pass_ += after)
+            keys_.push_back({pass_, key});
+        return *this;
+    }
+    WalkKeys& Open(const char* key = "return") { return Then(key, 1, 220); }
+    std::string Script() const { return PlayThrough::Keys(keys_); }
+    int Frames() const { return pass_ / 2 + 60; }
+
+private:
+    int pass_ = 600;
+    std::vector<std::pair<int, const char*>> keys_;
+};
+
+// From the main menu through every item of every page of its tree: the
+// series page and a cup's skill page, the solo page, a time trial's track
+// and course pages, the bike selection and its controls page, the options
+// and a volume page, the quit page.
+WalkKeys MainMenuTreeWalk()
+{
+    WalkKeys w;
+    w.Then("space", 1, 300).Then("right", 4);
+    w.Open().Then("right", 7).Open().Then("right", 3).Open("escape").Open("escape").Then("right");
+    w.Open().Then("right", 3).Open().Then("right", 13).Open().Then("right", 6);
+    w.Open().Open("space").Then("right", 14).Then("escape", 5, 220).Then("right");
+    w.Open().Then("right", 9).Open().Open("escape").Open("escape").Then("right");
+    w.Open().Then("right", 2).Open("escape");
+    return w;
+}
+
+// The multi-player page (through its test hook) and what each item opens: a
+// race's track page, the placed start's, the tournament's roster and the
+// saved tournament's bracket.
+WalkKeys MultiPlayerWalk()
+{
+    WalkKeys w;
+    w.Then("space", 1, 300).Then("right", 4);
+    w.Open().Open("escape").Then("right");
+    w.Open().Then("right", 6).Open("escape").Then("right");
+    w.Open().Then("right", 4).Open("escape").Then("right");
+    w.Open().Open("escape");
+    return w;
+}
+
+// The data with every text it leaves as its placeholder emptied.
+testdata::DataSet PlaceholdersEmptied()
+{
+    std::vector<std::u16string> texts = testdata::BuildGameTexts();
+    for (uint32_t id = 0; id < texts.size(); ++id)
+        if (texts[id] == testdata::PlaceholderText(id))
+            texts[id].clear();
+    testdata::DataSet set;
+    set.files["bulk/data/bulk.bin"] = testdata::BuildBulkDirectoryFile(
+        {{testdata::kTextBankEntry, {testdata::Packing::Lzss, testdata::BuildTextBank(texts)}}});
+    return set;
+}
+
+// A player walking every page never reads a placeholder ("Text <id>", the
+// data tool's stand-in for a text it was not given): the letters of every
+// fifth frame of the walks are those drawn from the data with its
+// placeholders emptied.
+TEST_F(playthrough, page_walk_shows_no_placeholder_text)
+{
+    struct Walk {
+        const char* name;
+        const char* env;
+        WalkKeys keys;
+        std::vector<std::string> pages;
+    };
+    const Walk walks[] = {
+        {"main menu's pages",
+         "",
+         MainMenuTreeWalk(),
+         {"menu page 117", "menu page 116", "menu page 125", "menu page 128", "menu page 129",
+          "menu page 109", "menu page 112", "menu page 122", "menu page 126", "menu page 110"}},
+        {"multi-player pages",
+         " QUARNEL_TEST_MULTI=1",
+         MultiPlayerWalk(),
+         {"menu page 120", "menu page 128", "menu page 128", "menu page 113", "menu page 114"}}};
+    pixelsUnread_ = true;
+    keepUser_ = true;
+    // The glyph boxes said for each shot frame, by walk.
+    auto letters = [&](const Walk& walk) {
+        std::vector<long> shots;
+        for (long frame = 300; frame < walk.keys.Frames(); frame += 5)
+            shots.push_back(frame);
+        std::filesystem::remove_all(UserFolder());
+        WriteSave(UserFolder(), EverythingOpen);
+        extraEnv_ = std::string(walk.env) + " QUARNEL_TEST_TEXT_BOXES=1";
+        Play(walk.keys.Frames(), walk.keys.Script(), shots);
+        EXPECT_GT(ExpectInOrder(walk.pages), 0) << walk.name;
+        std::map<long, std::string> boxes;
+        std::istringstream in(errors_);
+        std::string line;
+        long frame = 0;
+        while (std::getline(in, line))
+            if (line.find(" glyph boxes:") != std::string::npos &&
+                std::sscanf(line.c_str(), "frame %ld", &frame) == 1)
+                boxes[frame] = line;
+        EXPECT_EQ(boxes.size(), shots.size()) << walk.name;
+        return boxes;
+    };
+    std::vector<std::map<long, std::string>> drawn;
+    for (const Walk& walk : walks)
+        drawn.push_back(letters(walk));
+    ReplaceDataFiles(PlaceholdersEmptied());
+    for (size_t w = 0; w < std::size(walks); ++w) {
+        const std::map<long, std::string> without = letters(walks[w]);
+        int shown = 0;
+        for (const auto& [frame, line] : drawn[w]) {
+            const auto other = without.find(frame);
+            if (other != without.end() && other->second == line)
+                continue;
+            if (++shown <= 3)
+                ADD_FAILURE() << walks[w].name << ", frame " << frame
+                              << ": letters that are not there with the placeholders emptied";
+        }
+        EXPECT_EQ(shown, 0) << walks[w].name << ": " << shown
+                            << " frames show a placeholder; the screens of the walk:\n"
+                            << Screens();
     }
 }
 

@@ -122,6 +122,58 @@ TEST_F(playthrough, two_players)
     ExpectShotMatches(1500, "playthrough_two_players_number");
 }
 
+// The green edge that marks a player ready (the bar's colour, drawn at the
+// ready fade).
+bool ReadyGreen(uint8_t r, uint8_t g, uint8_t b)
+{
+    return g > 150 && g > r + 80 && g > b + 60;
+}
+
+// The same bike selection, both players ready: the second player's panel
+// stands over the foot of the screen, where the help line runs. From the
+// frame he is ready until the edge has come in and stayed, at 320 x 240 and
+// at 640 x 480, his ready edge shows and no letter of the help line stands
+// on it.
+TEST_F(playthrough, two_players_ready_edge_clear_of_the_help_line)
+{
+    std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
+    const std::string script = "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "return") +
+                               Press(600, "right") + Press(700, "return") + Press(860, "return") +
+                               PressButton(1020, 0) + PressButton(1100, 0);
+    std::vector<long> shots;
+    for (long frame = 556; frame <= 580; ++frame)
+        shots.push_back(frame);
+    for (int width : {320, 640}) {
+        SCOPED_TRACE(width);
+        const int scale = width / 320;
+        gameArgs_ = "-w" + std::to_string(width) + " -h" + std::to_string(width * 3 / 4);
+        extraEnv_ = " QUARNEL_TEST_TEXT_BOXES=1 QUARNEL_TEST_PIXELS_FROM=520";
+        Play(static_cast<int>(shots.back()) + 1, script, shots);
+        ASSERT_NE(FrameOf("page bike selection"), -1) << Screens();
+        for (long frame : shots) {
+            golden::Picture p;
+            std::string error;
+            ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &p, &error)) << error;
+            // The edge: rows of the second panel's foot with a long run of
+            // its green.
+            EXPECT_GT(PixelsIn(p, 0, 150 * scale, p.width, p.height, ReadyGreen), 60 * scale)
+                << "frame " << frame << ": no ready edge";
+            int letters = 0;
+            for (const screen_texts::Box& b : screen_texts::BoxesOf(errors_, frame, 1.0f, "glyph")) {
+                if (b.y0 < 200 * scale)
+                    continue;
+                ++letters;
+                const int on = PixelsIn(p, static_cast<int>(b.x0), static_cast<int>(b.y0),
+                                        static_cast<int>(std::ceil(b.x1)), static_cast<int>(std::ceil(b.y1)),
+                                        ReadyGreen);
+                EXPECT_EQ(on, 0) << screen_texts::Where("bike selection", frame, b)
+                                 << " stands on the ready edge";
+            }
+            EXPECT_GT(letters, 10) << "frame " << frame << ": no help line";
+        }
+    }
+}
+
 // A progress code typed on the options page opens the alternative bikes;
 // on the bike selection of a time trial one step to the left chooses the
 // last of them, and its rider character rides it.

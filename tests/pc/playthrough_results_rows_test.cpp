@@ -128,6 +128,90 @@ protected:
     }
 };
 
+// The letters of the table's rows in frame `frame` (not their shadows, the
+// small headings, the page's title above them or the help line below), in
+// window pixels, row by row from the top.
+std::vector<std::vector<screen_texts::Box>> RowLetters(const std::string& errors, long frame, int scale)
+{
+    std::vector<screen_texts::Box> letters;
+    const std::vector<screen_texts::Box> glyphs = screen_texts::BoxesOf(errors, frame, 1.0f, "glyph");
+    for (const screen_texts::Box& b : glyphs)
+        if (b.y1 - b.y0 >= 10 * scale && b.y0 >= 36 * scale && b.y0 <= 190 * scale && !IsShadow(glyphs, b))
+            letters.push_back(b);
+    std::sort(letters.begin(), letters.end(),
+              [](const screen_texts::Box& a, const screen_texts::Box& b) { return a.y0 < b.y0; });
+    std::vector<std::vector<screen_texts::Box>> rows;
+    for (const screen_texts::Box& b : letters) {
+        if (rows.empty() || b.y0 > rows.back().front().y0 + 4 * scale)
+            rows.emplace_back();
+        rows.back().push_back(b);
+    }
+    return rows;
+}
+
+// The grey of the results (0x808080, darker down the screen), drawn with a
+// drop shadow over the hub that backs the table, reads where each letter is
+// lighter than the hub beside it: on frames at rest of each page (six in a
+// row at 320 x 240, three at 1280 x 960, whose pictures take long to read),
+// the times and gaps of a race's rows, its best laps on the next page, and a
+// challenge's "No new record".
+TEST_F(playthrough_results, grey_texts_lighter_than_the_hub_behind_them)
+{
+    struct Run {
+        const char* hook;
+        std::string script;
+        std::vector<long> pages;  // the first frame at rest of each page read
+        bool timeColumns;         // the columns right of x 135, else the middle of three rows
+    };
+    const Run runs[] = {
+        {" QUARNEL_TEST_RACE=1", Keys({{2 * 2130 + 20, "pagedown"}}), {2130, 2270}, true},
+        {" QUARNEL_TEST_CHALLENGE=1", QuitFromPause(1400), {1000}, false},
+    };
+    for (const int width : {320, 1280}) {
+        const int scale = width / 320;
+        gameArgs_ = "-w" + std::to_string(width) + " -h" + std::to_string(width * 3 / 4);
+        for (const Run& run : runs) {
+            SCOPED_TRACE(std::string(run.hook) + " at " + std::to_string(width));
+            std::vector<long> shots;
+            for (const long from : run.pages)
+                for (long frame = from; frame < from + (width == 320 ? 6 : 3); ++frame)
+                    shots.push_back(frame);
+            extraEnv_ = std::string(run.hook) +
+                        " QUARNEL_TEST_TEXT_BOXES=1 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(shots[0] - 5);
+            Play(static_cast<int>(shots.back()) + 1, run.script, shots);
+            ASSERT_NE(Said("menu page 123"), std::string::npos) << Screens();
+            for (const long frame : shots) {
+                golden::Picture picture;
+                std::string error;
+                ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << error;
+                const std::vector<std::vector<screen_texts::Box>> rows = RowLetters(errors_, frame, scale);
+                std::vector<screen_texts::Box> grey;
+                if (run.timeColumns) {
+                    for (const std::vector<screen_texts::Box>& row : rows)
+                        for (const screen_texts::Box& b : row)
+                            if (b.x0 >= 135 * scale)
+                                grey.push_back(b);
+                } else {
+                    ASSERT_EQ(rows.size(), 3u) << "frame " << frame;
+                    grey = rows[1];
+                }
+                int measured = 0;
+                for (const screen_texts::Box& b : grey) {
+                    double lighter = 0;
+                    if (!results_pixels::InkOverBacking(picture, static_cast<int>(b.x0),
+                                                        static_cast<int>(b.y0), static_cast<int>(b.x1),
+                                                        static_cast<int>(b.y1), &lighter))
+                        continue;
+                    ++measured;
+                    EXPECT_GE(lighter, 25.0) << screen_texts::Where("results", frame, b)
+                                             << ": its grey is no lighter than the hub behind it";
+                }
+                EXPECT_GE(measured, 8) << "frame " << frame << ": the grey letters are missing";
+            }
+        }
+    }
+}
+
 TEST_F(playthrough_results, race_table_bars_clear_of_the_letters)
 {
     ExpectBarsClearOfTheLetters(kRace, 320);

@@ -1,12 +1,14 @@
 // What of the results table shows in a 320 x 240 shot of a results page: the
 // background bars' shading from white to orange and from white to purple,
-// and the portraits beside the rows.
+// the portraits beside the rows, and how the grey letters stand out of what
+// lies behind them.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,14 +57,54 @@ inline int PurpleBarRows(const golden::Picture& p)
     return RowsHolding(p, Purple, 0, p.width / 2 + 60, 30, 215, 40);
 }
 
+// The hub behind the table: its tint (no red, more blue than green) under
+// its lights.
+inline bool Hub(const uint8_t* c)
+{
+    return c[0] < 8 && c[2] >= c[1];
+}
+
 // A portrait's disc: one strong colour, red, green, blue or a deep purple,
-// not the hub's pale lavender (blue over red over green, green above 80) nor
-// a bar's end.
+// not the hub nor a bar's end.
 inline bool Disc(const uint8_t* c)
 {
     const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
-    const bool lavender = c[2] >= c[0] && c[0] > c[1] + 20 && c[1] > 80;
-    return hi - lo > 45 && !lavender && !Orange(c) && !Purple(c);
+    return hi - lo > 45 && !Hub(c) && !Orange(c) && !Purple(c);
+}
+
+inline double Luminance(const uint8_t* c)
+{
+    return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+}
+
+// How much lighter a grey letter is than what lies behind it, in luminance
+// levels: the mean of the grey ink in its cell x0..x1, y0..y1 (the neutral
+// pixels of a grey's brightness) less the brightest tenth of the rest (the
+// backing beside the ink; its shadow, which darkens the backing, and the
+// bars left out). A letter drawn with a drop shadow reads where it is the
+// lightest thing in its cell. False when the cell shows no grey ink.
+inline bool InkOverBacking(const golden::Picture& p, int x0, int y0, int x1, int y1, double* lighter)
+{
+    double ink = 0;
+    int inked = 0;
+    std::vector<double> rest;
+    for (int y = std::max(y0, 0); y < std::min(y1, p.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) {
+            const uint8_t* c = At(p, x, y);
+            const double l = Luminance(c);
+            const bool neutral = std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) <= 12;
+            if (neutral && l >= 60 && l <= 175) {
+                ink += l;
+                ++inked;
+            } else if (!Orange(c) && !Purple(c)) {
+                rest.push_back(l);
+            }
+        }
+    if (inked == 0 || rest.empty())
+        return false;
+    std::sort(rest.begin(), rest.end());
+    *lighter = ink / inked - rest[rest.size() * 9 / 10];
+    return true;
 }
 
 // The disc pixels of the portrait drawn at the design point (x, y): its

@@ -25,15 +25,15 @@ const char16_t* const kBikes[13] = {u"Raptor",  u"Comet", u"Hornet", u"Mantis", 
 const char16_t* const kRiders[13] = {u"Ash",    u"Brix", u"Cora", u"Dex",  u"Elke", u"Fenn", u"Gale",
                                      u"Hollis", u"Ines", u"Jax",  u"Kira", u"Lowe", u"Mira"};
 
-std::u16string Placeholder(uint32_t id)
+}  // namespace
+
+std::u16string PlaceholderText(uint32_t id)
 {
     std::u16string text = u"Text ";
     for (char c : std::to_string(id))
         text += static_cast<char16_t>(c);
     return text;
 }
-
-}  // namespace
 
 uint32_t TrackNameTextId(int track)
 {
@@ -44,7 +44,7 @@ std::vector<std::u16string> BuildGameTexts()
 {
     std::vector<std::u16string> texts(kGameTextCount);
     for (uint32_t id = 0; id < kGameTextCount; ++id)
-        texts[id] = Placeholder(id);
+        texts[id] = PlaceholderText(id);
     for (int t = 0; t < 19; ++t) {
         texts[kTrackNameIds[t]] = kTrackNames[t];
         for (int k = 0; t < 13 && k < 3; ++k)
@@ -78,6 +78,10 @@ std::vector<std::u16string> BuildGameTexts()
     texts[129] = u"COURSE";
     texts[108] = u"ARENA";
     texts[157] = u"First\ncup";
+    texts[159] = u"Second\ncup";
+    texts[170] = u"Third\ncup";
+    texts[177] = u"Beat one\nrival";
+    texts[171] = u"Fourth\ncup";
     texts[168] = u"Saved\nseries";
     texts[161] = u"Easy";
     texts[169] = u"Normal";
@@ -239,7 +243,10 @@ std::vector<std::u16string> BuildGameTexts()
     // The tournament's pages: titles, help lines, the new entrant's prompt,
     // the setting message and the results' lines.
     texts[120] = u"MULTI-PLAYER";
+    texts[166] = u"Race\ntogether";
+    texts[158] = u"Arena\nbattle";
     texts[160] = u"Knockout\nof 16";
+    texts[167] = u"Saved\nknockout";
     texts[113] = u"TOURNAMENT";
     texts[114] = u"NEXT MATCH";
     texts[115] = u"TOURNAMENT OVER";

@@ -16,4 +16,7 @@ uint32_t TrackNameTextId(int track);
 
 std::vector<std::u16string> BuildGameTexts();
 
+// The text the data gives an id it has no text for: "Text " and the id.
+std::u16string PlaceholderText(uint32_t id);
+
 }  // namespace testdata

@@ -33,6 +33,9 @@ inline constexpr uint32_t kButtonIconEntry = 114;
 inline constexpr uint32_t kSmallIconEntry = 109;
 inline constexpr uint32_t kPakReadyText = 150;
 inline constexpr uint32_t kNoPakText = 152;
+// The design screen's row where the shown line's letter cells begin: the
+// line stands at y 222 and its 12-unit cells reach up to y 212.
+inline constexpr int32_t kScreenMessageTop = 212;
 
 extern const PanelDescriptor g_ScreenMessageModule;
 
