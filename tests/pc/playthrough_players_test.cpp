@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -72,12 +73,28 @@ TEST_F(playthrough, two_players)
                                PressButton(1020, 0) + PressButton(1100, 0) + Press(1180, "return") +
                                "at 1400 joy 0 button 0 down\nat 2060 joy 0 button 0 up\n" +
                                Keys({{2120, "j"}}, 50) + "at 2170 key k down\nat 2900 key m down\n";
-    Play(1510, script, {570, 1050, 1500});
+    std::vector<long> shots = {570, 1500};
+    for (long frame = 1040; frame <= 1060; ++frame)
+        shots.push_back(frame);
+    Play(1510, script, shots);
     // Each panel names its player over his bike; the second is ready.
     ExpectShotMatches(570, "playthrough_two_players_bikes");
     ExpectInOrder({"game mode 6", "page bike selection", "bikes chosen: 2 players",
                    "race set-up: track 0, game mode 6, 2 players of 8 bikes, grid start"});
     ExpectShotMatches(1050, "playthrough_two_players");
+    // The HUD's large lap figure keeps its red frame after frame, whatever
+    // the riders' sparks, shields and the discs beside the road drew before
+    // it: no pixel of its ink turns pink.
+    for (long frame = 1040; frame <= 1060; ++frame) {
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << error;
+        auto red = [](int r, int, int) { return r > 200; };
+        auto pink = [](int r, int g, int b) { return r > 200 && (g > 100 || b > 100); };
+        EXPECT_GT(PixelsIn(picture, 23, 31, 38, 49, red), 20) << "frame " << frame << ": no lap figure";
+        EXPECT_EQ(PixelsIn(picture, 23, 31, 38, 49, pink), 0)
+            << "frame " << frame << ": the lap figure tinted";
+    }
     ExpectShotMatches(1500, "playthrough_two_players_number");
 }
 
