@@ -105,10 +105,11 @@ void DebugTintStep()
         ++g_DebugTintCounter;
 }
 
-// reading: the colour modes of presets 2, 4, 6 and 11 go off with an
-// argument of 0, as every caller that switches them "off" means; switched on
-// whatever the argument, the environment alpha the HUD's "off" left made
-// every later vertex opaque, frame after frame.
+// mended: presets 2, 4, 6 and 11 switch their colour modes on whatever the
+// argument, and nothing else ever clears the environment-alpha mode: after
+// the HUD's first "11 off" every vertex took the environment alpha, frame
+// after frame. An argument of 0 switches the mode off; the draws that need
+// a mode their "off" left on ask for it themselves.
 void ApplyPreset(uint32_t preset, uint32_t arg)
 {
     PresetState& p = g_Presets;

@@ -73,8 +73,9 @@ void MessageBoxDraw()
     AppendGbi(dl, dl::RenderPreset(kPresetAlphaAsFog, 0));
     // The box lies in front of whatever the screen beneath drew.
     AppendGbi(dl, dl::RenderPreset(kPresetConstantDepth, 1));
-    // The title text leaves the environment-alpha mode on for the rest of
-    // the frame, so the box's alpha is given there as well as in its colours.
+    // The design's title text leaves the environment-alpha mode on for the
+    // rest of the frame ("presets 11 and 5 on ... presets off"), so the box's
+    // alpha is given there as well as in its colours.
     AppendGbi(dl, dl::SetEnvColor(a));
     // The box is untextured, whatever the screen beneath left selected.
     AppendGbi(dl, dl::NoTexture(true));

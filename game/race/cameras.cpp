@@ -723,6 +723,7 @@ void ChooseCameraEvent()
     if (g_CameraEventShown == index && inset.mode == static_cast<uint32_t>(type))
         return;
     inset.mode = static_cast<uint32_t>(type);
+    DebugPrintf("camera: the inset in mode %d\n", static_cast<int>(type));
     const CameraEvent* event = index >= 0 ? &g_CameraEvents[index] : nullptr;
     const SpecialObject* object = event != nullptr ? ResolveSpecialObject(event->object) : nullptr;
     // mended: an object lends the tracker in its own record, so an ended

@@ -580,9 +580,10 @@ void DrawGhost(ViewCamera* camera)
     lights = Lights7{};
     for (int k = 0; k < 3; ++k)
         lights.ambient.colour[k] = lights.ambient.colourCopy[k] = info.tint[k];
-    // mended: the HUD leaves the environment-alpha mode on (nothing switches
-    // it off), and under it the HUD's opaque environment alpha replaced the
-    // ghost's own, so the ghost came out solid; its alpha is given there too.
+    // mended: by the design the HUD leaves the environment-alpha mode on
+    // (its "11 off"), and under it the HUD's opaque environment alpha
+    // replaced the ghost's own, so the ghost came out solid; its alpha is
+    // given there too, whichever way the mode stands.
     if (FrameListHasRoom(1))
         AppendGbi(dl::SetEnvColor(static_cast<uint32_t>(255 - kGhostFade)));
     DrawBikeModel(&ghost, camera, kGhostFade, &lights, 0.0f, 0.0f, 1, -1);

@@ -2,6 +2,7 @@
 // and into the close camera, the camera option and the look back.
 #include <algorithm>
 
+#include "console/debug_print.h"
 #include "frontend/game_data.h"
 #include "race/bike_record.h"
 #include "race/cameras.h"
@@ -23,10 +24,11 @@ ProfileRecord* Profile(const BikeRecord* bike)
     return g_RacerProfiles[index];
 }
 
-void ChangeMode(ViewCamera* camera, uint32_t mode)
+void ChangeMode(const BikeRecord* bike, ViewCamera* camera, uint32_t mode)
 {
     camera->mode = mode;
     camera->cut = 1;
+    DebugPrintf("camera: rider %d's camera in mode %u\n", static_cast<int>(bike - g_Bikes), mode);
 }
 
 }  // namespace
@@ -49,7 +51,7 @@ void RiderCameraControl(BikeRecord* bike, const OSContPad* pad, uint16_t previou
             // Held, the zoom stops at the nearest chase; pressed again there
             // it goes on into the close camera.
             if (camera->zoom < 0.0f && (pressed & map->word[kControlCameraA])) {
-                ChangeMode(camera, kCloseMode);
+                ChangeMode(bike, camera, kCloseMode);
                 camera->zoom = -1.0f;
             } else if (camera->zoom < 0.0f) {
                 camera->zoom = 0.0f;
@@ -58,7 +60,7 @@ void RiderCameraControl(BikeRecord* bike, const OSContPad* pad, uint16_t previou
             camera->zoom = std::min(camera->zoom + kZoomStep, 1.0f);
         }
     } else if (camera->mode == kCloseMode && zoomOut) {
-        ChangeMode(camera, kChaseMode);
+        ChangeMode(bike, camera, kChaseMode);
         camera->zoom = 0.0f;
     }
     if (profile && (camera->mode == kChaseMode || camera->mode == kCloseMode))
@@ -69,11 +71,11 @@ void RiderCameraControl(BikeRecord* bike, const OSContPad* pad, uint16_t previou
 
     bool lookBack = (buttons & map->word[kControlLookBack]) != 0;
     if (lookBack && camera->mode != kLookBackMode) {
-        ChangeMode(camera, kLookBackMode);
+        ChangeMode(bike, camera, kLookBackMode);
     } else if (!lookBack && camera->mode == kLookBackMode) {
         uint32_t back = camera->zoom < 0.0f ? kCloseMode : kChaseMode;
         if (g_RaceCheatFlags & kHighViewCheat)
             back = kHighMode;
-        ChangeMode(camera, back);
+        ChangeMode(bike, camera, back);
     }
 }

@@ -113,6 +113,9 @@ void DrawBikeShield(ViewCamera* camera, WorldObject* object, uint32_t parity)
         *dl++ = dl::TexOffset(0, 0);
         *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
         *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
+        // mended: the list's "preset 6" is closed by nothing; the modulate
+        // mode goes off with the others rather than tint what follows.
+        *dl++ = dl::RenderPreset(kPresetModulate, 0);
     }
     *dl++ = dl::End();
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);

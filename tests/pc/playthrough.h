@@ -158,6 +158,55 @@ public:
         return script + "at 2400 key j down\n";
     }
 
+    // The settings file giving the second controller a map of its own: A on
+    // button 0 of the first joystick, the stick on the keys W, A, S, D.
+    static std::string SecondControllerSettings()
+    {
+        const uint32_t kJoyButton0 = (1u << 27) | (1u << 29);
+        const uint32_t masks[14] = {0x8000, 0x4000, 0x0020, 0x0010, 0x2000, 0x1000, 0x0800,
+                                    0x0200, 0x0100, 0x0400, 0x0008, 0x0002, 0x0001, 0x0004};
+        auto hex = [](uint32_t word) {
+            char text[9];
+            for (int i = 0; i < 4; ++i)
+                std::snprintf(text + 2 * i, 3, "%02x", (word >> (8 * i)) & 0xFF);
+            return std::string(text);
+        };
+        std::string digital, analogue;
+        for (int i = 0; i < 14; ++i)
+            digital += hex(masks[i]) + hex(i == 0 ? kJoyButton0 : 0);
+        const uint32_t kKey = 1u << 26;
+        for (uint32_t key : {kKey | 0x1E, kKey | 0x20, kKey | 0x1F, kKey | 0x11})  // A, D, S, W
+            analogue += hex(key);
+        return "quarnel-registry 1\n"
+               "key HKEY_LOCAL_MACHINE \"Software\\Halvorn Entertainment\\Brevanta\\1.00\"\n"
+               "value \"cont2digital\" binary " +
+               digital + "\nvalue \"cont2analogue\" binary " + analogue + "\n";
+    }
+
+    // With QUARNEL_TEST_MULTI=1 and the second controller's settings: the
+    // title left with Space, the multi-player page's second item (a placed
+    // start for two or more) on a built track, its first course; on the bike
+    // selection the first player joins with Start and is ready, the second
+    // joins and is ready with A of his joystick (passes 1320 and 1400).
+    static std::string ToAPlacedStart()
+    {
+        std::string script = "joystick 0 name pad buttons 4\n" + Keys({{300, "space"},
+                                                                       {500, "right"},
+                                                                       {600, "return"},
+                                                                       {760, "return"},
+                                                                       {920, "return"},
+                                                                       {1080, "return"},
+                                                                       {1240, "return"}});
+        return script + PressButton(1320, 0) + PressButton(1400, 0);
+    }
+
+    // Button `button` of the first joystick pressed at `pass`.
+    static std::string PressButton(int pass, int button)
+    {
+        return "at " + std::to_string(pass) + " joy 0 button " + std::to_string(button) + " down\nat " +
+               std::to_string(pass + 2) + " joy 0 button " + std::to_string(button) + " up\n";
+    }
+
 protected:
     // A race paused at `pass` (Escape is START) and quit from the pause
     // menu: down to "quit", Return, up to "yes", Return.

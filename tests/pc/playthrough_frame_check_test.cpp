@@ -3,6 +3,7 @@
 // picture must not depend on the modes the frame before left behind.
 #include "tests/pc/playthrough.h"
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,15 +24,49 @@ TEST_F(playthrough, frames_drawn_alike_from_menus_to_a_paused_race)
 }
 
 // A race with weapons on the weapons course, the fire key tapped all the
-// way: the bodies, their glows and blasts, the HUD's icon and gauges.
+// way, through every camera the player's keys reach: the chase camera;
+// camera nearer held past the nearest chase and pressed again, the close
+// camera, whose HUD shows the held weapon's icon; the look back held, with
+// the inset showing the way ahead; the camera option's inset; camera
+// farther, the chase again. The bodies, their glows and blasts, the HUD's
+// icon and gauges are drawn in each.
 TEST_F(playthrough, frames_drawn_alike_in_a_weapons_race)
 {
     extraEnv_ = " QUARNEL_TEST_FRAME_CHECK=1 QUARNEL_TEST_RACE=2 QUARNEL_TEST_TRACK=4";
     std::string fire;
     for (int pass = 600; pass < 3000; pass += 20)
         fire += "at " + std::to_string(pass) + " key f down\nat " + std::to_string(pass + 2) + " key f up\n";
-    Play(1400, fire);
+    const std::string cameras = "at 1400 key i down\nat 1700 key i up\n" + Keys({{1800, "i"}}) +
+                                "at 2200 key m down\nat 2300 key m up\n" + Keys({{2400, "n"}, {2600, "n"}}) +
+                                "at 2650 key o down\nat 2750 key o up\n";
+    Play(1400, fire + cameras);
     ASSERT_GT(ExpectInOrder({"race set-up: track 3,", "weapon: rider 0 fires type"}), 0) << Screens();
+    EXPECT_GT(ExpectInOrder({"camera: rider 0's camera in mode 1", "hud: rider 0's held weapon icon of type",
+                             "camera: rider 0's camera in mode 7", "camera: the inset in mode 1",
+                             "camera: rider 0's camera in mode 1", "camera: the inset in mode 7",
+                             "camera: rider 0's camera in mode 0"}),
+              0)
+        << Screens();
+    ExpectFramesAlike();
+}
+
+// A placed start for two through the multi-player page, the first player
+// riding, firing his gun and taking a weapon: the placed start's camera and
+// the riders, shots and pickups it shows (the one view's HUD stands aside in
+// a placed start). The menus before it are not drawn: the run above checks
+// them.
+TEST_F(playthrough, frames_drawn_alike_in_a_placed_start)
+{
+    extraEnv_ = " QUARNEL_TEST_FRAME_CHECK=1 QUARNEL_TEST_MULTI=1 QUARNEL_TEST_PIXELS_FROM=700";
+    std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
+    std::string script = ToAPlacedStart() + "at 1600 key j down\n";
+    for (int pass = 2000; pass < 3000; pass += 60)
+        script += Keys({{pass, "f"}}, 40);
+    Play(1500, script);
+    EXPECT_GT(ExpectInOrder({"race set-up: track 0, game mode 5, 2 players of 2 bikes, placed start",
+                             "weapon: rider 0's gun fires a level", "weapon: rider 0 takes type"}),
+              0)
+        << Screens();
     ExpectFramesAlike();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -19,42 +20,8 @@ std::string Press(int pass, const char* key)
            key + " up\n";
 }
 
-std::string PressButton(int pass, int button)
-{
-    return "at " + std::to_string(pass) + " joy 0 button " + std::to_string(button) + " down\nat " +
-           std::to_string(pass + 2) + " joy 0 button " + std::to_string(button) + " up\n";
-}
-
 // The title, then the opening left with Space (its confirm).
 const std::string kPastTheOpening = Press(300, "space");
-
-// The second controller's own map, as the settings file keeps it: A on
-// button 0 of the first joystick, the stick on the keys W, A, S, D.
-std::string SecondControllerSettings()
-{
-    struct Pair {
-        uint32_t mask, code;
-    };
-    const uint32_t kJoyButton0 = (1u << 27) | (1u << 29);
-    const uint32_t masks[14] = {0x8000, 0x4000, 0x0020, 0x0010, 0x2000, 0x1000, 0x0800,
-                                0x0200, 0x0100, 0x0400, 0x0008, 0x0002, 0x0001, 0x0004};
-    auto hex = [](uint32_t word) {
-        char text[9];
-        for (int i = 0; i < 4; ++i)
-            std::snprintf(text + 2 * i, 3, "%02x", (word >> (8 * i)) & 0xFF);
-        return std::string(text);
-    };
-    std::string digital, analogue;
-    for (int i = 0; i < 14; ++i)
-        digital += hex(masks[i]) + hex(i == 0 ? kJoyButton0 : 0);
-    const uint32_t kKey = 1u << 26;
-    for (uint32_t key : {kKey | 0x1E, kKey | 0x20, kKey | 0x1F, kKey | 0x11})  // A, D, S, W
-        analogue += hex(key);
-    return "quarnel-registry 1\n"
-           "key HKEY_LOCAL_MACHINE \"Software\\Halvorn Entertainment\\Brevanta\\1.00\"\n"
-           "value \"cont2digital\" binary " +
-           digital + "\nvalue \"cont2analogue\" binary " + analogue + "\n";
-}
 
 // The multi-player page (in the main menu's place through the test hook),
 // its second item: a placed-start race for two or more, on a built track,
@@ -64,11 +31,7 @@ TEST_F(playthrough, placed_start)
 {
     extraEnv_ = " QUARNEL_TEST_MULTI=1";
     std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
-    const std::string script = "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "right") +
-                               Press(600, "return") + Press(760, "return") + Press(920, "return") +
-                               Press(1080, "return") + Press(1240, "return") + PressButton(1320, 0) +
-                               PressButton(1400, 0);
-    Play(1010, script, {1000});
+    Play(1010, ToAPlacedStart(), {1000});
     ExpectInOrder({"game mode 5", "page track (placed start)", "bikes chosen: 2 players",
                    "race set-up: track 0, game mode 5, 2 players of 2 bikes, placed start"});
     ExpectShotMatches(1000, "playthrough_placed_start");
@@ -82,10 +45,7 @@ TEST_F(playthrough, placed_start_shots)
     extraEnv_ = " QUARNEL_TEST_MULTI=1";
     pixelsUnread_ = true;
     std::ofstream(WorkFolder() + "/settings") << SecondControllerSettings();
-    std::string script = "joystick 0 name pad buttons 4\n" + kPastTheOpening + Press(500, "right") +
-                         Press(600, "return") + Press(760, "return") + Press(920, "return") +
-                         Press(1080, "return") + Press(1240, "return") + PressButton(1320, 0) +
-                         PressButton(1400, 0) + "at 1600 key j down\n";
+    std::string script = ToAPlacedStart() + "at 1600 key j down\n";
     for (int pass = 2000; pass < 4400; pass += 60)
         script +=
             "at " + std::to_string(pass) + " key f down\nat " + std::to_string(pass + 40) + " key f up\n";
@@ -113,12 +73,28 @@ TEST_F(playthrough, two_players)
                                PressButton(1020, 0) + PressButton(1100, 0) + Press(1180, "return") +
                                "at 1400 joy 0 button 0 down\nat 2060 joy 0 button 0 up\n" +
                                Keys({{2120, "j"}}, 50) + "at 2170 key k down\nat 2900 key m down\n";
-    Play(1510, script, {570, 1050, 1500});
+    std::vector<long> shots = {570, 1500};
+    for (long frame = 1040; frame <= 1060; ++frame)
+        shots.push_back(frame);
+    Play(1510, script, shots);
     // Each panel names its player over his bike; the second is ready.
     ExpectShotMatches(570, "playthrough_two_players_bikes");
     ExpectInOrder({"game mode 6", "page bike selection", "bikes chosen: 2 players",
                    "race set-up: track 0, game mode 6, 2 players of 8 bikes, grid start"});
     ExpectShotMatches(1050, "playthrough_two_players");
+    // The HUD's large lap figure keeps its red frame after frame, whatever
+    // the riders' sparks, shields and the discs beside the road drew before
+    // it: no pixel of its ink turns pink.
+    for (long frame = 1040; frame <= 1060; ++frame) {
+        golden::Picture picture;
+        std::string error;
+        ASSERT_TRUE(golden::ReadPngFile(ShotPath(frame), &picture, &error)) << error;
+        auto red = [](int r, int, int) { return r > 200; };
+        auto pink = [](int r, int g, int b) { return r > 200 && (g > 100 || b > 100); };
+        EXPECT_GT(PixelsIn(picture, 23, 31, 38, 49, red), 20) << "frame " << frame << ": no lap figure";
+        EXPECT_EQ(PixelsIn(picture, 23, 31, 38, 49, pink), 0)
+            << "frame " << frame << ": the lap figure tinted";
+    }
     ExpectShotMatches(1500, "playthrough_two_players_number");
 }
 

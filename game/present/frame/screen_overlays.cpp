@@ -258,8 +258,9 @@ void DrawOverlayBackdrop(const uint8_t* graphic, int32_t alpha, const ViewCamera
     AppendGbi(dl::SetOtherModeH(kModeTexturePersp, kTexturePerspOn));
     AppendGbi(dl::Texture(0xFFFF, 0xFFFF));
     AppendGbi(dl::SetTexture(console::ToConsole(graphic), kBackdropWidth, kBackdropHeight, 2, 0, 0, 2));
-    // mended: the colour modes the sky set would scale the whole world drawn
-    // after it; the reset preset switches them off.
+    // mended: the design's "presets 4 off, 1 on, 2 off, 6 off" leave the
+    // colour modes on, scaling the whole world drawn after the sky; the reset
+    // preset switches them off.
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
     AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
     AppendGbi(dl::RenderPreset(kPresetPrimFog, 1));
@@ -366,8 +367,8 @@ void DrawOverlayGrid(int32_t slot, int32_t alpha, const ViewCamera& camera, floa
     AppendGbi(dl::SetOtherModeL(kModeDepthSource, 0));
     AppendGbi(dl::SetOtherModeH(kModeColourDither, 0x40));
     AppendGbi(dl::SetGeometryMode(kGeomCullBack));
-    // mended: as for the backdrop, the colour modes go off through the reset
-    // preset rather than presets 4 and 6, which would switch them on.
+    // mended: as for the backdrop, the colour modes the grid's "preset 4
+    // off, 1 on, 6 off" leave on go off through the reset preset.
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
     AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
     AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));

@@ -357,8 +357,9 @@ void DrawHeldWeaponIcon(BikeRecord* bike, ViewCamera* camera)
             AppendGbi(dl::SetTlut16(console::ToConsole(icon)));
             AppendGbi(HudTexture(console::ToConsole(icon + 32), 64, 64));
             AppendGbi(dl::SetEnvColor(0xFFFFFF00 | a));
-            // reading: the icon's fade is its environment alpha, seen only
-            // under the environment-alpha mode, on for the icon alone.
+            // mended: the icon's fade is its environment alpha, seen only
+            // under the environment-alpha mode the ladder's "11 off" left on;
+            // it is on for the icon alone.
             AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 1));
             DrawHudQuadRotXYZ(g_HudLayout.iconX, g_HudLayout.iconY, 64, 64, s.angles,
                               0.5f * g_HudLayout.iconScale);

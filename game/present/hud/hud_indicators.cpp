@@ -119,10 +119,10 @@ void DrawProgressLadder(BikeRecord* viewer)
     AppendGbi(HudTexture(HudImage(kHudImageMarks), 32, 8));
     AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
     AppendGbi(dl::RenderPreset(kPresetAlphaAsFog, 0));
-    // reading: the marks fade with the distance through their environment
-    // alpha, which shows only under the environment-alpha mode; now that an
-    // argument of 0 switches a mode off, the mode is on for the rival marks
-    // alone and off again with the primitive-colour mode after them.
+    // mended: the marks fade with the distance through their environment
+    // alpha, which shows only under the environment-alpha mode that the
+    // design's "11 off" leaves on; with an argument of 0 switching it off, the
+    // mode is on for the rival marks alone and off again after them.
     AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 1));
     AppendGbi(dl::RenderPreset(kPresetModulate, 0));
     AppendGbi(dl::SetPrimColor(FadeWhite(g_HudFade)));
@@ -167,14 +167,15 @@ void DrawRadar(BikeRecord* viewer)
     // mended: a draw among the world's effects could leave the
     // environment-colour mode on, and under it the blips' alpha-only
     // environment colour painted every blip black. The reset takes it off;
-    // the primitive-colour and modulate modes the ladder set are put back, so
-    // the blip shows its rival's colour and what follows sees the modes it
-    // always saw.
+    // the primitive-colour and modulate modes the ladder's "4 on ... 6 off"
+    // leave on by the design are put back, so the blip shows its rival's
+    // colour and what follows sees the modes it always saw.
     AppendGbi(dl::RenderPreset(kPresetAutoReset, 1));
     AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
     AppendGbi(dl::RenderPreset(kPresetModulate, 1));
-    // reading: each blip's distance fade is its environment alpha, seen only
-    // under the environment-alpha mode, which is on for the blips alone.
+    // mended: each blip's distance fade is its environment alpha, seen only
+    // under the environment-alpha mode the ladder's "11 off" left on; it is
+    // on for the blips alone.
     AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 1));
     ForEachRival(viewer, [&](const BikeRecord* rival, int32_t) {
         const auto d =
@@ -223,7 +224,7 @@ void DrawRivalMarkers(BikeRecord* viewer, ViewCamera*)
     // The view's own turn: rival headings are shown relative to it.
     Mtx view;
     KemAlignCamera2F(&view, viewer->heading[0], 0.0f, viewer->heading[2], 0.0f, 1.0f, 0.0f);
-    // reading: as for the blips, the markers' fade is their environment alpha.
+    // mended: as for the blips, the markers' fade is their environment alpha.
     AppendGbi(dl::RenderPreset(kPresetEnvAlpha, 1));
     ForEachRival(viewer, [&](const BikeRecord* rival, int32_t index) {
         if (rival->raceState == kRaceStateOut)

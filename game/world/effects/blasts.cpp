@@ -351,7 +351,11 @@ void DrawBlast(BlastSize size, ViewCamera* camera, SpecialObject* object, uint32
     if (size == kMedium) {
         Put(&dl, dl::RenderPreset(kPresetPremultiply, 1));
         Put(&dl, dl::RenderPreset(kPresetPrimColour, 1));
-        Put(&dl, dl::RenderPreset(kPresetModulate, 0));
+        // mended: "preset 6 with argument 0" leaves the modulate mode on,
+        // which the glow needs to fade to nothing at its corners (their
+        // vertex alpha 0); an argument of 0 switches it off here, and the
+        // glow showed as a hard-edged square.
+        Put(&dl, dl::RenderPreset(kPresetModulate, 1));
     }
     Put(&dl, dl::Call(Addr(g_BlastSphereDL)));
     if (size != kSmall && blast->glowAlpha != 0)
@@ -366,7 +370,15 @@ void DrawBlast(BlastSize size, ViewCamera* camera, SpecialObject* object, uint32
     } else if (size == kMedium) {
         Put(&dl, dl::RenderPreset(kPresetPremultiply, 0));
         Put(&dl, dl::RenderPreset(kPresetPrimColour, 0));
+    } else {
+        // mended: the large blast closes no preset, and the set-up list
+        // leaves the primitive-colour mode on for the draws after it.
+        Put(&dl, dl::RenderPreset(kPresetPrimColour, 0));
     }
+    // mended: the modulate mode, on for every size from the set-up list (and
+    // the medium glow), goes off too: left on, it tinted what came after the
+    // blast, the HUD's red lap figures pink.
+    Put(&dl, dl::RenderPreset(kPresetModulate, 0));
     Put(&dl, dl::End());
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
 }

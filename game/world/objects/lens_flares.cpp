@@ -155,6 +155,9 @@ void DrawGlowSprite(const ViewCamera* camera, const LensFlare* flare, const Flar
     AppendGbi(dl::SetOtherModeH(kModeTlut, kTlutRgba16));
     AppendGbi(dl::SetGeometryMode(kGeomFog));
     AppendGbi(dl::Texture(0x4000, 0x4000));
+    // mended: the sprite's "4 ... with argument 1" is closed by nothing; the
+    // primitive-colour mode goes off rather than colour what follows.
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
 }
 
 uint32_t ToRect(float v)

@@ -134,6 +134,9 @@ void DrawSpinningBillboard(ViewCamera* camera, WorldObject* object, uint32_t par
         AppendGbi(dl::Call(console::ToConsole(EffectGlowQuadList())));
         for (uint32_t preset : {kPresetEnvColour, kPresetModulate, kPresetPremultiply})
             AppendGbi(dl::RenderPreset(preset, 0));
+        // mended: the primitive-colour mode the effect set-up switched on
+        // goes off too; left on, it coloured the objects drawn after the disc.
+        AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
     }
     EndDeferredList();
 }

@@ -302,6 +302,9 @@ void SwarmObjectDraw(ViewCamera* camera, WorldObject* object, uint32_t parity)
         }
         AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
         AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
+        // mended: the modulate mode the effect set-up switched on goes off
+        // with the members' presets; left on, it tinted what came after.
+        AppendGbi(dl::RenderPreset(kPresetModulate, 0));
         AppendGbi(dl::PipeSync());
     }
     if (swarm->variant < 2 || d2 < 2.0f * far * far)

@@ -446,16 +446,13 @@ float ModelScale(const AnimChannel& channel)
     }
 }
 
-void DrawBankList(AnimChannel& channel)
+// Calls the channel's lists of the loaded bank; false when there is none to
+// call (no bank, the channel faded out, or its list missing).
+bool CallBankLists(const AnimChannel& channel)
 {
-    const uint8_t grey = static_cast<uint8_t>(FadeByte(channel.value, 255.0f));
-    AppendGbi(dl::SetPrimColor(Rgba(grey, grey, grey, 255)));
-    AppendGbi(dl::RenderPreset(4, 1));
-    AppendGbi(dl::RenderPreset(2, 0));
-    AppendGbi(dl::RenderPreset(6, channel.type == 43 ? 0 : 1));
     const uint8_t* bank = g_SceneResources.bank;
     if (!bank || channel.value <= 1.01f)
-        return;
+        return false;
     auto word = [&](int index) {
         uint32_t w;
         std::memcpy(&w, bank + 4 * index, 4);
@@ -464,7 +461,7 @@ void DrawBankList(AnimChannel& channel)
     const int index = channel.type - 43;
     for (int i = 0; i <= index; ++i)
         if (word(i) == 0)
-            return;
+            return false;
     if (channel.type == 43) {
         bool reflected = true;
         for (int i = 0; i <= 8 && reflected; ++i)
@@ -477,6 +474,23 @@ void DrawBankList(AnimChannel& channel)
         }
     }
     AppendGbi(dl::Call(word(index)));
+    return true;
+}
+
+void DrawBankList(AnimChannel& channel)
+{
+    const uint8_t grey = static_cast<uint8_t>(FadeByte(channel.value, 255.0f));
+    AppendGbi(dl::SetPrimColor(Rgba(grey, grey, grey, 255)));
+    AppendGbi(dl::RenderPreset(4, 1));
+    AppendGbi(dl::RenderPreset(2, 0));
+    AppendGbi(dl::RenderPreset(6, channel.type == 43 ? 0 : 1));
+    if (!CallBankLists(channel)) {
+        // mended: with no list to draw the presets stayed on, colouring
+        // whatever the scene drew after the channel.
+        AppendGbi(dl::RenderPreset(4, 0));
+        AppendGbi(dl::RenderPreset(6, 0));
+        return;
+    }
     for (uint32_t preset : {4u, 6u, 5u, 8u})
         AppendGbi(dl::RenderPreset(preset, 0));
 }

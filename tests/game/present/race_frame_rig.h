@@ -73,6 +73,17 @@ public:
         return golden::FromRgb565(640, 480, rig_->Pixels());
     }
 
+    // Runs what `build` appends to a frame of its own on the device, from the
+    // renderer's modes as they stand; the frame's matrices start again.
+    template <typename Build> void RunAlone(Build build)
+    {
+        BeginGameFrame(task_);
+        g_MatrixCount = 0;
+        build();
+        AppendGbi({0xB8000000, 0});
+        rig_->Run(task_->list);
+    }
+
 private:
     std::unique_ptr<gbi::Rig> rig_;
     FrameTask* task_ = nullptr;

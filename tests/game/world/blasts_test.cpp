@@ -159,8 +159,8 @@ TEST_F(BlastTest, TheDrawLeavesItsListInTheFramePool)
     EXPECT_EQ(list[6].w1, 0x01000000u);
     EXPECT_EQ(list[7].w1, 0xFFFFFF80u);
     EXPECT_EQ(list[8].w0, dl::Call(0).w0);  // the sphere
-    EXPECT_EQ(list[11].w0, dl::End().w0);
-    EXPECT_EQ(g_FramePoolPtr, pool + 12 * sizeof(GbiCommand));
+    EXPECT_EQ(list[12].w0, dl::End().w0);
+    EXPECT_EQ(g_FramePoolPtr, pool + 13 * sizeof(GbiCommand));
 }
 
 // The shockwave's sphere swells for 32 ticks and is gone; the views it

@@ -5,7 +5,9 @@
 // steel plate, seen behind the followed rider.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,96 @@ INSTANTIATE_TEST_SUITE_P(Shots, EffectsGolden,
                          [](const ::testing::TestParamInfo<EffectShot>& shot) {
                              return std::string(shot.param.name);
                          });
+
+// Where a point the blast's draw places (offset from the eye, through its
+// glow matrix) falls on the 640 x 480 picture; false when it is not in front.
+bool GlowPointOnPicture(const Mtx& glow, float x, float y, int32_t* px, int32_t* py)
+{
+    const float in[3] = {x, y, 0.0f};
+    float eyeRelative[3];
+    TransformPoint(&glow, in, eyeRelative);
+    const Mtx& p = g_ViewCameras[0].viewProjection[g_FrameParity & 1];
+    float clip[4];
+    for (int c = 0; c < 4; ++c)
+        clip[c] =
+            eyeRelative[0] * p.m[c] + eyeRelative[1] * p.m[4 + c] + eyeRelative[2] * p.m[8 + c] + p.m[12 + c];
+    if (clip[3] <= 1.0f)
+        return false;
+    *px = static_cast<int32_t>(320.0f * (1.0f + clip[0] / clip[3]));
+    *py = static_cast<int32_t>(240.0f * (1.0f - clip[1] / clip[3]));
+    return *px >= 0 && *px < 640 && *py >= 0 && *py < 480;
+}
+
+int MostChannelDifference(const golden::Picture& a, const golden::Picture& b, int32_t x, int32_t y)
+{
+    const size_t at = (static_cast<size_t>(y) * a.width + static_cast<size_t>(x)) * 3;
+    int most = 0;
+    for (size_t c = 0; c < 3; ++c)
+        most = std::max(most, std::abs(a.rgb[at + c] - b.rgb[at + c]));
+    return most;
+}
+
+// The medium blast's glow sheet over every frame it lasts: it fades to
+// nothing at its corners, which show the picture as it is without the blast,
+// and the HUD drawn after it keeps its colours (the lap figures their red).
+TEST_F(EffectsGolden, TheMediumGlowFadesOutAtItsCornersAndLeavesTheHudItsColours)
+{
+    BikeRecord* rider = frame_.RunComputerRace(4);
+    ASSERT_NE(rider, nullptr);
+    g_FrameTicks = 1;
+    float at[3];
+    for (int i = 0; i < 3; ++i)
+        at[i] = rider->position[i] + 250.0f * rider->axis[i] - 110.0f * rider->side[i] + 70.0f * rider->up[i];
+    ASSERT_NE(CreateMediumBlast(rider, at, rider->axis, rider->up), 0u);
+    SpecialObject* blast = g_ActiveSpecialObjects;
+    while (blast != nullptr && blast->kind != kMediumBlastKind)
+        blast = blast->next;
+    ASSERT_NE(blast, nullptr);
+    const auto* payload = SpecialObjectPayload<BlastPayload>(blast);
+    int frames = 0, corners = 0;
+    for (; payload->glowAlpha > 0; ++frames) {
+        g_DynamicLights = nullptr;
+        UpdateSpecialObjects();
+        if (payload->glowAlpha == 0)
+            break;
+        // The same frame without the blast's draw (its light stays); each
+        // drawing takes the frame's matrices from the first.
+        blast->flags |= kObjectNotDrawn;
+        g_MatrixCount = 0;
+        const golden::Picture without = frame_.Draw();
+        blast->flags &= ~kObjectNotDrawn;
+        g_MatrixCount = 0;
+        const golden::Picture with = frame_.Draw();
+        const ViewCamera& camera = g_ViewCameras[0];
+        Mtx basis, scale, glow;
+        AlignBasis(&basis, camera.eye[0] - camera.target[0], camera.eye[1] - camera.target[1],
+                   camera.eye[2] - camera.target[2], camera.up[0], camera.up[1], camera.up[2]);
+        MakeScale(&scale, payload->glowScale, payload->glowScale, payload->glowScale);
+        MatMul(&scale, &basis, &glow);
+        for (int c = 0; c < 3; ++c)
+            glow.m[12 + c] = blast->position[c] - camera.eye[c];
+        // Just inside each corner, on its diagonal; and the middle, to show
+        // that the sheet is drawn at all.
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(GlowPointOnPicture(glow, 0.0f, 0.0f, &x, &y)) << "frame " << frames;
+        EXPECT_GT(MostChannelDifference(with, without, x, y), 40)
+            << "frame " << frames << " middle " << x << "," << y;
+        for (const float sx : {-48.0f, 48.0f})
+            for (const float sy : {-48.0f, 48.0f})
+                if (GlowPointOnPicture(glow, sx, sy, &x, &y)) {
+                    ++corners;
+                    EXPECT_LE(MostChannelDifference(with, without, x, y), 8)
+                        << "frame " << frames << " corner " << x << "," << y;
+                }
+        // The lap figures (large digits at the HUD's top left) as without.
+        for (int32_t hy = 62; hy < 110; ++hy)
+            for (int32_t hx = 46; hx < 80; ++hx)
+                ASSERT_LE(MostChannelDifference(with, without, hx, hy), 2)
+                    << "frame " << frames << " HUD pixel " << hx << "," << hy;
+    }
+    EXPECT_GE(frames, 6);
+    EXPECT_GE(corners, 4 * 5);
+}
 
 // Nothing puts the contacts in: the riders' own wheels find the plate. The
 // followed rider is shown half way across it.

@@ -14,7 +14,9 @@
 
 #include "console/console_memory_setup.h"
 #include "console/os/console_address.h"
+#include "render/display_list_internal.h"
 #include "render/gbi_builders.h"
+#include "world/scenes/animated_scenes.h"
 
 namespace {
 
@@ -170,6 +172,49 @@ TEST(SceneRendererTest, AnOverlayChannelDrawsTheBackdropAndTheGridInTheCameraFog
     }
     g_OverlayGraphics[0] = nullptr;
     g_OverlayGridTextures[0] = nullptr;
+    g_SceneView = nullptr;
+}
+
+// A bank-list channel turns the primitive-colour and modulate modes on for
+// its lists; with none to draw (faded out, or no bank loaded) it leaves them
+// off all the same, for the channels after it.
+TEST(SceneRendererTest, ABankListChannelWithNothingToDrawLeavesItsColourModesOff)
+{
+    ConsoleMemorySetup(0x80000);
+    auto* task = static_cast<FrameTask*>(console::RamReserve(sizeof(FrameTask), 16, "frame"));
+    auto* presets = static_cast<GbiCommand*>(console::RamReserve(64 * sizeof(GbiCommand), 16, "presets"));
+    AllocMatrixPool();
+    g_NumPlayers = 1;
+    AnimChannel camera{};
+    camera.type = 1;
+    camera.value = 1.0f;
+    camera.direction[1] = 1.0f;
+    camera.up[2] = 1.0f;
+    AnimInstance instance{};
+    ASSERT_EQ(g_SceneResources.bank, nullptr);
+    struct {
+        int32_t type;
+        float value;
+    } cases[] = {{43, 1.0f}, {44, 1.0f}, {50, 2.0f}};
+    for (const auto& c : cases) {
+        BeginGameFrame(task);
+        g_MatrixCount = 0;
+        AnimChannel bankList{};
+        bankList.type = c.type;
+        bankList.value = c.value;
+        AnimChannel* list[] = {&camera, &bankList};
+        GbiCommand* from = g_DisplayListPtr;
+        SceneRender(&instance, list, 2);
+        GbiCommand* out = presets;
+        for (const GbiCommand* k = from; k < g_DisplayListPtr && out < presets + 63; ++k)
+            if (GbiCommandOpcode(*k) == GbiCommandOpcode(dl::RenderPreset(0, 0)))
+                *out++ = *k;
+        *out = dl::End();
+        g_Presets = PresetState{};
+        RunDisplayList(presets);
+        EXPECT_FALSE(g_Presets.primColourMode || g_Presets.modulateMode || g_Presets.envColourMode)
+            << "type " << c.type << " at " << c.value;
+    }
     g_SceneView = nullptr;
 }
 
