@@ -329,19 +329,26 @@ private:
     bool drawn_ = true;
 };
 
-// The test hooks' races skip the bike selection and take the first player's
-// bike as it stands, which a save of an earlier game sets: here a fresh
-// game's save but for the bike that player chose in it.
-inline void WriteSaveWithFirstPlayersBike(const std::string& folder, int32_t bike)
+// A fresh game's save with `change` made to it, in the user folder the next
+// runs keep.
+template <typename Change> void WriteSaveWith(const std::string& folder, Change change)
 {
     InitDefaultSaveData();
     g_LanguageTag = kEnglishLanguageTag;
-    g_SavedGameData.humanProfiles[0].bikeChoice = bike;
+    change();
     std::vector<char> block(kSaveBlockSize);
     ASSERT_EQ(WriteSaveBlock(reinterpret_cast<uint8_t*>(block.data())), kSaveBlockSize);
     std::filesystem::create_directories(folder);
     std::ofstream file(folder + "/newfile.dat", std::ios::binary);
     ASSERT_TRUE(file.write(block.data(), kSaveBlockSize)) << folder;
+}
+
+// The test hooks' races skip the bike selection and take the first player's
+// bike as it stands, which a save of an earlier game sets: here a fresh
+// game's save but for the bike that player chose in it.
+inline void WriteSaveWithFirstPlayersBike(const std::string& folder, int32_t bike)
+{
+    WriteSaveWith(folder, [bike] { g_SavedGameData.humanProfiles[0].bikeChoice = bike; });
 }
 
 // ctest names the cases playthrough.<name>.
