@@ -182,9 +182,9 @@ GoldPatch GoldAround(const golden::Picture& picture)
 // badge of first place turns in the middle of the view until the results.
 TEST_F(playthrough, knocked_out_on_the_podium)
 {
-    constexpr long kBeforeBlast = 5565, kFirstBadge = 5605, kLastBadge = 5650;
+    constexpr long kBeforeBlast = 5565, kFirstBadge = 5605, kLastBadge = 5650, kBadgeStep = 5;
     std::vector<long> shots = {kBeforeBlast};
-    for (long frame = kFirstBadge; frame <= kLastBadge; frame += 15)
+    for (long frame = kFirstBadge; frame <= kLastBadge; frame += kBadgeStep)
         shots.push_back(frame);
     extraEnv_ = " QUARNEL_TEST_RACE=5 QUARNEL_TEST_TRACK=9 QUARNEL_TEST_HUMAN=200,200,2750,8"
                 " QUARNEL_TEST_PIXELS_FROM=" +
@@ -213,7 +213,9 @@ TEST_F(playthrough, knocked_out_on_the_podium)
 
     // Before the blast the HUD stands and no badge; after it the badge, once
     // faded in (50 ticks from the finish), in the middle of the view,
-    // swinging: its width changes frame to frame.
+    // swinging: its width changes frame to frame, by three pixels over the
+    // swing (an insect flying behind the badge once widened one frame's
+    // patch by 30 more).
     auto patchAt = [&](long frame) {
         golden::Picture picture;
         std::string error;
@@ -222,7 +224,7 @@ TEST_F(playthrough, knocked_out_on_the_podium)
     };
     EXPECT_LT(patchAt(kBeforeBlast).count, 10);
     int narrowest = 1000, widest = 0;
-    for (long frame = kFirstBadge; frame <= kLastBadge; frame += 15) {
+    for (long frame = kFirstBadge; frame <= kLastBadge; frame += kBadgeStep) {
         const GoldPatch badge = patchAt(frame);
         EXPECT_GT(badge.count, 150) << "frame " << frame << ": no badge";
         EXPECT_NEAR(badge.x, 160.0f, 12.0f) << "frame " << frame;
@@ -230,7 +232,7 @@ TEST_F(playthrough, knocked_out_on_the_podium)
         narrowest = std::min(narrowest, badge.width);
         widest = std::max(widest, badge.width);
     }
-    EXPECT_GE(widest - narrowest, 4) << "the badge does not turn";
+    EXPECT_GE(widest - narrowest, 3) << "the badge does not turn";
     ExpectShotMatches(kFirstBadge + 15, "playthrough_knocked_out_on_the_podium");
 }
 

@@ -33,10 +33,12 @@ constexpr int32_t kOne = 65536;  // 16.16
 // it, and never against objects. The eye follows the bike from barrier to
 // barrier (on either lane of the fork), up to some 600 behind it and 260
 // above the road with the farthest setting. Solid scenery stands clear of
-// that corridor: across the course from its spot by more than the road, the
-// barrier and the camera's reach beyond them, or above it.
+// that corridor, across the course from its spot by more than the road, the
+// barrier and the camera's reach beyond them: the turning boxes' centres,
+// and the near side of the insects' boxes, whose wings beat some 120 beyond
+// them.
 constexpr double kClearOfTheCamera = 3000.0;
-constexpr int32_t kAboveTheCamera = 600;
+constexpr double kInsectsOut = 2200.0;
 
 struct Frame {
     int32_t at[3];
@@ -142,9 +144,9 @@ void AddSwing(ObjectStreamBuilder& stream, const Frame& f, double out, int32_t s
 
 // The lit scenery along every course's start straight:
 // swinging pieces and a rotor on the verges, a craft circling and a bird
-// gliding over the road, insects wandering over either half of it above the
-// chase camera, a craft making passes down the straight, a sound zone around
-// the grid and one heard over the middle of the lap.
+// gliding over the road, insects wandering low beyond either barrier, a
+// craft making passes down the straight, a sound zone around the grid and
+// one heard over the middle of the lap.
 void AddPlacedScenery(ObjectStreamBuilder& stream, const std::vector<TrackSectionDesc>& sections)
 {
     AddSwing(stream, FrameAt(sections, 6), 1900.0, kOne * 3 / 2, false, false);
@@ -156,12 +158,11 @@ void AddPlacedScenery(ObjectStreamBuilder& stream, const std::vector<TrackSectio
     AddBox(stream, kPlacedSceneryType, start, p, 2400, 3000, 600, 0);
     Offset(FrameAt(sections, 6), 0.0, -2500.0, 1200, p);
     AddBox(stream, kPlacedSceneryType, start, p, 4000, 5000, 800, 1);
-    // A wanderer's floor is its box's corner, less a quarter of its height
-    // as it bobs, and its wings beat some 100 below its body: from a floor
-    // low over the road the camera rode into the insects.
-    Offset(FrameAt(sections, 3), 0.0, 0.0, kAboveTheCamera, p);
+    // Low over the road the camera rode into the insects; they keep clear
+    // of the turning box at the third section.
+    Offset(FrameAt(sections, 3), 400.0, kInsectsOut, 150, p);
     AddBox(stream, kPlacedSceneryType, start, p, 2500, 600, 300, 2);
-    Offset(FrameAt(sections, 3), 0.0, -600.0, kAboveTheCamera, p);
+    Offset(FrameAt(sections, 3), 400.0, -kInsectsOut - 600.0, 150, p);
     AddBox(stream, kPlacedSceneryType, start, p, 2500, 600, 300, 3);
     Offset(FrameAt(sections, 2), 0.0, -2500.0, 400, p);
     AddBox(stream, kPlacedSceneryType, start, p, 9000, 5000, 1500, 8);
