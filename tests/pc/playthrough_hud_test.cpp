@@ -166,8 +166,8 @@ HUD_READS_OVER_THE_SKY_OF_TRACK(12)
 #undef HUD_READS_OVER_THE_SKY_OF_TRACK
 
 // A time trial's record at the upper left: as the rider leaves the grid
-// whose sky is shaded white, and on the first track as a turning box just
-// past the start line (frame 740) and the seesaw board (820) pass behind it.
+// whose sky is shaded white, and on the first track as the glass screens on
+// the barrier (frame 740) and the seesaw board (820) pass behind it.
 TEST_F(playthrough, hud_reads_in_a_time_trial)
 {
     const struct {

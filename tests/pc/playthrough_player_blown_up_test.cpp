@@ -253,11 +253,11 @@ TEST_F(playthrough, player_blown_up)
 // which row it first with the time of its line.
 TEST_F(playthrough, knocked_out_on_the_podium)
 {
-    constexpr long kBeforeBlast = 5565, kFirstBadge = 5605, kLastBadge = 5650;
+    constexpr long kBeforeBlast = 5565, kFirstBadge = 5605, kLastBadge = 5650, kBadgeStep = 5;
     // The results table at rest.
     constexpr long kFirstTable = 5696, kLastTable = 5700;
     std::vector<long> shots = {kBeforeBlast};
-    for (long frame = kFirstBadge; frame <= kLastBadge; frame += 15)
+    for (long frame = kFirstBadge; frame <= kLastBadge; frame += kBadgeStep)
         shots.push_back(frame);
     for (long frame = kFirstTable; frame <= kLastTable; ++frame)
         shots.push_back(frame);
@@ -289,7 +289,9 @@ TEST_F(playthrough, knocked_out_on_the_podium)
 
     // Before the blast the HUD stands and no badge; after it the badge, once
     // faded in (50 ticks from the finish), in the middle of the view,
-    // swinging: its width changes frame to frame.
+    // swinging: its width changes frame to frame, by three pixels over the
+    // swing (an insect flying behind the badge once widened one frame's
+    // patch by 30 more).
     auto patchAt = [&](long frame) {
         golden::Picture picture;
         std::string error;
@@ -298,7 +300,7 @@ TEST_F(playthrough, knocked_out_on_the_podium)
     };
     EXPECT_LT(patchAt(kBeforeBlast).count, 10);
     int narrowest = 1000, widest = 0;
-    for (long frame = kFirstBadge; frame <= kLastBadge; frame += 15) {
+    for (long frame = kFirstBadge; frame <= kLastBadge; frame += kBadgeStep) {
         const GoldPatch badge = patchAt(frame);
         EXPECT_GT(badge.count, 150) << "frame " << frame << ": no badge";
         EXPECT_NEAR(badge.x, 160.0f, 12.0f) << "frame " << frame;
@@ -306,7 +308,7 @@ TEST_F(playthrough, knocked_out_on_the_podium)
         narrowest = std::min(narrowest, badge.width);
         widest = std::max(widest, badge.width);
     }
-    EXPECT_GE(widest - narrowest, 4) << "the badge does not turn";
+    EXPECT_GE(widest - narrowest, 3) << "the badge does not turn";
     ExpectShotMatches(kFirstBadge + 15, "playthrough_knocked_out_on_the_podium");
 
     // The results say what the badge said: the player first, with the race

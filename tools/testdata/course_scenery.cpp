@@ -28,6 +28,17 @@ constexpr uint8_t kPlacedSceneryType = 25;
 constexpr uint8_t kSoundZoneType = 26;
 constexpr uint8_t kSwingType = 24;
 constexpr int32_t kOne = 65536;  // 16.16
+// The chase camera keeps out of nothing: it sweeps its eye against the
+// course only from 900 away from the bike, farther than a chase ever puts
+// it, and never against objects. The eye follows the bike from barrier to
+// barrier (on either lane of the fork), up to some 600 behind it and 260
+// above the road with the farthest setting. Solid scenery stands clear of
+// that corridor, across the course from its spot by more than the road, the
+// barrier and the camera's reach beyond them: the turning boxes' centres,
+// and the near side of the insects' boxes, whose wings beat some 120 beyond
+// them.
+constexpr double kClearOfTheCamera = 3000.0;
+constexpr double kInsectsOut = 2200.0;
 
 struct Frame {
     int32_t at[3];
@@ -133,7 +144,7 @@ void AddSwing(ObjectStreamBuilder& stream, const Frame& f, double out, int32_t s
 
 // The lit scenery along every course's start straight:
 // swinging pieces and a rotor on the verges, a craft circling and a bird
-// gliding over the road, insects wandering low over either half of it, a
+// gliding over the road, insects wandering low beyond either barrier, a
 // craft making passes down the straight, a sound zone around the grid and
 // one heard over the middle of the lap.
 void AddPlacedScenery(ObjectStreamBuilder& stream, const std::vector<TrackSectionDesc>& sections)
@@ -147,9 +158,11 @@ void AddPlacedScenery(ObjectStreamBuilder& stream, const std::vector<TrackSectio
     AddBox(stream, kPlacedSceneryType, start, p, 2400, 3000, 600, 0);
     Offset(FrameAt(sections, 6), 0.0, -2500.0, 1200, p);
     AddBox(stream, kPlacedSceneryType, start, p, 4000, 5000, 800, 1);
-    Offset(FrameAt(sections, 3), 0.0, 0.0, 150, p);
+    // Low over the road the camera rode into the insects; they keep clear
+    // of the turning box at the third section.
+    Offset(FrameAt(sections, 3), 400.0, kInsectsOut, 150, p);
     AddBox(stream, kPlacedSceneryType, start, p, 2500, 600, 300, 2);
-    Offset(FrameAt(sections, 3), 0.0, -600.0, 150, p);
+    Offset(FrameAt(sections, 3), 400.0, -kInsectsOut - 600.0, 150, p);
     AddBox(stream, kPlacedSceneryType, start, p, 2500, 600, 300, 3);
     Offset(FrameAt(sections, 2), 0.0, -2500.0, 400, p);
     AddBox(stream, kPlacedSceneryType, start, p, 9000, 5000, 1500, 8);
@@ -382,8 +395,11 @@ std::vector<uint8_t> BuildCourseSceneryStream(int track)
         Beside(f, 0.0, 1400, p);
         stream.Add(kFlashBurstType, 0xFF).S16(4, -4096).S32(8, p[0]).S32(12, p[1]).S32(16, p[2]);
         // A box turning about the course's direction (even) or upright (odd)
-        // on the verge opposite the flame, each other one stretched along z.
-        Beside(f, n % 2 ? -1000.0 : 1000.0, 300, p);
+        // beyond the barrier opposite the flame, each other one stretched
+        // along z. On the verge, where the camera passes, its near face
+        // filled the view; a spot on the fork's second lane put it over the
+        // first lane's road.
+        Beside(f, n % 2 ? -kClearOfTheCamera : kClearOfTheCamera, 300, p);
         stream.Add(kSpinType, 0xFF)
             .S16(2, static_cast<int16_t>(n % 2 ? 0 : f.side[1] * 4096.0))
             .S16(4, static_cast<int16_t>(n % 2 ? 4096 : 0))

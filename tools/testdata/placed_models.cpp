@@ -107,10 +107,10 @@ List Wing(int side, int16_t span, int16_t chord, int16_t thick, int16_t lift, ui
 
 std::vector<uint8_t> BuildSpinBoxModel()
 {
-    // Dark slate: the boxes turn on the verges at 300 up, three of them just
-    // past the start line, and a rider passing one sees it behind the HUD's
-    // upper corners. The HUD adds its light to the view, so a white box there
-    // swallowed the time trial's red record figures.
+    // Dark slate: the boxes turn beyond the barriers at 300 up, three of them
+    // just past the start line, and the HUD adds its light to the view: a
+    // white box behind the HUD's upper corners swallowed the time trial's
+    // red record figures.
     return BuildModel({{{{0, 0, 0}, {60, 60, 60}, 0x384458FF}}});
 }
 
