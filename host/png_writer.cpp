@@ -20,7 +20,7 @@ void NoFlush(png_structp)
 // libpng reports its errors by a long jump back to the setjmp here, so
 // nothing between the two may need destroying: the output vector belongs to
 // the caller and the rows are the caller's bytes.
-bool Encode(std::vector<uint8_t>* out, const uint8_t* rgb, int width, int height)
+bool Encode(std::vector<uint8_t>* out, const uint8_t* rgb, int width, int height, PngEffort effort)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
@@ -34,9 +34,12 @@ bool Encode(std::vector<uint8_t>* out, const uint8_t* rgb, int width, int height
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    // A screenshot is written once, at exit; a middling level keeps even
-    // the largest display's frame quick to write.
-    png_set_compression_level(png, 6);
+    if (effort == PngEffort::kQuick) {
+        png_set_compression_level(png, 1);
+        png_set_filter(png, 0, PNG_FILTER_SUB);
+    } else {
+        png_set_compression_level(png, 6);
+    }
     png_write_info(png, info);
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     for (int y = 0; y < height; ++y)
@@ -48,17 +51,17 @@ bool Encode(std::vector<uint8_t>* out, const uint8_t* rgb, int width, int height
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const uint8_t* rgb, int width, int height)
+std::vector<uint8_t> EncodePng(const uint8_t* rgb, int width, int height, PngEffort effort)
 {
     std::vector<uint8_t> png;
-    if (width <= 0 || height <= 0 || !Encode(&png, rgb, width, height))
+    if (width <= 0 || height <= 0 || !Encode(&png, rgb, width, height, effort))
         png.clear();
     return png;
 }
 
-bool WritePngFile(const std::string& path, const uint8_t* rgb, int width, int height)
+bool WritePngFile(const std::string& path, const uint8_t* rgb, int width, int height, PngEffort effort)
 {
-    std::vector<uint8_t> png = EncodePng(rgb, width, height);
+    std::vector<uint8_t> png = EncodePng(rgb, width, height, effort);
     if (png.empty())
         return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -288,7 +288,7 @@ bool Presenter::WriteScreenshot(const std::string& path) const
     if (path.empty() || LastFrame().empty())
         return true;
     std::vector<uint8_t> rgb = ToRgb(lastFrame_);
-    if (WritePngFile(path, rgb.data(), lastWidth_, lastHeight_))
+    if (WritePngFile(path, rgb.data(), lastWidth_, lastHeight_, PngEffort::kQuick))
         return true;
     std::fprintf(stderr, "could not write the screenshot %s\n", path.c_str());
     return false;

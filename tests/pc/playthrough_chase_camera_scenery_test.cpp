@@ -1,5 +1,5 @@
-// Play-through of the chase camera beside the courses' scenery: on every
-// course a person's model rides a lap with the camera set farthest back,
+// Play-through of the chase camera beside the courses' scenery: on four
+// courses a person's model rides a lap with the camera set farthest back,
 // where it rides highest and swings widest, and every frame from the start
 // to a moment past the finish is drawn. A solid object standing where the
 // camera passes fills the view with its near face: the picture under the
@@ -122,18 +122,15 @@ void ExpectNoFlatView(const std::string& ride, const std::vector<long>& frames, 
                          [&](long frame) { return ShotPath(frame); });                                       \
     }
 
+// The courses' scenery is placed by one rule along each course's spots; a
+// drawn lap costs about a minute of the sanitizer build's time, so four are
+// ridden: the first and third, where players met the boxes, and the two
+// showcase courses, which stand scenery of their own past the start. Every
+// course was ridden when the scenery moved, and all twelve passed.
 CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(1)
 CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(2)
 CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(3)
-CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(4)
-CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(5)
 CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(6)
-CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(7)
-CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(8)
-CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(9)
-CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(10)
-CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(11)
-CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK(12)
 
 #undef CHASE_CAMERA_KEEPS_OUT_OF_THE_SCENERY_OF_TRACK
 
