@@ -42,18 +42,6 @@ std::vector<int> BarRows(const golden::Picture& p, int scale)
     return rows;
 }
 
-// Whether `s` is a drop shadow: the same glyph drawn as far right of and
-// below another glyph of the list, by less than a quarter of its height.
-bool IsShadow(const std::vector<screen_texts::Box>& glyphs, const screen_texts::Box& s)
-{
-    for (const screen_texts::Box& a : glyphs) {
-        const float down = s.y0 - a.y0;
-        if (down > 0 && down <= (a.y1 - a.y0) / 4 && std::abs(s.x0 - a.x0 - down) < 1)
-            return true;
-    }
-    return false;
-}
-
 // The glyphs of a row stand apart, the figures of a time too: the printer
 // steps each glyph back two units into the blank columns at the right of the
 // cell before it, and that cell's ink and its drop shadow (the same glyphs
@@ -117,7 +105,7 @@ protected:
                 // The letters' own cells: a bar may share a cell's edge
                 // rows, never a row wholly inside it. The drop shadows are
                 // drawn over the bars; ExpectGlyphsApart sees to them.
-                if (IsShadow(glyphs, b))
+                if (screen_texts::IsShadow(glyphs, b))
                     continue;
                 for (const int y : bars)
                     EXPECT_FALSE(y > b.y0 && y + 1 < b.y1)
@@ -136,7 +124,8 @@ std::vector<std::vector<screen_texts::Box>> RowLetters(const std::string& errors
     std::vector<screen_texts::Box> letters;
     const std::vector<screen_texts::Box> glyphs = screen_texts::BoxesOf(errors, frame, 1.0f, "glyph");
     for (const screen_texts::Box& b : glyphs)
-        if (b.y1 - b.y0 >= 10 * scale && b.y0 >= 36 * scale && b.y0 <= 190 * scale && !IsShadow(glyphs, b))
+        if (b.y1 - b.y0 >= 10 * scale && b.y0 >= 36 * scale && b.y0 <= 190 * scale &&
+            !screen_texts::IsShadow(glyphs, b))
             letters.push_back(b);
     std::sort(letters.begin(), letters.end(),
               [](const screen_texts::Box& a, const screen_texts::Box& b) { return a.y0 < b.y0; });
