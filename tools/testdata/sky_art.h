@@ -30,6 +30,11 @@ std::vector<uint8_t> BuildCloudGridOfSlot(int track, int slot);
 // little differently.
 std::vector<uint8_t> BuildSkyBackdrop(int track);
 
+// The front end's sky of slot `slot`, as BuildSkyBackdrop lays it out: its
+// daylight at the top, darkening from row 10 into a black night from row 19
+// to the horizon.
+std::vector<uint8_t> BuildMenuSkyBackdrop(int slot);
+
 // 32 × 32 texels of 16-bit colour: grey cloud puffs on black that tile in
 // both directions, added to the picture above the eye.
 std::vector<uint8_t> BuildCloudGrid(int track);
