@@ -29,6 +29,12 @@ constexpr double kCloud[3] = {170, 195, 240};
 namespace {
 
 constexpr int kSkyWidth = 64, kSkyHeight = 32;
+// A chase camera's horizon lies about row 20 of its sky (its eye row): far
+// off, the fog meets the sky there, and a spinning box on the verge stands
+// just above it.
+constexpr int kHazeRow = 20;
+// The clouds thin out down to the horizon and are gone from this row.
+constexpr int kCloudlessRow = 20;
 
 // A sky from its colour at the top to the horizon row, with clouds of
 // `cloud` that thin out towards the horizon; `shade` (0 to 1) dims each row.
@@ -40,8 +46,9 @@ std::vector<uint8_t> PaintSky(int seed, const double top[3], const double horizo
     for (int y = 0; y < kSkyHeight; ++y) {
         // 0 at the top, 1 at the horizon row.
         const double h = y / double(kSkyHeight - 1);
+        const double thinning = (1.0 - 0.7 * h) * std::clamp((kCloudlessRow - y) / 6.0, 0.0, 1.0);
         for (int x = 0; x < kSkyWidth; ++x) {
-            const double c = Puffs(x, y, kSkyWidth, kSkyHeight, seed) * (1.0 - 0.7 * h);
+            const double c = Puffs(x, y, kSkyWidth, kSkyHeight, seed) * thinning;
             uint32_t rgb[3];
             for (int k = 0; k < 3; ++k) {
                 const double sky = top[k] + (horizon[k] - top[k]) * h;
@@ -56,17 +63,39 @@ std::vector<uint8_t> PaintSky(int seed, const double top[3], const double horizo
 constexpr double kTop[3] = {60, 105, 200};
 constexpr double kHorizon[3] = {170, 185, 235};
 
+// A track's sky at its top and its horizon row: each a little differently
+// tinted.
+void TrackSkyEnds(int track, double top[3], double horizon[3])
+{
+    const double tint = (track % 4) * 8.0;
+    const double shift[3] = {tint, 0, -tint / 2};
+    for (int k = 0; k < 3; ++k) {
+        top[k] = kTop[k] + shift[k];
+        horizon[k] = kHorizon[k] + shift[k];
+    }
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildSkyBackdrop(int track)
 {
-    const double tint = (track % 4) * 8.0;
-    const double top[3] = {kTop[0] + tint, kTop[1], kTop[2] - tint / 2};
-    const double horizon[3] = {kHorizon[0] + tint, kHorizon[1], kHorizon[2] - tint / 2};
+    double top[3], horizon[3];
+    TrackSkyEnds(track, top, horizon);
     // The clouds are a pale blue, not white: the HUD adds its figures' light
     // to the sky, and over white (or any red near full) its red and white
     // figures would have nothing left to stand out by.
     return PaintSky(track, top, horizon, kCloud, [](int) { return 1.0; });
+}
+
+std::array<uint8_t, 3> SkyHaze(int track)
+{
+    double top[3], horizon[3];
+    TrackSkyEnds(track, top, horizon);
+    const double h = kHazeRow / double(kSkyHeight - 1);
+    std::array<uint8_t, 3> haze{};
+    for (int k = 0; k < 3; ++k)
+        haze[k] = static_cast<uint8_t>(std::lround(top[k] + (horizon[k] - top[k]) * h));
+    return haze;
 }
 
 std::vector<uint8_t> BuildMenuSkyBackdrop(int slot)
