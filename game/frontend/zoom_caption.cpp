@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/float_matrix.h"
+#include "console/debug_print.h"
 #include "console/os/console_address.h"
 #include "frontend/frontend_view.h"
 #include "frontend/panels.h"
@@ -23,6 +24,14 @@ void Nothing()
 }
 
 constexpr float kStep = 0.006f;
+
+// The printer's colour (red in the low byte) as a primitive colour (red in
+// the high byte).
+uint32_t PrimitiveColour(uint32_t rgb, int32_t alpha)
+{
+    return (rgb & 0xFF) << 24 | (rgb >> 8 & 0xFF) << 16 | (rgb >> 16 & 0xFF) << 8 |
+           static_cast<uint32_t>(alpha);
+}
 
 void Pass(float p, bool second)
 {
@@ -48,22 +57,29 @@ void Pass(float p, bool second)
     GbiCommand** dl = &g_DisplayListPtr;
     if (Mtx* m = TakeMatrixSlot()) {
         MatPosition(m, 0.0f, 0.0f, 0.0f, 1.0f, 160.0f, 120.0f, depth);
-        AppendGbi(dl, dl::Matrix(console::ToConsole(m), kMtxLoad));
+        // reading: the caption's matrix and the perspective are loaded with
+        // no order given; a projection takes effect at the next modelview
+        // load, so the perspective comes first: after the matrix, the first
+        // pass of a frame stood flat under the last projection, whatever
+        // its depth.
         AppendGbi(dl, dl::Matrix(console::ToConsole(&g_FrontEndPerspective), kMtxProjection | kMtxLoad));
+        AppendGbi(dl, dl::Matrix(console::ToConsole(m), kMtxLoad));
     }
     BeginText(dl);
     SetTextQuadMode(dl, 0);
     AppendGbi(dl, dl::SetOtherModeH(kModeCycleType, kCycleTwo));
     AppendGbi(dl, dl::RenderMode(0x0C184240));
-    AppendGbi(dl, dl::RenderPreset(4, 1));
-    AppendGbi(dl, dl::RenderPreset(5, 1));
-    AppendGbi(dl, dl::RenderPreset(11, 1));
-    AppendGbi(dl, dl::SetEnvColor(static_cast<uint32_t>(a * z.alpha / 255)));
+    // mended: preset 4 takes the glyphs' colour from the primitive colour,
+    // which the caption never set: it came in whatever colour the last draw
+    // had left there, and its own blend never showed.
+    AppendGbi(dl, dl::SetPrimColor(PrimitiveColour(rgb, a)));
+    // reading: as the menu titles', the caption's glyphs are drawn before its
+    // presets 4, 5 and 11 go off (ClearTextFade); left for EndText they were
+    // drawn opaque, whatever its alpha.
+    SetTextFadeFromPrimitive(dl, static_cast<uint32_t>(a * z.alpha / 255));
     PrintText(dl, "/mrzcs", 0, 0, 0xFFFFFFFC, 1, 240, 16, rgb | static_cast<uint32_t>(a) << 24,
               GetText(z.kind));
-    AppendGbi(dl, dl::RenderPreset(4, 0));
-    AppendGbi(dl, dl::RenderPreset(5, 0));
-    AppendGbi(dl, dl::RenderPreset(11, 0));
+    ClearTextFade(dl);
     EndText(dl);
     AppendGbi(dl, dl::SetOtherModeH(kModeCycleType, kCycleOne));
 }
@@ -85,6 +101,7 @@ int32_t OpenZoomCaption(uint32_t kind, uint32_t focus, uint8_t red1, uint8_t gre
         return 1;
     g_ZoomCaption = {kind, 0.0f, -0.5f, 255, {red1, green1, blue1}, {red2, green2, blue2}};
     InsertPanel(&ZoomCaptionPanel, kPanelAboveRunning, focus ? kPanelFocus : 0);
+    DebugPrintf("zoom caption %u\n", kind);
     return 0;
 }
 

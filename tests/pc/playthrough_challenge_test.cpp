@@ -3,6 +3,7 @@
 // each target destroyed, a chain of wrecks cashed in for a weapon, the HUD's
 // best and score, the results' score and the score record named and saved,
 // and the next start of the program showing that record as the best.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -76,6 +77,45 @@ TEST_F(playthrough, challenge_record)
     Play(600);
     EXPECT_GT(ExpectInOrder({"loaded data from cpak..", "test challenge: 1 laps"}), 0);
     ExpectScreenshotMatches("playthrough_challenge_best");
+}
+
+// The median brightness of the rectangle x0..x1, y0..y1 (ends excluded).
+int MedianLuma(const golden::Picture& p, int x0, int y0, int x1, int y1)
+{
+    std::vector<int> levels;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            levels.push_back(PixelLuma(p, x, y));
+    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+    return levels[levels.size() / 2];
+}
+
+// Far down the challenge's course, past the fog's far distance, a spinning
+// box on the verge stands just above the horizon, wholly in the fog: over
+// consecutive frames of its drift across the view it is drawn within a few
+// levels of the sky just above it, as a player expects of what the distance
+// hides. In the fog's old pale cyan it stood out by 22.
+TEST_F(playthrough, far_box_fades_into_the_sky)
+{
+    struct Box {
+        long frame;
+        int x0, x1;  // its columns at 320 x 240, its edges left out; rows 89 to 95
+    };
+    const Box boxes[] = {{1597, 225, 231}, {1598, 221, 225}, {1599, 217, 222}, {1600, 213, 219},
+                         {1601, 211, 217}, {1602, 209, 216}, {1603, 207, 215}};
+    extraEnv_ = " QUARNEL_TEST_CHALLENGE=1 QUARNEL_TEST_PIXELS_FROM=1590";
+    std::vector<long> shots;
+    for (const Box& b : boxes)
+        shots.push_back(b.frame);
+    Play(1604, "", shots);
+    ASSERT_GT(ExpectInOrder({"test challenge: 1 laps", "Requesting tcache flush"}), 0);
+    for (const Box& b : boxes) {
+        const golden::Picture p = ShotPicture(ShotPath(b.frame));
+        ASSERT_FALSE(p.rgb.empty());
+        const int box = MedianLuma(p, b.x0, 89, b.x1, 96), sky = MedianLuma(p, b.x0, 83, b.x1, 88);
+        EXPECT_LE(std::abs(box - sky), 5)
+            << "frame " << b.frame << ": the far box (" << box << ") stands out of the sky (" << sky << ")";
+    }
 }
 
 }  // namespace

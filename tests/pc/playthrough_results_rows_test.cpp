@@ -42,18 +42,6 @@ std::vector<int> BarRows(const golden::Picture& p, int scale)
     return rows;
 }
 
-// Whether `s` is a drop shadow: the same glyph drawn as far right of and
-// below another glyph of the list, by less than a quarter of its height.
-bool IsShadow(const std::vector<screen_texts::Box>& glyphs, const screen_texts::Box& s)
-{
-    for (const screen_texts::Box& a : glyphs) {
-        const float down = s.y0 - a.y0;
-        if (down > 0 && down <= (a.y1 - a.y0) / 4 && std::abs(s.x0 - a.x0 - down) < 1)
-            return true;
-    }
-    return false;
-}
-
 // The glyphs of a row stand apart, the figures of a time too: the printer
 // steps each glyph back two units into the blank columns at the right of the
 // cell before it, and that cell's ink and its drop shadow (the same glyphs
@@ -117,7 +105,7 @@ protected:
                 // The letters' own cells: a bar may share a cell's edge
                 // rows, never a row wholly inside it. The drop shadows are
                 // drawn over the bars; ExpectGlyphsApart sees to them.
-                if (IsShadow(glyphs, b))
+                if (screen_texts::IsShadow(glyphs, b))
                     continue;
                 for (const int y : bars)
                     EXPECT_FALSE(y > b.y0 && y + 1 < b.y1)
@@ -136,7 +124,8 @@ std::vector<std::vector<screen_texts::Box>> RowLetters(const std::string& errors
     std::vector<screen_texts::Box> letters;
     const std::vector<screen_texts::Box> glyphs = screen_texts::BoxesOf(errors, frame, 1.0f, "glyph");
     for (const screen_texts::Box& b : glyphs)
-        if (b.y1 - b.y0 >= 10 * scale && b.y0 >= 36 * scale && b.y0 <= 190 * scale && !IsShadow(glyphs, b))
+        if (b.y1 - b.y0 >= 10 * scale && b.y0 >= 36 * scale && b.y0 <= 190 * scale &&
+            !screen_texts::IsShadow(glyphs, b))
             letters.push_back(b);
     std::sort(letters.begin(), letters.end(),
               [](const screen_texts::Box& a, const screen_texts::Box& b) { return a.y0 < b.y0; });
@@ -149,12 +138,38 @@ std::vector<std::vector<screen_texts::Box>> RowLetters(const std::string& errors
     return rows;
 }
 
+// The place numbers ("1:", "2:", ...) of the table's `count` rows, in the
+// results' grey darkening down the rows, stand left of the hub on the menu
+// backdrop's sky: each reads where it is lighter than the sky beside it.
+void ExpectPlacesLighterThanTheSky(const golden::Picture& picture,
+                                   const std::vector<std::vector<screen_texts::Box>>& rows, size_t count,
+                                   int scale, long frame)
+{
+    size_t places = 0;
+    for (const std::vector<screen_texts::Box>& row : rows) {
+        int measured = 0;
+        for (const screen_texts::Box& b : row) {
+            double lighter = 0;
+            if (b.x1 > 50 * scale || !results_pixels::InkOverSkyBeside(
+                                         picture, static_cast<int>(b.x0), static_cast<int>(b.y0),
+                                         static_cast<int>(b.x1), static_cast<int>(b.y1), 8 * scale, &lighter))
+                continue;
+            ++measured;
+            EXPECT_GE(lighter, 25.0) << screen_texts::Where("results", frame, b)
+                                     << ": its grey is no lighter than the sky beside it";
+        }
+        places += measured > 0;
+    }
+    EXPECT_EQ(places, count) << "frame " << frame << ": place numbers missing";
+}
+
 // The grey of the results (0x808080, darker down the screen), drawn with a
 // drop shadow over the hub that backs the table, reads where each letter is
 // lighter than the hub beside it: on frames at rest of each page (six in a
 // row at 320 x 240, three at 1280 x 960, whose pictures take long to read),
 // the times and gaps of a race's rows, its best laps on the next page, and a
-// challenge's "No new record".
+// challenge's "No new record"; left of the hub, the race's place numbers
+// against the sky.
 TEST_F(playthrough_results, grey_texts_lighter_than_the_hub_behind_them)
 {
     struct Run {
@@ -162,10 +177,11 @@ TEST_F(playthrough_results, grey_texts_lighter_than_the_hub_behind_them)
         std::string script;
         std::vector<long> pages;  // the first frame at rest of each page read
         bool timeColumns;         // the columns right of x 135, else the middle of three rows
+        long places;              // the first frame of the page with the place numbers, or 0
     };
     const Run runs[] = {
-        {" QUARNEL_TEST_RACE=1", Keys({{2 * 2130 + 20, "pagedown"}}), {2130, 2270}, true},
-        {" QUARNEL_TEST_CHALLENGE=1", QuitFromPause(1400), {1000}, false},
+        {" QUARNEL_TEST_RACE=1", Keys({{2 * 2130 + 20, "pagedown"}}), {2130, 2270}, true, 2130},
+        {" QUARNEL_TEST_CHALLENGE=1", QuitFromPause(1400), {1000}, false, 0},
     };
     for (const int width : {320, 1280}) {
         const int scale = width / 320;
@@ -207,7 +223,34 @@ TEST_F(playthrough_results, grey_texts_lighter_than_the_hub_behind_them)
                                              << ": its grey is no lighter than the hub behind it";
                 }
                 EXPECT_GE(measured, 8) << "frame " << frame << ": the grey letters are missing";
+                if (run.places && frame >= run.places && frame < run.places + 6)
+                    ExpectPlacesLighterThanTheSky(picture, rows, 4, scale, frame);
             }
+        }
+    }
+}
+
+// A cup round's standings, eight rows: down to the eighth the place numbers
+// darken to about a third of the first's grey, and still read against the
+// sky beside them, on six frames in a row at 320 x 240 and three at
+// 1280 x 960.
+TEST_F(playthrough_results, cup_place_numbers_lighter_than_the_sky_beside_them)
+{
+    for (const int width : {320, 1280}) {
+        SCOPED_TRACE(width);
+        const int scale = width / 320;
+        gameArgs_ = "-w" + std::to_string(width) + " -h" + std::to_string(width * 3 / 4);
+        std::vector<long> shots;
+        for (long frame = kCup.shots[0]; frame < kCup.shots[0] + (width == 320 ? 6 : 3); ++frame)
+            shots.push_back(frame);
+        extraEnv_ = std::string(kCup.hook) +
+                    " QUARNEL_TEST_TEXT_BOXES=1 QUARNEL_TEST_PIXELS_FROM=" + std::to_string(shots[0] - 5);
+        Play(static_cast<int>(shots.back()) + 1, "", shots);
+        ASSERT_NE(Said("menu page 123"), std::string::npos) << Screens();
+        for (const long frame : shots) {
+            const golden::Picture picture = ShotPicture(ShotPath(frame));
+            ASSERT_FALSE(picture.rgb.empty());
+            ExpectPlacesLighterThanTheSky(picture, RowLetters(errors_, frame, scale), 8, scale, frame);
         }
     }
 }

@@ -1,7 +1,7 @@
 // What of the results table shows in a 320 x 240 shot of a results page: the
 // background bars' shading from white to orange and from white to purple,
 // the portraits beside the rows, and how the grey letters stand out of what
-// lies behind them.
+// lies behind them or beside them.
 #pragma once
 
 #include <algorithm>
@@ -104,6 +104,39 @@ inline bool InkOverBacking(const golden::Picture& p, int x0, int y0, int x1, int
         return false;
     std::sort(rest.begin(), rest.end());
     *lighter = ink / inked - rest[rest.size() * 9 / 10];
+    return true;
+}
+
+// How much lighter a grey letter standing on the sky is than the sky just
+// left of it, in luminance levels: the mean of the brightest third of the
+// grey ink (neutral pixels) in the inner rows of its cell x0..x1, y0..y1
+// (the rows above the capitals and below the baseline, where the bars
+// between the rows may run, left out) less the median of the sky in those
+// rows from `gap` to gap / 4 left of the cell (clear of the letter's drop
+// shadow, which falls right and below). False when the cell shows no grey.
+inline bool InkOverSkyBeside(const golden::Picture& p, int x0, int y0, int x1, int y1, int gap,
+                             double* lighter)
+{
+    const int margin = (y1 - y0) * 2 / 11;
+    std::vector<double> ink, sky;
+    for (int y = std::max(y0 + margin, 0); y < std::min(y1 - margin, p.height); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) {
+            const uint8_t* c = At(p, x, y);
+            if (std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) <= 12)
+                ink.push_back(Luminance(c));
+        }
+        for (int x = std::max(x0 - gap, 0); x < x0 - gap / 4; ++x)
+            sky.push_back(Luminance(At(p, x, y)));
+    }
+    if (ink.size() < 3 || sky.empty())
+        return false;
+    std::sort(ink.begin(), ink.end());
+    std::sort(sky.begin(), sky.end());
+    double brightest = 0;
+    const size_t third = ink.size() / 3;
+    for (size_t i = ink.size() - third; i < ink.size(); ++i)
+        brightest += ink[i];
+    *lighter = brightest / static_cast<double>(third) - sky[sky.size() / 2];
     return true;
 }
 

@@ -53,6 +53,18 @@ inline std::vector<Box> PageTextBoxes(const std::string& errors, long frame, flo
     return boxes;
 }
 
+// Whether `s` is a drop shadow: the same glyph drawn as far right of and
+// below another glyph of the list, by less than a quarter of its height.
+inline bool IsShadow(const std::vector<Box>& glyphs, const Box& s)
+{
+    for (const Box& a : glyphs) {
+        const float down = s.y0 - a.y0;
+        if (down > 0 && down <= (a.y1 - a.y0) / 4 && std::abs(s.x0 - a.x0 - down) < 1)
+            return true;
+    }
+    return false;
+}
+
 inline std::string Where(const char* screen, long frame, const Box& b)
 {
     std::ostringstream where;

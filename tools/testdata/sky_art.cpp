@@ -26,28 +26,89 @@ double Puffs(double x, double y, double width, double height, int seed)
 // The clouds' colour in the backdrop.
 constexpr double kCloud[3] = {170, 195, 240};
 
-std::vector<uint8_t> BuildSkyBackdrop(int track)
+namespace {
+
+constexpr int kSkyWidth = 64, kSkyHeight = 32;
+// A chase camera's horizon lies about row 20 of its sky (its eye row): far
+// off, the fog meets the sky there, and a spinning box on the verge stands
+// just above it.
+constexpr int kHazeRow = 20;
+// The clouds thin out down to the horizon and are gone from this row.
+constexpr int kCloudlessRow = 20;
+
+// A sky from its colour at the top to the horizon row, with clouds of
+// `cloud` that thin out towards the horizon; `shade` (0 to 1) dims each row.
+template <typename Shade>
+std::vector<uint8_t> PaintSky(int seed, const double top[3], const double horizon[3], const double cloud[3],
+                              Shade shade)
 {
-    constexpr int kWidth = 64, kHeight = 32;
-    const double tint = (track % 4) * 8.0;
     std::vector<uint8_t> out;
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < kSkyHeight; ++y) {
         // 0 at the top, 1 at the horizon row.
-        const double h = y / double(kHeight - 1);
-        double r = 60 + tint + 110 * h, g = 105 + 80 * h, b = 200 - tint / 2 + 35 * h;
-        for (int x = 0; x < kWidth; ++x) {
-            // The clouds thin out towards the horizon. They are a pale blue,
-            // not white: the HUD adds its figures' light to the sky, and
-            // over white (or any red near full) its red and white figures
-            // would have nothing left to stand out by.
-            const double c = Puffs(x, y, kWidth, kHeight, track) * (1.0 - 0.7 * h);
-            const auto mix = [c](double sky, double cloud) {
-                return static_cast<uint32_t>(std::lround(sky + (cloud - sky) * c));
-            };
-            PutLe16(out, Rgba5551(mix(r, kCloud[0]), mix(g, kCloud[1]), mix(b, kCloud[2])));
+        const double h = y / double(kSkyHeight - 1);
+        const double thinning = (1.0 - 0.7 * h) * std::clamp((kCloudlessRow - y) / 6.0, 0.0, 1.0);
+        for (int x = 0; x < kSkyWidth; ++x) {
+            const double c = Puffs(x, y, kSkyWidth, kSkyHeight, seed) * thinning;
+            uint32_t rgb[3];
+            for (int k = 0; k < 3; ++k) {
+                const double sky = top[k] + (horizon[k] - top[k]) * h;
+                rgb[k] = static_cast<uint32_t>(std::lround((sky + (cloud[k] - sky) * c) * shade(y)));
+            }
+            PutLe16(out, Rgba5551(rgb[0], rgb[1], rgb[2]));
         }
     }
     return out;
+}
+
+constexpr double kTop[3] = {60, 105, 200};
+constexpr double kHorizon[3] = {170, 185, 235};
+
+// A track's sky at its top and its horizon row: each a little differently
+// tinted.
+void TrackSkyEnds(int track, double top[3], double horizon[3])
+{
+    const double tint = (track % 4) * 8.0;
+    const double shift[3] = {tint, 0, -tint / 2};
+    for (int k = 0; k < 3; ++k) {
+        top[k] = kTop[k] + shift[k];
+        horizon[k] = kHorizon[k] + shift[k];
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildSkyBackdrop(int track)
+{
+    double top[3], horizon[3];
+    TrackSkyEnds(track, top, horizon);
+    // The clouds are a pale blue, not white: the HUD adds its figures' light
+    // to the sky, and over white (or any red near full) its red and white
+    // figures would have nothing left to stand out by.
+    return PaintSky(track, top, horizon, kCloud, [](int) { return 1.0; });
+}
+
+std::array<uint8_t, 3> SkyHaze(int track)
+{
+    double top[3], horizon[3];
+    TrackSkyEnds(track, top, horizon);
+    const double h = kHazeRow / double(kSkyHeight - 1);
+    std::array<uint8_t, 3> haze{};
+    for (int k = 0; k < 3; ++k)
+        haze[k] = static_cast<uint8_t>(std::lround(top[k] + (horizon[k] - top[k]) * h));
+    return haze;
+}
+
+std::vector<uint8_t> BuildMenuSkyBackdrop(int slot)
+{
+    // The menus see rows 5 to 29 from the top of the screen to its foot. The
+    // results' place numbers stand on the sky left of the table in the
+    // design's grey, darkening down the rows to about a sixth of white by
+    // the eighth: below the menu titles' rows the sky darkens into a black
+    // night, where the lowest numbers still read.
+    constexpr int kLit = 10, kNight = 19;
+    return PaintSky(kFrontEndSkies + 17 * slot, kTop, kHorizon, kCloud, [](int y) {
+        return std::clamp(static_cast<double>(kNight - y) / (kNight - kLit), 0.0, 1.0);
+    });
 }
 
 // The cloud grid's brightest texel.
@@ -73,6 +134,8 @@ std::vector<uint8_t> BuildCloudGrid(int track)
 // differs from slot 0's; the front end's begin after the last track.
 std::vector<uint8_t> BuildSkyBackdropOfSlot(int track, int slot)
 {
+    if (track == kFrontEndSkies)
+        return BuildMenuSkyBackdrop(slot);
     return BuildSkyBackdrop(track + 17 * slot);
 }
 

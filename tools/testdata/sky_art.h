@@ -2,6 +2,7 @@
 // cloud grid above the eye, as their track-bank entries hold them.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include <cstdint>
@@ -26,9 +27,19 @@ std::vector<uint8_t> BuildCloudGridOfSlot(int track, int slot);
 
 // 64 × 32 texels of 16-bit colour (5-5-5-1, the host's order): a blue sky
 // darkest at the top, pale at the horizon row (31), with soft clouds that
-// repeat every 64 texels round the horizon. Each track's sky is tinted a
-// little differently.
+// repeat every 64 texels round the horizon and are gone by the haze's rows.
+// Each track's sky is tinted a little differently.
 std::vector<uint8_t> BuildSkyBackdrop(int track);
+
+// The clear sky's colour of track `track`'s backdrop (slot 0) at the rows
+// where far off the courses' fog meets it, about the horizon of a chase
+// camera; the clouds have thinned out there.
+std::array<uint8_t, 3> SkyHaze(int track);
+
+// The front end's sky of slot `slot`, as BuildSkyBackdrop lays it out: its
+// daylight at the top, darkening from row 10 into a black night from row 19
+// to the horizon.
+std::vector<uint8_t> BuildMenuSkyBackdrop(int slot);
 
 // 32 × 32 texels of 16-bit colour: grey cloud puffs on black that tile in
 // both directions, added to the picture above the eye.

@@ -10,6 +10,7 @@
 #include "tools/testdata/lzhuf_encoder.h"
 #include "tools/testdata/object_stream.h"
 #include "tools/testdata/packed_file.h"
+#include "tools/testdata/sky_art.h"
 
 namespace testdata {
 
@@ -644,6 +645,10 @@ std::vector<TrackSectionDesc> CourseSections(int track)
     }
     sections.push_back(Link(static_cast<uint16_t>(kSectionEnd | (kForkAt + kForkLength))));
     sections.push_back(Link(kSectionEnd));
+    // The fog takes the sky's colour where it meets it, so what lies far
+    // down the course fades into the sky.
+    for (TrackSectionDesc& s : sections)
+        s.fogColour = SkyHaze(track);
     return sections;
 }
 

@@ -36,6 +36,8 @@ int32_t g_LastRow = -1;
 // while none is set.
 constexpr int32_t kNoFade = -1;
 int32_t g_TextFade = kNoFade;
+// Whether the fade's text takes its colour from the primitive colour.
+bool g_TextFadePrimitive = false;
 
 constexpr uint16_t kLineFeed = 10;
 constexpr uint16_t kCarriageReturn = 13;
@@ -358,22 +360,34 @@ void SetTextFade(GbiCommand** dl, uint32_t alpha)
     AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 1));
 }
 
+void SetTextFadeFromPrimitive(GbiCommand** dl, uint32_t alpha)
+{
+    AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 1));
+    g_TextFadePrimitive = true;
+    SetTextFade(dl, alpha);
+}
+
 void ClearTextFade(GbiCommand** dl)
 {
     FlushGlyphCache(dl);
     AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 0));
     AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 0));
+    if (g_TextFadePrimitive)
+        AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 0));
     g_TextFade = kNoFade;
+    g_TextFadePrimitive = false;
 }
 
 void BeginTranslucentQuads(GbiCommand** dl, uint32_t alpha)
 {
     // A faded text's modes would take the quads' alpha to the fade's and
-    // then make them opaque: they are off for the quads, which take the
-    // fade into their own alpha.
+    // then make them opaque, and its primitive colour would replace theirs:
+    // they are off for the quads, which take the fade into their own alpha.
     if (g_TextFade != kNoFade) {
         AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 0));
         AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 0));
+        if (g_TextFadePrimitive)
+            AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 0));
         alpha = alpha * static_cast<uint32_t>(g_TextFade) / 255;
     }
     AppendGbi(dl, dl::RenderPreset(kPresetConstantAlpha, std::min(alpha, 255u)));
@@ -387,6 +401,8 @@ void EndTranslucentQuads(GbiCommand** dl)
     if (g_TextFade != kNoFade) {
         AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 1));
         AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 1));
+        if (g_TextFadePrimitive)
+            AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 1));
     }
 }
 

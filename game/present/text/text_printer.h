@@ -40,6 +40,9 @@ void ClearTextQuadMode(GbiCommand** dl);
 // preset 5 weighs the glyph's colour by it and adds the glyph to what lies
 // under it, so at 0 the text draws nothing. Glyph shadows fade with it.
 void SetTextFade(GbiCommand** dl, uint32_t alpha);
+// SetTextFade with render preset 4 on as well: the glyphs take their colour
+// from the primitive colour (set by the caller); their shadows stay black.
+void SetTextFadeFromPrimitive(GbiCommand** dl, uint32_t alpha);
 // Draws the text queued so far (the glyph cache) while the presets are on,
 // then turns them off.
 void ClearTextFade(GbiCommand** dl);
