@@ -90,31 +90,31 @@ int MedianLuma(const golden::Picture& p, int x0, int y0, int x1, int y1)
     return levels[levels.size() / 2];
 }
 
-// Far down the challenge's course, past the fog's far distance, a spinning
-// box on the verge stands just above the horizon, wholly in the fog: over
-// consecutive frames of its drift across the view it is drawn within a few
-// levels of the sky just above it, as a player expects of what the distance
-// hides. In the fog's old pale cyan it stood out by 22.
-TEST_F(playthrough, far_box_fades_into_the_sky)
+// Far down the challenge's course, past the fog's far distance, the road
+// and the verge lie wholly in the fog just below the horizon: over
+// consecutive frames they are drawn within a few levels of the sky just
+// above it, so what the distance hides fades into the sky as a player
+// expects. In the fog's old pale cyan the far ground stood out by 27, and
+// so did the turning boxes far down the course when they stood on the verge.
+TEST_F(playthrough, far_ground_fades_into_the_sky)
 {
-    struct Box {
-        long frame;
-        int x0, x1;  // its columns at 320 x 240, its edges left out; rows 89 to 95
-    };
-    const Box boxes[] = {{1597, 225, 231}, {1598, 221, 225}, {1599, 217, 222}, {1600, 213, 219},
-                         {1601, 211, 217}, {1602, 209, 216}, {1603, 207, 215}};
+    constexpr long kFirst = 1597, kLast = 1603;
+    // At 320 x 240 the horizon lies at row 98 in these frames; columns 200
+    // to 240 see the course's far end past the bike.
+    constexpr int kX0 = 200, kX1 = 240, kHorizon = 98;
     extraEnv_ = " QUARNEL_TEST_CHALLENGE=1 QUARNEL_TEST_PIXELS_FROM=1590";
     std::vector<long> shots;
-    for (const Box& b : boxes)
-        shots.push_back(b.frame);
-    Play(1604, "", shots);
+    for (long frame = kFirst; frame <= kLast; ++frame)
+        shots.push_back(frame);
+    Play(static_cast<int>(kLast + 1), "", shots);
     ASSERT_GT(ExpectInOrder({"test challenge: 1 laps", "Requesting tcache flush"}), 0);
-    for (const Box& b : boxes) {
-        const golden::Picture p = ShotPicture(ShotPath(b.frame));
+    for (long frame : shots) {
+        const golden::Picture p = ShotPicture(ShotPath(frame));
         ASSERT_FALSE(p.rgb.empty());
-        const int box = MedianLuma(p, b.x0, 89, b.x1, 96), sky = MedianLuma(p, b.x0, 83, b.x1, 88);
-        EXPECT_LE(std::abs(box - sky), 5)
-            << "frame " << b.frame << ": the far box (" << box << ") stands out of the sky (" << sky << ")";
+        const int ground = MedianLuma(p, kX0, kHorizon, kX1, kHorizon + 4);
+        const int sky = MedianLuma(p, kX0, kHorizon - 8, kX1, kHorizon - 1);
+        EXPECT_LE(std::abs(ground - sky), 5) << "frame " << frame << ": the far ground (" << ground
+                                             << ") stands out of the sky (" << sky << ")";
     }
 }
 
