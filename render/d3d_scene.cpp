@@ -215,6 +215,7 @@ HRESULT D3DScene::Render()
         ReleaseTexturesByTexels(g_redopalette);
         g_redopalette = 0;
     }
+    RedoRequestedTexels();
     if (g_OneShotDisplayList) {
         SettleFrameDepthImage(false);
         RunDisplayList(g_OneShotDisplayList);

@@ -1,5 +1,6 @@
 #include "render/texture_cache.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/debug_print.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr int kFirstCacheSlot = 1;
 constexpr int kSlotsFreedPerFailure = 8;
+
+uint32_t s_texelsRedo[kTexelsRedoRequests];
+int s_texelsRedoCount = 0;
 
 void ReleaseSlot(TextureCacheSlot& slot)
 {
@@ -159,6 +163,25 @@ void ReleaseTexturesByTexels(uint32_t texels)
     ReleaseUsedWhere([address](const TextureCacheSlot& slot) {
         return (slot.key.texels & ~kTexelsNeverExpire) == address;
     });
+}
+
+void RequestTexelsRedo(uint32_t texels)
+{
+    if (std::find(s_texelsRedo, s_texelsRedo + s_texelsRedoCount, texels) != s_texelsRedo + s_texelsRedoCount)
+        return;
+    if (s_texelsRedoCount == kTexelsRedoRequests) {
+        DebugPrintf("texels at 0x%08X not converted again: %d asked for this frame already\n", texels,
+                    kTexelsRedoRequests);
+        return;
+    }
+    s_texelsRedo[s_texelsRedoCount++] = texels;
+}
+
+void RedoRequestedTexels()
+{
+    for (int i = 0; i < s_texelsRedoCount; ++i)
+        ReleaseTexturesByTexels(s_texelsRedo[i]);
+    s_texelsRedoCount = 0;
 }
 
 void ReleaseTexturesWithin(uint32_t start, uint32_t bytes)

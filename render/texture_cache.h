@@ -125,6 +125,15 @@ void ReleaseTexturesByOwner(uint32_t palette);
 // compared), so that texels rewritten in place are converted again at their
 // next use.
 void ReleaseTexturesByTexels(uint32_t texels);
+// Asks the next frame render to free the textures made from the texels at
+// `texels`, which the game rewrites in place every frame; several texels may
+// be asked for in one frame (a request beyond kTexelsRedoRequests is
+// dropped, and said).
+inline constexpr int kTexelsRedoRequests = 8;
+void RequestTexelsRedo(uint32_t texels);
+// Frees the textures of every texels asked for since the last call; the
+// frame render calls it before the frame's list runs.
+void RedoRequestedTexels();
 // Frees the used slots whose texels or palette lie in the `bytes` from
 // `start` (the top bit of the texel word is not compared): memory loaded
 // afresh there holds other pictures.

@@ -269,8 +269,6 @@ void DrawGridMarkers(const ViewCamera& camera)
         BuildMarkerLists(texels);
     AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
     AppendGbi(dl::Call(console::ToConsole(g_MarkerTexDL)));
-    // Seen from either side, added to what lies behind.
-    AppendGbi(dl::ClearGeometryMode(kGeomCullFront | kGeomCullBack));
     AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
     AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));
     Mtx facing;

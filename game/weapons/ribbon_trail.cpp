@@ -122,6 +122,9 @@ void DrawRibbonTrail(RibbonTrail* trail, GbiCommand** dl, const float origin[3],
     }
     AppendGbi(dl, dl::Call(console::ToConsole(EffectSetupList())));
     AppendGbi(dl, dl::Call(console::ToConsole(EffectGlowTexList())));
+    // The fins in the trail's colour, shaded by their vertices.
+    AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(dl, dl::RenderPreset(kPresetModulate, 1));
     AppendGbi(dl, dl::SetPrimColor(colour));
     // Loads of eight rings overlapping by one, so each pair of rings that a
     // fin joins is loaded together.

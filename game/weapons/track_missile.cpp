@@ -289,6 +289,9 @@ void DrawTrackMissileObject(ViewCamera* camera, SpecialObject* object, uint32_t 
     // flame behind it, turned, doubled and set back as its matrix says.
     AppendGbi(&dl, dl::Call(console::ToConsole(EffectSetupList())));
     AppendGbi(&dl, dl::Call(console::ToConsole(EffectGlowTexList())));
+    // Both in their primitive colours, faded by their vertices.
+    AppendGbi(&dl, dl::RenderPreset(kPresetPrimColour, 1));
+    AppendGbi(&dl, dl::RenderPreset(kPresetModulate, 1));
     Mtx basis;
     AlignBasis(&basis, camera->eye[0] - camera->target[0], camera->eye[1] - camera->target[1],
                camera->eye[2] - camera->target[2], camera->up[0], camera->up[1], camera->up[2]);

@@ -15,15 +15,14 @@
 #include "weapons/weapon_bodies.h"
 #include "weapons/weapon_launcher.h"
 #include "weapons/weapon_types.h"
+#include "world/effects/blasts.h"
 
 namespace {
 
 // Shaded, lit, one colour cycle, blended.
 constexpr uint32_t kBlendedMode = 0xC81049D8;
-constexpr uint32_t kGlowMode = 0xC8103078;
 
 CONSOLE_STATIC GbiCommand g_BodySetup[5];
-CONSOLE_STATIC GbiCommand g_GlowState[14];
 CONSOLE_STATIC GbiCommand g_SpriteState[10];
 CONSOLE_STATIC Vtx g_SpriteVtx[10];
 CONSOLE_STATIC GbiCommand g_SpriteQuad[6];
@@ -39,22 +38,6 @@ void MakeLists()
     *dl++ = dl::RenderMode(kBlendedMode);
     *dl++ = dl::SetOtherModeH(kModeColourDither, kColourDitherNoise);
     *dl++ = dl::Texture(0x8000, 0x8000);
-    *dl++ = dl::End();
-
-    dl = g_GlowState;
-    *dl++ = dl::PipeSync();
-    *dl++ = dl::ClearGeometryMode(kGeomKeptBits | kGeomLod);
-    *dl++ = dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomFog);
-    *dl++ = dl::SetOtherModeH(kModeTextureConvert, kTextureConvertFiltered);
-    *dl++ = dl::SetOtherModeH(kModeTextureFilter, kTextureFilterBilerp);
-    *dl++ = dl::SetOtherModeH(kModeCycleType, kCycleTwo);
-    *dl++ = dl::RenderMode(kGlowMode);
-    *dl++ = dl::SetOtherModeH(kModeColourDither, kColourDitherNoise);
-    *dl++ = dl::SetOtherModeL(kModeAlphaCompare, 0);
-    *dl++ = dl::SetOtherModeH(kModeColourDither, 0x40);
-    *dl++ = dl::SetOtherModeH(kModeTlut, kTlutRgba16);
-    *dl++ = dl::SetOtherModeH(kModeTextureLod, 0);
-    *dl++ = dl::Texture(0x4000, 0x4000);
     *dl++ = dl::End();
 
     dl = g_SpriteState;
@@ -102,10 +85,10 @@ uint32_t WeaponBodySetupList()
     return console::ToConsole(g_BodySetup);
 }
 
+// The weapons' glow state is the effects' set-up list, command for command.
 uint32_t WeaponGlowStateList()
 {
-    MakeLists();
-    return console::ToConsole(g_GlowState);
+    return console::ToConsole(EffectSetupList());
 }
 
 uint32_t WeaponSpriteStateList()

@@ -334,4 +334,34 @@ TEST_F(playthrough, grid_marker_passed_reads_as_a_ring)
     }
 }
 
+// At the start of a time trial on the first course a flame stands on the
+// verge left of the straight, in front of the barrier: a quad whose winding
+// faces away from the camera, drawn after no pickup (a time trial has none),
+// so only the effects' set-up list leaves it unculled. Frame after frame it
+// stands white-hot and tall over the barrier, its heat taken afresh each
+// frame rather than left as the thin line along its foot that its first
+// frame drew.
+TEST_F(playthrough, flame_stands_on_the_verge_frame_after_frame)
+{
+    extraEnv_ = " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_PIXELS_FROM=585";
+    const std::vector<long> span = FramesFrom(590, 600);
+    Play(600, "", span);
+    ASSERT_GT(ExpectInOrder({"test time trial: 1 laps", "race set-up: track 0"}), 0);
+    for (long frame : span) {
+        const golden::Picture picture = PictureOf(frame);
+        ASSERT_FALSE(picture.rgb.empty());
+        int hot = 0, top = 125, bottom = 0;
+        for (int y = 40; y < 125; ++y)
+            for (int x = 70; x < 130; ++x) {
+                const uint8_t* c = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+                if (std::min({c[0], c[1], c[2]}) < 250)
+                    continue;
+                ++hot;
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        EXPECT_GT(hot, 300) << "no flame on the verge at frame " << frame;
+        EXPECT_GT(bottom - top, 30) << "the flame is a line at frame " << frame;
+    }
+}
+
 }  // namespace

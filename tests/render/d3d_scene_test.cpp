@@ -233,6 +233,33 @@ TEST_F(D3DSceneTest, ThePaletteRedoRequestReleasesByPaletteAndByTexels)
     EXPECT_TRUE(g_TextureCache[3].used);
 }
 
+// Texels rewritten in place every frame (the flames' heat): all those asked
+// for since the last frame are converted again at the next one, however many
+// up to the limit; the others keep their textures, and the requests end with
+// the frame.
+TEST_F(D3DSceneTest, EveryTexelsAskedForSinceTheLastFrameIsConvertedAgain)
+{
+    g_D3DDevice = object_->device3D;
+    const uint8_t texels[16] = {};
+    std::vector<console::Addr> made;
+    for (int i = 0; i < kTexelsRedoRequests + 2; ++i) {
+        made.push_back(InRam(texels, 16));
+        ASSERT_EQ(MakeMatN64(4, 4, 1, 1, kTlutNone, made.back(), 0, 0), 1u);  // slot i + 1
+    }
+    for (int i = 0; i <= kTexelsRedoRequests; ++i)
+        RequestTexelsRedo(made[static_cast<size_t>(i)]);
+    RequestTexelsRedo(made[0]);  // asked for twice, counted once
+    ASSERT_EQ(object_->DrawFrame(), S_OK);
+    for (int i = 0; i < kTexelsRedoRequests; ++i)
+        EXPECT_FALSE(g_TextureCache[i + 1].used) << "asked for: slot " << i + 1;
+    EXPECT_TRUE(g_TextureCache[kTexelsRedoRequests + 1].used) << "beyond the limit";
+    EXPECT_TRUE(g_TextureCache[kTexelsRedoRequests + 2].used) << "not asked for";
+
+    ASSERT_EQ(MakeMatN64(4, 4, 1, 1, kTlutNone, made[0], 0, 0), 1u);
+    ASSERT_EQ(object_->DrawFrame(), S_OK);
+    EXPECT_TRUE(g_TextureCache[g_NewTextureSlot].used) << "a request outlived its frame";
+}
+
 TEST_F(D3DSceneTest, EachNewDeviceGetsItsFixedStatesTextureFormatAndAFreshStateCache)
 {
     EXPECT_EQ(g_TexturePixelLayout.greenMax, 63u);  // chosen when the device was made

@@ -227,10 +227,6 @@ void DrawBikeSparks(ViewCamera* camera, WorldObject* object, uint32_t parity)
         *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
         *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
     }
-    // mended: with no spark drawn the effect set-up's primitive-colour and
-    // modulate modes stayed on for what came after; they go off here.
-    *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
-    *dl++ = dl::RenderPreset(kPresetModulate, 0);
     *dl++ = dl::End();
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
 }

@@ -180,6 +180,10 @@ void DrawBikeTrailEffect(ViewCamera* camera, SpecialObject* object, uint32_t par
     MatMul(&turned, &basis, &glow);
     fx::Put(&dl, dl::Call(Addr(EffectSetupList())));
     fx::Put(&dl, dl::Call(Addr(EffectGlowTexList())));
+    // The trail set-up: the glows in their flickering colour, faded to their
+    // corners.
+    fx::Put(&dl, dl::RenderPreset(kPresetPrimColour, 1));
+    fx::Put(&dl, dl::RenderPreset(kPresetModulate, 1));
     for (int k = 0; k < 2; ++k) {
         Mtx* slot = &g_MatrixPool[g_MatrixCount++].parity[parity & 1];
         OffsetMatrixCopy(&glow, slot, t->emission[k][0] - camera->eye[0], t->emission[k][1] - camera->eye[1],

@@ -72,7 +72,26 @@ CONSOLE_STATIC Vtx g_BlastGlowVtx[5];
 CONSOLE_STATIC GbiCommand g_BlastGlowQuadDL[5];
 CONSOLE_STATIC Vtx g_BlastFlatVtx[4];
 CONSOLE_STATIC GbiCommand g_BlastFlatQuadDL[4];
-CONSOLE_STATIC GbiCommand g_EffectSetupDL[5];
+// What every translucent effect draws after: unlit and unculled, shaded and
+// fogged, depth-tested and -written in the fog blender's textured-edge mode,
+// colour-indexed textures in 16-bit colour, at half the texture scale. The
+// colour modes are each draw's own.
+CONSOLE_STATIC GbiCommand g_EffectSetupDL[] = {
+    dl::PipeSync(),
+    dl::ClearGeometryMode(kGeomKeptBits | kGeomLod),
+    dl::SetGeometryMode(kGeomZBuffer | kGeomShade | kGeomSmooth | kGeomFog),
+    dl::SetOtherModeH(kModeTextureConvert, kTextureConvertFiltered),
+    dl::SetOtherModeH(kModeTextureFilter, kTextureFilterBilerp),
+    dl::SetOtherModeH(kModeCycleType, kCycleTwo),
+    dl::RenderMode(kRenderModeFogBlender | 0x00103078),
+    dl::SetOtherModeH(kModeColourDither, kColourDitherNoise),
+    dl::SetOtherModeL(kModeAlphaCompare, 0),
+    dl::SetOtherModeH(kModeColourDither, 0x40),
+    dl::SetOtherModeH(kModeTlut, kTlutRgba16),
+    dl::SetOtherModeH(kModeTextureLod, 0),
+    dl::Texture(0x4000, 0x4000),
+    dl::End(),
+};
 bool g_BlastListsBuilt = false;
 
 uint32_t Addr(const void* p)
@@ -181,12 +200,6 @@ void BuildBlastLists()
     g_BlastFlatQuadDL[1] = sync;
     g_BlastFlatQuadDL[2] = dl::Tri2(0, 1, 2, 0, 2, 3);
     g_BlastFlatQuadDL[3] = dl::End();
-    // Additive, depth-tested, not depth-writing, unlit.
-    g_EffectSetupDL[0] = sync;
-    g_EffectSetupDL[1] = dl::ClearGeometryMode(0x00020000);
-    g_EffectSetupDL[2] = dl::RenderPreset(kPresetPrimColour, 1);
-    g_EffectSetupDL[3] = dl::RenderPreset(kPresetModulate, 1);
-    g_EffectSetupDL[4] = dl::End();
 }
 
 float Distance(const float a[3], const float b[3])
@@ -348,6 +361,15 @@ void DrawBlast(BlastSize size, ViewCamera* camera, SpecialObject* object, uint32
     Put(&dl, dl::SetTileSize(0, 0, static_cast<uint32_t>(blast->scroll) & 0xFFF, 0, 0));
     Put(&dl, dl::SetTileSize(1, static_cast<uint32_t>(blast->jitter) & 0xFFF, 0, 0, 0));
     Put(&dl, dl::SetPrimColor(0xFFFFFF00u | (static_cast<uint32_t>(blast->alpha) & 0xFF)));
+    if (size == kLarge) {
+        // mended: the large blast sets "no presets", so it took whatever
+        // colour modes the draw before it left: with none on, its sphere and
+        // sheets ignored their primitive colour's fading alpha and added
+        // themselves whole until they vanished at once. It draws in its
+        // primitive colour scaled by the vertex colour, as the medium glow does.
+        Put(&dl, dl::RenderPreset(kPresetPrimColour, 1));
+        Put(&dl, dl::RenderPreset(kPresetModulate, 1));
+    }
     if (size == kMedium) {
         Put(&dl, dl::RenderPreset(kPresetPremultiply, 1));
         Put(&dl, dl::RenderPreset(kPresetPrimColour, 1));
@@ -371,13 +393,11 @@ void DrawBlast(BlastSize size, ViewCamera* camera, SpecialObject* object, uint32
         Put(&dl, dl::RenderPreset(kPresetPremultiply, 0));
         Put(&dl, dl::RenderPreset(kPresetPrimColour, 0));
     } else {
-        // mended: the large blast closes no preset, and the set-up list
-        // leaves the primitive-colour mode on for the draws after it.
         Put(&dl, dl::RenderPreset(kPresetPrimColour, 0));
     }
-    // mended: the modulate mode, on for every size from the set-up list (and
-    // the medium glow), goes off too: left on, it tinted what came after the
-    // blast, the HUD's red lap figures pink.
+    // mended: the modulate mode of the medium glow and the large blast goes
+    // off too: left on, it tinted what came after the blast, the HUD's red
+    // lap figures pink.
     Put(&dl, dl::RenderPreset(kPresetModulate, 0));
     Put(&dl, dl::End());
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);

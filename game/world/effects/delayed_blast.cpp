@@ -365,6 +365,9 @@ void DrawDelayedBlastObject(ViewCamera* camera, SpecialObject* object, uint32_t 
             slot->m[12 + i] = d->muzzle[i] - camera->eye[i];
         fx::Put(&dl, dl::Call(Addr(EffectSetupList())));
         fx::Put(&dl, dl::Call(Addr(EffectGlowTexList())));
+        // The flash lists: a glow in the flash's cyan, faded to its corners.
+        fx::Put(&dl, dl::RenderPreset(kPresetPrimColour, 1));
+        fx::Put(&dl, dl::RenderPreset(kPresetModulate, 1));
         fx::Put(&dl, dl::Matrix(Addr(slot), kMtxLoad));
         fx::Put(&dl, dl::SetPrimColor(0x00FFFFFFu));
         fx::Put(&dl, dl::Call(Addr(EffectGlowQuadList())));

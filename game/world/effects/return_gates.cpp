@@ -394,7 +394,10 @@ void DrawRiderSnapshotPair(ViewCamera* camera, SpecialObject* object, uint32_t p
     Put(&dl, dl::SetEnvColor(0x0040FFFF));
     Put(&dl, dl::Call(Addr(EffectSetupList())));
     Put(&dl, dl::Call(Addr(g_GateRenderDL)));
-    // The texture tinted by the grid's levels and the gate's colour.
+    // mended: the arch sets no colour mode, so its "G_SETPRIMCOLOR
+    // 0xFFFFFF80" went unused and the arch took whatever modes the draw
+    // before it left. The texture is tinted by the grid's levels and the
+    // gate's colour.
     Put(&dl, dl::RenderPreset(kPresetModulate, 1));
     Put(&dl, dl::RenderPreset(kPresetPrimColour, 1));
     const float sx = LerpF4096(0.0f, g->width, g->fade);

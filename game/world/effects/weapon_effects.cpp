@@ -86,6 +86,9 @@ void DrawShockwaveFlash(ViewCamera* camera, SpecialObject* object, uint32_t pari
             *dl++ = dl::Call(console::ToConsole(g_ObjectSetupDL));
         *dl++ = dl::Call(console::ToConsole(EffectSetupList()));
         *dl++ = dl::Call(console::ToConsole(EffectGlowTexList()));
+        // The shockwave set-up: the sphere in its fading primitive colour.
+        *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
+        *dl++ = dl::RenderPreset(kPresetModulate, 1);
         const int32_t alpha = std::clamp(Lerp4096(255, 0, static_cast<int32_t>(f->timer)), 0, 255);
         *dl++ = dl::SetPrimColor(0xFFFFFF00u | static_cast<uint32_t>(alpha));
         *dl++ = dl::Call(sphere);

@@ -228,6 +228,9 @@ void DrawLampGlow(GbiCommand*& dl, const ViewCamera* camera, const BikeLight& la
     OffsetMatrixCopy(&m, slot, toLamp[0], toLamp[1], toLamp[2]);
     Put(&dl, dl::Call(Addr(EffectSetupList())));
     Put(&dl, dl::Call(Addr(g_LampGlowTexDL)));
+    // The lamp set-up lists draw the glow and the trail strip after it in
+    // their primitive colours.
+    Put(&dl, dl::RenderPreset(kPresetPrimColour, 1));
     Put(&dl, dl::Matrix(Addr(slot), kMtxLoad));
     Put(&dl, dl::RenderPreset(kPresetModulate, 1));
     Put(&dl, dl::SetPrimColor(lamp.tail ? Rgba(255, 0, 0, 255) : GlowColour(lamp, 255)));

@@ -23,6 +23,7 @@
 #include "race/track_tracker.h"
 #include "race/world_objects.h"
 #include "render/gbi_builders.h"
+#include "render/texture_cache.h"
 #include "world/effects/blasts.h"
 #include "world/objects/object_drawing.h"
 #include "world/objects/track_object_nodes_internal.h"
@@ -281,8 +282,15 @@ void RefreshProceduralTextures(ViewCamera*, WorldObject* object, uint32_t parity
     if (m->count == 0 || m->lastParity == parity)
         return;
     m->lastParity = parity;
-    for (int32_t i = 0; i < m->count; ++i)
+    // mended: the texture cache converts texels once, at their first use,
+    // and keeps them while they are drawn, so every flame showed for good the
+    // heat of the first frame it was drawn in (a thin line along its foot at
+    // the start of a race). The texels rewritten here are converted again
+    // for the frame.
+    for (int32_t i = 0; i < m->count; ++i) {
         StepProceduralTexture(m->textures[i]);
+        RequestTexelsRedo(console::ToConsole(m->textures[i]->texels));
+    }
 }
 
 uint32_t CreateTextureAnimObject(TrackObjectRecord* record)

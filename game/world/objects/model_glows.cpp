@@ -35,7 +35,12 @@ CONSOLE_STATIC GbiCommand g_LinkedFlameQuadDL[3];
 // soft glow, and a tongue narrowing towards its tip for the bound glow.
 CONSOLE_STATIC uint8_t g_GlowTexture[kGlowBytes];
 CONSOLE_STATIC uint8_t g_LinkedFlameTexture[kGlowBytes];
-CONSOLE_STATIC GbiCommand g_LinkedGlowStateDL[3] = {
+// reading: the glow's own state, which the design names without its
+// commands: added to what lies behind without hiding it (the effects' set-up
+// leaves a depth-writing mode, in which the glow's clear corners hid what was
+// drawn after it), grey texels, the glow texture once across.
+CONSOLE_STATIC GbiCommand g_LinkedGlowStateDL[4] = {
+    dl::RenderMode(kRenderModeFogBlender | 0x001049D8),
     dl::SetOtherModeH(kModeTlut, kTlutNone),
     dl::Texture(0x4000, 0x4000),
     dl::End(),
@@ -72,8 +77,6 @@ const GbiCommand* LinkedFlameQuad()
             {-50, 0, 128, 3968}, {50, 0, 3968, 3968}, {50, -70, 3968, 128}, {-50, -70, 128, 128}};
         PutFlatVertices(g_LinkedFlameVtx, corners, 4);
         g_LinkedFlameQuadDL[0] = dl::Vertices(console::ToConsole(g_LinkedFlameVtx), 4);
-        // Wound to face the view through the glow's basis; the other way
-        // the culling left every bound flame out.
         g_LinkedFlameQuadDL[1] = dl::Tri2(0, 2, 1, 0, 3, 2);
         g_LinkedFlameQuadDL[2] = dl::End();
     }

@@ -170,9 +170,6 @@ void DrawFlyByScenery(ViewCamera* camera, WorldObject* object, uint32_t parity)
     DrawBody(node, camera, parity, g_FlyByModel, 0.75f, node->direction, node->up);
     // Two sparkles trail behind it, low and either side.
     AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
-    // The sparkle squares face the view whichever way they are wound: the
-    // body's back-face culling goes off with the effects' set-up.
-    AppendGbi(dl::ClearGeometryMode(kGeomCullFront | kGeomCullBack));
     AppendGbi(dl::Call(console::ToConsole(SparkleRenderList())));
     AppendGbi(dl::SetPrimColor(0x0000FF00u | a / 2));
     AppendGbi(dl::SetEnvColor(0xC0D0FF00u | a / 2));

@@ -120,9 +120,6 @@ void DrawSpinningBillboard(ViewCamera* camera, WorldObject* object, uint32_t par
     if (AppendObjectMatrix(node->model, camera, parity, kMtxLoad)) {
         AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
         AppendGbi(dl::Call(console::ToConsole(g_SpinnerStateDL)));
-        // The effect set-up scales by the primitive colour: white, so the
-        // disc does not take the colour the last effect left.
-        AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
         AppendGbi(dl::RenderMode(DepthComparedRenderMode(kDiscRenderMode)));
         AppendGbi(dl::SetTextureTinted(console::ToConsole(g_SpinnerTexture), kSpinnerSide, kSpinnerSide));
         AppendGbi(dl::TexOffset(node->secondCounter & 0xFFFu, node->ticks & 0xFFFu));
@@ -134,9 +131,6 @@ void DrawSpinningBillboard(ViewCamera* camera, WorldObject* object, uint32_t par
         AppendGbi(dl::Call(console::ToConsole(EffectGlowQuadList())));
         for (uint32_t preset : {kPresetEnvColour, kPresetModulate, kPresetPremultiply})
             AppendGbi(dl::RenderPreset(preset, 0));
-        // mended: the primitive-colour mode the effect set-up switched on
-        // goes off too; left on, it coloured the objects drawn after the disc.
-        AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
     }
     EndDeferredList();
 }

@@ -259,11 +259,9 @@ void SwarmObjectDraw(ViewCamera* camera, WorldObject* object, uint32_t parity)
     if (d2 < 1.5f * far * far && FrameListHasRoom(12 + kListCommandsPerMember * kSwarmMembers)) {
         BuildSwarmQuads();
         const uint32_t texture = console::ToConsole(swarm->texture);
+        // The sprite set-up is the effects' list; the palette is read in
+        // the palette mode it sets.
         AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
-        // mended: the palette's mode is set before the palette: the set-up
-        // list sets none, and a palette recorded under the mode an earlier
-        // list left (none, or intensity) drew the members in wrong colours.
-        AppendGbi(dl::SetOtherModeH(kModeTlut, kTlutRgba16));
         AppendGbi(dl::SetTlut16(texture + kPaletteOffset));
         AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
         AppendGbi(dl::RenderPreset(kPresetPrimColour, 1));
@@ -302,9 +300,6 @@ void SwarmObjectDraw(ViewCamera* camera, WorldObject* object, uint32_t parity)
         }
         AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
         AppendGbi(dl::RenderPreset(kPresetPremultiply, 0));
-        // mended: the modulate mode the effect set-up switched on goes off
-        // with the members' presets; left on, it tinted what came after.
-        AppendGbi(dl::RenderPreset(kPresetModulate, 0));
         AppendGbi(dl::PipeSync());
     }
     if (swarm->variant < 2 || d2 < 2.0f * far * far)

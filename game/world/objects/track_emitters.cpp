@@ -311,9 +311,6 @@ void DrawTrackEmitter(ViewCamera* camera, WorldObject* object, uint32_t parity)
     AppendGbi(dl::Call(console::ToConsole(EffectSetupList())));
     AppendGbi(dl::Call(console::ToConsole(EmitterTexList())));
     AppendGbi(dl::RenderMode(DepthComparedRenderMode(kPuffRenderMode)));
-    // The effect set-up scales by the primitive colour: white, so the puffs
-    // keep their own colours.
-    AppendGbi(dl::SetPrimColor(0xFFFFFFFF));
     for (uint32_t preset : {kPresetPrimColour, kPresetEnvColour, kPresetModulate})
         AppendGbi(dl::RenderPreset(preset, 0));
     AppendGbi(dl::RenderPreset(kPresetPremultiply, 1));

@@ -60,6 +60,18 @@ protected:
         return live;
     }
 
+    // The frame without `object`'s draw (its light stays), then the
+    // matrices given back for the frame drawn next.
+    golden::Picture DrawWithout(SpecialObject* object)
+    {
+        object->flags |= kObjectNotDrawn;
+        g_MatrixCount = 0;
+        golden::Picture picture = frame_.Draw();
+        object->flags &= ~kObjectNotDrawn;
+        g_MatrixCount = 0;
+        return picture;
+    }
+
     RaceFrameRig frame_;
     TempDataDir dir_{testdata::BuildDataSet()};
 };
@@ -157,14 +169,7 @@ TEST_F(EffectsGolden, TheMediumGlowFadesOutAtItsCornersAndLeavesTheHudItsColours
         UpdateSpecialObjects();
         if (payload->glowAlpha == 0)
             break;
-        // The same frame without the blast's draw (its light stays); each
-        // drawing takes the frame's matrices from the first.
-        blast->flags |= kObjectNotDrawn;
-        g_MatrixCount = 0;
-        const golden::Picture without = frame_.Draw();
-        blast->flags &= ~kObjectNotDrawn;
-        g_MatrixCount = 0;
-        const golden::Picture with = frame_.Draw();
+        const golden::Picture without = DrawWithout(blast), with = frame_.Draw();
         const ViewCamera& camera = g_ViewCameras[0];
         Mtx basis, scale, glow;
         AlignBasis(&basis, camera.eye[0] - camera.target[0], camera.eye[1] - camera.target[1],
@@ -194,6 +199,49 @@ TEST_F(EffectsGolden, TheMediumGlowFadesOutAtItsCornersAndLeavesTheHudItsColours
     }
     EXPECT_GE(frames, 6);
     EXPECT_GE(corners, 4 * 5);
+}
+
+// The large blast (a wreck's) once its glow and flat sheets are spent, frame
+// after frame as it swells and fades: its sphere, unculled, adds no more
+// light to the picture than its alpha gives each of its two halves, down to
+// nothing as the alpha runs out.
+TEST_F(EffectsGolden, TheLargeBlastFadesWithItsAlpha)
+{
+    BikeRecord* rider = frame_.RunComputerRace(4);
+    ASSERT_NE(rider, nullptr);
+    g_FrameTicks = 1;
+    float at[6];
+    for (int i = 0; i < 3; ++i) {
+        at[i] = rider->position[i] + 400.0f * rider->axis[i] + 70.0f * rider->up[i];
+        at[3 + i] = -rider->up[i];
+    }
+    CreateLargeBlast(rider, at, rider->axis, rider->up);  // the rider spared: his HUD stays still
+    SpecialObject* blast = g_ActiveSpecialObjects;
+    while (blast != nullptr && blast->kind != kLargeBlastKind)
+        blast = blast->next;
+    ASSERT_NE(blast, nullptr);
+    const auto* payload = SpecialObjectPayload<BlastPayload>(blast);
+    int frames = 0, fading = 0;
+    for (; blast->update != KillSpecialObject && frames < 120; ++frames) {
+        g_DynamicLights = nullptr;
+        UpdateSpecialObjects();
+        if (payload->glowAlpha > 0 || payload->flatAlpha > 0 || blast->update == KillSpecialObject)
+            continue;
+        const golden::Picture without = DrawWithout(blast), with = frame_.Draw();
+        // The view about the blast, clear of the HUD (whose gauges change
+        // from one frame to the next).
+        int most = 0;
+        for (int32_t y = 40; y < 350; ++y)
+            for (int32_t x = 100; x < 530; ++x)
+                most = std::max(most, MostChannelDifference(with, without, x, y));
+        // Each half adds up to about its alpha of the texture and the fog.
+        EXPECT_LE(most, 9 * payload->alpha / 4 + 16) << "frame " << frames << ", alpha " << payload->alpha;
+        if (payload->alpha >= 16) {
+            EXPECT_GT(most, payload->alpha / 4) << "frame " << frames << ": the sphere is not drawn";
+        }
+        fading += payload->alpha < 128;
+    }
+    EXPECT_GE(fading, 10);
 }
 
 // Nothing puts the contacts in: the riders' own wheels find the plate. The

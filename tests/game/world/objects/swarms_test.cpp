@@ -34,6 +34,25 @@ std::vector<uint8_t> SwarmRecord(Point at, std::array<int16_t, 3> direction, int
     return r.Bytes();
 }
 
+// The palette mode the commands from `from` up to `to` leave set, those of
+// the lists they call included; -1 when they set none.
+int64_t TlutModeBefore(const GbiCommand* from, const GbiCommand* to)
+{
+    const GbiCommand tlut = dl::SetOtherModeH(kModeTlut, 0);
+    int64_t mode = -1;
+    for (const GbiCommand* at = from; at < to; ++at) {
+        if (at->w0 == tlut.w0)
+            mode = at->w1;
+        if ((at->w0 >> 24) != G_DL)
+            continue;
+        for (const auto* called = console::ToHostAs<const GbiCommand>(at->w1); (called->w0 >> 24) != G_ENDDL;
+             ++called)
+            if (called->w0 == tlut.w0)
+                mode = called->w1;
+    }
+    return mode;
+}
+
 class SwarmTest : public world_object_test::WorldObjectTest {
 protected:
     void SetUp() override
@@ -246,8 +265,7 @@ TEST_F(SwarmTest, AViewDrawsTheActiveMembersAndKeepsTheSwarmGoingWithinReach)
         // The palette is read as RGBA whatever mode the list before left.
         for (GbiCommand* at = list_ + 1; at < g_DisplayListPtr; ++at)
             if ((at->w0 >> 24) == G_SETTLUT16) {
-                const GbiCommand mode = dl::SetOtherModeH(kModeTlut, kTlutRgba16);
-                EXPECT_TRUE(at[-1].w0 == mode.w0 && at[-1].w1 == mode.w1) << c.what;
+                EXPECT_EQ(TlutModeBefore(list_, at), int64_t{kTlutRgba16}) << c.what;
             }
         EXPECT_EQ(circling->lastSeen == g_FrameCounter, c.seen) << c.what;
     }
