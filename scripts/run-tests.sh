@@ -103,9 +103,11 @@ if timed "$logs/tests.log" ctest --test-dir "$build" -j "$jobs" --output-on-fail
 else
   echo "FAILED ($((SECONDS - t0)) s, cpu $cpu s; log: $logs/tests.log)"
   # Each failing test's output stands between its start line and its result.
+  # At most 400 lines, cut by awk itself: a reader that stops early would
+  # end this script with the writer's broken pipe instead of the failure.
   awk '/^ *Start +[0-9]+:/ {next} /^ *[0-9]+\/[0-9]+ Test +#/ {show=0}
-       /\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout|Subprocess aborted/ {show=1} show {print}' \
-    "$logs/tests.log" | head -n 400
+       /\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout|Subprocess aborted/ {show=1}
+       show && shown < 400 {print; shown++}' "$logs/tests.log"
   status=1
 fi
 echo

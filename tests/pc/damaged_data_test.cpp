@@ -105,7 +105,7 @@ std::vector<DamageCase> Table(const testdata::DataSet& set)
         cases.push_back(
             {kCommonBank, Damage::Flips, {{at, static_cast<uint8_t>(2u << (2 * q))}}, false, kRaceFrames});
     }
-    cases.push_back({kCommonBank, Damage::Flips, {{12000, 4}}, true, kRaceFrames});
+    cases.push_back({kCommonBank, Damage::Flips, {{11451, 4}}, true, kRaceFrames});
     return cases;
 }
 
@@ -185,7 +185,7 @@ TEST_P(DamagedData, EveryDamagedFileEndsInACleanRunOrARefusalNamingIt)
     const std::vector<uint8_t>& bike = set_->files.at("bikes/bike1.cmp");
     ASSERT_TRUE(bike.size() > 4497 && bike[1708] == 0x77 && bike[4497] == 0x74) << "the test bike changed";
     const std::vector<uint8_t>& bank = set_->files.at(kCommonBank);
-    ASSERT_TRUE(bank.size() > 12000 && bank[12000] == 19) << "the common bank changed";
+    ASSERT_TRUE(bank.size() > 11451 && bank[11451] == 19) << "the common bank changed";
     std::vector<DamageCase> cases;
     const std::vector<DamageCase> table = Table(*set_);
     for (size_t i = static_cast<size_t>(GetParam()); i < table.size(); i += kShares)
