@@ -647,8 +647,9 @@ std::vector<TrackSectionDesc> CourseSections(int track)
     sections.push_back(Link(kSectionEnd));
     // The fog takes the sky's colour where it meets it, so what lies far
     // down the course fades into the sky.
+    const std::array<uint8_t, 3> haze = SkyHaze(track);
     for (TrackSectionDesc& s : sections)
-        s.fogColour = SkyHaze(track);
+        s.fogColour = haze;
     return sections;
 }
 

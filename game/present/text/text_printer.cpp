@@ -352,17 +352,29 @@ void EndText(GbiCommand** dl)
     PipeSyncPerspective(dl, 1);
 }
 
+namespace {
+
+// The faded text's colour modes, on or off; its alpha stays in the
+// environment colour.
+void PutTextFadeModes(GbiCommand** dl, uint32_t on)
+{
+    AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, on));
+    AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, on));
+    if (g_TextFadePrimitive)
+        AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, on));
+}
+
+}  // namespace
+
 void SetTextFade(GbiCommand** dl, uint32_t alpha)
 {
     g_TextFade = static_cast<int32_t>(std::min(alpha, 255u));
     AppendGbi(dl, dl::SetEnvColor(static_cast<uint32_t>(g_TextFade)));
-    AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 1));
-    AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 1));
+    PutTextFadeModes(dl, 1);
 }
 
 void SetTextFadeFromPrimitive(GbiCommand** dl, uint32_t alpha)
 {
-    AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 1));
     g_TextFadePrimitive = true;
     SetTextFade(dl, alpha);
 }
@@ -370,10 +382,7 @@ void SetTextFadeFromPrimitive(GbiCommand** dl, uint32_t alpha)
 void ClearTextFade(GbiCommand** dl)
 {
     FlushGlyphCache(dl);
-    AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 0));
-    AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 0));
-    if (g_TextFadePrimitive)
-        AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 0));
+    PutTextFadeModes(dl, 0);
     g_TextFade = kNoFade;
     g_TextFadePrimitive = false;
 }
@@ -384,10 +393,7 @@ void BeginTranslucentQuads(GbiCommand** dl, uint32_t alpha)
     // then make them opaque, and its primitive colour would replace theirs:
     // they are off for the quads, which take the fade into their own alpha.
     if (g_TextFade != kNoFade) {
-        AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 0));
-        AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 0));
-        if (g_TextFadePrimitive)
-            AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 0));
+        PutTextFadeModes(dl, 0);
         alpha = alpha * static_cast<uint32_t>(g_TextFade) / 255;
     }
     AppendGbi(dl, dl::RenderPreset(kPresetConstantAlpha, std::min(alpha, 255u)));
@@ -398,12 +404,8 @@ void EndTranslucentQuads(GbiCommand** dl)
     FlushQuadBatch(dl);
     AppendGbi(dl, dl::RenderPreset(kPresetOpaque, 0));
     AppendGbi(dl, dl::RenderMode(kTextRenderMode));
-    if (g_TextFade != kNoFade) {
-        AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, 1));
-        AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, 1));
-        if (g_TextFadePrimitive)
-            AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, 1));
-    }
+    if (g_TextFade != kNoFade)
+        PutTextFadeModes(dl, 1);
 }
 
 void SetTextQuadMode(GbiCommand** dl, uint32_t depth)
@@ -616,6 +618,7 @@ void ResetTextState()
     s.quadFlag = 0;
     s.quadDepth = 0;
     g_TextFade = kNoFade;
+    g_TextFadePrimitive = false;
     EmptyGlyphCache();
 }
 
