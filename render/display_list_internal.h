@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "console/os/console_address.h"
 #include "render/console_frame.h"
@@ -231,6 +232,11 @@ uint32_t SlotHandle(int32_t slot);
 
 // End of a list: the colour modes go off when the auto-reset flag is set.
 void EndOfListReset();
+
+// The colour modes on in `p` (environment colour, primitive colour,
+// modulate, environment alpha), named and joined by ", "; empty when none. A
+// mode left on after a draw colours whatever is drawn after it.
+std::string ColourModesOn(const PresetState& p);
 
 void ConvertTlut16();
 void ConvertTlut256();

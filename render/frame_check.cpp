@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/debug_print.h"
@@ -169,6 +170,10 @@ void RunFrameListChecked(const GbiCommand* list, IDirectDrawSurface* colour, IDi
 
     RunDisplayList(list);
     const Modes after = TakeModes();
+    // A mode on at the end of the frame is on at the start of the next, over
+    // whatever draws there without setting it.
+    if (const std::string left = ColourModesOn(after.presets); !left.empty())
+        DebugPrintf("frame check: the frame ends with colour modes on: %s\n", left.c_str());
     Take(s_after);
     const Pixels colourAfter = Read(colour), depthAfter = Read(depth);
 

@@ -3,7 +3,9 @@
 // renderer's modes as they stood before the first frame (the render presets
 // and the device's render states), and each frame whose pixels come out
 // otherwise is logged. A picture that depends on the modes an earlier frame
-// left shows up here. The frame then goes on as drawn the first time.
+// left shows up here, and so does a frame that ends with a colour mode on
+// (logged whether or not a pixel shows it). The frame then goes on as drawn
+// the first time.
 #pragma once
 
 #include "host/ddraw.h"

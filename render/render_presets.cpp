@@ -9,6 +9,7 @@
 // into the texture pixel layout for the texel converter.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "console/debug_print.h"
 #include "render/d3d_device.h"
@@ -287,6 +288,17 @@ void EndOfListReset()
     g_Presets.envColourMode = false;
     g_Presets.premultiplyMode = false;
     g_Presets.modulateMode = false;
+}
+
+std::string ColourModesOn(const PresetState& p)
+{
+    std::string on;
+    for (const auto& [mode, name] :
+         {std::pair{p.envColourMode, "environment colour"}, std::pair{p.primColourMode, "primitive colour"},
+          std::pair{p.modulateMode, "modulate"}, std::pair{p.envAlphaMode, "environment alpha"}})
+        if (mode)
+            on += std::string(on.empty() ? "" : ", ") + name;
+    return on;
 }
 
 void ConvertTlut16()

@@ -261,16 +261,20 @@ protected:
     }
 
     // A run with QUARNEL_TEST_FRAME_CHECK=1 drew every frame again from the
-    // first frame's modes, and none came out otherwise.
+    // first frame's modes, none came out otherwise and none ended with a
+    // colour mode on.
     void ExpectFramesAlike() const
     {
         EXPECT_GT(FrameOf("frame check: every frame is drawn again"), -1) << "the check never ran";
         std::string differing;
         int n = 0;
         for (const LogLine& line : log_)
-            if (line.text.find("pixels differ when drawn") != std::string::npos && n++ < 8)
+            if ((line.text.find("pixels differ when drawn") != std::string::npos ||
+                 line.text.find("ends with colour modes on") != std::string::npos) &&
+                n++ < 8)
                 differing += "  frame " + std::to_string(line.frame) + ": " + line.text + "\n";
-        EXPECT_EQ(n, 0) << n << " frames drew otherwise from the first frame's modes:\n"
+        EXPECT_EQ(n, 0) << n
+                        << " frames drew otherwise from the first frame's modes or left a colour mode on:\n"
                         << differing << Screens();
     }
 

@@ -3,6 +3,7 @@
 // picture must not depend on the modes the frame before left behind.
 #include "tests/pc/playthrough.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -67,6 +68,28 @@ TEST_F(playthrough, frames_drawn_alike_in_a_placed_start)
                              "weapon: rider 0's gun fires a level", "weapon: rider 0 takes type"}),
               0)
         << Screens();
+    ExpectFramesAlike();
+}
+
+// The first round of the test cup, the computer riding the player's bike to
+// a win: from its line to the results the podium badge is the last thing
+// each frame draws, over the finish caption. The menus and the race before
+// the line are not drawn.
+TEST_F(playthrough, frames_drawn_alike_through_a_podium_finish)
+{
+    constexpr long kLineBy = 1325, kResultsFrom = 1640;
+    extraEnv_ = " QUARNEL_TEST_FRAME_CHECK=1 QUARNEL_TEST_CUP=1 QUARNEL_TEST_PIXELS_FROM=" +
+                std::to_string(kLineBy - 25);
+    Play(1660);
+    const long results =
+        ExpectInOrder({"race set-up: track 0, game mode 6", "lap: rider 0 reaches lap 2 of 1",
+                       "finish order: ", "menu page 123"});
+    ASSERT_GT(results, 0) << Screens();
+    const auto first = std::find_if(log_.begin(), log_.end(),
+                                    [](const LogLine& l) { return l.text.rfind("finish order: ", 0) == 0; });
+    EXPECT_EQ(first->text.rfind("finish order: rider 0,", 0), 0u) << "not a win: " << first->text;
+    EXPECT_LE(FrameOf("lap: rider 0 reaches lap 2 of 1"), kLineBy) << Screens();
+    EXPECT_GE(results, kResultsFrom) << Screens();
     ExpectFramesAlike();
 }
 

@@ -99,5 +99,8 @@ void DrawHudModel(ViewCamera* camera, BikeRecord* bike, HudLayout* layout, float
     AppendGbi(dl::SetTexture(BadgeEnvironment(), kBadgeEnvironmentSize, kBadgeEnvironmentSize));
     AppendGbi(dl::RenderPreset(kPresetAlphaAsFog, 0));
     AppendGbi(dl::Call(BadgeModel(place)));
+    // mended: the tint's primitive-colour mode is switched off after the
+    // model; left on, it stood at the end of every frame to the results.
+    AppendGbi(dl::RenderPreset(kPresetPrimColour, 0));
     AppendGbi(dl::PipeSync());
 }

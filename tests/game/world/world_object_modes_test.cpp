@@ -34,14 +34,7 @@ protected:
     {
         g_Presets = PresetState{};
         frame_.RunAlone(draw);
-        std::string on;
-        for (const auto& [mode, name] : {std::pair{g_Presets.envColourMode, "environment colour"},
-                                         std::pair{g_Presets.primColourMode, "primitive colour"},
-                                         std::pair{g_Presets.modulateMode, "modulate"},
-                                         std::pair{g_Presets.envAlphaMode, "environment alpha"}})
-            if (mode)
-                on += std::string(on.empty() ? "" : ", ") + name;
-        return on;
+        return ColourModesOn(g_Presets);
     }
 
     // Runs a world or special object's draw alone: it leaves no colour mode
