@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -424,6 +425,64 @@ TEST_F(RaceResultsRunTest, ARealRaceGivesOneOrderedRowPerRider)
     }
     EXPECT_EQ(marked, 1);
     EXPECT_EQ(g_ResultsItemCount, 4);
+}
+
+// A computer rider knocked out a little before its last line rides over it
+// in its 255 ticks: the lap count enters it with its race time, its place
+// called, and its wreck blows up afterwards in race state 5 without a second
+// entry. Its place, its time and the points of its place stand. A rider over
+// its line is never knocked out after it, so this is every finished rider in
+// race state 5.
+TEST_F(RaceResultsRunTest, ARiderBlownUpAfterItsFinishByLapsKeepsItsPlaceTimeAndPoints)
+{
+    StartRace(0, 0, 4);
+    ASSERT_EQ(g_RaceSetupFailed, 0);
+    BikeRecord& bike = g_Bikes[0];
+    int32_t tick = 0;
+    for (; tick < 30000 && !(bike.lapsCounted == 1 && bike.tracker.progress >= 0x1FE00); ++tick)
+        Tick(tick);
+    ASSERT_EQ(bike.lapsCounted, 1) << "never near its last line";
+    bike.energy = 0.0f;
+    int32_t place = 0, time = -1;
+    for (const int32_t end = tick + 600; tick < end && bike.raceState != kRaceStateOut; ++tick) {
+        Tick(tick);
+        if (bike.lapsCounted == 2 && place == 0) {
+            ASSERT_EQ(bike.raceState, kRaceStateKnockedOut) << "over the line before it was knocked out";
+            place = FinishingPlace(0);
+            time = g_FrameCounter - 660;
+        }
+    }
+    ASSERT_EQ(bike.raceState, kRaceStateOut) << "never blown up";
+    ASSERT_GE(place, 1) << "blown up short of its line";
+    EXPECT_FALSE(RiderEliminated(bike));
+    EXPECT_EQ(FinishingPlace(0), place);
+
+    // A rider over its line whose energy runs out rides on.
+    auto finished = [] {
+        return std::find_if(g_Bikes + 1, g_Bikes + 4, [](const BikeRecord& b) {
+            return b.computerDriven != 0 && b.raceState == kRaceStateComputer;
+        });
+    };
+    for (const int32_t end = tick + 4000; tick < end && finished() == g_Bikes + 4; ++tick)
+        Tick(tick);
+    BikeRecord* other = finished();
+    ASSERT_NE(other, g_Bikes + 4) << "nobody else finished";
+    other->energy = 0.0f;
+    Tick(tick++);
+    Tick(tick++);
+    EXPECT_EQ(other->raceState, kRaceStateComputer);
+
+    ComputeRaceResults();
+    int32_t entries = 0;
+    for (int32_t k = 0; k < g_FinishOrder.count; ++k)
+        entries += g_FinishOrder.entry[k].bike == 0;
+    EXPECT_EQ(entries, 1);
+    const ResultsEntry* row = std::find_if(g_ResultsEntries, g_ResultsEntries + g_ResultsCount,
+                                           [](const ResultsEntry& r) { return r.rider == 0; });
+    ASSERT_NE(row, g_ResultsEntries + g_ResultsCount);
+    EXPECT_EQ(row - g_ResultsEntries, place - 1);
+    EXPECT_EQ(row->time, time);
+    EXPECT_EQ(row->points, place == 1 ? 8 : 8 - place);
 }
 
 }  // namespace
