@@ -5,7 +5,12 @@
 # sanitizers on) runs each fuzz target of the readers of outside data,
 # starting from a corpus the test-data builder writes and the inputs kept in
 # tools/fuzz/regressions. Everything it writes stays in build-fuzz/: the
-# corpus, the logs and any finding (build-fuzz/findings).
+# corpus, the logs and any finding (build-fuzz/findings). The targets'
+# scratch files (tools/fuzz/fuzz_files.h) go into a folder of each target's
+# own under a folder of this run (TMPDIR), in memory where the system has
+# it; a target that leaves anything there when it is done fails, as does a
+# run after which a new quarnel-fuzz-* folder stands in /tmp or /dev/shm,
+# and the run's folder goes at its end whatever happened.
 #
 # A fixed seed and run count make every run explore the same inputs, so a
 # result here is the result CI gets. For a longer campaign by hand:
@@ -53,9 +58,21 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
+# The folders of the targets' names in /tmp and /dev/shm, the runs' own
+# aside: one this run adds was made by a target that took no heed of its
+# TMPDIR, and fails the run. Then the run's folder for the TMPDIRs.
+stray_folders() {
+  find /tmp /dev/shm -maxdepth 1 -name 'quarnel-fuzz-*' ! -name 'quarnel-fuzz-run.*' 2>/dev/null | sort || true
+}
+stray_before=$(stray_folders)
+scratch_parent=${TMPDIR:-/tmp}
+[[ -n ${TMPDIR:-} || ! -d /dev/shm ]] || scratch_parent=/dev/shm
+scratch=$(mktemp -d "$scratch_parent/quarnel-fuzz-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
 run_target() {
-  local name=$1 bin="$fuzz/tools/quarnel-fuzz-$1" log="$fuzz/logs/$1.log"
-  mkdir -p "$fuzz/corpus/$name"
+  local name=$1 bin="$fuzz/tools/quarnel-fuzz-$1" log="$fuzz/logs/$1.log" tmp="$scratch/$1"
+  mkdir -p "$fuzz/corpus/$name" "$tmp"
   # Inputs that once found a fault run first, every time.
   local regressions=()
   [ -d "tools/fuzz/regressions/$name" ] && regressions=("tools/fuzz/regressions/$name")
@@ -63,10 +80,15 @@ run_target() {
   local longest
   longest=$(find "$fuzz/corpus/$name" "${regressions[@]}" -type f -printf '%s\n' | sort -n | tail -1)
   local max_len=$(( ${longest:-0} > 8192 ? longest : 8192 ))
-  if "$bin" -seed="$seed" -runs="$runs" -max_total_time="$time_limit" -timeout=10 -max_len="$max_len" \
+  if TMPDIR=$tmp "$bin" -seed="$seed" -runs="$runs" -max_total_time="$time_limit" -timeout=10 -max_len="$max_len" \
        -rss_limit_mb=2048 -artifact_prefix="$fuzz/findings/$name-" \
        "$fuzz/corpus/$name" "${regressions[@]}" >"$log" 2>&1; then
-    echo ok >"$fuzz/logs/$name.result"
+    if [[ -z $(ls -A "$tmp") ]]; then
+      echo ok >"$fuzz/logs/$name.result"
+    else
+      echo "fuzz: the target left these behind in its TMPDIR ($tmp): $(ls -A "$tmp" | tr '\n' ' ')" >>"$log"
+      echo failed >"$fuzz/logs/$name.result"
+    fi
   else
     echo failed >"$fuzz/logs/$name.result"
   fi
@@ -95,5 +117,8 @@ for name in "${targets[@]}"; do
     failed=$((failed + 1))
   fi
 done
+# A target that put its files elsewhere than its TMPDIR and left them.
+stray=$(comm -13 <(echo "$stray_before") <(stray_folders) | tr '\n' ' ')
 echo "fuzz: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+[[ -z $stray ]] || echo "fuzz: FAILED: these were left behind outside the targets' TMPDIR: $stray"
+[[ $failed -eq 0 && -z $stray ]]

@@ -90,7 +90,9 @@ stage optimised scripts/check-optimised.sh "$build" build-fuzz
 # Each test's processor time goes to a log; the longest is named. Each
 # case's result goes to another (scripts/test-batch.sh), summed before
 # ctest's summary: it names the cases skipped, failed, crashed and not run,
-# which ctest, counting tests of many cases, cannot.
+# which ctest, counting tests of many cases, cannot. The runner stops a test
+# at its own limit (QUARNEL_TEST_TIMEOUT, 280 s), before ctest's 300 s, so
+# that a hung case is named.
 export QUARNEL_TEST_CPU_LOG="$PWD/$logs/test-cpu.log"
 export QUARNEL_TEST_CASE_LOG="$PWD/$logs/test-cases.log"
 : >"$QUARNEL_TEST_CPU_LOG"

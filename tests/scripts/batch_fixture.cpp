@@ -3,7 +3,21 @@
 // no other test runs them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+// With BATCH_FIXTURE_SKIP_ALL set, the global set-up skips, and GoogleTest
+// closes its run without starting a case (and says they passed).
+class SkipsAll : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (std::getenv("BATCH_FIXTURE_SKIP_ALL"))
+            GTEST_SKIP() << "as a global set-up without its device would";
+    }
+};
+const auto* const kSkipsAll = ::testing::AddGlobalTestEnvironment(new SkipsAll);
 
 TEST(Crash, BeforeIt)
 {
@@ -22,6 +36,11 @@ TEST(Ends, Exits)
 {
     std::exit(0);
 }
+// The status ctest reads as a skipped test.
+TEST(Ends, ExitsWithTheSkipStatus)
+{
+    std::exit(77);
+}
 
 TEST(Later, Passes)
 {
@@ -29,6 +48,18 @@ TEST(Later, Passes)
 TEST(Later, Skips)
 {
     GTEST_SKIP() << "as a case without its device would";
+}
+
+TEST(Hangs, BeforeIt)
+{
+}
+TEST(Hangs, Forever)
+{
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+TEST(Hangs, AfterIt)
+{
 }
 
 TEST(Skip, One)
@@ -49,6 +80,10 @@ TEST(Fails, One)
 TEST(AtExit, Aborts)
 {
     std::atexit([] { std::abort(); });
+}
+TEST(AtExit, ExitsWithTheSkipStatus)
+{
+    std::atexit([] { std::_Exit(77); });
 }
 
 class SetUpDies : public ::testing::Test {

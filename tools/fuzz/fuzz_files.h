@@ -16,10 +16,20 @@ namespace fuzz {
 
 // A directory of this process, removed at exit: under TMPDIR when that is
 // set, else in memory (/dev/shm) where the system has it, since the readers
-// open, write and flush files at every run.
+// open, write and flush files at every run. Its holder removes it when the
+// statics are destroyed, after the fuzzer's last run; a finding ends the
+// process at once and leaves it, with the input that found it.
 inline const std::filesystem::path& ScratchDir()
 {
-    static const std::filesystem::path dir = [] {
+    struct Scratch {
+        std::filesystem::path dir;
+        ~Scratch()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    };
+    static const Scratch scratch = [] {
         std::error_code error;
         std::filesystem::path parent = std::filesystem::temp_directory_path();
         if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", error))
@@ -27,13 +37,9 @@ inline const std::filesystem::path& ScratchDir()
         std::string pattern = (parent / "quarnel-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             Finding();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(ScratchDir(), ignored);
-        });
-        return std::filesystem::path(pattern);
+        return Scratch{std::filesystem::path(pattern)};
     }();
-    return dir;
+    return scratch.dir;
 }
 
 // Writes the bytes to the file, creating its folders.

@@ -4,8 +4,6 @@
 //
 // Input: flags (bits 0-1: the file's extension, .flac, .ogg, .wav or .mp3),
 // then the file.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,18 +13,17 @@
 #include <string>
 
 #include "host/cd_tracks.h"
+#include "tools/fuzz/fuzz_files.h"
 #include "tools/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string dir = [] {
-        char pattern[] = "/tmp/quarnel-fuzz-music-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        std::string path = made ? made : "/tmp";
-        setenv("QUARNEL_DATA", path.c_str(), 1);
+        const std::filesystem::path& scratch = fuzz::ScratchDir();
+        setenv("QUARNEL_DATA", scratch.c_str(), 1);
         std::error_code error;
-        std::filesystem::create_directories(path + "/music", error);
-        return path;
+        std::filesystem::create_directories(scratch / "music", error);
+        return scratch.string();
     }();
     fuzz::Input in(data, size);
     static const char* const kExtensions[] = {"flac", "ogg", "wav", "mp3"};
