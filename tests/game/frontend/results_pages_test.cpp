@@ -397,25 +397,42 @@ TEST_F(ResultsPagesTest, ARefusedWriteSaysWhetherAnEarlierSaveIsKept)
 }
 
 // Saved at the save question's yes, the refused write is told on that page
-// and waits there for its confirm too.
+// and waits there for the player's answer: yes again saves, no goes on
+// without saving.
 TEST_F(ResultsPagesTest, AFailedWriteAfterTheSaveQuestionIsToldThere)
 {
-    Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
-    g_SeriesRound = 1;
-    g_SaveSeries = g_SaveOffered = 1;
-    Send(&ResultsPage, kPageConfirm);
-    UpdateUntil(&ResultsPage, kSaveAsking);
-    Send(&SaveQuestionPage, kPageCreate);
-    Send(&SaveQuestionPage, kPageConfirm);
-    g_MenuScreen.current = &SaveQuestionPage;
-    Send(&SaveQuestionPage, kPageUpdate, 1);
-    ASSERT_EQ(g_ResultsSaveState, kSaveWriting);
-    EXPECT_FALSE(SaveFileWriteOnAFullDisk());
-    for (int i = 0; i < 3; ++i)
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        SetUp();
+        Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
+        g_SeriesRound = 1;
+        g_SaveSeries = g_SaveOffered = 1;
+        Send(&ResultsPage, kPageConfirm);
+        UpdateUntil(&ResultsPage, kSaveAsking);
+        Send(&SaveQuestionPage, kPageCreate);
+        Send(&SaveQuestionPage, kPageConfirm);
+        g_MenuScreen.current = &SaveQuestionPage;
         Send(&SaveQuestionPage, kPageUpdate, 1);
-    EXPECT_EQ(g_ResultsSaveState, kSaveNotWritten);
-    EXPECT_GT(SaveFlowMessage(), 0x10000u);
-    ExpectWaitsThenSavesAgain(&SaveQuestionPage);
+        ASSERT_EQ(g_ResultsSaveState, kSaveWriting);
+        EXPECT_FALSE(SaveFileWriteOnAFullDisk());
+        for (int i = 0; i < 3; ++i)
+            Send(&SaveQuestionPage, kPageUpdate, 1);
+        EXPECT_EQ(g_ResultsSaveState, kSaveNotWritten);
+        EXPECT_GT(SaveFlowMessage(), 0x10000u);
+        if (yes) {
+            ExpectWaitsThenSavesAgain(&SaveQuestionPage);
+            continue;
+        }
+        SaveQuestionPage.cursor[0] = 1;
+        Send(&SaveQuestionPage, kPageConfirm);
+        for (int i = 0; i < 40 && g_MenuScreen.current == &SaveQuestionPage; ++i) {
+            Send(&SaveQuestionPage, kPageUpdate, 1);
+            SaveFileWrite();
+        }
+        EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "the series goes on";
+        EXPECT_FALSE(std::filesystem::exists(SaveFile())) << "unsaved";
+        EXPECT_EQ(g_UnsavedChanges, 1u);
+    }
 }
 
 // The save question page dims in every state but those where the player is
