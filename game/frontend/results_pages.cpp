@@ -378,8 +378,8 @@ int32_t SaveFlowStep(MenuPadState* pads)
     case kSaveWriting:
         if (g_PendingSave == nullptr) {
             // mended: a write that failed went on as saved, with the saved
-            // text on the page; the player is told and confirms, the old
-            // file stays as it was and the changes count as unsaved.
+            // text on the page; the player is told and chooses again, the
+            // old file stays as it was and the changes count as unsaved.
             if (g_LastSaveWritten == 0) {
                 DebugPrintf("results: the save could not be written\n");
                 g_UnsavedChanges = 1;
@@ -484,10 +484,11 @@ uint32_t ResultsPageHandler(MenuPadState* pads, MenuPage* page, uint32_t message
     }
     case kPageConfirm: {
         SoundPlay(kSoundConfirm, 1.0f, 0x10000, 64, 0);
-        if (g_ResultsSaveState == kSaveNotWritten) {
-            g_ResultsSaveState = kSaveDone;
-            return 0;
-        }
+        // mended: a confirm after a refused write ran the action confirmed
+        // before it, unsaved, whatever the ring showed; it is a choice like
+        // any other, so next event and continue try the save again.
+        if (g_ResultsSaveState == kSaveNotWritten)
+            g_ResultsSaveState = kSaveWaiting;
         const int32_t cursor = page->cursor[0];
         g_ResultsAction = cursor >= 0 && cursor < page->count ? page->items[cursor].value : kActionNone;
         const int32_t action = g_ResultsAction;
@@ -586,10 +587,12 @@ uint32_t SaveQuestionHandler(MenuPadState* pads, MenuPage* page, uint32_t messag
                   GetText(g_GameMode == 1 ? 53 : 52));
         return 0;
     case kPageConfirm:
+        // mended: as on the results page, a confirm after a refused write
+        // answers the question again: yes tries the save once more, no goes
+        // on without it.
         if (g_ResultsSaveState == kSaveNotWritten) {
-            SoundPlay(kSoundConfirm, 1.0f, 0x10000, 64, 0);
-            g_ResultsSaveState = kSaveDone;
-            return 0;
+            g_ResultsSaveState = kSaveAsking;
+            g_QuestionAnswered = 0;
         }
         if (g_QuestionAnswered)
             return 0;

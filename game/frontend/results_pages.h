@@ -2,7 +2,7 @@
 // (tables, prompt and the player's choices), the save question at a save
 // point, and the question before leaving a series that may still go on. The
 // chosen action runs only once the save flow has finished; a save that could
-// not be written is shown to the player and waits for a confirm.
+// not be written is shown to the player, whose next choice may try it again.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ enum ResultsSaveState : int32_t {
     kSaveWritten = 8,
     kSavePakRemoved = 9,   // the pak-removed warning: no path reaches it here
     kSaveDone = 10,        // the chosen action runs
-    kSaveNotWritten = 11,  // the write failed: the player is told until a confirm
+    kSaveNotWritten = 11,  // the write failed: the player is told until the next choice
 };
 
 // The item actions of the results page.

@@ -275,15 +275,23 @@ uint32_t BuildSaveImage(uint8_t* buffer)
     return 1;
 }
 
-uint32_t ReadSaveBlock(const uint8_t* data, uint32_t length)
+bool IsSaveBlock(const uint8_t* data, uint32_t length)
 {
     SaveReader r{data, length};
     const uint16_t magic = static_cast<uint16_t>(SaveGetU16(&r));
     const uint16_t version = static_cast<uint16_t>(SaveGetU16(&r));
-    if (magic != kSaveMagic || version < kSaveVersion) {
+    return magic == kSaveMagic && version >= kSaveVersion;
+}
+
+uint32_t ReadSaveBlock(const uint8_t* data, uint32_t length)
+{
+    if (!IsSaveBlock(data, length)) {
         DebugPrintf("save data not recognised\n");
         return 0;
     }
+    SaveReader r{data, length};
+    SaveGetU16(&r);  // the magic
+    const uint16_t version = static_cast<uint16_t>(SaveGetU16(&r));
     // A shorter block (an older or cut save) keeps what it holds: the fields
     // past its end read as 0 and pass through their limits like any other.
     uint32_t result = kSaveParsed;

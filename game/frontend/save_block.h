@@ -85,6 +85,9 @@ uint32_t WriteSaveBlock(uint8_t* buffer);
 uint32_t SaveBlockSize();
 // Clears g_UnsavedChanges, then writes the block into buffer; returns 1.
 uint32_t BuildSaveImage(uint8_t* buffer);
+// Whether data begins as a save of this game that ReadSaveBlock takes (its
+// magic and version words); nothing is read into the game data.
+bool IsSaveBlock(const uint8_t* data, uint32_t length);
 // Parses a block into g_GameData (and its copy); 0 when refused, in which
 // case nothing changes, else kSaveParsed with kSaveParsedCut for a block cut
 // short and kSaveParsedNewer for one of a later version (frontend/save_file.h).

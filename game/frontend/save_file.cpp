@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/debug_print.h"
+#include "frontend/save_block.h"
 #include "host/replace_file.h"
 #include "host/user_data_dir.h"
 
@@ -84,11 +85,25 @@ bool WriteWhole(const uint8_t* data, uint32_t length)
 }
 
 // Whether the player still has a save to come back to once a write failed:
-// not where the folder could not be made, nor where another kind of file
-// stands in the save's place.
+// a file in the save's place that the next start takes, not one it calls
+// damaged or not a save of this game (empty, too long, another game's), nor
+// another kind of file, nor nothing where the folder could not be made.
 uint32_t EarlierSaveStands()
 {
-    return host::RegularFileAt(host::UserDataPath(kSaveFileName)) ? 1 : 0;
+    const std::string path = host::UserDataPath(kSaveFileName);
+    if (!host::RegularFileAt(path))
+        return 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    uint8_t head[4] = {};
+    const size_t got = std::fread(head, 1, sizeof(head), file);
+    std::fseek(file, 0, SEEK_END);
+    const long length = std::ftell(file);
+    std::fclose(file);
+    if (length < 0 || static_cast<unsigned long>(length) > kSaveImageSize)
+        return 0;
+    return IsSaveBlock(head, static_cast<uint32_t>(got)) ? 1 : 0;
 }
 
 }  // namespace

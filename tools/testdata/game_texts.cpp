@@ -54,8 +54,10 @@ std::vector<std::u16string> BuildGameTexts()
         texts[9 + b] = kBikes[b];
         texts[22 + b] = kRiders[b];
     }
-    texts[35] = u"Ready";
-    texts[36] = u"Go!";
+    // The game reads texts 18 and 31 (bike 9's names) from 35 and 36, and
+    // nothing reads those two by their own ids: they hold the same names.
+    texts[35] = texts[18];
+    texts[36] = texts[31];
     texts[73] = u"Please release Escape";
     texts[107] = u"COMBAT RACING ON TWO WHEELS";
     texts[118] = u"MAIN MENU";

@@ -111,15 +111,31 @@ protected:
         return page->handler(g_MenuPadStates, page, message, arg, 0);
     }
 
-    // After a refused write `page` waits for the player's confirm, then the
-    // series goes on to its question.
-    static void ExpectWaitsThenGoesOn(MenuPage* page)
+    // After a refused write `page` waits for the player; the confirm of the
+    // choice on its ring (continue, or yes) tries the save again, which the
+    // disk now takes, then the series goes on to its question.
+    void ExpectWaitsThenSavesAgain(MenuPage* page)
     {
         EXPECT_EQ(g_MenuScreen.current, page) << "it waits for the player";
         EXPECT_EQ(Send(page, kPageInputBlocked), 0u);
         Send(page, kPageConfirm);
-        Send(page, kPageUpdate, 1);
+        for (int i = 0; i < 40 && g_MenuScreen.current == page; ++i) {
+            Send(page, kPageUpdate, 1);
+            SaveFileWrite();
+        }
         EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "then the series goes on";
+        EXPECT_TRUE(std::filesystem::is_regular_file(SaveFile()) &&
+                    std::filesystem::file_size(SaveFile()) > 3u)
+            << "saved at the second try";
+        EXPECT_EQ(g_UnsavedChanges, 0u);
+    }
+
+    // Writes a whole save of the default data where the game keeps it.
+    void WriteDefaultSave() const
+    {
+        static uint8_t block[kSaveImageSize];
+        const uint32_t size = WriteSaveBlock(block);
+        std::ofstream(SaveFile(), std::ios::binary).write(reinterpret_cast<const char*>(block), size);
     }
 
     // Page updates with focus, running the frame's file step between them,
@@ -288,8 +304,9 @@ TEST_F(ResultsPagesTest, AWonSeriesEndsItsSavedSeries)
 }
 
 // A write the disk refused is told on the page, not as saved: the old file
-// stays, the changes count as unsaved, and the page waits for a confirm
-// before it goes on; a good write of the same save goes on by itself.
+// stays, the changes count as unsaved, and the page waits for the player,
+// whose confirm tries the save again; a good write of the same save goes on
+// by itself.
 TEST_F(ResultsPagesTest, AFailedWriteIsToldKeepsTheOldFileAndGoesOnAtAConfirm)
 {
     for (const bool fails : {false, true}) {
@@ -321,24 +338,29 @@ TEST_F(ResultsPagesTest, AFailedWriteIsToldKeepsTheOldFileAndGoesOnAtAConfirm)
         EXPECT_GT(told, 0x10000u) << "the program's own words";
         EXPECT_EQ(std::filesystem::file_size(SaveFile()), 3u);
         EXPECT_EQ(g_UnsavedChanges, 1u);
-        ExpectWaitsThenGoesOn(&ResultsPage);
+        ExpectWaitsThenSavesAgain(&ResultsPage);
     }
 }
 
 // The refused write says only what is true of the save the player still
-// has: the last one where its file stands untouched, none where there was
-// no file, where a folder stands in its place or where the user's folder
-// cannot be made.
+// has: the last one where its file stands untouched (a cut one too, which
+// the start reads as far as it goes), none where there was no file, where
+// the file is empty, damaged or not a save of this game (the start takes
+// none of these), where a folder stands in its place or where the user's
+// folder cannot be made.
 TEST_F(ResultsPagesTest, ARefusedWriteSaysWhetherAnEarlierSaveIsKept)
 {
-    enum Place { kOldFile, kNothing, kFolder, kNoUserFolder };
+    enum Place { kOldFile, kCutFile, kNothing, kEmptyFile, kDamagedFile, kFolder, kNoUserFolder };
     struct Case {
         Place place;
         bool fullDisk;
         const char* said;
     } cases[] = {
         {kOldFile, true, "Not saved: your last save is kept"},
+        {kCutFile, true, "Not saved: your last save is kept"},
         {kNothing, true, "Not saved: there is no earlier save"},
+        {kEmptyFile, true, "Not saved: there is no earlier save"},
+        {kDamagedFile, true, "Not saved: there is no earlier save"},
         {kFolder, false, "Not saved: there is no earlier save"},
         {kNoUserFolder, false, "Not saved: there is no earlier save"},
     };
@@ -346,6 +368,12 @@ TEST_F(ResultsPagesTest, ARefusedWriteSaysWhetherAnEarlierSaveIsKept)
         SCOPED_TRACE(c.place);
         SetUp();
         if (c.place == kOldFile)
+            WriteDefaultSave();
+        if (c.place == kCutFile)
+            std::ofstream(SaveFile(), std::ios::binary) << "QN01 cut short";
+        if (c.place == kEmptyFile)
+            std::ofstream(SaveFile(), std::ios::binary).flush();
+        if (c.place == kDamagedFile)
             std::ofstream(SaveFile(), std::ios::binary) << "old";
         if (c.place == kFolder)
             std::filesystem::create_directories(SaveFile());
@@ -369,25 +397,42 @@ TEST_F(ResultsPagesTest, ARefusedWriteSaysWhetherAnEarlierSaveIsKept)
 }
 
 // Saved at the save question's yes, the refused write is told on that page
-// and waits there for its confirm too.
+// and waits there for the player's answer: yes again saves, no goes on
+// without saving.
 TEST_F(ResultsPagesTest, AFailedWriteAfterTheSaveQuestionIsToldThere)
 {
-    Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
-    g_SeriesRound = 1;
-    g_SaveSeries = g_SaveOffered = 1;
-    Send(&ResultsPage, kPageConfirm);
-    UpdateUntil(&ResultsPage, kSaveAsking);
-    Send(&SaveQuestionPage, kPageCreate);
-    Send(&SaveQuestionPage, kPageConfirm);
-    g_MenuScreen.current = &SaveQuestionPage;
-    Send(&SaveQuestionPage, kPageUpdate, 1);
-    ASSERT_EQ(g_ResultsSaveState, kSaveWriting);
-    EXPECT_FALSE(SaveFileWriteOnAFullDisk());
-    for (int i = 0; i < 3; ++i)
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        SetUp();
+        Offer({kActionNextEvent, kActionContinue}, 1, 6, 0);
+        g_SeriesRound = 1;
+        g_SaveSeries = g_SaveOffered = 1;
+        Send(&ResultsPage, kPageConfirm);
+        UpdateUntil(&ResultsPage, kSaveAsking);
+        Send(&SaveQuestionPage, kPageCreate);
+        Send(&SaveQuestionPage, kPageConfirm);
+        g_MenuScreen.current = &SaveQuestionPage;
         Send(&SaveQuestionPage, kPageUpdate, 1);
-    EXPECT_EQ(g_ResultsSaveState, kSaveNotWritten);
-    EXPECT_GT(SaveFlowMessage(), 0x10000u);
-    ExpectWaitsThenGoesOn(&SaveQuestionPage);
+        ASSERT_EQ(g_ResultsSaveState, kSaveWriting);
+        EXPECT_FALSE(SaveFileWriteOnAFullDisk());
+        for (int i = 0; i < 3; ++i)
+            Send(&SaveQuestionPage, kPageUpdate, 1);
+        EXPECT_EQ(g_ResultsSaveState, kSaveNotWritten);
+        EXPECT_GT(SaveFlowMessage(), 0x10000u);
+        if (yes) {
+            ExpectWaitsThenSavesAgain(&SaveQuestionPage);
+            continue;
+        }
+        SaveQuestionPage.cursor[0] = 1;
+        Send(&SaveQuestionPage, kPageConfirm);
+        for (int i = 0; i < 40 && g_MenuScreen.current == &SaveQuestionPage; ++i) {
+            Send(&SaveQuestionPage, kPageUpdate, 1);
+            SaveFileWrite();
+        }
+        EXPECT_EQ(g_MenuScreen.current, &ContinueQuestionPage) << "the series goes on";
+        EXPECT_FALSE(std::filesystem::exists(SaveFile())) << "unsaved";
+        EXPECT_EQ(g_UnsavedChanges, 1u);
+    }
 }
 
 // The save question page dims in every state but those where the player is
@@ -426,6 +471,44 @@ TEST_F(ResultsPagesTest, EachPageDimsAndSaysWhatTheFlowsStateCallsFor)
         else
             EXPECT_EQ(said, c.message);
         ClosePanel(&g_ScreenMessageModule);
+    }
+}
+
+// After a refused write the page waits with the ring as the player leaves
+// it: a confirm runs the choice the ring shows now, not the one the save was
+// for; race again and quit go without saving, continue saves again.
+TEST_F(ResultsPagesTest, AChoiceAfterARefusedWriteIsTheOneTheRingShows)
+{
+    struct Case {
+        int32_t cursor;
+        MenuPage* page;
+        bool saved;
+    } cases[] = {
+        {1, &ContinueQuestionPage, true},
+        {2, &TrackPage, false},
+        {3, &MainMenuPage, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cursor);
+        SetUp();
+        Offer({kActionNextEvent, kActionContinue, kActionRaceAgain, kActionQuit}, 0, 6, 0);
+        g_SeriesRound = 1;
+        g_SaveSeries = 1;
+        Send(&ResultsPage, kPageConfirm);
+        UpdateUntil(&ResultsPage, kSaveWriting);
+        EXPECT_FALSE(SaveFileWriteOnAFullDisk());
+        Send(&ResultsPage, kPageUpdate, 1);
+        ASSERT_EQ(g_ResultsSaveState, kSaveNotWritten);
+
+        ResultsPage.cursor[0] = c.cursor;
+        Send(&ResultsPage, kPageConfirm);
+        for (int i = 0; i < 40 && g_MenuScreen.current == &ResultsPage; ++i) {
+            Send(&ResultsPage, kPageUpdate, 1);
+            SaveFileWrite();
+        }
+        EXPECT_EQ(g_MenuScreen.current, c.page);
+        EXPECT_EQ(std::filesystem::exists(SaveFile()), c.saved);
+        EXPECT_EQ(g_SeriesRound, 1) << "the next event never started";
     }
 }
 

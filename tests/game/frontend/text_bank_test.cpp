@@ -12,6 +12,7 @@
 #include "frontend/text_bank.h"
 #include "tests/data/data_dir.h"
 #include "tools/testdata/data_set.h"
+#include "tools/testdata/game_texts.h"
 #include "tools/testdata/packed_directory.h"
 #include "tools/testdata/text_bank.h"
 
@@ -72,6 +73,19 @@ TEST_F(TextBankTest, TextsComeByIdWithTwoIdsRedirected)
     // Loading again frees the old bank and gives the same texts.
     ASSERT_EQ(LoadTextBank(kEnglishLanguageTag), 1u);
     EXPECT_EQ(Str(GetText(1)), u"text B");
+}
+
+// The game's own bank reads back as its texts were meant for every id, the
+// two the game redirects too: bike 9's names, not what stood at the ids
+// they are read from.
+TEST_F(TextBankTest, TheGamesTextsReadThroughTheRedirectAsMeant)
+{
+    const std::vector<std::u16string> texts = testdata::BuildGameTexts();
+    const std::vector<uint8_t> bank = testdata::BuildTextBank(texts);
+    Load(&bank);
+    ASSERT_EQ(LoadTextBank(kEnglishLanguageTag), 1u);
+    for (uint32_t id = 0; id < texts.size(); ++id)
+        EXPECT_TRUE(Str(GetText(id)) == texts[id]) << "text " << id;
 }
 
 TEST_F(TextBankTest, AFailedLoadLeavesNoBank)
