@@ -158,8 +158,14 @@ void DrawText()
     const auto blink =
         static_cast<int32_t>(127 + std::trunc(127.0 * std::sin(static_cast<double>(g_FrontEndTick) / 6.0)));
     for (uint32_t p = 0; p <= g_NameEntryLength; ++p) {
-        if (p == g_NameEntryCursor)
+        if (p == g_NameEntryCursor) {
+            // reading: the cursor blinks by its alpha, which the text's
+            // opaque render mode dropped: it stood solid black. It is drawn
+            // over the page at that alpha, its shadow with it.
+            SetTextFadeOver(dl, static_cast<uint32_t>(blink));
             PrintText(dl, "clrbc", 0x000000, blink, x, 8, 1, 1, '_', 0xFFFFFF);
+            ClearTextFade(dl);
+        }
         if (p < g_NameEntryLength) {
             PrintText(dl, "rb", x, 4, 1, 1, static_cast<uint8_t>(g_NameEntryText[p]));
             x += advances[p];

@@ -577,7 +577,7 @@ void DrawResultsBars()
     if (n <= 0)
         return;
     const float p = std::max(1.5f * g_MenuScreen.level - 0.5f, 0.0f) * (255.0f - g_MenuScreen.fade) / 255.0f;
-    const auto alpha = static_cast<uint32_t>(std::clamp(p * g_ResultsFade * 160.0f, 0.0f, 255.0f));
+    const auto alpha = static_cast<uint32_t>(std::clamp(p * g_ResultsFade * 255.0f, 0.0f, 255.0f));
     if (alpha == 0)
         return;
     const ResultsRowLayout layout = ResultsLayoutFor(n);
@@ -620,6 +620,10 @@ void DrawResultsBars()
     PushTableMatrix(layout.scale / 4.0f, 0.0f);
     const auto shade = static_cast<int16_t>(std::clamp(static_cast<int32_t>(margin * 4.0f), 1, 8));
     SetQuadBatchState(Dl(), 0, 0, 0, 0, 0, 0);
+    // reading: the bars' alpha shows only under the constant-alpha preset;
+    // under the opaque render mode left before them they stood at full
+    // brightness while the screen faded to black around them.
+    AppendGbi(dl::RenderPreset(kPresetConstantAlpha, alpha));
     for (int32_t k = 0; k <= n; ++k) {
         if (n == 3 && g_ResultsCount == 1 && k == 2)
             continue;
@@ -637,6 +641,7 @@ void DrawResultsBars()
                   a | 0xC000C0, a | 0xC000C0, a | 0xFFFFFF);
     }
     FlushQuadBatch(Dl());
+    AppendGbi(dl::RenderPreset(kPresetOpaque, 1));
     RestoreView();
     AppendGbi(dl::NoTexture(false));
 }

@@ -100,6 +100,17 @@ public:
         return script;
     }
 
+    // Return every 400 passes before `passes`: with QUARNEL_TEST_CUP it
+    // leads each round's results on to its standings, the save and the next
+    // round (the first round's standings are left by frame 2030).
+    static std::string ReturnEvery400Passes(int passes)
+    {
+        std::vector<std::pair<int, const char*>> keys;
+        for (int pass = 400; pass < passes; pass += 400)
+            keys.push_back({pass, "return"});
+        return Keys(keys);
+    }
+
     // The keys from the title through the main menu, the solo page's time
     // trial, its track and course to the bike selection, then R (Space) to
     // its controls page, followed by `more`.

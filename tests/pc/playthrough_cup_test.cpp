@@ -161,15 +161,12 @@ TEST_F(playthrough, cup_second_round_caption)
 // is the cut-scene keys' START) to the main menu.
 TEST_F(playthrough, cup_led_on_by_return_alone)
 {
-    std::vector<std::pair<int, const char*>> keys;
     const int kPasses = 19600;
-    for (int pass = 400; pass < kPasses; pass += 400)
-        keys.push_back({pass, "return"});
     ASSERT_NO_FATAL_FAILURE(WriteSaveWithFirstPlayersBike(UserFolder(), 5));
     keepUser_ = true;
     pixelsUnread_ = true;
     extraEnv_ = " QUARNEL_TEST_CUP=1";
-    Play(kPasses / 2, Keys(keys));
+    Play(kPasses / 2, ReturnEvery400Passes(kPasses));
 
     const long scene = FrameOf("cut-scene 6");
     ASSERT_GT(scene, 0) << Screens();

@@ -164,13 +164,10 @@ TEST_F(playthrough, late_title_goes_before_the_screen_is_black)
 {
     gameArgs_ = "-w640 -h480";
     extraEnv_ = " QUARNEL_TEST_CUP=1 QUARNEL_TEST_PIXELS_FROM=1980";
-    std::string script;
-    for (int pass = 400; pass <= 4000; pass += 400)
-        script += Keys({{pass, "return"}});
     std::vector<long> shots;
     for (long frame = 1990; frame <= 2040; ++frame)
         shots.push_back(frame);
-    Play(2043, script, shots);
+    Play(2043, ReturnEvery400Passes(4001), shots);
     const long saved = ExpectInOrder({"menu page 123", "results turn to page 2", "saved data.."});
     ASSERT_GT(saved, 0);
     ASSERT_LT(saved, 2005) << Screens();

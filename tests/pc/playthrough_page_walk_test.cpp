@@ -209,6 +209,37 @@ TEST_F(playthrough, page_texts_menus)
     }
 }
 
+// The name entry at the walk's end at 640 x 480: the cursor after "Player1",
+// black at an alpha that swings with the front end's tick, blinks over the
+// hub: in some frames dark against the hub just above it, in others nearly
+// gone. Its underscore lies in window rows 260 and 261 from x 318 to 323,
+// the hub in rows 256 and 257 above it.
+TEST_F(playthrough, name_entry_cursor_blinks)
+{
+    gameArgs_ = WindowArgs(640);
+    extraEnv_ = " QUARNEL_TEST_PIXELS_FROM=3170";
+    Play(3297, MenuScript(), FramesFrom(3200, 3296));
+    const long opened = ExpectInOrder(kMenuPages);
+    ASSERT_GT(opened, 0);
+    ASSERT_LT(opened, 3200) << Screens();
+    int dark = 0, gone = 0;
+    for (long frame = 3200; frame <= 3296; ++frame) {
+        const golden::Picture p = ShotPicture(ShotPath(frame));
+        ASSERT_FALSE(p.rgb.empty());
+        int cursor = 0, hub = 0;
+        for (int x = 318; x < 324; ++x)
+            for (int k = 0; k < 2; ++k) {
+                cursor += PixelLuma(p, x, 260 + k);
+                hub += PixelLuma(p, x, 256 + k);
+            }
+        ASSERT_GT(hub, 12 * 40) << "frame " << frame << ": no hub behind the cursor";
+        dark += 4 * cursor < hub;
+        gone += 4 * cursor > 3 * hub;
+    }
+    EXPECT_GT(dark, 10) << "the cursor is never dark against the hub";
+    EXPECT_GT(gone, 10) << "the cursor never fades (" << dark << " frames dark)";
+}
+
 TEST_F(playthrough, page_texts_time_trial)
 {
     pixelsUnread_ = true;

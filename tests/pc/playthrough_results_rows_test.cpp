@@ -255,6 +255,44 @@ TEST_F(playthrough_results, cup_place_numbers_lighter_than_the_sky_beside_them)
     }
 }
 
+// The first cup round's standings left for the next round at 640 x 480 (as
+// the late title's play-through leaves them): the screen fades to black
+// while the bars shorten, and they darken with it, at their alpha, rather
+// than shorten at full brightness on the black screen. The bars are the
+// brightest pixels left of the place numbers (x 16 to 69, below the
+// banner's bar); the sky in the lower right shows the screen's fade.
+TEST_F(playthrough, cup_standings_bars_darken_with_the_fade)
+{
+    gameArgs_ = "-w640 -h480";
+    extraEnv_ = " QUARNEL_TEST_CUP=1 QUARNEL_TEST_PIXELS_FROM=1980";
+    Play(2039, ReturnEvery400Passes(4001), FramesFrom(1990, 2038));
+    ASSERT_GT(ExpectInOrder({"menu page 123", "results turn to page 2", "saved data.."}), 0);
+    auto bars = [](const golden::Picture& p) {
+        int most = 0;
+        for (int y = 80; y < 350; ++y)
+            for (int x = 16; x < 70; ++x)
+                most = std::max(most, PixelLuma(p, x, y));
+        return most;
+    };
+    const int rest = bars(ShotPicture(ShotPath(1990)));
+    EXPECT_GT(rest, 120) << "no bars before the fade";
+    int before = rest;
+    for (long frame = 2026; frame <= 2038; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const golden::Picture p = ShotPicture(ShotPath(frame));
+        ASSERT_FALSE(p.rgb.empty());
+        int sky = 0;
+        for (int y = 400; y < 470; ++y)
+            for (int x = 400; x < 600; ++x)
+                sky = std::max(sky, PixelLuma(p, x, y));
+        ASSERT_LT(sky, 24) << "the screen has not faded";
+        const int now = bars(p);
+        EXPECT_LT(4 * now, rest) << "the bars stand bright on the faded screen";
+        EXPECT_LE(now, before + 2) << "the bars brighten as the screen fades";
+        before = now;
+    }
+}
+
 TEST_F(playthrough_results, race_table_bars_clear_of_the_letters)
 {
     ExpectBarsClearOfTheLetters(kRace, 320);

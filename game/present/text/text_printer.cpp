@@ -36,8 +36,13 @@ int32_t g_LastRow = -1;
 // while none is set.
 constexpr int32_t kNoFade = -1;
 int32_t g_TextFade = kNoFade;
-// Whether the fade's text takes its colour from the primitive colour.
-bool g_TextFadePrimitive = false;
+// How the fade's text meets what lies under it.
+enum class TextFadeKind {
+    kAdded,           // presets 11 and 5: added at the environment alpha
+    kAddedPrimitive,  // the same in the primitive colour (preset 4)
+    kOver,            // preset 0: over what lies under it at the alpha
+};
+TextFadeKind g_TextFadeKind = TextFadeKind::kAdded;
 
 constexpr uint16_t kLineFeed = 10;
 constexpr uint16_t kCarriageReturn = 13;
@@ -354,13 +359,22 @@ void EndText(GbiCommand** dl)
 
 namespace {
 
-// The faded text's colour modes, on or off; its alpha stays in the
+// The faded text's modes, on or off; an added fade's alpha stays in the
 // environment colour.
 void PutTextFadeModes(GbiCommand** dl, uint32_t on)
 {
+    if (g_TextFadeKind == TextFadeKind::kOver) {
+        if (on) {
+            AppendGbi(dl, dl::RenderPreset(kPresetConstantAlpha, static_cast<uint32_t>(g_TextFade)));
+        } else {
+            AppendGbi(dl, dl::RenderPreset(kPresetOpaque, 0));
+            AppendGbi(dl, dl::RenderMode(kTextRenderMode));
+        }
+        return;
+    }
     AppendGbi(dl, dl::RenderPreset(kPresetEnvAlpha, on));
     AppendGbi(dl, dl::RenderPreset(kPresetPremultiply, on));
-    if (g_TextFadePrimitive)
+    if (g_TextFadeKind == TextFadeKind::kAddedPrimitive)
         AppendGbi(dl, dl::RenderPreset(kPresetPrimColour, on));
 }
 
@@ -375,8 +389,16 @@ void SetTextFade(GbiCommand** dl, uint32_t alpha)
 
 void SetTextFadeFromPrimitive(GbiCommand** dl, uint32_t alpha)
 {
-    g_TextFadePrimitive = true;
+    g_TextFadeKind = TextFadeKind::kAddedPrimitive;
     SetTextFade(dl, alpha);
+}
+
+void SetTextFadeOver(GbiCommand** dl, uint32_t alpha)
+{
+    FlushGlyphCache(dl);
+    g_TextFadeKind = TextFadeKind::kOver;
+    g_TextFade = static_cast<int32_t>(std::min(alpha, 255u));
+    PutTextFadeModes(dl, 1);
 }
 
 void ClearTextFade(GbiCommand** dl)
@@ -384,7 +406,7 @@ void ClearTextFade(GbiCommand** dl)
     FlushGlyphCache(dl);
     PutTextFadeModes(dl, 0);
     g_TextFade = kNoFade;
-    g_TextFadePrimitive = false;
+    g_TextFadeKind = TextFadeKind::kAdded;
 }
 
 void BeginTranslucentQuads(GbiCommand** dl, uint32_t alpha)
@@ -618,7 +640,7 @@ void ResetTextState()
     s.quadFlag = 0;
     s.quadDepth = 0;
     g_TextFade = kNoFade;
-    g_TextFadePrimitive = false;
+    g_TextFadeKind = TextFadeKind::kAdded;
     EmptyGlyphCache();
 }
 

@@ -43,6 +43,12 @@ void SetTextFade(GbiCommand** dl, uint32_t alpha);
 // SetTextFade with render preset 4 on as well: the glyphs take their colour
 // from the primitive colour (set by the caller); their shadows stay black.
 void SetTextFadeFromPrimitive(GbiCommand** dl, uint32_t alpha);
+// The text printed until ClearTextFade is drawn over what lies under it at
+// `alpha` (render preset 0), as a glyph's colour alpha asks and the text's
+// opaque render mode drops: a black text darkens what lies under it, and at
+// 0 draws nothing. The text queued before it is drawn first, as it was.
+// Glyph shadows fade with it.
+void SetTextFadeOver(GbiCommand** dl, uint32_t alpha);
 // Draws the text queued so far (the glyph cache) while the presets are on,
 // then turns them off.
 void ClearTextFade(GbiCommand** dl);
