@@ -68,6 +68,7 @@ TEST(InputScript, BadLinesAreReportedByNumberAndSkipped)
         {"at 1 key g sideways", "'down' or 'up'"},
         {"at -1 key g down", "pass number"},
         {"at 99999999999999999999 key g down", "pass number"},
+        {"at ms key g down", "milliseconds"},
         {"at 1 joy 5 button 0 down", "not declared"},
         {"at 1 joy 0 button 4 down", "no button"},
         {"at 1 joy 0 axis z 0.5", "no axis"},
