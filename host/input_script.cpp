@@ -264,11 +264,12 @@ private:
 
 }  // namespace
 
-void ScriptInputSource::Apply(const Event& e)
+void ScriptInputSource::Apply(const Event& e, bool timed)
 {
     switch (e.kind) {
     case EventKind::Key:
         keys_[e.index] = e.down ? 0x80 : 0x00;
+        keyChanges_.Changed(e.index, e.down, static_cast<uint32_t>(timed ? e.pass : timeGetTime()));
         break;
     case EventKind::Button:
         samples_[e.joystick].buttons[e.index] = e.down ? 1 : 0;
@@ -285,18 +286,19 @@ void ScriptInputSource::Apply(const Event& e)
 void ScriptInputSource::ApplyDue()
 {
     for (; next_ < events_.size() && events_[next_].pass <= pass_; ++next_)
-        Apply(events_[next_]);
+        Apply(events_[next_], false);
     if (nextTimed_ == timedEvents_.size())
         return;
     const uint64_t now = timeGetTime();
     for (; nextTimed_ < timedEvents_.size() && timedEvents_[nextTimed_].pass <= now; ++nextTimed_)
-        Apply(timedEvents_[nextTimed_]);
+        Apply(timedEvents_[nextTimed_], true);
 }
 
 void ScriptInputSource::ReadKeyboard(uint8_t keys[kSourceKeys])
 {
     ApplyDue();
     std::memcpy(keys, keys_, kSourceKeys);
+    keyChanges_.Read(keys, timeGetTime());
 }
 
 int ScriptInputSource::JoystickCount() const
@@ -322,6 +324,7 @@ bool ScriptInputSource::ReadJoystick(int joystick, JoystickSample& sample)
 
 void ScriptInputSource::NextPass()
 {
+    keyChanges_.Advance();
     ++pass_;
 }
 

@@ -5,7 +5,8 @@
 // or by the millisecond clock (`at 1500ms`, for runs in real time). Every
 // read first applies the events whose time has come: those timed by passes,
 // then those timed in milliseconds, each in the order of their times and,
-// within one time, of their lines.
+// within one time, of their lines. Keys change at most once a pass, as
+// KeyChanges tells, so a tap within one pass is still seen.
 #pragma once
 
 #include "host/input_source.h"
@@ -49,7 +50,7 @@ private:
     friend std::unique_ptr<ScriptInputSource> ParseInputScript(std::string_view, std::string_view,
                                                                std::vector<std::string>*);
     void ApplyDue();
-    void Apply(const Event& e);
+    void Apply(const Event& e, bool timed);
 
     std::vector<JoystickDesc> joysticks_;
     std::vector<JoystickSample> samples_;
@@ -59,6 +60,7 @@ private:
     size_t nextTimed_ = 0;
     uint64_t pass_ = 0;
     uint8_t keys_[kSourceKeys] = {};
+    KeyChanges keyChanges_;
 };
 
 inline constexpr int kScriptMaxJoysticks = 16;
