@@ -1,5 +1,6 @@
 #include "host/input_script.h"
 
+#include "host/millisecond_clock.h"
 #include "host/named_file.h"
 #include "host/scan_codes.h"
 
@@ -176,8 +177,12 @@ public:
 
     std::string At(const std::vector<std::string_view>& w)
     {
-        if (w.size() < 3 || !ParseUnsigned(w[1], event_.pass) || event_.pass > kMaxPass)
-            return "'at' needs a pass number";
+        std::string_view when = w.size() < 3 ? std::string_view() : w[1];
+        timed_ = when.size() > 2 && Lower(when.substr(when.size() - 2)) == "ms";
+        if (timed_)
+            when.remove_suffix(2);
+        if (w.size() < 3 || !ParseUnsigned(when, event_.pass) || event_.pass > kMaxPass)
+            return "'at' needs a pass number or milliseconds (1500ms)";
         std::string what = Lower(w[2]);
         if (what == "key")
             return Key(w);
@@ -186,11 +191,14 @@ public:
         return "unknown event '" + std::string(w[2]) + "'";
     }
 
+    // Whether the last 'at' line was timed in milliseconds.
+    bool Timed() const { return timed_; }
+
 private:
     std::string Key(const std::vector<std::string_view>& w)
     {
         if (w.size() != 5)
-            return "expected: at <pass> key <name|code> down|up";
+            return "expected: at <time> key <name|code> down|up";
         int code = ScanCodeByName(w[3]);
         uint64_t number = 0;
         if (code < 0 && ParseUnsigned(w[3], number) && number >= 1 && number <= 255)
@@ -207,14 +215,14 @@ private:
     std::string Joy(const std::vector<std::string_view>& w)
     {
         if (w.size() < 6)
-            return "expected: at <pass> joy <n> button|axis|hat ...";
+            return "expected: at <time> joy <n> button|axis|hat ...";
         if (!ParseIndex(w[3], static_cast<int>(joysticks_.size()), event_.joystick))
             return "joystick '" + std::string(w[3]) + "' is not declared";
         const JoystickDesc& desc = joysticks_[event_.joystick];
         std::string what = Lower(w[4]);
         if (what == "button") {
             if (w.size() != 7)
-                return "expected: at <pass> joy <n> button <b> down|up";
+                return "expected: at <time> joy <n> button <b> down|up";
             if (!ParseIndex(w[5], desc.buttons, event_.index))
                 return "joystick " + std::to_string(event_.joystick) + " has no button '" +
                        std::string(w[5]) + "'";
@@ -225,7 +233,7 @@ private:
         }
         if (what == "axis") {
             if (w.size() != 7)
-                return "expected: at <pass> joy <n> axis <name> <-1.0..1.0>";
+                return "expected: at <time> joy <n> axis <name> <-1.0..1.0>";
             event_.index = AxisByWord(w[5]);
             if (event_.index < 0 || !((desc.axisMask >> event_.index) & 1))
                 return "joystick " + std::to_string(event_.joystick) + " has no axis '" + std::string(w[5]) +
@@ -237,7 +245,7 @@ private:
         }
         if (what == "hat") {
             if (w.size() != 7)
-                return "expected: at <pass> joy <n> hat <h> <direction|hundredths>";
+                return "expected: at <time> joy <n> hat <h> <direction|hundredths>";
             if (!ParseIndex(w[5], desc.hats, event_.index))
                 return "joystick " + std::to_string(event_.joystick) + " has no hat '" + std::string(w[5]) +
                        "'";
@@ -251,35 +259,46 @@ private:
 
     ScriptInputSource::Event& event_;
     std::vector<JoystickDesc>& joysticks_;
+    bool timed_ = false;
 };
 
 }  // namespace
 
+void ScriptInputSource::Apply(const Event& e, bool timed)
+{
+    switch (e.kind) {
+    case EventKind::Key:
+        keys_[e.index] = e.down ? 0x80 : 0x00;
+        keyChanges_.Changed(e.index, e.down, static_cast<uint32_t>(timed ? e.pass : timeGetTime()));
+        break;
+    case EventKind::Button:
+        samples_[e.joystick].buttons[e.index] = e.down ? 1 : 0;
+        break;
+    case EventKind::Axis:
+        samples_[e.joystick].axes[e.index] = e.axis;
+        break;
+    case EventKind::Hat:
+        samples_[e.joystick].hats[e.index] = e.hat;
+        break;
+    }
+}
+
 void ScriptInputSource::ApplyDue()
 {
-    for (; next_ < events_.size() && events_[next_].pass <= pass_; ++next_) {
-        const Event& e = events_[next_];
-        switch (e.kind) {
-        case EventKind::Key:
-            keys_[e.index] = e.down ? 0x80 : 0x00;
-            break;
-        case EventKind::Button:
-            samples_[e.joystick].buttons[e.index] = e.down ? 1 : 0;
-            break;
-        case EventKind::Axis:
-            samples_[e.joystick].axes[e.index] = e.axis;
-            break;
-        case EventKind::Hat:
-            samples_[e.joystick].hats[e.index] = e.hat;
-            break;
-        }
-    }
+    for (; next_ < events_.size() && events_[next_].pass <= pass_; ++next_)
+        Apply(events_[next_], false);
+    if (nextTimed_ == timedEvents_.size())
+        return;
+    const uint64_t now = timeGetTime();
+    for (; nextTimed_ < timedEvents_.size() && timedEvents_[nextTimed_].pass <= now; ++nextTimed_)
+        Apply(timedEvents_[nextTimed_], true);
 }
 
 void ScriptInputSource::ReadKeyboard(uint8_t keys[kSourceKeys])
 {
     ApplyDue();
     std::memcpy(keys, keys_, kSourceKeys);
+    keyChanges_.Read(keys, timeGetTime());
 }
 
 int ScriptInputSource::JoystickCount() const
@@ -305,6 +324,7 @@ bool ScriptInputSource::ReadJoystick(int joystick, JoystickSample& sample)
 
 void ScriptInputSource::NextPass()
 {
+    keyChanges_.Advance();
     ++pass_;
 }
 
@@ -341,11 +361,13 @@ std::unique_ptr<ScriptInputSource> ParseInputScript(std::string_view text, std::
             continue;
         }
         if (head == "at")
-            source->events_.push_back(event);
+            (parser.Timed() ? source->timedEvents_ : source->events_).push_back(event);
     }
-    std::stable_sort(
-        source->events_.begin(), source->events_.end(),
-        [](const ScriptInputSource::Event& a, const ScriptInputSource::Event& b) { return a.pass < b.pass; });
+    for (auto* events : {&source->events_, &source->timedEvents_})
+        std::stable_sort(events->begin(), events->end(),
+                         [](const ScriptInputSource::Event& a, const ScriptInputSource::Event& b) {
+                             return a.pass < b.pass;
+                         });
     source->samples_.resize(source->joysticks_.size());
     for (JoystickSample& sample : source->samples_)
         std::fill(std::begin(sample.hats), std::end(sample.hats), kHatCentred);

@@ -36,6 +36,42 @@ struct JoystickSample {
     uint8_t buttons[kSourceButtons] = {};  // non-zero while pressed
 };
 
+// Keys as the passes should see them. A source reads states, so a key
+// pressed and let go within one main-loop pass (a quick tap on a slow frame)
+// would never be seen down, and one let go and pressed again within one pass
+// (a quick second tap) never up. The changes are kept with their times and
+// given at most one a pass, each state shown for as long as it lasted up to
+// 60 ms (so a released stick has its time to come back, and the keys catch
+// up after a burst), and every press and every release is read; a burst
+// gives at most four taps and ends in the key's state. Times are
+// milliseconds of any one clock.
+class KeyChanges {
+public:
+    void Changed(int code, bool down, uint32_t time);
+    // `keys` holds the keys' states; a key with changes still to give shows
+    // the one due instead, the same on every read of a pass.
+    void Read(uint8_t keys[kSourceKeys], uint32_t now);
+    // The pass is over.
+    void Advance();
+
+private:
+    static constexpr int kMostChanges = 8;
+    static constexpr uint32_t kLongEnough = 60;  // ms: a stick comes back from the side in 38
+    struct Change {
+        uint32_t time;
+        bool down;
+    };
+    struct Key {
+        uint8_t shown = 0;
+        bool changedThisPass = false;
+        uint32_t shownSince = 0;  // when the reads began to show it
+        uint32_t shownTime = 0;   // when it came
+        int count = 0;
+        Change changes[kMostChanges];
+    };
+    Key keys_[kSourceKeys];
+};
+
 class InputSource {
 public:
     virtual ~InputSource() = default;
@@ -50,7 +86,7 @@ public:
     // False when the joystick is gone; the sample is then left as it was.
     virtual bool ReadJoystick(int joystick, JoystickSample& sample) = 0;
 
-    // Called once per main-loop pass; only the input script counts passes.
+    // Called once per main-loop pass, after the pads were read.
     virtual void NextPass() {}
 
     // True when someone can answer a modal dialog with the keys: the
@@ -65,7 +101,7 @@ InputSource& CurrentInputSource();
 // Null makes the next use choose again.
 void SetInputSource(std::unique_ptr<InputSource> source);
 
-// Advances the input script by one main-loop pass. The main loop calls it
+// Advances the input source by one main-loop pass. The main loop calls it
 // once per pass, after the pads were read.
 void AdvanceInputPass();
 

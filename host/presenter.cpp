@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "host/env_setting.h"
+#include "host/millisecond_clock.h"
 #include "host/png_writer.h"
 #include "host/text_boxes.h"
 
@@ -187,7 +188,8 @@ void Presenter::Present(const uint16_t* pixels, int width, int height, int pitch
     video_->Show(pixels, width, height, pitchBytes);
     ++frames_;
     if (config_.frameLog)
-        std::fprintf(stderr, "frame %ld luma %.2f\n", frames_, MeanLuma(pixels, width, height, pitchBytes));
+        std::fprintf(stderr, "frame %ld luma %.2f ms %lu\n", frames_,
+                     MeanLuma(pixels, width, height, pitchBytes), static_cast<unsigned long>(timeGetTime()));
     const std::vector<long>& shots = config_.screenshotFrames;
     for (long frame : shots) {
         if (frame != frames_)

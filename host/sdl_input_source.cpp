@@ -188,6 +188,11 @@ class SdlInputSource final : public InputSource {
 public:
     SdlInputSource()
     {
+        // mended: the keyboard's state after the pump was all that was read,
+        // so a key pressed and let go within one frame (a quick tap while a
+        // large window draws slowly) was never seen, nor one let go and
+        // pressed again (a quick second tap); both changes are now read.
+        SDL_AddEventWatch(WatchKeys, this);
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
             return;
         joysticksStarted_ = true;
@@ -197,6 +202,7 @@ public:
 
     ~SdlInputSource() override
     {
+        SDL_DelEventWatch(WatchKeys, this);
         for (Device& d : devices_) {
             if (d.controller)
                 SDL_GameControllerClose(d.controller);
@@ -215,7 +221,10 @@ public:
         for (const SdlKey& key : kSdlKeys)
             if (key.sdl < count && state[key.sdl])
                 keys[key.code] = 0x80;
+        keyChanges_.Read(keys, SDL_GetTicks());
     }
+
+    void NextPass() override { keyChanges_.Advance(); }
 
     int JoystickCount() const override { return static_cast<int>(devices_.size()); }
 
@@ -254,6 +263,15 @@ public:
     }
 
 private:
+    static int SDLCALL WatchKeys(void* self, SDL_Event* event)
+    {
+        if ((event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) && !event->key.repeat)
+            static_cast<SdlInputSource*>(self)->keyChanges_.Changed(
+                ScanCodeForSdlScancode(event->key.keysym.scancode), event->type == SDL_KEYDOWN,
+                event->key.timestamp);
+        return 0;
+    }
+
     void Open(int index)
     {
         Device d;
@@ -301,6 +319,7 @@ private:
 
     std::vector<Device> devices_;
     bool joysticksStarted_ = false;
+    KeyChanges keyChanges_;
 };
 
 }  // namespace

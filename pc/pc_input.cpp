@@ -102,21 +102,20 @@ int8_t StepStick(int8_t current, InputCode negative, InputCode positive, const u
     return static_cast<int8_t>(std::trunc(stick));
 }
 
-// A menu reads the pads only on the passes that bring it a logic tick; the
-// retraces come two at a time, so about every other pass is never read. A
-// state no tick has taken yet is kept into the next one: a button stays down
-// and a stick keeps the larger push, so a key tapped for one pass still
-// reaches the menus once.
-void KeepUntilRead(OSContPad& pad, const OSContPad& unread)
+// The menus read a stick within this of centre as centred.
+constexpr int kMenuStickCentre = 14;
+
+int StickSide(int8_t stick)
 {
-    pad.button |= unread.button;
-    auto larger = [](int8_t now, int8_t before) {
-        if (before == 0 || (now != 0 && (now > 0) != (before > 0)))
-            return now;
-        return std::abs(before) > std::abs(now) ? before : now;
-    };
-    pad.stickX = larger(pad.stickX, unread.stickX);
-    pad.stickY = larger(pad.stickY, unread.stickY);
+    return stick > kMenuStickCentre ? 1 : stick < -kMenuStickCentre ? -1 : 0;
+}
+
+// Whether two pad states read differently in a menu: a button, or a stick
+// leaving or reaching its centre or turning over.
+bool ReadsOtherwise(const OSContPad& a, const OSContPad& b)
+{
+    return a.button != b.button || StickSide(a.stickX) != StickSide(b.stickX) ||
+           StickSide(a.stickY) != StickSide(b.stickY);
 }
 
 }  // namespace
@@ -147,12 +146,16 @@ void ReadPCInput(OSContPad* pads, uint32_t inputMode)
     }
     s.previousMode = inputMode;
     // mended: a key pressed and let go between two of the menus' reads was
-    // lost, so a short tap moved a menu only on some passes; in the menus a
-    // state is held until a tick has taken it.
-    const bool unread = inputMode != 0 && g_PlayerPadCopies == s.padCopiesSeen;
+    // lost, so a short tap moved a menu only on some passes, and so was a
+    // release and a new press (a quick second tap). In the menus a state that
+    // reads otherwise than the one the last tick took is held, while the
+    // devices' state reads otherwise again, until a tick has taken it.
+    const bool taken = g_PlayerPadCopies != s.padCopiesSeen;
     s.padCopiesSeen = g_PlayerPadCopies;
     OSContPad before[kNumControllers];
     std::copy(pads, pads + kNumControllers, before);
+    if (taken)
+        std::copy(pads, pads + kNumControllers, s.padsTaken);
 
     InputTables tables = ChooseInputTables(inputMode);
     if (!ReadInputDevices()) {
@@ -173,9 +176,26 @@ void ReadPCInput(OSContPad* pads, uint32_t inputMode)
             if (mapping.code)
                 ApplyMapping(pad.button, mapping, keys);
         const InputCode* sticks = c == 0 ? tables.sticks[c] : g_PadAnalogueCodes[c];
-        pad.stickX = StepStick(pad.stickX, sticks[kStickXNegative], sticks[kStickXPositive], keys);
-        pad.stickY = StepStick(pad.stickY, sticks[kStickYNegative], sticks[kStickYPositive], keys);
-        if (unread)
-            KeepUntilRead(pad, before[c]);
+        // mended: the held state was also where the stick moved on from, so
+        // while no tick came a released stick stayed up and fell by one pass's
+        // step a tick; at a fast pass rate it took a quarter of a second to
+        // come back to centre, and a quick second tap, still "held", moved
+        // nothing. The stick moves on from where the keys had brought it.
+        int8_t(&live)[2] = s.liveSticks[c];
+        if (!s.sticksHeld[c]) {
+            live[0] = pad.stickX;
+            live[1] = pad.stickY;
+        }
+        live[0] = StepStick(live[0], sticks[kStickXNegative], sticks[kStickXPositive], keys);
+        live[1] = StepStick(live[1], sticks[kStickYNegative], sticks[kStickYPositive], keys);
+        pad.stickX = live[0];
+        pad.stickY = live[1];
+        if (inputMode != 0 && !taken && ReadsOtherwise(before[c], s.padsTaken[c]) &&
+            ReadsOtherwise(pad, before[c])) {
+            pad.button = before[c].button;
+            pad.stickX = before[c].stickX;
+            pad.stickY = before[c].stickY;
+        }
+        s.sticksHeld[c] = pad.stickX != live[0] || pad.stickY != live[1];
     }
 }

@@ -29,7 +29,12 @@ struct PcInputState {
     int joystickCount;
     uint32_t joyDataRead;
     uint32_t previousMode;
-    uint32_t padCopiesSeen;  // the game's pad copies at the previous read
+    uint32_t padCopiesSeen;                // the game's pad copies at the previous read
+    OSContPad padsTaken[kNumControllers];  // the pads as the last copy took them
+    // Each pad's sticks as the devices moved them, and whether the pad holds
+    // a state for a tick instead (the sticks move on from these).
+    int8_t liveSticks[kNumControllers][2];
+    uint8_t sticksHeld[kNumControllers];
     JoystickRecord joysticks[kMaxJoysticks];
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/millisecond_clock.h"
 #include "host/presenter.h"
 #include "tests/host/png_read.h"
 
@@ -209,16 +210,22 @@ TEST(Presenter, AListOfScreenshotFramesWritesEachBesideThePathAndTheFrameLogGive
     config.frameLog = true;
     uint16_t white[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     uint16_t black[4] = {0, 0, 0, 0};
+    const host::ClockMode mode = host::CurrentClockMode();
+    host::SetClockMode(host::ClockMode::Fixed);
     testing::internal::CaptureStderr();
     {
         host::Presenter p(config);
         p.Present(white, 2, 2, 4);
+        host::ClockPass();
         p.Present(black, 2, 2, 4);
+        host::ClockPass();
         p.Present(black, 2, 2, 4);
         EXPECT_TRUE(p.Shutdown());
     }
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("frame 1 luma 255.00\nframe 2 luma 0.00\nframe 3 luma 0.00\n"), std::string::npos)
+    host::SetClockMode(mode);
+    EXPECT_NE(said.find("frame 1 luma 255.00 ms 0\nframe 2 luma 0.00 ms 15\nframe 3 luma 0.00 ms 30\n"),
+              std::string::npos)
         << said;
     for (long frame : {1L, 3L}) {
         std::ifstream in(host::ScreenshotPathFor(path, frame), std::ios::binary);

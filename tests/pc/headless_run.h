@@ -1,5 +1,6 @@
-// The built game run headless from boot on the fixed clock at 320 x 240,
-// with a fresh user folder each run and an optional input script.
+// The built game run headless from boot on the fixed clock (or the real one)
+// at 320 x 240, with a fresh user folder each run and an optional input
+// script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
         std::ostringstream command;
         command
             << "env -u DISPLAY -u WAYLAND_DISPLAY -u QUARNEL_INPUT QUARNEL_VIDEO=headless QUARNEL_AUDIO=none "
-            << "QUARNEL_CLOCK=fixed QUARNEL_DEBUG=1 QUARNEL_FRAMES=" << frames
+            << (realClock_ ? "" : "QUARNEL_CLOCK=fixed ") << "QUARNEL_DEBUG=1 QUARNEL_FRAMES=" << frames
             << " QUARNEL_DATA=" << data_->path() << " QUARNEL_USER_DATA=" << work_
             << "/user QUARNEL_CONFIG=" << work_ << "/settings"
             << " QUARNEL_SCREENSHOT=" << Screenshot() << extraEnv_;
@@ -82,6 +83,8 @@ protected:
     // keep the user folder (the save file) of the run before.
     std::string extraEnv_;
     bool keepUser_ = false;
+    // Runs on the real clock instead of the fixed one (a run in real time).
+    bool realClock_ = false;
     std::string UserFolder() const { return work_ + "/user"; }
     const std::string& WorkFolder() const { return work_; }
 

@@ -77,6 +77,45 @@ TEST_F(PcInputTest, AHeldKeyMovesTheStickAtTheSameSpeedAtAnyPassLength)
     }
 }
 
+// In the menus a state no tick has taken is held, while the keys read
+// otherwise again, until a tick takes it, and the stick moves on meanwhile
+// from where the keys brought it: a released stick is back inside the dead
+// zone for the second tick after the release at any pass rate, and a release
+// between two ticks is taken even when the key is down again before the
+// next.
+TEST_F(PcInputTest, EveryTickOfTheMenusTakesAReleaseAndAPress)
+{
+    Start();
+    struct Case {
+        const char* what;
+        uint32_t passMs;
+        int tickEvery;           // passes
+        const char* right;       // Right held ('#') or not on each pass
+        std::vector<int> taken;  // the stick each tick takes
+    };
+    const Case cases[] = {
+        {"let go at 5 ms passes", 5, 6, "############........................", {0, 36, 70, 16, 0, 0}},
+        {"let go and pressed between two ticks", 15, 4, "######...#####......", {0, 70, 16, 0, 16}},
+    };
+    for (const Case& c : cases) {
+        const FrameSteps steps = ComputeFrameSteps(MeasureFrameTime(c.passMs, 0), 1);
+        g_KeyStickStep = steps.stickStep;
+        g_KeyStickCentreStep = steps.centreStep;
+        g_ContPads[0].stickX = 0;
+        Pass(1);
+        std::vector<int> taken;
+        for (int pass = 0; c.right[pass]; ++pass) {
+            fake_->Key(DIK_RIGHT, c.right[pass] == '#');
+            if (pass % c.tickEvery == 0) {
+                taken.push_back(g_ContPads[0].stickX);
+                ++g_PlayerPadCopies;
+            }
+            Pass(1);
+        }
+        EXPECT_EQ(taken, c.taken) << c.what;
+    }
+}
+
 TEST_F(PcInputTest, UpAndDownDriveStickYAndKeyRedefinitionCentresIt)
 {
     Start();

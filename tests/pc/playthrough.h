@@ -390,6 +390,7 @@ protected:
 
     std::vector<LogLine> log_;
     std::map<long, double> luma_;
+    std::map<long, unsigned long> clock_;  // the millisecond clock at each frame
     // Set for the runs whose test reads only the log lines and the text
     // boxes: the game then rasterises no triangle (QUARNEL_TEST_NO_PIXELS), which
     // takes most of a headless run's time, and its frames' brightness and
@@ -407,15 +408,18 @@ private:
     {
         log_.clear();
         luma_.clear();
+        clock_.clear();
         long frame = 0;
         std::istringstream in(errors_);
         std::string line;
         while (std::getline(in, line)) {
             long n = 0;
             double luma = 0;
-            if (std::sscanf(line.c_str(), "frame %ld luma %lf", &n, &luma) == 2) {
+            unsigned long ms = 0;
+            if (std::sscanf(line.c_str(), "frame %ld luma %lf ms %lu", &n, &luma, &ms) >= 2) {
                 frame = n;
                 luma_[n] = luma;
+                clock_[n] = ms;
                 continue;
             }
             log_.push_back({frame, line});

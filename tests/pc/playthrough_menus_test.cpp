@@ -353,6 +353,84 @@ TEST_F(playthrough, track_animation)
 
 }  // namespace
 
+// Quick taps in real time: the game runs on the real clock, as fast as the
+// machine lets it, and a person taps Right in pairs, each tap held 80 ms and
+// the second coming 130 to 240 ms after the first, on the main menu and on
+// the options. Every pair moves the ring two items whatever the frame rate;
+// a pair that comes before its page is up (a slow machine) is not counted.
+TEST_F(playthrough, quick_taps_in_real_time)
+{
+    struct Page {
+        const char* what;
+        const char* shown;                              // the log line of its page
+        std::vector<std::pair<int, const char*>> keys;  // the keys to it, by the millisecond
+        int firstPair;                                  // ms
+    };
+    // Space leaves the title once it has come (again later for a slow
+    // machine; the main menu does nothing on it).
+    const std::vector<std::pair<int, const char*>> title = {
+        {4500, "space"}, {6000, "space"}, {7500, "space"}};
+    auto then = [&](std::vector<std::pair<int, const char*>> keys) {
+        keys.insert(keys.begin(), title.begin(), title.end());
+        return keys;
+    };
+    const Page pages[] = {
+        {"the main menu", "menu page 118", title, 9000},
+        {"the options", "menu page 122", then({{10000, "right"}, {10700, "right"}, {11400, "return"}}),
+         15000},
+    };
+    const int gaps[] = {130, 145, 160, 175, 190, 205, 220, 240};
+    constexpr int kTapMs = 80, kPairEvery = 800, kLate = 200;
+    realClock_ = true;
+    pixelsUnread_ = true;
+    for (const Page& page : pages) {
+        std::string script;
+        auto tap = [&](int at, const char* key) {
+            script += "at " + std::to_string(at) + "ms key " + key + " down\nat " +
+                      std::to_string(at + kTapMs) + "ms key " + key + " up\n";
+        };
+        for (const auto& [at, key] : page.keys)
+            tap(at, key);
+        std::vector<int> pairs;
+        for (const int gap : gaps) {
+            const int at = page.firstPair + static_cast<int>(pairs.size()) * kPairEvery;
+            pairs.push_back(at);
+            tap(at, "right");
+            tap(at + gap, "right");
+        }
+        const int end = pairs.back() + kPairEvery;
+        Play(end / 25, script);  // a frame takes 30 ms or more
+        ASSERT_FALSE(clock_.empty());
+        ASSERT_GE(clock_.rbegin()->second, static_cast<unsigned long>(end))
+            << page.what << ": the run ended early";
+        // The page's arrival and the ring's moves, each at the clock of the
+        // frame shown before it.
+        long shownAt = -1;
+        std::vector<long> moves;
+        for (const LogLine& line : log_) {
+            const auto frame = clock_.find(line.frame);
+            const long ms = frame == clock_.end() ? 0 : static_cast<long>(frame->second);
+            int item = 0;
+            if (shownAt < 0 && line.text.find(page.shown) != std::string::npos)
+                shownAt = ms;
+            else if (shownAt >= 0 && std::sscanf(line.text.c_str(), "menu cursor %d", &item) == 1)
+                moves.push_back(ms);
+        }
+        ASSERT_GE(shownAt, 0) << page.what << " never came\n" << Screens();
+        int counted = 0;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const long from = pairs[i] - kLate;
+            if (from < shownAt)
+                continue;
+            const auto n = std::count_if(moves.begin(), moves.end(),
+                                         [&](long ms) { return ms >= from && ms < from + kPairEvery; });
+            EXPECT_EQ(n, 2) << page.what << ": the taps at " << pairs[i] << " ms, " << gaps[i] << " ms apart";
+            ++counted;
+        }
+        EXPECT_GE(counted, 4) << page.what << " came at " << shownAt << " ms, too late for the taps";
+    }
+}
+
 // A person taps Right on the main menu, each tap held for one to four passes
 // (15 to 60 ms) and begun at any pass against the frames; then taps twice in
 // quick succession, the second tap (150 to 255 ms) coming after the stick is
