@@ -343,8 +343,8 @@ void RestoreView()
 // mended: the tables' brightness was the results fade alone, so the rows,
 // portraits, headings and foot line stood at full on the screen gone black
 // as the menus faded out to the next race; they darken with the menu fade
-// as the results' character does. The portraits take it in their alpha, the
-// texts (drawn opaque) in their colours.
+// as the results' character does. Portraits and texts draw opaque: they
+// take it in their colours (ScreenFaded).
 uint32_t FadeAlpha()
 {
     return static_cast<uint32_t>(std::clamp(g_ResultsFade * 255.0f * ScreenClear(), 0.0f, 255.0f));
@@ -567,8 +567,8 @@ void DrawResultsPortraits()
     const ResultsRowLayout layout = ResultsLayoutFor(n);
     // The portraits are quads under the table's matrix, beside their rows
     // and turning with them, in their own colours.
-    const uint32_t fade = FadeAlpha();
-    auto alpha = [fade](uint32_t a) { return (a * fade / 255) << 24 | 0xFFFFFFu; };
+    const uint32_t fade = FadeAlpha(), white = ScreenFaded(0xFFFFFFu);
+    auto alpha = [fade, white](uint32_t a) { return (a * fade / 255) << 24 | white; };
     const uint32_t light = alpha(0x40), heavy = alpha(0xC0);
     const uint32_t corners[4] = {light, heavy, heavy, light};
     PushTableMatrix(layout.scale, g_ResultsTurnAngle);
