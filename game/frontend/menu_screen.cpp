@@ -53,6 +53,12 @@ constexpr uint32_t kTumbleAfter = 5401;
 constexpr int32_t kRetireAfterDraws = 5;
 constexpr uint32_t kMenuSceneEntry = 4;
 
+// The tag a page's on-screen messages are posted with: the page itself.
+uint32_t MessageTag(const MenuPage* page)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page));
+}
+
 // The attract message: an empty text the message overlay recognises by its
 // first code unit.
 // mended: the overlay reads a message text through its console address; the
@@ -522,7 +528,12 @@ void UpdateScreenFade()
             g_BackToMenu = 0;
     }
     float clear = 255.0f - s.fade;
-    g_MessageLevel = static_cast<uint32_t>(clear * clear / 255.0f);
+    // mended: the lines at the foot kept their brightness while the page
+    // that posted them turned away, so a help line stood alone on the screen
+    // that came next (black while a cut-scene comes in); they fade out with
+    // the leaving page.
+    const float leaving = g_MenuState == kMenuFadingOut ? std::clamp(s.level, 0.0f, 1.0f) : 1.0f;
+    g_MessageLevel = static_cast<uint32_t>(clear * clear / 255.0f * leaving);
 }
 
 void UpdateLabel()
@@ -689,7 +700,7 @@ void DestroyMenuPage(MenuPage* page)
 {
     if (!page)
         return;
-    DismissScreenMessages(0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page)), 0);
+    DismissScreenMessages(0, MessageTag(page), 0);
     SendMenuPage(Pads(), page, kPageDestroy, 0, -1);
     FreeMenuRing(&page->ring);
     for (uint16_t& handle : page->handles)
@@ -709,6 +720,10 @@ void SwitchMenuPage()
     for (uint32_t i = 0; i < s.retiringCount; ++i)
         if (s.retiring[i] == pending)
             retiring = i;
+    // The leaving page's lines have faded out with it (UpdateScreenFade) and
+    // go now rather than when it is destroyed, some draws into the next page,
+    // so that the next page's line comes alone and at once.
+    DismissScreenMessages(0, MessageTag(s.current), 1);
     s.previous = s.current;
     if (s.history[0] != pending) {
         std::copy_backward(s.history, s.history + kMenuHistory - 1, s.history + kMenuHistory);

@@ -66,6 +66,24 @@ GbiCommand** Dl()
     return &g_DisplayListPtr;
 }
 
+// The share of the screen the menu fade leaves, squared as the results'
+// character and the message lines take it: 1 clear, 0 faded out.
+float ScreenClear()
+{
+    const float clear = (255.0f - std::clamp(g_MenuScreen.fade, 0.0f, 255.0f)) / 255.0f;
+    return clear * clear;
+}
+
+// A text colour darkened by the menu fade (see FadeAlpha).
+uint32_t ScreenFaded(uint32_t colour)
+{
+    const auto k = static_cast<uint32_t>(ScreenClear() * 256.0f);
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= (((colour >> shift) & 0xFFu) * k >> 8) << shift;
+    return out;
+}
+
 // The count-up of the points page and the zoom of the fastest lap, from the
 // tick each page was first drawn.
 struct TableClock {
@@ -79,12 +97,12 @@ TableClock g_TableClock;
 void Text(int32_t x, int32_t y, uint32_t colour, const uint16_t* text)
 {
     if (text)
-        PrintText(Dl(), "mcrs", 2, ShadeByPosition(colour, x, y), x, y, 200, 30, text);
+        PrintText(Dl(), "mcrs", 2, ScreenFaded(ShadeByPosition(colour, x, y)), x, y, 200, 30, text);
 }
 
 void Ascii(int32_t x, int32_t y, uint32_t colour, const char* text)
 {
-    PrintText(Dl(), "mcra", 2, ShadeByPosition(colour, x, y), x, y, 200, 30, text);
+    PrintText(Dl(), "mcra", 2, ScreenFaded(ShadeByPosition(colour, x, y)), x, y, 200, 30, text);
 }
 
 void Number(int32_t x, int32_t y, uint32_t colour, int32_t value)
@@ -322,9 +340,14 @@ void RestoreView()
     AppendGbi(dl::Matrix(console::ToConsole(&g_FrontEndView), kMtxLoad));
 }
 
+// mended: the tables' brightness was the results fade alone, so the rows,
+// portraits, headings and foot line stood at full on the screen gone black
+// as the menus faded out to the next race; they darken with the menu fade
+// as the results' character does. Portraits and texts draw opaque: they
+// take it in their colours (ScreenFaded).
 uint32_t FadeAlpha()
 {
-    return static_cast<uint32_t>(std::clamp(g_ResultsFade * 255.0f, 0.0f, 255.0f));
+    return static_cast<uint32_t>(std::clamp(g_ResultsFade * 255.0f * ScreenClear(), 0.0f, 255.0f));
 }
 
 }  // namespace
@@ -477,10 +500,11 @@ void DrawResultsFootLine()
     else
         PrintText(Dl(), "/mzr", 0, 16, 0, 104, 1, 1);
     if (g_ShowPoints && (g_ResultsPageShown != 2 || g_GameMode == 10)) {
-        PrintText(Dl(), "csaca", kGrey, GetText(196), ": ", kWhite, g_ResultsProgressCode);
+        PrintText(Dl(), "csaca", ScreenFaded(kGrey), GetText(196), ": ", ScreenFaded(kWhite),
+                  g_ResultsProgressCode);
     } else if (g_QualifyPoints > 0 && g_ResultsPageShown == 2) {
         const uint32_t colour = !g_GoesOn && !g_SeriesWon ? ColourPulse(kGrey, 0xFF4040FF) & 0xFFFFFF : kGrey;
-        PrintText(Dl(), "csad", colour, GetText(228), ": ", g_QualifyPoints);
+        PrintText(Dl(), "csad", ScreenFaded(colour), GetText(228), ": ", g_QualifyPoints);
     }
     EndText(Dl());
     RestoreView();
@@ -543,8 +567,8 @@ void DrawResultsPortraits()
     const ResultsRowLayout layout = ResultsLayoutFor(n);
     // The portraits are quads under the table's matrix, beside their rows
     // and turning with them, in their own colours.
-    const uint32_t fade = FadeAlpha();
-    auto alpha = [fade](uint32_t a) { return (a * fade / 255) << 24 | 0xFFFFFFu; };
+    const uint32_t fade = FadeAlpha(), white = ScreenFaded(0xFFFFFFu);
+    auto alpha = [fade, white](uint32_t a) { return (a * fade / 255) << 24 | white; };
     const uint32_t light = alpha(0x40), heavy = alpha(0xC0);
     const uint32_t corners[4] = {light, heavy, heavy, light};
     PushTableMatrix(layout.scale, g_ResultsTurnAngle);
@@ -664,7 +688,7 @@ void DrawResultsHeadings()
     PushTableMatrix(layout.scale, g_ResultsTurnAngle);
     BeginText(Dl());
     SetTextQuadMode(Dl(), 0);
-    PrintText(Dl(), "/mzcl", 2, 5, kGrey, alpha);
+    PrintText(Dl(), "/mzcl", 2, 5, ScreenFaded(kGrey), alpha);
     const int32_t page = g_ResultsPageShown;
     auto heading = [&](int32_t x, uint32_t text) {
         if (const uint16_t* t = GetText(text))

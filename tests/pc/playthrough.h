@@ -56,6 +56,9 @@ inline int PixelLuma(const golden::Picture& p, int x, int y)
     return (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
 }
 
+// Writes a fresh game's save but for the first player's bike (below).
+inline void WriteSaveWithFirstPlayersBike(const std::string& folder, int32_t bike);
+
 class PlayThrough : public HeadlessRun {
 protected:
     struct LogLine {
@@ -229,6 +232,17 @@ protected:
                      {pass + 60, "up"},
                      {pass + 80, "return"}},
                     4);
+    }
+
+    // The next runs start from a fresh game's save but for the first
+    // player's bike (WriteSaveWithFirstPlayersBike), kept from run to run;
+    // with `bike` -1, from no save, each run in a fresh user folder.
+    void StartFromSaveWithBike(int32_t bike)
+    {
+        keepUser_ = bike >= 0;
+        std::filesystem::remove_all(UserFolder());
+        if (bike >= 0)
+            WriteSaveWithFirstPlayersBike(UserFolder(), bike);
     }
 
     // The frame count at the first line holding `text` said at or after

@@ -5,6 +5,9 @@
 // cup standings and the closing scene are read by their own play-throughs.
 // A walk through every item of every page shows no text the data left as a
 // placeholder.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -249,6 +252,125 @@ TEST_F(playthrough, page_texts_time_trial)
         Play(static_cast<int>(kTrialShots.back().frame + 1), TrialScript(), Frames(kTrialShots));
         ASSERT_GT(ExpectInOrder(kTrialPages), 0) << width;
         ExpectPagesTexts(errors_, kTrialShots, width);
+    }
+}
+
+// The text boxes said for every shot frame of a run (none for a frame that
+// drew no text).
+std::map<long, std::vector<screen_texts::Box>> TextBoxesByFrame(const std::string& errors)
+{
+    std::map<long, std::vector<screen_texts::Box>> boxes;
+    std::istringstream in(errors);
+    std::string line;
+    while (std::getline(in, line)) {
+        long frame = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "frame %ld text boxes:%n", &frame, &used) != 1 || used == 0)
+            continue;
+        std::istringstream list(line.substr(static_cast<size_t>(used)));
+        screen_texts::Box b{};
+        char semicolon = 0;
+        std::vector<screen_texts::Box>& of = boxes[frame];
+        while (list >> b.x0 >> b.y0 >> b.x1 >> b.y1 >> semicolon)
+            of.push_back(b);
+    }
+    return boxes;
+}
+
+// Lines at the screen's foot (the help line's row) that lie over each other:
+// the letters of one line meet, by a pixel at most, while two lines drawn
+// on the same row cross each other's letters.
+int FootLinesCrossing(const std::vector<screen_texts::Box>& boxes)
+{
+    int crossing = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const screen_texts::Box &a = boxes[i], &b = boxes[j];
+            if (a.y0 < 200 || b.y0 < 200)
+                continue;
+            const float across = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+            const float down = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            crossing += across > 2 && down > 4 ? 1 : 0;
+        }
+    return crossing;
+}
+
+// Every help line reads through every change of page and of line: no two
+// lines at the foot at any frame of the page walk, of a cup's final
+// standings going over to its closing scene, and of a time trial's results
+// going over to the next trial; and on a black screen no text stands (the
+// letters a page keeps on it are as dark as the screen).
+TEST_F(playthrough, help_lines_one_at_a_time_never_on_black)
+{
+    std::vector<std::pair<int, const char*>> cupKeys;
+    for (int pass = 400; pass < 16200; pass += 400)
+        cupKeys.push_back({pass, "return"});
+    struct Run {
+        const char* name;
+        const char* env;
+        std::string script;
+        bool cupSave;
+        long from, to;  // the frames read
+        std::vector<std::string> steps;
+    };
+    const Run runs[] = {
+        {"the page walk", "", MenuScript(), false, 300, 3219, kMenuPages},
+        {"a cup's final standings to its closing scene",
+         " QUARNEL_TEST_CUP=1 QUARNEL_TEST_PIXELS_FROM=7900",
+         Keys(cupKeys),
+         true,
+         7980,
+         8060,
+         {"results turn to page 2", "cut-scene 6", "menu page 0"}},
+        {"a time trial's results to the next trial",
+         " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_PIXELS_FROM=1900",
+         QuitFromPause(3350) + Keys({{3610, "return"}, {3760, "return"}, {3910, "return"}}),
+         false,
+         1960,
+         2020,
+         {"menu page 123", "saved data..", "Requesting tcache flush"}},
+    };
+    // A black frame, and the mean brightness over a text's box (its letters'
+    // light spread over the box) above which the text still reads.
+    constexpr double kBlack = 5.0;
+    constexpr double kDarkLetters = 24.0;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        ASSERT_NO_FATAL_FAILURE(StartFromSaveWithBike(run.cupSave ? 5 : -1));
+        extraEnv_ = std::string(run.env) + " QUARNEL_TEST_TEXT_BOXES=1";
+        Play(static_cast<int>(run.to + 1), run.script, FramesFrom(run.from, run.to));
+        const long last = ExpectInOrder(run.steps);
+        ASSERT_GT(last, run.from) << Screens();
+        ASSERT_LT(last, run.to) << Screens();
+        const auto boxes = TextBoxesByFrame(errors_);
+        int crossed = 0, onBlack = 0;
+        for (const auto& [frame, of] : boxes) {
+            if (FootLinesCrossing(of) > 0 && ++crossed <= 3)
+                ADD_FAILURE() << "frame " << frame << ": two lines at the foot";
+            if (of.empty() || Luma(frame) >= kBlack)
+                continue;
+            const golden::Picture picture = PictureOf(frame);
+            double brightest = 0;
+            for (const screen_texts::Box& b : of) {
+                if (b.y1 - b.y0 > 3 * 18)
+                    continue;  // the menu title zooming past the screen
+                const int x0 = std::max(0, static_cast<int>(b.x0)),
+                          x1 = std::min(320, static_cast<int>(b.x1));
+                const int y0 = std::max(0, static_cast<int>(b.y0)),
+                          y1 = std::min(240, static_cast<int>(b.y1));
+                double light = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        light += PixelLuma(picture, x, y);
+                if (x1 > x0 && y1 > y0)
+                    brightest = std::max(brightest, light / ((x1 - x0) * (y1 - y0)));
+            }
+            if (brightest > kDarkLetters && ++onBlack <= 3)
+                ADD_FAILURE() << "frame " << frame << " (brightness " << Luma(frame)
+                              << "): letters of brightness " << brightest << " on the black screen";
+        }
+        EXPECT_EQ(crossed, 0) << crossed << " frames with two lines at the foot\n" << Screens();
+        EXPECT_EQ(onBlack, 0) << onBlack << " black frames with text on them\n" << Screens();
     }
 }
 

@@ -117,7 +117,7 @@ AnimChannelSpec StaticChannel(uint16_t type, AnimPoint position, AnimPoint aim, 
     return ch;
 }
 
-std::vector<uint8_t> BuildFrontEndSceneAnim()
+std::vector<AnimChannelSpec> FrontEndSceneChannels()
 {
     const uint32_t keys = kFrontEndSceneKeys;
     AnimStateSpec eye;
@@ -141,42 +141,49 @@ std::vector<uint8_t> BuildFrontEndSceneAnim()
     AnimStateSpec tintFrom, tintTo;
     tintFrom.value = 4096;
     tintTo.value = 6144;
+    return {
+        PathChannel(1, {{{-500, -1100, 300}, {-200, -1200, 250}, {200, -1200, 250}, {500, -1100, 300}}},
+                    {0, 1, 0}, keys, eye, eye, {20, 24, 60, 255}),
+        StaticChannel(2, {0, 0, 150}, {0, 1, 0}, shown),
+        StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {90, 90, 110, 0}),
+        StaticChannel(4, {0, 0, 0}, {-0.5f, 0.7f, -0.5f}, shown, {255, 230, 190, 0}),
+        // The sky behind it all and the clouds above (backdrop slot 0,
+        // grid slot 0), both dimmed to keep the pages' texts clear.
+        StaticChannel(11, {0, 0, 0}, {0, 1, 0}, shown, {0, 160, 0, 160}),
+        PathChannel(14, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys, shown,
+                    shown),
+        // The scene bike's rider rides the bike's path in its riding
+        // animation; two riders stand by, one at rest, one waving.
+        PathChannel(24, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys,
+                    riding, riding),
+        StaticChannel(26, {-200, -400, 250}, {0, -1, 0}, shown),
+        StaticChannel(27, {200, -400, 250}, {0, -1, 0}, waving),
+        // Effect objects behind the riders: a glow, a flame and a
+        // spinning disc.
+        StaticChannel(67, {-350, 300, 200}, {0, -1, 0}, glowing, {255, 160, 40, 0}),
+        // Flames from the scene bike's flame points.
+        StaticChannel(42, {0, 0, 0}, {0, 1, 0}, flaming, {255, 160, 60, 0}),
+        StaticChannel(69, {0, 300, 50}, {1, 0, 0}, burning, {255, 200, 120, 255}),
+        StaticChannel(71, {350, 300, 200}, {0, -1, 0}, spinning, {80, 160, 255, 32}),
+        PathChannel(73, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 1, 0}, keys, tintFrom, tintTo,
+                    {40, 0, 90, 0}),
+    };
+}
+
+AnimChannelSpec FrontEndTitleChannel()
+{
     AnimStateSpec titleFrom, titleTo;
     titleFrom.value = titleTo.value = 6 * 4096;
     // Aimed up and rolled a quarter turn, the title faces the camera.
     titleFrom.roll = 90 * 64;
     titleTo.roll = 110 * 64;
-    return BuildAnimData(
-        keys,
-        {
-            PathChannel(1, {{{-500, -1100, 300}, {-200, -1200, 250}, {200, -1200, 250}, {500, -1100, 300}}},
-                        {0, 1, 0}, keys, eye, eye, {20, 24, 60, 255}),
-            StaticChannel(2, {0, 0, 150}, {0, 1, 0}, shown),
-            StaticChannel(3, {0, 0, 0}, {0, 1, 0}, shown, {90, 90, 110, 0}),
-            StaticChannel(4, {0, 0, 0}, {-0.5f, 0.7f, -0.5f}, shown, {255, 230, 190, 0}),
-            // The sky behind it all and the clouds above (backdrop slot 0,
-            // grid slot 0), both dimmed to keep the pages' texts clear.
-            StaticChannel(11, {0, 0, 0}, {0, 1, 0}, shown, {0, 160, 0, 160}),
-            PathChannel(14, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys,
-                        shown, shown),
-            // The scene bike's rider rides the bike's path in its riding
-            // animation; two riders stand by, one at rest, one waving.
-            PathChannel(24, {{{-300, 0, 0}, {-100, 200, 0}, {100, -200, 0}, {300, 0, 0}}}, {1, 0, 0}, keys,
-                        riding, riding),
-            StaticChannel(26, {-200, -400, 250}, {0, -1, 0}, shown),
-            StaticChannel(27, {200, -400, 250}, {0, -1, 0}, waving),
-            // Effect objects behind the riders: a glow, a flame and a
-            // spinning disc.
-            StaticChannel(67, {-350, 300, 200}, {0, -1, 0}, glowing, {255, 160, 40, 0}),
-            // Flames from the scene bike's flame points.
-            StaticChannel(42, {0, 0, 0}, {0, 1, 0}, flaming, {255, 160, 60, 0}),
-            StaticChannel(69, {0, 300, 50}, {1, 0, 0}, burning, {255, 200, 120, 255}),
-            StaticChannel(71, {350, 300, 200}, {0, -1, 0}, spinning, {80, 160, 255, 32}),
-            PathChannel(55, {{{0, -300, 420}, {0, -300, 380}, {0, -300, 340}, {0, -300, 300}}}, {0, 0, 1},
-                        keys, titleFrom, titleTo),
-            PathChannel(73, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 1, 0}, keys, tintFrom, tintTo,
-                        {40, 0, 90, 0}),
-        });
+    return PathChannel(55, {{{0, -300, 420}, {0, -300, 380}, {0, -300, 340}, {0, -300, 300}}}, {0, 0, 1},
+                       kFrontEndSceneKeys, titleFrom, titleTo);
+}
+
+std::vector<uint8_t> BuildFrontEndSceneAnim()
+{
+    return BuildAnimData(kFrontEndSceneKeys, FrontEndSceneChannels());
 }
 
 std::vector<uint8_t> BuildCutSceneAnim()

@@ -56,6 +56,14 @@ AnimChannelSpec StaticChannel(uint16_t type, AnimPoint position, AnimPoint aim, 
 inline constexpr uint32_t kFrontEndSceneEntry = 4;
 inline constexpr uint32_t kCutSceneEntry = 11;
 inline constexpr uint32_t kFrontEndSceneKeys = 600;
+// The front end's scene holds no title channel (type 55): the title's plate
+// is a model of the cut-scenes' banks, which are still loaded for a few
+// frames after a cut-scene has given the screen back to the menus, and the
+// menus' scene would draw it there, many times its size before the camera.
+std::vector<AnimChannelSpec> FrontEndSceneChannels();
+// A title channel over the front end's scene, for drawing the winner's
+// title (`g_SceneTitleText`) in front of its camera.
+AnimChannelSpec FrontEndTitleChannel();
 std::vector<uint8_t> BuildFrontEndSceneAnim();
 std::vector<uint8_t> BuildCutSceneAnim();
 // The opening's trademark scene: a short shot of the tower and the title

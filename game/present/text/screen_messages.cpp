@@ -106,6 +106,17 @@ SpriteBank LoadIconBank(uint32_t entry, uint16_t* handle)
     return {static_cast<uint8_t*>(HandleToPointer(*handle)), size < held ? size : held};
 }
 
+// Whether an entry but the one at `index` is shown (fading in, up or fading
+// out): every message is drawn on the same line.
+bool OtherShown(uint32_t index)
+{
+    const ScreenMessage* q = Queue();
+    for (uint32_t i = 0; i < g_Count; ++i)
+        if (i != index && q[i].page != -1)
+            return true;
+    return false;
+}
+
 int32_t DecreaseAlpha(ScreenMessage& e)
 {
     e.alpha -= e.alpha < 16 ? e.alpha : 16;
@@ -350,7 +361,10 @@ void UpdateScreenMessages()
             continue;
         }
         if (e.page == -1) {
-            if (newest)
+            // mended: the newest message was shown at once, over the fading
+            // one it replaced on the same line; it waits until no other is
+            // shown.
+            if (newest && !OtherShown(i))
                 ShowMessagePage(&e, 0);
             continue;
         }

@@ -74,6 +74,32 @@ TEST_F(ScreenMessagesTest, PostsAndDismissalsKeepOneEntryPerMessage)
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{13})) << "closed messages fade out and go";
 }
 
+// Every message is drawn on the same line: a new one, of the same tag (which
+// closes the old) or of another (which leaves the old to fade as older),
+// shows once the old one has faded, never over it.
+TEST_F(ScreenMessagesTest, ANewMessageShowsOnceTheOldOneHasFaded)
+{
+    for (uint32_t tag : {1u, 2u}) {
+        SCOPED_TRACE(tag);
+        DismissScreenMessages(0, 0, 1);
+        PostScreenMessage(10, 1);
+        Frames(30);
+        ASSERT_EQ(Newest().alpha, 255);
+        PostScreenMessage(11, tag);
+        int frames = 0;
+        while (Newest().page == -1 && frames < 100) {
+            UpdateScreenMessages();
+            ++frames;
+            int shown = 0;
+            for (uint32_t i = 0; i < ScreenMessageCount(); ++i)
+                shown += ScreenMessageAt(i)->page != -1 ? 1 : 0;
+            EXPECT_LE(shown, 1) << "two lines at once, frame " << frames;
+        }
+        EXPECT_EQ(frames, 16) << "the old line fades by 16 a frame, then the new one shows";
+        EXPECT_EQ(Newest().id, 11u);
+    }
+}
+
 TEST_F(ScreenMessagesTest, PostsAreRefusedInSomeMenuStatesAndWaitWhileClosed)
 {
     for (int32_t state : {3, 4, 5, 6}) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/random.h"
 #include "console/console_memory_setup.h"
@@ -71,8 +72,12 @@ protected:
         LoadAllCharacterModels();
         PreloadBikeModels();
         FrontEndSceneSetUp();
+        // The scene with a winner's title before its camera as well.
+        std::vector<testdata::AnimChannelSpec> channels = testdata::FrontEndSceneChannels();
+        channels.push_back(testdata::FrontEndTitleChannel());
+        titled_ = testdata::BuildAnimData(testdata::kFrontEndSceneKeys, channels);
         AnimInit(&anim_);
-        ASSERT_NE(SceneLoadAnimation(testdata::kFrontEndSceneEntry, &anim_), 0);
+        AnimBind(titled_.data(), static_cast<uint32_t>(titled_.size()), &anim_);
         const char16_t title[] = u"Champion";
         std::copy(std::begin(title), std::end(title), g_SceneTitleText);
     }
@@ -123,6 +128,7 @@ protected:
     std::unique_ptr<gbi::Rig> rig_;
     FrameTask* task_ = nullptr;
     AnimInstance anim_{};
+    std::vector<uint8_t> titled_;
 };
 
 TEST_F(FrontEndSceneGoldenTest, TheSceneMovesBetweenTwoKeys)
