@@ -58,6 +58,20 @@ protected:
         bike.frontPoint[2] = z + 100.0f;
     }
 
+    // The first camera in the chase behind its bike, which stands on a level
+    // lane along +z with its back point at 0.
+    static ViewCamera& LevelChase(float zoom)
+    {
+        BikeRecord& bike = g_Bikes[0];
+        bike.tracker.gravity[0][1] = -1.0f;
+        Set(bike, 0.0f);
+        ViewCamera& camera = g_ViewCameras[0];
+        camera.mode = 0;
+        camera.zoom = zoom;
+        camera.clearance = 500.0f;
+        return camera;
+    }
+
     SpecialObject* objects[8];  // from the pool, as the events hold them
 };
 
@@ -354,13 +368,7 @@ TEST_F(CameraEvents, FarChaseCheatPullsOnlyHumanCamerasBack)
 
 TEST_F(CameraEvents, ProfileCameraOptionLowersOrPullsBackTheChase)
 {
-    BikeRecord& bike = g_Bikes[0];
-    bike.tracker.gravity[0][1] = -1.0f;
-    Set(bike, 0.0f);
-    ViewCamera& camera = g_ViewCameras[0];
-    camera.mode = 0;
-    camera.zoom = 1.0f;
-    camera.clearance = 500.0f;
+    ViewCamera& camera = LevelChase(1.0f);
     ProfileRecord profile{};
     g_RacerProfiles[0] = &profile;
     struct Case {
@@ -711,13 +719,7 @@ namespace {
 
 TEST_F(CameraEvents, PausedChaseMovesOnlyWhenItsPauseWordIsSet)
 {
-    BikeRecord& bike = g_Bikes[0];
-    bike.tracker.gravity[0][1] = -1.0f;
-    Set(bike, 0.0f);
-    ViewCamera& camera = g_ViewCameras[0];
-    camera.mode = 0;
-    camera.zoom = 1.0f;
-    camera.clearance = 500.0f;
+    ViewCamera& camera = LevelChase(1.0f);
     UpdateCamera(&camera, 1);
     const float restZ = camera.eye[2];
 
@@ -755,11 +757,7 @@ TEST_F(CameraEvents, ChaseEyeIsHeldInFrontOfAWallBehindTheBike)
         if (wall)
             SetPieces({BuildMesh(points, {Tri{0, 1, 2}, Tri{0, 2, 3}}, 4000)});
         BikeRecord& bike = g_Bikes[0];
-        bike.tracker.gravity[0][1] = -1.0f;
-        Set(bike, 0.0f);
-        ViewCamera& camera = g_ViewCameras[0];
-        camera.mode = 0;
-        camera.clearance = 500.0f;
+        ViewCamera& camera = LevelChase(0.0f);
         UpdateCamera(&camera, 1);
         float most = 0.0f, last = camera.eye[2];
         for (int t = 1; t <= 90; ++t) {
