@@ -268,7 +268,12 @@ void ChaseView(ViewCamera* camera, BikeRecord* bike, int32_t cut)
     float g[3];
     TrackTrackerUpdate(&camera->tracker, camera->eye, g);
 
-    if (!cut && !paused && d >= 900.0f) {
+    // mended: the sweep is skipped "nearer than 900", which read as the eye's
+    // distance never lets it run behind a bike (the chase holds the eye some
+    // 300 to 600 from its target), so the eye went into the barrier and under
+    // the ground beyond it. 900 is taken as the squared distance, 30: the
+    // sweep is skipped only where it has no length.
+    if (!cut && !paused && d * d >= 900.0f) {
         float swept[3] = {camera->eye[0], camera->eye[1], camera->eye[2]};
         CollisionHit hit;
         CollideSweptSphere(camera->target, swept, 50, &hit);

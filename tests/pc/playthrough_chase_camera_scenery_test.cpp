@@ -70,14 +70,15 @@ std::vector<long> Frames(long first, long last)
 }
 
 // Every frame's view (its picture at path(frame)) is more than one flat
-// colour.
+// colour, but for runs of at most `brief` frames in a row (a cut or a
+// put-back can show one before the camera settles).
 template <typename Path>
-void ExpectNoFlatView(const std::string& ride, const std::vector<long>& frames, Path path)
+void ExpectNoFlatView(const std::string& ride, const std::vector<long>& frames, Path path, int brief = 0)
 {
     std::string flat;
-    int flatFrames = 0;
+    int flatFrames = 0, run = 0, longest = 0;
     double most = 0;
-    long flattest = 0;
+    long flattest = 0, longestEnd = 0;
     for (long frame : frames) {
         golden::Picture picture;
         std::string error;
@@ -86,13 +87,16 @@ void ExpectNoFlatView(const std::string& ride, const std::vector<long>& frames, 
         if (share > most)
             flattest = frame;
         most = std::max(most, share);
+        run = share >= kFlatShare ? run + 1 : 0;
+        if (run > longest)
+            longest = run, longestEnd = frame;
         if (share >= kFlatShare && flatFrames++ < 8)
             flat += " " + std::to_string(frame) + " (" + std::to_string(share) + ")";
     }
-    EXPECT_EQ(flatFrames, 0) << ride << ": " << flatFrames
-                             << " frames whose view is one flat colour:" << flat;
-    std::printf("%s: frames %ld to %ld, the flattest view %.2f at %ld\n", ride.c_str(), frames.front(),
-                frames.back(), most, flattest);
+    EXPECT_LE(longest, brief) << ride << ": " << flatFrames << " frames whose view is one flat colour, "
+                              << longest << " in a row to frame " << longestEnd << ":" << flat;
+    std::printf("%s: frames %ld to %ld, the flattest view %.2f at %ld, %d flat, %d in a row\n", ride.c_str(),
+                frames.front(), frames.back(), most, flattest, flatFrames, longest);
 }
 
 // A lap of the track ridden by the model with the camera farthest back,
@@ -152,5 +156,56 @@ TEST_F(playthrough, chase_camera_keeps_out_of_the_scenery_along_the_barrier)
                                 << Screens();
     ExpectNoFlatView("along the barrier", frames, [&](long frame) { return ShotPath(frame); });
 }
+
+// A person slow to react (acting on what it saw 300 ms before, a dead band
+// of 5 degrees, looking 1,500 ahead, or 1,000 on the third course, where
+// that runs it into the barrier) rides two laps and turns into the barrier
+// at the bends; on the first course it turns against the barrier, then
+// climbs it into the field beyond until it is put back. The camera at the
+// default distance follows it there: inside the barrier the view is the
+// barrier's slate, below the field its flat green. Read at a quarter of the
+// picture's size (the flat share does not depend on it) over the first
+// whole lap, from line to line.
+std::string BarrierRide(int track, int ahead)
+{
+    return " QUARNEL_TEST_RACE=2 QUARNEL_TEST_HUMAN=300,100," + std::to_string(ahead) +
+           ",5 QUARNEL_TEST_TRACK=" + std::to_string(track);
+}
+
+#define CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(track, ahead)                          \
+    TEST_F(playthrough, chase_camera_keeps_out_of_the_barrier_and_the_ground_of_track_##track)               \
+    {                                                                                                        \
+        const char* const kLapOne = "lap: rider 0 reaches lap 1 of 2";                                       \
+        const char* const kLapTwo = "lap: rider 0 reaches lap 2 of 2";                                       \
+        gameArgs_ = "-w320 -h240";                                                                           \
+        pixelsUnread_ = true;                                                                                \
+        extraEnv_ = BarrierRide(track, ahead);                                                               \
+        Play(3000);                                                                                          \
+        const long first = FrameOf(kLapOne), last = FrameOf(kLapTwo);                                        \
+        ASSERT_GT(first, 0) << Screens();                                                                    \
+        ASSERT_GT(last, first) << "the rider did not ride the lap\n" << Screens();                           \
+        ASSERT_GT(FrameOf("test rider: lap 1: "), 0);                                                        \
+        pixelsUnread_ = false;                                                                               \
+        extraEnv_ =                                                                                          \
+            BarrierRide(track, ahead) + " QUARNEL_TEST_PIXELS_FROM=" + std::to_string(first - kLeadIn);      \
+        const std::vector<long> frames = Frames(first, last);                                                \
+        Play(static_cast<int>(last) + 10, "", frames);                                                       \
+        ASSERT_EQ(FrameOf(kLapOne), first) << "the drawn ride went otherwise";                               \
+        ASSERT_EQ(FrameOf(kLapTwo), last) << "the drawn ride went otherwise";                                \
+        ExpectNoFlatView(                                                                                    \
+            "barrier ride on track " + std::to_string(track), frames,                                        \
+            [&](long frame) { return ShotPath(frame); }, 1);                                                 \
+    }
+
+// A lap costs about a minute of the sanitizer build's time, so three courses
+// are ridden: the first, where the camera met the barrier and the field; the
+// third, where players met flat views; the seventh, where this rider spends
+// the longest against the barrier. All twelve passed (looking 1,500 ahead)
+// when the sweep came in.
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(1, 1500)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(3, 1000)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(7, 1500)
+
+#undef CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -55,6 +56,20 @@ protected:
     {
         bike.backPoint[2] = z;
         bike.frontPoint[2] = z + 100.0f;
+    }
+
+    // The first camera in the chase behind its bike, which stands on a level
+    // lane along +z with its back point at 0.
+    static ViewCamera& LevelChase(float zoom)
+    {
+        BikeRecord& bike = g_Bikes[0];
+        bike.tracker.gravity[0][1] = -1.0f;
+        Set(bike, 0.0f);
+        ViewCamera& camera = g_ViewCameras[0];
+        camera.mode = 0;
+        camera.zoom = zoom;
+        camera.clearance = 500.0f;
+        return camera;
     }
 
     SpecialObject* objects[8];  // from the pool, as the events hold them
@@ -353,13 +368,7 @@ TEST_F(CameraEvents, FarChaseCheatPullsOnlyHumanCamerasBack)
 
 TEST_F(CameraEvents, ProfileCameraOptionLowersOrPullsBackTheChase)
 {
-    BikeRecord& bike = g_Bikes[0];
-    bike.tracker.gravity[0][1] = -1.0f;
-    Set(bike, 0.0f);
-    ViewCamera& camera = g_ViewCameras[0];
-    camera.mode = 0;
-    camera.zoom = 1.0f;
-    camera.clearance = 500.0f;
+    ViewCamera& camera = LevelChase(1.0f);
     ProfileRecord profile{};
     g_RacerProfiles[0] = &profile;
     struct Case {
@@ -710,13 +719,7 @@ namespace {
 
 TEST_F(CameraEvents, PausedChaseMovesOnlyWhenItsPauseWordIsSet)
 {
-    BikeRecord& bike = g_Bikes[0];
-    bike.tracker.gravity[0][1] = -1.0f;
-    Set(bike, 0.0f);
-    ViewCamera& camera = g_ViewCameras[0];
-    camera.mode = 0;
-    camera.zoom = 1.0f;
-    camera.clearance = 500.0f;
+    ViewCamera& camera = LevelChase(1.0f);
     UpdateCamera(&camera, 1);
     const float restZ = camera.eye[2];
 
@@ -730,6 +733,48 @@ TEST_F(CameraEvents, PausedChaseMovesOnlyWhenItsPauseWordIsSet)
     g_RacePaused = 0;
     UpdateCamera(&camera, 0);
     EXPECT_EQ(camera.pauseWord, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A bike backing towards a wall across the road behind it: the chase eye,
+// which the spring would take 280 behind the target, is swept from the
+// target and held the sphere's radius in front of the wall, on every tick
+// and without swinging once the bike stops. With no wall it goes the whole
+// way.
+TEST_F(CameraEvents, ChaseEyeIsHeldInFrontOfAWallBehindTheBike)
+{
+    using namespace collision_fixture;
+    constexpr int16_t kWall = -450;
+    for (const bool wall : {false, true}) {
+        SCOPED_TRACE(wall ? "a wall behind" : "no wall");
+        InitArenas();
+        g_RouteMask = 7;
+        std::vector<Point> points = {Point{-2000, -2000, kWall}, Point{2000, -2000, kWall},
+                                     Point{2000, 2000, kWall}, Point{-2000, 2000, kWall}};
+        if (wall)
+            SetPieces({BuildMesh(points, {Tri{0, 1, 2}, Tri{0, 2, 3}}, 4000)});
+        BikeRecord& bike = g_Bikes[0];
+        ViewCamera& camera = LevelChase(0.0f);
+        UpdateCamera(&camera, 1);
+        float most = 0.0f, last = camera.eye[2];
+        for (int t = 1; t <= 90; ++t) {
+            Set(bike, -10.0f * std::min(t, 30));
+            bike.motion[2] = t <= 30 ? -10.0f : 0.0f;
+            UpdateCamera(&camera, 0);
+            if (wall) {
+                ASSERT_GE(camera.eye[2], kWall + 49.0f) << t;
+            }
+            if (t > 80)
+                most = std::max(most, std::fabs(camera.eye[2] - last));
+            last = camera.eye[2];
+        }
+        EXPECT_NEAR(camera.eye[2], wall ? kWall + 50.0f : -300.0f + 42.0f - 280.0f, 10.0f);
+        EXPECT_LT(most, 0.5f);  // at rest, not swinging against the wall
+        g_TrackPieces = nullptr;
+    }
 }
 
 }  // namespace
