@@ -54,8 +54,11 @@ void PaintArt()
     });
     Paint(g_Art[kArtSpark], kArtTexels, [](float x, float y) {
         const float r = std::sqrt(x * x + y * y);
-        const float rays = std::fmax(1.0f - std::fabs(x) * 8.0f, 1.0f - std::fabs(y) * 8.0f);
-        return Texel(std::fmax(rays * (1.0f - r), 0.6f - r));
+        // Each factor is held at 0 before they are multiplied: outside the
+        // rays and the unit circle both are negative, and their product lit
+        // the image's corners.
+        const float rays = std::fmax(std::fmax(1.0f - std::fabs(x) * 8.0f, 1.0f - std::fabs(y) * 8.0f), 0.0f);
+        return Texel(std::fmax(rays * std::fmax(1.0f - r, 0.0f), 0.6f - r));
     });
     for (int f = 0; f < 6; ++f) {
         const float reach = 1.0f - 0.12f * static_cast<float>(f);

@@ -177,6 +177,28 @@ TEST_F(playthrough, weapons_course)
     }
 }
 
+// On the weapons course, the fire key tapped and the cameras the player's
+// keys reach, the chase camera passes a pickup flashing as it changes its
+// icon (near frame 1,519), then the player takes the next one: frame after
+// frame the flash is a glint at the pickup, not a square that whites out the
+// view (the HUD and the sky's stars hold about 2% of a frame in near-white).
+TEST_F(playthrough, pickup_flash_is_a_glint_not_a_white_square)
+{
+    const long from = 1490, to = 1540;
+    extraEnv_ = " QUARNEL_TEST_RACE=2 QUARNEL_TEST_TRACK=4 QUARNEL_TEST_PIXELS_FROM=1480";
+    Play(static_cast<int>(to), TapFire(600, 3000) + CameraKeysOfAWeaponsRace(), FramesFrom(from, to));
+    const long taken = FrameOf("weapon: rider 0 takes type", from);
+    ASSERT_GT(taken, 0) << Screens();
+    ASSERT_LT(taken, to) << Screens();
+    auto nearWhite = [](int r, int g, int b) { return std::min({r, g, b}) >= 230; };
+    for (long frame = from; frame <= to; ++frame) {
+        const golden::Picture p = PictureOf(frame);
+        ASSERT_FALSE(p.rgb.empty());
+        EXPECT_LE(PixelsIn(p, 0, 0, p.width, p.height, nearWhite), p.width * p.height * 8 / 100)
+            << "frame " << frame << ": a pickup's flash whites out the view";
+    }
+}
+
 // On the third course, with the fire key tapped all the way round, the
 // player takes the auto gun on the sixth lap: its turret rises out of the
 // back of the bike and, fired, puts a shot into the pool every few ticks,
