@@ -25,11 +25,10 @@ TEST(WeaponArt, RoundImagesAreDarkOutsideTheirCircleAndLitInside)
         const char* what;
     };
     const Round kRound[] = {
-        {kArtGlow, 1.0f, "glow"},           {kArtRing, 1.0f, "ring"},
-        {kArtSpark, 1.0f, "glint"},         {kArtFlash0, 1.0f, "flash 0"},
-        {kArtFlash0 + 1, 0.88f, "flash 1"}, {kArtFlash0 + 2, 0.76f, "flash 2"},
-        {kArtFlash0 + 3, 0.64f, "flash 3"}, {kArtFlash0 + 4, 0.52f, "flash 4"},
-        {kArtFlash0 + 5, 0.40f, "flash 5"},
+        {kArtGlow, 1.0f, "glow"},           {kArtSpark, 1.0f, "glint"},
+        {kArtFlash0, 1.0f, "flash 0"},      {kArtFlash0 + 1, 0.88f, "flash 1"},
+        {kArtFlash0 + 2, 0.76f, "flash 2"}, {kArtFlash0 + 3, 0.64f, "flash 3"},
+        {kArtFlash0 + 4, 0.52f, "flash 4"}, {kArtFlash0 + 5, 0.40f, "flash 5"},
     };
     for (const Round& round : kRound) {
         const auto* texels = static_cast<const uint16_t*>(console::ToHost(WeaponArtAddress(round.art)));
@@ -45,6 +44,23 @@ TEST(WeaponArt, RoundImagesAreDarkOutsideTheirCircleAndLitInside)
         EXPECT_EQ(litOutside, 0) << round.what;
         EXPECT_GE(brightest, 16) << round.what << ": hardly lit at all";
     }
+}
+
+// The pickup's ring image is drawn round its quads (WeaponRingList), its
+// borders along the quad's outer and inner edges and where a turn meets its
+// start: dark on every border, it fades out at each; bright in its middle.
+TEST(WeaponArt, RingImageIsDarkOnEveryBorderAndLitInside)
+{
+    const auto* texels = static_cast<const uint16_t*>(console::ToHost(WeaponArtAddress(kArtRing)));
+    int litBorder = 0;
+    for (uint32_t i = 0; i < kArtTexels; ++i)
+        for (uint32_t at :
+             {i, (kArtTexels - 1) * kArtTexels + i, i * kArtTexels, i * kArtTexels + kArtTexels - 1})
+            litBorder += Level(texels[at]) > 0 ? 1 : 0;
+    EXPECT_EQ(litBorder, 0);
+    EXPECT_GE(Level(texels[kArtTexels / 2 * kArtTexels + kArtTexels / 2]), 28);
+    // Next to the border it is faint, so no step shows there.
+    EXPECT_LE(Level(texels[kArtTexels / 2 * kArtTexels + 1]), 4);
 }
 
 }  // namespace
