@@ -36,9 +36,10 @@ uint32_t Colour(const uint8_t rgb[3], uint32_t alpha)
 }
 
 // A camera-facing quad of `half` turned by `angle` (degrees) about the view
-// axis; false when the frame's matrix slots have run out.
+// axis, or `list` scaled as that quad would be; false when the frame's
+// matrix slots have run out.
 bool Quad(GbiCommand** dl, const ViewCamera& camera, const float offset[3], float half, float angle,
-          uint32_t parity)
+          uint32_t parity, uint32_t list = WeaponQuadList())
 {
     Mtx facing, turn, m;
     FacingBasis(&facing, camera, half / kQuadHalf);
@@ -48,7 +49,7 @@ bool Quad(GbiCommand** dl, const ViewCamera& camera, const float offset[3], floa
     if (slot == 0)
         return false;
     *(*dl)++ = dl::Matrix(slot, kMtxLoad);
-    *(*dl)++ = dl::Call(WeaponQuadList());
+    *(*dl)++ = dl::Call(list);
     return true;
 }
 
@@ -82,23 +83,38 @@ void DrawParts(GbiCommand** dl, const ViewCamera& camera, const PickupRecord& p,
     if (p.state != kPickupReady)
         *(*dl)++ = dl::RenderPreset(kPresetOpaque, 0);
 
-    // The ring: two quads whose corners turn on a circle round the pickup.
+    // The ring and the flash lie in the icon's plane and are added to what
+    // lies behind: they leave the depth buffer alone (DrawPickup switches
+    // its writes back on). Written to it, the ring hid the flash drawn after
+    // it in straight-edged patches where their depths met.
+    *(*dl)++ = dl::RenderPreset(kPresetZWrite, 0);
+    // The ring: two layers, each turned round the pickup by its phase, whose
+    // outer points lie on a circle of radius 200 (WeaponRingList). Each
+    // scroll turns its layer's image round the pickup, so the glow fades out
+    // towards the ring's edges wherever it stands.
     *(*dl)++ = dl::RenderPreset(kPresetPremultiply, 1);
     *(*dl)++ = dl::RenderPreset(kPresetPrimColour, 1);
     if (void* ring = g_ResourceSlots[30]) {
-        *(*dl)++ = WeaponTexture(console::ToConsole(ring));
-        const float half = kRingRadius / std::sqrt(2.0f);
+        const float half = kQuadHalf * kRingRadius / kWeaponRingRadius;
         const int32_t spin = m != nullptr ? m->spin : 0, angle = m != nullptr ? m->angle : 0;
         const int32_t scrollA = m != nullptr ? m->scrollA : 0, scrollB = m != nullptr ? m->scrollB : 0;
+        *(*dl)++ = WeaponRingTexture(console::ToConsole(ring), 0);
         *(*dl)++ = dl::TexOffset(static_cast<uint32_t>(scrollA >> 7) & 0x7F, 0);
         *(*dl)++ = dl::SetPrimColor(Colour(p.colour, Alpha(32.0f * scale)));
-        if (!Quad(dl, camera, offset, half, static_cast<float>(spin & 0xFFFF) * (360.0f / 65536.0f), parity))
+        const bool first =
+            Quad(dl, camera, offset, half, static_cast<float>(spin & 0xFFFF) * (360.0f / 65536.0f), parity,
+                 WeaponRingList(0));
+        *(*dl)++ = dl::TexOffset(0, 0);
+        if (!first)
             return;
+        *(*dl)++ = WeaponRingTexture(console::ToConsole(ring), 1);
         *(*dl)++ = dl::TexOffset(0, static_cast<uint32_t>(scrollB >> 7) & 0x7F);
         *(*dl)++ = dl::SetPrimColor(Colour(p.colour, Alpha(80.0f * scale)));
-        if (!Quad(dl, camera, offset, half, static_cast<float>(angle) * (360.0f / 65536.0f), parity))
-            return;
+        const bool second = Quad(dl, camera, offset, half, static_cast<float>(angle) * (360.0f / 65536.0f),
+                                 parity, WeaponRingList(1));
         *(*dl)++ = dl::TexOffset(0, 0);
+        if (!second)
+            return;
     }
     // The flash while the icon changes.
     const bool flashing = p.state == kPickupIconStep || p.state == kPickupFlash || p.state == kPickupTaken ||
@@ -122,6 +138,7 @@ void DrawPickup(ViewCamera* camera, WorldObject* object, uint32_t parity)
     auto* dl = reinterpret_cast<GbiCommand*>(g_FramePoolPtr);
     object->deferredList = console::ToConsole(dl);
     DrawParts(&dl, *camera, *p, parity);
+    *dl++ = dl::RenderPreset(kPresetZWrite, 1);
     *dl++ = dl::RenderPreset(kPresetPremultiply, 0);
     *dl++ = dl::RenderPreset(kPresetPrimColour, 0);
     *dl++ = dl::End();

@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint32_t kTexelRgba16 = 2;  // the texel format of 5-5-5-1 colour
 constexpr uint32_t kTexelClamp = 1;
+constexpr uint32_t kTexelWrap = 0;
+constexpr float kPi = 3.14159265f;
 // A four-bit image through the palette of the last G_SETTLUT16.
 constexpr uint32_t kTexelColourIndex = 0;
 constexpr uint32_t kTexelIndex4 = 2;
@@ -24,6 +26,9 @@ CONSOLE_STATIC uint8_t g_DefaultIcon[kIconBytes];
 CONSOLE_STATIC GbiCommand g_GlowSetup[8];
 CONSOLE_STATIC Vtx g_QuadVtx[5];
 CONSOLE_STATIC GbiCommand g_QuadList[4];
+constexpr int kRingSegments = 12;  // the vertex buffer holds both circles' points
+CONSOLE_STATIC Vtx g_RingVtx[2][2 * (kRingSegments + 1)];
+CONSOLE_STATIC GbiCommand g_RingList[2][kRingSegments + 2];
 bool g_ArtMade = false;
 
 // One 5-5-5-1 texel of a grey level 0..1 tinted by (r, g, b).
@@ -48,14 +53,23 @@ void PaintArt()
         const float r = std::sqrt(x * x + y * y);
         return Texel(1.0f - r * r);
     });
+    // Drawn round the ring (WeaponRingList), each axis in turn runs round it
+    // and out across it: dark along every border, it fades out at the ring's
+    // edges and where a turn meets its start.
     Paint(g_Art[kArtRing], kArtTexels, [](float x, float y) {
-        const float r = std::sqrt(x * x + y * y);
-        return Texel(1.0f - std::fabs(r - 0.8f) * 6.0f);
+        // x and y are texel centres: the border texels are 0 and 31.
+        auto band = [](float v) {
+            return std::sin(((v + 1.0f) * kArtTexels * 0.5f - 0.5f) * kPi / (kArtTexels - 1));
+        };
+        return Texel(band(x) * band(y));
     });
     Paint(g_Art[kArtSpark], kArtTexels, [](float x, float y) {
         const float r = std::sqrt(x * x + y * y);
-        const float rays = std::fmax(1.0f - std::fabs(x) * 8.0f, 1.0f - std::fabs(y) * 8.0f);
-        return Texel(std::fmax(rays * (1.0f - r), 0.6f - r));
+        // Each factor is held at 0 before they are multiplied: outside the
+        // rays and the unit circle both are negative, and their product lit
+        // the image's corners.
+        const float rays = std::fmax(std::fmax(1.0f - std::fabs(x) * 8.0f, 1.0f - std::fabs(y) * 8.0f), 0.0f);
+        return Texel(std::fmax(rays * std::fmax(1.0f - r, 0.0f), 0.6f - r));
     });
     for (int f = 0; f < 6; ++f) {
         const float reach = 1.0f - 0.12f * static_cast<float>(f);
@@ -110,6 +124,31 @@ uint32_t Addr(const void* p)
     return console::ToConsole(p);
 }
 
+// The ring: kRingSegments segments between an outer circle of
+// kWeaponRingRadius and an inner one, the first point of each again at a
+// whole turn; the image's dark border lies along both circles and where the
+// turn starts.
+void MakeRingList(Vtx vertices[2 * (kRingSegments + 1)], GbiCommand list[kRingSegments + 2], int around)
+{
+    constexpr float kInner = 0.4f;
+    constexpr int32_t kTurn = 2048, kOut = 2048;
+    auto put = [around](Vtx* v, float x, float y, int32_t turn, int32_t out) {
+        PutWeaponVtx(v, x, y, 0, around == 0 ? turn : out, around == 0 ? out : turn, 255);
+    };
+    constexpr int kPoints = kRingSegments + 1;
+    for (int i = 0; i < kPoints; ++i) {
+        const float angle = 2.0f * kPi * static_cast<float>(i) / kRingSegments;
+        const float x = std::cos(angle) * kWeaponRingRadius, y = std::sin(angle) * kWeaponRingRadius;
+        const int32_t turn = i * kTurn / kRingSegments;
+        put(&vertices[i], x, y, turn, kOut);
+        put(&vertices[kPoints + i], x * kInner, y * kInner, turn, 0);
+    }
+    list[0] = dl::Vertices(Addr(vertices), 2 * kPoints);
+    for (int i = 0; i < kRingSegments; ++i)
+        list[1 + i] = dl::Tri2(i, i + 1, kPoints + i + 1, i, kPoints + i + 1, kPoints + i);
+    list[kRingSegments + 1] = dl::End();
+}
+
 }  // namespace
 
 void* WeaponImageResource(uint32_t resourceId, int art)
@@ -148,6 +187,8 @@ void MakeWeaponArt()
     *dl++ = dl::RenderPreset(kPresetPrimColour, 1);
     *dl++ = dl::End();
     MakeWeaponQuad(g_QuadVtx, g_QuadList, 20.0f);
+    MakeRingList(g_RingVtx[0], g_RingList[0], 0);
+    MakeRingList(g_RingVtx[1], g_RingList[1], 1);
 }
 
 void MakeWeaponQuad(Vtx vertices[5], GbiCommand list[4], float half)
@@ -190,6 +231,18 @@ uint32_t WeaponQuadList()
 GbiCommand WeaponTexture(uint32_t texels, uint32_t width, uint32_t height)
 {
     return dl::SetTexture(texels, width, height, kTexelRgba16, 0, kTexelClamp, kTexelClamp);
+}
+
+uint32_t WeaponRingList(int around)
+{
+    MakeWeaponArt();
+    return Addr(g_RingList[around & 1]);
+}
+
+GbiCommand WeaponRingTexture(uint32_t texels, int around)
+{
+    return dl::SetTexture(texels, kArtTexels, kArtTexels, kTexelRgba16, 0,
+                          around == 0 ? kTexelWrap : kTexelClamp, around == 0 ? kTexelClamp : kTexelWrap);
 }
 
 GbiCommand WeaponIconTexture(uint32_t texels)

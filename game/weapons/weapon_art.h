@@ -12,7 +12,7 @@ struct ViewCamera;
 
 enum WeaponArt : int {
     kArtGlow = 0,                 // a soft round glow: shot heads, the charge glow
-    kArtRing,                     // a bright ring: the pickup's glow ring
+    kArtRing,                     // soft, dark along its borders: the pickup's glow ring
     kArtSpark,                    // a four-pointed glint: the pickup's flash
     kArtFlash0,                   // the impact flash, largest first (six images)
     kArtStreak = kArtFlash0 + 6,  // 32 x 64: a shot's streak, bright at its head
@@ -48,6 +48,18 @@ uint32_t WeaponGlowSetupList();
 uint32_t WeaponQuadList();
 // Writes such a quad of half-size `half` into console-static vertices and list.
 void MakeWeaponQuad(Vtx vertices[5], GbiCommand list[4], float half);
+// The outer radius of WeaponRingList's ring.
+inline constexpr float kWeaponRingRadius = 100.0f;
+// Console address of a glow ring round the origin, an outer circle of
+// kWeaponRingRadius and an inner one, made of segments: the image runs round
+// the ring along s (`around` 0) or t (1), once per turn, and across it along
+// the other axis, from the inner circle to the outer. A scroll along
+// `around` turns the image round the ring and never carries it off; the
+// ring's image is dark along its borders.
+uint32_t WeaponRingList(int around);
+// G_SETTEXTURE of a 16-bit ring image, wrapping along `around` (0 s, 1 t) and
+// clamped across it.
+GbiCommand WeaponRingTexture(uint32_t texels, int around);
 
 // G_SETTEXTURE of a 16-bit image, clamped.
 GbiCommand WeaponTexture(uint32_t texels, uint32_t width = kArtTexels, uint32_t height = kArtTexels);

@@ -114,6 +114,17 @@ public:
         return Keys(keys);
     }
 
+    // The camera keys a player of a weapons race reaches every camera with:
+    // camera nearer held past the nearest chase and pressed again, the close
+    // camera; the look back held, with the inset showing the way ahead; the
+    // camera option's inset; camera farther, the chase again.
+    static std::string CameraKeysOfAWeaponsRace()
+    {
+        return "at 1400 key i down\nat 1700 key i up\n" + Keys({{1800, "i"}}) +
+               "at 2200 key m down\nat 2300 key m up\n" + Keys({{2400, "n"}, {2600, "n"}}) +
+               "at 2650 key o down\nat 2750 key o up\n";
+    }
+
     // The keys from the title through the main menu, the solo page's time
     // trial, its track and course to the bike selection, then R (Space) to
     // its controls page, followed by `more`.

@@ -37,10 +37,7 @@ TEST_F(playthrough, frames_drawn_alike_in_a_weapons_race)
     std::string fire;
     for (int pass = 600; pass < 3000; pass += 20)
         fire += "at " + std::to_string(pass) + " key f down\nat " + std::to_string(pass + 2) + " key f up\n";
-    const std::string cameras = "at 1400 key i down\nat 1700 key i up\n" + Keys({{1800, "i"}}) +
-                                "at 2200 key m down\nat 2300 key m up\n" + Keys({{2400, "n"}, {2600, "n"}}) +
-                                "at 2650 key o down\nat 2750 key o up\n";
-    Play(1400, fire + cameras);
+    Play(1400, fire + CameraKeysOfAWeaponsRace());
     ASSERT_GT(ExpectInOrder({"race set-up: track 3,", "weapon: rider 0 fires type"}), 0) << Screens();
     EXPECT_GT(ExpectInOrder({"camera: rider 0's camera in mode 1", "hud: rider 0's held weapon icon of type",
                              "camera: rider 0's camera in mode 7", "camera: the inset in mode 1",

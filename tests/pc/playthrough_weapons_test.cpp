@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,65 @@ TEST_F(playthrough, weapons_course)
         EXPECT_LT(PixelsIn(picture, 120, 100, 200, 180, red), 40)
             << "frame " << f << ": the cloaked bike is drawn solid";
     }
+}
+
+// On the weapons course, the fire key tapped and the cameras the player's
+// keys reach, the chase camera passes a pickup flashing as it changes its
+// icon (near frame 1,519), then the player takes the next one: frame after
+// frame the flash is a glint at the pickup, not a square that whites out the
+// view (the HUD and the sky's stars hold about 2% of a frame in near-white).
+TEST_F(playthrough, pickup_flash_is_a_glint_not_a_white_square)
+{
+    const long from = 1490, to = 1540;
+    extraEnv_ = " QUARNEL_TEST_RACE=2 QUARNEL_TEST_TRACK=4 QUARNEL_TEST_PIXELS_FROM=1480";
+    Play(static_cast<int>(to), TapFire(600, 3000) + CameraKeysOfAWeaponsRace(), FramesFrom(from, to));
+    const long taken = FrameOf("weapon: rider 0 takes type", from);
+    ASSERT_GT(taken, 0) << Screens();
+    ASSERT_LT(taken, to) << Screens();
+    auto nearWhite = [](int r, int g, int b) { return std::min({r, g, b}) >= 230; };
+    for (long frame = from; frame <= to; ++frame) {
+        const golden::Picture p = PictureOf(frame);
+        ASSERT_FALSE(p.rgb.empty());
+        EXPECT_LE(PixelsIn(p, 0, 0, p.width, p.height, nearWhite), p.width * p.height * 8 / 100)
+            << "frame " << frame << ": a pickup's flash whites out the view";
+    }
+}
+
+// Between two neighbouring pixels, a step in the green or cyan light alone
+// (red unchanged, blue unchanged or changing with green): the ring of a
+// pickup resting on a surface added to the view and cut off along a line.
+bool TintStep(const golden::Picture& p, int x, int y, int dx, int dy)
+{
+    const uint8_t* a = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+    const uint8_t* b = &p.rgb[(static_cast<size_t>(y + dy) * p.width + x + dx) * 3];
+    const int r = b[0] - a[0], g = b[1] - a[1], bl = b[2] - a[2];
+    return std::abs(g) >= 32 && std::abs(r) <= 6 && (std::abs(bl) <= 6 || std::abs(bl - g) <= 6);
+}
+
+// On the third course the player drives through a pickup (near frame 767):
+// its glow ring, a green light round the disc, reads as a soft glow frame
+// after frame as the chase camera closes in and passes it, not as patches
+// cut off by straight edges over the sky and the barriers (the sky's clouds
+// and the views' own edges make a few such steps a frame; the cut-off ring
+// made some 30, and more than 200 in the frame the player drives through).
+TEST_F(playthrough, pickup_ring_is_a_soft_glow_round_its_disc)
+{
+    const long from = 745, to = 775;
+    extraEnv_ = " QUARNEL_TEST_RACE=2 QUARNEL_TEST_TRACK=3 QUARNEL_TEST_PIXELS_FROM=740";
+    Play(static_cast<int>(to), TapFire(600, 3000), FramesFrom(from, to));
+    const long taken = FrameOf("weapon: rider 0 takes type", from);
+    ASSERT_GT(taken, from) << Screens();
+    ASSERT_LT(taken, to) << Screens();
+    long steps = 0;
+    for (long frame = from; frame <= to; ++frame) {
+        const golden::Picture p = PictureOf(frame);
+        ASSERT_FALSE(p.rgb.empty());
+        // The upper part of the view, where the ring stands over the sky.
+        for (int y = 0; y < p.height * 5 / 12; ++y)
+            for (int x = 0; x + 1 < p.width; ++x)
+                steps += (TintStep(p, x, y, 1, 0) ? 1 : 0) + (TintStep(p, x, y, 0, 1) ? 1 : 0);
+    }
+    EXPECT_LE(steps, 8 * (to - from + 1)) << steps << " steps: straight-edged patches of the pickup's ring";
 }
 
 // On the third course, with the fire key tapped all the way round, the

@@ -51,7 +51,8 @@ const BlastSizeRecord kSizes[3] = {
 };
 
 constexpr int kFlashOrange = 5;
-constexpr uint32_t kRgba16Format = 2;  // texel format of 5-5-5-1 colour
+constexpr uint32_t kRgba16Format = 2;      // texel format of 5-5-5-1 colour
+constexpr uint32_t kWrap = 0, kClamp = 1;  // texture address modes
 // Fog blender, translucent depth mode, compared but not written.
 constexpr uint32_t kSheetRenderMode = kRenderModeFogBlender | 0x001049D8;
 constexpr int kSphereColumns = 12;
@@ -135,6 +136,21 @@ void MakeTexture(uint16_t* texels, int tone)
         }
 }
 
+// A sheet's texture list: the blasts' own sheets clamp their texture's t,
+// the other glow sprites wrap it both ways (the sparks move its origin).
+void WriteSheetTexList(GbiCommand list[kGlowTexListLength], uint32_t texels, uint32_t tMode)
+{
+    // mended: the glow lists ("G_RDPPIPESYNC; G_TEXTURE; G_SETTEXTURE_TINTED;
+    // G_ENDDL") set no render mode, so drawn after an opaque model (a weapon
+    // body's glows) their black texels showed as squares; they set their own
+    // additive mode.
+    list[0] = dl::PipeSync();
+    list[1] = dl::RenderMode(kSheetRenderMode);
+    list[2] = dl::Texture(0x4000, 0x4000);
+    list[3] = dl::SetTextureTinted(texels, 32, 32, kRgba16Format, 0, kWrap, tMode);
+    list[4] = dl::End();
+}
+
 void BuildBlastLists()
 {
     if (g_BlastListsBuilt)
@@ -176,14 +192,15 @@ void BuildBlastLists()
     g_SmallBlastTexDL[6] = dl::End();
     for (int i = 0; i < 7; ++i)
         g_LargeBlastTexDL[i] = g_SmallBlastTexDL[i];
-    g_LargeBlastTexDL[5] = dl::SetTextureTinted(Addr(g_BlastTextures[2]), 32, 32, kRgba16Format);
+    g_LargeBlastTexDL[5] =
+        dl::SetTextureTinted(Addr(g_BlastTextures[2]), 32, 32, kRgba16Format, 0, kWrap, kClamp);
     g_MediumBlastTexDL[0] = sync;
     g_MediumBlastTexDL[1] = modeL;
     g_MediumBlastTexDL[2] = texture;
     g_MediumBlastTexDL[3] = dl::SetTexture(Addr(g_BlastTextures[1]), 32, 32, kRgba16Format);
     g_MediumBlastTexDL[4] = dl::End();
-    WriteGlowTexList(g_BlastGlowTexDL, Addr(g_BlastTextures[3]));
-    WriteGlowTexList(g_BlastFlatTexDL, Addr(g_BlastTextures[4]));
+    WriteSheetTexList(g_BlastGlowTexDL, Addr(g_BlastTextures[3]), kClamp);
+    WriteSheetTexList(g_BlastFlatTexDL, Addr(g_BlastTextures[4]), kClamp);
     const float corners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
     for (int i = 0; i < 4; ++i) {
         const int s = corners[i][0] < 0 ? 128 : 3968, t = corners[i][1] < 0 ? 128 : 3968;
@@ -397,8 +414,9 @@ void DrawBlast(BlastSize size, ViewCamera* camera, SpecialObject* object, uint32
     }
     // mended: the modulate mode of the medium glow and the large blast goes
     // off too: left on, it tinted what came after the blast, the HUD's red
-    // lap figures pink.
-    Put(&dl, dl::RenderPreset(kPresetModulate, 0));
+    // lap figures pink. The small blast never switches it on.
+    if (size != kSmall)
+        Put(&dl, dl::RenderPreset(kPresetModulate, 0));
     Put(&dl, dl::End());
     g_FramePoolPtr = reinterpret_cast<uint8_t*>(dl);
 }
@@ -474,15 +492,7 @@ void SlowBike(BikeRecord* bike, float factor, int32_t mode)
 
 void WriteGlowTexList(GbiCommand list[kGlowTexListLength], uint32_t texels)
 {
-    // mended: the glow lists ("G_RDPPIPESYNC; G_TEXTURE; G_SETTEXTURE_TINTED;
-    // G_ENDDL") set no render mode, so drawn after an opaque model (a weapon
-    // body's glows) their black texels showed as squares; they set their own
-    // additive mode.
-    list[0] = dl::PipeSync();
-    list[1] = dl::RenderMode(kSheetRenderMode);
-    list[2] = dl::Texture(0x4000, 0x4000);
-    list[3] = dl::SetTextureTinted(texels, 32, 32, kRgba16Format);
-    list[4] = dl::End();
+    WriteSheetTexList(list, texels, kWrap);
 }
 
 void WriteSpriteQuad(Vtx vertices[4], GbiCommand list[kSpriteQuadListLength], int16_t half)

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <vector>
 
+#include "common/vector_math.h"
+#include "console/os/console_address.h"
 #include "data/arena.h"
 #include "frontend/game_data.h"
+#include "present/frame/game_frame.h"
 #include "race/bike_record.h"
+#include "race/cameras.h"
 #include "race/collision.h"
 #include "race/collision_mesh.h"
 #include "race/game_message.h"
@@ -14,12 +18,15 @@
 #include "race/track_objects.h"
 #include "race/track_tracker.h"
 #include "race/world_objects.h"
+#include "render/display_list.h"
 #include "tests/data/data_dir.h"
 #include "tests/game/weapons/weapon_fixture.h"
 #include "tools/testdata/data_set.h"
 #include "tools/testdata/race_thread_driver.h"
 #include "weapons/pickups.h"
+#include "weapons/weapon_art.h"
 #include "weapons/weapon_launcher.h"
+#include "weapons/weapon_resources.h"
 
 namespace {
 
@@ -268,6 +275,54 @@ TEST_F(PickupsTest, APickupOnAMovingPieceIsCarriedCollectedAndDrawnWhereThePiece
     MarkPickupTaken(p, &b);
     Step(1);
     EXPECT_EQ(b.weaponRequest, 6);
+}
+
+// The ring and the flash lie in the icon's plane and are added to the view:
+// drawn with depth writes on, each hid what came after it in straight-edged
+// patches. A ready pickup (its icon opaque) and a flashing one (its icon
+// see-through): the ring's and the flash's draws write no depth, and the
+// list leaves the writes on as it found them.
+TEST_F(PickupsTest, TheRingAndTheFlashWriteNoDepth)
+{
+    g_ResourceSlots[30] = console::ToHost(WeaponArtAddress(kArtRing));
+    g_ResourceSlots[32] = console::ToHost(WeaponArtAddress(kArtSpark));
+    PickupRecord* ready = Ready(57);
+    PickupRecord* flashing = Ready(57);
+    flashing->state = kPickupFlash;
+    flashing->flash = 200;
+    auto* pool = static_cast<GbiCommand*>(ArenaAlloc(256 * sizeof(GbiCommand)));
+    g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(8 * sizeof(MatrixSlot)));
+    ViewCamera camera{};
+    Set3(camera.eye, 0, 0, -1000);
+    camera.up[1] = 1;
+    const uint32_t ring = console::ToConsole(g_ResourceSlots[30]),
+                   flash = console::ToConsole(g_ResourceSlots[32]);
+    for (PickupRecord* p : {ready, flashing}) {
+        SCOPED_TRACE(p == ready ? "ready" : "flashing");
+        g_FramePoolPtr = reinterpret_cast<uint8_t*>(pool);
+        g_MatrixCount = 0;
+        DrawPickup(&camera, &p->header, 0);
+        // The depth writes as the presets leave them: on at the start.
+        bool writes = true, textureAdded = false;
+        int addedDraws = 0;
+        for (const GbiCommand* c = pool; c < reinterpret_cast<GbiCommand*>(g_FramePoolPtr); ++c) {
+            const uint32_t op = c->w0 >> 24;
+            if (op == G_RENDERPRESET && c->w1 == kPresetZWrite)
+                writes = (c->w0 & 0xFF) != 0;
+            else if (op == G_RENDERPRESET && c->w1 == kPresetConstantAlpha)
+                writes = false;
+            else if (op == G_RENDERPRESET && c->w1 == kPresetOpaque)
+                writes = true;
+            else if (op == G_SETTEXTURE)
+                textureAdded = c->w1 == ring || c->w1 == flash;
+            else if (op == G_DL && textureAdded) {
+                EXPECT_FALSE(writes) << "draw " << c - pool;
+                ++addedDraws;
+            }
+        }
+        EXPECT_EQ(addedDraws, p == ready ? 2 : 3);
+        EXPECT_TRUE(writes);
+    }
 }
 
 // The course's pickups after their first tick on the built track.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "data/arena.h"
 #include "present/frame/game_frame.h"
@@ -159,8 +161,135 @@ TEST_F(BlastTest, TheDrawLeavesItsListInTheFramePool)
     EXPECT_EQ(list[6].w1, 0x01000000u);
     EXPECT_EQ(list[7].w1, 0xFFFFFF80u);
     EXPECT_EQ(list[8].w0, dl::Call(0).w0);  // the sphere
-    EXPECT_EQ(list[12].w0, dl::End().w0);
-    EXPECT_EQ(g_FramePoolPtr, pool + 13 * sizeof(GbiCommand));
+    EXPECT_EQ(list[11].w0, dl::End().w0);
+    EXPECT_EQ(g_FramePoolPtr, pool + 12 * sizeof(GbiCommand));
+}
+
+// One command as the design writes it; kAny stands for an address.
+struct Word {
+    uint32_t w0, w1;
+};
+constexpr uint32_t kAny = 0xFFFFFFFFu;
+constexpr Word kSync = {0xE7000000, 0}, kEnd = {0xB8000000, 0}, kMatrix = {0x01020040, kAny},
+               kCall = {0x06000000, kAny};
+constexpr Word On(uint32_t preset)
+{
+    return {0xAA000001, preset};
+}
+constexpr Word Off(uint32_t preset)
+{
+    return {0xAA000000, preset};
+}
+
+// The commands of `list` up to its end, against `words`; the message names
+// the list and the first that differs.
+void ExpectList(const GbiCommand* list, const std::vector<Word>& words, const std::string& what)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        const bool same = list[i].w0 == words[i].w0 && (words[i].w1 == kAny || list[i].w1 == words[i].w1);
+        ASSERT_TRUE(same) << what << ", command " << i << ": " << std::hex << list[i].w0 << " " << list[i].w1
+                          << " where the design has " << words[i].w0 << " " << words[i].w1;
+    }
+}
+
+const GbiCommand* Called(const GbiCommand& call)
+{
+    return static_cast<const GbiCommand*>(console::ToHost(call.w1));
+}
+
+// Each size's draw and the texture lists it calls, command by command as the
+// design gives them, but for the departures of the modes the effects' set-up
+// no longer leaves on: the medium glow's modulate mode asked for with 1, the
+// large blast's primitive colour and modulate modes, and the modulate mode
+// closed after both (docs/architecture.md). The small blast's list ends with
+// presets 4 and 5 off, no more; the large blast's texture and the sheets'
+// clamp t.
+TEST_F(BlastTest, EachSizeDrawsTheListsOfTheDesign)
+{
+    const Word tiles[2] = {{0xF2000FFC, 0}, {0xF2005000, 0x01000000}};
+    const Word sheet[4] = {kMatrix, kCall, {0xFA000000, 0xFFFFFFFF}, kCall};
+    struct Size {
+        const char* name;
+        uint32_t (*create)(BikeRecord*, const float*, const float*, const float*);
+        SpecialObjectDraw draw;
+        bool presetsFirst;                // the presets open the list, else follow the colour
+        std::vector<Word> before, after;  // round the sphere's call
+        std::vector<Word> texture;        // the list the second call reaches
+    };
+    auto large = [](BikeRecord* owner, const float* p, const float* f, const float* u) -> uint32_t {
+        const float placement[6] = {p[0], p[1], p[2], 0, -1, 0};
+        CreateLargeBlast(owner, placement, f, u);
+        return 0;
+    };
+    const std::vector<Word> sphereTexture = {kSync,
+                                             {0xB900031D, 0xC81049D8},
+                                             {0xBA000602, 0x00000080},
+                                             {0xBA000E02, 0x00000000},
+                                             {0xBB000001, 0x80008000}};
+    std::vector<Word> smallTexture = sphereTexture, largeTexture = sphereTexture;
+    smallTexture.insert(smallTexture.end(), {{0xAE082020, kAny}, kEnd});
+    largeTexture.insert(largeTexture.end(), {{0xA7482020, kAny}, kEnd});
+    const Size sizes[] = {
+        {"small",
+         CreateSmallBlast,
+         DrawSmallBlast,
+         true,
+         {On(4), On(5)},
+         {Off(4), Off(5), kEnd},
+         smallTexture},
+        {"medium",
+         CreateMediumBlast,
+         DrawMediumBlast,
+         false,
+         {On(5), On(4), On(6)},
+         {sheet[0], sheet[1], sheet[2], sheet[3], Off(5), Off(4), Off(6), kEnd},
+         {kSync, {0xB900031D, 0xC81049D8}, {0xBB000001, 0x80008000}, {0xAE082020, kAny}, kEnd}},
+        {"large",
+         large,
+         DrawLargeBlast,
+         false,
+         {On(4), On(6)},
+         {sheet[0], sheet[1], sheet[2], sheet[3], sheet[0], sheet[1], sheet[2], sheet[3], Off(4), Off(6),
+          kEnd},
+         largeTexture},
+    };
+    for (const Size& size : sizes) {
+        SetUp();
+        auto* pool = static_cast<GbiCommand*>(ArenaAlloc(4096));
+        g_FramePoolPtr = reinterpret_cast<uint8_t*>(pool);
+        g_MatrixPool = static_cast<MatrixSlot*>(ArenaAlloc(8 * sizeof(MatrixSlot)));
+        g_MatrixCount = 0;
+        size.create(nullptr, origin, facing, up);
+        SpecialObject* blast = g_ActiveSpecialObjects;
+        ASSERT_NE(blast, nullptr);
+        auto* payload = SpecialObjectPayload<BlastPayload>(blast);
+        payload->scroll = -4;
+        payload->jitter = 5;
+        payload->alpha = 0xFF;
+        ViewCamera camera{};
+        camera.eye[2] = -100;
+        camera.up[1] = 1;
+        size.draw(&camera, blast, 0);
+        std::vector<Word> draw = {kMatrix};
+        if (size.presetsFirst)
+            draw.insert(draw.end(), size.before.begin(), size.before.end());
+        draw.insert(draw.end(), {kCall, kCall, tiles[0], tiles[1], {0xFA000000, 0xFFFFFFFF}});
+        if (!size.presetsFirst)
+            draw.insert(draw.end(), size.before.begin(), size.before.end());
+        draw.push_back(kCall);
+        draw.insert(draw.end(), size.after.begin(), size.after.end());
+        const GbiCommand* list = pool;
+        ExpectList(list, draw, std::string(size.name) + " blast's draw");
+        const size_t setup = size.presetsFirst ? 3 : 1;
+        EXPECT_EQ(Called(list[setup]), EffectSetupList()) << size.name;
+        ExpectList(Called(list[setup + 1]), size.texture, std::string(size.name) + " blast's texture list");
+        for (size_t at = setup + 6; at + 1 < draw.size(); ++at)
+            if (list[at].w0 == kCall.w0 && list[at + 1].w0 == 0xFA000000)  // a sheet's texture list
+                ExpectList(
+                    Called(list[at]),
+                    {kSync, {0xB900031D, 0xC81049D8}, {0xBB000001, 0x40004000}, {0xA7482020, kAny}, kEnd},
+                    std::string(size.name) + " blast's sheet");
+    }
 }
 
 // The shockwave's sphere swells for 32 ticks and is gone; the views it
