@@ -45,9 +45,6 @@ TEST_F(playthrough, menus_backdrop_steady_after_a_cut)
         int frames;
         std::vector<std::string> steps;  // the last one is the cut into the menus
     };
-    std::vector<std::pair<int, const char*>> cupKeys;
-    for (int pass = 400; pass < 16600; pass += 400)
-        cupKeys.push_back({pass, "return"});
     const Cut cuts[] = {
         {"the opening left with Space",
          "",
@@ -57,7 +54,7 @@ TEST_F(playthrough, menus_backdrop_steady_after_a_cut)
          {"cut-scene 0", "menu page 118"}},
         {"a won cup's closing scene left with Return",
          " QUARNEL_TEST_CUP=1 QUARNEL_TEST_PIXELS_FROM=8000",
-         Keys(cupKeys),
+         ReturnEvery400Passes(16600),
          true,
          8300,
          {"cut-scene 6", "menu page 118"}},

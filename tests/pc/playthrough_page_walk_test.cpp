@@ -302,9 +302,6 @@ int FootLinesCrossing(const std::vector<screen_texts::Box>& boxes)
 // letters a page keeps on it are as dark as the screen).
 TEST_F(playthrough, help_lines_one_at_a_time_never_on_black)
 {
-    std::vector<std::pair<int, const char*>> cupKeys;
-    for (int pass = 400; pass < 16200; pass += 400)
-        cupKeys.push_back({pass, "return"});
     struct Run {
         const char* name;
         const char* env;
@@ -317,7 +314,7 @@ TEST_F(playthrough, help_lines_one_at_a_time_never_on_black)
         {"the page walk", "", MenuScript(), false, 300, 3219, kMenuPages},
         {"a cup's final standings to its closing scene",
          " QUARNEL_TEST_CUP=1 QUARNEL_TEST_PIXELS_FROM=7900",
-         Keys(cupKeys),
+         ReturnEvery400Passes(16200),
          true,
          7980,
          8060,
