@@ -37,18 +37,29 @@ double FlatShare(const golden::Picture& p)
 {
     constexpr int kSteps = 64;
     auto step = [](const uint8_t* c) { return ((c[0] >> 2) * kSteps + (c[1] >> 2)) * kSteps + (c[2] >> 2); };
-    std::vector<int> counts(kSteps * kSteps * kSteps, 0);
+    // Kept from picture to picture, and only the steps met cleared again:
+    // the laps read a thousand pictures each.
+    static std::vector<int> counts(kSteps * kSteps * kSteps, 0);
+    std::vector<int> met;
     const int y0 = p.height / 4, y1 = p.height * 3 / 4;
     for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < p.width; ++x)
-            ++counts[static_cast<size_t>(step(&p.rgb[(static_cast<size_t>(y) * p.width + x) * 3]))];
-    const int mode = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        for (int x = 0; x < p.width; ++x) {
+            const int s = step(&p.rgb[(static_cast<size_t>(y) * p.width + x) * 3]);
+            if (counts[static_cast<size_t>(s)]++ == 0)
+                met.push_back(s);
+        }
+    int mode = met.empty() ? 0 : met.front();
+    for (int s : met)
+        if (counts[static_cast<size_t>(s)] > counts[static_cast<size_t>(mode)])
+            mode = s;
     const int m[3] = {mode / (kSteps * kSteps), mode / kSteps % kSteps, mode % kSteps};
     int near = 0;
     for (int r = std::max(m[0] - 1, 0); r <= std::min(m[0] + 1, kSteps - 1); ++r)
         for (int g = std::max(m[1] - 1, 0); g <= std::min(m[1] + 1, kSteps - 1); ++g)
             for (int b = std::max(m[2] - 1, 0); b <= std::min(m[2] + 1, kSteps - 1); ++b)
                 near += counts[static_cast<size_t>((r * kSteps + g) * kSteps + b)];
+    for (int s : met)
+        counts[static_cast<size_t>(s)] = 0;
     return static_cast<double>(near) / ((y1 - y0) * p.width);
 }
 
