@@ -300,76 +300,85 @@ int FootLinesCrossing(const std::vector<screen_texts::Box>& boxes)
 // standings going over to its closing scene, and of a time trial's results
 // going over to the next trial; and on a black screen no text stands (the
 // letters a page keeps on it are as dark as the screen).
-TEST_F(playthrough, help_lines_one_at_a_time_never_on_black)
-{
-    struct Run {
-        const char* name;
-        const char* env;
-        std::string script;
-        bool cupSave;
-        long from, to;  // the frames read
-        std::vector<std::string> steps;
-    };
-    const Run runs[] = {
-        {"the page walk", "", MenuScript(), false, 300, 3219, kMenuPages},
-        {"a cup's final standings to its closing scene",
-         " QUARNEL_TEST_CUP=1 QUARNEL_TEST_PIXELS_FROM=7900",
-         ReturnEvery400Passes(16200),
-         true,
-         7980,
-         8060,
-         {"results turn to page 2", "cut-scene 6", "menu page 0"}},
-        {"a time trial's results to the next trial",
-         " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_PIXELS_FROM=1900",
-         QuitFromPause(3350) + Keys({{3610, "return"}, {3760, "return"}, {3910, "return"}}),
-         false,
-         1960,
-         2020,
-         {"menu page 123", "saved data..", "Requesting tcache flush"}},
-    };
-    // A black frame, and the mean brightness over a text's box (its letters'
-    // light spread over the box) above which the text still reads.
-    constexpr double kBlack = 5.0;
-    constexpr double kDarkLetters = 24.0;
-    for (const Run& run : runs) {
-        SCOPED_TRACE(run.name);
-        ASSERT_NO_FATAL_FAILURE(StartFromSaveWithBike(run.cupSave ? 5 : -1));
-        extraEnv_ = std::string(run.env) + " QUARNEL_TEST_TEXT_BOXES=1";
-        Play(static_cast<int>(run.to + 1), run.script, FramesFrom(run.from, run.to));
-        const long last = ExpectInOrder(run.steps);
-        ASSERT_GT(last, run.from) << Screens();
-        ASSERT_LT(last, run.to) << Screens();
-        const auto boxes = TextBoxesByFrame(errors_);
-        int crossed = 0, onBlack = 0;
-        for (const auto& [frame, of] : boxes) {
-            if (FootLinesCrossing(of) > 0 && ++crossed <= 3)
-                ADD_FAILURE() << "frame " << frame << ": two lines at the foot";
-            if (of.empty() || Luma(frame) >= kBlack)
-                continue;
-            const golden::Picture picture = PictureOf(frame);
-            double brightest = 0;
-            for (const screen_texts::Box& b : of) {
-                if (b.y1 - b.y0 > 3 * 18)
-                    continue;  // the menu title zooming past the screen
-                const int x0 = std::max(0, static_cast<int>(b.x0)),
-                          x1 = std::min(320, static_cast<int>(b.x1));
-                const int y0 = std::max(0, static_cast<int>(b.y0)),
-                          y1 = std::min(240, static_cast<int>(b.y1));
-                double light = 0;
-                for (int y = y0; y < y1; ++y)
-                    for (int x = x0; x < x1; ++x)
-                        light += PixelLuma(picture, x, y);
-                if (x1 > x0 && y1 > y0)
-                    brightest = std::max(brightest, light / ((x1 - x0) * (y1 - y0)));
-            }
-            if (brightest > kDarkLetters && ++onBlack <= 3)
-                ADD_FAILURE() << "frame " << frame << " (brightness " << Luma(frame)
-                              << "): letters of brightness " << brightest << " on the black screen";
-        }
-        EXPECT_EQ(crossed, 0) << crossed << " frames with two lines at the foot\n" << Screens();
-        EXPECT_EQ(onBlack, 0) << onBlack << " black frames with text on them\n" << Screens();
+#define HELP_LINES_ONE_AT_A_TIME_NEVER_ON_BLACK(name, ride)                                                  \
+    TEST_F(playthrough, help_lines_one_at_a_time_never_on_black_##name)                                      \
+    {                                                                                                        \
+        struct Run {                                                                                         \
+            const char* name;                                                                                \
+            const char* env;                                                                                 \
+            std::string script;                                                                              \
+            bool cupSave;                                                                                    \
+            long from, to; /* the frames read */                                                             \
+            std::vector<std::string> steps;                                                                  \
+        };                                                                                                   \
+        const Run runs[] = {                                                                                 \
+            {"the page walk", "", MenuScript(), false, 300, 3219, kMenuPages},                               \
+            {"a cup's final standings to its closing scene",                                                 \
+             " QUARNEL_TEST_CUP=1 QUARNEL_TEST_PIXELS_FROM=7900",                                            \
+             ReturnEvery400Passes(16200),                                                                    \
+             true,                                                                                           \
+             7980,                                                                                           \
+             8060,                                                                                           \
+             {"results turn to page 2", "cut-scene 6", "menu page 0"}},                                      \
+            {"a time trial's results to the next trial",                                                     \
+             " QUARNEL_TEST_TRIAL=1 QUARNEL_TEST_PIXELS_FROM=1900",                                          \
+             QuitFromPause(3350) + Keys({{3610, "return"}, {3760, "return"}, {3910, "return"}}),             \
+             false,                                                                                          \
+             1960,                                                                                           \
+             2020,                                                                                           \
+             {"menu page 123", "saved data..", "Requesting tcache flush"}},                                  \
+        };                                                                                                   \
+        /* A black frame, and the mean brightness over a text's box (its letters' */                         \
+        /* light spread over the box) above which the text still reads. */                                   \
+        constexpr double kBlack = 5.0;                                                                       \
+        constexpr double kDarkLetters = 24.0;                                                                \
+        {                                                                                                    \
+            const Run& run = runs[ride];                                                                     \
+            SCOPED_TRACE(run.name);                                                                          \
+            ASSERT_NO_FATAL_FAILURE(StartFromSaveWithBike(run.cupSave ? 5 : -1));                            \
+            extraEnv_ = std::string(run.env) + " QUARNEL_TEST_TEXT_BOXES=1";                                 \
+            Play(static_cast<int>(run.to + 1), run.script, FramesFrom(run.from, run.to));                    \
+            const long last = ExpectInOrder(run.steps);                                                      \
+            ASSERT_GT(last, run.from) << Screens();                                                          \
+            ASSERT_LT(last, run.to) << Screens();                                                            \
+            const auto boxes = TextBoxesByFrame(errors_);                                                    \
+            int crossed = 0, onBlack = 0;                                                                    \
+            for (const auto& [frame, of] : boxes) {                                                          \
+                if (FootLinesCrossing(of) > 0 && ++crossed <= 3)                                             \
+                    ADD_FAILURE() << "frame " << frame << ": two lines at the foot";                         \
+                if (of.empty() || Luma(frame) >= kBlack)                                                     \
+                    continue;                                                                                \
+                const golden::Picture picture = PictureOf(frame);                                            \
+                double brightest = 0;                                                                        \
+                for (const screen_texts::Box& b : of) {                                                      \
+                    if (b.y1 - b.y0 > 3 * 18)                                                                \
+                        continue; /* the menu title zooming past the screen */                               \
+                    const int x0 = std::max(0, static_cast<int>(b.x0)),                                      \
+                              x1 = std::min(320, static_cast<int>(b.x1));                                    \
+                    const int y0 = std::max(0, static_cast<int>(b.y0)),                                      \
+                              y1 = std::min(240, static_cast<int>(b.y1));                                    \
+                    double light = 0;                                                                        \
+                    for (int y = y0; y < y1; ++y)                                                            \
+                        for (int x = x0; x < x1; ++x)                                                        \
+                            light += PixelLuma(picture, x, y);                                               \
+                    if (x1 > x0 && y1 > y0)                                                                  \
+                        brightest = std::max(brightest, light / ((x1 - x0) * (y1 - y0)));                    \
+                }                                                                                            \
+                if (brightest > kDarkLetters && ++onBlack <= 3)                                              \
+                    ADD_FAILURE() << "frame " << frame << " (brightness " << Luma(frame)                     \
+                                  << "): letters of brightness " << brightest << " on the black screen";     \
+            }                                                                                                \
+            EXPECT_EQ(crossed, 0) << crossed << " frames with two lines at the foot\n" << Screens();         \
+            EXPECT_EQ(onBlack, 0) << onBlack << " black frames with text on them\n" << Screens();            \
+        }                                                                                                    \
     }
-}
+
+// A ride each, as each costs most of a minute of the sanitizer build's time.
+HELP_LINES_ONE_AT_A_TIME_NEVER_ON_BLACK(in_the_page_walk, 0)
+HELP_LINES_ONE_AT_A_TIME_NEVER_ON_BLACK(into_a_cups_closing_scene, 1)
+HELP_LINES_ONE_AT_A_TIME_NEVER_ON_BLACK(into_the_next_trial, 2)
+
+#undef HELP_LINES_ONE_AT_A_TIME_NEVER_ON_BLACK
 
 // The screens after a race at 640 x 480, each reached through its test hook
 // and read once it has come (its log line well before the shot): a single
