@@ -208,14 +208,20 @@ std::string BarrierRide(int track, int ahead)
             [&](long frame) { return ShotPath(frame); }, 1);                                                 \
     }
 
-// A lap costs about a minute of the sanitizer build's time, so three courses
-// are ridden: the first, where the camera met the barrier and the field; the
-// third, where players met flat views; the seventh, where this rider spends
-// the longest against the barrier. All twelve passed (looking 1,500 ahead)
-// when the sweep came in.
+// Every course is ridden: the third looking 1,000 ahead, where players met
+// flat views and that runs this rider into its barrier.
 CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(1, 1500)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(2, 1500)
 CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(3, 1000)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(4, 1500)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(5, 1500)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(6, 1500)
 CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(7, 1500)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(8, 1500)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(9, 1500)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(10, 1500)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(11, 1500)
+CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK(12, 1500)
 
 #undef CHASE_CAMERA_KEEPS_OUT_OF_THE_BARRIER_AND_THE_GROUND_OF_TRACK
 
